@@ -270,8 +270,7 @@ function(kv_add_tests name)
   if(NOT "unit" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY KV_NON_UNIT_TEST_TARGETS ${name})
   endif()
-  gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
+  kv_discover_test_suites(${name}
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 ${fixture})
 endfunction()

@@ -551,11 +551,28 @@ void TfMain::ConnectManagerCommands()
                   EnableDisable(true);
               });
     BindCommand(QStringLiteral("aSimProbabilityGridBorehole"), {kvcap::Simulation});
-    // The simulation wizard on the selected 3D grid's node geometry.
+    AddAction(simulation, QStringLiteral("aSim1Dto3D"), QStringLiteral("Conditional Grid from Borehole..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<IOneDToThreeDInterface> c = factory->GetOneDToThreeDController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSim1Dto3D"), {kvcap::Simulation});
+    AddAction(simulation, QStringLiteral("aSimGridMerging"), QStringLiteral("3D Grid Merging..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<IGRIDMERGINGInterface> c = factory->GetGRIDMERGINGController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSimGridMerging"), {kvcap::Simulation});
+    BuildThemeCommands();
+    // The simulation wizard of the kind chosen in "Select Simulation Type"
+    // (multiple-point statistics first), on the selected 3D grid.
     if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
         on("aManagerSimulate3DGrid", [this, tree] {
-            if (ISimFactory *factory = SimFactory())
-                if (std::shared_ptr<ISimInterface> c = factory->GetSimController(TSimType::stSGSIM))
+            TSimType kind = TSimType::stNone;
+            if (ISimFactory *factory = SimFactory(); factory && factory->SelectSimType(this, kind))
+                if (std::shared_ptr<ISimInterface> c = factory->GetSimController(kind))
                     c->ShowSimGrid3DWizardView(this, dynamic_cast<TekKvGrid3D *>(tree->SelectedKvObject()));
             EnableDisable(true);
         });

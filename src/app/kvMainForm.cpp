@@ -1,4 +1,6 @@
 #include "kvMainForm.h"
+
+#include "ekThemeControllerFactory.h"
 #include "kvToolboxHandOver.h"
 
 #include "kvAbout.h"
@@ -127,6 +129,9 @@ void TfMain::FormCreate()
     setWindowTitle(QStringLiteral("Kalvora3D"));
     setMinimumSize(511, 303);
 
+    // The analysis themes' factories, for the program's lifetime.
+    if (g)
+        CreateThemeFactories(*g);
     FKalvora = std::make_unique<TekKalvora>(nullptr, true);
     // The render clock: every tick moves what moves in the scene and lets the
     // viewers navigate and repaint.

@@ -193,6 +193,8 @@ private:
     void FormCreate();
     void BuildCommands();
     void ConnectManagerCommands();
+    // The launch commands of the analysis themes in their menus.
+    void BuildThemeCommands();
     void ApplyManagerRules();
     // After the dataset or source manager closed: online states and the tree.
     void ManagerDialogClosed();

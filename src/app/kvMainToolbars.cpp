@@ -17,6 +17,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMap.h"
 #include "kvMessages.h"
+#include "kvModelDBExport.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvUnitHandling.h"
@@ -192,12 +193,15 @@ void TfMain::BuildFileCommands()
     QMenu *exportMenu = new QMenu(QStringLiteral("Export"), file);
     file->insertMenu(aFileGeneralSettings, exportMenu);
     exportMenu->addAction(
-        AddAction(nullptr, QStringLiteral("aFileExportModelDB"), QStringLiteral("Export to Model Database..."), {}));
+        AddAction(nullptr, QStringLiteral("aFileExportModelDB"), QStringLiteral("Export to Model Database..."), [this] {
+            TfKalvoraModelDBExport wizard(this);
+            ExecModal(wizard);
+        }));
     exportMenu->addAction(
         AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
     exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),
                                     QStringLiteral("Export Data References..."), [] { ExportDataReferences(); }));
-    BindCommand(QStringLiteral("aFileExportModelDB"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
+    BindCommand(QStringLiteral("aFileExportModelDB"), {kvcap::ModelDatabaseExport});
     BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
     file->insertSeparator(aFileGeneralSettings);
 

@@ -6,6 +6,7 @@
 #include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
+#include "kvModelDBExport.h"
 #include "kvDatasetSegy.h"
 #include "kvErrors.h"
 #include "kvKalvoraSettings.h"
@@ -158,6 +159,8 @@ void RegisterProgramClasses()
     InstallSegyProfileUi();
     // The portal client asks again through its login dialog when a login is refused.
     InstallPortalLoginUi();
+    // The model database export wizard and the Add Data wizard's model import.
+    InstallModelDatabaseTransfer();
     // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
     TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName,
                                                     const TfKalvoraAddDataWizard::TBeforeRead &ABeforeRead) {
@@ -193,17 +196,7 @@ void RegisterProgramClasses()
     };
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
-    // Region constraints of interpolations clip to the polygons of the fence
-    // regions of the scene; kriging jobs run through the geostatistics programs.
-    SetInterpolationRegionLookup([](const QUuid &AID, QString &AName, TqmCoords &APolygon) {
-        for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
-            if (r->Uid() == AID && r->Online()) {
-                AName = r->DisplayName();
-                APolygon.Assign(r->FenceNodes());
-                return true;
-            }
-        return false;
-    });
+    // Kriging jobs run through the geostatistics programs.
     InstallKrigingInterpolators();
     // Interpolation results become surfaces.
     InstallInterpolationResultObjects();
@@ -223,30 +216,6 @@ void RegisterProgramClasses()
     InstallPlaneDocPointInsert();
     {
         TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
-        s.RegionNames = [] {
-            QStringList names;
-            const auto regions = TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>();
-            for (auto it = regions.rbegin(); it != regions.rend(); ++it)
-                if ((*it)->Online() && (*it)->Enabled())
-                    names << (*it)->DisplayName();
-            return names;
-        };
-        s.RegionPolygon = [](const QString &AName, TqmCoords &APolygon) {
-            for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
-                if (r->DisplayName() == AName) {
-                    APolygon.Assign(r->FenceNodes());
-                    return true;
-                }
-            return false;
-        };
-        s.SurfaceNames = [] {
-            QStringList names;
-            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
-            for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it)
-                if ((*it)->Online() && (*it)->Enabled())
-                    names << (*it)->DisplayName();
-            return names;
-        };
         // Where points are fitted or draped onto a surface, its grid answers.
         TekKvXYZPoints::SetSurfaceElevationQuery(
             [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
@@ -428,21 +397,6 @@ void RegisterProgramClasses()
     InstallVoxelsEditorForm();
     InstallVoxelsEyeDropEditor();
     InstallVoxelsDataForms();
-    // Voxel selectors find fence regions and surfaces by display name.
-    TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
-        for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
-            if (r->DisplayName() == AName) {
-                APolygon.Assign(r->FenceNodes());
-                return true;
-            }
-        return false;
-    });
-    TekVoxelSelectorParamSurface::SetSurfaceLookup([](const QString &AName) -> TGrid * {
-        for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-            if (s->DisplayName() == AName)
-                return s->Grid();
-        return nullptr;
-    });
     RegisterWellsKvObjectClasses();
     RegisterODVModelsKvObjectClasses();
     RegisterCylindersKvObjectClasses();

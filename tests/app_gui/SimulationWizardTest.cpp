@@ -56,6 +56,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -95,6 +96,17 @@ template <class T> void OnNextModal(std::function<void(T *)> AStep)
         }
     });
     timer->start();
+}
+
+// Answers the next "Select Simulation Type" with the kind of that caption.
+void SimChooseKind(const QString &ACaption)
+{
+    OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            if (r->text() == ACaption)
+                r->setChecked(true);
+        d->accept();
+    });
 }
 
 class SimulationWizard : public AppFixture
@@ -206,6 +218,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(wizardSeen);
@@ -269,6 +282,7 @@ TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
     });
     QElapsedTimer all;
     all.start();
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_LT(all.elapsed(), 10000);
@@ -293,6 +307,7 @@ TEST_F(SimulationWizard, AFailingProgramShowsItsMessageAndParameterFile)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     const QString joined = asked.join('\n');
@@ -325,6 +340,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
             page = wiz->ActivePage();
             wiz->CancelButton()->click();
         });
+        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         EXPECT_EQ(page, 3) << "the output page stays";

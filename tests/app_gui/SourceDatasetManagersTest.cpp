@@ -11,6 +11,8 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetManagerEditor.h"
 #include "kvDatasetTabular.h"
+#include "kvDatasetTypeEditors.h"
+#include "kvExtentFrame.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
@@ -27,12 +29,16 @@
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmTypes.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -41,6 +47,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -520,4 +527,94 @@ TEST_F(SourceDatasetManagers, PointDatabaseConvertedToSpatiaLiteGivesTheSameRows
     EXPECT_EQ(rows, QStringList({"B1|512000.25|6200000.5|10.5|first|25832", "B2|512100.0|6200100.75|-3.0||25832",
                                  "B3|511900.125|6199900.0|0.0|third|25832"}))
         << lines.join('\n').toStdString();
+}
+
+// A point table added in the Dataset Manager: its source chosen, the
+// "Tabular Dataset" dialog builds FROM from the tables the database offers,
+// fills the field lists from the chosen table and keeps a condition with a
+// comma whole; the dataset reads the rows the condition lets through.
+TEST_F(SourceDatasetManagers, TabularDatasetIsBuiltFromTheTablesTheDatabaseOffers)
+{
+    const QString db = tmp.filePath(QStringLiteral("sdmpoints.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(db);
+        c.Open();
+        c.ExecSQL(QStringLiteral("CREATE TABLE PTS (X REAL, Y REAL, Z REAL, ID INTEGER)"));
+        c.ExecSQL(QStringLiteral("INSERT INTO PTS VALUES (10, 20, 1, 1), (11, 21, 2, 2), (12, 22, 3, 3)"));
+    }
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stAccess);
+    source->SetSource(db);
+    source->SetSourceSubType(TekKvSourceSubType::sstAccess);
+    source->SetSourceName(QStringLiteral("Sdm points"));
+    TfKalvoraDatasetManagerEditor *manager = nullptr;
+    RunWith("aFileDatasetManager",
+            {[&](QWidget *w) {
+                 manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager)
+                     return false;
+                 manager->cbType->setCurrentIndex(manager->cbType->findText(QStringLiteral("Tabular")));
+                 emit manager->cbType->activated(manager->cbType->currentIndex());
+                 SdmClick(manager->bAdd);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor)
+                     return false;
+                 SdmClick(editor->bSource);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!picker)
+                     return false;
+                 picker->SelectSource(source);
+                 SdmClick(picker->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *tabular = dynamic_cast<TfKalvoraDatasetTabularEditor *>(w);
+                 if (!tabular)
+                     return false;
+                 EXPECT_EQ(tabular->cboTableNames->findText(QStringLiteral("PTS")), 0);
+                 tabular->cboTableNames->setCurrentIndex(0);
+                 tabular->bAppendTableName->click();
+                 EXPECT_EQ(tabular->edFrom->text(), QStringLiteral("PTS"));
+                 EXPECT_EQ(tabular->cbX->currentText(), QStringLiteral("X"));
+                 EXPECT_EQ(tabular->cbZ->currentText(), QStringLiteral("Z"));
+                 tabular->mSQL->setPlainText(QStringLiteral("ID IN (1,3)"));
+                 // The points lie in a fixed extent of their own.
+                 tabular->cbExtentFixed->setChecked(true);
+                 tabular->frExtent->seMinX->setValue(0);
+                 tabular->frExtent->seMaxX->setValue(100);
+                 tabular->frExtent->seMinY->setValue(0);
+                 tabular->frExtent->seMaxY->setValue(100);
+                 QTimer::singleShot(0, tabular, [tabular] {
+                     tabular->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+                 });
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor || editor->eName->text().isEmpty())
+                     return false;
+                 EXPECT_EQ(editor->eName->text(), QStringLiteral("Tabular"));
+                 SdmClick(editor->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 if (w != manager || manager->DatasetName() != QLatin1String("Tabular"))
+                     return false;
+                 SdmClick(manager->bClose);
+                 return true;
+             }});
+    auto *points = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(QStringLiteral("Tabular")));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->From, QStringLiteral("PTS"));
+    EXPECT_EQ(points->FieldNameZ, QStringLiteral("Z"));
+    EXPECT_EQ(points->SQLWhere, QStringLiteral("\"ID IN (1,3)\""));
+    std::unique_ptr<TqmCoords> coords = points->GetData_Points();
+    ASSERT_TRUE(coords) << asked.join('|').toStdString();
+    EXPECT_EQ(coords->Count(), 2);
 }

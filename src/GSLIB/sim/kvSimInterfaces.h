@@ -43,6 +43,22 @@ public:
     virtual bool ShowWizardView(QObject *AOwner) = 0;
 };
 
+class IOneDToThreeDInterface
+{
+public:
+    virtual ~IOneDToThreeDInterface() = default;
+    // Shows the wizard modally; true when it closed with OK.
+    virtual bool ShowWizardView(QObject *AOwner) = 0;
+};
+
+class IGRIDMERGINGInterface
+{
+public:
+    virtual ~IGRIDMERGINGInterface() = default;
+    // Shows the wizard modally; true when it closed with OK.
+    virtual bool ShowWizardView(QObject *AOwner) = 0;
+};
+
 class ISimFactory
 {
 public:
@@ -55,6 +71,10 @@ public:
     virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionBorholeController() = 0;
     // A new E-type statistics controller.
     virtual std::shared_ptr<IETypeInterface> GetETypeController() = 0;
+    // A new borehole 3D grids controller.
+    virtual std::shared_ptr<IOneDToThreeDInterface> GetOneDToThreeDController() = 0;
+    // A new grid merging controller.
+    virtual std::shared_ptr<IGRIDMERGINGInterface> GetGRIDMERGINGController() = 0;
     // The "Select Simulation Type" dialog; false (kind stNone) on cancel.
     virtual bool SelectSimType(QObject *AOwner, TSimType &AKind) = 0;
 };

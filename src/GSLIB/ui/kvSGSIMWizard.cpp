@@ -1,5 +1,8 @@
 #include "kvSGSIMWizard.h"
 
+#include "kvGRIDMERGINGWizard.h"
+#include "kvMPSWizard.h"
+#include "kvOneDToThreeDWizard.h"
 #include "kvETYPEWizard.h"
 #include "kvTRANSBORHOLEWizard.h"
 #include "kvTRANSWizard.h"
@@ -370,7 +373,9 @@ TfrmGeneralSimTypeSelection::TfrmGeneralSimTypeSelection(QWidget *AOwner) : QDia
         gl->addWidget(FItems[i]);
     }
     FItems[1]->setChecked(true);
-    group->setEnabled(false);
+    // Our program has no transition-probability simulation.
+    FItems[2]->setEnabled(false);
+    FItems[2]->setToolTip("Not available: this program has no transition probability simulation.");
     lay->addWidget(group);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton("&Continue", QDialogButtonBox::AcceptRole);
@@ -401,12 +406,24 @@ std::shared_ptr<ISimInterface> TSimControllerFactory::GetSimController(TSimType 
 {
     if (AKind == TSimType::stSGSIM)
         return std::make_shared<TSGSIMController>();
+    if (AKind == TSimType::stMPS)
+        return std::make_shared<TMPSController>();
     return nullptr;
 }
 
 std::shared_ptr<IETypeInterface> TSimControllerFactory::GetETypeController()
 {
     return std::make_shared<TETYPEController>();
+}
+
+std::shared_ptr<IOneDToThreeDInterface> TSimControllerFactory::GetOneDToThreeDController()
+{
+    return std::make_shared<TOneDToThreeDController>();
+}
+
+std::shared_ptr<IGRIDMERGINGInterface> TSimControllerFactory::GetGRIDMERGINGController()
+{
+    return std::make_shared<TGRIDMERGINGController>();
 }
 
 std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionController()

@@ -6,6 +6,7 @@
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
 #include "kvLog.h"
+#include "kvSceneLookups.h"
 #include "kvUserQuestion.h"
 #include "qmMath.h"
 #include "qmProgress.h"
@@ -30,12 +31,6 @@ namespace {
 std::shared_ptr<IekInterpolationResultObjects> &ResultObjectsSlot()
 {
     static std::shared_ptr<IekInterpolationResultObjects> slot;
-    return slot;
-}
-
-TekRegionPolygonLookup &RegionLookupSlot()
-{
-    static TekRegionPolygonLookup slot;
     return slot;
 }
 
@@ -64,12 +59,11 @@ bool IsKriging(TekInterpolationType AType)
 // looked up at all).
 void ResynchronizeRegions(TekKalvoraInterpolation &ASettings)
 {
-    const TekRegionPolygonLookup &lookup = RegionLookupSlot();
-    if (!lookup)
+    if (!KvSceneLookupsAvailable())
         return;
     ASettings.ResynchronizeRegionConstraint([&](const QUuid &AID, QString &AName) {
         TqmCoords polygon;
-        return lookup(AID, AName, polygon);
+        return KvRegionPolygon(AID, AName, polygon);
     });
 }
 
@@ -85,11 +79,6 @@ void SetInterpolationResultObjects(std::shared_ptr<IekInterpolationResultObjects
 IekInterpolationResultObjects *InterpolationResultObjects()
 {
     return ResultObjectsSlot().get();
-}
-
-void SetInterpolationRegionLookup(TekRegionPolygonLookup ALookup)
-{
-    RegionLookupSlot() = std::move(ALookup);
 }
 
 void SetInterpolationThreadCount(int ACount)
@@ -363,14 +352,13 @@ void TekKvInter2DIDW::PrepareRegions()
     TekKalvoraInterpolation &s = *FSettings;
     if (!s.UseRegionConstraints || s.RegionList().empty())
         return;
-    const TekRegionPolygonLookup &lookup = RegionLookupSlot();
-    if (!lookup)
+    if (!KvSceneLookupsAvailable())
         throw kv::EKvError(QStringLiteral("Region constraints cannot be applied: the regions are not available"));
     const TqmCoords *points = s.CoordsAll();
     for (const auto &c : s.RegionList()) {
         auto polygon = std::make_shared<TqmCoords>();
         QString name = c->RegionName;
-        if (!lookup(c->RegionID, name, *polygon))
+        if (!KvRegionPolygon(c->RegionID, name, *polygon))
             continue;
         Region r{c.get(), polygon, {}};
         if (points) {

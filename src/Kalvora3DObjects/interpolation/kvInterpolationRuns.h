@@ -13,8 +13,8 @@
 // What lies in later layers comes through installed hooks:
 // - the scene objects that show results and the grids of the objects a run
 //   replaces (SetInterpolationResultObjects);
-// - the polygons of the regions of region constraints
-//   (SetInterpolationRegionLookup);
+// - the polygons of the regions of region constraints come from the scene's
+//   regions by identifier (kvSceneLookups.h);
 // - the kriging algorithm objects (SetKrigingInterpolatorMaker).
 #include "kvInterpolation.h"
 #include "kvInterpolationEstimators.h"
@@ -58,11 +58,6 @@ public:
 // object mode fails after writing its grid file, naming the missing class.
 void SetInterpolationResultObjects(std::shared_ptr<IekInterpolationResultObjects> AObjects);
 IekInterpolationResultObjects *InterpolationResultObjects();
-
-// The current name and the polygon of a region by its GUID; false when the
-// region is gone.
-using TekRegionPolygonLookup = std::function<bool(const QUuid &ARegionID, QString &AName, TqmCoords &APolygon)>;
-void SetInterpolationRegionLookup(TekRegionPolygonLookup ALookup);
 
 // Worker threads of the grid loops (0: one per available core).
 void SetInterpolationThreadCount(int ACount);

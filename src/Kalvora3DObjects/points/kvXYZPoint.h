@@ -4,6 +4,7 @@
 // interpretation point. Points are plain records kept in one array by their
 // set; the set draws them (one cloud for all, shapes and labels only near
 // the camera), so a point is no scene node of its own.
+#include "ekKalvoraTheme.h"
 #include "kvColor.h"
 
 #include <QString>
@@ -12,19 +13,6 @@
 #include <cstdint>
 
 class TekKvCacheFile;
-
-// How a point came about (ordinals are stored).
-enum class TThemeOrigin : std::uint8_t {
-    porManually,
-    porLSIODVModels,
-    porWellLayers,
-    porODVModelLayers,
-    porWellWaterLevel,
-    porImportPoints,
-    porImportSurface,
-    porImportVectors,
-    porExternalSampled
-};
 
 // The coordinates a snapped point takes from its target: bit 0 X, bit 1 Y, bit 2 Z.
 enum TekXYZPointSnapBits : std::uint8_t { pstX = 1, pstY = 2, pstZ = 4 };

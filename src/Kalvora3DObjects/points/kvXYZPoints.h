@@ -158,10 +158,9 @@ struct TekXYZPointEditServices
     std::function<IekXYZPointEditLog *()> EditLog;
     std::function<void(TekKvXYZPoints *, bool AAllowEdit)> ShowAttributes;
     std::function<bool(TekKvXYZPoints *)> HideAttributes;
-    // Fence regions and profiles by display name (online and enabled).
-    std::function<QStringList()> RegionNames;
+    // Fence profiles by display name (online and enabled); regions and
+    // surfaces are the scene's (kvSceneLookups.h).
     std::function<QStringList()> ProfileNames;
-    std::function<QStringList()> SurfaceNames;
     // The set's interpolation (the interpolation library): the local run over
     // the points of an edit entry (true when it ran), the wizard (AFast: finish
     // without user steps where possible; true when it ran) and the name of
@@ -169,7 +168,6 @@ struct TekXYZPointEditServices
     std::function<bool(TekKvXYZPoints *, const TekXYZPointEditLogData &)> InterpLocal;
     std::function<bool(TekKvXYZPoints *, bool AFast)> InterpShowWizard;
     std::function<QString(TekKvXYZPoints *)> InterpReplaceName;
-    std::function<bool(const QString &AName, TqmCoords &APolygon)> RegionPolygon;
     // The well or 1D-model layer under a picked scene object; false when none.
     std::function<bool(TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget)> StackSnapTarget;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;

@@ -16,6 +16,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvSceneLookups.h"
 #include "kvSceneUi.h"
 #include "kvObjectUtils.h"
 #include "kvMessages.h"
@@ -914,7 +915,7 @@ bool TekKvXYZPoints::GetProfAndRegion(const QString &AProfileName, const QString
         AProfile = &AProfileStore;
     }
     if (!ARegionName.isEmpty()) {
-        if (!Services().RegionPolygon || !Services().RegionPolygon(ARegionName, ARegionStore)) {
+        if (!KvRegionPolygon(ARegionName, ARegionStore)) {
             AskUser(QStringLiteral("Region not found: ") + ARegionName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             return false;
         }
@@ -2122,7 +2123,7 @@ void TekKvXYZPoints::ShowSelectEditor()
 {
     TekXYZPointsDialogRequest ask;
     ask.Set = this;
-    ask.Regions = Services().RegionNames ? Services().RegionNames() : QStringList();
+    ask.Regions = KvRegionNames();
     KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::SelectKey(), &ask);
 }
 

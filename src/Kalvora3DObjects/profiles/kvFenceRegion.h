@@ -2,8 +2,9 @@
 // Regions: closed fences whose node polygon blanks the blankable objects of
 // the scene and tells other subsystems whether a point lies inside.
 #include "kvFence.h"
+#include "kvSceneInterfaces.h"
 
-class TekKvFenceRegion : public TekKvFence
+class TekKvFenceRegion : public TekKvFence, public IekKvRegionPolygon
 {
 public:
     explicit TekKvFenceRegion(TComponent *AOwner = nullptr);
@@ -15,6 +16,9 @@ public:
     // A region has walls along its polyline only.
     bool SolidLayersShown(bool ABuffer) const override { return !ABuffer && FSolidPolyline; }
     void SetSolidLayersShown(bool ABuffer, bool AValue) override;
+
+    // The node polygon, for object kinds that clip to or select by regions.
+    const TqmCoords *RegionPolygon() const override { return FenceNodes(); }
 
     // Crossing-number test in plan over the nodes (the last edge runs back to
     // the first node); fewer than three nodes contain nothing.

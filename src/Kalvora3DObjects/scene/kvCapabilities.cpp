@@ -1,10 +1,14 @@
 #include "kvCapabilities.h"
 
+#include "ekKalvoraTheme.h"
 #include "kvClassRegistry.h"
+#include "kvKalvoraGlobal.h"
 #include "kvObjectEditors.h"
 
 #include <QObject>
 #include <QVariant>
+
+#include <tuple>
 
 namespace {
 
@@ -105,6 +109,43 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
     };
     for (const auto &[key, text] : declared)
         ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));
+    // The analysis themes: each exists when the program-wide object holds its factory.
+    using TThemeProbe = bool (*)(const TekKalvoraGlobal &);
+    const std::tuple<const char *, const char *, TThemeProbe> themes[] = {
+        {ThemeSmartInterpretation, "the smart interpretation theme",
+         [](const TekKalvoraGlobal &g) { return bool(g.ThemeFactory()); }},
+        {ThemeLocateLayer, "the locate layer theme", [](const TekKalvoraGlobal &g) { return bool(g.ThemeFactory()); }},
+        {ThemeDrawdown, "the drawdown (Theis) theme",
+         [](const TekKalvoraGlobal &g) { return bool(g.DrawDownFactory()); }},
+        {ThemeWaterLevels, "the water level theme",
+         [](const TekKalvoraGlobal &g) { return bool(g.WaterLevelFactory()); }},
+        {ThemeCluster, "the clustering of 1D models",
+         [](const TekKalvoraGlobal &g) { return bool(g.ClusterFactory()); }},
+        {ThemeCumulativeThickness, "the cumulative layer thickness theme",
+         [](const TekKalvoraGlobal &g) { return bool(g.CCTFactory()); }},
+        {ThemeScreens, "the screen theme", [](const TekKalvoraGlobal &g) { return bool(g.ScreenFactory()); }},
+        {ThemeDBImport, "the database import of points",
+         [](const TekKalvoraGlobal &g) { return bool(g.DBImportFactory()); }},
+        {ThemeFeflow, "the layer model export to FEFLOW",
+         [](const TekKalvoraGlobal &g) { return bool(g.FeflowFactory()); }},
+        {ThemeIntpQC, "the interpretation database QC",
+         [](const TekKalvoraGlobal &g) { return bool(g.IntpQCFactory()); }},
+        {ThemeInterpretDBsTool, "the interpretation databases tool",
+         [](const TekKalvoraGlobal &g) { return bool(g.InterpretDBsToolFactory()); }},
+        {ThemeWellQC, "the layer model QC", [](const TekKalvoraGlobal &g) { return bool(g.WellQCFactory()); }},
+        {ThemeHisto, "the 3D grid histogram", [](const TekKalvoraGlobal &g) { return bool(g.HistoFactory()); }},
+        {ThemeThickQC, "the 3D grid thickness QC", [](const TekKalvoraGlobal &g) { return bool(g.ThickQCFactory()); }},
+        {ThemeAquifer, "the aquifer vulnerability maps",
+         [](const TekKalvoraGlobal &g) { return bool(g.AquiferFactory()); }},
+    };
+    for (const auto &[key, text, probe] : themes) {
+        const TThemeProbe ask = probe;
+        ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));
+        ATable.SetProbe(QString::fromLatin1(key), [ask] {
+            const TekKalvoraGlobal *g = KalvoraGlobal();
+            return g && ask(*g);
+        });
+    }
     ATable.Declare(TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvGrid3D")),
                    QStringLiteral("the 3D grid property form"));
     ATable.Declare(TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile")),

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class QString;
+class TGrid;
+class TqmCoords;
 class TqmExtent;
 
 // A map object: draws other objects' extents in its map window and zooms to them.
@@ -90,4 +92,27 @@ public:
 
 protected:
     ~IekKvAnimation() = default;
+};
+
+// A region: a closed polygon in map coordinates that other object kinds clip
+// to or select by (fence regions). Found by name through KvRegionPolygon.
+class IekKvRegionPolygon
+{
+public:
+    virtual const TqmCoords *RegionPolygon() const = 0;
+
+protected:
+    ~IekKvRegionPolygon() = default;
+};
+
+// An elevation surface: its grid (nil when it has none), for object kinds
+// that select by it or sit on it (surfaces). Found by name through
+// KvSurfaceGrid.
+class IekKvElevationGrid
+{
+public:
+    virtual TGrid *ElevationGrid() = 0;
+
+protected:
+    ~IekKvElevationGrid() = default;
 };

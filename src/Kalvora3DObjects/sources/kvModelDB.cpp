@@ -7,6 +7,10 @@
 #include "qmProgress.h"
 #include "qmUtilsCSV.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 // Closes the query when the routine ends (the owner frees it).
@@ -240,8 +244,9 @@ void ModelDBGetProfileGroups(TModelDBQuery AQuery, TekModelDBIDs &AIDs, int AMod
     requireEmpty(q);
     AIDs.Clear();
     q.SQL() << QStringLiteral("SELECT")
+            // Aliases stay within Firebird's 31 characters.
             << QStringLiteral("  MODEL_PROFILEGROUP.MODELID, MODEL_PROFILEGROUP.PROFILEGROUPID AS "
-                              "MODEL_PROFILEGROUP_PROFILEGROUPID, PROFILEGROUP.PROFILEGROUPID AS "
+                              "MPG_PROFILEGROUPID, PROFILEGROUP.PROFILEGROUPID AS "
                               "PROFILEGROUP_PROFILEGROUPID, PROFILEGROUP.NAME")
             << QStringLiteral("FROM") << QStringLiteral("  MODEL_PROFILEGROUP, PROFILEGROUP") << QStringLiteral("WHERE")
             << QStringLiteral("  (MODEL_PROFILEGROUP.MODELID = %1)").arg(AModelID) << QStringLiteral("    AND")
@@ -425,4 +430,48 @@ std::unique_ptr<TGrid> ModelDBReadGrid(TModelDBQuery AQuery, int AModelID, int A
         AskUser(bad.join(QLatin1Char('\n')), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
     return grid;
+}
+
+// ================================================================ writing
+
+TModelDBInsert::TModelDBInsert(TSqlConnection &AConnection, const QString &ATable, const QStringList &AColumns)
+    : FColumns(int(AColumns.size()))
+{
+    if (!AConnection.Connected())
+        AConnection.Open();
+    QStringList marks;
+    for (int i = 0; i < FColumns; ++i)
+        marks << QStringLiteral("?");
+    FText = AConnection.PrepareSQLText(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(ATable, AColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    FQuery = std::make_unique<QSqlQuery>(AConnection.Database());
+    if (!FQuery->prepare(FText))
+        throw ESQLError(FQuery->lastError().text() + QStringLiteral("\nSQL: ") + FText);
+}
+
+TModelDBInsert::~TModelDBInsert() = default;
+
+void TModelDBInsert::Exec(const QVariantList &AValues)
+{
+    if (int(AValues.size()) != FColumns)
+        throw ESQLError(QStringLiteral("%1 values given for %2 columns\nSQL: ").arg(AValues.size()).arg(FColumns)
+                        + FText);
+    for (int i = 0; i < FColumns; ++i)
+        FQuery->bindValue(i, AValues[i]);
+    if (!FQuery->exec())
+        throw ESQLError(FQuery->lastError().text() + QStringLiteral("\nSQL: ") + FText);
+}
+
+void TModelDBInsert::Row(TSqlConnection &AConnection, const QString &ATable,
+                         const std::vector<std::pair<QString, QVariant>> &AValues)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto &v : AValues) {
+        columns << v.first;
+        values << v.second;
+    }
+    TModelDBInsert insert(AConnection, ATable, columns);
+    insert.Exec(values);
 }

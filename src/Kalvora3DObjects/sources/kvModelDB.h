@@ -12,9 +12,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVariant>
+#include <QVariantList>
+
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
 class TGrid;
 enum class TGridValueType : std::uint8_t;
 
@@ -73,3 +77,27 @@ int ModelDBGetNextID(TSqlQuery &AQuery, const QString &ATable, const QString &AF
 // grid's geometry are skipped and reported together in one message.
 std::unique_ptr<TGrid> ModelDBReadGrid(TModelDBQuery AQuery, int AModelID, int AGridID, int ABandNo,
                                        TGridValueType AValueType);
+
+// One INSERT statement of the model database, prepared once on the
+// connection and run for many rows: "INSERT INTO <table> (<columns>) VALUES
+// (?, ...)" with every value bound. The table and column names are the
+// program's own (never user input); a column written in quotes is given
+// already quoted. Errors raise ESQLError.
+class TModelDBInsert
+{
+public:
+    TModelDBInsert(TSqlConnection &AConnection, const QString &ATable, const QStringList &AColumns);
+    ~TModelDBInsert();
+    TModelDBInsert(const TModelDBInsert &) = delete;
+    TModelDBInsert &operator=(const TModelDBInsert &) = delete;
+    // Binds the values (in column order) and runs the statement.
+    void Exec(const QVariantList &AValues);
+    // Writes one row of (column, value) pairs.
+    static void Row(TSqlConnection &AConnection, const QString &ATable,
+                    const std::vector<std::pair<QString, QVariant>> &AValues);
+
+private:
+    std::unique_ptr<QSqlQuery> FQuery;
+    QString FText;
+    int FColumns = 0;
+};

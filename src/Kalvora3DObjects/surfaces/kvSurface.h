@@ -17,6 +17,7 @@
 #include "kvDatasetManager.h"
 #include "kvObject.h"
 #include "kvObjectInterfaces.h"
+#include "kvSceneInterfaces.h"
 #include "kvSurfaceBitmap.h"
 #include "kvSurfaceEditPreview.h"
 #include "kvSurfaceTerrain.h"
@@ -41,6 +42,7 @@ class TekKvSurface : public TekKvObject,
                      public IekMouseStatusText,
                      public IekKvGridObject,
                      public IekKvMeshExportGrid,
+                     public IekKvElevationGrid,
                      public IekKvPictureDrape,
                      public IekKvAssociable
 {
@@ -56,6 +58,8 @@ public:
     // ---- properties ----
     TekGLTerrainRenderer *GLTerrainRenderer() const { return FGLTerrainRenderer; }
     TGrid *Grid() const { return FGrid.get(); }
+    // The grid, for object kinds that select by surfaces or sit on them.
+    TGrid *ElevationGrid() override { return Grid(); }
     TqmColorScale *ColorScale() const { return FColorScale.get(); }
     TqmSymbols *Symbols() const { return FSymbols.get(); }
     TGLMaterial &MaterialSurface() { return FMaterialGround; }

@@ -1,6 +1,7 @@
 #include "kvVoxelSelectors.h"
 
 #include "kvKalvoraSettings.h"
+#include "kvSceneLookups.h"
 #include "kvVoxelEditParams.h"
 #include "qmGrid.h"
 #include "qmMath.h"
@@ -11,18 +12,6 @@
 #include <cmath>
 
 namespace {
-
-TekVoxelRegionLookup &RegionLookup()
-{
-    static TekVoxelRegionLookup lookup;
-    return lookup;
-}
-
-TekVoxelSurfaceLookup &SurfaceLookup()
-{
-    static TekVoxelSurfaceLookup lookup;
-    return lookup;
-}
 
 template <typename E> E ReadEnum(const QDomElement &ANode, const QString &AName, E ADefault)
 {
@@ -225,16 +214,11 @@ void TekVoxelSelectorParamCoord::LoadXML(const QDomDocument &AXMLDocument, const
     Value = XMLReadFloat(ANode, QStringLiteral("Value"), Value, AXMLDecimalSep);
 }
 
-void TekVoxelSelectorParamRegion::SetRegionLookup(TekVoxelRegionLookup ALookup)
-{
-    RegionLookup() = std::move(ALookup);
-}
-
 void TekVoxelSelectorParamRegion::SetRegionName(const QString &AName)
 {
     FRegionName = AName;
     FRegion.Clear();
-    FResolved = !AName.isEmpty() && RegionLookup() && RegionLookup()(AName, FRegion);
+    FResolved = !AName.isEmpty() && KvRegionPolygon(AName, FRegion);
 }
 
 void TekVoxelSelectorParamRegion::SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const
@@ -295,11 +279,6 @@ void TekVoxelSelectorParamVoxels::LoadXML(const QDomDocument &AXMLDocument, cons
     FEyeDropSettings.LoadXML(AXMLDocument, ANode, QStringLiteral("EyeDropSettings"), AXMLDecimalSep);
 }
 
-void TekVoxelSelectorParamSurface::SetSurfaceLookup(TekVoxelSurfaceLookup ALookup)
-{
-    SurfaceLookup() = std::move(ALookup);
-}
-
 void TekVoxelSelectorParamSurface::SetSurfaceName(const QString &AName)
 {
     FSurfaceName = AName;
@@ -309,8 +288,8 @@ void TekVoxelSelectorParamSurface::SetSurfaceName(const QString &AName)
 
 TGrid *TekVoxelSelectorParamSurface::Surface()
 {
-    if (!FSurface && !FSurfaceName.isEmpty() && SurfaceLookup())
-        FSurface = SurfaceLookup()(FSurfaceName);
+    if (!FSurface && !FSurfaceName.isEmpty())
+        FSurface = KvSurfaceGrid(FSurfaceName);
     return FSurface;
 }
 

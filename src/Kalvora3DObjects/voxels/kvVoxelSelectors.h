@@ -131,11 +131,7 @@ public:
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode, QChar AXMLDecimalSep) override;
 };
 
-// The polygon of the fence region of a display name; false when there is none.
-using TekVoxelRegionLookup = std::function<bool(const QString &AName, TqmCoords &APolygon)>;
-// The elevation grid of the surface of a display name; nullptr when there is none.
-using TekVoxelSurfaceLookup = std::function<TGrid *(const QString &AName)>;
-
+// Regions and surfaces are the scene's, found by display name (kvSceneLookups.h).
 class TekVoxelSelectorParamRegion : public TekVoxelSelectorParam
 {
 public:
@@ -148,8 +144,6 @@ public:
     void SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const override;
     // Loading the name does not resolve it.
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode, QChar AXMLDecimalSep) override;
-
-    static void SetRegionLookup(TekVoxelRegionLookup ALookup);
 
 private:
     QString FRegionName;
@@ -207,8 +201,6 @@ public:
     TGrid *Surface();
     void SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const override;
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode, QChar AXMLDecimalSep) override;
-
-    static void SetSurfaceLookup(TekVoxelSurfaceLookup ALookup);
 
 private:
     QString FSurfaceName;

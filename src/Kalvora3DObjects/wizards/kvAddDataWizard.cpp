@@ -462,6 +462,8 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectASCII: page = BuildASCIIObjectPage(); break;
         case wpObjectProfile: page = BuildProfilePage(); break;
         case wpObjectGraphsValues: page = BuildGraphsValuesPage(); break;
+        case wpObjectModel: page = BuildModelPage(); break;
+        case wpObjectWB2DSetup: page = BuildWorkbenchPage(); break;
         case wpSourceNimbora:
         case wpNbPortalLogin:
         case wpNbObject:
@@ -954,6 +956,16 @@ void TfKalvoraAddDataWizard::WireEvents()
     WireGeophysicsEvents();
     FWizard->Events(wpObjectProfile).Enter = [this] { ProfileEnter(); };
     FWizard->Events(wpObjectProfile).Next = [this] { return ProfileNext(); };
+    FWizard->Events(wpObjectWB2DSetup).Enter = [this] { WorkbenchEnter(); };
+    FWizard->Events(wpObjectWB2DSetup).Next = [this] { return WorkbenchNext(); };
+    FWizard->Events(wpObjectModel).Enter = [this] { ModelEnter(); };
+    FWizard->Events(wpObjectModel).Next = [this] {
+        if (cbModelModel->currentText().isEmpty()) {
+            Refuse(QStringLiteral("Select Model ID"), cbModelModel);
+            return false;
+        }
+        return true;
+    };
 }
 
 // ---------------------------------------------------------------------------
@@ -1163,7 +1175,14 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
         return needs("TekKvFreeformFile", TekKvDatasetType::dstFreeformFile, "freeform-file datasets");
     case Ot::otProfile:
         return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
-    case Ot::otModel: return KvCapabilities().Reason({kvcap::ModelDatabaseImport});
+    case Ot::otModel:
+        // Surfaces, point sets, profiles and solid layers of one model.
+        return KvCapabilities().Reason({kvcap::ModelDatabaseImport,
+                                        TekKvCapabilities::ClassKey(QStringLiteral("TekKvSurface")),
+                                        DatasetCapability(TekKvDatasetType::dstGrid, "grid datasets"),
+                                        TekKvCapabilities::ClassKey(QStringLiteral("TekKvXYZPoints")),
+                                        DatasetCapability(TekKvDatasetType::dstTabular, "tabular datasets"),
+                                        TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
     case Ot::otAttribWells:
         // A group of wells and 1D models, each on its own dataset.
         return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvAttributeGroup")),
@@ -1232,6 +1251,9 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         if (IsGerda(sub) && kind == Ot::otODV) {
             FWizard->SetPageEnabled(wpObjectODV, true);
             FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
+            // "TDV Models (From Workbench)": the layer values to make objects of.
+            if (FGerdaKind->checkedId() == 3)
+                FWizard->SetPageEnabled(wpObjectWB2DSetup, true);
         }
         if (IsGerda(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
@@ -1244,6 +1266,8 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         }
         if (IsModelDB(sub) && kind == Ot::otProfile)
             FWizard->SetPageEnabled(wpObjectProfile, true);
+        if (IsModelDB(sub) && kind == Ot::otModel)
+            FWizard->SetPageEnabled(wpObjectModel, true);
         if (kind == Ot::otGrid && (sub == Sst::sstFileGRD || sub == Sst::sstFileASC))
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add surface from file"));
         if (IsModelDB(sub) && kind == Ot::otGrid) {
@@ -2177,8 +2201,8 @@ void TfKalvoraAddDataWizard::FinishEnter()
 {
     // A surface of the model database is named after its grid.
     const Ot kind = GetChosenObjectType();
-    const bool automatic =
-        (kind == Ot::otGrid || kind == Ot::otXYZ || kind == Ot::otProfile) && IsModelDB(GetChosenSourceSubType());
+    const bool automatic = (kind == Ot::otGrid || kind == Ot::otXYZ || kind == Ot::otProfile || kind == Ot::otModel)
+                           && IsModelDB(GetChosenSourceSubType());
     if (automatic) {
         leObjectName->setText(QStringLiteral("(automatic)"));
     } else if (leObjectName->text() == QLatin1String("(automatic)")) {
@@ -2376,6 +2400,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
     // Profiles of a model database have no dataset: they are read once.
     if (AKind == Ot::otProfile)
         return CreateProfiles();
+    if (AKind == Ot::otModel)
+        return ImportModel();
     // A model database keeps the dataset's own name.
     if (!IsModelDB(GetChosenSourceSubType()))
         RenameDatasetAfterObject(name);
@@ -2597,6 +2623,11 @@ void TfKalvoraAddDataWizard::FinishWizard()
     if (TekKvDataset *d = TmpDataset())
         d->SetSourceName(FTmpSourceName);
     ConfigureDataset();
+    // "TDV Models (From Workbench)": one object per chosen layer value.
+    if (IsGerda(GetChosenSourceSubType()) && FGerdaKind->checkedId() == 3) {
+        AddWorkbenchModels();
+        return;
+    }
     CreateObject(GetChosenObjectType());
 }
 
@@ -2649,9 +2680,16 @@ bool TfKalvoraAddDataWizard::FinishClick()
             else
                 delete AObject;
         };
+        if (std::find(FCreatedProfiles.begin(), FCreatedProfiles.end(), FCreatedObject) != FCreatedProfiles.end())
+            FCreatedObject = nullptr;
         for (TekKvObject *p : FCreatedProfiles)
             remove(p);
         FCreatedProfiles.clear();
+        if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
+            for (const QString &d : FCreatedDatasets)
+                if (TekKvDataset *made = dm->GetDataset(d))
+                    dm->DeleteDataset(made);
+        FCreatedDatasets.clear();
         FParentObject = parentBefore;
         if (FCreatedObject) {
             remove(FCreatedObject);

@@ -68,6 +68,43 @@ enum class TekObjectType {
 };
 
 class TfKalvoraDatasetWells;
+class TekKvSurface;
+
+// A grid band a model import made into a surface.
+class TekImportGridInfo
+{
+public:
+    TekKvSurface *FKvSurface = nullptr;
+    int FGridID = -1;
+    int FGridBandNo = -1;
+};
+
+// The grid bands of one model import, owned.
+class TekImportGridInfos
+{
+public:
+    int Add(std::unique_ptr<TekImportGridInfo> AInfo)
+    {
+        FItems.push_back(std::move(AInfo));
+        return int(FItems.size()) - 1;
+    }
+    TekImportGridInfo *GetItem(int AIndex) const { return FItems[size_t(AIndex)].get(); }
+    int Count() const { return int(FItems.size()); }
+    // The first info with both values equal, nullptr when none.
+    TekImportGridInfo *GetImportGridInfo(int AGridID, int AGridBandNo) const
+    {
+        for (const auto &i : FItems)
+            if (i->FGridID == AGridID && i->FGridBandNo == AGridBandNo)
+                return i.get();
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<TekImportGridInfo>> FItems;
+};
+
+// The colour of the n-th grid (from 0) of a model import, by n modulo 20.
+TColor GetModelGridColor(int AIndex);
 
 class TfKalvoraAddDataWizard : public QDialog
 {
@@ -196,6 +233,12 @@ private:
     // Geophysics: the GERDA choice, the editions of 1D models, their visual
     // settings, logs of a GERDA database and logs of any table.
     QWidget *BuildGerdaPage();
+    // TDV Select Models: the layer values of a GERDA database chosen in
+    // order; each becomes one 1D-model object at Finish.
+    QWidget *BuildWorkbenchPage();
+    void WorkbenchEnter();
+    bool WorkbenchNext();
+    void AddWorkbenchModels();
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
     // 2D models of a table: WHERE, fixed extent and the dataset's sources.
@@ -278,6 +321,17 @@ private:
     TekKvObject *CreateProfiles();
     TekKvObject *CreateModelDBProfile(TekKvObject *AOwner, int AProfileID);
     TekKvObject *CreateModelDBProfileGroup(int AGroupID);
+    // A whole model of a model database: its grid bands as surfaces, its
+    // profile groups, its digitised models as point sets and its layers as
+    // solid layers between the surfaces of their grids.
+    QWidget *BuildModelPage();
+    void ModelEnter();
+    TekKvObject *ImportModel();
+    void ImportModelGrid(int AGridID, TColor AColor, TekImportGridInfos &AInfos);
+    void ImportModelGridBand(int AGridID, int ABandNo, const QString &AGridDescription, TColor AColor,
+                             TekImportGridInfos &AInfos);
+    void ImportModelDigiModel(int ADigiModelID);
+    void ImportModelLayer(int ALayerID, const TekImportGridInfos &AInfos);
     // Places AObject as the first child of the plain group ASubGroup, made
     // as the last child of the owner group AGroupName when missing.
     void PlaceInSubGroup(TekKvObject *AObject, const QString &AGroupName, const QString &ASubGroup);
@@ -357,6 +411,11 @@ private:
     TekKvObject *FCreatedObject = nullptr;
     // The line profiles made during this Finish (removed again when it fails).
     std::vector<TekKvObject *> FCreatedProfiles;
+    // Datasets a model import made in this Finish (removed when it fails).
+    std::vector<QString> FCreatedDatasets;
+    QComboBox *cbModelModel = nullptr;
+    QListWidget *lstWBAvailable = nullptr;
+    QListWidget *lstWBChosen = nullptr;
     // Line profiles were made for a GERDA supplementary model in this Finish.
     bool FGerdaSupProfileAdded = false;
     QString FTmpSourceText;

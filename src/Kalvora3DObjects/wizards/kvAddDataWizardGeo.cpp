@@ -442,7 +442,8 @@ void TfKalvoraAddDataWizard::GerdaEnter()
     SetReasonOf(FGerdaKind->button(0), ObjectKindUnavailableReason(Ot::otODV, sub));
     SetReasonOf(FGerdaKind->button(1), ObjectKindUnavailableReason(Ot::otTDV, sub));
     SetReasonOf(FGerdaKind->button(2), ObjectKindUnavailableReason(Ot::otLogs, sub));
-    SetReasonOf(FGerdaKind->button(3), KvCapabilities().Reason({kvcap::WorkbenchLayerModels}));
+    // The workbench's layer values are 1D models of their own.
+    SetReasonOf(FGerdaKind->button(3), ObjectKindUnavailableReason(Ot::otODV, sub));
     SetReasonOf(FGerdaKind->button(4), KvCapabilities().Reason({kvcap::DOIPoints}));
     SetReasonOf(gbGerdaDOI, KvCapabilities().Reason({kvcap::DOIPoints}));
 }

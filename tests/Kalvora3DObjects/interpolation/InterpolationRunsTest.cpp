@@ -1,6 +1,8 @@
 // Interpolation runs: region constraints, stopping, the destinations and the
 // result objects, partial updates of existing grid files in every format,
 // the local run, 3D runs and the independence from the number of threads.
+#include "SceneObjectFixtures.h"
+
 #include "../../shared/GridGdal.h"
 #include "TestAnswers.h"
 #include "kvClassRegistry.h"
@@ -67,7 +69,6 @@ protected:
     ~InterpolationRunsTest() override
     {
         SetInterpolationResultObjects(nullptr);
-        SetInterpolationRegionLookup(nullptr);
         SetInterpolationThreadCount(0);
     }
 
@@ -102,20 +103,30 @@ QByteArray ReadAll(const QString &AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A region that presses Stop when the run reads its polygon.
+class TStoppingRegion : public scenetest::TestRegion
+{
+public:
+    using TestRegion::TestRegion;
+    const TqmCoords *RegionPolygon() const override
+    {
+        if (Settings)
+            Settings->Stop = true;
+        return TestRegion::RegionPolygon();
+    }
+    TekKalvoraInterpolation *Settings = nullptr;
+};
+
 } // namespace
 
 TEST_F(InterpolationRunsTest, RegionConstraintsDecideWhichNodesAreEstimated)
 {
-    const QUuid inner = QUuid::createUuid(), fixed = QUuid::createUuid();
-    SetInterpolationRegionLookup([&](const QUuid &AID, QString &, TqmCoords &APolygon) {
-        if (AID == inner)
-            Square(APolygon, 95, 95, 205, 205);
-        else if (AID == fixed)
-            Square(APolygon, 145, 145, 305, 255);
-        else
-            return false;
-        return true;
-    });
+    scenetest::SceneOnGlobal scene(Global.get());
+    TqmCoords innerSquare, fixedSquare;
+    Square(innerSquare, 95, 95, 205, 205);
+    Square(fixedSquare, 145, 145, 305, 255);
+    const QUuid inner = scene.AddRegion(QStringLiteral("inner"), innerSquare)->Uid();
+    const QUuid fixed = scene.AddRegion(QStringLiteral("fixed"), fixedSquare)->Uid();
     struct Case
     {
         const char *Name;
@@ -161,11 +172,10 @@ TEST_F(InterpolationRunsTest, RegionConstraintsDecideWhichNodesAreEstimated)
 
 TEST_F(InterpolationRunsTest, InsideAnInterpolatingRegionOnlyItsOwnPointsCount)
 {
-    const QUuid id = QUuid::createUuid();
-    SetInterpolationRegionLookup([&](const QUuid &AID, QString &, TqmCoords &APolygon) {
-        Square(APolygon, 100, 100, 200, 200);
-        return AID == id;
-    });
+    scenetest::SceneOnGlobal scene(Global.get());
+    TqmCoords square;
+    Square(square, 100, 100, 200, 200);
+    const QUuid id = scene.AddRegion(QStringLiteral("own"), square)->Uid();
     for (TekInterpolationType type : {TekInterpolationType::it2DIDW, TekInterpolationType::it2DNN}) {
         auto s = Settings(QStringLiteral("own.grd"), 0);
         s->InterpolationType = type;
@@ -202,13 +212,13 @@ TEST_F(InterpolationRunsTest, AStoppedRunAsksAndTheSideCarIsWrittenEitherWay)
     for (TModalResult answer : {TModalResult::mrNo, TModalResult::mrYes}) {
         auto s = Settings(answer == TModalResult::mrNo ? QStringLiteral("stopNo.grd") : QStringLiteral("stopYes.grd"));
         // The region lookup presses Stop while the run prepares.
-        const QUuid id = QUuid::createUuid();
-        TekKalvoraInterpolation *settings = s.get();
-        SetInterpolationRegionLookup([&](const QUuid &, QString &, TqmCoords &APolygon) {
-            settings->Stop = true;
-            Square(APolygon, -100, -100, 500, 500);
-            return true;
-        });
+        scenetest::SceneOnGlobal scene(Global.get());
+        TqmCoords all;
+        Square(all, -100, -100, 500, 500);
+        auto *region = new TStoppingRegion(scene.Scene.get(), QStringLiteral("all"), all);
+        region->Settings = s.get();
+        scene.RootObject->AddChild(region);
+        const QUuid id = region->Uid();
         s->UseRegionConstraints = true;
         s->AddRegionConstraint(id, QStringLiteral("all"), RegionTypeLimit, 0);
         kvtest::TAnswers answers(answer);

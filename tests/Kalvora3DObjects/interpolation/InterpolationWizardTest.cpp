@@ -172,15 +172,15 @@ protected:
                 W.seRadY->setValue(300);
                 break;
             case TfKalvoraInterpolationWizard::pgGeometry:
-                W.frGeometry->seMinX->setValue(0);
-                W.frGeometry->seMaxX->setValue(1000);
-                W.frGeometry->seMinY->setValue(0);
-                W.frGeometry->seMaxY->setValue(500);
-                W.frGeometry->seSpacingX->setValue(50);
-                if (W.frGeometry->Is3D()) {
-                    W.frGeometry->seMinZ->setValue(0);
-                    W.frGeometry->seMaxZ->setValue(10);
-                    W.frGeometry->seSpacingZ->setValue(5);
+                W.frGeometry->eMinX->setValue(0);
+                W.frGeometry->eMaxX->setValue(1000);
+                W.frGeometry->eMinY->setValue(0);
+                W.frGeometry->eMaxY->setValue(500);
+                W.frGeometry->eSpacingX->setValue(50);
+                if (W.frGeometry->GridGeometryType() == TGridGeometryType::ggt3D) {
+                    W.frGeometry->eMinZ->setValue(0);
+                    W.frGeometry->eMaxZ->setValue(10);
+                    W.frGeometry->eSpacingZ->setValue(5);
                 }
                 break;
             default: break;
@@ -283,7 +283,8 @@ TEST_F(InterpolationWizard, PagesAndCommandsFollowTheAlgorithm)
         EXPECT_EQ(wizard.PageEnabled(TfKalvoraInterpolationWizard::pgRegion), c.Region);
         EXPECT_EQ(wizard.gbSearchRadius->title(), c.RadiusTitle);
         EXPECT_EQ(wizard.seRadZ->isEnabled(), c.RadiusTitle == "Search Ellipsoid");
-        EXPECT_EQ(wizard.frGeometry->Is3D(), c.RadiusTitle == "Search Ellipsoid");
+        EXPECT_EQ(wizard.frGeometry->GridGeometryType() == TGridGeometryType::ggt3D,
+                  c.RadiusTitle == "Search Ellipsoid");
     }
     // The variogram editor window is not in this version: disabled, with why.
     EXPECT_FALSE(wizard.bEditVariogram->isEnabled());
@@ -341,8 +342,8 @@ TEST_F(InterpolationWizard, ChecksStopTheRunOnTheirPage)
          TfKalvoraInterpolationWizard::pgDestination, "Object name is missing!"},
         {"no dataset name", [](TfKalvoraInterpolationWizard &W, const QString &) { W.eDatasetName->clear(); },
          TfKalvoraInterpolationWizard::pgDestination, "Dataset name is missing!"},
-        {"no grid", [](TfKalvoraInterpolationWizard &W, const QString &) { W.frGeometry->seMaxX->setValue(-10); },
-         TfKalvoraInterpolationWizard::pgGeometry, "Max X must be larger than Min X"},
+        {"no grid", [](TfKalvoraInterpolationWizard &W, const QString &) { W.frGeometry->eMaxX->setValue(-10); },
+         TfKalvoraInterpolationWizard::pgGeometry, "Min X must be less that Max X!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -124,11 +124,10 @@ struct TEditFixture
     TekKvEditLogSession Session;
     TekXYZPointSessionLog Log{&Session};
     TWindow Window;
-    std::map<QString, TqmCoords *> Regions;
     TekKvXYZPoints *Set = nullptr;
     bool FOwnServices = true;
 
-    // With AOwnServices the set's log, windows and regions are the fixture's;
+    // With AOwnServices the set's log and windows are the fixture's (regions are the scene's);
     // else the caller installs the program's and starts the session itself.
     explicit TEditFixture(bool AOwnServices = true) : FOwnServices(AOwnServices)
     {
@@ -139,13 +138,6 @@ struct TEditFixture
         TekXYZPointEditServices s;
         s.EditLog = [this]() -> IekXYZPointEditLog * { return &Log; };
         s.EditorWindows = [this] { return std::vector<IekXYZPointEditor *>{&Window}; };
-        s.RegionPolygon = [this](const QString &AName, TqmCoords &APolygon) {
-            auto it = Regions.find(AName);
-            if (it == Regions.end())
-                return false;
-            APolygon.Assign(it->second);
-            return true;
-        };
         TekKvXYZPoints::SetEditServices(std::move(s));
     }
     ~TEditFixture()

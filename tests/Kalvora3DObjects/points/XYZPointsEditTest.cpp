@@ -206,7 +206,7 @@ TEST(XYZPointsSelection, SelectSettingsAndRegionsAsATableOfCases)
     square.AddNew(500025, 6100010, 0);
     square.AddNew(500025, 6100050, 0);
     square.AddNew(500005, 6100050, 0);
-    f.Regions[QStringLiteral("Square")] = &square;
+    f.Fx.AddRegion(QStringLiteral("Square"), square);
     struct TCase
     {
         const char *Name;
@@ -292,7 +292,7 @@ TEST(XYZPointsSelection, BulkChangesRefuseUnknownConstraintNames)
     square.AddNew(500025, 6100010, 0);
     square.AddNew(500025, 6100050, 0);
     square.AddNew(500005, 6100050, 0);
-    f.Regions[QStringLiteral("Square")] = &square;
+    f.Fx.AddRegion(QStringLiteral("Square"), square);
     EXPECT_FALSE(f.Set->EditMultiProps(2, 0, QStringLiteral("X"), 0, QString(), QStringLiteral("Renamed")));
     EXPECT_FALSE(f.Set->EditDeleteLSIPoints(TThemeOrigin::porManually, QString(), QStringLiteral("Renamed"), true));
     EXPECT_EQ(f.Set->PointCount(), 5);

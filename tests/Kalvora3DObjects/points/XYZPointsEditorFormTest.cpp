@@ -1,6 +1,7 @@
 // The point editor window on a session started through the session manager
 // (table made and read by sqlite3), and the import and property dialogs.
 #include "XYZPointsEditFixture.h"
+#include "kvAttributesFieldsEditor.h"
 #include "kvAnsweredRequest.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -262,7 +263,7 @@ TEST(XYZPointsDialogs, SelectDialogStoresItsCriteriaAndSelects)
     square.AddNew(500025, 6100010, 0);
     square.AddNew(500025, 6100050, 0);
     square.AddNew(500005, 6100050, 0);
-    f.Regions[QStringLiteral("Square")] = &square;
+    f.Fx.AddRegion(QStringLiteral("Square"), square);
     // A stored region the list does not have leaves "(none)" chosen.
     f.Set->SelectSettings().Region = QStringLiteral("Gone");
     TfKvXYZPointsEditorSelect dlg({QStringLiteral("Square")});
@@ -394,7 +395,7 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
     // In the fields dialog: show "z", hide "remark", and try to show "uid"
     // (it cannot be ticked, and a tick set anyway does not show it).
     ui.DialogAnswer = [](QObject *AObject) {
-        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        auto *ADialog = qobject_cast<TfKalvoraAttributesFieldsEditor *>(AObject);
         if (!ADialog) {
             ADD_FAILURE() << "not the fields dialog";
             return false;
@@ -428,7 +429,7 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
     EXPECT_EQ(w->Grid()->columnWidth(column("author")), 137);
     // Cancel in the fields dialog changes nothing.
     ui.DialogAnswer = [](QObject *AObject) {
-        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        auto *ADialog = qobject_cast<TfKalvoraAttributesFieldsEditor *>(AObject);
         if (!ADialog) {
             ADD_FAILURE() << "not the fields dialog";
             return false;
@@ -442,7 +443,7 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
     EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
     // Show everything again for the other tests of this run.
     ui.DialogAnswer = [](QObject *AObject) {
-        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        auto *ADialog = qobject_cast<TfKalvoraAttributesFieldsEditor *>(AObject);
         if (!ADialog) {
             ADD_FAILURE() << "not the fields dialog";
             return false;

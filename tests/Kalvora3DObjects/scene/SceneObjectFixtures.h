@@ -5,7 +5,9 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 #include "kvSubObjects.h"
+#include "qmTypes.h"
 
 #include <QTemporaryDir>
 
@@ -46,6 +48,34 @@ public:
 
 private:
     QString FClass;
+};
+
+// An online object that takes the region role: its polygon, found by its
+// name or identifier.
+class TestRegion : public TestObject, public IekKvRegionPolygon
+{
+public:
+    TestRegion(TComponent *AOwner, const QString &AName, const TqmCoords &APolygon) : TestObject(AOwner, AName)
+    {
+        Polygon.Assign(&APolygon);
+    }
+    const TqmCoords *RegionPolygon() const override { return &Polygon; }
+    bool GetOnline() override { return true; }
+    TqmCoords Polygon;
+};
+
+// An online object that takes the elevation-surface role with a grid it
+// does not own.
+class TestElevationSurface : public TestObject, public IekKvElevationGrid
+{
+public:
+    TestElevationSurface(TComponent *AOwner, const QString &AName, TGrid *AGrid)
+        : TestObject(AOwner, AName), Grid(AGrid)
+    {
+    }
+    TGrid *ElevationGrid() override { return Grid; }
+    bool GetOnline() override { return true; }
+    TGrid *Grid;
 };
 
 // A part with an identifier.
@@ -120,12 +150,58 @@ public:
         Global->SetKalvoraManager(nullptr);
     }
 
+    // A region or a surface under the scene's objects (freed with the scene).
+    TestRegion *AddRegion(const QString &AName, const TqmCoords &APolygon)
+    {
+        auto *r = new TestRegion(Scene.get(), AName, APolygon);
+        RootObject->AddChild(r);
+        return r;
+    }
+    TestElevationSurface *AddSurface(const QString &AName, TGrid *AGrid)
+    {
+        auto *s = new TestElevationSurface(Scene.get(), AName, AGrid);
+        RootObject->AddChild(s);
+        return s;
+    }
+
     QTemporaryDir TempRoot;
     std::unique_ptr<TekKalvoraGlobal> Global;
     RecordingManager Manager;
     std::unique_ptr<TekKalvora> Scene;
     TekKvRootMap *RootMap = nullptr;
     TekKvRootObject *RootObject = nullptr;
+};
+
+// A scene with the object root on a program-wide object the test keeps
+// itself, for regions and surfaces that other object kinds look up.
+class SceneOnGlobal
+{
+public:
+    explicit SceneOnGlobal(TekKalvoraGlobal *AGlobal) : FGlobal(AGlobal)
+    {
+        FGlobal->SetKalvoraManager(&Manager);
+        Scene = std::make_unique<TekKalvora>(nullptr, true);
+        RootObject = new TekKvRootObject(Scene.get());
+        Scene->RootObjects()->AddChild(RootObject);
+    }
+    ~SceneOnGlobal()
+    {
+        Scene.reset();
+        FGlobal->SetKalvoraManager(nullptr);
+    }
+    TestRegion *AddRegion(const QString &AName, const TqmCoords &APolygon)
+    {
+        auto *r = new TestRegion(Scene.get(), AName, APolygon);
+        RootObject->AddChild(r);
+        return r;
+    }
+
+    RecordingManager Manager;
+    std::unique_ptr<TekKalvora> Scene;
+    TekKvRootObject *RootObject = nullptr;
+
+private:
+    TekKalvoraGlobal *FGlobal;
 };
 
 // Display names of the scene-object children, in order.

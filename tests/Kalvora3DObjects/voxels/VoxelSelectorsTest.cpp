@@ -1,6 +1,8 @@
 // Voxel selectors: how coordinate limits, fence regions and surfaces answer
 // the point and box questions, how the list combines them, and how their
 // record lists load.
+#include "SceneObjectFixtures.h"
+
 #include "kvVoxelEditParams.h"
 #include "kvVoxelSelectors.h"
 #include "qmGrid.h"
@@ -66,43 +68,6 @@ bool Straddles(const TekVoxelSelectors &AList, const TqmExtent &AExtent)
     AList.ExtentIntersects(AExtent, s);
     return s;
 }
-
-// Regions and surfaces by name for the lookups.
-std::map<QString, TqmCoords *> &Regions()
-{
-    static std::map<QString, TqmCoords *> r;
-    return r;
-}
-std::map<QString, TGrid *> &Surfaces()
-{
-    static std::map<QString, TGrid *> s;
-    return s;
-}
-
-struct TLookups
-{
-    TLookups()
-    {
-        TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
-            auto it = Regions().find(AName);
-            if (it == Regions().end())
-                return false;
-            APolygon.Assign(it->second);
-            return true;
-        });
-        TekVoxelSelectorParamSurface::SetSurfaceLookup([](const QString &AName) -> TGrid * {
-            auto it = Surfaces().find(AName);
-            return it == Surfaces().end() ? nullptr : it->second;
-        });
-    }
-    ~TLookups()
-    {
-        TekVoxelSelectorParamRegion::SetRegionLookup({});
-        TekVoxelSelectorParamSurface::SetSurfaceLookup({});
-        Regions().clear();
-        Surfaces().clear();
-    }
-};
 
 } // namespace
 
@@ -181,14 +146,14 @@ TEST(VoxelSelectors, ALimitBeyondTheSceneClosesTheAxis)
 
 TEST(VoxelSelectors, RegionsTestThePolygonInThePlan)
 {
-    TLookups lookups;
+    scenetest::SceneFixture scene;
     TqmCoords square, line;
     for (auto [x, y] : {std::pair{100.0, 100.0}, {300.0, 100.0}, {300.0, 300.0}, {100.0, 300.0}})
         square.AddNew(x, y, 0);
     line.AddNew(0, 0, 0);
     line.AddNew(500, 500, 0);
-    Regions()[QStringLiteral("Square")] = &square;
-    Regions()[QStringLiteral("Line")] = &line;
+    scene.AddRegion(QStringLiteral("Square"), square);
+    scene.AddRegion(QStringLiteral("Line"), line);
 
     const struct
     {
@@ -247,12 +212,12 @@ TEST(VoxelSelectors, RegionsTestThePolygonInThePlan)
 
 TEST(VoxelSelectors, SurfacesBoundTheElevation)
 {
-    TLookups lookups;
+    scenetest::SceneFixture scene;
     TGrid grid;
     grid.InitGrid(0, 0, 100, 100, 11, 11);
     grid.Fill(50);
     grid.SetValueBlank(10, 10, 0); // the corner node (100, 100) is blank
-    Surfaces()[QStringLiteral("Top")] = &grid;
+    scene.AddSurface(QStringLiteral("Top"), &grid);
 
     using H = TekVoxelSelectorSurfaceTypeH;
     using V = TekVoxelSelectorSurfaceTypeV;

@@ -2,6 +2,7 @@
 // select through the octree exactly the voxels a direct check of every voxel
 // finds, map selections replace or add, and the editing operations change
 // exactly the voxels they are meant to, with new IDs after the highest one.
+#include "SceneObjectFixtures.h"
 #include "VoxelsTestSupport.h"
 #include "kvGLWrappers.h"
 #include "kvVoxelSelectorsScene.h"
@@ -88,11 +89,7 @@ struct TEditFixture
         Model.SetEdit_HighestID(1000);
         Model.Voxels().OnGetNextID = [this](TqmVoxels *, std::uint32_t &AID) { AID = Model.Edit_GetNextID(); };
     }
-    ~TEditFixture()
-    {
-        TekKvVoxels::SetDigitizedPoints(nullptr);
-        TekVoxelSelectorParamRegion::SetRegionLookup(nullptr);
-    }
+    ~TEditFixture() { TekKvVoxels::SetDigitizedPoints(nullptr); }
     TekKvVoxelEditParams &Params() { return Model.Edit_Params(); }
     TekVoxelSelectorSet &Set() { return *Model.Edit_SelectorSet(); }
     kvtest::TAnswers Answers;
@@ -168,12 +165,9 @@ TEST(VoxelsEditSelection, EachSelectorKindSelectsWhatAVoxelByVoxelCheckFinds)
         {"region",
          [&](TEditFixture &f) {
              zBounds(f);
-             TekVoxelSelectorParamRegion::SetRegionLookup([&](const QString &AName, TqmCoords &APolygon) {
-                 if (AName != QStringLiteral("Basin"))
-                     return false;
-                 APolygon.Assign(&rect);
-                 return true;
-             });
+             // The region is the scene's while the selector resolves its name.
+             scenetest::SceneFixture scene;
+             scene.AddRegion(QStringLiteral("Basin"), rect);
              auto *p = static_cast<TekVoxelSelectorParamRegion *>(f.Params().SelectorParamsRegions().AddNew());
              p->Active = true;
              p->SelectorTypeH = TekVoxelSelectorRegionTypeH::srtHInside;

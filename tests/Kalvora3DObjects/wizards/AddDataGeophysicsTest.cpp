@@ -41,11 +41,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QDoubleSpinBox>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -127,7 +129,7 @@ TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqlit
     Driver d(wizard);
     ToGerdaPage(d, answers);
     // What this program cannot make from a GERDA database is offered disabled, with the reason.
-    for (const char *name : {"rbGerda1", "rbGerda3", "rbGerda4"}) {
+    for (const char *name : {"rbGerda1", "rbGerda4"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
@@ -184,6 +186,80 @@ TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqlit
     models = Objects<TekKvODVModels>();
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(Summary(models[0]), want);
+}
+
+// "TDV Models (From Workbench)": each layer value chosen on TDV Select Models,
+// in the chosen order, becomes a 1D-model object on its own dataset; the
+// supplementary parameters read their own values.
+TEST_F(GerdaModelsWizard, WorkbenchLayerValuesBecomeOneModelsObjectEachInTheChosenOrder)
+{
+    const QString want = SqlModels("10, 20");
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    d.Click("rbGerda3");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODV);
+    auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+    frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+    for (int i = 0; i < frame->cbbEditions->count(); ++i)
+        frame->cbbEditions->item(i)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectWB2DSetup);
+    EXPECT_EQ(d.Title(), "TDV Select Models");
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please select atleast one item");
+    auto *available = d.Child<QListWidget>("lstWBAvailable");
+    QStringList offered;
+    for (int i = 0; i < available->count(); ++i)
+        offered << available->item(i)->text();
+    ASSERT_EQ(offered.value(0), "0: Resistivity (Conductivity)");
+    ASSERT_TRUE(offered.contains("12: Chargeability")) << offered.join('|').toStdString();
+    // Chargeability first, then the resistivity.
+    for (const char *value : {"12: Chargeability", "0: Resistivity (Conductivity)"}) {
+        auto found = available->findItems(QString::fromLatin1(value), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        available->clearSelection();
+        found[0]->setSelected(true);
+        d.Click("bWBAdd");
+    }
+    ASSERT_EQ(d.Child<QListWidget>("lstWBChosen")->count(), 2);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+    ASSERT_TRUE(d.Next());
+    EXPECT_EQ(wizard.Wizard()->Route(),
+              QStringList({"Welcome", "Start", "Local Source", "Source Settings", "GERDA Database", "ODV Models",
+                           "TDV Select Models", "1D Models Visual", "Finish"}));
+    ASSERT_TRUE(d.FinishAs("WB", answers));
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 2u);
+    std::map<QString, TekKvODVModels *> byName;
+    for (TekKvODVModels *m : models)
+        byName[m->DisplayName()] = m;
+    ASSERT_EQ(byName.count("WB_ Chargeability"), 1u);
+    ASSERT_EQ(byName.count("WB_ Resistivity (Conductivity)"), 1u);
+    auto *sup = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(byName["WB_ Chargeability"]->GetDatasetName()));
+    auto *res = dynamic_cast<TekKvDatasetODV *>(
+        Datasets().GetDataset(byName["WB_ Resistivity (Conductivity)"]->GetDatasetName()));
+    ASSERT_NE(sup, nullptr);
+    ASSERT_NE(res, nullptr);
+    EXPECT_NE(sup, res);
+    EXPECT_TRUE(sup->IsGerdaSupModel);
+    EXPECT_EQ(sup->GerdaSupLayerParam, 12);
+    EXPECT_FALSE(res->IsGerdaSupModel);
+    EXPECT_EQ(Summary(byName["WB_ Resistivity (Conductivity)"]), want);
+    // The supplementary model has the positions and layers that carry parameter 12.
+    const QString charge =
+        Sqlite(file, QStringLiteral("SELECT COUNT(DISTINCT p.MODEL || '-' || p.POSITION) || '|' || COUNT(*) FROM "
+                                    "ODVSUPPLLAYERPARAM a JOIN ODVPOS p ON p.MODEL = a.MODEL AND p.POSITION = "
+                                    "a.POSITION WHERE a.LAYERPARAM = 12 AND p.XUTM BETWEEN %1 AND %2 AND p.YUTM "
+                                    "BETWEEN %3 AND %4;")
+                         .arg(odvfixture::MinX, 0, 'f', 2)
+                         .arg(odvfixture::MaxX, 0, 'f', 2)
+                         .arg(odvfixture::MinY, 0, 'f', 2)
+                         .arg(odvfixture::MaxY, 0, 'f', 2));
+    EXPECT_EQ(Summary(byName["WB_ Chargeability"]), charge);
 }
 
 TEST_F(GerdaModelsWizard, OneEditionGivesOnlyItsModelsAndCancelLeavesNothing)
@@ -719,9 +795,9 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
             ASSERT_EQ(d.Page(), W::wpSourceSettings);
             OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-                f->HeaderLineEdit()->setText("1");
-                f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
-                f->DecimalSepBox()->setCurrentText(".");
+                f->Frame()->seColNamesLine->setValue(1);
+                f->Frame()->rbSpace->setChecked(true);
+                f->Frame()->rbDot->setChecked(true);
                 f->OKButton()->click();
             });
             d.Click("bSourceSettings");
@@ -842,9 +918,9 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
     OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->HeaderLineEdit()->setText("1");
-        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
-        f->DecimalSepBox()->setCurrentText(".");
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
+        f->Frame()->rbDot->setChecked(true);
         f->OKButton()->click();
     });
     d.Click("bSourceSettings");
@@ -905,8 +981,8 @@ TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
     ASSERT_TRUE(d.Next());
     ASSERT_EQ(d.Page(), W::wpSourceSettings);
     OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->HeaderLineEdit()->setText("1");
-        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
         f->OKButton()->click();
     });
     d.Click("bSourceSettings");

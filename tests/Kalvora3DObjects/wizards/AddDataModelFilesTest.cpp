@@ -132,9 +132,9 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         ASSERT_EQ(d.Page(), W::wpSourceSettings);
         OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-            f->HeaderLineEdit()->setText("1");
-            f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
-            f->DecimalSepBox()->setCurrentText(".");
+            f->Frame()->seColNamesLine->setValue(1);
+            f->Frame()->rbSpace->setChecked(true);
+            f->Frame()->rbDot->setChecked(true);
             f->OKButton()->click();
         });
         d.Click("bSourceSettings");
@@ -234,8 +234,8 @@ TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFaile
             d.ToLocalSource(answers, file);
             ASSERT_TRUE(d.Next());
             OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-                f->HeaderLineEdit()->setText("1");
-                f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+                f->Frame()->seColNamesLine->setValue(1);
+                f->Frame()->rbSpace->setChecked(true);
                 f->OKButton()->click();
             });
             d.Click("bSourceSettings");
@@ -406,8 +406,8 @@ TEST_F(ModelFilesWizard, ASectionsSourceOfTheTwoDPageGoesAgainWhenFinishFails)
     frame->bSetFieldsLayers->click();
     // The sections file becomes a text source of the project.
     OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->HeaderLineEdit()->setText("1");
-        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
         f->OKButton()->click();
     });
     answers.SetFileName(sections);

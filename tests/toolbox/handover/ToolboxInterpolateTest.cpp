@@ -50,11 +50,11 @@ TEST(ToolboxInterpolate, WizardOnATextFileListsTheGridItWrote)
         }
         seen = true;
         // The grid the user enters on the geometry page.
-        w->frGeometry->seMinX->setValue(0);
-        w->frGeometry->seMaxX->setValue(100);
-        w->frGeometry->seMinY->setValue(0);
-        w->frGeometry->seMaxY->setValue(100);
-        w->frGeometry->seSpacingX->setValue(10);
+        w->frGeometry->eMinX->setValue(0);
+        w->frGeometry->eMaxX->setValue(100);
+        w->frGeometry->eMinY->setValue(0);
+        w->frGeometry->eMaxY->setValue(100);
+        w->frGeometry->eSpacingX->setValue(10);
         w->Finish();
         if (w->isVisible())
             w->bCancel->click();

@@ -1,5 +1,7 @@
 #include "kvDatasetFrames.h"
 
+#include "kvSourceRemote.h"
+
 #include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
 #include "kvKalvoraSettings.h"
@@ -117,6 +119,14 @@ void TfrKalvoraDataset::ShowDataset()
             eOnline->setText(d->OnlineAsString());
             eSource->setStyleSheet(style);
             eOnline->setStyleSheet(style);
+            eSource->setToolTip(QString());
+            // A cloud portal dataset: the portal's data and the dataset's part of it.
+            if (IsPortalDataset()) {
+                const auto *nb = dynamic_cast<const TekKvSourceNimbora *>(s);
+                eSource->setText((nb ? nb->DataName() : QString()) + QStringLiteral(": ") + d->NbSettings().DataType
+                                 + QStringLiteral(", ") + d->NbSettings().Name);
+                eSource->setToolTip(QStringLiteral("Desc: ") + d->NbSettings().Description);
+            }
         } else {
             eSource->setText(QStringLiteral("No source"));
             eOnline->setText(QStringLiteral("N/A"));
@@ -127,16 +137,27 @@ void TfrKalvoraDataset::ShowDataset()
     EnableDisable();
 }
 
+bool TfrKalvoraDataset::IsPortalDataset() const
+{
+    const TekKvDataset *d = Dataset();
+    const TekKvSource *s = d ? d->GetSource() : nullptr;
+    return s && s->SourceType() == TekKvSourceType::stNbPostGreSQL;
+}
+
 void TfrKalvoraDataset::EnableDisable()
 {
     const TekKvDataset *d = Dataset();
     const bool attribute = d && d->DatasetSubType() == TekKvDatasetSubType::dsstAttributeWell;
+    const bool portal = IsPortalDataset();
     bEdit->setEnabled(d && !attribute);
-    bClear->setEnabled(d && !attribute);
-    bSelect->setEnabled(!attribute);
+    bClear->setEnabled(d && !attribute && !portal);
+    bSelect->setEnabled(!attribute && !portal);
     const QString none = QStringLiteral("No dataset is chosen");
-    bEdit->setToolTip(d ? QStringLiteral("Edit selected dataset") : none);
-    bClear->setToolTip(d ? QStringLiteral("Remove selected dataset") : none);
+    const QString fixed = attribute ? QStringLiteral("The attribute-well dataset belongs to its well dataset")
+                                    : QStringLiteral("A cloud portal dataset stays with its object");
+    bEdit->setToolTip(d ? (attribute ? fixed : QStringLiteral("Edit selected dataset")) : none);
+    bClear->setToolTip(!d ? none : (attribute || portal) ? fixed : QStringLiteral("Remove selected dataset"));
+    bSelect->setToolTip(attribute || portal ? fixed : QStringLiteral("Select or create dataset in Dataset Manager"));
 }
 
 void TfrKalvoraDataset::InitControls(const QString &ADatasetName, TekKvDatasetType ADatasetType)

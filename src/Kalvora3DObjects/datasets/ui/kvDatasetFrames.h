@@ -37,6 +37,8 @@ public:
     void ClearClick();
     // Which buttons apply (the frame's own enabled state first).
     void EnableDisable();
+    // The chosen dataset comes from the cloud portal source.
+    bool IsPortalDataset() const;
     // When on, a chosen picture must have a georeferenced extent.
     void SetRequireGeoreference(bool AValue) { FRequireGeoreference = AValue; }
     // When on, "Select..." offers the types of the set (the type picked

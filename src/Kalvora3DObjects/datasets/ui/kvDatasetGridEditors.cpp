@@ -4,9 +4,11 @@
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
 #include "kvExtentFrame.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraSettings.h"
 #include "kvModelDB.h"
 #include "kvUserQuestion.h"
+#include "qmDFS.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,12 +16,15 @@
 #include <QTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,6 +77,17 @@ void GdeWriteExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame, Tek
     ADataset->SetExtentIsFixed(fixed);
 }
 
+TekKvSourceType GdeSourceType(const TekKvDataset *ADataset)
+{
+    const TekKvSource *s = ADataset ? ADataset->GetSource() : nullptr;
+    return s ? s->SourceType() : TekKvSourceType::stNone;
+}
+
+bool GdeIsDfs(const TekKvDataset *ADataset)
+{
+    return GdeSourceType(ADataset) == TekKvSourceType::stDFS;
+}
+
 QString SourceText(const TekKvDataset *ADataset)
 {
     const TekKvSource *s = ADataset ? ADataset->GetSource() : nullptr;
@@ -105,31 +121,102 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     cboModelID->setObjectName(QStringLiteral("cboModelID"));
     cboGridID->setObjectName(QStringLiteral("cboGridID"));
     cboBandID->setObjectName(QStringLiteral("cboBandID"));
-    cbStep = new QComboBox(this);
-    eItem = IntEdit(this, 0);
-    eLayer = IntEdit(this, 0);
+    seStep = IntEdit(this, 0);
+    seStep->setObjectName(QStringLiteral("seStep"));
+    seStep->setMaximum(0);
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setCalendarPopup(true);
+    dtpTime = new QTimeEdit(this);
+    dtpTime->setObjectName(QStringLiteral("dtpTime"));
+    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    lTimeSteps = new QLabel(QStringLiteral("XXX"), this);
+    lFirstTime = new QLabel(QStringLiteral("XXX"), this);
+    lLastTime = new QLabel(QStringLiteral("XXX"), this);
+    lItem = new QLabel(QStringLiteral("Item:"), this);
+    lLayer = new QLabel(QStringLiteral("Layer:"), this);
+    cboItem = new QComboBox(this);
+    cboItem->setObjectName(QStringLiteral("cboItem"));
+    cboLayer = new QComboBox(this);
+    cboLayer->setObjectName(QStringLiteral("cboLayer"));
+    eWSGridName = new QLineEdit(this);
+    eWSGridName->setReadOnly(true);
+    eWSGuid = new QLineEdit(this);
+    eWSGuid->setReadOnly(true);
+    bWSSelect = new QPushButton(QStringLiteral("Select Grid From Web Service Source..."), this);
+    bWSSelect->setObjectName(QStringLiteral("bWSSelect"));
+    // No web-service grid catalogue is reachable from this program.
+    bWSSelect->setEnabled(false);
+    bWSSelect->setToolTip(QStringLiteral("The web service's grid selection is not available in this program"));
     lInfo = new QLabel(this);
     imgPreview = new QLabel(this);
     imgPreview->setFixedSize(300, 300);
     bUpdate = new QPushButton(QStringLiteral("Update Preview"), this);
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+
+    pcSource = new QStackedWidget(this);
+    tsModelDB = new QWidget(pcSource);
+    {
+        auto *box = new QGroupBox(QStringLiteral("Grid Selection"), tsModelDB);
+        auto *f = new QFormLayout(box);
+        f->addRow(QStringLiteral("Model ID:"), cboModelID);
+        f->addRow(QStringLiteral("Grid ID:"), cboGridID);
+        f->addRow(QStringLiteral("Band Number:"), cboBandID);
+        (new QVBoxLayout(tsModelDB))->addWidget(box);
+    }
+    tsTimeSeries = new QWidget(pcSource);
+    {
+        auto *info = new QGroupBox(QStringLiteral("Time Series Information"), tsTimeSeries);
+        auto *fi = new QFormLayout(info);
+        fi->addRow(QStringLiteral("Time Steps:"), lTimeSteps);
+        fi->addRow(QStringLiteral("First Time:"), lFirstTime);
+        fi->addRow(QStringLiteral("Last Time:"), lLastTime);
+        auto *step = new QGroupBox(QStringLiteral("Step"), tsTimeSeries);
+        auto *fs = new QFormLayout(step);
+        fs->addRow(QStringLiteral("Date:"), dtpDate);
+        fs->addRow(QStringLiteral("Time:"), dtpTime);
+        fs->addRow(QStringLiteral("Step Index:"), seStep);
+        auto *dfs = new QGroupBox(QStringLiteral("DFS Source Only"), tsTimeSeries);
+        auto *fd = new QFormLayout(dfs);
+        fd->addRow(lItem, cboItem);
+        fd->addRow(lLayer, cboLayer);
+        auto *l = new QVBoxLayout(tsTimeSeries);
+        l->addWidget(info);
+        l->addWidget(step);
+        l->addWidget(dfs);
+    }
+    tsWebService = new QWidget(pcSource);
+    {
+        auto *box = new QGroupBox(QStringLiteral("Grid Selection"), tsWebService);
+        auto *f = new QFormLayout(box);
+        f->addRow(QStringLiteral("Grid Name:"), eWSGridName);
+        f->addRow(QStringLiteral("Grid GUID:"), eWSGuid);
+        f->addRow(bWSSelect);
+        (new QVBoxLayout(tsWebService))->addWidget(box);
+    }
+    tsFile = new QWidget(pcSource);
+    {
+        auto *l = new QHBoxLayout(tsFile);
+        l->addWidget(chExtentBuffer);
+        l->addWidget(seExtentBuffer);
+    }
+    for (QWidget *w : {tsModelDB, tsTimeSeries, tsWebService, tsFile})
+        pcSource->addWidget(w);
+    pcSource->setCurrentWidget(tsFile);
     auto *form = new QFormLayout;
     form->addRow(cbExtentFixed);
     form->addRow(frExtent);
-    form->addRow(chExtentBuffer, seExtentBuffer);
     form->addRow(QStringLiteral("Source:"), lSource);
-    form->addRow(QStringLiteral("Model ID:"), cboModelID);
-    form->addRow(QStringLiteral("Grid ID:"), cboGridID);
-    form->addRow(QStringLiteral("Band Number:"), cboBandID);
-    form->addRow(QStringLiteral("Time step:"), cbStep);
-    form->addRow(QStringLiteral("Item:"), eItem);
-    form->addRow(QStringLiteral("Layer:"), eLayer);
+    form->addRow(pcSource);
     form->addRow(lInfo);
     form->addRow(imgPreview);
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
+    connect(seStep, &QSpinBox::valueChanged, this, [this] { ShowStepTime(); });
+    // Only the date picks a step; the time alone does not.
+    connect(dtpDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(); });
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
@@ -151,29 +238,22 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     if (!FDataset)
         return;
     lSource->setText(SourceText(FDataset));
-    const TekKvSource *s = FDataset->GetSource();
-    const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
     const bool modelDB = IsModelDatabase();
     for (QWidget *w : std::initializer_list<QWidget *>{cboModelID, cboGridID, cboBandID})
         w->setEnabled(modelDB);
     if (modelDB)
         FillModels();
-    const bool steps = t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
-    cbStep->clear();
-    if (steps) {
-        TekGridTimeStepList list;
-        FDataset->GetData(list);
-        for (const auto &step : list)
-            cbStep->addItem(step->Text.isEmpty() ? step->Filename : step->Text, step->StepIndex);
-    }
-    cbStep->setCurrentIndex(cbStep->findData(FDataset->DFSStepIndex));
-    cbStep->setEnabled(steps);
-    eItem->setValue(FDataset->DFSItemIndex);
-    eLayer->setValue(FDataset->DFSLayerIndex);
-    eItem->setEnabled(t == TekKvSourceType::stDFS);
-    eLayer->setEnabled(t == TekKvSourceType::stDFS);
+    FSteps.clear();
+    if (IsTimeSeries())
+        FillTimeSteps();
+    eWSGridName->setText(FDataset->WSGridName);
+    eWSGuid->setText(FDataset->WSGuid);
+    pcSource->setCurrentWidget(modelDB          ? tsModelDB
+                               : IsTimeSeries() ? tsTimeSeries
+                               : IsWebService() ? tsWebService
+                                                : tsFile);
     GdeFillExtent(cbExtentFixed, frExtent, FDataset);
-    const bool file = t == TekKvSourceType::stFile || t == TekKvSourceType::stNbFile;
+    const bool file = IsFile();
     chExtentBuffer->setEnabled(file);
     chExtentBuffer->setChecked(FDataset->ExtentBuffer() > 0);
     seExtentBuffer->setValue(FDataset->ExtentBuffer() > 0 ? FDataset->ExtentBuffer() : 0.01);
@@ -211,9 +291,79 @@ TfKalvoraDatasetGridEditor::~TfKalvoraDatasetGridEditor() = default;
 
 bool TfKalvoraDatasetGridEditor::IsModelDatabase() const
 {
-    const TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
-    const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
+    const TekKvSourceType t = GdeSourceType(FDataset);
     return t == TekKvSourceType::stAccess || t == TekKvSourceType::stFirebird;
+}
+
+bool TfKalvoraDatasetGridEditor::IsTimeSeries() const
+{
+    const TekKvSourceType t = GdeSourceType(FDataset);
+    return t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
+}
+
+bool TfKalvoraDatasetGridEditor::IsWebService() const
+{
+    return GdeSourceType(FDataset) == TekKvSourceType::stWebService;
+}
+
+bool TfKalvoraDatasetGridEditor::IsFile() const
+{
+    const TekKvSourceType t = GdeSourceType(FDataset);
+    return t == TekKvSourceType::stFile || t == TekKvSourceType::stNbFile;
+}
+
+void TfKalvoraDatasetGridEditor::FillTimeSteps()
+{
+    FFilling = true;
+    FSteps.clear();
+    FDataset->GetData(FSteps);
+    seStep->setRange(0, std::max(int(FSteps.size()) - 1, 0));
+    seStep->setValue(FDataset->DFSStepIndex);
+    if (FSteps.size() > 1)
+        dtpDate->setDateRange(FSteps.front()->DateTime.date(), FSteps.back()->DateTime.date().addDays(1));
+    GridShowStepInfo(FSteps, lTimeSteps, lFirstTime, lLastTime);
+    const bool dfs = GdeIsDfs(FDataset);
+    if (dfs && !FSteps.empty())
+        GridFillDfsLists(FDataset->GetSource()->Source(), FDataset->DFSItemName, FDataset->DFSItemIndex,
+                         FDataset->DFSLayerIndex, cboItem, cboLayer);
+    for (QWidget *w : std::initializer_list<QWidget *>{lItem, lLayer, cboItem, cboLayer})
+        w->setEnabled(dfs);
+    FFilling = false;
+    if (FSteps.empty())
+        AskUser(QStringLiteral("The source does not contain any time steps. Only dynamic timeteps can be used for grid "
+                               "datasets"),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+    else
+        ShowStepTime();
+}
+
+void TfKalvoraDatasetGridEditor::ShowStepTime()
+{
+    if (FFilling || FSettingStep)
+        return;
+    const QDateTime t = GridTimeOfStep(FSteps, seStep->value());
+    if (!t.isValid())
+        return;
+    FShowingStep = true;
+    dtpDate->setDate(t.date());
+    dtpTime->setTime(t.time());
+    FShowingStep = false;
+}
+
+void TfKalvoraDatasetGridEditor::UpdateStepFromDate()
+{
+    if (FFilling || FShowingStep)
+        return;
+    if (FSteps.size() < 2) {
+        seStep->setValue(0);
+        return;
+    }
+    QDateTime t = FSteps.front()->DateTime; // in the steps' time spec
+    t.setDate(dtpDate->date());
+    t.setTime(dtpTime->time());
+    FSettingStep = true;
+    seStep->setValue(GridStepAtTime(FSteps, t, seStep->value()));
+    FSettingStep = false;
 }
 
 namespace {
@@ -303,20 +453,27 @@ void TfKalvoraDatasetGridEditor::Apply()
 {
     if (!FDataset)
         return;
-    const int step = cbStep->currentIndex() >= 0 ? cbStep->currentData().toInt() : FDataset->DFSStepIndex;
+    const bool series = IsTimeSeries();
+    const bool dfs = series && GdeIsDfs(FDataset);
+    const int step = series ? seStep->value() : FDataset->DFSStepIndex;
+    const int item = dfs ? std::max(cboItem->currentIndex(), 0) : FDataset->DFSItemIndex;
+    const QString itemName = dfs ? cboItem->currentText() : FDataset->DFSItemName;
+    const int layer = dfs ? std::max(cboLayer->currentIndex(), 0) : FDataset->DFSLayerIndex;
     const bool modelDB = IsModelDatabase();
     const int model = modelDB ? GdeSelectedID(cboModelID, *FModels) : FDataset->ModDBModelID;
     const int grid = modelDB ? GdeSelectedID(cboGridID, *FGrids) : FDataset->ModDBGridID;
     const int band = modelDB ? GdeSelectedID(cboBandID, *FBands) : FDataset->ModDBBandID;
     const bool changed = FDataset->ModDBModelID != model || FDataset->ModDBGridID != grid
                          || FDataset->ModDBBandID != band || FDataset->DFSStepIndex != step
-                         || FDataset->DFSItemIndex != eItem->value() || FDataset->DFSLayerIndex != eLayer->value();
+                         || FDataset->DFSItemIndex != item || FDataset->DFSItemName != itemName
+                         || FDataset->DFSLayerIndex != layer;
     FDataset->ModDBModelID = model;
     FDataset->ModDBGridID = grid;
     FDataset->ModDBBandID = band;
     FDataset->DFSStepIndex = step;
-    FDataset->DFSItemIndex = eItem->value();
-    FDataset->DFSLayerIndex = eLayer->value();
+    FDataset->DFSItemIndex = item;
+    FDataset->DFSItemName = itemName;
+    FDataset->DFSLayerIndex = layer;
     GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
     if (chExtentBuffer->isEnabled()) {
         const double buffer = chExtentBuffer->isChecked() ? seExtentBuffer->value() : 0.0;
@@ -435,13 +592,81 @@ int GridStepAtTime(const TekGridTimeStepList &ASteps, const QDateTime &ATime, in
     return ACurrent;
 }
 
+int GridDfsItemChoice(const QStringList &AItems, const QString &AStoredName, int AStoredIndex)
+{
+    if (AItems.isEmpty())
+        return -1;
+    if (!AStoredName.isEmpty())
+        return std::max(int(AItems.indexOf(AStoredName)), 0);
+    return AStoredIndex >= 0 && AStoredIndex < AItems.size() ? AStoredIndex : 0;
+}
+
+int GridDfsLayerChoice(int ALayers, int AStored)
+{
+    if (ALayers <= 0)
+        return -1;
+    return AStored >= 0 && AStored < ALayers ? AStored : 0;
+}
+
+void GridDfsItemsAndLayers(const QString &AFileName, int AItem, QStringList &AItems, int &ALayers)
+{
+    AItems.clear();
+    ALayers = 0;
+    try {
+        TDFSFile dfs(AFileName);
+        if (!dfs.Open()) {
+            SourceLog(QStringLiteral("The DFS file could not be opened for its items: ") + AFileName);
+            return;
+        }
+        for (const TItemInfo &i : dfs.ItemInfos())
+            AItems << i.ItemName;
+        if (AItem >= 0 && AItem < AItems.size()) {
+            dfs.InitItemProperties(AItem + 1);
+            ALayers = std::max(dfs.ItemNCellsZ(), 1);
+        }
+    } catch (const std::exception &e) {
+        SourceLog(QStringLiteral("The DFS file's items could not be read: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void GridFillDfsLists(const QString &AFileName, const QString &AStoredName, int AStoredItem, int AStoredLayer,
+                      QComboBox *AItems, QComboBox *ALayers)
+{
+    QStringList items;
+    int layers = 0;
+    GridDfsItemsAndLayers(AFileName, -1, items, layers);
+    const int item = GridDfsItemChoice(items, AStoredName, AStoredItem);
+    if (item >= 0)
+        GridDfsItemsAndLayers(AFileName, item, items, layers);
+    AItems->clear();
+    AItems->addItems(items);
+    AItems->setCurrentIndex(item);
+    ALayers->clear();
+    for (int l = 1; l <= layers; ++l)
+        ALayers->addItem(QString::number(l));
+    ALayers->setCurrentIndex(GridDfsLayerChoice(layers, AStoredLayer));
+}
+
+void GridShowStepInfo(const TekGridTimeStepList &ASteps, QLabel *ACount, QLabel *AFirst, QLabel *ALast)
+{
+    if (ASteps.empty()) {
+        for (QLabel *l : {ACount, AFirst, ALast})
+            l->setText(QStringLiteral("N/A"));
+        return;
+    }
+    ACount->setText(QString::number(ASteps.size()));
+    AFirst->setText(DateTimeToStr(ASteps.front()->DateTime));
+    ALast->setText(DateTimeToStr(ASteps.back()->DateTime));
+}
+
 TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Grid Time Series Dataset"));
     setObjectName(QStringLiteral("fKalvoraDatasetGridTSEditor"));
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
-    cbUseAllSteps = new QCheckBox(QStringLiteral("Use all time steps"), this);
+    cbUseAllSteps = new QCheckBox(QStringLiteral("Use All Time Steps"), this);
+    cbUseAllSteps->setObjectName(QStringLiteral("cbUseAllSteps"));
     eFirstStep = IntEdit(this, 0);
     eLastStep = IntEdit(this, 0);
     dtpFirstDate = new QDateEdit(this);
@@ -452,8 +677,15 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
         d->setCalendarPopup(true);
     for (QTimeEdit *t : {dtpFirstTime, dtpLastTime})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    eItem = IntEdit(this, 0);
-    eLayer = IntEdit(this, 0);
+    lTimeSteps = new QLabel(QStringLiteral("XXX"), this);
+    lFirstTime = new QLabel(QStringLiteral("XXX"), this);
+    lLastTime = new QLabel(QStringLiteral("XXX"), this);
+    lItem = new QLabel(QStringLiteral("Item:"), this);
+    lLayer = new QLabel(QStringLiteral("Layer:"), this);
+    cboItem = new QComboBox(this);
+    cboItem->setObjectName(QStringLiteral("cboItem"));
+    cboLayer = new QComboBox(this);
+    cboLayer->setObjectName(QStringLiteral("cboLayer"));
     lvSteps = new QTableWidget(0, 3, this);
     lvSteps->setHorizontalHeaderLabels({QStringLiteral("Step"), QStringLiteral("Date/Time"), QStringLiteral("Text")});
     lvSteps->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -464,6 +696,14 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Source:"), lSource);
+    auto *info = new QGroupBox(QStringLiteral("Time Series Information"), this);
+    {
+        auto *fi = new QFormLayout(info);
+        fi->addRow(QStringLiteral("Time Steps:"), lTimeSteps);
+        fi->addRow(QStringLiteral("First Time:"), lFirstTime);
+        fi->addRow(QStringLiteral("Last Time:"), lLastTime);
+    }
+    form->addRow(info);
     form->addRow(cbUseAllSteps);
     auto stepRow = [this](QSpinBox *AStep, QDateEdit *ADate, QTimeEdit *ATime) {
         auto *l = new QHBoxLayout;
@@ -476,8 +716,13 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     };
     form->addRow(QStringLiteral("First Time Step:"), stepRow(eFirstStep, dtpFirstDate, dtpFirstTime));
     form->addRow(QStringLiteral("Last Time Step:"), stepRow(eLastStep, dtpLastDate, dtpLastTime));
-    form->addRow(QStringLiteral("Item:"), eItem);
-    form->addRow(QStringLiteral("Layer:"), eLayer);
+    auto *dfsBox = new QGroupBox(QStringLiteral("DFS Source Only"), this);
+    {
+        auto *fd = new QFormLayout(dfsBox);
+        fd->addRow(lItem, cboItem);
+        fd->addRow(lLayer, cboLayer);
+    }
+    form->addRow(dfsBox);
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addWidget(lvSteps, 1);
@@ -509,13 +754,13 @@ void TfKalvoraDatasetGridTSEditor::SetKvDatasetGridTS(TekKvDatasetGridTS *ADatas
     cbUseAllSteps->setChecked(FDataset->UseAllSteps);
     eFirstStep->setValue(FDataset->FirstStep);
     eLastStep->setValue(FDataset->LastStep);
-    eItem->setValue(FDataset->ItemIndex);
-    eLayer->setValue(FDataset->LayerIndex);
-    const TekKvSource *s = FDataset->GetSource();
-    const bool dfs = s && s->SourceType() == TekKvSourceType::stDFS;
-    eItem->setEnabled(dfs);
-    eLayer->setEnabled(dfs);
     FillSteps();
+    const bool dfs = GdeIsDfs(FDataset);
+    if (dfs)
+        GridFillDfsLists(FDataset->GetSource()->Source(), FDataset->ItemName, FDataset->ItemIndex, FDataset->LayerIndex,
+                         cboItem, cboLayer);
+    for (QWidget *w : std::initializer_list<QWidget *>{lItem, lLayer, cboItem, cboLayer})
+        w->setEnabled(dfs);
 }
 
 void TfKalvoraDatasetGridTSEditor::ShowStepTime(int AWhich)
@@ -575,6 +820,7 @@ void TfKalvoraDatasetGridTSEditor::FillSteps()
         lvSteps->setItem(row, 1, new QTableWidgetItem(step->DateTime.toString(Qt::ISODate)));
         lvSteps->setItem(row, 2, new QTableWidgetItem(step->Text.isEmpty() ? step->Filename : step->Text));
     }
+    GridShowStepInfo(list, lTimeSteps, lFirstTime, lLastTime);
     lInfo->setText(FDataset->GetInfoString());
 }
 
@@ -593,14 +839,21 @@ void TfKalvoraDatasetGridTSEditor::Apply()
 {
     if (!FDataset)
         return;
+    // The DFS item and layer: the lists' choices (-1 when none), for a DFS source only.
+    const bool dfs = GdeIsDfs(FDataset);
+    const int item = dfs ? cboItem->currentIndex() : FDataset->ItemIndex;
+    const QString itemName = dfs ? cboItem->currentText() : FDataset->ItemName;
+    const int layer = dfs ? cboLayer->currentIndex() : FDataset->LayerIndex;
     const bool changed = FDataset->UseAllSteps != cbUseAllSteps->isChecked()
                          || FDataset->FirstStep != eFirstStep->value() || FDataset->LastStep != eLastStep->value()
-                         || FDataset->ItemIndex != eItem->value() || FDataset->LayerIndex != eLayer->value();
+                         || FDataset->ItemIndex != item || FDataset->ItemName != itemName
+                         || FDataset->LayerIndex != layer;
     FDataset->UseAllSteps = cbUseAllSteps->isChecked();
     FDataset->FirstStep = eFirstStep->value();
     FDataset->LastStep = eLastStep->value();
-    FDataset->ItemIndex = eItem->value();
-    FDataset->LayerIndex = eLayer->value();
+    FDataset->ItemIndex = item;
+    FDataset->ItemName = itemName;
+    FDataset->LayerIndex = layer;
     if (changed) {
         FDataset->SetMetaDataMustUpdate(true);
         FDataset->SetHasBeenChanged(true);

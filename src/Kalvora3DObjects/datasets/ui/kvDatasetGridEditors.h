@@ -15,6 +15,8 @@ class QDoubleSpinBox;
 class TfrKalvoraExtent;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QStackedWidget;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -46,9 +48,20 @@ public:
     QComboBox *cboModelID;
     QComboBox *cboGridID;
     QComboBox *cboBandID;
-    QComboBox *cbStep;
-    QSpinBox *eItem;
-    QSpinBox *eLayer;
+    // The pages: model database, time series (DFS and CSV), web service, file.
+    QStackedWidget *pcSource;
+    QWidget *tsModelDB, *tsTimeSeries, *tsWebService, *tsFile;
+    // Time series: the step and its date and time, the DFS item and layer.
+    QLabel *lTimeSteps, *lFirstTime, *lLastTime;
+    QSpinBox *seStep;
+    QDateEdit *dtpDate;
+    QTimeEdit *dtpTime;
+    QLabel *lItem, *lLayer;
+    QComboBox *cboItem;
+    QComboBox *cboLayer;
+    // Web service: the grid chosen there.
+    QLineEdit *eWSGridName, *eWSGuid;
+    QPushButton *bWSSelect;
     QLabel *lInfo;
     QLabel *imgPreview;
     QPushButton *bUpdate;
@@ -58,12 +71,20 @@ public:
 private:
     void ShowInfo();
     bool IsModelDatabase() const;
+    bool IsTimeSeries() const;
+    bool IsWebService() const;
+    bool IsFile() const;
     void FillModels();
     void FillGrids();
     void FillBands();
+    void FillTimeSteps();
+    void ShowStepTime();
+    void UpdateStepFromDate();
     TekKvDatasetGrid *FDataset = nullptr;
     std::unique_ptr<TekModelDBIDs> FModels, FGrids, FBands;
+    TekGridTimeStepList FSteps;
     bool FFilling = false;
+    bool FShowingStep = false, FSettingStep = false;
 };
 
 class TfKalvoraDatasetGrid3DEditor : public QDialog
@@ -98,6 +119,20 @@ QDateTime GridTimeOfStep(const TekGridTimeStepList &ASteps, int AStepIndex);
 // them (the earlier at equal distance); ACurrent when no pair decides or with
 // fewer than two steps (0 then).
 int GridStepAtTime(const TekGridTimeStepList &ASteps, const QDateTime &ATime, int ACurrent);
+// The DFS item to select: the stored name when the file has it; else, with no
+// name stored, the stored index while it is in the list; else the first item
+// (-1 for an empty list).
+int GridDfsItemChoice(const QStringList &AItems, const QString &AStoredName, int AStoredIndex);
+// The layer to select among ALayers: the stored one while it exists, else the first.
+int GridDfsLayerChoice(int ALayers, int AStored);
+// The item names and layer count of a DFS file (empty and 0 when it cannot be
+// read, which is logged); the layers are those of item AItem (0-based).
+void GridDfsItemsAndLayers(const QString &AFileName, int AItem, QStringList &AItems, int &ALayers);
+// Fills the item and layer lists of a DFS source and selects the stored ones.
+void GridFillDfsLists(const QString &AFileName, const QString &AStoredName, int AStoredItem, int AStoredLayer,
+                      QComboBox *AItems, QComboBox *ALayers);
+// "N/A" three times, or the step count and the first and last step's date and time.
+void GridShowStepInfo(const TekGridTimeStepList &ASteps, QLabel *ACount, QLabel *AFirst, QLabel *ALast);
 
 class TfKalvoraDatasetGridTSEditor : public QDialog
 {
@@ -118,8 +153,10 @@ public:
     QSpinBox *eLastStep;
     QDateEdit *dtpFirstDate, *dtpLastDate;
     QTimeEdit *dtpFirstTime, *dtpLastTime;
-    QSpinBox *eItem;
-    QSpinBox *eLayer;
+    QLabel *lTimeSteps, *lFirstTime, *lLastTime;
+    QLabel *lItem, *lLayer;
+    QComboBox *cboItem;
+    QComboBox *cboLayer;
     QTableWidget *lvSteps;
     QLabel *lInfo;
     QPushButton *bOK;

@@ -24,11 +24,13 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -180,16 +182,27 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
     for (QPushButton *b : {bAdd, bActions, bCancel, bClose})
         b->setAutoDefault(false);
 
-    auto *left = new QVBoxLayout;
+    // The list and the preview beside it, their border movable.
+    pDataFiles = new QWidget(this);
+    pDataFiles->setObjectName(QStringLiteral("pDataFiles"));
+    pDataFiles->setMinimumWidth(500);
+    auto *left = new QVBoxLayout(pDataFiles);
+    left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(lvDatasets, 1);
     left->addWidget(lSource);
-    auto *side = new QVBoxLayout;
+    auto *preview = new QWidget(this);
+    auto *side = new QVBoxLayout(preview);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(pPreviewBar);
     side->addWidget(imgPreview, 1);
     side->addWidget(lInfo);
-    auto *mid = new QHBoxLayout;
-    mid->addLayout(left, 2);
-    mid->addLayout(side, 1);
+    spPreview = new QSplitter(Qt::Horizontal, this);
+    spPreview->setObjectName(QStringLiteral("spPreview"));
+    spPreview->addWidget(pDataFiles);
+    spPreview->addWidget(preview);
+    spPreview->setStretchFactor(0, 2);
+    spPreview->setStretchFactor(1, 1);
+    spPreview->setChildrenCollapsible(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Dataset Type:"), this));
     bottom->addWidget(cbType);
@@ -203,13 +216,21 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
     bottom->addWidget(bCancel);
     bottom->addWidget(bClose);
     auto *main = new QVBoxLayout(this);
-    main->addLayout(mid, 1);
+    main->addWidget(spPreview, 1);
     main->addLayout(bottom);
 
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
         reg->GetColWidths(this, QStringLiteral("DatasetsGrid"), lvDatasets);
+        const int width = reg->GetValue(this, QStringLiteral("GridPanelWidth"), 620);
+        spPreview->setSizes({std::max(width, 500), std::max(width / 2, 250)});
     }
+    // A cell's full text as its hint when the column is too narrow for it.
+    lvDatasets->setMouseTracking(true);
+    connect(lvDatasets, &QTableWidget::itemEntered, this, [this](QTableWidgetItem *AItem) {
+        const int width = lvDatasets->fontMetrics().horizontalAdvance(AItem->text()) + 8;
+        lvDatasets->setToolTip(width > lvDatasets->columnWidth(AItem->column()) ? AItem->text() : QString());
+    });
 
     SetDatasetTypeSet({});
     connect(cbType, &QComboBox::activated, this, [this] {
@@ -255,6 +276,7 @@ TfKalvoraDatasetManagerEditor::~TfKalvoraDatasetManagerEditor()
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
         reg->SetColWidths(this, QStringLiteral("DatasetsGrid"), lvDatasets);
+        reg->SetValue(this, QStringLiteral("GridPanelWidth"), pDataFiles->width());
     }
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 class TfKalvoraDatasetManagerEditor : public QDialog
@@ -68,6 +69,9 @@ public:
     QLabel *lInfo;
     QLabel *lSource;
     QWidget *pPreviewBar;
+    // The list's panel (its width kept) and its border with the preview.
+    QWidget *pDataFiles;
+    QSplitter *spPreview;
     QPushButton *bUpdateNow;
     QPushButton *bAdd;
     QPushButton *bActions;

@@ -5,6 +5,10 @@
 #include "kvDatasetTabular.h"
 #include "kvDatasetVectorTheme.h"
 #include "kvDatasetVoxels.h"
+#include "kvExtentFrame.h"
+#include "kvKalvoraSettings.h"
+#include "kvModelDB.h"
+#include "kvSourceASCII.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
@@ -20,12 +24,18 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 // The one-line WHERE edit and the stored (delimited) form the readers split.
@@ -63,6 +73,49 @@ bool Refuse(QWidget *AFocus, const QString &AText)
         AFocus->setFocus();
     AskUser(AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     return false;
+}
+
+// "Fixed Extent" and its extent frame (group ACaption); the frame takes
+// input only while the box is checked.
+void TeMakeExtent(QWidget *AParent, const QString &ACaption, QCheckBox *&AFixed, TfrKalvoraExtent *&AFrame)
+{
+    AFixed = new QCheckBox(QStringLiteral("Fixed Extent"), AParent);
+    AFixed->setObjectName(QStringLiteral("cbExtentFixed"));
+    AFrame = new TfrKalvoraExtent(AParent);
+    AFrame->gbMapping->setTitle(ACaption);
+    TfrKalvoraExtent *frame = AFrame;
+    QObject::connect(AFixed, &QCheckBox::toggled, AFrame, [frame](bool AOn) { frame->SetEnabled(AOn); });
+}
+
+// The dataset's current extent: the fixed one, else the scene extent.
+void TeFillExtent(QCheckBox *AFixed, TfrKalvoraExtent *AFrame, const TekKvDataset *ADataset)
+{
+    AFixed->setChecked(ADataset->ExtentIsFixed());
+    AFrame->InitControls(ADataset->ExtentIsFixed() ? ADataset->ExtentFixed() : ProjectSettings()->SceneExtent());
+    AFrame->SetEnabled(AFixed->isChecked());
+}
+
+// A fixed, populated extent must pass the frame's own check (it says why).
+bool TeValidateExtent(const QCheckBox *AFixed, TfrKalvoraExtent *AFrame)
+{
+    return !AFixed->isChecked() || !AFrame->Populated() || AFrame->ValidateMinMax();
+}
+
+void TeWriteExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame, TekKvDataset *ADataset)
+{
+    ADataset->SetExtentIsFixed(AFixed->isChecked());
+    AFrame->ReadControls(ADataset->ExtentFixed());
+}
+
+// The extent previews filter on: the frame's while fixed, else the scene's.
+TqmExtent TePreviewExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame)
+{
+    TqmExtent e;
+    if (AFixed->isChecked())
+        AFrame->ReadControls(e);
+    else
+        e = ProjectSettings()->SceneExtent();
+    return e;
 }
 } // namespace
 
@@ -102,73 +155,443 @@ void TfKalvoraDatasetTypeEditor::bOKClick()
 
 // ---------------------------------------------------------------- table
 
+namespace {
+// Field types a coordinate can have, and those an identifier can have.
+const TFieldTypeSet TabNumericTypes{TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftWord,
+                                    TFieldType::ftFloat};
+const TFieldTypeSet TabIdTypes{TFieldType::ftString, TFieldType::ftWideString, TFieldType::ftSmallint,
+                               TFieldType::ftInteger, TFieldType::ftWord};
+
+bool TabIsModelDatabase(TekKvSourceSubType ASub)
+{
+    switch (ASub) {
+    case TekKvSourceSubType::sstAccessModel:
+    case TekKvSourceSubType::sstFirebirdModel:
+    case TekKvSourceSubType::sstMSSQLModel:
+    case TekKvSourceSubType::sstNbAccessModel:
+    case TekKvSourceSubType::sstNbFirebirdModel:
+    case TekKvSourceSubType::sstNbMSSQLModel: return true;
+    default: return false;
+    }
+}
+
+// Appends the names not yet in AInto (letter case ignored).
+void TabMerge(QStringList &AInto, const QStringList &ANames)
+{
+    for (const QString &n : ANames)
+        if (!AInto.contains(n, Qt::CaseInsensitive))
+            AInto << n;
+}
+
+// One field combo: the names (an empty first entry for Z and ID), the stored
+// name selected (or the first entry), else the default name tried so.
+void TabFillFieldCombo(QComboBox *ACombo, const QStringList &ANames, bool AOptional, const QString &AStored,
+                       const QString &ADefault)
+{
+    ACombo->clear();
+    ACombo->setEditable(false);
+    if (AOptional)
+        ACombo->addItem(QString());
+    ACombo->addItems(ANames);
+    ACombo->setCurrentIndex(-1); // nothing chosen until a name is
+    const auto select = [ACombo](const QString &AName) {
+        if (AName.isEmpty() || ACombo->count() == 0)
+            return;
+        const int i = ACombo->findText(AName, Qt::MatchFixedString);
+        ACombo->setCurrentIndex(i >= 0 ? i : 0);
+    };
+    select(AStored);
+    if (ACombo->currentText().isEmpty())
+        select(ADefault);
+}
+
+// An editable box holding only the stored name.
+void TabTypedFieldCombo(QComboBox *ACombo, const QString &AStored)
+{
+    ACombo->clear();
+    ACombo->setEditable(true);
+    ACombo->setCurrentText(AStored);
+}
+
+// A model database listing; a failure is logged and shown, the list stays empty.
+void TabList(TekKvSource *ASource, const std::function<void(TModelDBQuery)> &AList, TekModelDBIDs &AIDs)
+{
+    AIDs.Clear();
+    try {
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource); db && db->GetOpen())
+            if (std::unique_ptr<TSqlQuery> q = db->GetQuery())
+                AList(std::move(q));
+    } catch (const kv::EKvError &e) {
+        SourceLog(QStringLiteral("Tabular Dataset: reading the model database failed: ") + e.Message());
+        AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+
+int TabSelectedID(const QComboBox *ACombo, const TekModelDBIDs &AIDs)
+{
+    const int i = ACombo->currentIndex();
+    return i >= 0 && i < AIDs.Count() ? AIDs.Items(i)->ID : -1;
+}
+
+bool TabInform(QWidget *AFocus, const QString &AText)
+{
+    if (AFocus)
+        AFocus->setFocus();
+    AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return false;
+}
+} // namespace
+
+QStringList TabularSplitFrom(const QString &AFrom)
+{
+    QStringList names;
+    QString current;
+    bool quoted = false;
+    const auto flush = [&] {
+        if (!current.trimmed().isEmpty())
+            names << current.trimmed();
+        current.clear();
+    };
+    for (const QChar c : AFrom) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' || (!quoted && c.isSpace()))
+            flush();
+        else
+            current += c;
+    }
+    flush();
+    return names;
+}
+
+QString TabularJoinFrom(const QStringList &ANames)
+{
+    QStringList parts;
+    for (const QString &n : ANames) {
+        const bool quote = n.contains(u' ') || n.contains(u',') || n.contains(u'"');
+        parts << (quote ? QLatin1Char('"') + QString(n).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                              + QLatin1Char('"')
+                        : n);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
 TfKalvoraDatasetTabularEditor::TfKalvoraDatasetTabularEditor(QWidget *AParent)
-    : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("TfKalvoraDatasetTabularEditor"),
+    : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("fKalvoraDatasetTabularEditor"),
                                  QStringLiteral("Tabular Dataset"))
 {
-    edFrom = new QLineEdit(this);
-    cbX = NamesCombo(this, {}, {});
-    cbY = NamesCombo(this, {}, {});
-    cbZ = NamesCombo(this, {}, {});
-    cbID = NamesCombo(this, {}, {});
-    cbUID = NamesCombo(this, {}, {});
+    FModelIDs = std::make_unique<TekModelDBIDs>();
+    FDigiModelIDs = std::make_unique<TekModelDBIDs>();
+    const auto combo = [this](const char *AName) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(AName));
+        c->setEditable(true);
+        return c;
+    };
+    cbX = combo("cboFieldX");
+    cbY = combo("cboFieldY");
+    cbZ = combo("cboFieldZ");
+    cbID = combo("cboFieldID");
+    cbUID = combo("cboFieldUID");
     edFields = new QLineEdit(this);
-    edWhere = new QLineEdit(this);
+    edFields->setObjectName(QStringLiteral("eFields"));
+    rbZIsElevation = new QRadioButton(QStringLiteral("Z = Elevation"), this);
+    rbZIsDepth = new QRadioButton(QStringLiteral("Z = Depth"), this);
+    rbZIsElevation->setChecked(true);
+    edFrom = new QLineEdit(this);
+    edFrom->setObjectName(QStringLiteral("eFrom"));
+    cboTableNames = combo("cboTableNames");
+    bAppendTableName = new QPushButton(QStringLiteral("Add"), this);
+    bAppendTableName->setObjectName(QStringLiteral("bAppendTableName"));
+    bResetTableNames = new QPushButton(QStringLiteral("Reset"), this);
+    bResetTableNames->setObjectName(QStringLiteral("bResetTableNames"));
+    cboModelID = new QComboBox(this);
+    cboModelID->setObjectName(QStringLiteral("cboModelID"));
+    cboDigiModelID = new QComboBox(this);
+    cboDigiModelID->setObjectName(QStringLiteral("cboDigiModelID"));
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
+    cbExtentFixed->setObjectName(QStringLiteral("cbExtentFixed"));
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Horizontal Extent (uses X and Y fields)"));
+    mSQL = new QPlainTextEdit(this);
+    mSQL->setObjectName(QStringLiteral("mSQL"));
+    mSQL->setMaximumHeight(80);
     seEPSG = new QSpinBox(this);
     seEPSG->setRange(0, 999999);
-    cbZIsDepth = new QCheckBox(QStringLiteral("Z is depth"), this);
-    Form()->addRow(QStringLiteral("Table:"), edFrom);
-    Form()->addRow(QStringLiteral("X:"), cbX);
-    Form()->addRow(QStringLiteral("Y:"), cbY);
-    Form()->addRow(QStringLiteral("Z:"), cbZ);
-    Form()->addRow(QStringLiteral("ID:"), cbID);
-    Form()->addRow(QStringLiteral("Unique ID:"), cbUID);
-    Form()->addRow(QStringLiteral("Fields:"), edFields);
-    Form()->addRow(QStringLiteral("Where:"), edWhere);
+
+    pcPages = new QStackedWidget(this);
+    tsGeneric = new QWidget(pcPages);
+    {
+        auto *select = new QGroupBox(QStringLiteral("SELECT (names of fields to be included in dataset)"), tsGeneric);
+        auto *fs = new QFormLayout(select);
+        fs->addRow(QStringLiteral("X:"), cbX);
+        fs->addRow(QStringLiteral("Y:"), cbY);
+        fs->addRow(QStringLiteral("Z:"), cbZ);
+        fs->addRow(QStringLiteral("ID:"), cbID);
+        fs->addRow(QStringLiteral("Unique ID:"), cbUID);
+        fs->addRow(new QLabel(QStringLiteral("Additional fields (optional, separate with commas)"), select));
+        fs->addRow(edFields);
+        auto *z = new QHBoxLayout;
+        z->addWidget(rbZIsElevation);
+        z->addWidget(rbZIsDepth);
+        z->addStretch();
+        fs->addRow(z);
+        auto *from = new QGroupBox(QStringLiteral("FROM (tables containing fields)"), tsGeneric);
+        auto *ff = new QFormLayout(from);
+        ff->addRow(QStringLiteral("From Table Names "), edFrom);
+        auto *tables = new QHBoxLayout;
+        tables->addWidget(cboTableNames, 1);
+        tables->addWidget(bAppendTableName);
+        tables->addWidget(bResetTableNames);
+        ff->addRow(QStringLiteral("Tables Available"), tables);
+        auto *l = new QVBoxLayout(tsGeneric);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(select);
+        l->addWidget(from);
+    }
+    tsModelDB = new QWidget(pcPages);
+    {
+        auto *f = new QFormLayout(tsModelDB);
+        f->addRow(QStringLiteral("Model ID:"), cboModelID);
+        f->addRow(QStringLiteral("Digi Model ID:"), cboDigiModelID);
+    }
+    pcPages->addWidget(tsGeneric);
+    pcPages->addWidget(tsModelDB);
+    Form()->addRow(pcPages);
+    auto *where = new QGroupBox(QStringLiteral("WHERE (conditions)"), this);
+    {
+        auto *fw = new QVBoxLayout(where);
+        fw->addWidget(cbExtentFixed);
+        fw->addWidget(frExtent);
+        fw->addWidget(new QLabel(QStringLiteral("Additional conditions (optional)"), where));
+        fw->addWidget(mSQL);
+    }
+    Form()->addRow(where);
     Form()->addRow(QStringLiteral("EPSG:"), seEPSG);
-    Form()->addRow(QString(), cbZIsDepth);
-    auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
-    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
-    bData->setObjectName(QStringLiteral("bPreviewData"));
-    ExtraButtons()->addWidget(bSQL);
-    ExtraButtons()->addWidget(bData);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewData->setObjectName(QStringLiteral("bPreviewData"));
+    ExtraButtons()->addWidget(bPreviewSQL);
+    ExtraButtons()->addWidget(bPreviewData);
     ExtraButtons()->addStretch();
-    connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
-    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+    connect(bAppendTableName, &QPushButton::clicked, this, [this] { bAppendTableNameClick(); });
+    connect(bResetTableNames, &QPushButton::clicked, this, [this] { bResetTableNamesClick(); });
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
+    connect(cbZ, &QComboBox::currentTextChanged, this, [this](const QString &AText) {
+        rbZIsElevation->setEnabled(!AText.isEmpty());
+        rbZIsDepth->setEnabled(!AText.isEmpty());
+    });
+    connect(cboModelID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            FillDigiModels();
+    });
 }
+
+TfKalvoraDatasetTabularEditor::~TfKalvoraDatasetTabularEditor() = default;
 
 void TfKalvoraDatasetTabularEditor::SetKvDatasetTabular(TekKvDatasetTabular *ADataset)
 {
     FDataset = ADataset;
+    if (FDataset)
+        InitControls();
+}
+
+bool TfKalvoraDatasetTabularEditor::IsModelDatabasePage() const
+{
+    return pcPages->currentWidget() == tsModelDB;
+}
+
+void TfKalvoraDatasetTabularEditor::InitControls()
+{
     if (!FDataset)
         return;
-    QStringList names;
-    FDataset->GetFieldNames(names);
-    for (QComboBox *c : {cbX, cbY, cbZ, cbID, cbUID}) {
-        c->clear();
-        c->addItem(QString());
-        c->addItems(names);
+    TekKvSource *s = FDataset->GetSource();
+    if (s)
+        s->SetOpen(true);
+    const TekKvSourceSubType sub = s ? s->SourceSubType() : TekKvSourceSubType::sstNone;
+    const bool modelDB = TabIsModelDatabase(sub);
+    pcPages->setCurrentWidget(modelDB ? tsModelDB : tsGeneric);
+    bPreviewSQL->setVisible(!modelDB);
+    bPreviewData->setVisible(!modelDB);
+    if (modelDB) {
+        FillModels();
+    } else {
+        // The tables a database offers, and those FROM already names.
+        auto *db = dynamic_cast<TekKvSourceDatabase *>(s);
+        cboTableNames->clear();
+        if (db) {
+            cboTableNames->setEditable(false);
+            QStringList tables;
+            try {
+                db->GetTableNames(tables);
+            } catch (const kv::EKvError &e) {
+                SourceLog(QStringLiteral("Tabular Dataset: the table names could not be read: ") + e.Message());
+                AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            }
+            FTableNames = TabularSplitFrom(FDataset->From);
+            for (const QString &t : tables)
+                if (!FTableNames.contains(t, Qt::CaseInsensitive))
+                    cboTableNames->addItem(t);
+            cboTableNames->setCurrentIndex(-1);
+        } else {
+            cboTableNames->setEditable(true);
+        }
+        cboTableNames->setEnabled(db);
+        bAppendTableName->setEnabled(db);
+        const bool fromDataset = sub == TekKvSourceSubType::sstCSVCSV || sub == TekKvSourceSubType::sstCSVTXT
+                                 || sub == TekKvSourceSubType::sstASCIIFile || sub == TekKvSourceSubType::sstTmpDB_GDB;
+        if (fromDataset) {
+            QStringList numeric, ids;
+            auto *ascii = dynamic_cast<TekKvSourceASCII *>(s);
+            if (sub == TekKvSourceSubType::sstASCIIFile && ascii) {
+                numeric = ids = ascii->ColumNames();
+            } else {
+                FDataset->GetFieldNames(numeric, TabNumericTypes);
+                FDataset->GetFieldNames(ids, TabIdTypes);
+            }
+            TabFillFieldCombo(cbX, numeric, false, FDataset->FieldNameX, QStringLiteral("X"));
+            TabFillFieldCombo(cbY, numeric, false, FDataset->FieldNameY, QStringLiteral("Y"));
+            TabFillFieldCombo(cbZ, numeric, true, FDataset->FieldNameZ, QStringLiteral("Z"));
+            TabFillFieldCombo(cbID, ids, true, FDataset->FieldNameID, QStringLiteral("ID"));
+            TabFillFieldCombo(cbUID, ids, true, FDataset->FieldNameUID, QString());
+        } else {
+            FillFieldCombos();
+        }
+        edFields->setText(FDataset->Fields);
+        (FDataset->ZIsDepth ? rbZIsDepth : rbZIsElevation)->setChecked(true);
+        const bool csv = s && s->SourceType() == TekKvSourceType::stCSV;
+        edFrom->setText(csv ? QFileInfo(s->Source()).fileName() : FDataset->From);
+        edFrom->setEnabled(!csv);
     }
-    edFrom->setText(FDataset->From);
-    cbX->setCurrentText(FDataset->FieldNameX);
-    cbY->setCurrentText(FDataset->FieldNameY);
-    cbZ->setCurrentText(FDataset->FieldNameZ);
-    cbID->setCurrentText(FDataset->FieldNameID);
-    cbUID->setCurrentText(FDataset->FieldNameUID);
-    edFields->setText(FDataset->Fields);
-    ShowWhere(edWhere, FDataset->SQLWhere);
     seEPSG->setValue(FDataset->EPSG);
-    cbZIsDepth->setChecked(FDataset->ZIsDepth);
+    cbExtentFixed->setChecked(FDataset->ExtentIsFixed());
+    frExtent->InitControls(FDataset->ExtentIsFixed() ? FDataset->ExtentFixed() : ProjectSettings()->SceneExtent());
+    frExtent->SetEnabled(cbExtentFixed->isChecked());
+    mSQL->setPlainText(SQLWhereTextToLines(FDataset->SQLWhere).join(QLatin1Char('\n')));
+    rbZIsElevation->setEnabled(!cbZ->currentText().isEmpty());
+    rbZIsDepth->setEnabled(!cbZ->currentText().isEmpty());
+}
+
+void TfKalvoraDatasetTabularEditor::FillFieldCombos()
+{
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(FDataset ? FDataset->GetSource() : nullptr);
+    if (db && !FTableNames.isEmpty()) {
+        QStringList numeric, ids;
+        for (const QString &t : FTableNames) {
+            QStringList n, i;
+            try {
+                db->GetFieldNames(n, TabNumericTypes, t);
+                db->GetFieldNames(i, TabIdTypes, t);
+            } catch (const kv::EKvError &e) {
+                SourceLog(QStringLiteral("Tabular Dataset: the fields of ") + t + QStringLiteral(" could not be read: ")
+                          + e.Message());
+            }
+            TabMerge(numeric, n);
+            TabMerge(ids, i);
+        }
+        // The names typed so far win over the stored ones.
+        const auto keep = [](const QComboBox *ACombo, const QString &AStored) {
+            return ACombo->currentText().isEmpty() ? AStored : ACombo->currentText();
+        };
+        const QString x = keep(cbX, FDataset->FieldNameX), y = keep(cbY, FDataset->FieldNameY),
+                      z = keep(cbZ, FDataset->FieldNameZ), id = keep(cbID, FDataset->FieldNameID),
+                      uid = keep(cbUID, FDataset->FieldNameUID);
+        TabFillFieldCombo(cbX, numeric, false, x, QStringLiteral("X"));
+        TabFillFieldCombo(cbY, numeric, false, y, QStringLiteral("Y"));
+        TabFillFieldCombo(cbZ, numeric, true, z, QStringLiteral("Z"));
+        TabFillFieldCombo(cbID, ids, true, id, QStringLiteral("ID"));
+        TabFillFieldCombo(cbUID, ids, true, uid, QString());
+        return;
+    }
+    TabTypedFieldCombo(cbX, FDataset ? FDataset->FieldNameX : QString());
+    TabTypedFieldCombo(cbY, FDataset ? FDataset->FieldNameY : QString());
+    TabTypedFieldCombo(cbZ, FDataset ? FDataset->FieldNameZ : QString());
+    TabTypedFieldCombo(cbID, FDataset ? FDataset->FieldNameID : QString());
+    TabTypedFieldCombo(cbUID, FDataset ? FDataset->FieldNameUID : QString());
+}
+
+void TfKalvoraDatasetTabularEditor::bAppendTableNameClick()
+{
+    const QString name = cboTableNames->currentText().trimmed();
+    if (name.isEmpty() || FTableNames.contains(name, Qt::CaseInsensitive))
+        return;
+    FTableNames << name;
+    const int at = cboTableNames->findText(name, Qt::MatchFixedString);
+    if (at >= 0)
+        cboTableNames->removeItem(at);
+    cboTableNames->setCurrentIndex(-1);
+    edFrom->setText(TabularJoinFrom(FTableNames));
+    FillFieldCombos();
+}
+
+void TfKalvoraDatasetTabularEditor::bResetTableNamesClick()
+{
+    FTableNames.clear();
+    edFrom->clear();
+    for (QComboBox *c : {cbX, cbY, cbZ, cbID, cbUID})
+        c->setCurrentText(QString());
+    InitControls();
+}
+
+void TfKalvoraDatasetTabularEditor::FillModels()
+{
+    TekKvSource *s = FDataset->GetSource();
+    FFilling = true;
+    TabList(
+        s, [this](TModelDBQuery q) { ModelDBGetModels(std::move(q), *FModelIDs); }, *FModelIDs);
+    cboModelID->clear();
+    cboModelID->addItems(FModelIDs->DisplayTexts());
+    const int model = FModelIDs->IndexOfID(FDataset->ModDBModelID);
+    cboModelID->setCurrentIndex(model >= 0 ? model : (cboModelID->count() > 0 ? 0 : -1));
+    FFilling = false;
+    FillDigiModels();
+    // The stored IDs once more: a list whose ID is absent shows no selection.
+    FFilling = true;
+    cboModelID->setCurrentIndex(model);
+    cboDigiModelID->setCurrentIndex(FDigiModelIDs->IndexOfID(FDataset->ModDBDigiModelID));
+    FFilling = false;
+}
+
+void TfKalvoraDatasetTabularEditor::FillDigiModels()
+{
+    const int model = TabSelectedID(cboModelID, *FModelIDs);
+    TabList(
+        FDataset->GetSource(),
+        [this, model](TModelDBQuery q) { ModelDBGetDigiModels(std::move(q), *FDigiModelIDs, model); }, *FDigiModelIDs);
+    cboDigiModelID->clear();
+    cboDigiModelID->addItems(FDigiModelIDs->DisplayTexts());
+    const int digi = FDigiModelIDs->IndexOfID(FDataset->ModDBDigiModelID);
+    cboDigiModelID->setCurrentIndex(digi >= 0 ? digi : (cboDigiModelID->count() > 0 ? 0 : -1));
+}
+
+QString TfKalvoraDatasetTabularEditor::StoredWhere() const
+{
+    QStringList lines;
+    for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    return SQLWhereLinesToText(lines);
 }
 
 bool TfKalvoraDatasetTabularEditor::Validate()
 {
-    if (edFrom->text().trimmed().isEmpty())
-        return Refuse(edFrom, QStringLiteral("Set the table!"));
+    if (IsModelDatabasePage()) {
+        // Both IDs are needed to read the digitised points.
+        if (cboModelID->currentIndex() < 0)
+            return TabInform(cboModelID, QStringLiteral("Select a model!"));
+        if (cboDigiModelID->currentIndex() < 0)
+            return TabInform(cboDigiModelID, QStringLiteral("Select a digitised model!"));
+        return true;
+    }
     if (cbX->currentText().trimmed().isEmpty())
-        return Refuse(cbX, QStringLiteral("Set the X field!"));
+        return TabInform(cbX, QStringLiteral("X field name is missing"));
     if (cbY->currentText().trimmed().isEmpty())
-        return Refuse(cbY, QStringLiteral("Set the Y field!"));
+        return TabInform(cbY, QStringLiteral("Y field name is missing"));
+    if (edFrom->text().trimmed().isEmpty())
+        return TabInform(edFrom, QStringLiteral("Table name(s) is missing"));
     return true;
 }
 
@@ -176,38 +599,62 @@ void TfKalvoraDatasetTabularEditor::WriteDataset()
 {
     if (!FDataset)
         return;
-    FDataset->From = edFrom->text().trimmed();
-    FDataset->FieldNameX = cbX->currentText().trimmed();
-    FDataset->FieldNameY = cbY->currentText().trimmed();
-    FDataset->FieldNameZ = cbZ->currentText().trimmed();
-    FDataset->FieldNameID = cbID->currentText().trimmed();
-    FDataset->FieldNameUID = cbUID->currentText().trimmed();
-    FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = StoredWhere(edWhere);
+    if (IsModelDatabasePage()) {
+        FDataset->FieldNameX = QStringLiteral("X");
+        FDataset->FieldNameY = QStringLiteral("Y");
+        FDataset->FieldNameZ = QStringLiteral("Z");
+        FDataset->FieldNameID = QStringLiteral("DigiPointID");
+        FDataset->Fields.clear();
+        FDataset->ZIsDepth = false;
+        FDataset->From.clear();
+        FDataset->ModDBModelID = TabSelectedID(cboModelID, *FModelIDs);
+        FDataset->ModDBDigiModelID = TabSelectedID(cboDigiModelID, *FDigiModelIDs);
+    } else {
+        FDataset->FieldNameX = cbX->currentText().trimmed();
+        FDataset->FieldNameY = cbY->currentText().trimmed();
+        FDataset->FieldNameZ = cbZ->currentText().trimmed();
+        FDataset->FieldNameID = cbID->currentText().trimmed();
+        FDataset->FieldNameUID = cbUID->currentText().trimmed();
+        FDataset->Fields = edFields->text().trimmed();
+        FDataset->ZIsDepth = rbZIsDepth->isChecked();
+        FDataset->From = edFrom->text().trimmed();
+    }
     FDataset->EPSG = seEPSG->value();
-    FDataset->ZIsDepth = cbZIsDepth->isChecked();
+    FDataset->SetExtentIsFixed(cbExtentFixed->isChecked());
+    frExtent->ReadControls(FDataset->ExtentFixed());
+    FDataset->SQLWhere = StoredWhere();
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
+}
+
+void TfKalvoraDatasetTabularEditor::PreviewExtent(TqmExtent &AExtent) const
+{
+    if (cbExtentFixed->isChecked())
+        frExtent->ReadControls(AExtent);
+    else
+        AExtent = ProjectSettings()->SceneExtent();
 }
 
 void TfKalvoraDatasetTabularEditor::bPreviewSQLClick()
 {
     if (!FDataset)
         return;
-    const TqmExtent &e = FDataset->GetExtent();
+    TqmExtent e;
+    PreviewExtent(e);
     FDataset->PreviewSQL(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                          cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                         edFrom->text().trimmed(), StoredWhere(edWhere));
+                         edFrom->text().trimmed(), StoredWhere());
 }
 
 void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
 {
     if (!FDataset)
         return;
-    const TqmExtent &e = FDataset->GetExtent();
+    TqmExtent e;
+    PreviewExtent(e);
     FDataset->PreviewData(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                           cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                          edFrom->text().trimmed(), StoredWhere(edWhere));
+                          edFrom->text().trimmed(), StoredWhere());
 }
 
 // ---------------------------------------------------------------- voxels
@@ -222,14 +669,23 @@ TfKalvoraDatasetVoxelsEditor::TfKalvoraDatasetVoxelsEditor(QWidget *AParent)
         *edits[i] = new QLineEdit(this);
         Form()->addRow(QString::fromLatin1(labels[i]), *edits[i]);
     }
-    auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
-    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
-    bData->setObjectName(QStringLiteral("bPreviewData"));
-    ExtraButtons()->addWidget(bSQL);
-    ExtraButtons()->addWidget(bData);
+    TeMakeExtent(this, QStringLiteral("Horizontal Extent (uses X and Y fields)"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewData->setObjectName(QStringLiteral("bPreviewData"));
+    ExtraButtons()->addWidget(bPreviewSQL);
+    ExtraButtons()->addWidget(bPreviewData);
     ExtraButtons()->addStretch();
-    connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
-    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+}
+
+bool TfKalvoraDatasetVoxelsEditor::IsGrid3D() const
+{
+    return FDataset && FDataset->SourceMode() == TekKvSourceModeVoxels::smvGrid3D;
 }
 
 void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset)
@@ -248,20 +704,43 @@ void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADatas
     edDZ->setText(s.FieldNameDZ);
     edFields->setText(s.Fields);
     ShowWhere(edWhere, s.SQLWhere);
+    // A 3D grid file has no columns to name.
+    const bool grid = IsGrid3D();
+    for (QLineEdit *e : {edFrom, edID, edX, edY, edZ, edDX, edDY, edDZ, edFields, edWhere})
+        e->setEnabled(!grid);
+    bPreviewSQL->setVisible(!grid);
+    bPreviewData->setVisible(!grid);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 bool TfKalvoraDatasetVoxelsEditor::Validate()
 {
-    for (QLineEdit *e : {edFrom, edID, edX, edY, edZ})
-        if (e->text().trimmed().isEmpty())
-            return Refuse(e, QStringLiteral("Set the table and the ID, X, Y and Z fields!"));
-    return true;
+    if (!IsGrid3D()) {
+        const std::pair<QLineEdit *, const char *> required[] = {{edID, "ID field name is missing"},
+                                                                 {edX, "X field name is missing"},
+                                                                 {edY, "Y field name is missing"},
+                                                                 {edZ, "Z field name is missing"},
+                                                                 {edFrom, "Table name(s) is missing"}};
+        for (const auto &[edit, message] : required)
+            if (edit->text().trimmed().isEmpty()) {
+                edit->setFocus();
+                AskUser(QString::fromLatin1(message), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return false;
+            }
+    }
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetVoxelsEditor::WriteDataset()
 {
     if (!FDataset)
         return;
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
+    if (IsGrid3D()) {
+        FDataset->SetMetaDataMustUpdate(true);
+        FDataset->SetHasBeenChanged(true);
+        return;
+    }
     TekDSSetTabular &s = FDataset->DSSetTabular();
     s.From = edFrom->text().trimmed();
     s.FieldNameID = edID->text().trimmed();
@@ -298,13 +777,13 @@ TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
 void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
 {
     if (FDataset)
-        FDataset->PreviewSQL(FDataset->GetExtent(), CurrentSet());
+        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
 }
 
 void TfKalvoraDatasetVoxelsEditor::bPreviewDataClick()
 {
     if (FDataset)
-        FDataset->PreviewData(FDataset->GetExtent(), CurrentSet());
+        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
 }
 
 // ---------------------------------------------------------------- vector theme
@@ -327,6 +806,9 @@ TfKalvoraDatasetVectorEditor::TfKalvoraDatasetVectorEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("ID field:"), cbID);
     Form()->addRow(QStringLiteral("Z field:"), cbZ);
     Form()->addRow(QString(), cbZIsDepth);
+    TeMakeExtent(this, QStringLiteral("Horizontal Extent"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
     auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
     auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
     bData->setObjectName(QStringLiteral("bPreviewData"));
@@ -358,6 +840,12 @@ void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *A
     cbID->setCurrentText(FDataset->FieldNameID);
     cbZ->setCurrentText(FDataset->FieldNameZ);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
+}
+
+bool TfKalvoraDatasetVectorEditor::Validate()
+{
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetVectorEditor::WriteDataset()
@@ -370,6 +858,7 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameZ = cbZ->currentText().trimmed();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }
@@ -377,15 +866,15 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
 void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
 {
     if (FDataset)
-        FDataset->PreviewSQL(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                             StoredWhere(edWhere));
+        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
+                             edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
 {
     if (FDataset)
-        FDataset->PreviewData(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                              StoredWhere(edWhere));
+        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
+                              edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- picture
@@ -509,6 +998,14 @@ TfKalvoraDatasetSegyEditor::TfKalvoraDatasetSegyEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("File:"), lInfo);
     Form()->addRow(QString(), cbBigEndian);
     Form()->addRow(QString(), cbGroupXY);
+    TeMakeExtent(this, QStringLiteral("Extent"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
+}
+
+bool TfKalvoraDatasetSegyEditor::Validate()
+{
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetSegyEditor::SetKvDatasetSegy(TekKvDatasetSegy *ADataset)
@@ -519,6 +1016,7 @@ void TfKalvoraDatasetSegyEditor::SetKvDatasetSegy(TekKvDatasetSegy *ADataset)
     lInfo->setText(FDataset->GetInfoString());
     cbBigEndian->setChecked(FDataset->IsBigEndian);
     cbGroupXY->setChecked(FDataset->UseGroupXYCoords);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 void TfKalvoraDatasetSegyEditor::WriteDataset()
@@ -527,6 +1025,7 @@ void TfKalvoraDatasetSegyEditor::WriteDataset()
         return;
     FDataset->IsBigEndian = cbBigEndian->isChecked();
     FDataset->UseGroupXYCoords = cbGroupXY->isChecked();
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }

@@ -3,6 +3,9 @@
 // SEG-Y datasets. Each is shown modally on its dataset; OK writes the
 // controls into the dataset, Cancel leaves it as it was.
 #include <QDialog>
+#include <QStringList>
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -10,7 +13,13 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
 class QSpinBox;
+class QStackedWidget;
+class TekModelDBIDs;
+class TfrKalvoraExtent;
+class TqmExtent;
 class TekKvDatasetTabular;
 class TekKvDatasetVoxels;
 class TekKvDatasetVectorTheme;
@@ -37,15 +46,38 @@ private:
     class QHBoxLayout *FExtraButtons;
 };
 
+// "Tabular Dataset": how a point table reads its points. A model database
+// shows its models and digitised models; any other source the field, table
+// and condition builder.
 class TfKalvoraDatasetTabularEditor : public TfKalvoraDatasetTypeEditor
 {
 public:
     explicit TfKalvoraDatasetTabularEditor(QWidget *AParent = nullptr);
+    ~TfKalvoraDatasetTabularEditor() override;
     void SetKvDatasetTabular(TekKvDatasetTabular *ADataset);
+    // Fills every control from the dataset.
+    void InitControls();
+    bool IsModelDatabasePage() const;
+    // "Add": the table typed or chosen joins FROM once.
+    void bAppendTableNameClick();
+    // "Reset": tables and fields as the dataset stores them.
+    void bResetTableNamesClick();
+    // The WHERE memo's non-empty lines in the stored (delimited) form.
+    QString StoredWhere() const;
+
+    QStackedWidget *pcPages;
+    QWidget *tsGeneric, *tsModelDB;
     QComboBox *cbX, *cbY, *cbZ, *cbID, *cbUID;
-    QLineEdit *edFields, *edFrom, *edWhere;
+    QLineEdit *edFields, *edFrom;
+    QComboBox *cboTableNames;
+    QPushButton *bAppendTableName, *bResetTableNames;
+    QRadioButton *rbZIsElevation, *rbZIsDepth;
+    QComboBox *cboModelID, *cboDigiModelID;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
+    QPlainTextEdit *mSQL;
     QSpinBox *seEPSG;
-    QCheckBox *cbZIsDepth;
+    QPushButton *bPreviewSQL, *bPreviewData;
 
 protected:
     bool Validate() override;
@@ -54,8 +86,21 @@ protected:
 private:
     void bPreviewSQLClick();
     void bPreviewDataClick();
+    void FillFieldCombos();
+    void FillModels();
+    void FillDigiModels();
+    void PreviewExtent(TqmExtent &AExtent) const;
     TekKvDatasetTabular *FDataset = nullptr;
+    QStringList FTableNames;
+    std::unique_ptr<TekModelDBIDs> FModelIDs, FDigiModelIDs;
+    bool FFilling = false;
 };
+
+// The table names of a FROM text: split at commas and, outside double
+// quotes, at blanks; quotes removed.
+QStringList TabularSplitFrom(const QString &AFrom);
+// The names joined by commas, a name with a blank, comma or quote in quotes.
+QString TabularJoinFrom(const QStringList &ANames);
 
 class TfKalvoraDatasetVoxelsEditor : public TfKalvoraDatasetTypeEditor
 {
@@ -63,6 +108,11 @@ public:
     explicit TfKalvoraDatasetVoxelsEditor(QWidget *AParent = nullptr);
     void SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset);
     QLineEdit *edFrom, *edID, *edX, *edY, *edZ, *edDX, *edDY, *edDZ, *edFields, *edWhere;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
+    QPushButton *bPreviewSQL, *bPreviewData;
+    // A 3D grid file: only the extent settings apply.
+    bool IsGrid3D() const;
 
 protected:
     bool Validate() override;
@@ -85,8 +135,11 @@ public:
     QComboBox *cbID, *cbZ;
     QCheckBox *cbZIsDepth;
     QLabel *lInfo;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
 
 protected:
+    bool Validate() override;
     void WriteDataset() override;
 
 private:
@@ -126,8 +179,11 @@ public:
     void SetKvDatasetSegy(TekKvDatasetSegy *ADataset);
     QCheckBox *cbBigEndian, *cbGroupXY;
     QLabel *lInfo;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
 
 protected:
+    bool Validate() override;
     void WriteDataset() override;
 
 private:

@@ -147,193 +147,6 @@ bool IsSurferFormat(TGridFileFormat AFormat)
 
 } // namespace
 
-// ---------------------------------------------------------------- grid geometry frame
-
-TfrInterpolationGridGeometry::TfrInterpolationGridGeometry(QWidget *AParent) : QWidget(AParent)
-{
-    auto *grid = new QGridLayout(this);
-    auto edit = [this](double AStep) { return NumberEdit(this, -kBig, kBig, AStep, 3); };
-    seMinX = edit(100), seMaxX = edit(100), seMinY = edit(100), seMaxY = edit(100), seMinZ = edit(10),
-    seMaxZ = edit(10);
-    seSpacingX = NumberEdit(this, 0, kBig, 10, 3);
-    seSpacingY = NumberEdit(this, 0, kBig, 10, 3);
-    seSpacingZ = NumberEdit(this, 0, kBig, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Min"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Max"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Spacing"), this), 0, 3);
-    const char *axes[] = {"X:", "Y:", "Z:"};
-    QDoubleSpinBox *edits[3][3] = {
-        {seMinX, seMaxX, seSpacingX}, {seMinY, seMaxY, seSpacingY}, {seMinZ, seMaxZ, seSpacingZ}};
-    for (int r = 0; r < 3; ++r) {
-        grid->addWidget(new QLabel(QString::fromLatin1(axes[r]), this), r + 1, 0);
-        for (int c = 0; c < 3; ++c) {
-            grid->addWidget(edits[r][c], r + 1, c + 1);
-            connect(edits[r][c], &QDoubleSpinBox::valueChanged, this, [this] { Refresh(); });
-        }
-    }
-    lNodes = new QLabel(this);
-    grid->addWidget(lNodes, 4, 0, 1, 4);
-    auto *buttons = new QHBoxLayout();
-    bSceneExtent = new QPushButton(QStringLiteral("Scene Extent"), this);
-    bDataExtent = new QPushButton(QStringLiteral("Data Extent"), this);
-    buttons->addWidget(bSceneExtent);
-    buttons->addWidget(bDataExtent);
-    buttons->addStretch();
-    grid->addLayout(buttons, 5, 0, 1, 4);
-    grid->setRowStretch(6, 1);
-    connect(bSceneExtent, &QPushButton::clicked, this, [this] {
-        if (TekKalvoraSettings *s = ProjectSettings())
-            SetExtent(s->SceneExtent(), F3D);
-    });
-    connect(bDataExtent, &QPushButton::clicked, this, [this] { SetExtent(FDataExtent, F3D); });
-    // In 2D one spacing serves X and Y.
-    connect(seSpacingX, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
-        if (!F3D)
-            seSpacingY->setValue(AValue);
-    });
-    bDataExtent->setEnabled(false);
-    EnableDisable();
-}
-
-int TfrInterpolationGridGeometry::Nodes(double AMin, double AMax, double ASpacing)
-{
-    if (!(ASpacing > 0) || !(AMax > AMin))
-        return 0;
-    const double n = std::floor((AMax - AMin) / ASpacing + 1e-9) + 1;
-    return n > 1e9 ? 0 : int(n);
-}
-
-void TfrInterpolationGridGeometry::SetExtent(const TqmExtent &AExtent, bool AWithZ)
-{
-    FFilling = true;
-    seMinX->setValue(AExtent.MinX());
-    seMaxX->setValue(AExtent.MaxX());
-    seMinY->setValue(AExtent.MinY());
-    seMaxY->setValue(AExtent.MaxY());
-    if (AWithZ) {
-        seMinZ->setValue(AExtent.MinZ());
-        seMaxZ->setValue(AExtent.MaxZ());
-    }
-    FFilling = false;
-    Refresh();
-}
-
-void TfrInterpolationGridGeometry::InitControlsSpacing(const TqmExtent &AExtent, double ASpacingX, double ASpacingY,
-                                                       double ASpacingZ, int ANodesZ2D)
-{
-    FNodesZ2D = ANodesZ2D;
-    FFilling = true;
-    seSpacingX->setValue(ASpacingX);
-    seSpacingY->setValue(F3D ? ASpacingY : ASpacingX);
-    seSpacingZ->setValue(ASpacingZ);
-    FFilling = false;
-    SetExtent(AExtent, true);
-}
-
-void TfrInterpolationGridGeometry::ReadExtent(TqmExtent &AExtent) const
-{
-    AExtent.SetMinX(seMinX->value());
-    AExtent.SetMaxX(seMaxX->value());
-    AExtent.SetMinY(seMinY->value());
-    AExtent.SetMaxY(seMaxY->value());
-    AExtent.SetMinZ(seMinZ->value());
-    AExtent.SetMaxZ(seMaxZ->value());
-}
-
-int TfrInterpolationGridGeometry::GetNodesX() const
-{
-    return Nodes(seMinX->value(), seMaxX->value(), seSpacingX->value());
-}
-
-int TfrInterpolationGridGeometry::GetNodesY() const
-{
-    return Nodes(seMinY->value(), seMaxY->value(), GetSpacingY());
-}
-
-int TfrInterpolationGridGeometry::GetNodesZ() const
-{
-    return F3D ? Nodes(seMinZ->value(), seMaxZ->value(), seSpacingZ->value()) : FNodesZ2D;
-}
-
-double TfrInterpolationGridGeometry::GetSpacingX() const
-{
-    return seSpacingX->value();
-}
-
-double TfrInterpolationGridGeometry::GetSpacingY() const
-{
-    return F3D ? seSpacingY->value() : seSpacingX->value();
-}
-
-double TfrInterpolationGridGeometry::GetSpacingZ() const
-{
-    return seSpacingZ->value();
-}
-
-void TfrInterpolationGridGeometry::SetGridGeometryType(bool A3D)
-{
-    F3D = A3D;
-    if (!A3D)
-        seSpacingY->setValue(seSpacingX->value());
-    EnableDisable();
-    Refresh();
-}
-
-void TfrInterpolationGridGeometry::InitDataExtent(const TqmExtent &AExtent)
-{
-    FDataExtent = AExtent;
-    bDataExtent->setEnabled(ExtentValid(AExtent));
-}
-
-void TfrInterpolationGridGeometry::EnableDisable()
-{
-    for (QWidget *w : {static_cast<QWidget *>(seMinZ), static_cast<QWidget *>(seMaxZ),
-                       static_cast<QWidget *>(seSpacingZ), static_cast<QWidget *>(seSpacingY)})
-        w->setEnabled(F3D);
-}
-
-void TfrInterpolationGridGeometry::Refresh()
-{
-    if (FFilling)
-        return;
-    QString text =
-        QStringLiteral("Nodes: ") + QString::number(GetNodesX()) + QStringLiteral(" x ") + QString::number(GetNodesY());
-    if (F3D)
-        text += QStringLiteral(" x ") + QString::number(GetNodesZ());
-    lNodes->setText(text);
-}
-
-bool TfrInterpolationGridGeometry::Validate(bool AShowErrors)
-{
-    auto fail = [AShowErrors](QDoubleSpinBox *AEdit, const QString &AText) {
-        if (AShowErrors) {
-            AEdit->setFocus();
-            Inform(AText);
-        }
-        return false;
-    };
-    if (!(seMaxX->value() > seMinX->value()))
-        return fail(seMaxX, QStringLiteral("Max X must be larger than Min X"));
-    if (!(seMaxY->value() > seMinY->value()))
-        return fail(seMaxY, QStringLiteral("Max Y must be larger than Min Y"));
-    if (!(seSpacingX->value() > 0))
-        return fail(seSpacingX, QStringLiteral("The node spacing must be larger than 0"));
-    if (F3D) {
-        if (!(seSpacingY->value() > 0))
-            return fail(seSpacingY, QStringLiteral("The node spacing must be larger than 0"));
-        if (!(seMaxZ->value() > seMinZ->value()))
-            return fail(seMaxZ, QStringLiteral("Max Z must be larger than Min Z"));
-        if (!(seSpacingZ->value() > 0))
-            return fail(seSpacingZ, QStringLiteral("The node spacing must be larger than 0"));
-    }
-    const double nodes = double(GetNodesX()) * GetNodesY() * GetNodesZ();
-    if (GetNodesX() < 2 || GetNodesY() < 2 || (F3D && GetNodesZ() < 1))
-        return fail(seSpacingX, QStringLiteral("The grid must have at least 2 nodes in X and Y"));
-    if (nodes > 2e9)
-        return fail(seSpacingX, QStringLiteral("The grid has too many nodes"));
-    return true;
-}
-
 // ---------------------------------------------------------------- wizard
 
 namespace {
@@ -708,7 +521,7 @@ QWidget *TfKalvoraInterpolationWizard::BuildSearchPage()
 
 QWidget *TfKalvoraInterpolationWizard::BuildGeometryPage()
 {
-    frGeometry = new TfrInterpolationGridGeometry(this);
+    frGeometry = new TfrKalvoraGridGeometry(this);
     return frGeometry;
 }
 
@@ -869,8 +682,9 @@ void TfKalvoraInterpolationWizard::InitControls()
     seAngle1->setValue(w.SearchAngle1);
     seAngle2->setValue(w.SearchAngle2);
     seAngle3->setValue(w.SearchAngle3);
-    frGeometry->SetGridGeometryType(static_cast<int>(type) > 2);
-    frGeometry->InitControlsSpacing(w.GridExtent, w.GridSpacingX, w.GridSpacingY, w.GridSpacingZ, w.GridNumNodesZ);
+    frGeometry->SetGridGeometryType(static_cast<int>(type) > 2 ? TGridGeometryType::ggt3D : TGridGeometryType::ggt2D);
+    FNodesZ2D = w.GridNumNodesZ;
+    frGeometry->InitControlsSpacing(w.GridExtent, w.GridSpacingX, w.GridSpacingY, w.GridSpacingZ);
     if (FMode == TekInterpolationMode::imToolbox)
         eFileName->setText(ToolboxItemFileName(w.SourceToolboxItem));
     else
@@ -943,7 +757,7 @@ void TfKalvoraInterpolationWizard::ReadControls(TekKalvoraInterpolation &S) cons
     frGeometry->ReadExtent(S.GridExtent);
     S.GridNumNodesX = frGeometry->GetNodesX();
     S.GridNumNodesY = frGeometry->GetNodesY();
-    S.GridNumNodesZ = frGeometry->GetNodesZ();
+    S.GridNumNodesZ = frGeometry->GridGeometryType() == TGridGeometryType::ggt3D ? frGeometry->GetNodesZ() : FNodesZ2D;
     S.GridSpacingX = frGeometry->GetSpacingX();
     S.GridSpacingY = frGeometry->GetSpacingY();
     S.GridSpacingZ = frGeometry->GetSpacingZ();
@@ -974,7 +788,7 @@ void TfKalvoraInterpolationWizard::ReadControls(TekKalvoraInterpolation &S) cons
 
 void TfKalvoraInterpolationWizard::AlgorithmClick()
 {
-    frGeometry->SetGridGeometryType(!ChosenIs2D());
+    frGeometry->SetGridGeometryType(ChosenIs2D() ? TGridGeometryType::ggt2D : TGridGeometryType::ggt3D);
     EnableDisable();
 }
 
@@ -1438,8 +1252,7 @@ TqmExtent TfKalvoraInterpolationWizard::PartialExtent() const
     TekKvDataset *d = FSource ? FSource->InterpDataset() : nullptr;
     if (!d)
         return TqmExtent(0, -1, 0, -1);
-    TqmExtent frame;
-    frGeometry->ReadExtent(frame);
+    const TqmExtent frame = frGeometry->CurrentExtent();
     return Intersect2D(Widen2D(d->GetExtent(), seRadX->value(), seRadY->value()), frame);
 }
 
@@ -1498,8 +1311,7 @@ void TfKalvoraInterpolationWizard::FetchMargin()
         return;
     const double rx2 = 2 * seRadX->value(), ry2 = 2 * seRadY->value();
     const TqmExtent inner = d->GetExtent();
-    TqmExtent frame;
-    frGeometry->ReadExtent(frame);
+    const TqmExtent frame = frGeometry->CurrentExtent();
     const TqmExtent outer = FWork->PartialUpdate ? Widen2D(inner, rx2, ry2) : Widen2D(frame, rx2, ry2);
     FSource->InterpAddCoordsMargin(&outer, &inner, FWork->ValueMode(), FWork->ValueName());
     FWork->AddNewCoordsMargin(FSource->InterpCoordsMargin());

@@ -4,6 +4,7 @@
 // settings' ShowEditor / ShowEditorSettings (InstallInterpolationWizard puts
 // it behind them). Cancel leaves the settings untouched; a run copies the
 // working copy back afterwards, and so does OK in settings-only mode.
+#include "kvGridGeometryFrame.h"
 #include "kvInterpolation.h"
 #include "qmTypes.h"
 
@@ -32,52 +33,6 @@ class QTabWidget;
 class QTimer;
 class TekKvInterpolator;
 class TekKvObject;
-
-// The grid geometry of an interpolation result: the extent and the node
-// spacing, from which the node counts follow. In 2D one spacing serves X and
-// Y and the Z edits are off.
-class TfrInterpolationGridGeometry : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TfrInterpolationGridGeometry(QWidget *AParent = nullptr);
-
-    // ANodesZ2D: the Z node count a 2D geometry keeps (2D grids do not show
-    // Z, but 2D kriging runs check the count).
-    void InitControlsSpacing(const TqmExtent &AExtent, double ASpacingX, double ASpacingY, double ASpacingZ,
-                             int ANodesZ2D);
-    // The X/Y (and in 3D Z) bounds into AExtent.
-    void ReadExtent(TqmExtent &AExtent) const;
-    int GetNodesX() const;
-    int GetNodesY() const;
-    int GetNodesZ() const;
-    double GetSpacingX() const;
-    double GetSpacingY() const;
-    double GetSpacingZ() const;
-    void SetGridGeometryType(bool A3D);
-    bool Is3D() const { return F3D; }
-    // Enables "Data Extent" with the extent of the points.
-    void InitDataExtent(const TqmExtent &AExtent);
-    void EnableDisable();
-    // False when the geometry gives no grid; with AShowErrors the bad edit
-    // gets the focus and the reason is shown.
-    bool Validate(bool AShowErrors);
-
-    QDoubleSpinBox *seMinX, *seMaxX, *seMinY, *seMaxY, *seMinZ, *seMaxZ;
-    QDoubleSpinBox *seSpacingX, *seSpacingY, *seSpacingZ;
-    QLabel *lNodes;
-    QPushButton *bSceneExtent, *bDataExtent;
-
-private:
-    static int Nodes(double AMin, double AMax, double ASpacing);
-    void Refresh();
-    void SetExtent(const TqmExtent &AExtent, bool AWithZ);
-
-    bool F3D = false;
-    bool FFilling = false;
-    int FNodesZ2D = 1;
-    TqmExtent FDataExtent;
-};
 
 class TfKalvoraInterpolationWizard : public QDialog
 {
@@ -154,7 +109,10 @@ public:
     QGroupBox *gbSearchRadius, *gbSearchAngle;
     QDoubleSpinBox *seRadX, *seRadY, *seRadZ, *seAngle1, *seAngle2, *seAngle3;
     // Geometry
-    TfrInterpolationGridGeometry *frGeometry;
+    TfrKalvoraGridGeometry *frGeometry;
+    // The Z node count a 2D job keeps (2D grids show no Z, but 2D kriging
+    // runs check the count).
+    int FNodesZ2D = 1;
     // Destination
     QLabel *lFileName, *lObjectName, *lDatasetName, *lGroup;
     QLineEdit *eFileName, *eObjectName, *eDatasetName;

@@ -1,5 +1,7 @@
 #include "kvXYZPointsAttributesEditor.h"
 
+#include "kvAttributesFieldsEditor.h"
+
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
@@ -52,37 +54,6 @@ TqmRegistry &Registry()
 }
 
 } // namespace
-
-TfKvXYZPointsVisibleFieldsEditor::TfKvXYZPointsVisibleFieldsEditor(const QStringList &AFields,
-                                                                   const QList<bool> &AVisible,
-                                                                   const QStringList &AAlwaysHidden, QWidget *AParent)
-    : QDialog(AParent)
-{
-    setObjectName(QStringLiteral("fKvXYZPointsVisibleFieldsEditor"));
-    setWindowTitle(QStringLiteral("Visible Fields"));
-    auto *root = new QVBoxLayout(this);
-    FList = new QListWidget(this);
-    for (int i = 0; i < AFields.size(); ++i) {
-        auto *item = new QListWidgetItem(AFields[i], FList);
-        const bool never = AAlwaysHidden.contains(AFields[i]);
-        item->setFlags(never ? Qt::ItemIsSelectable
-                             : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(!never && AVisible.value(i) ? Qt::Checked : Qt::Unchecked);
-    }
-    root->addWidget(FList);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    root->addWidget(buttons);
-}
-
-QList<bool> TfKvXYZPointsVisibleFieldsEditor::Visible() const
-{
-    QList<bool> v;
-    for (int i = 0; i < FList->count(); ++i)
-        v << (FList->item(i)->checkState() == Qt::Checked);
-    return v;
-}
 
 TKvEditTableModel::TKvEditTableModel(TekKvXYZPoints *ASet, QObject *AParent) : QAbstractTableModel(AParent), FSet(ASet)
 {
@@ -253,20 +224,21 @@ void TfKvXYZPointsAttributesEditor::EditVisibleFields()
     TSqlQuery *q = FSet->EditDataset();
     if (!q)
         return;
-    QStringList fields;
-    QList<bool> visible;
-    for (int c = 0; c < q->FieldCount(); ++c) {
-        fields << q->FieldName(c);
-        visible << !FGrid->isColumnHidden(c);
-    }
-    TfKvXYZPointsVisibleFieldsEditor dialog(fields, visible, AlwaysHidden(), this);
+    TKvAttributeFields fields;
+    for (int c = 0; c < q->FieldCount(); ++c)
+        fields.push_back({q->FieldName(c), !FGrid->isColumnHidden(c)});
+    const QStringList hidden = AlwaysHidden();
+    TfKalvoraAttributesFieldsEditor dialog(this);
+    dialog.SetAllwaysHidden(&hidden);
+    dialog.SetFields(&fields);
     IekKvSceneUi *ui = SceneUi();
     const bool ok = ui ? ui->RunDialog(&dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok)
         return;
-    const QList<bool> chosen = dialog.Visible();
-    for (int c = 0; c < fields.size(); ++c) {
-        const bool show = chosen.value(c) && !AlwaysHidden().contains(fields[c]);
+    // Also when the dialog was answered without its OK button.
+    dialog.WriteFields();
+    for (int c = 0; c < int(fields.size()); ++c) {
+        const bool show = fields[size_t(c)].Visible && !hidden.contains(fields[size_t(c)].Name);
         FGrid->setColumnHidden(c, !show);
         if (show && FGrid->columnWidth(c) <= 0)
             FGrid->resizeColumnToContents(c);

@@ -17,21 +17,6 @@ class QListWidget;
 class QMenu;
 class QTableView;
 
-// "Visible Fields": a check list of the table's fields; the always hidden
-// ones are shown but cannot be ticked.
-class TfKvXYZPointsVisibleFieldsEditor : public QDialog
-{
-    Q_OBJECT
-public:
-    TfKvXYZPointsVisibleFieldsEditor(const QStringList &AFields, const QList<bool> &AVisible,
-                                     const QStringList &AAlwaysHidden, QWidget *AParent = nullptr);
-    QList<bool> Visible() const;
-    QListWidget *List() const { return FList; }
-
-private:
-    QListWidget *FList = nullptr;
-};
-
 class TKvEditTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "kvColor.h"
 #include "kvErrors.h"
+#include "kvSceneLookups.h"
 #include "kvUserQuestion.h"
 #include "qmUtilsCSV.h"
 
@@ -175,8 +176,7 @@ TfrmKvXYZPointsValueChangeForm::TfrmKvXYZPointsValueChangeForm(TekKvXYZPoints *A
     const TekXYZPointEditServices &s = TekKvXYZPoints::EditServices();
     if (s.ProfileNames)
         cbProfile->addItems(s.ProfileNames());
-    if (s.RegionNames)
-        cbRegion->addItems(s.RegionNames());
+    cbRegion->addItems(KvRegionNames());
     cf->addRow(ckProfile, cbProfile);
     cf->addRow(ckRegion, cbRegion);
     root->addWidget(cons);

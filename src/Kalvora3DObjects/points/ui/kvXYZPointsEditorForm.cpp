@@ -3,6 +3,7 @@
 #include "kvObjectEditors.h"
 #include "kvXYZPointsEditorGenerator.h"
 
+#include "ekKalvoraTheme.h"
 #include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -10,6 +11,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvODVModels.h"
+#include "kvSceneLookups.h"
 #include "kvWells.h"
 #include "kvUserQuestion.h"
 #include "kvKalvoraSettings.h"
@@ -228,6 +230,28 @@ void TfKvYZPointsEditorForm::BuildMenu()
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         AddAction(n, n, {}, {});
+    // The water level theme on this point set: the levels come in as points of their own origin.
+    AddAction("aThemeWaterLevelCalc", "Calculate Water Levels", {}, [this] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        std::shared_ptr<IWaterLevelFactory> factory = g ? g->WaterLevelFactory() : nullptr;
+        if (!factory)
+            return;
+        if (!FWaterLevelCrtl)
+            FWaterLevelCrtl = factory->GetWaterLevelController();
+        if (!FWaterLevelCrtl)
+            return;
+        QPointer<TfKvYZPointsEditorForm> self(this);
+        FWaterLevelCrtl->ShowView(this, [self](const TArrayOfDouble &AEastings, const TArrayOfDouble &ANorthings,
+                                               const TArrayOfDouble &AElevations, const TArrayOfDouble &ASTDs,
+                                               const QStringList *ASnapID, TThemeOrigin AOrigin, bool AAccepted,
+                                               const QString &AComment, const QString &AImportDescription) {
+            if (!self || !self->FKvXYZPoints)
+                return;
+            self->FKvXYZPoints->EditAddThemeAllPoints(AEastings, ANorthings, AElevations, ASTDs, ASnapID, AOrigin,
+                                                      AAccepted, AComment, AImportDescription);
+            self->FKvXYZPoints->SetVisible(true);
+        });
+    });
     Action("aThemeLocateLayer")->setText(QStringLiteral("Locate Layer Wizard..."));
     Action("aThemeDBImportPoints")->setText(QStringLiteral("Import from Points"));
     Action("aThemeDBImportSurface")->setText(QStringLiteral("Import from Surface"));
@@ -258,8 +282,9 @@ void TfKvYZPointsEditorForm::BuildMenu()
             else if (QAction *a = Action(QString::fromLatin1(n)))
                 m->addAction(a);
             else {
+                // The smart interpretation controller serves these commands.
                 QAction *b = m->addAction(QString::fromLatin1(n));
-                KvBindCommand(b, {kvcap::AnalysisThemes});
+                KvBindCommand(b, {kvcap::ThemeSmartInterpretation});
             }
         }
         m->setEnabled(AEnabled);
@@ -269,7 +294,7 @@ void TfKvYZPointsEditorForm::BuildMenu()
     sub(QStringLiteral("Smart Interpretation"),
         {"Smart Interpretation Wizard...", "Smart Interpretation Delete...", "Smart Interpretation Accept..."});
     sub(QStringLiteral("Locate Layer"), {"aThemeLocateLayer"});
-    sub(QStringLiteral("Water Level Theme"), {"Calculate Water Levels", "Delete Water Levels", "Accept Water Levels"});
+    sub(QStringLiteral("Water Level Theme"), {"aThemeWaterLevelCalc", "Delete Water Levels", "Accept Water Levels"});
     sub(QStringLiteral("Database Tools"),
         {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme", "Delete Points"});
     FPopup->addSeparator();
@@ -520,9 +545,10 @@ void TfKvYZPointsEditorForm::BuildPages()
     });
 
     Disable("aGridAdjust", {kvcap::GridAdjustment});
-    for (const char *n :
-         {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
-        Disable(QString::fromLatin1(n), {kvcap::AnalysisThemes});
+    Disable("aThemeLocateLayer", {kvcap::ThemeLocateLayer});
+    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
+        Disable(QString::fromLatin1(n), {kvcap::ThemeDBImport});
+    Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
 }
 
 QWidget *TfKvYZPointsEditorForm::BuildQuickMenu()
@@ -745,8 +771,7 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
         rbFixed->setChecked(s.FixedMapElevation);
         rbSurface->setChecked(!s.FixedMapElevation);
         cbSurface->clear();
-        if (TekKvXYZPoints::EditServices().SurfaceNames)
-            cbSurface->addItems(TekKvXYZPoints::EditServices().SurfaceNames());
+        cbSurface->addItems(KvSurfaceNames());
         if (!s.SurfaceName.isEmpty() && cbSurface->findText(s.SurfaceName) < 0)
             cbSurface->addItem(s.SurfaceName);
         cbSurface->setCurrentText(s.SurfaceName);

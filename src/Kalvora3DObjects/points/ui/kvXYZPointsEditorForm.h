@@ -12,7 +12,9 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 
+class IWaterLevelInterface;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -107,6 +109,8 @@ private:
     bool IsOwnPoint(TGLBaseSceneObject *APicked) const;
 
     TekKvXYZPoints *FKvXYZPoints = nullptr;
+    // The water level theme's controller, made on first use.
+    std::shared_ptr<IWaterLevelInterface> FWaterLevelCrtl;
     bool FInitializing = false;
     qint64 FLastInsertTick = -1000000;
     QString FBaseCaption;

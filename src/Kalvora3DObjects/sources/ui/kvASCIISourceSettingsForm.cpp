@@ -1,139 +1,270 @@
 #include "kvASCIISourceSettingsForm.h"
 
+#include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 #include "kvSourceASCII.h"
 #include "kvUserQuestion.h"
+#include "qmRegistry.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextBlock>
 #include <QVBoxLayout>
+
+// ---- frame --------------------------------------------------------------------------------
+
+TFrmASCIISourceSettingFrame::TFrmASCIISourceSettingFrame(QWidget *AParent) : QFrame(AParent)
+{
+    setObjectName(QStringLiteral("FrmASCIISourceSettingFrame"));
+    seColNamesLine = new QSpinBox(this);
+    seColNamesLine->setObjectName(QStringLiteral("seColNamesLine"));
+    seColNamesLine->setRange(1, 1 << 30);
+    eColNameTxt = new QLineEdit(this);
+    eColNameTxt->setObjectName(QStringLiteral("eColNameTxt"));
+    eColNameTxt->setReadOnly(true);
+    eComment = new QLineEdit(this);
+    eComment->setObjectName(QStringLiteral("eComment"));
+    eNull = new QLineEdit(this);
+    eNull->setObjectName(QStringLiteral("eNull"));
+    rbSpace = new QRadioButton(QStringLiteral("Space and/or Tabulator"), this);
+    rbSpace->setObjectName(QStringLiteral("rbSpace"));
+    rbChar = new QRadioButton(QStringLiteral("Character"), this);
+    rbChar->setObjectName(QStringLiteral("rbChar"));
+    eChar = new QLineEdit(this);
+    eChar->setObjectName(QStringLiteral("eChar"));
+    eChar->setMaximumWidth(40);
+    rbDot = new QRadioButton(QStringLiteral("Dot ( . )"), this);
+    rbDot->setObjectName(QStringLiteral("rbDot"));
+    rbComma = new QRadioButton(QStringLiteral("Comma ( , )"), this);
+    rbComma->setObjectName(QStringLiteral("rbComma"));
+    chLineIntersperced = new QCheckBox(QStringLiteral("Lines Intersperced (GeoSoft)"), this);
+    chLineIntersperced->setObjectName(QStringLiteral("chLineIntersperced"));
+    mmPreview = new QPlainTextEdit(this);
+    mmPreview->setObjectName(QStringLiteral("mmPreview"));
+    mmPreview->setReadOnly(true);
+    mmPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    bMoreLines = new QPushButton(QStringLiteral("Read More Lines"), this);
+    bMoreLines->setObjectName(QStringLiteral("bMoreLines"));
+
+    auto *settings = new QGroupBox(QStringLiteral("File Settings"), this);
+    auto *form = new QFormLayout(settings);
+    auto *names = new QHBoxLayout;
+    names->addWidget(seColNamesLine);
+    names->addWidget(eColNameTxt, 1);
+    form->addRow(QStringLiteral("Column Names Line"), names);
+    form->addRow(QStringLiteral("Comment Lines"), eComment);
+    form->addRow(QStringLiteral("Null Character"), eNull);
+    // The separators: each pair in a group of its own, so each keeps one choice.
+    auto *data = new QGroupBox(QStringLiteral("Data Separator"), settings);
+    auto *dl = new QHBoxLayout(data);
+    dl->addWidget(rbSpace);
+    dl->addWidget(rbChar);
+    dl->addWidget(eChar);
+    dl->addStretch();
+    auto *dec = new QGroupBox(QStringLiteral("Decimal Separator"), settings);
+    auto *decl = new QHBoxLayout(dec);
+    decl->addWidget(rbDot);
+    decl->addWidget(rbComma);
+    decl->addStretch();
+    rbSpace->setParent(data);
+    rbChar->setParent(data);
+    eChar->setParent(data);
+    rbDot->setParent(dec);
+    rbComma->setParent(dec);
+    form->addRow(data);
+    form->addRow(dec);
+    form->addRow(chLineIntersperced);
+    auto *more = new QHBoxLayout;
+    more->addWidget(bMoreLines);
+    more->addStretch();
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->addWidget(settings);
+    main->addWidget(mmPreview, 1);
+    main->addLayout(more);
+
+    connect(bMoreLines, &QPushButton::clicked, this, [this] { bMoreLinesClick(); });
+    connect(seColNamesLine, &QSpinBox::valueChanged, this, [this] { seColNamesLineChange(); });
+    for (QRadioButton *r : {rbSpace, rbChar, rbDot, rbComma})
+        connect(r, &QRadioButton::toggled, this, [this] { rbSpaceClick(); });
+    rbSpaceClick();
+}
+
+void TFrmASCIISourceSettingFrame::Initialize(const QString &AFileName, bool AHasValues, int AColNameLine,
+                                             const QString &ANullValue, const QString &AComment,
+                                             const QString &ADataSep, const QString &ADeciSep, bool ALinesIntersperced)
+{
+    FFileName = AFileName;
+    bMoreLinesClick();
+    if (AHasValues) {
+        SetControls(AColNameLine, ANullValue, AComment, ADataSep, ADeciSep, ALinesIntersperced);
+    } else {
+        int colLine = 1;
+        QString null, comment, dataSep, decSep;
+        bool inter = false;
+        if (TKalvoraASCIIFileUtils::AnalyzeLines(AFileName, 500, colLine, null, comment, dataSep, decSep, inter))
+            SetControls(colLine, null, comment, dataSep, decSep, inter);
+    }
+    seColNamesLineChange();
+    rbSpaceClick();
+}
+
+void TFrmASCIISourceSettingFrame::SetControls(int AColNameLine, const QString &ANullValue, const QString &AComment,
+                                              const QString &ADataSep, const QString &ADeciSep, bool ALinesIntersperced)
+{
+    seColNamesLine->setValue(AColNameLine);
+    eNull->setText(ANullValue);
+    eComment->setText(AComment);
+    chLineIntersperced->setChecked(ALinesIntersperced);
+    if (!ADataSep.isEmpty()) {
+        rbChar->setChecked(true);
+        eChar->setText(ADataSep);
+    } else {
+        rbSpace->setChecked(true);
+    }
+    // Any other decimal text leaves both unchecked.
+    for (QRadioButton *r : {rbDot, rbComma})
+        r->setAutoExclusive(false);
+    rbDot->setChecked(ADeciSep == QLatin1String("."));
+    rbComma->setChecked(ADeciSep == QLatin1String(","));
+    for (QRadioButton *r : {rbDot, rbComma})
+        r->setAutoExclusive(true);
+}
+
+void TFrmASCIISourceSettingFrame::bMoreLinesClick()
+{
+    QStringList lines;
+    TKalvoraASCIIFileUtils::ReadPreviewLines(FFileName, lines, FNumberOfLines);
+    mmPreview->setPlainText(lines.join(QLatin1Char('\n')));
+    FNumberOfLines *= 2;
+    seColNamesLineChange();
+}
+
+void TFrmASCIISourceSettingFrame::seColNamesLineChange()
+{
+    const int line = seColNamesLine->value();
+    const QTextBlock block = mmPreview->document()->findBlockByNumber(line - 1);
+    eColNameTxt->setText(block.isValid() && !mmPreview->toPlainText().isEmpty() ? block.text() : QString());
+}
+
+void TFrmASCIISourceSettingFrame::rbSpaceClick()
+{
+    eChar->setEnabled(rbChar->isChecked());
+}
+
+bool TFrmASCIISourceSettingFrame::ValidateControls()
+{
+    const auto refuse = [](QWidget *AFocus, const QString &AText) {
+        AFocus->setFocus();
+        AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return false;
+    };
+    if (eColNameTxt->text().isEmpty())
+        return refuse(seColNamesLine, QStringLiteral("Column names line is empty, please select the correct line!"));
+    if (eComment->text().contains(u' '))
+        return refuse(eComment, QStringLiteral("Cannot contain a space!"));
+    if (eNull->text().contains(u' '))
+        return refuse(eNull, QStringLiteral("Cannot contain a space!"));
+    if (eChar->text().size() > 1)
+        return refuse(eChar, QStringLiteral("Data separator can only be one character!"));
+    if (rbChar->isChecked()
+        && ((rbDot->isChecked() && eChar->text() == QLatin1String("."))
+            || (rbComma->isChecked() && eChar->text() == QLatin1String(","))))
+        return refuse(eChar, QStringLiteral("Decimal and data separator can not be the same!"));
+    if (rbChar->isChecked() && eChar->text().isEmpty())
+        return refuse(eChar, QStringLiteral("Please write the character data separator"));
+    return true;
+}
+
+bool TFrmASCIISourceSettingFrame::ReadControls(int &AColNameLine, QString &ANullValue, QString &AComment,
+                                               QString &ADataSep, QString &ADeciSep, bool &ALinesIntersperced)
+{
+    if (!ValidateControls())
+        return false;
+    AColNameLine = seColNamesLine->value();
+    ANullValue = eNull->text();
+    AComment = eComment->text();
+    ADataSep = rbSpace->isChecked() ? QString() : eChar->text();
+    ADeciSep = rbDot->isChecked() ? QStringLiteral(".") : QStringLiteral(",");
+    ALinesIntersperced = chLineIntersperced->isEnabled() && chLineIntersperced->isChecked();
+    return true;
+}
+
+// ---- dialog -------------------------------------------------------------------------------
 
 TfrmASCIISourceSettingsForm::TfrmASCIISourceSettingsForm(QWidget *AOwner, const QString &AFileName,
                                                          TekKvSourceASCIISettings *ASettings)
-    : QDialog(AOwner), FFileName(AFileName), FSettings(ASettings)
+    : QDialog(AOwner), FSettings(ASettings)
 {
     setObjectName(QStringLiteral("frmASCIISourceSettingsForm"));
     setWindowTitle(QStringLiteral("ASCII Source Settings"));
-    resize(820, 560);
+    resize(820, 600);
+    frSettings = new TFrmASCIISourceSettingFrame(this);
+    bOK = new QPushButton(QStringLiteral("&OK"), this);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    bOK->setDefault(true);
+    bCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bOK);
+    buttons->addWidget(bCancel);
     auto *main = new QVBoxLayout(this);
     main->addWidget(new QLabel(AFileName, this));
-    FPreview = new QPlainTextEdit(this);
-    FPreview->setReadOnly(true);
-    FPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
-    FPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    main->addWidget(FPreview, 1);
-    FReadMore = new QPushButton(QStringLiteral("Read More Lines"), this);
-    auto *more = new QHBoxLayout;
-    more->addWidget(FReadMore);
-    more->addStretch();
-    main->addLayout(more);
-
-    auto *form = new QFormLayout;
-    FHeaderLine = new QLineEdit(this);
-    FHeaderLine->setValidator(new QIntValidator(1, 1 << 30, FHeaderLine));
-    form->addRow(QStringLiteral("Line with column names"), FHeaderLine);
-    FNull = new QLineEdit(this);
-    form->addRow(QStringLiteral("Null value"), FNull);
-    FComment = new QLineEdit(this);
-    form->addRow(QStringLiteral("Comment lines begin with"), FComment);
-    FDataSep = new QComboBox(this);
-    FDataSep->setEditable(true);
-    FDataSep->addItems({SpaceOrTabText(), QStringLiteral(";"), QStringLiteral(","), QStringLiteral("|")});
-    form->addRow(QStringLiteral("Data separator"), FDataSep);
-    FDecimalSep = new QComboBox(this);
-    FDecimalSep->addItems({QStringLiteral("."), QStringLiteral(",")});
-    form->addRow(QStringLiteral("Decimal separator"), FDecimalSep);
-    FIntersperced = new QCheckBox(QStringLiteral("Line records among the data lines"), this);
-    form->addRow(QString(), FIntersperced);
-    main->addLayout(form);
-
-    auto *buttons = new QHBoxLayout;
-    FOK = new QPushButton(QStringLiteral("OK"), this);
-    FOK->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addStretch();
-    buttons->addWidget(FOK);
-    buttons->addWidget(cancel);
+    main->addWidget(frSettings, 1);
     main->addLayout(buttons);
-    connect(FOK, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::bOKClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FReadMore, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::bReadMoreClick);
-
-    FillPreview();
-    int colLine = 1;
-    QString null, comment, dataSep, decSep = QStringLiteral(".");
-    bool inter = false;
-    if (FSettings && FSettings->HasValues()) {
-        colLine = FSettings->HeaderLineNumber;
-        null = FSettings->Null;
-        comment = FSettings->Comment;
-        dataSep = FSettings->DataDelimiter;
-        decSep = FSettings->DecimalDelimiter;
-        inter = FSettings->IsLineIntersperced;
-    } else {
-        TKalvoraASCIIFileUtils::AnalyzeLines(AFileName, 500, colLine, null, comment, dataSep, decSep, inter);
+    connect(bOK, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::bOKClick);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->GetValue(this);
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TfrmASCIISourceSettingsForm"), QStringLiteral("RestorePlacement"));
     }
-    FHeaderLine->setText(QString::number(colLine));
-    FNull->setText(null);
-    FComment->setText(comment);
-    FDataSep->setCurrentText(dataSep.isEmpty() ? SpaceOrTabText() : dataSep);
-    FDecimalSep->setCurrentIndex(decSep == QLatin1String(",") ? 1 : 0);
-    FIntersperced->setChecked(inter);
+    const bool has = FSettings && FSettings->HasValues();
+    frSettings->Initialize(AFileName, has, has ? FSettings->HeaderLineNumber : 1, has ? FSettings->Null : QString(),
+                           has ? FSettings->Comment : QString(), has ? FSettings->DataDelimiter : QString(),
+                           has ? FSettings->DecimalDelimiter : QString(), has && FSettings->IsLineIntersperced);
 }
 
-void TfrmASCIISourceSettingsForm::FillPreview()
+TfrmASCIISourceSettingsForm::~TfrmASCIISourceSettingsForm()
 {
-    QStringList lines;
-    TKalvoraASCIIFileUtils::ReadPreviewLines(FFileName, lines, FPreviewCount);
-    QString text;
-    for (int i = 0; i < lines.size(); ++i)
-        text += QStringLiteral("%1: ").arg(i + 1, 5) + lines[i] + QLatin1Char('\n');
-    FPreview->setPlainText(text);
-}
-
-void TfrmASCIISourceSettingsForm::bReadMoreClick()
-{
-    FPreviewCount *= 2;
-    FillPreview();
-}
-
-QString TfrmASCIISourceSettingsForm::CheckEntries()
-{
-    QString err;
-    const QString dataSep = FDataSep->currentText() == SpaceOrTabText() ? QString() : FDataSep->currentText();
-    if (FHeaderLine->text().trimmed().isEmpty())
-        err = QStringLiteral("Please enter the number of the line with the column names.");
-    else if (FComment->text().contains(QLatin1Char(' ')) || FComment->text().contains(QLatin1Char('\t')))
-        err = QStringLiteral("The comment text may not contain blanks.");
-    else if (FNull->text().contains(QLatin1Char(' ')) || FNull->text().contains(QLatin1Char('\t')))
-        err = QStringLiteral("The null value may not contain blanks.");
-    else if (dataSep.size() > 1)
-        err = QStringLiteral("The data separator must be one character (or \"Space and/or Tabulator\").");
-    else if (dataSep == FDecimalSep->currentText())
-        err = QStringLiteral("The data separator and the decimal separator must be different.");
-    if (!err.isEmpty())
-        AskUser(err, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
-    return err;
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->SetValue(this);
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TfrmASCIISourceSettingsForm"), QStringLiteral("SavePlacement"));
+    }
 }
 
 void TfrmASCIISourceSettingsForm::bOKClick()
 {
-    if (!CheckEntries().isEmpty())
+    int colLine = 0;
+    QString null, comment, dataSep, decSep;
+    bool inter = false;
+    if (!frSettings->ReadControls(colLine, null, comment, dataSep, decSep, inter))
         return;
     if (FSettings) {
-        FSettings->HeaderLineNumber = FHeaderLine->text().trimmed().toInt();
-        FSettings->Null = FNull->text();
-        FSettings->Comment = FComment->text();
-        FSettings->DataDelimiter = FDataSep->currentText() == SpaceOrTabText() ? QString() : FDataSep->currentText();
-        FSettings->DecimalDelimiter = FDecimalSep->currentText();
-        FSettings->IsLineIntersperced = FIntersperced->isChecked();
+        FSettings->HeaderLineNumber = colLine;
+        FSettings->Null = null;
+        FSettings->Comment = comment;
+        FSettings->DataDelimiter = dataSep;
+        FSettings->DecimalDelimiter = decSep;
+        FSettings->IsLineIntersperced = inter;
     }
     accept();
 }

@@ -1,60 +1,79 @@
 #pragma once
 // "ASCII Source Settings": the layout of a text-file source (column-name
 // line, null text, comment prefix, data and decimal separators, line records
-// among the data) beside a preview of the file's first lines.
+// among the data) beside a preview of the file's first lines. The frame is
+// the part other windows can host.
 #include <QDialog>
+#include <QFrame>
 #include <QString>
 
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 class TekKvSourceASCIISettings;
+
+class TFrmASCIISourceSettingFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TFrmASCIISourceSettingFrame(QWidget *AParent = nullptr);
+
+    // Previews the file, then shows the values given (AHasValues) or the
+    // layout guessed from the file's first 500 lines.
+    void Initialize(const QString &AFileName, bool AHasValues, int AColNameLine, const QString &ANullValue,
+                    const QString &AComment, const QString &ADataSep, const QString &ADeciSep, bool ALinesIntersperced);
+    // False after the first failed check (the values are then not set).
+    bool ReadControls(int &AColNameLine, QString &ANullValue, QString &AComment, QString &ADataSep, QString &ADeciSep,
+                      bool &ALinesIntersperced);
+    // The file's first lines (twice as many on each click, from the top).
+    void bMoreLinesClick();
+    // The preview line of the chosen column-name line (empty past the preview).
+    void seColNamesLineChange();
+    // The character edit takes input only while "Character" is checked.
+    void rbSpaceClick();
+    bool ValidateControls();
+    int NumberOfLines() const { return FNumberOfLines; }
+
+    QSpinBox *seColNamesLine;
+    QLineEdit *eColNameTxt;
+    QLineEdit *eComment;
+    QLineEdit *eNull;
+    QRadioButton *rbSpace, *rbChar;
+    QLineEdit *eChar;
+    QRadioButton *rbDot, *rbComma;
+    QCheckBox *chLineIntersperced;
+    QPlainTextEdit *mmPreview;
+    QPushButton *bMoreLines;
+
+private:
+    void SetControls(int AColNameLine, const QString &ANullValue, const QString &AComment, const QString &ADataSep,
+                     const QString &ADeciSep, bool ALinesIntersperced);
+    QString FFileName;
+    int FNumberOfLines = 50;
+};
 
 class TfrmASCIISourceSettingsForm : public QDialog
 {
     Q_OBJECT
 public:
-    // Keeps ASettings (not owned) and fills the entries: the stored values
-    // when the settings have values, else the layout guessed from the file.
+    // Keeps ASettings (not owned) and initialises the frame with the file and
+    // the settings' values (a guess when they have none).
     TfrmASCIISourceSettingsForm(QWidget *AOwner, const QString &AFileName, TekKvSourceASCIISettings *ASettings);
+    ~TfrmASCIISourceSettingsForm() override;
 
-    // The text shown in the data separator box for blank separation.
-    static QString SpaceOrTabText() { return QStringLiteral("Space and/or Tabulator"); }
+    TFrmASCIISourceSettingFrame *Frame() const { return frSettings; }
+    QPushButton *OKButton() const { return bOK; }
 
-    QLineEdit *HeaderLineEdit() const { return FHeaderLine; }
-    QLineEdit *NullEdit() const { return FNull; }
-    QLineEdit *CommentEdit() const { return FComment; }
-    QComboBox *DataSepBox() const { return FDataSep; }
-    QComboBox *DecimalSepBox() const { return FDecimalSep; }
-    QCheckBox *IntersperceBox() const { return FIntersperced; }
-    QPlainTextEdit *Preview() const { return FPreview; }
-    QPushButton *ReadMoreButton() const { return FReadMore; }
-    QPushButton *OKButton() const { return FOK; }
-    int PreviewLineCount() const { return FPreviewCount; }
-
-    // Checks the entries; the first failure is shown and returned as text
-    // (empty when they pass).
-    QString CheckEntries();
+    TFrmASCIISourceSettingFrame *frSettings;
+    QPushButton *bOK;
+    QPushButton *bCancel;
 
 private slots:
     void bOKClick();
-    void bReadMoreClick();
 
 private:
-    void FillPreview();
-
-    QString FFileName;
     TekKvSourceASCIISettings *FSettings;
-    int FPreviewCount = 50;
-    QPlainTextEdit *FPreview = nullptr;
-    QPushButton *FReadMore = nullptr;
-    QLineEdit *FHeaderLine = nullptr;
-    QLineEdit *FNull = nullptr;
-    QLineEdit *FComment = nullptr;
-    QComboBox *FDataSep = nullptr;
-    QComboBox *FDecimalSep = nullptr;
-    QCheckBox *FIntersperced = nullptr;
-    QPushButton *FOK = nullptr;
 };

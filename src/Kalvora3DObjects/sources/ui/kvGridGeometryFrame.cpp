@@ -436,3 +436,30 @@ int TfrKalvoraGridGeometry::GetNodesZ() const
 {
     return eNodesZ->value();
 }
+
+double TfrKalvoraGridGeometry::GetSpacingX() const
+{
+    return eSpacingX->value();
+}
+
+double TfrKalvoraGridGeometry::GetSpacingY() const
+{
+    return eSpacingY->value();
+}
+
+double TfrKalvoraGridGeometry::GetSpacingZ() const
+{
+    return eSpacingZ->value();
+}
+
+TqmExtent TfrKalvoraGridGeometry::CurrentExtent() const
+{
+    TqmExtent e;
+    e.SetMinX(eMinX->value());
+    e.SetMaxX(eMaxX->value());
+    e.SetMinY(eMinY->value());
+    e.SetMaxY(eMaxY->value());
+    e.SetMinZ(eMinZ->value());
+    e.SetMaxZ(eMaxZ->value());
+    return e;
+}

@@ -44,6 +44,11 @@ public:
     int GetNodesX() const;
     int GetNodesY() const;
     int GetNodesZ() const;
+    double GetSpacingX() const;
+    double GetSpacingY() const;
+    double GetSpacingZ() const;
+    // MinX..MaxZ as they stand (nothing fitted).
+    TqmExtent CurrentExtent() const;
     // Shows the extent and node counts (the spacings follow).
     void InitControls(const TqmExtent &AExtent, int ANodesX, int ANodesY, int ANodesZ);
     void SetGeometry(const TqmExtent &AExtent, int ANodesX, int ANodesY, int ANodesZ)

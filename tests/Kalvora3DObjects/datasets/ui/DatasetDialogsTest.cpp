@@ -3,6 +3,7 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetGridTS.h"
+#include "kvSourceRemote.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetManagerEditor.h"
 #include "kvKalvoraSettings.h"
@@ -552,6 +553,39 @@ TEST_F(DatasetDialogs, PickerShowsTheSourceStateAndClears)
     EXPECT_GE(changes, 1);
     EXPECT_FALSE(frame.bClear->isEnabled());
     EXPECT_NE(manager.GetDataset(QStringLiteral("Terrain")), nullptr); // only the choice goes
+}
+
+// A dataset of the cloud portal shows the portal's data and its own part of
+// it; it can be edited but neither replaced nor cleared, and the buttons say
+// why.
+TEST_F(DatasetDialogs, PickerKeepsAPortalDatasetAndShowsItsPortalData)
+{
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto *portal = dynamic_cast<TekKvSourceNimbora *>(sources.AddNewSource(TekKvSourceType::stNbPostGreSQL));
+    ASSERT_TRUE(portal);
+    portal->SetSourceName(QStringLiteral("Portal"));
+    portal->SetDataName(QStringLiteral("Aquifers"));
+    TekKvDataset *d = manager.GetDataset(QStringLiteral("Base"));
+    d->SetSourceName(QStringLiteral("Portal"));
+    d->NbSettings().DataType = QStringLiteral("Grid");
+    d->NbSettings().Name = QStringLiteral("Top");
+    d->NbSettings().Description = QStringLiteral("Top of the aquifer");
+    TfrKalvoraDataset frame;
+    frame.InitControls(QStringLiteral("Base"), TekKvDatasetType::dstGrid);
+    EXPECT_TRUE(frame.IsPortalDataset());
+    EXPECT_EQ(frame.eSource->text(), QStringLiteral("Aquifers: Grid, Top"));
+    EXPECT_EQ(frame.eSource->toolTip(), QStringLiteral("Desc: Top of the aquifer"));
+    EXPECT_TRUE(frame.bEdit->isEnabled());
+    EXPECT_FALSE(frame.bSelect->isEnabled());
+    EXPECT_FALSE(frame.bClear->isEnabled());
+    EXPECT_FALSE(frame.bSelect->toolTip().isEmpty());
+    // Another dataset: the buttons apply again.
+    frame.InitControls(QStringLiteral("Terrain"), TekKvDatasetType::dstGrid);
+    EXPECT_FALSE(frame.IsPortalDataset());
+    EXPECT_TRUE(frame.bSelect->isEnabled());
+    EXPECT_TRUE(frame.bClear->isEnabled());
+    SetKalvoraSourceManager(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the stored IDs selected (none when absent), and OK writing the IDs and the
 // fixed extent only when every list has a choice.
 #include "TestAnswers.h"
+#include "TestUtils.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetGridEditors.h"
 #include "kvExtentFrame.h"
@@ -13,6 +14,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimeEdit>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -155,6 +162,152 @@ TEST(GridTimeSteps, APickedTimeChoosesTheNearerStep)
     EXPECT_FALSE(GridTimeOfStep(steps, 5).isValid());
     steps.pop_back();
     EXPECT_EQ(GridStepAtTime(steps, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 3), 0);
+}
+
+// A grid dataset on a table of step files: the time-series page shows the
+// steps, the stored step's date and time; a picked date chooses the step it
+// stands for, the time alone does not; OK writes the step. A table without
+// steps shows N/A and says so.
+TEST(GridDatasetDialogSteps, TheDatePickerChoosesTheStepAndOkWritesIt)
+{
+    ResetProjectSettings();
+    QTemporaryDir dir;
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("schema.ini")),
+                                  "[steps.csv]\nFormat=CSVDelimited\n[none.csv]\nFormat=CSVDelimited\n"));
+    ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("steps.csv")),
+                                  "FileName,Year,Month,Day,Hour,Minute,Second,MilliSecond,Text\n"
+                                  "a.grd,2024,1,1,0,0,0,0,first\n"
+                                  "b.grd,2024,1,2,0,0,0,0,second\n"
+                                  "c.grd,2024,1,3,0,0,0,0,third\n"));
+    ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("none.csv")),
+                                  "FileName,Year,Month,Day,Hour,Minute,Second,MilliSecond,Text\n"));
+    for (const char *name : {"Steps", "None"}) {
+        TekKvSource *s = sources.AddNewSource(TekKvSourceType::stCSV);
+        s->SetSourceName(QString::fromLatin1(name));
+        s->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
+        s->SetSource(dir.filePath(QString::fromLatin1(name).toLower() + QStringLiteral(".csv")));
+    }
+    TekKvDatasetGrid dataset;
+    dataset.SetSourceName(QStringLiteral("Steps"));
+    dataset.DFSStepIndex = 1;
+    {
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetGridEditor dlg;
+        dlg.SetDataset(&dataset);
+        EXPECT_EQ(dlg.pcSource->currentWidget(), dlg.tsTimeSeries);
+        EXPECT_EQ(dlg.lTimeSteps->text(), QStringLiteral("3"));
+        EXPECT_EQ(dlg.seStep->maximum(), 2);
+        EXPECT_EQ(dlg.seStep->value(), 1);
+        EXPECT_EQ(dlg.dtpDate->date(), QDate(2024, 1, 2));
+        EXPECT_FALSE(dlg.cboItem->isEnabled()); // DFS only
+        // The time alone does not choose a step; the date does, the nearer one.
+        dlg.dtpTime->setTime(QTime(18, 0));
+        EXPECT_EQ(dlg.seStep->value(), 1);
+        dlg.dtpDate->setDate(QDate(2024, 1, 1));
+        EXPECT_EQ(dlg.seStep->value(), 1); // 1 January 18:00 is nearer the second step
+        // After the last step the step stays.
+        dlg.dtpTime->setTime(QTime(6, 0));
+        dlg.dtpDate->setDate(QDate(2024, 1, 3));
+        EXPECT_EQ(dlg.seStep->value(), 1);
+        dlg.dtpTime->setTime(QTime(0, 0));
+        dlg.dtpDate->setDate(QDate(2024, 1, 2));
+        dlg.dtpDate->setDate(QDate(2024, 1, 3));
+        EXPECT_EQ(dlg.seStep->value(), 2);
+        dlg.seStep->setValue(0);
+        EXPECT_EQ(dlg.dtpDate->date(), QDate(2024, 1, 1));
+        EXPECT_EQ(dlg.dtpTime->time(), QTime(0, 0));
+        dlg.bOK->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dataset.DFSStepIndex, 0);
+        EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('|').toStdString();
+    }
+    {
+        dataset.SetSourceName(QStringLiteral("None"));
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetGridEditor dlg;
+        dlg.SetDataset(&dataset);
+        EXPECT_EQ(dlg.lTimeSteps->text(), QStringLiteral("N/A"));
+        EXPECT_EQ(dlg.lLastTime->text(), QStringLiteral("N/A"));
+        EXPECT_EQ(answers.Texts,
+                  QStringList({"The source does not contain any time steps. Only dynamic timeteps can be used for "
+                               "grid datasets"}));
+    }
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
+}
+
+// The page follows the source: a web service shows the stored grid name and
+// GUID; a file source stores no buffer while its check box is clear.
+TEST(GridDatasetDialogPages, WebServiceShowsTheGridAndAFileKeepsNoBufferWhenCleared)
+{
+    ResetProjectSettings();
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    TekKvSource *ws = sources.AddNewSource(TekKvSourceType::stWebService);
+    ws->SetSourceName(QStringLiteral("Service"));
+    TekKvSource *file = sources.AddNewSource(TekKvSourceType::stFile);
+    file->SetSourceName(QStringLiteral("File"));
+    TekKvDatasetGrid dataset;
+    dataset.SetSourceName(QStringLiteral("Service"));
+    dataset.WSGridName = QStringLiteral("Heads 2024");
+    dataset.WSGuid = QStringLiteral("{1234}");
+    {
+        TfKalvoraDatasetGridEditor dlg;
+        dlg.SetDataset(&dataset);
+        EXPECT_EQ(dlg.pcSource->currentWidget(), dlg.tsWebService);
+        EXPECT_EQ(dlg.eWSGridName->text(), QStringLiteral("Heads 2024"));
+        EXPECT_EQ(dlg.eWSGuid->text(), QStringLiteral("{1234}"));
+        // Disabled, with the reason.
+        EXPECT_FALSE(dlg.bWSSelect->isEnabled());
+        EXPECT_FALSE(dlg.bWSSelect->toolTip().isEmpty());
+    }
+    dataset.SetSourceName(QStringLiteral("File"));
+    dataset.SetExtentBuffer(25);
+    {
+        TfKalvoraDatasetGridEditor dlg;
+        dlg.SetDataset(&dataset);
+        EXPECT_EQ(dlg.pcSource->currentWidget(), dlg.tsFile);
+        EXPECT_TRUE(dlg.chExtentBuffer->isChecked());
+        EXPECT_DOUBLE_EQ(dlg.seExtentBuffer->value(), 25);
+        dlg.chExtentBuffer->setChecked(false);
+        kvtest::TAnswers answers;
+        dlg.bOK->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(dataset.ExtentBuffer(), 0);
+    }
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
+}
+
+// The DFS item is found by its stored name, else by its stored index, else
+// the first; the layer is the stored one while the item has it.
+TEST(GridDfsLists, StoredItemAndLayerAreChosenOrTheFirst)
+{
+    const QStringList items{QStringLiteral("Head"), QStringLiteral("Depth"), QStringLiteral("Flux")};
+    struct TCase
+    {
+        QStringList Items;
+        const char *Name;
+        int Index, Chosen;
+    } cases[] = {
+        {items, "Depth", 0, 1}, {items, "Gone", 2, 0}, {items, "", 2, 2},
+        {items, "", 3, 0},      {items, "", -1, 0},    {{}, "Head", 0, -1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Index));
+        EXPECT_EQ(GridDfsItemChoice(c.Items, QString::fromLatin1(c.Name), c.Index), c.Chosen);
+    }
+    EXPECT_EQ(GridDfsLayerChoice(3, 2), 2);
+    EXPECT_EQ(GridDfsLayerChoice(3, 3), 0);
+    EXPECT_EQ(GridDfsLayerChoice(0, 0), -1);
+    // An unreadable file lists nothing and is logged, not thrown.
+    QStringList names{QStringLiteral("stale")};
+    int layers = 5;
+    GridDfsItemsAndLayers(QStringLiteral("/nonexistent/x.dfs2"), 0, names, layers);
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_EQ(layers, 0);
 }
 
 } // namespace

@@ -12,18 +12,24 @@
 #include "kvDatasetTabularViewer.h"
 #include "qmWorldFile.h"
 #include "qmWorldFileEditor.h"
+#include "kvExtentFrame.h"
 #include "kvKalvoraSettings.h"
 #include "kvSQLDialects.h"
 #include "kvSource.h"
+#include "kvSqlConnection.h"
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -182,7 +188,9 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
         const char *Name;
         std::function<std::unique_ptr<TekKvDataset>()> Make;
         std::function<void(QDialog *)> Fill; // the other required entries and the condition
-        std::function<QLineEdit *(QDialog *)> Where;
+        // The condition's edit: its text written, then read back.
+        std::function<void(QDialog *, const QString &)> SetWhere;
+        std::function<QString(QDialog *)> Where;
         std::function<QString(TekKvDataset *)> Stored;
     } cases[] = {
         {"tabular", [] { return std::make_unique<TekKvDatasetTabular>(); },
@@ -192,13 +200,16 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
              t->cbX->setCurrentText("X");
              t->cbY->setCurrentText("Y");
          },
-         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->edWhere; },
+         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->mSQL->setPlainText(t); },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->mSQL->toPlainText(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetTabular *>(ds)->SQLWhere; }},
         {"voxels", [] { return std::make_unique<TekKvDatasetVoxels>(); }, [](QDialog *) {},
-         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere; },
+         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere->setText(t); },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere->text(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetVoxels *>(ds)->DSSetTabular().SQLWhere; }},
         {"vector theme", [] { return std::make_unique<TekKvDatasetVectorTheme>(); }, [](QDialog *) {},
-         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere; },
+         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere->setText(t); },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere->text(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetVectorTheme *>(ds)->SQLWhere; }},
     };
     for (const TCase &c : cases) {
@@ -208,7 +219,7 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
             c.Fill(d);
-            c.Where(d)->setText(typed);
+            c.SetWhere(d, typed);
             Press(d, QDialogButtonBox::Ok);
         });
         ASSERT_TRUE(ds->ShowConfigEditor()) << answers.Texts.join('\n').toStdString();
@@ -222,7 +233,7 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
         QTimer::singleShot(0, [&] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_TRUE(d);
-            shown = c.Where(d)->text();
+            shown = c.Where(d);
             Press(d, QDialogButtonBox::Cancel);
         });
         EXPECT_FALSE(ds->ShowConfigEditor());
@@ -269,6 +280,280 @@ TEST(DatasetTypeEditors, VectorDialogPreviewsItsRowsInTheViewer)
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
     SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
+}
+
+// The tabular dialog on a database: its tables offered, FROM built with
+// "Add" (a table once), the field lists following the chosen tables, the
+// checks in order, the WHERE memo's non-empty lines stored; on a model
+// database the model page with fixed field names; on a CSV file its name
+// as FROM.
+class TabularDialog : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    TekKalvoraSourceManager sources;
+    void SetUp() override
+    {
+        ResetProjectSettings();
+        SetKalvoraSourceManager(&sources);
+    }
+    void TearDown() override
+    {
+        SetKalvoraSourceManager(nullptr);
+        ResetProjectSettings();
+    }
+    TekKvSource *Database(const char *AName, TekKvSourceSubType ASub, std::initializer_list<const char *> ASql)
+    {
+        const QString db = dir.filePath(QString::fromLatin1(AName) + QStringLiteral(".sqlite"));
+        {
+            TSqlConnection c;
+            c.SetDatabaseName(db);
+            c.Open();
+            for (const char *sql : ASql)
+                c.ExecSQL(QString::fromLatin1(sql));
+        }
+        TekKvSource *s = sources.AddNewSource(TekKvSourceType::stAccess);
+        s->SetSource(db);
+        s->SetSourceSubType(ASub);
+        s->SetSourceName(QString::fromLatin1(AName));
+        return s;
+    }
+    static QStringList Items(const QComboBox *ACombo)
+    {
+        QStringList r;
+        for (int i = 0; i < ACombo->count(); ++i)
+            r << ACombo->itemText(i);
+        return r;
+    }
+};
+
+TEST_F(TabularDialog, AddBuildsFromAndTheFieldListsFollowTheTables)
+{
+    Database("Points", TekKvSourceSubType::sstAccess,
+             {"CREATE TABLE WELLS (EAST REAL, NORTH REAL, LEVEL REAL, NAME TEXT)",
+              "CREATE TABLE SAMPLES (EAST REAL, DEPTH REAL, LABEL TEXT)"});
+    TekKvDatasetTabular ds;
+    ds.SetSourceName(QStringLiteral("Points"));
+    ds.FieldNameX = QStringLiteral("EAST");
+    ds.Fields.clear();
+    kvtest::TAnswers answers;
+    TfKalvoraDatasetTabularEditor dlg;
+    dlg.SetKvDatasetTabular(&ds);
+    EXPECT_EQ(dlg.pcPages->currentWidget(), dlg.tsGeneric);
+    EXPECT_TRUE(dlg.bPreviewSQL->isVisibleTo(&dlg));
+    EXPECT_EQ(Items(dlg.cboTableNames), QStringList({"WELLS", "SAMPLES"}));
+    // No table chosen: the stored names in boxes to type in.
+    EXPECT_TRUE(dlg.cbX->isEditable());
+    EXPECT_EQ(dlg.cbX->currentText(), QStringLiteral("EAST"));
+    // The checks, in order.
+    struct TCheck
+    {
+        const char *X, *Y, *From, *Message;
+    } checks[] = {{"", "", "", "X field name is missing"},
+                  {"EAST", "", "", "Y field name is missing"},
+                  {"EAST", "NORTH", "", "Table name(s) is missing"}};
+    for (const TCheck &c : checks) {
+        dlg.cbX->setCurrentText(QString::fromLatin1(c.X));
+        dlg.cbY->setCurrentText(QString::fromLatin1(c.Y));
+        dlg.edFrom->setText(QString::fromLatin1(c.From));
+        answers.Texts.clear();
+        Press(&dlg, QDialogButtonBox::Ok);
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(answers.Texts, QStringList({QString::fromLatin1(c.Message)}));
+    }
+    // "Add": the table joins FROM and leaves the list; the fields become its lists.
+    dlg.cboTableNames->setCurrentIndex(0);
+    dlg.bAppendTableName->click();
+    EXPECT_EQ(dlg.edFrom->text(), QStringLiteral("WELLS"));
+    EXPECT_EQ(Items(dlg.cboTableNames), QStringList({"SAMPLES"}));
+    EXPECT_EQ(dlg.cboTableNames->currentIndex(), -1);
+    EXPECT_FALSE(dlg.cbX->isEditable());
+    EXPECT_EQ(Items(dlg.cbX), QStringList({"EAST", "NORTH", "LEVEL"}));
+    EXPECT_EQ(Items(dlg.cbZ), QStringList({"", "EAST", "NORTH", "LEVEL"})); // Z may be none
+    EXPECT_EQ(dlg.cbX->currentText(), QStringLiteral("EAST"));
+    EXPECT_TRUE(Items(dlg.cbID).contains(QStringLiteral("NAME")));
+    // A second table merges its fields without repeats; adding it again changes nothing.
+    dlg.cboTableNames->setCurrentIndex(0);
+    dlg.bAppendTableName->click();
+    dlg.cboTableNames->setEditable(true);
+    dlg.cboTableNames->setCurrentText(QStringLiteral("samples"));
+    dlg.bAppendTableName->click();
+    EXPECT_EQ(dlg.edFrom->text(), QStringLiteral("WELLS,SAMPLES"));
+    EXPECT_EQ(Items(dlg.cbX), QStringList({"EAST", "NORTH", "LEVEL", "DEPTH"}));
+    dlg.cbY->setCurrentText(QStringLiteral("NORTH"));
+    dlg.cbZ->setCurrentText(QStringLiteral("LEVEL"));
+    dlg.rbZIsDepth->setChecked(true);
+    dlg.mSQL->setPlainText(QStringLiteral("LEVEL > 0\n\n  NAME <> 'a, b'\n"));
+    answers.Texts.clear();
+    Press(&dlg, QDialogButtonBox::Ok);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('|').toStdString();
+    EXPECT_EQ(ds.From, QStringLiteral("WELLS,SAMPLES"));
+    EXPECT_EQ(ds.FieldNameY, QStringLiteral("NORTH"));
+    EXPECT_EQ(ds.FieldNameZ, QStringLiteral("LEVEL"));
+    EXPECT_TRUE(ds.ZIsDepth);
+    EXPECT_EQ(SQLWhereTextToLines(ds.SQLWhere), QStringList({"LEVEL > 0", "NAME <> 'a, b'"}));
+    // Reopened: the tables of FROM are chosen already and the memo shows the lines.
+    TfKalvoraDatasetTabularEditor again;
+    again.SetKvDatasetTabular(&ds);
+    EXPECT_TRUE(Items(again.cboTableNames).isEmpty());
+    EXPECT_EQ(again.cbZ->currentText(), QStringLiteral("LEVEL"));
+    EXPECT_EQ(again.mSQL->toPlainText(), QStringLiteral("LEVEL > 0\nNAME <> 'a, b'"));
+    // "Reset" returns to what the dataset stores.
+    again.edFrom->setText(QStringLiteral("OTHER"));
+    again.bResetTableNames->click();
+    EXPECT_EQ(again.edFrom->text(), QStringLiteral("WELLS,SAMPLES"));
+}
+
+TEST_F(TabularDialog, ModelDatabaseReadsTheDigitisedPointsOfTheChosenModel)
+{
+    Database("Models", TekKvSourceSubType::sstAccessModel,
+             {"CREATE TABLE MODEL (MODELID INTEGER, MODELNAME TEXT)",
+              "INSERT INTO MODEL VALUES (1, 'North'), (2, 'South')",
+              "CREATE TABLE MODEL_DIGIMODEL (MODELID INTEGER, DIGIMODELID INTEGER)",
+              "INSERT INTO MODEL_DIGIMODEL VALUES (1, 5), (2, 7), (2, 8)",
+              "CREATE TABLE DIGIMODEL (DIGIMODELID INTEGER, DESCRIPTION TEXT)",
+              "INSERT INTO DIGIMODEL VALUES (5, 'Top'), (7, 'Base'), (8, 'Fault')"});
+    TekKvDatasetTabular ds;
+    ds.SetSourceName(QStringLiteral("Models"));
+    ds.ModDBModelID = 1;
+    ds.ModDBDigiModelID = 8; // not a digitised model of model 1
+    ds.From = QStringLiteral("SOMETHING");
+    ds.FieldNameX = QStringLiteral("EAST");
+    kvtest::TAnswers answers;
+    TfKalvoraDatasetTabularEditor dlg;
+    dlg.SetKvDatasetTabular(&ds);
+    EXPECT_EQ(dlg.pcPages->currentWidget(), dlg.tsModelDB);
+    EXPECT_FALSE(dlg.bPreviewSQL->isVisibleTo(&dlg));
+    EXPECT_FALSE(dlg.bPreviewData->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.cboModelID->currentText(), QStringLiteral("1, North"));
+    EXPECT_EQ(Items(dlg.cboDigiModelID), QStringList({"5, Top"}));
+    EXPECT_EQ(dlg.cboDigiModelID->currentIndex(), -1);
+    Press(&dlg, QDialogButtonBox::Ok);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(answers.Texts, QStringList({"Select a digitised model!"}));
+    // Another model: its digitised models, the stored one selected.
+    dlg.cboModelID->setCurrentIndex(1);
+    EXPECT_EQ(Items(dlg.cboDigiModelID), QStringList({"7, Base", "8, Fault"}));
+    EXPECT_EQ(dlg.cboDigiModelID->currentText(), QStringLiteral("8, Fault"));
+    Press(&dlg, QDialogButtonBox::Ok);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(ds.ModDBModelID, 2);
+    EXPECT_EQ(ds.ModDBDigiModelID, 8);
+    EXPECT_EQ(ds.FieldNameX, QStringLiteral("X"));
+    EXPECT_EQ(ds.FieldNameID, QStringLiteral("DigiPointID"));
+    EXPECT_TRUE(ds.From.isEmpty());
+    EXPECT_TRUE(ds.Fields.isEmpty());
+}
+
+TEST_F(TabularDialog, CsvFileIsTheFromTableAndItsFieldsAreListed)
+{
+    const QString file = dir.filePath(QStringLiteral("pts.csv"));
+    ASSERT_TRUE(kvtest::writeFile(file, "X,Y,Z,ID\n1.5,2.5,3.5,7\n"));
+    ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("schema.ini")), "[pts.csv]\nFormat=CSVDelimited\n"));
+    TekKvSource *s = sources.AddNewSource(TekKvSourceType::stCSV);
+    s->SetSourceName(QStringLiteral("Csv"));
+    s->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
+    s->SetSource(file);
+    TekKvDatasetTabular ds;
+    ds.SetSourceName(QStringLiteral("Csv"));
+    kvtest::TAnswers answers;
+    TfKalvoraDatasetTabularEditor dlg;
+    dlg.SetKvDatasetTabular(&ds);
+    EXPECT_EQ(dlg.edFrom->text(), QStringLiteral("pts.csv"));
+    EXPECT_FALSE(dlg.edFrom->isEnabled());
+    EXPECT_EQ(Items(dlg.cbX), QStringList({"X", "Y", "Z", "ID"}));
+    // The default names are chosen when nothing is stored.
+    EXPECT_EQ(dlg.cbX->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(dlg.cbY->currentText(), QStringLiteral("Y"));
+    EXPECT_EQ(dlg.cbZ->currentText(), QStringLiteral("Z"));
+    // Without a fixed extent the frame takes no input.
+    EXPECT_FALSE(dlg.cbExtentFixed->isChecked());
+    Press(&dlg, QDialogButtonBox::Ok);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << answers.Texts.join('|').toStdString();
+    EXPECT_EQ(ds.From, QStringLiteral("pts.csv"));
+}
+
+TEST(TabularFrom, SplitsAtCommasAndBlanksOutsideQuotesAndJoinsBack)
+{
+    EXPECT_EQ(TabularSplitFrom(QStringLiteral("A, B C,\"My table\"")), QStringList({"A", "B", "C", "My table"}));
+    EXPECT_EQ(TabularJoinFrom({QStringLiteral("A"), QStringLiteral("My table"), QStringLiteral("x,y")}),
+              QStringLiteral("A,\"My table\",\"x,y\""));
+    EXPECT_TRUE(TabularSplitFrom(QString()).isEmpty());
+}
+
+// The voxel dialog names the first missing column of a table (DZ may stay
+// empty); on a 3D grid file it asks for no column and keeps only the extent.
+// A fixed extent with min X not below max X is refused by the frame's
+// message (the SEG-Y dialog too); cleared, any values pass.
+TEST(DatasetTypeEditors, VoxelAndSegyDialogsCheckColumnsAndTheFixedExtent)
+{
+    ResetProjectSettings();
+    struct TCase
+    {
+        const char *Cleared;
+        const char *Message;
+    } cases[] = {{"ID", "ID field name is missing"},   {"X", "X field name is missing"},
+                 {"Y", "Y field name is missing"},     {"Z", "Z field name is missing"},
+                 {"From", "Table name(s) is missing"}, {"DZ", ""}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Cleared);
+        TekKvDatasetVoxels ds;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetVoxelsEditor d;
+        d.SetKvDatasetVoxels(&ds);
+        const std::pair<const char *, QLineEdit *> edits[] = {{"ID", d.edID}, {"X", d.edX},       {"Y", d.edY},
+                                                              {"Z", d.edZ},   {"From", d.edFrom}, {"DZ", d.edDZ}};
+        for (const auto &[name, edit] : edits)
+            edit->setText(qstrcmp(name, c.Cleared) == 0 ? QString() : QStringLiteral("COL"));
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result() == QDialog::Accepted, *c.Message == 0);
+        EXPECT_EQ(answers.Texts.value(0), QString::fromLatin1(c.Message));
+    }
+    {
+        TekKalvoraSourceManager sources;
+        SetKalvoraSourceManager(&sources);
+        TekKvSource *grid = sources.AddNewSource(TekKvSourceType::stFile);
+        grid->SetSourceName(QStringLiteral("Cube"));
+        grid->SetSourceSubType(TekKvSourceSubType::sstFileGRD3);
+        TekKvDatasetVoxels ds;
+        ds.SetSourceName(QStringLiteral("Cube"));
+        const QString from = ds.DSSetTabular().From;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetVoxelsEditor d;
+        d.SetKvDatasetVoxels(&ds);
+        EXPECT_TRUE(d.IsGrid3D());
+        EXPECT_FALSE(d.bPreviewSQL->isVisibleTo(&d));
+        d.edID->clear();
+        d.cbExtentFixed->setChecked(true);
+        d.frExtent->seMinX->setValue(10);
+        d.frExtent->seMaxX->setValue(20);
+        d.frExtent->seMinY->setValue(30);
+        d.frExtent->seMaxY->setValue(40);
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << answers.Texts.join('|').toStdString();
+        EXPECT_TRUE(ds.ExtentIsFixed());
+        EXPECT_DOUBLE_EQ(ds.ExtentFixed().MaxY(), 40);
+        EXPECT_EQ(ds.DSSetTabular().From, from);
+        EXPECT_FALSE(ds.DSSetTabular().FieldNameID.isEmpty());
+        SetKalvoraSourceManager(nullptr);
+    }
+    for (const bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed ? "fixed" : "not fixed");
+        TekKvDatasetSegy ds;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetSegyEditor d;
+        d.SetKvDatasetSegy(&ds);
+        d.cbExtentFixed->setChecked(fixed);
+        d.frExtent->seMinX->setValue(500);
+        d.frExtent->seMaxX->setValue(100);
+        d.frExtent->seMaxY->setValue(d.frExtent->seMinY->value() + 10);
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result() == QDialog::Accepted, !fixed);
+        EXPECT_EQ(answers.Texts, fixed ? QStringList({"Min X must be less that Max X!"}) : QStringList());
+        EXPECT_EQ(ds.ExtentIsFixed(), false);
+    }
     ResetProjectSettings();
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// Frames the simulation wizards share: the geometry of a new regular 3D grid
+// (with a copy from an existing grid) and the destination of the result grids
+// (folder, name prefix, group node).
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QSpinBox;
+class TekKvGrid3D;
+class TekKvObject;
+
+class TFrameGridSettings : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrameGridSettings(QWidget *AParent = nullptr);
+    // Offers the grids (display names) for "Copy"; the first is selected.
+    void Initialize(const std::vector<TekKvGrid3D *> &AGrids);
+    // Copies the node counts, minimum and spacings of the selected grid.
+    void CopySelected();
+    QSpinBox *seGSWidth, *seGSHeight, *seGSDepth;
+    QDoubleSpinBox *seCSX, *seCSY, *seCSZ;
+    QDoubleSpinBox *seWCX, *seWCY, *seWCZ;
+    QComboBox *cbGrid;
+};
+
+class TFrameGridDestination : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrameGridDestination(QWidget *AParent = nullptr);
+    void Initialize(const std::vector<TekKvObject *> &AGroups, const QString &AFolder);
+    void SetGroupNodeByName(const QString &AName);
+    // True when the folder field names an existing directory.
+    bool Validate() const;
+    void FocusFailed();
+    QString Folder() const;
+    QString Prefix() const;
+    QString GroupName() const;
+    QLineEdit *deOutputDir, *leGridNamePrefix;
+    QComboBox *cbGroupNode;
+};
+
+// The plain group objects of the scene (not "Layers", "Regions" or "Lights"),
+// from the last scene object to the first.
+std::vector<TekKvObject *> SimGroupNodes();
+// The 3D grid objects of the scene from the last to the first.
+std::vector<TekKvGrid3D *> SimGridsLastToFirst();

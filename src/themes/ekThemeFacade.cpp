@@ -1,0 +1,370 @@
+#include "ekThemeFacade.h"
+
+#include "kvCylinders.h"
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+#include "kvErrors.h"
+#include "kvLog.h"
+#include "kvFenceRegion.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvMap.h"
+#include "kvMapLayer.h"
+#include "kvSource.h"
+#include "kvSurface.h"
+#include "kvWells.h"
+#include "kvXYZPoints.h"
+#include "qmColorScale.h"
+#include "qmGrid.h"
+
+#include <QFileInfo>
+
+namespace {
+
+TekKalvoraManager *FacadeManager()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->KalvoraManager() : nullptr;
+}
+
+// Objects of class T in reverse tree order, where the test holds.
+template <class T, class TKeep> void FacadeFillReverse(TObjectList &AList, TKeep AKeep)
+{
+    AList.Clear();
+    const std::vector<T *> all = TekKalvoraManager::GetKvObjectsOf<T>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (AKeep(*it))
+            AList.Add((*it)->DisplayName(), *it);
+}
+
+bool FacadeOnlineEnabled(TekKvObject *AObject)
+{
+    return AObject->Online() && AObject->Enabled();
+}
+
+template <class T> T *FacadeNamed(const QString &AName)
+{
+    return dynamic_cast<T *>(
+        TekKalvoraManager::GetKvObject(AName, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }));
+}
+
+// The plain group of that name under "Objects", made when missing; the root otherwise.
+TekKvObject *FacadeGroup(const QString &AName)
+{
+    if (TekKalvoraManager *m = FacadeManager())
+        if (TekKvObject *g = m->GetKvObjectGroup(AName, true))
+            return g;
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    return scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr;
+}
+
+} // namespace
+
+void TObjHandlingUtils::FillMapList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvMap>(AList, [](TekKvObject *) { return true; });
+}
+
+void TObjHandlingUtils::FillGroupObjectList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvObject>(AList, [](TekKvObject *o) {
+        if (o->ClassName() != QLatin1String("TekKvObject"))
+            return false;
+        for (const char *n : {"Layers", "Regions", "Profiles", "Lights"})
+            if (o->DisplayName().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return false;
+        return true;
+    });
+}
+
+void TObjHandlingUtils::FillCylinderList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvCylinderZ>(AList, FacadeOnlineEnabled);
+}
+
+void TObjHandlingUtils::FillGridList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvSurface>(AList, FacadeOnlineEnabled);
+}
+
+void TObjHandlingUtils::FillWellList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvWells>(AList, FacadeOnlineEnabled);
+}
+
+void TObjHandlingUtils::FillRegionList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvFenceRegion>(AList, [](TekKvObject *o) { return o->Enabled(); });
+}
+
+void TObjHandlingUtils::FillXYZPointList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvXYZPoints>(AList, [](TekKvObject *o) {
+        return FacadeOnlineEnabled(o) && o->ClassName() != QLatin1String("TekKvVectorTheme");
+    });
+}
+
+TekKvMap *TObjHandlingUtils::GetMap(const QString &AMapName)
+{
+    const std::vector<TekKvMap *> maps = TekKalvoraManager::GetKvObjectsOf<TekKvMap>();
+    for (auto it = maps.rbegin(); it != maps.rend(); ++it)
+        if ((*it)->DisplayName() == AMapName)
+            return *it;
+    return nullptr;
+}
+
+TekKvWells *TObjHandlingUtils::GetWells(const QString &AName)
+{
+    return FacadeNamed<TekKvWells>(AName);
+}
+
+TekKvXYZPoints *TObjHandlingUtils::GetXYZPoints(const QString &AName)
+{
+    return FacadeNamed<TekKvXYZPoints>(AName);
+}
+
+bool TObjHandlingUtils::GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing)
+{
+    TekKvCylinderZ *c = FacadeNamed<TekKvCylinderZ>(AName);
+    if (!c || !c->Enabled())
+        return false;
+    AEasting = c->Easting();
+    ANorthing = c->Northing();
+    return true;
+}
+
+bool TObjHandlingUtils::GetGrid(const QString &ASurfaceName, TGrid &AGrid)
+{
+    TekKvSurface *s = FacadeNamed<TekKvSurface>(ASurfaceName);
+    if (!s || !s->Enabled() || !s->Grid())
+        return false;
+    AGrid.Assign(*s->Grid());
+    return true;
+}
+
+bool TObjHandlingUtils::GetSurfaceGridFileName(const QString &ASurfaceName, QString &AFileName)
+{
+    AFileName.clear();
+    TekKvSurface *s = FacadeNamed<TekKvSurface>(ASurfaceName);
+    if (!s || !s->Enabled())
+        return false;
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    TekKalvoraSourceManager *sm = KalvoraSourceManager();
+    if (TekKvDataset *ds = dm ? dm->GetDataset(s->GridDatasetName()) : nullptr)
+        if (TekKvSource *source = sm ? sm->GetSource_Name(ds->SourceName()) : nullptr)
+            AFileName = source->Source();
+    return true;
+}
+
+void TObjHandlingUtils::RefreshSurface(const QString &ASurfaceName, const QString &AComment)
+{
+    TekKvSurface *s = FacadeNamed<TekKvSurface>(ASurfaceName);
+    if (!s)
+        return;
+    s->RefreshData();
+    s->SetRemark(AComment);
+    if (TekKalvoraManager *m = FacadeManager())
+        m->ObjectChanged(s);
+}
+
+void TObjHandlingUtils::RefreshXYZPoints(const QString &AName)
+{
+    if (TekKvXYZPoints *p = GetXYZPoints(AName))
+        if (TekKalvoraManager *m = FacadeManager())
+            m->ObjectChanged(p);
+}
+
+TekKvSource *TFacadeSourceFactory::GetLocalDataSource(const QString &AFileName, bool &AExisting)
+{
+    AExisting = false;
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    TekKvSourceType type = TekKvSourceType::stNone;
+    TekKvSourceSubType sub = TekKvSourceSubType::sstNone;
+    if (ext == QLatin1String("csv")) {
+        type = TekKvSourceType::stCSV;
+        sub = TekKvSourceSubType::sstCSVCSV;
+    } else if (ext == QLatin1String("txt")) {
+        type = TekKvSourceType::stCSV;
+        sub = TekKvSourceSubType::sstCSVTXT;
+    } else if (ext == QLatin1String("grd")) {
+        type = TekKvSourceType::stFile;
+        sub = TekKvSourceSubType::sstFileGRD;
+    } else if (ext == QLatin1String("grd3")) {
+        type = TekKvSourceType::stFile;
+        sub = TekKvSourceSubType::sstFileGRD3;
+    }
+    TekKalvoraSourceManager *sm = KalvoraSourceManager();
+    if (type == TekKvSourceType::stNone || !sm)
+        return nullptr;
+    const QString path = QFileInfo(AFileName).absoluteFilePath();
+    if (TekKvSource *found = sm->GetSource_Source(path)) {
+        AExisting = true;
+        found->SetSourceType(type);
+        found->SetSourceSubType(sub);
+        return found;
+    }
+    TekKvSource *source = sm->AddNewSource(type);
+    if (!source)
+        return nullptr;
+    source->SetSourceName(sm->GetUniqueName(QFileInfo(path).fileName()));
+    source->SetSourceSubType(sub);
+    source->SetSource(path);
+    return source;
+}
+
+void TFacadeSourceFactory::UpdateObjectUsedBySource(TekKvSource *ASource)
+{
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!ASource || !dm)
+        return;
+    QStringList datasets;
+    TekKalvoraSourceManager::GetDatasetsUsingSource(ASource->SourceName(), datasets);
+    QStringList objects;
+    for (const QString &d : datasets) {
+        std::vector<IekKvDatasetClient *> clients;
+        dm->GetDatasetClients(d, clients);
+        for (IekKvDatasetClient *c : clients)
+            if (auto *o = dynamic_cast<TekKvObject *>(c))
+                objects << o->DisplayName();
+    }
+    if (TekKalvoraManager *m = FacadeManager())
+        m->RefreshObjects(objects);
+    for (TekKvMap *map : TekKalvoraManager::GetKvObjectsOf<TekKvMap>()) {
+        bool uses = false;
+        for (const QString &n : datasets + objects)
+            uses = uses || !map->GetLayersFromName(n).isEmpty();
+        if (uses)
+            map->RefreshData();
+    }
+}
+
+TekKvDataset *TFacadeDatasetFactory::GetDatasetGrid(const QString &AName, TekKvSource *ASource)
+{
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!dm || !ASource)
+        return nullptr;
+    TekKvDataset *ds = dm->AddNewDataset(TekKvDatasetType::dstGrid);
+    if (!ds)
+        return nullptr;
+    ds->SetDatasetName(dm->GetUniqueName(AName + QStringLiteral("_Grid")));
+    ds->SetSourceName(ASource->SourceName());
+    // The dataset covers the grid file's cells, as the program's own grid
+    // file datasets do: the surface shows the whole grid.
+    try {
+        TGrid header(TGridValueType::gvtDouble);
+        header.Open(ASource->Source(), true);
+        if (!header.Empty()) {
+            TqmExtent cells;
+            header.GetExtentCells(&cells);
+            ds->ExtentFixed().Assign(&cells);
+            ds->SetExtentIsFixed(true);
+        }
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TFacadeDatasetFactory"), QStringLiteral("GetDatasetGrid: grid header"));
+    }
+    return ds;
+}
+
+TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX,
+                                                       const QString &AFieldY, const QString &AFieldZ, bool AZIsDepth,
+                                                       const QString &AFieldID)
+{
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!dm || !ASource)
+        return nullptr;
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(dm->AddNewDataset(TekKvDatasetType::dstTabular));
+    if (!ds)
+        return nullptr;
+    const QString file = QFileInfo(ASource->Source()).fileName();
+    ds->SetDatasetName(dm->GetUniqueName(QFileInfo(file).completeBaseName()));
+    ds->SetSourceName(ASource->SourceName());
+    ds->FieldNameX = AFieldX;
+    ds->FieldNameY = AFieldY;
+    ds->FieldNameZ = AFieldZ;
+    if (!AFieldID.isEmpty())
+        ds->FieldNameID = AFieldID;
+    ds->ZIsDepth = AZIsDepth;
+    ds->From = file;
+    return ds;
+}
+
+TekKvXYZPoints *TFacadeObjectFactory::GetXYZPointObject(const QString &AGroupName, const QString &AObjectName,
+                                                        const QString &ADatasetName, bool ARefresh)
+{
+    TekKvObject *owner = FacadeGroup(AGroupName.isEmpty() ? QStringLiteral("Points") : AGroupName);
+    if (!owner)
+        return nullptr;
+    auto *points = new TekKvXYZPoints(owner);
+    owner->Insert(0, points);
+    points->SetIsNewObject(true);
+    points->SetDatasetName(ADatasetName);
+    points->SetSilentDisplayName(AObjectName);
+    if (ARefresh) {
+        points->UpdateOnline();
+        points->RefreshData();
+        if (TekKalvoraManager *m = FacadeManager()) {
+            m->RefreshTree();
+            m->ObjectChanged(points);
+            m->UpdateProfiles();
+        }
+    }
+    return points;
+}
+
+TekKvSurface *TFacadeObjectFactory::AddGridObject(const QString &AGroupName, const QString &AObjectName,
+                                                  const QString &ADatasetName, const TqmExtent *AExtent,
+                                                  const QString &ARemark, const TqmColorScale *AColorScale,
+                                                  bool ATopPlot)
+{
+    TekKvObject *owner = FacadeGroup(AGroupName.isEmpty() ? QStringLiteral("2D Grids") : AGroupName);
+    if (!owner)
+        return nullptr;
+    auto *surface = new TekKvSurface(owner);
+    owner->AddChild(surface);
+    surface->SetGridDatasetName(ADatasetName);
+    surface->SetSilentDisplayName(AObjectName);
+    if (AExtent)
+        surface->GraphicExtent().Assign(AExtent);
+    surface->SetRemark(ARemark);
+    if (AColorScale)
+        surface->ColorScale()->Assign(AColorScale);
+    else
+        surface->ColorScale()->InitPredefined(QStringLiteral("Terrain 0-175 (blue sea)"));
+    surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
+    surface->UpdateOnline();
+    surface->RefreshData();
+    surface->SetIsTopPlot(ATopPlot);
+    if (TekKalvoraManager *m = FacadeManager()) {
+        m->RefreshTree();
+        m->ObjectChanged(surface);
+        m->UpdateProfiles();
+    }
+    return surface;
+}
+
+TekKvMapLayer *TFacadeMapFactory::AddorReplaceGridMapLayer(const QString &AMapName, const QString &ALayerName,
+                                                           const QString &AGridFileName,
+                                                           const TqmColorScale *AColorScale)
+{
+    TekKvMap *map = TObjHandlingUtils::GetMap(AMapName);
+    if (!map)
+        return nullptr;
+    for (int i = map->Layers()->Count() - 1; i >= 0; --i) {
+        TekKvMapLayer *l = map->Layers()->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbExternal && l->GetDisplayName() == ALayerName)
+            map->DeleteLayer(l);
+    }
+    TekKvMapLayer *layer = map->CreateLayerExternal(AGridFileName, ALayerName);
+    if (!layer)
+        return nullptr;
+    if (AColorScale && layer->ColorScale()) {
+        layer->ColorScale()->Assign(AColorScale);
+        layer->RefreshData();
+    }
+    if (TkvGisLayer *gis = layer->GISLayer())
+        gis->Params.Transparency = 50;
+    map->RefreshData();
+    return layer;
+}

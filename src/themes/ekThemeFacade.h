@@ -1,0 +1,121 @@
+#pragma once
+// The facade through which the analysis themes and the wizards read the
+// scene and put their results into the project without knowing the
+// source, dataset and object managers: lookups of named scene objects
+// (TObjHandlingUtils), and the factories of sources, datasets, scene objects
+// and map layers. All stateless; what they make belongs to the managers.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TGrid;
+class TqmColorScale;
+class TqmExtent;
+class TekKvDataset;
+class TekKvMap;
+class TekKvMapLayer;
+class TekKvObject;
+class TekKvSource;
+class TekKvSurface;
+class TekKvWells;
+class TekKvXYZPoints;
+
+// Lines of a scene-object list: display names, with the object of each line
+// where the operation attaches it.
+struct TObjectList
+{
+    QStringList Names;
+    std::vector<TekKvObject *> Objects;
+    void Clear()
+    {
+        Names.clear();
+        Objects.clear();
+    }
+    void Add(const QString &AName, TekKvObject *AObject)
+    {
+        Names << AName;
+        Objects.push_back(AObject);
+    }
+};
+
+class TObjHandlingUtils
+{
+public:
+    // Lists: every list is cleared first; the lines come in reverse tree order.
+    static void FillMapList(TObjectList &AList);
+    // Plain groups, except "Layers", "Regions", "Profiles" and "Lights" in any case.
+    static void FillGroupObjectList(TObjectList &AList);
+    // Online and enabled objects of each kind.
+    static void FillCylinderList(TObjectList &AList);
+    static void FillGridList(TObjectList &AList);
+    static void FillWellList(TObjectList &AList);
+    // Enabled regions (online is not asked).
+    static void FillRegionList(TObjectList &AList);
+    // Point sets (water chemistry included), never vector themes.
+    static void FillXYZPointList(TObjectList &AList);
+
+    // The map of that exact name (case matters); nil when none.
+    static TekKvMap *GetMap(const QString &AMapName);
+    // The wells object of that name (case ignored); nil when none.
+    static TekKvWells *GetWells(const QString &AName);
+    // The point set of that name (case ignored); nil when none.
+    static TekKvXYZPoints *GetXYZPoints(const QString &AName);
+    // Easting and northing of the enabled single cylinder of that name.
+    static bool GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing);
+    // A deep copy of the grid of the enabled surface of that name into AGrid.
+    static bool GetGrid(const QString &ASurfaceName, TGrid &AGrid);
+    // The grid file the enabled surface of that name reads (empty when its
+    // dataset or source is missing); false when no such surface.
+    static bool GetSurfaceGridFileName(const QString &ASurfaceName, QString &AFileName);
+    // The surface rereads its data, takes the comment as remark and is announced.
+    static void RefreshSurface(const QString &ASurfaceName, const QString &AComment);
+    // Announces the named point set as changed.
+    static void RefreshXYZPoints(const QString &AName);
+};
+
+class TFacadeSourceFactory
+{
+public:
+    // Finds (by its file, case ignored) or creates the source of a local
+    // file: .csv and .txt text files, .grd and .grd3 grid files. Nil for
+    // any other extension. AExisting tells whether it was found.
+    TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
+    // Everything that shows data of the source rereads it (objects and maps).
+    void UpdateObjectUsedBySource(TekKvSource *ASource);
+};
+
+class TFacadeDatasetFactory
+{
+public:
+    // A new grid dataset ("<name>_Grid", made unique) on the source.
+    TekKvDataset *GetDatasetGrid(const QString &AName, TekKvSource *ASource);
+    // A new tabular point dataset on the source (named after its file, made
+    // unique) reading the given columns; the table is the source's file.
+    TekKvDataset *GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX, const QString &AFieldY,
+                                    const QString &AFieldZ, bool AZIsDepth, const QString &AFieldID);
+};
+
+class TFacadeObjectFactory
+{
+public:
+    // A surface on the grid dataset, appended to the plain group (default
+    // "2D Grids", made under "Objects" when missing); reads its data.
+    TekKvSurface *AddGridObject(const QString &AGroupName, const QString &AObjectName, const QString &ADatasetName,
+                                const TqmExtent *AExtent, const QString &ARemark, const TqmColorScale *AColorScale,
+                                bool ATopPlot);
+    // A point set on the dataset, first child of the plain group (default
+    // "Points", made when missing); with ARefresh it reads its data.
+    TekKvXYZPoints *GetXYZPointObject(const QString &AGroupName, const QString &AObjectName,
+                                      const QString &ADatasetName, bool ARefresh);
+};
+
+class TFacadeMapFactory
+{
+public:
+    // On the map of that exact name: the external layers named ALayerName are
+    // deleted and a layer of the grid file drawn with the colour scale added
+    // in their place, half transparent. Nothing without such a map.
+    TekKvMapLayer *AddorReplaceGridMapLayer(const QString &AMapName, const QString &ALayerName,
+                                            const QString &AGridFileName, const TqmColorScale *AColorScale);
+};

@@ -1,0 +1,62 @@
+#pragma once
+// The factories of the analysis themes this program holds, and their
+// controllers. The main window creates the factories at start-up and hands
+// them to the program-wide object (CreateThemeFactories); every factory call
+// gives a new controller, which owns its model and shows the theme's view.
+#include "ekKalvoraTheme.h"
+#include "ekThemesDDModel.h"
+#include "ekThemesWLModel.h"
+
+#include <QUuid>
+
+#include <memory>
+
+class TekKalvoraGlobal;
+class TekKalvoraManager;
+
+class TDrawDownController : public IDrawdownInterface
+{
+public:
+    explicit TDrawDownController(TekKalvoraManager *AKalvoraManager);
+    // The "Drawdown Theis Calculation" dialog, modal, on the model; always true.
+    bool ShowView(QObject *AOwner) override;
+    TDrawDownModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
+    TekKalvoraManager *KalvoraManager() const { return FKalvoraManager; }
+
+private:
+    QUuid FID;
+    TekKalvoraManager *FKalvoraManager;
+    std::unique_ptr<TDrawDownModel> FModel;
+};
+
+class TDrawDownControllerFactory : public IDrawdownFactory
+{
+public:
+    std::shared_ptr<IDrawdownInterface> GetDrawdownController() override;
+};
+
+class TWaterLevelController : public IWaterLevelInterface
+{
+public:
+    explicit TWaterLevelController(TekKalvoraManager *AKalvoraManager);
+    // The "Water Level Wizard", modal, on the model and the receiver; always true.
+    bool ShowView(QObject *AOwner, TOnInsertAllPoints AOnInsertAllPoints) override;
+    const QUuid &ID() const { return FID; }
+    TekKalvoraManager *KalvoraManager() const { return FKalvoraManager; }
+
+private:
+    QUuid FID;
+    TekKalvoraManager *FKalvoraManager;
+    std::unique_ptr<TWaterLevelModel> FModel;
+};
+
+class TWaterLevelControllerFactory : public IWaterLevelFactory
+{
+public:
+    std::shared_ptr<IWaterLevelInterface> GetWaterLevelController() override;
+};
+
+// Creates one factory of every theme this program holds and stores it in the
+// program-wide object (the commands of the themes come alive with them).
+void CreateThemeFactories(TekKalvoraGlobal &AGlobal);
