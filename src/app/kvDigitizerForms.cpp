@@ -587,6 +587,13 @@ void InstallDigitizerDialogs()
         result.Created = result.Accepted ? form.CreatedObject() : nullptr;
         return result;
     };
+    d.CreateAtFirstPoint = [](TekKvToolType AType, const QString &AName, const TqmCoords &ACoords) -> TekKvObject * {
+        if (AType == TekKvToolType::ttDigitizerCylinderZ)
+            return CreateCylinderZ(AName, ACoords);
+        if (AType == TekKvToolType::ttPseudoWell)
+            return CreatePseudoWell(AName, ACoords);
+        return nullptr;
+    };
     d.ShowEditor = [](TekKvToolDigitizer *ATool) {
         TfToolsDigitizerEditor form(ATool, QApplication::activeWindow());
         ExecModal(form);

@@ -1,5 +1,5 @@
 // The mouse tools, the digitized and measured points and the objects made
-// from digitized points.
+// from digitized points, also through a map window.
 #include "AppFixture.h"
 
 #include "kvDigitizerForms.h"
@@ -21,12 +21,30 @@
 #include "qmGrid.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
+#include "kvCacheManager.h"
+#include "kvMap.h"
+#include "kvMapWindow.h"
+#include "kvCamera.h"
+#include "kvLightSource.h"
+#include "kvMapControls.h"
+#include "kvMapMessages.h"
+#include "kvKalvoraSettings.h"
+#include "kvUnitHandling.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
 
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QStatusBar>
+#include <cmath>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QRadioButton>
 
 namespace {
@@ -507,5 +525,305 @@ TEST_F(Tools, ObjectsFromDigitizedPointsAppearInOpenProfileWindows)
     }
     profile->CloseProfileWindow();
     DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    // The manager puts new profiles into the scene's profile group.
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    CreateBaseProject(&scene, true, false, false, false, false, true, TqmExtent(567000, 570000, 6211000, 6214000));
+    TekKvObject *group = nullptr;
+    for (int i = 0; i < scene.KvRootObject()->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(scene.KvRootObject()->Children(i));
+            o && o->DisplayName() == QStringLiteral("Profiles"))
+            group = o;
+    ASSERT_NE(group, nullptr);
+    // A map that shows the profile group (one profile in it so far).
+    TqmCoords old;
+    old.AddNew(567500, 6211500, 0);
+    old.AddNew(568500, 6211500, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Old"), old, false, 100, -200, 100, -200, 100, -200), nullptr);
+    TekKvRootMap *maps = scene.KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map"));
+    map->CacheManager()->SetCacheFolder(tmp.path());
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    TekKvMapLayer *layer = map->CreateLayerObject(group);
+    ASSERT_NE(layer, nullptr);
+    window->resize(700, 500);
+    window->show();
+    pump();
+    map->ZoomToSceneExtent();
+    pump();
+
+    // The map's profile digitizer is the program's shared tool.
+    QAction *tool = window->Action(QStringLiteral("aToolDigitizerProfile"));
+    ASSERT_TRUE(tool->isEnabled()) << tool->toolTip().toStdString();
+    tool->trigger();
+    pump();
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDigitizerProfile);
+    EXPECT_TRUE(tool->isChecked());
+
+    TkvGisViewerWnd *canvas = window->Canvas();
+    const QPoint clicks[] = {{150, 150}, {300, 220}, {450, 180}};
+    std::vector<TkvGisPoint> expected;
+    for (const QPoint &p : clicks)
+        expected.push_back(window->GIS()->ScreenToMap(p));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0] + QPoint(1, 1)); // within 2 pixels: no point
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    ASSERT_EQ(SharedDigiCoords().Count(), 2);
+    EXPECT_TRUE(window->Action(QStringLiteral("aDigiClear"))->isEnabled());
+    // The status line gives the position, the digitized length and the distance to the pointer.
+    {
+        // A move without buttons, as the pointer passes over the map.
+        QMouseEvent hover(QEvent::MouseMove, QPointF(clicks[2]), canvas->mapToGlobal(QPointF(clicks[2])), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &hover);
+    }
+    const auto *status = window->statusBar()->findChild<QLabel *>(QStringLiteral("lStatus"));
+    ASSERT_NE(status, nullptr);
+    const TkvGisPoint p2 = window->GIS()->ScreenToMap(clicks[2]);
+    const double length = std::hypot(expected[1].X - expected[0].X, expected[1].Y - expected[0].Y);
+    const double next = std::hypot(p2.X - expected[1].X, p2.Y - expected[1].Y);
+    const QString unit = ProjectSettings()->UnitHandling().LengthLabel();
+    EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Length: %3 %5  Next: %4 %5")
+                                  .arg(p2.X, 0, 'f', 1)
+                                  .arg(p2.Y, 0, 'f', 1)
+                                  .arg(length, 0, 'f', 1)
+                                  .arg(next, 0, 'f', 1)
+                                  .arg(unit));
+
+    QString shownName;
+    onDialog = [&](QDialog &d) {
+        auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
+        form.rbAuto->setChecked(true);
+        shownName = form.leName->text();
+        form.leName->setText(QStringLiteral("Digitized"));
+        return form.OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    // As the system delivers a double click: a click that adds the last
+    // point, then the double click (its release adds none) that makes the profile.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[2]);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, clicks[2]);
+    pump();
+    EXPECT_EQ(shownName, QStringLiteral("Profile"));
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+
+    // The profile is in the scene, through the three points...
+    TekKvFenceProfile *made = nullptr;
+    for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+        if (p->DisplayName() == QStringLiteral("Digitized"))
+            made = p;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->FenceNodes()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR((*made->FenceNodes())[i]->Easting(), expected[size_t(i)].X, 1e-6);
+        EXPECT_NEAR((*made->FenceNodes())[i]->Northing(), expected[size_t(i)].Y, 1e-6);
+    }
+    EXPECT_EQ(made->Parent(), group);
+    // ...and back in the map as a line of the profiles layer.
+    auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+    ASSERT_NE(v, nullptr);
+    const TkvGisShape *line = nullptr;
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        if (v->GetField(v->Shape(i), QStringLiteral("ID")).toString() == QStringLiteral("Digitized"))
+            line = v->Shape(i);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->Points.size(), 3u);
+    EXPECT_NEAR(line->Points[2].X, expected[2].X, 1e-6);
+
+    // The measure tool measures in its own list; switching away clears it.
+    window->Action(QStringLiteral("aToolMeasure"))->trigger();
+    pump();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    EXPECT_EQ(MeasureDigiCoords().Count(), 2);
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    window->Action(QStringLiteral("aToolPan"))->trigger();
+    pump();
+    EXPECT_TRUE(MeasureDigiCoords().IsEmpty());
+    EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked());
+    EXPECT_FALSE(IsDigitizerToolType(global.ActiveToolType()));
+
+    // "Save Digitized Points..." writes them and empties the list; a file that
+    // cannot be written is told and the points stay.
+    window->Action(QStringLiteral("aToolDigitizer"))->trigger();
+    pump();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    ASSERT_EQ(SharedDigiCoords().Count(), 2);
+    QString answerFile = tmp.path(); // a folder: cannot be written as a file
+    TFileNameHandler oldFileUi = SetFileNameUi([&](TFileNameQuestion &q) {
+        q.FileName = answerFile;
+        return true;
+    });
+    asked.clear();
+    QAction *save = window->Action(QStringLiteral("aDigiSave"));
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(SharedDigiCoords().Count(), 2);
+    answerFile = tmp.filePath(QStringLiteral("points.csv"));
+    save->trigger();
+    SetFileNameUi(oldFileUi);
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    QFile csv(answerFile);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(csv.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("X;Y;Z"));
+
+    // The cylinder and virtual well tools make their object at the clicked
+    // point, which the map then shows; a second click on the spot makes none.
+    struct ObjectTool
+    {
+        const char *Action;
+        TekKvObjectType Type;
+        QPoint At;
+    } objectTools[] = {{"aToolDigitizerCylinderZ", TekKvObjectType::otCylinderZ, {200, 300}},
+                       {"aToolPseudoWell", TekKvObjectType::otPseudoWell, {400, 320}}};
+    for (const ObjectTool &o : objectTools) {
+        SCOPED_TRACE(o.Action);
+        QAction *a = window->Action(QString::fromLatin1(o.Action));
+        ASSERT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+        a->trigger();
+        pump();
+        const int layers = map->Layers()->Count();
+        const auto count = [&] {
+            int n = 0;
+            for (TekKvObject *x : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+                n += x->OwnObjectType() == o.Type ? 1 : 0;
+            return n;
+        };
+        const int before = count();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, o.At);
+        pump();
+        ASSERT_EQ(count(), before + 1);
+        TekKvObject *madeObject = nullptr;
+        for (TekKvObject *x : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+            if (x->OwnObjectType() == o.Type)
+                madeObject = x;
+        ASSERT_NE(madeObject, nullptr);
+        const TkvGisPoint m = window->GIS()->ScreenToMap(o.At);
+        EXPECT_NEAR(madeObject->Easting(), m.X, 1e-6);
+        EXPECT_NEAR(madeObject->Northing(), m.Y, 1e-6);
+        EXPECT_EQ(map->Layers()->Count(), layers + 1);
+        EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, o.At + QPoint(1, 0));
+        pump();
+        EXPECT_EQ(count(), before + 1);
+    }
+
+    window->hide();
+    // The shared tools' scene nodes go before the scene.
+    SetActiveTool(TekKvToolType::ttDefault);
+    FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, CameraSymbolInAMapMovesAndTurnsTheSceneCamera)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    CreateBaseProject(&scene, true, false, true, false, true, true, TqmExtent(567000, 570000, 6211000, 6214000));
+    const auto cameras = TekKalvoraManager::GetKvObjectsOf<TekKvCamera>();
+    ASSERT_FALSE(cameras.empty());
+    TekKvCamera *camera = cameras.front();
+    camera->SetEasting(568000);
+    camera->SetNorthing(6212000);
+    camera->SetCompasAngle(45);
+    TqmCoords old;
+    old.AddNew(567500, 6211500, 0);
+    old.AddNew(568500, 6211500, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Old"), old, false, 100, -200, 100, -200, 100, -200), nullptr);
+
+    TekKvRootMap *maps = scene.KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map"));
+    map->CacheManager()->SetCacheFolder(tmp.path());
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    TekKvObject *group = nullptr;
+    for (int i = 0; i < scene.KvRootObject()->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(scene.KvRootObject()->Children(i));
+            o && o->DisplayName() == QStringLiteral("Profiles"))
+            group = o;
+    ASSERT_NE(map->CreateLayerObject(group), nullptr);
+    window->resize(700, 500);
+    window->Show();
+    pump();
+    map->ZoomToSceneExtent();
+    window->LayersChanged();
+    pump();
+
+    // One symbol per camera and light source, the camera's over its plan position.
+    TekKvMapCamera *symbol = nullptr;
+    int lights = 0;
+    for (const auto &c : window->MapControls()) {
+        if (auto *s = dynamic_cast<TekKvMapCamera *>(c.get()); s && s->KvCamera() == camera)
+            symbol = s;
+        lights += dynamic_cast<TekKvMapLightSource *>(c.get()) ? 1 : 0;
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(lights, int(TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>().size()));
+    EXPECT_TRUE(symbol->isVisible());
+    const QPointF at = window->GIS()->MapToScreen({568000, 6212000});
+    const QPoint centre = symbol->geometry().topLeft() + QPoint(symbol->width() / 2, symbol->height() / 2);
+    EXPECT_LE(std::abs(centre.x() - at.x()), 1);
+    EXPECT_LE(std::abs(centre.y() - at.y()), 1);
+
+    // Dragging the symbol moves the camera in the plan and tells every window.
+    const QPoint mid(symbol->width() / 2, symbol->height() / 2);
+    messages.clear();
+    QTest::mousePress(symbol, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(symbol, mid + QPoint(40, 20));
+    QTest::mouseRelease(symbol, Qt::LeftButton, {}, mid + QPoint(40, 20));
+    pump();
+    const TkvGisPoint target = window->GIS()->ScreenToMap(centre + QPoint(40, 20));
+    EXPECT_NEAR(camera->Easting(), target.X, 1e-6);
+    EXPECT_NEAR(camera->Northing(), target.Y, 1e-6);
+    EXPECT_GT(camera->Easting(), 568000);
+    EXPECT_LT(camera->Northing(), 6212000);
+    EXPECT_TRUE(posted(KvMapMsg::CameraMoved));
+
+    // Ctrl with the pointer turns it: straight above is north, to the right east;
+    // within 20 pixels of the centre nothing changes.
+    struct Turn
+    {
+        QPoint Offset;
+        double Heading;
+    } turns[] = {{{0, -40}, 0}, {{40, 0}, 90}, {{0, 40}, 180}, {{10, 5}, 180}};
+    for (const Turn &t : turns) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(mid + t.Offset), symbol->mapToGlobal(QPointF(mid + t.Offset)),
+                         Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(symbol, &move);
+        // Headings compared on the circle (north may read 0 or 360).
+        const double d = std::fmod(std::fabs(camera->CompasAngle() - t.Heading), 360.0);
+        EXPECT_NEAR(std::min(d, 360.0 - d), 0, 1e-6) << t.Offset.x() << "," << t.Offset.y();
+    }
+
+    window->hide();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
     global.SetKalvora(nullptr);
 }

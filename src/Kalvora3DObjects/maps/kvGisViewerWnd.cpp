@@ -149,6 +149,9 @@ void TkvGisViewerWnd::mouseMoveEvent(QMouseEvent *e)
         } else if (FMode == TMode::gisZoom) {
             FRubberBand.setBottomRight(pos);
             update();
+        } else if (FMode == TMode::gisZoomEx && pos.y() != FLastPos.y()) {
+            FViewer.ZoomBy(std::pow(1.01, FLastPos.y() - pos.y()), FPressPos);
+            update();
         }
     }
     FLastPos = pos;
@@ -173,7 +176,7 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
         update();
         return;
     }
-    if (FMode == TMode::gisDrag) {
+    if (FMode == TMode::gisDrag || FMode == TMode::gisZoomEx) {
         emit VisibleExtentChanged();
         return;
     }

@@ -13,7 +13,8 @@ class TkvGisViewerWnd : public QWidget
 {
     Q_OBJECT
 public:
-    enum class TMode { gisSelect, gisDrag, gisZoom };
+    // gisZoomEx: dragging up zooms in around the press point, down zooms out.
+    enum class TMode { gisSelect, gisDrag, gisZoom, gisZoomEx };
 
     explicit TkvGisViewerWnd(QWidget *AParent = nullptr);
     ~TkvGisViewerWnd() override;

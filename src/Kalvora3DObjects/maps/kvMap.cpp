@@ -24,8 +24,13 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 
+#include "kvGisWeb.h"
+
+#include <cpl_http.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <map>
 
@@ -91,6 +96,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
         {QStringLiteral("TekKvMapLayerVectorXYZ"), Make<TekKvMapLayerVectorXYZ>()},
         {QStringLiteral("TekKvMapLayerVectorProfiles"), Make<TekKvMapLayerVectorProfiles>()},
+        {QStringLiteral("TekKvMapLayerModelGroup"), Make<TekKvMapLayerModelGroup>()},
         {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
         {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
         {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
@@ -1093,7 +1099,11 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
     else if (AKvObject->ClassName() == QLatin1String("TekKvObject")
-             && AKvObject->ObjectType() != TekKvObjectType::otLayerGroup)
+             && AKvObject->ObjectType() == TekKvObjectType::otLayerGroup) {
+        auto group = std::make_unique<TekKvMapLayerModelGroup>(this);
+        group->SetLayerGroupGUID(AKvObject->Uid());
+        l = std::move(group);
+    } else if (AKvObject->ClassName() == QLatin1String("TekKvObject"))
         l = std::make_unique<TekKvMapLayerVectorProfiles>(this); // a plain group: its profiles
     else
         l = std::make_unique<TekKvMapLayerVector>(this);
@@ -1161,15 +1171,128 @@ TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const T
     return added;
 }
 
+bool KvMapIsWebAddress(const QString &AURL)
+{
+    const QUrl url(AURL.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+QString KvMapURLForLog(const QString &AURL)
+{
+    // Query strings and user information may carry account tokens.
+    return QUrl(AURL.trimmed()).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
+
+QString KvMapURLHost(const QString &AURL)
+{
+    // The text after the first "/" and the character that follows it, up to the next "/".
+    const int slash = AURL.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return AURL;
+    const QString rest = AURL.mid(slash + 2);
+    const int next = rest.indexOf(QLatin1Char('/'));
+    return next < 0 ? rest : rest.left(next);
+}
+
+void TekKvMap::ChangeToXMLServiceException(QString &AURL)
+{
+    AURL += QStringLiteral("&EXCEPTIONS=application/vnd.ogc.se_xml");
+}
+
+bool TekKvMap::GetServiceException(QString &AServiceException)
+{
+    if (AServiceException.isEmpty())
+        return true;
+    const QString open = QStringLiteral("<ServiceException>"), close = QStringLiteral("</ServiceException>");
+    const int start = AServiceException.indexOf(open);
+    if (start >= 0) {
+        QString message = AServiceException.mid(start + open.size());
+        const int end = message.indexOf(close);
+        if (end >= 0)
+            message.truncate(end);
+        AServiceException = message;
+        return false;
+    }
+    return AServiceException.contains(QLatin1Char('<')) || AServiceException.size() >= 200;
+}
+
+bool TekKvMap::CheckWMS(const QString &AURL, QString &AServiceException, bool *ATimedOut)
+{
+    AServiceException.clear();
+    if (ATimedOut)
+        *ATimedOut = false;
+    QString url = AURL;
+    ChangeToXMLServiceException(url);
+    auto answer = std::make_shared<QByteArray>();
+    auto error = std::make_shared<QString>();
+    auto late = std::make_shared<bool>(false);
+    const QByteArray request = url.toUtf8();
+    try {
+        KvGisRunWithTimeout(
+            [answer, error, late, request] {
+                // Only the answer text matters; a failed request leaves it empty.
+                CPLHTTPResult *r = CPLHTTPFetch(request.constData(), nullptr);
+                // A picture is an answer of a working service, whatever its size.
+                const bool picture =
+                    r && r->pszContentType && QByteArray(r->pszContentType).toLower().startsWith("image/");
+                if (r && r->nStatus == 0 && r->pabyData && !picture)
+                    *answer = QByteArray(reinterpret_cast<const char *>(r->pabyData), r->nDataLen);
+                if (r && r->nStatus != 0) {
+                    *error = QString::fromUtf8(r->pszErrBuf ? r->pszErrBuf : "");
+                    // 28: the transfer's time-out.
+                    *late = r->nStatus == 28 || error->contains(QLatin1String("timed out"), Qt::CaseInsensitive);
+                }
+                CPLHTTPDestroyResult(r);
+            },
+            KvGisWebTimeoutSeconds());
+    } catch (const EKvGisError &e) {
+        *error = e.Message();
+        *late = true;
+    }
+    if (!error->isEmpty())
+        KvMapLog(QStringLiteral("WMS check of %1: %2").arg(KvMapURLForLog(AURL), *error));
+    if (*late) {
+        if (ATimedOut)
+            *ATimedOut = true;
+        return true;
+    }
+    AServiceException = QString::fromUtf8(*answer);
+    return GetServiceException(AServiceException);
+}
+
 TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName)
 {
+    if (AType != TekKvMapWebType::mwtWMS && AType != TekKvMapWebType::mwtWFS)
+        return nullptr;
+    if (!KvMapIsWebAddress(AURL)) {
+        KvMapLog(QStringLiteral("Web layer refused, not an http or https address: ") + KvMapURLForLog(AURL));
+        AskUser(QStringLiteral("The web service address must begin with http:// or https://: ") + KvMapURLForLog(AURL),
+                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return nullptr;
+    }
+    if (AType == TekKvMapWebType::mwtWMS) {
+        QString exception;
+        bool timedOut = false;
+        if (!CheckWMS(AURL, exception, &timedOut)) {
+            KvMapLog(QStringLiteral("WMS layer failed: ") + exception);
+            AskUser(QStringLiteral("WMS layer failed: ") + exception, TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+        } else if (timedOut) {
+            AskUser(QStringLiteral("The web service did not answer within %1 s: %2")
+                        .arg(KvGisWebTimeoutSeconds())
+                        .arg(KvMapURLForLog(AURL)),
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return nullptr;
+        }
+    }
     std::unique_ptr<TekKvMapLayer> l;
     if (AType == TekKvMapWebType::mwtWFS)
         l = std::make_unique<TekKvMapLayerVectorWFS>(this);
     else
         l = std::make_unique<TekKvMapLayerGraphicWMS>(this);
     l->SetURL(AURL);
-    l->SetDisplayName(ADisplayName);
+    l->SetDisplayName(ADisplayName.isEmpty() ? KvMapURLHost(AURL) : ADisplayName);
     if (AType == TekKvMapWebType::mwtWMS) {
         const int epsg = Tatuk_EPSGFromURL(AURL);
         l->InitGISLayer();
@@ -1177,7 +1300,12 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
             l->GISLayer()->Epsg = epsg;
     }
     l->RefreshData();
-    return AddNewLayer(std::move(l));
+    TekKvMapLayer *added = AddNewLayer(std::move(l));
+    if (added && added->GISLayer())
+        Tatuk_SetLegendByShapeType(added->GISLayer());
+    if (added && FGIS)
+        FGIS->Update();
+    return added;
 }
 
 void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
@@ -1197,6 +1325,38 @@ QStringList TekKvMap::GetLayersFromName(const QString &AName)
             names << l->DisplayName();
     }
     return names;
+}
+
+void TekKvMap::DeleteLayersUsingObject(const QString &AObjectName)
+{
+    for (int i = FLayers->Count() - 1; i >= 0; --i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject && l->ObjectDisplayName() == AObjectName)
+            DeleteLayer(l);
+    }
+    if (FGIS)
+        FGIS->Update();
+    FLayers->UpdateDisplayNamesFromGIS();
+}
+
+void TekKvMap::GetLayersUsingDataset(const QString &ADatasetName, QStringList &AText, QStringList &ALayerNameList)
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName) {
+            AText << QStringLiteral("-> ") + l->DisplayName() + QStringLiteral(" on map: ") + DisplayName();
+            ALayerNameList << DisplayName() + u'=' + QString::number(i);
+        }
+    }
+}
+
+void TekKvMap::GetLayersUsingObjects(const QString &AObjectName, QStringList &AText)
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject && l->ObjectDisplayName() == AObjectName)
+            AText << QStringLiteral("-> ") + l->DisplayName() + QStringLiteral(" on map: ") + DisplayName();
+    }
 }
 
 void TekKvMap::DeleteLayersUsingDataset(const QString &ADatasetName)

@@ -219,9 +219,33 @@ public:
     // series a series layer at step AGridIndex. Nil for other kinds.
     TekKvMapLayer *CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale = nullptr,
                                       int AGridIndex = 0);
-    TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName);
+    // A web layer of the service at AURL (http or https only; any other
+    // address is refused with a message). A WMS is asked first whether it
+    // answers (CheckWMS): a service exception is logged and shown and the
+    // layer is still made; a service that does not answer in time is shown
+    // and no layer is made. An empty ADisplayName names the layer after the
+    // address's host.
+    TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName = QString());
+    // Asks the WMS at AURL for service exceptions as XML, off the user
+    // interface thread with the web time-out; the answer goes to
+    // AServiceException and the result is GetServiceException of it. A failed
+    // request leaves the text empty (passes); ATimedOut tells a time-out.
+    static bool CheckWMS(const QString &AURL, QString &AServiceException, bool *ATimedOut = nullptr);
+    // True for an empty answer or one that is no service exception; a
+    // "<ServiceException>" element leaves its message in AServiceException
+    // and gives false, as does a plain text shorter than 200 characters.
+    static bool GetServiceException(QString &AServiceException);
+    // Appends the request for service exceptions as XML to the address.
+    static void ChangeToXMLServiceException(QString &AURL);
     void DeleteLayer(TekKvMapLayer *ALayer);
     void DeleteLayersUsingDataset(const QString &ADatasetName) override;
+    // Removes every object-based layer of that object display name (exact).
+    void DeleteLayersUsingObject(const QString &AObjectName);
+    // For every dataset-based layer of the dataset: "-> <layer> on map: <map>"
+    // to AText and "<map>=<layer index>" to ALayerNameList.
+    void GetLayersUsingDataset(const QString &ADatasetName, QStringList &AText, QStringList &ALayerNameList);
+    // The same text line for every object-based layer of that object.
+    void GetLayersUsingObjects(const QString &AObjectName, QStringList &AText);
 
     // Picture of the map at the export settings: the scene extent (type 0) or
     // the visible extent (1), ExpFileBitmapSize pixels on the longer side, with
@@ -323,6 +347,13 @@ public:
     // Called by the window when the user closes it: hides the map object.
     void WindowClosedByUser() { MapWindowBeforeClose(); }
 };
+
+// Whether an address is one a web layer may use: http or https with a host.
+bool KvMapIsWebAddress(const QString &AURL);
+// The address without query, user information and fragment, for logs and messages.
+QString KvMapURLForLog(const QString &AURL);
+// The host part of an address ("https://host/path" gives "host").
+QString KvMapURLHost(const QString &AURL);
 
 // Polygons of the last grid-edit applications, newest first, at most 5.
 TqmCoordsList &AppliedDigiCoordsList();

@@ -18,6 +18,8 @@
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -223,6 +225,8 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     wl->addWidget(wtype);
     wl->addStretch();
     connect(cboWebURL, &QComboBox::editTextChanged, this, [this] { UpdateFinish(); });
+    for (QRadioButton *b : {rbWebServiceTypeWMS, rbWebServiceTypeWFS})
+        connect(b, &QRadioButton::clicked, this, [this] { FillWebURL(); });
     Pages->insertWidget(pgWeb, web);
     main->addWidget(Pages, 1);
 
@@ -231,6 +235,11 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     mFinish->setReadOnly(true);
     mFinish->setMaximumHeight(110);
     main->addWidget(mFinish);
+    bWorldFiles = new QPushButton(QStringLiteral("Create Worldfiles Now..."), this);
+    bWorldFiles->setObjectName(QStringLiteral("bWorldFiles"));
+    bWorldFiles->setVisible(false);
+    connect(bWorldFiles, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::CreateWorldFiles);
+    main->addWidget(bWorldFiles, 0, Qt::AlignLeft);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *finish = buttons->addButton(QStringLiteral("&Finish"), QDialogButtonBox::AcceptRole);
@@ -370,8 +379,10 @@ void TfKvMapAddLayerWizard::UpdatePages()
         Pages->setCurrentIndex(pgDataset);
     else if (rbTypeObjectBased->isChecked())
         Pages->setCurrentIndex(pgObject);
-    else
+    else if (Pages->currentIndex() != pgWeb) {
         Pages->setCurrentIndex(pgWeb);
+        FillWebURL();
+    }
     UpdateFinish();
 }
 
@@ -470,6 +481,7 @@ bool TfKvMapAddLayerWizard::CheckLayerName(const QString &AName)
 bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
 {
     FValidateStrs.clear();
+    FNoWorldFiles.clear();
     bool ok = true;
     if (rbTypeDatasetBased->isChecked()) {
         if (!lbDatasets->currentItem()) {
@@ -498,9 +510,32 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         } else {
             for (const QString &f : ExternalFiles)
                 ok = CheckLayerName(QFileInfo(f).fileName()) && ok;
+            // Pictures must be georeferenced by a world file or a tab file.
+            for (const QString &f : ExternalFiles) {
+                const QString world = GetWorldFileName(f);
+                if (world.isEmpty() || QFileInfo::exists(world))
+                    continue;
+                const QFileInfo fi(f);
+                if (!QFileInfo::exists(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".tab")))
+                    FNoWorldFiles << f;
+            }
+            if (!FNoWorldFiles.isEmpty()) {
+                FValidateStrs << QStringLiteral(
+                    "Each bitmap must be georeferenced with a ArcInfo world file or Mapinfo tab file!")
+                              << QStringLiteral("These files do not have a world file or tab file:");
+                for (const QString &f : FNoWorldFiles)
+                    FValidateStrs << QStringLiteral("..\\") + QFileInfo(f).fileName();
+                ok = false;
+            }
         }
     } else if (cboWebURL->currentText().trimmed().isEmpty()) {
         FValidateStrs << QStringLiteral("Web service URL is missing!");
+        ok = false;
+    } else if (WebURL().isEmpty()) {
+        FValidateStrs << QStringLiteral("No address of this service is set up in this installation!");
+        ok = false;
+    } else if (!KvMapIsWebAddress(WebURL())) {
+        FValidateStrs << QStringLiteral("The web service URL must begin with http:// or https://!");
         ok = false;
     }
     if (!ok && AShowMessages)
@@ -538,6 +573,19 @@ void TfKvMapAddLayerWizard::UpdateFinish()
     p.setColor(QPalette::Text, ok ? QColor(Qt::black) : QColor(Qt::red));
     mFinish->setPalette(p);
     mFinish->setPlainText(lines.join(u'\n'));
+    bWorldFiles->setVisible(!FNoWorldFiles.isEmpty());
+}
+
+void TfKvMapAddLayerWizard::CreateWorldFiles()
+{
+    const QStringList files = FNoWorldFiles;
+    for (const QString &f : files) {
+        TfWorldFileEditor editor(this);
+        editor.SetGraphicFileName(f);
+        if (editor.exec() != QDialog::Accepted)
+            break;
+    }
+    UpdateFinish();
 }
 
 bool TfKvMapAddLayerWizard::FinishClick()
@@ -571,12 +619,13 @@ bool TfKvMapAddLayerWizard::FinishClick()
                 AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             }
     } else {
-        const QString url = cboWebURL->currentText().trimmed();
+        const QString url = WebURL();
         try {
-            FKvMap->CreateLayerWeb(
-                url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS : TekKvMapWebType::mwtWFS, url);
+            FKvMap->CreateLayerWeb(url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS
+                                                                         : TekKvMapWebType::mwtWFS);
         } catch (const std::exception &e) {
-            KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2").arg(url, QString::fromUtf8(e.what())));
+            KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2")
+                         .arg(KvMapURLForLog(url), QString::fromUtf8(e.what())));
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
     }
@@ -594,4 +643,32 @@ bool ShowAddLayerWizard(QWidget *AParent, TekKvMap *AMap)
     if (AMap->Layers()->Count() == 1)
         AMap->ZoomToSceneExtent();
     return true;
+}
+
+QString TfKvMapAddLayerWizard::PresetWebName() const
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->NAME_OpenStreetMap_World() : QString();
+}
+
+QString TfKvMapAddLayerWizard::WebURL() const
+{
+    const QString text = cboWebURL->currentText().trimmed();
+    const QString preset = PresetWebName();
+    if (rbWebServiceTypeWMS->isChecked() && !preset.isEmpty() && text == preset)
+        return KalvoraGlobal()->URL_OpenStreetMap_World();
+    return text;
+}
+
+void TfKvMapAddLayerWizard::FillWebURL()
+{
+    // A WMS starts from the world street map; a WFS address is typed.
+    const QSignalBlocker block(cboWebURL);
+    cboWebURL->clear();
+    const QString preset = PresetWebName();
+    if (rbWebServiceTypeWMS->isChecked() && !preset.isEmpty()) {
+        cboWebURL->addItem(preset);
+        cboWebURL->setCurrentIndex(0);
+    }
+    UpdateFinish();
 }

@@ -63,6 +63,18 @@ public:
     QComboBox *cboWebURL = nullptr;
     QRadioButton *rbWebServiceTypeWMS = nullptr, *rbWebServiceTypeWFS = nullptr;
     QPlainTextEdit *mFinish = nullptr;
+    // "Create Worldfiles Now...": shown while chosen images lack world files.
+    QPushButton *bWorldFiles = nullptr;
+    // Chosen images that have neither a world file nor a tab file.
+    const QStringList &NoWorldFiles() const { return FNoWorldFiles; }
+    // The world-file editor for each image without one (Cancel ends the
+    // series), then the check again.
+    void CreateWorldFiles();
+    // The address a web layer takes: the preset's for its name, else the text.
+    QString WebURL() const;
+    // Entering the web page or choosing a service type: a WMS starts from the
+    // preset world street map, a WFS from an empty address.
+    void FillWebURL();
     // The files chosen for an external layer (the edit shows the first).
     QStringList ExternalFiles;
 
@@ -71,6 +83,7 @@ protected:
 
 private:
     bool CheckLayerName(const QString &AName);
+    QString PresetWebName() const;
     void AddObject(TekKvObject *AObject, bool AFirstFill);
     QString ObjectTypeText(TekKvObject *AObject) const;
     void ChooseExternalFiles();
@@ -83,6 +96,7 @@ private:
     bool FColorScaleChosen = false;
     double FGridMinValue = 0, FGridMaxValue = 100;
     QStringList FValidateStrs;
+    QStringList FNoWorldFiles;
     std::vector<TekKvObject *> FObjects; // parallel to the rows of clbObjects
     bool FFinishing = false;
     bool FFilled = false;

@@ -169,3 +169,43 @@ private:
     std::unique_ptr<TGrid> FSlicing2DGrid;
     void UpdateSlicing2DGrid();
 };
+
+// A layer group of solid layers: at every node of a 2D grid the solid layer
+// that holds the slicing level (a fixed elevation, or a surface lowered by a
+// depth offset) paints its colour.
+class TekKvMapLayerModelGroup : public TekKvMapLayerGrid
+{
+public:
+    explicit TekKvMapLayerModelGroup(TekKvMap *AKvMap);
+    ~TekKvMapLayerModelGroup() override;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerModelGroup"); }
+    void RefreshDataObject() override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
+    // The classification of the last refresh: node value k + 0.5 for solid
+    // layer k, blank where no solid layer holds the level (nil before).
+    TGrid *Classification() const { return FClassification.get(); }
+
+    QUuid LayerGroupGUID() const { return FLayerGroupGUID; }
+    void SetLayerGroupGUID(const QUuid &v) { FLayerGroupGUID = v; }
+    QUuid Slicing2DGridGUID() const { return FSlicing2DGridGUID; }
+    void SetSlicing2DGridGUID(const QUuid &v) { FSlicing2DGridGUID = v; }
+    bool ElevationMode() const { return FElevationMode; }
+    void SetElevationMode(bool v) { FElevationMode = v; }
+    double ElevStep() const { return FElevStep; }
+    void SetElevStep(double v) { FElevStep = v; }
+    double Elevation() const { return FElevation; }
+    void SetElevation(double v) { FElevation = v; }
+    double DepthStep() const { return FDepthStep; }
+    void SetDepthStep(double v) { FDepthStep = v; }
+    double DepthOffset() const { return FDepthOffset; }
+    void SetDepthOffset(double v) { FDepthOffset = v; }
+
+private:
+    void UpdateSlicing2DGrid();
+    QUuid FLayerGroupGUID, FSlicing2DGridGUID, FCurrent2DGridGUID;
+    std::unique_ptr<TGrid> FSlicing2DGrid;
+    std::unique_ptr<TGrid> FClassification;
+    bool FElevationMode = true;
+    double FElevStep = 10, FElevation = 0, FDepthStep = 10, FDepthOffset = 0;
+};

@@ -20,8 +20,16 @@
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 #include "kvKalvoraSettings.h"
+#include "kvUnitHandling.h"
+#include "kvKalvoraTools.h"
+#include "kvCamera.h"
+#include "kvLightSource.h"
+#include "kvMapControls.h"
+#include "kvExtentMove.h"
+#include "kvSurface.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -32,10 +40,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace {
 QList<TfKvMapWindow *> &OpenWindows()
@@ -61,13 +75,22 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         // The scene extent is outlined while "Show Scene Extent" is checked.
     }
     FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("lStatus"));
     statusBar()->addWidget(FStatus);
+    // The status line follows the pointer, not only drags.
+    FGISWnd->setMouseTracking(true);
     connect(FGISWnd, &TkvGisViewerWnd::MapMouseMove, this, [this](double x, double y) {
         FMouseMapX = x;
         FMouseMapY = y;
-        FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
+        FStatus->setText(StatusText(x, y));
+        // The other views mark where the pointer is.
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->MouseMoved(this, x, y, 0, false);
     });
-    connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
+    connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] {
+        AddExtentToHistory();
+        UpdateMapControlPositions();
+    });
     connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, &TfKvMapWindow::ShapeClicked);
     connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
@@ -86,6 +109,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
 
     CreateActions();
     CreateToolbars();
+    FGISWnd->OnAfterPaint = [this](QPainter &APainter) { PaintDigitizedPoints(APainter); };
     setContextMenuPolicy(Qt::NoContextMenu);
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -97,6 +121,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aToolDefault",
                               "aToolSelectCircle",
                               "aToolMeasure",
+                              "aToolDigitizer",
+                              "MIDigitizer",
                               "-",
                               "aToolPan",
                               "aToolZoom",
@@ -109,13 +135,23 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aAddLayer",
                               "aGeneralRefreshData",
                               "-",
+                              "aExtentVisible",
+                              "aExtentZoomTo",
+                              "aExtentMove",
+                              "aExtentDraw",
+                              "-",
                               "aExportFile",
                               "aPrint",
                               "aCoordinateSystem",
                               "aShowToolbars"}) {
-            if (QLatin1String(n) == QLatin1String("-"))
+            if (QLatin1String(n) == QLatin1String("-")) {
                 menu.addSeparator();
-            else if (QAction *a = Action(QString::fromLatin1(n)))
+            } else if (QLatin1String(n) == QLatin1String("MIDigitizer")) {
+                QMenu *digi = menu.addMenu(QStringLiteral("Digitizer"));
+                digi->setObjectName(QStringLiteral("MIDigitizer"));
+                for (const char *d : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
+                    digi->addAction(Action(QString::fromLatin1(d)));
+            } else if (QAction *a = Action(QString::fromLatin1(n)))
                 menu.addAction(a);
         }
         menu.exec(FGISWnd->mapToGlobal(p));
@@ -133,6 +169,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
 
 TfKvMapWindow::~TfKvMapWindow()
 {
+    FMapControlExtent.reset();
+    FMapControls.clear();
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->RemoveInterface(this);
     UnregisterMessageWindow(this);
@@ -169,8 +207,12 @@ void TfKvMapWindow::HandleMessage(unsigned Msg, quintptr WParam, qintptr)
     case KvMapMsg::LightMoved:
         // A camera or light that has gone meanwhile is not looked at.
         if (GIS()->ItemCount() > 0)
-            if (TekKvObject *o = LiveObject(WParam))
+            if (TekKvObject *o = LiveObject(WParam)) {
+                for (const auto &c : FMapControls)
+                    if (c->KvObject() == o)
+                        c->UpdatePosition();
                 emit ControlObjectMoved(o);
+            }
         break;
     case KvMapMsg::Repaint: FGISWnd->update(); break;
     case KvMapMsg::MoveExtentOff: SetMoveExtentMode(false); break;
@@ -180,6 +222,9 @@ void TfKvMapWindow::HandleMessage(unsigned Msg, quintptr WParam, qintptr)
         FGISWnd->update();
         break;
     case KvMapMsg::ToolChanged:
+        ActiveToolChanged(static_cast<TekKvToolType>(WParam));
+        UpdateActionStates();
+        break;
     case KvMapMsg::EnableDisable: UpdateActionStates(); break;
     case KvMapMsg::ObjectAdded: ObjectAdded(LiveObject(WParam)); break;
     case KvMapMsg::SyncMaps: {
@@ -203,6 +248,10 @@ void TfKvMapWindow::ObjectAdded(TekKvObject *AObject)
         FKvMap->CreateLayerObject(AObject);
         UpdateLegend();
         FGISWnd->update();
+    } else if (t == TekKvObjectType::otFenceProfile || t == TekKvObjectType::otFenceProfileSegy) {
+        // A new profile shows through the profiles layer of its group.
+        FKvMap->ObjectChanged(AObject);
+        FGISWnd->update();
     }
     UpdateActionStates();
 }
@@ -212,6 +261,18 @@ void TfKvMapWindow::SetMoveExtentMode(bool AValue)
     FMoveExtentMode = AValue;
     if (QAction *a = Action(QStringLiteral("aExtentMove")))
         a->setChecked(AValue);
+    if (AValue && !FMapControlExtent) {
+        // The frame starts over the project's scene extent.
+        FMapControlExtent = std::make_unique<TekKvMapExtent>(FGISWnd, this);
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        FMapControlExtent->FitToExtent(e.MinX(), e.MaxX(), e.MinY(), e.MaxY());
+        FMapControlExtent->show();
+        if (QAction *def = Action(QStringLiteral("aToolDefault")))
+            def->setChecked(true);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    } else if (!AValue) {
+        FMapControlExtent.reset();
+    }
     UpdateActionStates();
 }
 
@@ -221,6 +282,33 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
         const bool saving = KalvoraFilerEditor() && KalvoraFilerEditor()->IsSaving();
         if (GIS()->ItemCount() > 0 && !saving)
             PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
+    }
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0 && DragFilter(AEvent))
+        return true;
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
+        BoxFilter(AEvent);
+        LayerMouseFilter(AEvent);
+    }
+    if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonRelease) {
+        const auto *me = static_cast<QMouseEvent *>(AEvent);
+        const QPoint pos = me->position().toPoint();
+        if (GIS()->ItemCount() > 0 && me->button() == Qt::LeftButton)
+            DigitizeAt(pos);
+        FLastMouseUp = pos;
+    }
+    if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonDblClick && GIS()->ItemCount() > 0) {
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        if (g && IsDigitizerToolType(g->ActiveToolType())) {
+            // The press of the double click is the second click; its release adds no point.
+            if (TekKvToolDigitizer *t = ActiveDigitizerTool())
+                t->MouseDblClick();
+            return true;
+        }
+    }
+    if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
+        const auto *ke = static_cast<QKeyEvent *>(AEvent);
+        if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat())
+            FEscapeIsDown = AEvent->type() == QEvent::KeyPress;
     }
     if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
         if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space) {
@@ -351,30 +439,94 @@ void TfKvMapWindow::CreateActions()
     };
     QAction *def = tool("aToolDefault", "Default Pointer Tool", "Default pointer tool");
     def->setChecked(true);
-    connect(def, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect); });
+    connect(def, &QAction::triggered, this, [this] {
+        SetActiveTool(TekKvToolType::ttDefault);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    });
     QAction *pan = tool("aToolPan", "Pan Tool", "Pan tool");
     pan->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J")));
-    connect(pan, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisDrag); });
+    connect(pan, &QAction::triggered, this, [this, pan] {
+        SwitchToOwnTool(pan);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisDrag);
+    });
     QAction *zoom = tool("aToolZoom", "Rectangle Zoom Tool", "Rectangle zoom tool");
     zoom->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    connect(zoom, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom); });
-    const QString &toolsReason = kvcap::SharedMouseTools;
-    Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), kvcap::MapDynamicZoom);
-    Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), toolsReason);
-    Disable(tool("aToolMeasure", "Measure Tool", "Measure tool"), toolsReason);
-    Disable(tool("aToolDigitizer", "Digitizer Tool", "Digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool"),
-            toolsReason);
-    Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}),
-            toolsReason);
-    Disable(MakeAction(QStringLiteral("aToolPseudoWell"), QStringLiteral("Virtual Well Tool"),
-                       QStringLiteral("Add pseudo well by clicking on map")),
-            toolsReason);
-    Disable(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
+    connect(zoom, &QAction::triggered, this, [this, zoom] {
+        SwitchToOwnTool(zoom);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom);
+    });
+    QAction *zoomEx = tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool");
+    connect(zoomEx, &QAction::triggered, this, [this, zoomEx] {
+        SwitchToOwnTool(zoomEx);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoomEx);
+        UpdateActionStates();
+    });
+    QAction *circle = tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool ");
+    connect(circle, &QAction::triggered, this, [this, circle] {
+        SwitchToOwnTool(circle);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+        FGISWnd->setCursor(ToolCursor(213));
+    });
+    // The program's shared digitizing tools: clicks in the map add points to
+    // the shared lists, a double click runs the tool's own action.
+    const auto shared = [&](const char *AName, const char *ACaption, const char *AHint, TekKvToolType AType) {
+        connect(tool(AName, ACaption, AHint), &QAction::triggered, this, [AType] { SetActiveTool(AType); });
+    };
+    shared("aToolMeasure", "Measure Tool", "Measure tool", TekKvToolType::ttMeasure);
+    shared("aToolDigitizer", "Digitizer Tool", "Digitizer tool", TekKvToolType::ttDigitizer);
+    shared("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool",
+           TekKvToolType::ttDigitizerProfile);
+    shared("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool", TekKvToolType::ttDigitizerRegion);
+    shared("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool",
+           TekKvToolType::ttDigitizerMovement);
+    // Cylinders and pseudo wells are made by the program's object tools.
+    KvCapabilities().SetProbe(QString::fromLatin1(kvcap::MapObjectDigitizers),
+                              [] { return bool(TekKvDigitizerDialogs::Instance().CreateAtFirstPoint); });
+    for (const auto &[name, caption, hint, type] :
+         {std::tuple{"aToolDigitizerCylinderZ", "Cylinder Digitizer Tool", "Add cylinder by clicking on map",
+                     TekKvToolType::ttDigitizerCylinderZ},
+          std::tuple{"aToolPseudoWell", "Virtual Well Tool", "Add pseudo well by clicking on map",
+                     TekKvToolType::ttPseudoWell}}) {
+        const TekKvToolType toolType = type;
+        QAction *a = MakeAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint));
+        if (KvBindCommand(a, {QString::fromLatin1(kvcap::MapObjectDigitizers)}))
+            connect(a, &QAction::triggered, this, [toolType] { SetActiveTool(toolType); });
+    }
+    connect(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
                        QStringLiteral("Clear digitized points")),
-            toolsReason);
+            &QAction::triggered, this, [] { SharedDigiCoords().Clear(); });
+    connect(MakeAction(QStringLiteral("aDigiDeleteLast"), QStringLiteral("Delete Last Digitized Point"),
+                       QStringLiteral("Delete last digitized point")),
+            &QAction::triggered, this, [] { SharedDigiCoords().DeleteLast(); });
+    connect(MakeAction(QStringLiteral("aDigiCreate"), QStringLiteral("Create Object From Digitized Points"),
+                       QStringLiteral("Create object from digitized points")),
+            &QAction::triggered, this, [] {
+                // Not the measure tool's points: the plain digitizer makes the object then.
+                TekKvToolDigitizer *t = ActiveDigitizerTool();
+                if (!t || t->ToolType() == TekKvToolType::ttMeasure)
+                    t = SharedDigitizerTool(TekKvToolType::ttDigitizer);
+                if (t)
+                    t->CreateObjectDlg();
+            });
+    connect(MakeAction(QStringLiteral("aDigiSave"), QStringLiteral("Save Digitized Points..."),
+                       QStringLiteral("Save digitized points...")),
+            &QAction::triggered, this, [this] {
+                TFileNameQuestion q;
+                q.Save = true;
+                q.Title = QStringLiteral("Export to CSV");
+                q.NameFilters = QStringList{QStringLiteral("CSV File (*.csv)")};
+                q.DefaultSuffix = QStringLiteral("csv");
+                q.Owner = this;
+                if (!AskFileName(q))
+                    return;
+                try {
+                    SharedDigiCoords().SaveToFile(q.FileName);
+                } catch (const kv::EKvError &e) {
+                    KvMapLog(
+                        QStringLiteral("Saving the digitized points to %1 failed: %2").arg(q.FileName, e.Message()));
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                }
+            });
 
     connect(
         MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
@@ -411,13 +563,30 @@ void TfKvMapWindow::CreateActions()
                 if (FKvMap)
                     FKvMap->ZoomToSceneExtent();
             });
-    const QString &controlsReason = kvcap::MapControls;
-    Disable(MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
-                       QStringLiteral("Move scene extent to a new position"), true),
-            controlsReason);
-    Disable(MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
-                       QStringLiteral("Draw new scene extent outline"), true),
-            controlsReason);
+    QAction *extentMove = MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
+                                     QStringLiteral("Move scene extent to a new position"), true);
+    connect(extentMove, &QAction::triggered, this, [this] {
+        // The action shows the mode; only the mode switch checks it.
+        if (!CanMoveSceneExtent()) {
+            SetMoveExtentMode(FMoveExtentMode);
+            return;
+        }
+        SetMoveExtentMode(!FMoveExtentMode);
+        if (QAction *pan = Action(QStringLiteral("aToolPan")))
+            pan->trigger();
+    });
+    QAction *extentDraw = MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
+                                     QStringLiteral("Draw new scene extent outline"), true);
+    connect(extentDraw, &QAction::triggered, this, [this, extentDraw] {
+        extentDraw->setChecked(false);
+        if (!CanMoveSceneExtent())
+            return;
+        SetActiveTool(TekKvToolType::ttDefault);
+        QCoreApplication::processEvents();
+        extentDraw->setChecked(true);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+        FGISWnd->setCursor(ToolCursor(215));
+    });
 
     connect(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
                        QStringLiteral("Map properties and layer manager (shows the layers tab by default)")),
@@ -636,6 +805,19 @@ void TfKvMapWindow::UpdateActionStates()
     // Not while the scene extent is being moved.
     for (const char *name : {"aMapLayers", "aAddLayer", "aGeneralRefreshData"})
         enable(name, !FMoveExtentMode);
+    // The grid editor's polygon tools use the same digitized points.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const TekKvToolType active = g ? g->ActiveToolType() : TekKvToolType::ttNone;
+    const bool polygonTool = active == TekKvToolType::ttGridPolyHori || active == TekKvToolType::ttGridPolyVert;
+    for (const char *name :
+         {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement", "aToolMeasure"})
+        enable(name, !polygonTool);
+    enable("aExtentMove", !(KalvoraEditor() && KalvoraEditor()->Editing()));
+    const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
+    enable("aDigiClear", havePoints);
+    enable("aDigiDeleteLast", havePoints);
+    enable("aDigiCreate", havePoints);
+    enable("aDigiSave", havePoints);
 }
 
 void TfKvMapWindow::AddExtentToHistory()
@@ -670,6 +852,7 @@ void TfKvMapWindow::Show()
 {
     show();
     UpdateLegend();
+    UpdateMapControls();
     UpdateActionStates();
 }
 
@@ -733,6 +916,7 @@ void TfKvMapWindow::SetTmpCoords(const TqmCoords *ACoords)
 
 void TfKvMapWindow::LayersChanged()
 {
+    UpdateMapControls();
     UpdateLegend();
     UpdateActionStates();
 }
@@ -804,4 +988,415 @@ void RegisterMapWindowFactory()
 {
     SetKvMapWindowFactory(
         [](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> { return std::make_unique<TfKvMapWindow>(AMap); });
+}
+
+void TfKvMapWindow::SwitchToOwnTool(QAction *AAction)
+{
+    // The shared tool goes off first; its messages are handled before the
+    // window's own tool is checked.
+    SetActiveTool(TekKvToolType::ttNone);
+    QCoreApplication::processEvents();
+    if (!AAction->isChecked())
+        AAction->setChecked(true);
+}
+
+void TfKvMapWindow::ActiveToolChanged(TekKvToolType AType)
+{
+    using T = TekKvToolType;
+    const char *name = nullptr;
+    switch (AType) {
+    case T::ttDefault: name = "aToolDefault"; break;
+    case T::ttDigitizer: name = "aToolDigitizer"; break;
+    case T::ttMeasure: name = "aToolMeasure"; break;
+    case T::ttDigitizerProfile: name = "aToolDigitizerProfile"; break;
+    case T::ttDigitizerRegion: name = "aToolDigitizerRegion"; break;
+    case T::ttDigitizerMovement: name = "aToolDigitizerMovement"; break;
+    case T::ttDigitizerCylinderZ: name = "aToolDigitizerCylinderZ"; break;
+    case T::ttPseudoWell: name = "aToolPseudoWell"; break;
+    default: break;
+    }
+    if (!name)
+        return;
+    QAction *a = Action(QString::fromLatin1(name));
+    if (a && !a->isChecked())
+        a->setChecked(true);
+    FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    FGISWnd->setCursor(AType == T::ttDefault ? QCursor(Qt::ArrowCursor)
+                                             : ToolCursor(AType == T::ttMeasure              ? 222
+                                                          : AType == T::ttPseudoWell         ? 223
+                                                          : AType == T::ttDigitizerCylinderZ ? 209
+                                                                                             : 212));
+    FGISWnd->update();
+}
+
+double TfKvMapWindow::TerrainElevation(double AEasting, double ANorthing) const
+{
+    const QString terrain = ProjectSettings()->TerrainModelName();
+    if (terrain.isEmpty())
+        return 0;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        if (s->DisplayName() == terrain) {
+            double z = 0;
+            return s->ElevationAt(AEasting, ANorthing, z) ? z : 0;
+        }
+    return 0;
+}
+
+void TfKvMapWindow::DigitizeAt(const QPoint &APos)
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    using T = TekKvToolType;
+    const T tool = g->ActiveToolType();
+    const bool objectTool = tool == T::ttDigitizerCylinderZ || tool == T::ttPseudoWell;
+    const bool digitize = tool == T::ttDigitizer || tool == T::ttDigitizerProfile || tool == T::ttDigitizerRegion
+                          || tool == T::ttDigitizerMovement || tool == T::ttGridPolyHori || objectTool;
+    if (!digitize && tool != T::ttMeasure)
+        return;
+    // A release within 2 pixels of the previous one adds nothing (the second click of a double click).
+    if (FLastMouseUp && std::abs(APos.x() - FLastMouseUp->x()) <= 2 && std::abs(APos.y() - FLastMouseUp->y()) <= 2)
+        return;
+    const TkvGisPoint m = GIS()->ScreenToMap(APos);
+    TekKvDigiCoords &coords = digitize ? SharedDigiCoords() : MeasureDigiCoords();
+    coords.AddNew(m.X, m.Y, TerrainElevation(m.X, m.Y), TekKvDigiType::gdtHori);
+    if (!objectTool)
+        return;
+    // A cylinder or pseudo well at the first digitized point, shown in this map.
+    const auto &create = TekKvDigitizerDialogs::Instance().CreateAtFirstPoint;
+    TekKvObject *made =
+        create ? create(tool, tool == T::ttPseudoWell ? QStringLiteral("Pseudo Well") : QStringLiteral("Cylinder"),
+                        SharedDigiCoords().Coords())
+               : nullptr;
+    if (made && FKvMap) {
+        FKvMap->CreateLayerObject(made);
+        UpdateLegend();
+        FGISWnd->update();
+    }
+    SharedDigiCoords().Clear();
+    FGISWnd->setCursor(QCursor(Qt::ArrowCursor));
+}
+
+void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
+{
+    using T = TekKvToolType;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const T active = g ? g->ActiveToolType() : T::ttNone;
+    // A vertex mark at each point, lines between them (optionally closed).
+    const auto draw = [&](const TqmCoords &ACoords, const QColor &AColor, int ALineWidth, Qt::PenStyle AStyle,
+                          bool AMarks, bool AClose) {
+        if (ACoords.Count() == 0)
+            return;
+        QPolygonF line;
+        line.reserve(ACoords.Count());
+        for (int i = 0; i < ACoords.Count(); ++i)
+            line << GIS()->MapToScreen({ACoords[i]->Easting(), ACoords[i]->Northing()});
+        APainter.setPen(QPen(AColor, ALineWidth, AStyle));
+        APainter.setBrush(Qt::NoBrush);
+        if (AClose && line.size() > 2)
+            APainter.drawPolygon(line);
+        else
+            APainter.drawPolyline(line);
+        if (AMarks) {
+            APainter.setPen(QPen(AColor, 1));
+            APainter.setBrush(AColor);
+            for (const QPointF &p : line)
+                APainter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+        }
+        APainter.setBrush(Qt::NoBrush);
+    };
+    const auto toolColor = [](T AType, TColor ADefault) {
+        const TekKvToolDigitizer *t = SharedDigitizerTool(AType);
+        const TColor c = t ? t->Color() : ADefault;
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    // The digitized points in the plan (the grid polygon tool closes them).
+    const TqmCoords &hori = SharedDigiCoords().CoordsHori();
+    draw(hori, toolColor(T::ttDigitizer, 0xFF0000), 2, Qt::SolidLine, true, active == T::ttGridPolyHori);
+    if (active != T::ttMeasure)
+        PaintCoordsPanel(APainter, hori, QStringLiteral("DIGITIZER:"));
+    // The last grid-edit polygons: the newest solid, the older ones dashed.
+    const TqmCoordsList &applied = AppliedDigiCoordsList();
+    for (int i = 0; i < applied.Count(); ++i)
+        if (applied[i]->Count() > 1)
+            draw(*applied[i], Qt::red, 1, i == 0 ? Qt::SolidLine : Qt::DashLine, false, true);
+    // The measured points.
+    const TqmCoords &measured = MeasureDigiCoords().Coords();
+    draw(measured, toolColor(T::ttMeasure, 0x00FF00), 1, Qt::SolidLine, true, false);
+    if (active == T::ttMeasure)
+        PaintCoordsPanel(APainter, measured, QStringLiteral("MEASURE:"));
+    // Where the pointer is in another view.
+    if (FCursorCross) {
+        const int size = g ? g->MouseMapSize() : 50;
+        const QPointF c = GIS()->MapToScreen(*FCursorCross);
+        APainter.setPen(QPen(Qt::gray, g ? g->MouseMapWidth() : 1));
+        APainter.drawLine(QPointF(c.x() - size, c.y()), QPointF(c.x() + size, c.y()));
+        APainter.drawLine(QPointF(c.x(), c.y() - size), QPointF(c.x(), c.y() + size));
+    }
+    // The circle or outline being dragged.
+    if (FDrag != TMapDrag::None) {
+        APainter.setPen(QPen(Qt::gray, 1));
+        APainter.setBrush(Qt::NoBrush);
+        if (FDrag == TMapDrag::Box) {
+            APainter.drawRect(QRect(FDragStart, FDragEnd).normalized());
+        } else if (FDrag == TMapDrag::Circle) {
+            const QPoint d = FDragEnd - FDragStart;
+            const double r = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
+            APainter.drawEllipse(QPointF(FDragStart), r, r);
+        } else {
+            APainter.drawRect(QRect(FDragStart, FDragEnd).normalized());
+        }
+    }
+}
+
+bool TfKvMapWindow::DragFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        return false;
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    QAction *circle = Action(QStringLiteral("aToolSelectCircle")), *draw = Action(QStringLiteral("aExtentDraw"));
+    if (t == QEvent::MouseButtonPress) {
+        if (me->button() != Qt::LeftButton)
+            return false;
+        if (circle->isChecked())
+            FDrag = TMapDrag::Circle;
+        else if (draw->isChecked())
+            FDrag = TMapDrag::Outline;
+        else
+            return false;
+        FDragStart = FDragEnd = pos;
+        return true;
+    }
+    if (FDrag == TMapDrag::None || FDrag == TMapDrag::Box)
+        return false;
+    FDragEnd = QPoint(std::clamp(pos.x(), 0, FGISWnd->width()), std::clamp(pos.y(), 0, FGISWnd->height()));
+    FGISWnd->update();
+    if (t == QEvent::MouseMove)
+        return true;
+    const TMapDrag drag = FDrag;
+    FDrag = TMapDrag::None;
+    const QPoint d = FDragEnd - FDragStart;
+    if (drag == TMapDrag::Circle) {
+        const TkvGisPoint centre = GIS()->ScreenToMap(FDragStart);
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const double radius = std::fabs(GIS()->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - centre.X);
+        const bool ctrl = me->modifiers() & Qt::ControlModifier;
+        const bool click = std::abs(d.x()) <= 2 || std::abs(d.y()) <= 2;
+        if (FKvMap)
+            FKvMap->Layers()->GISMouseSelectCircle(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), centre,
+                                                   click ? 0 : radius);
+        // Every selectable vector layer: unless Ctrl is held the selection
+        // starts anew; the shapes at least partly inside the circle join it.
+        for (int i = 0; i < GIS()->ItemCount(); ++i) {
+            auto *v = dynamic_cast<TkvGisLayerVector *>(GIS()->Item(i));
+            if (!v || (FGISWnd->IsSelectable && !FGISWnd->IsSelectable(v)))
+                continue;
+            if (!ctrl)
+                for (int k = 0; k < v->ShapeCount(); ++k)
+                    v->Shape(k)->IsSelected = false;
+            if (!click)
+                Tatuk_SelectShapesInCircle(GIS(), v, centre, radius);
+        }
+        FGISWnd->update();
+        return true;
+    }
+    // A new scene extent outline: the frame of the move mode takes it (Escape held: nothing).
+    draw->setChecked(false);
+    FGISWnd->setCursor(QCursor(Qt::ArrowCursor));
+    if (std::abs(d.x()) > 2 && std::abs(d.y()) > 2 && !FEscapeIsDown) {
+        const QRect r = QRect(FDragStart, FDragEnd).normalized();
+        const TkvGisPoint a = GIS()->ScreenToMap(r.topLeft()), b = GIS()->ScreenToMap(r.bottomRight());
+        SetMoveExtentMode(true);
+        FMapControlExtent->FitToExtent(a.X, b.X, b.Y, a.Y);
+    }
+    return true;
+}
+
+void TfKvMapWindow::UpdateMapControls()
+{
+    if (!FKvMap)
+        return;
+    std::vector<TekKvObject *> objects;
+    for (TekKvCamera *c : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>())
+        objects.push_back(c);
+    for (TekKvLightSource *l : TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>())
+        objects.push_back(l);
+    // Symbols whose objects are gone go; new objects get one.
+    std::erase_if(FMapControls, [&](const std::unique_ptr<TekKvMapControl> &c) {
+        return std::find(objects.begin(), objects.end(), c->KvObject()) == objects.end();
+    });
+    for (TekKvObject *o : objects) {
+        const bool shown = std::any_of(FMapControls.begin(), FMapControls.end(),
+                                       [o](const std::unique_ptr<TekKvMapControl> &c) { return c->KvObject() == o; });
+        if (shown)
+            continue;
+        if (auto *camera = dynamic_cast<TekKvCamera *>(o))
+            FMapControls.push_back(std::make_unique<TekKvMapCamera>(FGISWnd, this, camera));
+        else if (auto *light = dynamic_cast<TekKvLightSource *>(o))
+            FMapControls.push_back(std::make_unique<TekKvMapLightSource>(FGISWnd, this, light));
+    }
+    for (const auto &c : FMapControls) {
+        const bool camera = dynamic_cast<TekKvMapCamera *>(c.get()) != nullptr;
+        c->SetScale(camera ? FKvMap->CamerasScale() : FKvMap->LightSourcesScale());
+        c->setVisible((camera ? FKvMap->CamerasVisible() : FKvMap->LightSourcesVisible()) && GIS()->ItemCount() > 0);
+    }
+    UpdateMapControlPositions();
+}
+
+void TfKvMapWindow::UpdateMapControlPositions()
+{
+    if (GIS()->Zoom() <= 0)
+        return;
+    for (const auto &c : FMapControls)
+        c->UpdatePosition();
+    if (FMapControlExtent)
+        FMapControlExtent->UpdatePosition();
+}
+
+QString TfKvMapWindow::StatusText(double AEasting, double ANorthing) const
+{
+    QString text = QStringLiteral("X: %1  Y: %2").arg(AEasting, 0, 'f', 1).arg(ANorthing, 0, 'f', 1);
+    const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
+    const auto area = [&](double AValue) {
+        const double a = AValue * units.GetXYAreaConversionFactor();
+        return (a <= 1000000 ? QString::number(a, 'f', 0) : QString::number(a, 'E', 5)) + u' ' + units.AreaLabel();
+    };
+    if (FDrag == TMapDrag::Circle) {
+        const QPoint d = FDragEnd - FDragStart;
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const TkvGisViewer *v = FGISWnd->Viewer();
+        const double r = std::fabs(v->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - v->ScreenToMap(FDragStart).X);
+        text +=
+            QStringLiteral("  Radius: %1 %2  Area: ").arg(r, 0, 'f', 1).arg(units.LengthLabel()) + area(r * r * M_PI);
+    }
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g && IsDigitizerToolType(g->ActiveToolType()))
+        if (const TekKvToolDigitizer *t = ActiveDigitizerTool())
+            text += QStringLiteral("  Length: %1 %3  Next: %2 %3")
+                        .arg(t->GetLengthXYZ(), 0, 'f', 1)
+                        .arg(t->GetLengthNext(AEasting, ANorthing, 0), 0, 'f', 1)
+                        .arg(units.LengthLabel());
+    return text;
+}
+
+void TfKvMapWindow::PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle)
+{
+    if (ACoords.Count() == 0)
+        return;
+    const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
+    QStringList lines{
+        ATitle, QStringLiteral("Length: %1 %2").arg(units.GetXYZLength(ACoords), 0, 'f', 1).arg(units.LengthLabel()),
+        QStringLiteral("Count:  %1").arg(ACoords.Count())};
+    for (int i = 0; i < ACoords.Count(); ++i)
+        lines << QStringLiteral("%1; %2; %3")
+                     .arg(ACoords[i]->Easting(), 0, 'f', 1)
+                     .arg(ACoords[i]->Northing(), 0, 'f', 1)
+                     .arg(ACoords[i]->Elevation(), 0, 'f', 1);
+    QFont f(QStringLiteral("Arial Narrow"), 8);
+    APainter.setFont(f);
+    const QFontMetrics fm(f);
+    int width = 0;
+    for (const QString &l : lines)
+        width = std::max(width, fm.horizontalAdvance(l));
+    APainter.fillRect(QRect(6, 6, width + 4, 12 * int(lines.size()) + 4), Qt::white);
+    APainter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        APainter.drawText(8, 8 + 12 * i + fm.ascent(), lines[i]);
+}
+
+void TfKvMapWindow::CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool)
+{
+    // The pointer over this window needs no cross.
+    if (ASender == this)
+        return;
+    FCursorCross = TkvGisPoint{AEasting, ANorthing};
+    FGISWnd->update();
+}
+
+TekKvXYZPoints *TfKvMapWindow::EditedPointSet() const
+{
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    auto *points = editor && editor->Editing() ? dynamic_cast<TekKvXYZPoints *>(editor->EditedObject()) : nullptr;
+    return points;
+}
+
+void TfKvMapWindow::BoxFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        return;
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    if (t == QEvent::MouseButtonPress) {
+        // The default pointer (the program's default tool, or the window's own without a program around it).
+        QAction *def = Action(QStringLiteral("aToolDefault"));
+        if (me->button() == Qt::LeftButton && def && def->isChecked() && FDrag == TMapDrag::None
+            && FGISWnd->Mode() == TkvGisViewerWnd::TMode::gisSelect) {
+            FDrag = TMapDrag::Box;
+            FDragStart = FDragEnd = pos;
+        }
+        return;
+    }
+    if (FDrag != TMapDrag::Box)
+        return;
+    FDragEnd = QPoint(std::clamp(pos.x(), 0, FGISWnd->width()), std::clamp(pos.y(), 0, FGISWnd->height()));
+    FGISWnd->update();
+    if (t == QEvent::MouseMove)
+        return;
+    FDrag = TMapDrag::None;
+    const QPoint d = FDragEnd - FDragStart;
+    // A drag of 2 pixels or less in either direction selects nothing.
+    if (std::abs(d.x()) <= 2 || std::abs(d.y()) <= 2)
+        return;
+    const QRect r = QRect(FDragStart, FDragEnd).normalized();
+    const TkvGisPoint a = GIS()->ScreenToMap(r.topLeft()), b = GIS()->ScreenToMap(r.bottomRight());
+    const TkvGisExtent extent{a.X, b.Y, b.X, a.Y};
+    if (EditedPointSet() && FKvMap) {
+        FKvMap->Layers()->GISMouseSelectBox(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), extent);
+        return;
+    }
+    const bool ctrl = me->modifiers() & Qt::ControlModifier;
+    for (int i = 0; i < GIS()->ItemCount(); ++i) {
+        auto *v = dynamic_cast<TkvGisLayerVector *>(GIS()->Item(i));
+        if (!v || (FGISWnd->IsSelectable && !FGISWnd->IsSelectable(v)))
+            continue;
+        if (!ctrl)
+            for (int k = 0; k < v->ShapeCount(); ++k)
+                v->Shape(k)->IsSelected = false;
+        Tatuk_SelectShapesInExtent(GIS(), v, extent);
+    }
+    FGISWnd->update();
+}
+
+void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (!FKvMap || (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease))
+        return;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    using T = TekKvToolType;
+    const T tool = g->ActiveToolType();
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    const TkvGisPoint m = GIS()->ScreenToMap(pos);
+    TekKvXYZPoints *points = EditedPointSet();
+    if (t == QEvent::MouseMove) {
+        if (tool == T::ttXYZInsert || tool == T::ttXYZMove || tool == T::ttGridMoveApply)
+            FKvMap->Layers()->GISMouseMove(int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+    } else if (t == QEvent::MouseButtonPress) {
+        if (tool == T::ttXYZMove && points)
+            points->EditMovePrepare();
+    } else if (tool == T::ttXYZMove && points) {
+        FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+        points->EditMoveFinish(false, false);
+    } else if (tool == T::ttDefault && me->button() == Qt::LeftButton && FLastPress
+               && std::abs(pos.x() - FLastPress->x()) <= 2 && std::abs(pos.y() - FLastPress->y()) <= 2) {
+        FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+    }
+    if (t == QEvent::MouseButtonPress)
+        FLastPress = pos;
 }

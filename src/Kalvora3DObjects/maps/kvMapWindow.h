@@ -5,16 +5,25 @@
 #include "kvGisViewerWnd.h"
 #include "kvMap.h"
 #include "kvMapEditorLayers.h"
+#include "kvToolBase.h"
 #include "kvXYZPoints.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class TekKvObject;
 class QActionGroup;
 class QComboBox;
 class QLabel;
+class QPainter;
+class TekKvMapControl;
+class TekKvMapExtent;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -50,12 +59,19 @@ public:
     void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
+    // One symbol per camera and light source of the scene, at their plan
+    // positions, with the map's scales and visibility.
+    void UpdateMapControls() override;
+    const std::vector<std::unique_ptr<TekKvMapControl>> &MapControls() const { return FMapControls; }
+    // The scene-extent frame, present exactly while the move-extent mode is on.
+    TekKvMapExtent *MapControlExtent() const { return FMapControlExtent.get(); }
 
     // ---- a window of the edit sessions: the point editor's notices reach
     // the map's layers ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *) override {}
-    void CursorMoved(QObject *, double, double, double, bool) override {}
+    // The cross of the pointer of another map window or of the 3D view.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
     void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
@@ -114,6 +130,14 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    // The window's own tools (pan, zoom) switch the shared tool off first.
+    void SwitchToOwnTool(QAction *AAction);
+    // The window follows a switch of the program's active tool.
+    void ActiveToolChanged(TekKvToolType AType);
+    // A left release with a digitizing or the measure tool adds a point there.
+    void DigitizeAt(const QPoint &APos);
+    double TerrainElevation(double AEasting, double ANorthing) const;
+    void PaintDigitizedPoints(QPainter &APainter);
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
     void Disable(QAction *AAction, const QString &ANeed);
     void CreateActions();
@@ -138,6 +162,26 @@ private:
     bool FMoveExtentMode = false;
     bool FSpaceIsDown = false;
     double FMouseMapX = 0, FMouseMapY = 0;
+    std::optional<QPoint> FLastMouseUp;
+    std::optional<QPoint> FLastPress;
+    std::vector<std::unique_ptr<TekKvMapControl>> FMapControls;
+    std::unique_ptr<TekKvMapExtent> FMapControlExtent;
+    // The circle of the circle selection and the new scene extent outline
+    // while they are dragged.
+    enum class TMapDrag { None, Circle, Outline, Box };
+    TMapDrag FDrag = TMapDrag::None;
+    QPoint FDragStart, FDragEnd;
+    bool FEscapeIsDown = false;
+    bool DragFilter(QEvent *AEvent);
+    // The rectangle selection of the default tool (the events go on to the viewer).
+    void BoxFilter(QEvent *AEvent);
+    // Press, move and release handed to the layers and the edited point set.
+    void LayerMouseFilter(QEvent *AEvent);
+    TekKvXYZPoints *EditedPointSet() const;
+    QString StatusText(double AEasting, double ANorthing) const;
+    std::optional<TkvGisPoint> FCursorCross;
+    void PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle);
+    void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };
 

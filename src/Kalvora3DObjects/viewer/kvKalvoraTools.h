@@ -134,6 +134,11 @@ struct TekKvDigitizerDialogs
         CreateObject;
     // The settings dialog of a tool.
     std::function<void(class TekKvToolDigitizer *ATool)> ShowEditor;
+    // A vertical cylinder (ttDigitizerCylinderZ) or a pseudo well
+    // (ttPseudoWell) named ADisplayName at the first of the points; the
+    // object, or nil.
+    std::function<TekKvObject *(TekKvToolType AType, const QString &ADisplayName, const TqmCoords &ACoords)>
+        CreateAtFirstPoint;
     static TekKvDigitizerDialogs &Instance();
 };
 

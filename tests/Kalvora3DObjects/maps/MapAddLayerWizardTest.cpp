@@ -1,6 +1,8 @@
 // "Add Layer..." of the map window: the add-layer wizard makes a layer of a
-// grid dataset (a Surfer grid written by gdal_translate) and layers of scene
-// objects (a profile and a region), and says what is missing.
+// grid dataset (a Surfer grid written by gdal_translate), of a wells dataset,
+// of scene objects (a profile, a region, a point set, the profile group), of a
+// shape file written through OGR and of a WMS that the test runs on loopback;
+// it says what is missing, and failing web services leave the map usable.
 #include "../scene/SceneObjectFixtures.h"
 #include "MapTestSupport.h"
 
@@ -16,6 +18,21 @@
 #include "kvMapLayer.h"
 #include "kvMapWindow.h"
 #include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvSqlConnection.h"
+#include "kvDatasetWells.h"
+#include "kvGisWeb.h"
+#include "kvKalvoraSettings.h"
+#include "kvMapLayerGrid.h"
+#include "kvXYZPoints.h"
+#include "kvFreeformLayer.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
+#include "WellsFixture.h"
+#include "kvJupiterFixture.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +44,15 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 #include <map>
@@ -209,13 +235,19 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     struct Case
     {
         const char *Type;
+        const char *ServiceType; // web pages only
         QString Message;
     } cases[] = {
-        {"rbTypeObjectBased", QStringLiteral("No object selected!")},
-        {"rbTypeDatasetBased", QStringLiteral("No dataset selected!")},
-        {"rbTypeExternal", QStringLiteral("Invalid file name!")},
-        {"rbTypeWeb", QStringLiteral("Web service URL is missing!")},
+        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!")},
+        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!")},
+        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!")},
+        // A WMS starts from the world street map, whose address this installation lacks.
+        {"rbTypeWeb", "rbWebServiceTypeWMS",
+         QStringLiteral("No address of this service is set up in this installation!")},
+        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!")},
     };
+    ASSERT_NE(KalvoraGlobal(), nullptr);
+    KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Type);
         answers.Texts.clear();
@@ -223,6 +255,8 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.findChild<QRadioButton *>(QString::fromLatin1(c.Type))->click();
+            if (c.ServiceType)
+                w.findChild<QRadioButton *>(QString::fromLatin1(c.ServiceType))->click();
             summary = w.mFinish->toPlainText();
             w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
             stayed = w.isVisible();
@@ -293,4 +327,425 @@ TEST_F(MapAddLayerWizard, AProfileGroupIsOneLayerOfLabelledLinesThatFollowsItsPr
     north->SetNodes(nodes);
     map->ObjectChanged(north);
     EXPECT_EQ(lines(), (std::map<QString, int>{{"North", 3}, {"South", 3}}));
+}
+
+namespace {
+
+// A WMS on 127.0.0.1 and a free port: GetMap answers a green PNG of the asked
+// size, or (AException) a service exception; silent, it never answers.
+class TStubWmsForWizard : public QObject
+{
+public:
+    enum TMode { Pictures, Exception, Silent };
+    explicit TStubWmsForWizard(TMode AMode) : FMode(AMode)
+    {
+        FServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = FServer.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Answer(s); });
+            }
+        });
+    }
+    QString Url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/wms?SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&LAYERS=topo"
+                              "&SRS=EPSG:25832&BBOX=499000,6199000,503000,6203000&FORMAT=image/png")
+            .arg(FServer.serverPort());
+    }
+    QStringList Requests;
+
+private:
+    void Answer(QTcpSocket *s)
+    {
+        FBuffer[s] += s->readAll();
+        if (!FBuffer[s].contains("\r\n\r\n"))
+            return;
+        const QByteArray line = FBuffer[s].left(FBuffer[s].indexOf("\r\n"));
+        FBuffer.remove(s);
+        const QString target = QString::fromLatin1(line.split(' ').value(1));
+        Requests << target;
+        if (FMode == Silent)
+            return;
+        const QUrlQuery q(target.mid(target.indexOf(u'?') + 1));
+        QByteArray body, type = "image/png";
+        if (FMode == Exception) {
+            type = "application/vnd.ogc.se_xml";
+            body = "<?xml version=\"1.0\"?><ServiceExceptionReport version=\"1.1.1\"><ServiceException>Layer topo "
+                   "is not defined</ServiceException></ServiceExceptionReport>";
+        } else {
+            int w = 1, h = 1;
+            for (const auto &i : q.queryItems()) {
+                if (i.first.compare(QLatin1String("WIDTH"), Qt::CaseInsensitive) == 0)
+                    w = std::clamp(i.second.toInt(), 1, 4096);
+                if (i.first.compare(QLatin1String("HEIGHT"), Qt::CaseInsensitive) == 0)
+                    h = std::clamp(i.second.toInt(), 1, 4096);
+            }
+            QImage img(w, h, QImage::Format_RGB32);
+            img.fill(QColor(0, 200, 0));
+            QBuffer buf(&body);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "PNG");
+        }
+        s->write("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\nConnection: close\r\n\r\n" + body);
+        s->flush();
+        s->disconnectFromHost();
+    }
+
+    QTcpServer FServer;
+    QHash<QTcpSocket *, QByteArray> FBuffer;
+    TMode FMode;
+};
+
+// A shape file of three points in EPSG:25832, written through OGR.
+QString WriteWizardPointShapefile(const QString &ADir)
+{
+    const QString path = ADir + QStringLiteral("/boreholes.shp");
+    GDALAllRegister();
+    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDataset *ds = drv ? drv->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
+    if (!ds)
+        return {};
+    OGRSpatialReference srs;
+    srs.importFromEPSG(25832);
+    OGRLayer *layer = ds->CreateLayer("boreholes", &srs, wkbPoint, nullptr);
+    OGRFieldDefn name("NAME", OFTString);
+    if (!layer || layer->CreateField(&name) != OGRERR_NONE) {
+        GDALClose(ds);
+        return {};
+    }
+    const double pts[3][2] = {{500100, 6200100}, {500200, 6200300}, {501000, 6201500}};
+    for (int i = 0; i < 3; ++i) {
+        OGRFeature *f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField("NAME", QStringLiteral("B%1").arg(i + 1).toUtf8().constData());
+        OGRPoint p(pts[i][0], pts[i][1]);
+        f->SetGeometry(&p);
+        const OGRErr err = layer->CreateFeature(f);
+        OGRFeature::DestroyFeature(f);
+        if (err != OGRERR_NONE) {
+            GDALClose(ds);
+            return {};
+        }
+    }
+    GDALClose(ds);
+    return path;
+}
+
+} // namespace
+
+TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerCommand)
+{
+    // The wells of the test database, a point set, a shape file and a WMS.
+    const QString db = dir.filePath(QStringLiteral("wells.sqlite"));
+    {
+        TSqlConnection conn;
+        conn.SetDatabaseName(db);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(wellsfixture::Load(conn.Database(), wellsfixture::Engine::SQLite, &err)) << err.toStdString();
+    }
+    auto src = std::make_unique<TekKvSourceAccess>();
+    src->SetSourceName(QStringLiteral("Jupiter"));
+    src->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
+    src->SetSource(db);
+    sources.Add(std::move(src));
+    auto ds = std::make_unique<TekKvDatasetWells>();
+    ds->SetDatasetName(QStringLiteral("Wells"));
+    ds->SetSourceName(QStringLiteral("Jupiter"));
+    datasets.Add(std::move(ds));
+    int wellsInScene = 0;
+    const TqmExtent wellsExtent(503000.4, 514000.6, 6103000.2, 6116000.8);
+    for (const auto &b : kvtest::jupiter::data().Boreholes)
+        if (b.HasXY && b.X >= 503000 && b.X <= 514001 && b.Y >= 6103000 && b.Y <= 6116001)
+            ++wellsInScene;
+
+    auto *picks = new TekKvXYZPoints(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(picks);
+    picks->SetDisplayName(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> pts(4);
+    for (int i = 0; i < 4; ++i) {
+        pts[size_t(i)].IDStr = QString::number(i + 1);
+        pts[size_t(i)].Easting = 500000 + 100 * i;
+        pts[size_t(i)].Northing = 6200000 + 50 * i;
+    }
+    picks->SetPoints(std::move(pts));
+
+    const QString shp = WriteWizardPointShapefile(dir.path());
+    ASSERT_FALSE(shp.isEmpty());
+    TStubWmsForWizard wms(TStubWmsForWizard::Pictures);
+    map->GIS()->SetEpsg(25832);
+
+    struct Case
+    {
+        const char *Kind;
+        std::function<void(TfKvMapAddLayerWizard &)> Choose;
+        QString LayerClass;
+        TekKvMapLayerBase Base;
+        int Shapes; // -1: a picture
+    } cases[] = {
+        {"wells dataset",
+         [&](TfKvMapAddLayerWizard &w) {
+             w.rbTypeDatasetBased->click();
+             const auto rows = w.lbDatasets->findItems(QStringLiteral("Wells"), Qt::MatchExactly);
+             ASSERT_EQ(rows.size(), 1);
+             w.lbDatasets->setCurrentItem(rows[0]);
+         },
+         QStringLiteral("TekKvMapLayerVector"), TekKvMapLayerBase::mlbDataset, wellsInScene},
+        {"point set object",
+         [&](TfKvMapAddLayerWizard &w) {
+             for (int i = 0; i < w.clbObjects->count(); ++i)
+                 if (w.clbObjects->item(i)->text().startsWith(QStringLiteral("Picks ")))
+                     w.clbObjects->item(i)->setCheckState(Qt::Checked);
+         },
+         QStringLiteral("TekKvMapLayerVectorXYZ"), TekKvMapLayerBase::mlbObject, 4},
+        {"profiles group",
+         [&](TfKvMapAddLayerWizard &w) {
+             for (int i = 0; i < w.clbObjects->count(); ++i)
+                 if (w.clbObjects->item(i)->text() == QStringLiteral("Profiles (Profile Group)"))
+                     w.clbObjects->item(i)->setCheckState(Qt::Checked);
+         },
+         QStringLiteral("TekKvMapLayerVectorProfiles"), TekKvMapLayerBase::mlbObject, 1},
+        {"shape file",
+         [&](TfKvMapAddLayerWizard &w) {
+             w.rbTypeExternal->click();
+             w.ExternalFiles = QStringList{shp};
+             w.UpdateFinish();
+         },
+         QStringLiteral("TekKvMapLayerVectorSHP"), TekKvMapLayerBase::mlbExternal, 3},
+        {"WMS",
+         [&](TfKvMapAddLayerWizard &w) {
+             w.rbTypeWeb->click();
+             w.rbWebServiceTypeWMS->click();
+             w.cboWebURL->setEditText(wms.Url());
+         },
+         QStringLiteral("TekKvMapLayerGraphicWMS"), TekKvMapLayerBase::mlbWeb, -1},
+    };
+    // A profile inside the scene's profile group.
+    AddFence<TekKvFenceProfile>(QStringLiteral("Inside"), {{500000, 6200200}, {500900, 6200700}},
+                                Group(QStringLiteral("Profiles")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        answers.Texts.clear();
+        ProjectSettings()->SceneExtent() = QString::fromLatin1(c.Kind) == QLatin1String("wells dataset")
+                                               ? wellsExtent
+                                               : TqmExtent(499000, 503000, 6199000, 6203000);
+        const int before = map->Layers()->Count();
+        QString summary;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            c.Choose(w);
+            summary = w.mFinish->toPlainText();
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            if (w.isVisible())
+                w.reject();
+        });
+        AddLayer()->trigger();
+        ASSERT_EQ(map->Layers()->Count(), before + 1) << summary.toStdString() << "\n"
+                                                      << answers.Texts.join(u'\n').toStdString();
+        TekKvMapLayer *l = map->Layers()->Items(before);
+        EXPECT_EQ(l->ClassName(), c.LayerClass);
+        EXPECT_EQ(l->MapLayerBase(), c.Base);
+        ASSERT_NE(l->GISLayer(), nullptr);
+        if (c.Shapes >= 0) {
+            auto *v = dynamic_cast<TkvGisLayerVector *>(l->GISLayer());
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->ShapeCount(), c.Shapes);
+        } else {
+            auto *p = dynamic_cast<TkvGisLayerPixel *>(l->GISLayer());
+            ASSERT_NE(p, nullptr);
+            ASSERT_FALSE(p->Picture().isNull()) << wms.Requests.join(u'\n').toStdString();
+            const QImage &img = p->Picture();
+            EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() / 2)).green(), 200);
+            EXPECT_NEAR(p->Extent().XMin, 499000, 1);
+            EXPECT_NEAR(p->Extent().YMax, 6203000, 1);
+            // Named after the host; the service was first asked for its exceptions as XML.
+            EXPECT_EQ(l->GetDisplayName(), QStringLiteral("127.0.0.1:%1").arg(QUrl(wms.Url()).port()));
+            ASSERT_FALSE(wms.Requests.isEmpty());
+            EXPECT_TRUE(wms.Requests.first().endsWith(QStringLiteral("&EXCEPTIONS=application/vnd.ogc.se_xml")));
+        }
+        EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
+{
+    map->GIS()->SetEpsg(25832);
+    // Only http and https addresses are taken.
+    for (const char *bad : {"ftp://127.0.0.1/wms?REQUEST=GetMap", "file:///etc/passwd", "127.0.0.1/wms"}) {
+        SCOPED_TRACE(bad);
+        QString summary;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeWeb->click();
+            w.cboWebURL->setEditText(QString::fromLatin1(bad));
+            summary = w.mFinish->toPlainText();
+            w.reject();
+        });
+        AddLayer()->trigger();
+        EXPECT_EQ(summary, QStringLiteral("The web service URL must begin with http:// or https://!"));
+        answers.Texts.clear();
+        EXPECT_EQ(map->CreateLayerWeb(QString::fromLatin1(bad), TekKvMapWebType::mwtWMS), nullptr);
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("The web service address must begin with")));
+    }
+    EXPECT_EQ(map->Layers()->Count(), 0);
+
+    // The preset name of the world street map stands for its address, which is
+    // named nowhere in the summary.
+    {
+        TStubWmsForWizard wms(TStubWmsForWizard::Pictures);
+        KalvoraGlobal()->SetURL_OpenStreetMap_World(wms.Url());
+        const int before = map->Layers()->Count();
+        QString shown, summary;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeWeb->click();
+            shown = w.cboWebURL->currentText();
+            summary = w.mFinish->toPlainText();
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        });
+        AddLayer()->trigger();
+        KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
+        EXPECT_EQ(shown, KalvoraGlobal()->NAME_OpenStreetMap_World());
+        EXPECT_FALSE(summary.contains(QStringLiteral("127.0.0.1"))) << summary.toStdString();
+        ASSERT_EQ(map->Layers()->Count(), before + 1) << answers.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(map->Layers()->Items(before)->URL(), wms.Url());
+        map->DeleteLayer(map->Layers()->Items(before));
+    }
+    // A service exception is told with its message alone.
+    {
+        TStubWmsForWizard wms(TStubWmsForWizard::Exception);
+        answers.Texts.clear();
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeWeb->click();
+            w.cboWebURL->setEditText(wms.Url());
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        });
+        AddLayer()->trigger();
+        ASSERT_FALSE(answers.Texts.isEmpty());
+        EXPECT_EQ(answers.Texts[0], QStringLiteral("WMS layer failed: Layer topo is not defined"));
+    }
+    // A service that never answers ends in a time-out while events go on.
+    {
+        TStubWmsForWizard wms(TStubWmsForWizard::Silent);
+        SetKvGisWebTimeoutSeconds(1);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(50);
+        answers.Texts.clear();
+        const int before = map->Layers()->Count();
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeWeb->click();
+            w.cboWebURL->setEditText(wms.Url());
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        });
+        AddLayer()->trigger();
+        SetKvGisWebTimeoutSeconds(20);
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("The web service did not answer within 1 s")))
+            << answers.Texts[0].toStdString();
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(map->Layers()->Count(), before);
+    }
+    // The map goes on working: a layer of an object is still added.
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        for (int i = 0; i < w.clbObjects->count(); ++i)
+            w.clbObjects->item(i)->setCheckState(Qt::Checked);
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    EXPECT_GE(map->Layers()->Count(), 2);
+}
+
+TEST_F(MapAddLayerWizard, PicturesWithoutWorldFileAreListedUntilTheyGetOne)
+{
+    QStringList files;
+    // Only the files' presence matters before Finish.
+    for (const char *n : {"a.jpg", "b.bmp", "c.tif"}) {
+        const QString f = dir.filePath(QString::fromLatin1(n));
+        QFile picture(f);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("picture");
+        files << f;
+    }
+    // c.tif has a world file, b.bmp a tab file.
+    {
+        QFile w(dir.filePath(QStringLiteral("c.tfw")));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("10\n0\n0\n-10\n500005\n6200095\n");
+        QFile t(dir.filePath(QStringLiteral("b.tab")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("!table\n");
+    }
+    QString summary;
+    bool buttonShown = false, buttonAfter = true;
+    int layersBefore = 0;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeExternal->click();
+        w.ExternalFiles = files;
+        w.UpdateFinish();
+        summary = w.mFinish->toPlainText();
+        buttonShown = !w.bWorldFiles->isHidden();
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        layersBefore = map->Layers()->Count();
+        // The world file written, the list is empty again.
+        QFile jgw(dir.filePath(QStringLiteral("a.jgw")));
+        if (jgw.open(QIODevice::WriteOnly))
+            jgw.write("10\n0\n0\n-10\n500005\n6200095\n");
+        jgw.close();
+        w.UpdateFinish();
+        buttonAfter = !w.bWorldFiles->isHidden();
+        w.reject();
+    });
+    AddLayer()->trigger();
+    EXPECT_EQ(summary, QStringLiteral("Each bitmap must be georeferenced with a ArcInfo world file or Mapinfo tab "
+                                      "file!\nThese files do not have a world file or tab file:\n..\\a.jpg"));
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(layersBefore, 0) << "Finish makes nothing while a picture lacks its world file";
+    EXPECT_FALSE(buttonAfter);
+}
+
+TEST_F(MapAddLayerWizard, ALayerGroupOfSolidLayersBecomesAModelGroupLayer)
+{
+    RegisterSurfaceKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
+    TekKvObject *root = fx.Scene->KvRootObject();
+    auto *top = new TekKvSurface(root);
+    root->AddChild(top);
+    top->SetDisplayName(QStringLiteral("Terrain"));
+    {
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        g->InitGrid(499000, 6199000, 503000, 6203000, 41, 41);
+        for (int j = 0; j < 41; ++j)
+            for (int i = 0; i < 41; ++i)
+                g->SetValue(i, j, 20);
+        g->UpdateValueProperties();
+        top->SetGrid(std::move(g));
+    }
+    auto *group = new TekKvObject(root);
+    root->AddChild(group);
+    group->SetDisplayName(QStringLiteral("Geology"));
+    auto *sand = new TekKvFreeformLayer(group);
+    group->AddChild(sand);
+    sand->SetSilentDisplayName(QStringLiteral("Sand"));
+    sand->SetTopSurfaceName(QStringLiteral("Terrain"));
+    sand->InifiniteBottom = -50;
+    sand->SetColor(0x00FFFF);
+
+    QStringList objects;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        objects = AddLayerWizardRows(w.clbObjects);
+        for (int i = 0; i < w.clbObjects->count(); ++i)
+            if (w.clbObjects->item(i)->text() == QStringLiteral("Geology (Layer Group)"))
+                w.clbObjects->item(i)->setCheckState(Qt::Checked);
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    ASSERT_TRUE(objects.contains(QStringLiteral("Geology (Layer Group)"))) << objects.join(u',').toStdString();
+    ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
+    auto *layer = dynamic_cast<TekKvMapLayerModelGroup *>(map->Layers()->Items(0));
+    ASSERT_NE(layer, nullptr);
+    // At elevation 0 the sand (top 20, down to -50) is everywhere.
+    ASSERT_NE(layer->Classification(), nullptr);
+    EXPECT_DOUBLE_EQ(layer->Classification()->GetValue(20, 20), 0.5);
+    EXPECT_NE(layer->GISLayer(), nullptr);
 }

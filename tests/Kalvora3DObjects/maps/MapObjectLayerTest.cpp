@@ -15,6 +15,7 @@
 #include "kvDatasetODV.h"
 #include "kvFenceProfile.h"
 #include "kvGrid3D.h"
+#include "kvFreeformLayer.h"
 #include "kvKalvoraSettings.h"
 #include "kvMap.h"
 #include "kvMapLayerGrid.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -508,3 +510,96 @@ TEST(MapVoxelLayer, OnlyTheBackgroundOfTheCutIsTransparent)
 }
 
 } // namespace
+
+// A layer group of solid layers: each node takes the solid layer that holds
+// the slicing elevation (top included, bottom excluded); a layer without
+// bottom surface reaches down to its fixed bottom.
+TEST_F(MapObjectLayers, ModelGroupLayerPaintsTheSolidLayerAtTheSlicingElevation)
+{
+    RegisterFreeformLayerKvObjectClasses();
+    const auto flat = [&](const QString &AName, double AValue) {
+        auto *s = AddObject<TekKvSurface>(AName);
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        g->InitGrid(odvfixture::MinX, odvfixture::MinY, odvfixture::MaxX, odvfixture::MaxY, 21, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 21; ++i)
+                g->SetValue(i, j, i < 10 ? AValue : AValue - 40);
+        g->UpdateValueProperties();
+        s->SetGrid(std::move(g));
+        return s;
+    };
+    flat(QStringLiteral("Top A"), 100);
+    flat(QStringLiteral("Base A"), 50);
+    flat(QStringLiteral("Top B"), 50);
+    auto *group = AddObject<TekKvObject>(QStringLiteral("Model"));
+    const auto solid = [&](const QString &AName, const QString &ATop, const QString &ABottom, double AFixed) {
+        auto *l = new TekKvFreeformLayer(group);
+        group->AddChild(l);
+        l->SetSilentDisplayName(AName);
+        l->SetTopSurfaceName(ATop);
+        l->SetBotSurfaceName(ABottom);
+        l->InifiniteBottom = AFixed;
+        return l;
+    };
+    solid(QStringLiteral("Sand"), QStringLiteral("Top A"), QStringLiteral("Base A"), 0);
+    solid(QStringLiteral("Clay"), QStringLiteral("Top B"), QString(), -200);
+    ASSERT_EQ(group->ObjectType(), TekKvObjectType::otLayerGroup);
+
+    auto *layer = dynamic_cast<TekKvMapLayerModelGroup *>(map->CreateLayerObject(group));
+    ASSERT_NE(layer, nullptr) << answers.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(layer->LayerGroupGUID(), group->Uid());
+    // Node columns 0..9 have the tops at 100 and 50, columns 10.. 40 lower.
+    struct Case
+    {
+        double Elevation;
+        double West, East; // class at column 0 and at column 20; -1 blank
+    } cases[] = {{75, 0.5, -1}, {50, 1.5, 0.5}, {0, 1.5, 1.5}, {150, -1, -1}, {-250, -1, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Elevation);
+        layer->SetElevation(c.Elevation);
+        layer->RefreshData();
+        TGrid *g = layer->Classification();
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(layer->GISLayer(), nullptr);
+        const auto at = [&](int i) { return g->NodeIsBlank(i, 5) ? -1.0 : g->GetValue(i, 5); };
+        EXPECT_DOUBLE_EQ(at(0), c.West);
+        EXPECT_DOUBLE_EQ(at(20), c.East);
+    }
+    // Kept in the project.
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Layer"));
+    layer->SaveXML(doc, node);
+    TekKvMapLayerModelGroup again(map.get());
+    again.LoadXML(doc, node, u'.');
+    EXPECT_EQ(again.LayerGroupGUID(), group->Uid());
+    EXPECT_DOUBLE_EQ(again.Elevation(), -250);
+    EXPECT_TRUE(again.ElevationMode());
+}
+
+TEST_F(MapObjectLayers, LayersOfAnObjectAreListedAndRemovedTogether)
+{
+    map->SetDisplayName(QStringLiteral("Overview"));
+    auto *picks = AddObject<TekKvXYZPoints>(QStringLiteral("Picks"));
+    auto *other = AddObject<TekKvXYZPoints>(QStringLiteral("Other"));
+    std::vector<TekXYZPoint> one(1);
+    one[0].IDStr = QStringLiteral("1");
+    one[0].Easting = 1000;
+    one[0].Northing = 2000;
+    picks->SetPoints(std::vector<TekXYZPoint>(one));
+    other->SetPoints(std::move(one));
+    ASSERT_NE(map->CreateLayerObject(picks), nullptr);
+    ASSERT_NE(map->CreateLayerObject(other), nullptr);
+    ASSERT_NE(map->CreateLayerObject(picks), nullptr);
+    QStringList text;
+    map->GetLayersUsingObjects(QStringLiteral("Picks"), text);
+    ASSERT_EQ(text.size(), 2);
+    for (const QString &t : text)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("-> ")) && t.endsWith(QStringLiteral(" on map: Overview")))
+            << t.toStdString();
+    text.clear();
+    map->GetLayersUsingObjects(QStringLiteral("picks"), text);
+    EXPECT_TRUE(text.isEmpty()) << "names are compared exactly";
+    map->DeleteLayersUsingObject(QStringLiteral("Picks"));
+    ASSERT_EQ(map->Layers()->Count(), 1);
+    EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Other"));
+}

@@ -1,8 +1,14 @@
 // The map window: layers shown from files, legend, picking with the mouse,
-// zooming, closing, export, and the commands that need later parts disabled.
+// zooming, closing, export, the scene-extent frame, and the commands that need
+// later parts disabled.
 #include "MapTestSupport.h"
 
 #include "kvMapWindow.h"
+#include "kvFilerEditor.h"
+#include "kvKalvoraSettings.h"
+#include "kvMapControls.h"
+#include "qmTatukUtils.h"
+#include "kvKalvoraTools.h"
 #include "kvUserQuestion.h"
 #include "kvCacheManager.h"
 
@@ -14,6 +20,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 using namespace maptest;
 
@@ -105,7 +115,8 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
 
-    for (const char *name : {"aMapProperties", "aToolMeasure", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
+    for (const char *name :
+         {"aMapProperties", "aToolDigitizerCylinderZ", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
         QAction *a = window->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -161,4 +172,253 @@ TEST(MapCoordinateSystem, ChoiceKindsAndLayersWithoutSystem)
     SetMessageDlgHandler(old);
     viewer.Remove(&a);
     viewer.Remove(&b);
+}
+
+TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
+{
+    QStringList told;
+    SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        told << t;
+        return TModalResult::mrOk;
+    });
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 500400, 6200000, 6200400);
+    window->resize(700, 600);
+    map->ZoomToSceneExtent();
+    QCoreApplication::processEvents();
+    QAction *move = window->Action(QStringLiteral("aExtentMove"));
+    ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
+
+    // A project never saved cannot move its scene extent.
+    KalvoraFilerEditor()->SetFileName(QString());
+    move->trigger();
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "Project must be saved before the scene extent can be moved for the first time!")});
+    EXPECT_EQ(window->MapControlExtent(), nullptr);
+    EXPECT_FALSE(move->isChecked());
+
+    const QString project = dir.filePath(QStringLiteral("project.k3d"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    KalvoraFilerEditor()->SetFileName(project);
+    move->trigger();
+    TekKvMapExtent *frame = window->MapControlExtent();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(move->isChecked());
+    EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked()) << "the map can be dragged meanwhile";
+    EXPECT_FALSE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    // The frame covers the scene extent, which is the result so far.
+    const QPointF tl = window->GIS()->MapToScreen({500000, 6200400});
+    EXPECT_LE(std::abs(frame->x() - tl.x()), 1);
+    EXPECT_LE(std::abs(frame->y() - tl.y()), 1);
+    EXPECT_DOUBLE_EQ(frame->ResultExtent().XMin, 500000);
+    EXPECT_DOUBLE_EQ(frame->ResultExtent().YMax, 6200400);
+    EXPECT_TRUE(frame->InfoText().startsWith(QStringLiteral("Min X: ")));
+
+    // The south-east handle widens and lowers the frame; the other sides keep their exact values.
+    const double pixel = window->GIS()->ScreenToMap({1, 0}).X - window->GIS()->ScreenToMap({0, 0}).X;
+    QWidget *se = frame->Handle(TekKvMapExtent::hSE);
+    QTest::mousePress(se, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseMove(se, QPoint(36, 26));
+    QTest::mouseRelease(se, Qt::LeftButton, {}, QPoint(36, 26));
+    const TkvGisExtent r = frame->ResultExtent();
+    EXPECT_DOUBLE_EQ(r.XMin, 500000);
+    EXPECT_DOUBLE_EQ(r.YMax, 6200400);
+    EXPECT_NEAR(r.XMax, 500400 + 30 * pixel, 1.5 * pixel);
+    EXPECT_NEAR(r.YMin, 6200000 - 20 * pixel, 1.5 * pixel);
+    // Shrinking with the east handle stops at 40 pixels.
+    frame->HandleDrag(TekKvMapExtent::hE, -5000, 0);
+    EXPECT_GE(frame->width(), 40);
+    frame->HandleDrag(TekKvMapExtent::hE, 40 - frame->width(), 0);
+    EXPECT_EQ(frame->width(), 40);
+
+    // "OK..." refuses an extent without width and keeps the frame.
+    told.clear();
+    frame->FitToExtent(500000, 500000, 6200000, 6200400);
+    frame->OKClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.contains(QStringLiteral("Both width and height of scene extent must be above zero!")))
+        << told.join(u'\n').toStdString();
+    EXPECT_EQ(window->MapControlExtent(), frame);
+
+    // "Cancel" leaves the mode and removes the frame.
+    QTest::mouseClick(frame->ButtonCancel(), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(window->MapControlExtent(), nullptr);
+    EXPECT_FALSE(move->isChecked());
+    EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    KalvoraFilerEditor()->SetFileName(QString());
+}
+
+TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)
+{
+    window->resize(700, 600);
+    QCoreApplication::processEvents();
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    QCoreApplication::processEvents();
+    TkvGisViewerWnd *canvas = window->Canvas();
+    auto *squares = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(0));
+    ASSERT_NE(squares, nullptr);
+
+    // Circle selection: the squares (80 wide on a 100 grid) reaching into the circle.
+    QAction *circle = window->Action(QStringLiteral("aToolSelectCircle"));
+    ASSERT_TRUE(circle->isEnabled()) << circle->toolTip().toStdString();
+    circle->trigger();
+    EXPECT_TRUE(circle->isChecked());
+    struct Case
+    {
+        double X, Y, R;
+    } cases[] = {{500040, 6200040, 30}, {500090, 6200090, 25}, {500190, 6200140, 70}, {500300, 6200300, 150}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.X);
+        // Dragged to the south-east (a drag along one axis only counts as a click).
+        const QPoint centre = window->GIS()->MapToScreen({c.X, c.Y}).toPoint();
+        const QPoint rim =
+            window->GIS()->MapToScreen({c.X + c.R / std::sqrt(2.0), c.Y - c.R / std::sqrt(2.0)}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(canvas, rim);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, rim);
+        const QPoint d = rim - centre;
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const double r =
+            window->GIS()->ScreenToMap(centre + QPoint(pixels, 0)).X - window->GIS()->ScreenToMap(centre).X;
+        const TkvGisPoint m = window->GIS()->ScreenToMap(centre);
+        std::set<int> expected, selected;
+        for (int k = 0; k < squares->ShapeCount(); ++k) {
+            const TkvGisExtent e = squares->Shape(k)->Extent;
+            const double dx = std::max({e.XMin - m.X, 0.0, m.X - e.XMax});
+            const double dy = std::max({e.YMin - m.Y, 0.0, m.Y - e.YMax});
+            // Clear of the rim by half a pixel either way, so rounding cannot decide.
+            const double dist = std::sqrt(dx * dx + dy * dy);
+            if (std::fabs(dist - r) < 2)
+                continue;
+            if (dist < r)
+                expected.insert(k);
+            if (squares->Shape(k)->IsSelected)
+                selected.insert(k);
+        }
+        EXPECT_EQ(selected, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+    // A drag along one axis is a click: the selection is emptied.
+    const QPoint at = window->GIS()->MapToScreen({500300, 6200300}).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QTest::mouseMove(canvas, at + QPoint(50, 1));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(50, 1));
+    EXPECT_EQ(Tatuk_SelectedShapeCount(window->GIS(), squares), 0);
+
+    // The default tool's rectangle selects the squares reaching into it.
+    window->Action(QStringLiteral("aToolDefault"))->trigger();
+    QCoreApplication::processEvents();
+    {
+        const QPoint a = window->GIS()->MapToScreen({500050, 6200250}).toPoint();
+        const QPoint b = window->GIS()->MapToScreen({500150, 6200150}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+        QTest::mouseMove(canvas, b);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+        std::set<int> selected;
+        for (int k = 0; k < squares->ShapeCount(); ++k)
+            if (squares->Shape(k)->IsSelected)
+                selected.insert(k);
+        // Squares (0..1, 1..2) of the 4 x 4 grid: 4, 5, 8, 9.
+        EXPECT_EQ(selected, (std::set<int>{4, 5, 8, 9}));
+    }
+
+    // Dynamic zoom: dragging up zooms in around the press point.
+    QAction *zoomEx = window->Action(QStringLiteral("aToolZoomEx"));
+    ASSERT_TRUE(zoomEx->isEnabled()) << zoomEx->toolTip().toStdString();
+    zoomEx->trigger();
+    const double before = window->GIS()->Zoom();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(canvas, QPoint(300, 250));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_NEAR(window->GIS()->Zoom() / before, std::pow(1.01, 50), 1e-6);
+
+    // A drawn outline becomes the frame of a new scene extent; Escape held makes none.
+    const QString project = dir.filePath(QStringLiteral("project.k3d"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    KalvoraFilerEditor()->SetFileName(project);
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    QAction *draw = window->Action(QStringLiteral("aExtentDraw"));
+    ASSERT_TRUE(draw->isEnabled()) << draw->toolTip().toStdString();
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        draw->trigger();
+        EXPECT_TRUE(draw->isChecked());
+        const QPoint a = window->GIS()->MapToScreen({500100, 6200300}).toPoint();
+        const QPoint b = window->GIS()->MapToScreen({500300, 6200100}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+        QTest::mouseMove(canvas, b);
+        if (escape)
+            QTest::keyPress(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+        if (escape)
+            QTest::keyRelease(canvas, Qt::Key_Escape);
+        EXPECT_FALSE(draw->isChecked());
+        if (escape) {
+            EXPECT_EQ(window->MapControlExtent(), nullptr);
+            continue;
+        }
+        ASSERT_NE(window->MapControlExtent(), nullptr);
+        const TkvGisExtent r = window->MapControlExtent()->ResultExtent();
+        const TkvGisPoint ma = window->GIS()->ScreenToMap(a), mb = window->GIS()->ScreenToMap(b);
+        EXPECT_DOUBLE_EQ(r.XMin, ma.X);
+        EXPECT_DOUBLE_EQ(r.YMax, ma.Y);
+        EXPECT_DOUBLE_EQ(r.XMax, mb.X);
+        EXPECT_DOUBLE_EQ(r.YMin, mb.Y);
+        EXPECT_TRUE(window->Action(QStringLiteral("aExtentMove"))->isChecked());
+    }
+    KalvoraFilerEditor()->SetFileName(QString());
+}
+
+TEST_F(MapWindow, OverlaysShowDigitizedPointsGridEditPolygonsAndOtherViewsPointer)
+{
+    window->resize(700, 600);
+    QCoreApplication::processEvents();
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    TkvGisViewerWnd *canvas = window->Canvas();
+    const auto colourAt = [&](const QImage &AImage, const TkvGisPoint &AAt, int ADX = 0) {
+        const QPoint p = window->GIS()->MapToScreen(AAt).toPoint() + QPoint(ADX, 0);
+        return QColor(AImage.pixel(p));
+    };
+    // Six grid-edit applications keep five polygons, the newest drawn solid red.
+    for (int k = 0; k < 6; ++k) {
+        TqmCoords c;
+        c.AddNew(500010 + 10 * k, 6200010, 0);
+        c.AddNew(500200 + 10 * k, 6200010, 0);
+        c.AddNew(500200 + 10 * k, 6200200, 0);
+        AddAppliedDigiCoords(&c);
+    }
+    EXPECT_EQ(AppliedDigiCoordsList().Count(), 5);
+    // A digitized point in the plan and one measured point.
+    SharedDigiCoords().Clear();
+    MeasureDigiCoords().Clear();
+    SharedDigiCoords().AddNew(500100, 6200300, 0, TekKvDigiType::gdtHori);
+    MeasureDigiCoords().AddNew(500350, 6200350, 0, TekKvDigiType::gdtHori);
+    // The pointer of another view; the window's own pointer draws no cross.
+    window->CursorMoved(nullptr, 500400, 6200100, 0, false);
+    QImage shot = canvas->grab().toImage();
+    // The one-pixel line lies on the row above or below a fractional position.
+    const auto redNear = [&](const TkvGisPoint &AAt) {
+        const QPoint p = window->GIS()->MapToScreen(AAt).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (QColor(shot.pixel(p + QPoint(0, dy))) == QColor(Qt::red))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear({500150, 6200010}));
+    EXPECT_EQ(colourAt(shot, {500100, 6200300}), QColor(0, 0, 255)) << "the digitizer's colour";
+    EXPECT_EQ(colourAt(shot, {500350, 6200350}), QColor(0, 255, 0)) << "the measure tool's colour";
+    EXPECT_EQ(colourAt(shot, {500400, 6200100}, 20), QColor(Qt::gray));
+    window->CursorMoved(window, 500200, 6200400, 0, false);
+    shot = canvas->grab().toImage();
+    EXPECT_NE(colourAt(shot, {500200, 6200400}, 20), QColor(Qt::gray));
+    AppliedDigiCoordsList().Clear();
+    SharedDigiCoords().Clear();
+    MeasureDigiCoords().Clear();
 }

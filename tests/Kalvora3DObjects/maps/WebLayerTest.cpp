@@ -188,3 +188,39 @@ TEST(WebLayer, WorkThatOutlastsTheTimeOutIsAbandonedWithAnError)
     // Errors of the work itself pass through.
     EXPECT_THROW(KvGisRunWithTimeout([] { throw EKvGisError(QStringLiteral("bad")); }, 5), EKvGisError);
 }
+
+TEST(WebLayer, ServiceExceptionAnswersAndAddresses)
+{
+    const QString exceptionXml =
+        QStringLiteral("<?xml version=\"1.0\"?><ServiceExceptionReport><ServiceException>Bad layer</ServiceException>"
+                       "</ServiceExceptionReport>");
+    struct Case
+    {
+        QString Answer;
+        bool Passes;
+        QString Message; // what is left of the answer
+    } cases[] = {
+        {QString(), true, QString()},
+        {exceptionXml, false, QStringLiteral("Bad layer")},
+        {QStringLiteral("<WMT_MS_Capabilities version=\"1.1.1\"/>"), true, QString()},
+        {QString(50, u'x'), false, QString(50, u'x')},
+        {QString(250, u'x'), true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Answer.left(60).toStdString());
+        QString text = c.Answer;
+        EXPECT_EQ(TekKvMap::GetServiceException(text), c.Passes);
+        if (!c.Passes)
+            EXPECT_EQ(text, c.Message);
+    }
+    QString url = QStringLiteral("http://h/wms?REQUEST=GetMap");
+    TekKvMap::ChangeToXMLServiceException(url);
+    EXPECT_EQ(url, QStringLiteral("http://h/wms?REQUEST=GetMap&EXCEPTIONS=application/vnd.ogc.se_xml"));
+
+    EXPECT_EQ(KvMapURLHost(QStringLiteral("https://maps.example.org/wms?x=1")), QStringLiteral("maps.example.org"));
+    EXPECT_EQ(KvMapURLHost(QStringLiteral("http://127.0.0.1:8080")), QStringLiteral("127.0.0.1:8080"));
+    for (const char *ok : {"http://h/wms", "HTTPS://h:8443/wms?a=b"})
+        EXPECT_TRUE(KvMapIsWebAddress(QString::fromLatin1(ok))) << ok;
+    for (const char *bad : {"ftp://h/wms", "file:///etc/passwd", "h/wms", "http:///nohost", "", "javascript:alert(1)"})
+        EXPECT_FALSE(KvMapIsWebAddress(QString::fromLatin1(bad))) << bad;
+}
