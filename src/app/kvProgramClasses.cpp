@@ -1,4 +1,5 @@
 #include "kvProgramClasses.h"
+#include "kvMainForm.h"
 #include "kvCapabilities.h"
 #include "kvGridToolsProject.h"
 #include "kvSelectObjects.h"
@@ -130,6 +131,16 @@ public:
     {
         if (AViewer)
             AViewer->update();
+    }
+    // Scene changes made outside a command: the main window refreshes its
+    // commands once the current event is done.
+    void PostCommandStateUpdate() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<TfMain *>(w))
+                // Dropped when the window goes first (it is the context).
+                QMetaObject::invokeMethod(
+                    main, [main] { main->EnableDisable(true); }, Qt::QueuedConnection);
     }
 };
 

@@ -6,20 +6,28 @@
 #include "kvDatasetTabular.h"
 #include "kvErrors.h"
 #include "kvLog.h"
+#include "kvDatasetInfo.h"
 #include "kvFenceRegion.h"
+#include "kvGis.h"
+#include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvMap.h"
 #include "kvMapLayer.h"
+#include "kvSceneUi.h"
 #include "kvSource.h"
 #include "kvSurface.h"
+#include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "qmColorScale.h"
 #include "qmGrid.h"
+#include "qmSymbols.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace {
 
@@ -214,6 +222,25 @@ TekKvSource *TFacadeSourceFactory::GetLocalDataSource(const QString &AFileName, 
     return source;
 }
 
+bool TFacadeSourceFactory::SelectSourceFile(TekKvSubSourceInfo &AInfo, TekKvSource *&ASource, bool &AExisting)
+{
+    TFileNameQuestion q;
+    q.NameFilters = {QStringLiteral("CSV File (*.csv *.txt)"), QStringLiteral("Access Database (*.mdb *.accdb)"),
+                     QStringLiteral("Firebird Database (*.gdb *.fdb)"),
+                     QStringLiteral("All Supported Files (*.mdb *.accdb *.gdb *.fdb *.csv *.txt)")};
+    q.FilterIndex = 4;
+    if (!AskFileName(q) || q.FileName.trimmed().isEmpty())
+        return true;
+    if (!QFileInfo::exists(q.FileName)) {
+        AskUser(QStringLiteral("The file \"%1\" does not exist.").arg(q.FileName), TMsgDlgType::mtError,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        return true;
+    }
+    ASource = GetLocalDataSource(q.FileName, AExisting);
+    AInfo.SourceName = ASource ? ASource->SourceName() : QString();
+    return true;
+}
+
 void TFacadeSourceFactory::UpdateObjectUsedBySource(TekKvSource *ASource)
 {
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
@@ -264,6 +291,19 @@ TekKvDataset *TFacadeDatasetFactory::GetDatasetGrid(const QString &AName, TekKvS
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TFacadeDatasetFactory"), QStringLiteral("GetDatasetGrid: grid header"));
     }
+    return ds;
+}
+
+TekKvDataset *TFacadeDatasetFactory::GetDataset3DGrid(const QString &AName, TekKvSource *ASource)
+{
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!dm || !ASource)
+        return nullptr;
+    TekKvDataset *ds = dm->AddNewDataset(TekKvDatasetType::dstGrid3D);
+    if (!ds)
+        return nullptr;
+    ds->SetDatasetName(dm->GetUniqueName(AName + QStringLiteral("_3D Grid")));
+    ds->SetSourceName(ASource->SourceName());
     return ds;
 }
 
@@ -342,6 +382,102 @@ TekKvSurface *TFacadeObjectFactory::AddGridObject(const QString &AGroupName, con
         m->UpdateProfiles();
     }
     return surface;
+}
+
+TekKvGrid3D *TFacadeObjectFactory::Add3DGridObject(const QString &AGroupName, const QString &AObjectName,
+                                                   const QString &ADatasetName, const QString &ARemark,
+                                                   const TqmSymbols *ASymbols, const TqmColorScale *AColorScale,
+                                                   bool ALoaded)
+{
+    TekKvObject *owner = FacadeGroup(AGroupName.isEmpty() ? QStringLiteral("3D Grids") : AGroupName);
+    if (!owner)
+        return nullptr;
+    auto *grid = new TekKvGrid3D(owner);
+    owner->AddChild(grid);
+    grid->SetGridDatasetName(ADatasetName);
+    grid->SetSilentDisplayName(AObjectName);
+    grid->SetRemark(ARemark);
+    if (ASymbols)
+        grid->Symbols()->Assign(ASymbols);
+    if (AColorScale)
+        grid->ColorScale()->Assign(AColorScale);
+    grid->SetNodePointsVisible(false);
+    if (ALoaded) {
+        grid->UpdateOnline();
+        grid->RefreshData();
+    } else {
+        grid->SetEnabled(false);
+    }
+    if (TekKalvoraManager *m = FacadeManager()) {
+        m->RefreshTree();
+        m->ObjectChanged(grid);
+        // The main window's commands follow the new object after this event.
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->PostCommandStateUpdate();
+        m->UpdateProfiles();
+    }
+    return grid;
+}
+
+TekKvMapLayer *TFacadeMapFactory::AddGridMapLayerAsDataset(const QString &AMapName, const QString &ADatasetName,
+                                                           const TqmColorScale *AColorScale)
+{
+    TekKvMap *map = TObjHandlingUtils::GetMap(AMapName);
+    if (!map)
+        return nullptr;
+    TekKvMapLayer *layer = map->CreateLayerDataset(ADatasetName, AColorScale);
+    map->RefreshData();
+    return layer;
+}
+
+TekKvMapLayer *TFacadeMapFactory::AddXYZPointDatesetMapLayerPieChart(const QString &ADatasetName,
+                                                                     const QString &AMapName,
+                                                                     const QString &ARenderFields,
+                                                                     const QString &ALegendTexts,
+                                                                     const QString &ALabelField, int ALabelPosition)
+{
+    TekKvMap *map = TObjHandlingUtils::GetMap(AMapName);
+    if (!map)
+        return nullptr;
+    TekKvMapLayer *layer = map->CreateLayerDataset(ADatasetName);
+    if (!layer)
+        return nullptr;
+    if (TkvGisLayer *gis = layer->GISLayer(); gis && gis->IsVector()) {
+        TkvGisParams &p = gis->Params;
+        p.ChartRender = QStringLiteral("::") + ARenderFields;
+        p.ChartValues = p.ChartRender;
+        p.ChartLegend = QStringLiteral("::") + ALegendTexts;
+        p.ChartShowLegend = true;
+        p.LabelField = ALabelField;
+        p.LabelColor = QColor(Qt::white);
+        p.LabelPositions = ALabelPosition >= 0 && ALabelPosition < 32 ? 1u << ALabelPosition : 0u;
+    }
+    layer->RefreshData();
+    return layer;
+}
+
+TekKvMapLayer *TFacadeMapFactory::AddXYZPointObjectMapLayer(TekKvXYZPoints *APoints, const QString &AMapName,
+                                                            int AColorCount, double AMin, double AMax)
+{
+    TekKvMap *map = TObjHandlingUtils::GetMap(AMapName);
+    if (!map || !APoints)
+        return nullptr;
+    TekKvMapLayer *layer = map->CreateLayerObject(APoints);
+    if (!layer)
+        return nullptr;
+    if (TkvGisLayer *gis = layer->GISLayer(); gis && gis->IsVector()) {
+        TkvGisParams &p = gis->Params;
+        p.RenderZones = AColorCount;
+        p.RenderDefaultColor = QColor(225, 225, 191);
+        p.RenderStartColor = QColor(255, 255, 191);
+        p.RenderEndColor = QColor(99, 52, 52);
+        p.RenderExpression = QStringLiteral("ValueColor");
+        p.RenderMin = AMin;
+        p.RenderMax = AMax;
+        p.MarkerColor = qGuiApp ? QGuiApplication::palette().color(QPalette::Highlight) : QColor(0, 120, 215);
+    }
+    layer->RefreshData();
+    return layer;
 }
 
 TekKvMapLayer *TFacadeMapFactory::AddorReplaceGridMapLayer(const QString &AMapName, const QString &ALayerName,

@@ -13,13 +13,16 @@ class TGrid;
 class TqmColorScale;
 class TqmExtent;
 class TekKvDataset;
+class TekKvGrid3D;
 class TekKvMap;
 class TekKvMapLayer;
 class TekKvObject;
 class TekKvSource;
+class TekKvSubSourceInfo;
 class TekKvSurface;
 class TekKvWells;
 class TekKvXYZPoints;
+class TqmSymbols;
 
 // Lines of a scene-object list: display names, with the object of each line
 // where the operation attaches it.
@@ -81,6 +84,10 @@ public:
     // file: .csv and .txt text files, .grd and .grd3 grid files. Nil for
     // any other extension. AExisting tells whether it was found.
     TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
+    // Asks for an existing CSV or text file (grid files are not offered);
+    // a chosen file becomes the info's source (empty when the file gives
+    // none). A cancelled dialog changes nothing. Always true.
+    bool SelectSourceFile(TekKvSubSourceInfo &AInfo, TekKvSource *&ASource, bool &AExisting);
     // Everything that shows data of the source rereads it (objects and maps).
     void UpdateObjectUsedBySource(TekKvSource *ASource);
 };
@@ -90,6 +97,8 @@ class TFacadeDatasetFactory
 public:
     // A new grid dataset ("<name>_Grid", made unique) on the source.
     TekKvDataset *GetDatasetGrid(const QString &AName, TekKvSource *ASource);
+    // A new 3D grid dataset ("<name>_3D Grid", made unique) on the source.
+    TekKvDataset *GetDataset3DGrid(const QString &AName, TekKvSource *ASource);
     // A new tabular point dataset on the source (named after its file, made
     // unique) reading the given columns; the table is the source's file.
     TekKvDataset *GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX, const QString &AFieldY,
@@ -104,6 +113,12 @@ public:
     TekKvSurface *AddGridObject(const QString &AGroupName, const QString &AObjectName, const QString &ADatasetName,
                                 const TqmExtent *AExtent, const QString &ARemark, const TqmColorScale *AColorScale,
                                 bool ATopPlot);
+    // A 3D grid object on the dataset, appended to the plain group (default
+    // "3D Grids"), node points hidden, symbols and colour scale copied when
+    // given. Loaded: it reads its data; otherwise it is disabled and unread.
+    TekKvGrid3D *Add3DGridObject(const QString &AGroupName, const QString &AObjectName, const QString &ADatasetName,
+                                 const QString &ARemark, const TqmSymbols *ASymbols, const TqmColorScale *AColorScale,
+                                 bool ALoaded);
     // A point set on the dataset, first child of the plain group (default
     // "Points", made when missing); with ARefresh it reads its data.
     TekKvXYZPoints *GetXYZPointObject(const QString &AGroupName, const QString &AObjectName,
@@ -113,6 +128,20 @@ public:
 class TFacadeMapFactory
 {
 public:
+    // A layer of the dataset drawn with the colour scale on the map of that
+    // exact name; the map repaints. Nothing without such a map.
+    TekKvMapLayer *AddGridMapLayerAsDataset(const QString &AMapName, const QString &ADatasetName,
+                                            const TqmColorScale *AColorScale);
+    // A layer of the point dataset drawn as pie charts of the render fields
+    // (with their legend texts shown), labelled in white from the label
+    // field at the one position given. Nothing without such a map.
+    TekKvMapLayer *AddXYZPointDatesetMapLayerPieChart(const QString &ADatasetName, const QString &AMapName,
+                                                      const QString &ARenderFields, const QString &ALegendTexts,
+                                                      const QString &ALabelField, int ALabelPosition);
+    // A layer of the point set whose markers are coloured by value in
+    // AColorCount zones from AMin to AMax. Nothing without such a map.
+    TekKvMapLayer *AddXYZPointObjectMapLayer(TekKvXYZPoints *APoints, const QString &AMapName, int AColorCount,
+                                             double AMin, double AMax);
     // On the map of that exact name: the external layers named ALayerName are
     // deleted and a layer of the grid file drawn with the colour scale added
     // in their place, half transparent. Nothing without such a map.

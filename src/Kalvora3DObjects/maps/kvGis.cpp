@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -341,6 +342,26 @@ QString TkvGisLayer::ConfigText() const
     l << QStringLiteral("MinScale=%1").arg(Params.MinScale, 0, 'g', 17);
     l << QStringLiteral("MaxScale=%1").arg(Params.MaxScale, 0, 'g', 17);
     l << QStringLiteral("Label.Field=%1").arg(Params.LabelField);
+    if (Params.LabelColor.isValid())
+        l << QStringLiteral("Label.Color=%1").arg(ColorText(Params.LabelColor));
+    if (Params.LabelPositions != 0)
+        l << QStringLiteral("Label.Positions=%1").arg(Params.LabelPositions);
+    if (!Params.ChartRender.isEmpty()) {
+        l << QStringLiteral("Chart.Render=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.ChartRender)));
+        l << QStringLiteral("Chart.Values=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.ChartValues)));
+        l << QStringLiteral("Chart.Legend=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.ChartLegend)));
+        l << QStringLiteral("Chart.ShowLegend=%1").arg(Params.ChartShowLegend ? 1 : 0);
+    }
+    if (!Params.RenderExpression.isEmpty()) {
+        l << QStringLiteral("Render.Expression=%1")
+                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.RenderExpression)));
+        l << QStringLiteral("Render.Zones=%1").arg(Params.RenderZones);
+        l << QStringLiteral("Render.DefaultColor=%1").arg(ColorText(Params.RenderDefaultColor));
+        l << QStringLiteral("Render.StartColor=%1").arg(ColorText(Params.RenderStartColor));
+        l << QStringLiteral("Render.EndColor=%1").arg(ColorText(Params.RenderEndColor));
+        l << QStringLiteral("Render.Min=%1").arg(Params.RenderMin, 0, 'g', 17);
+        l << QStringLiteral("Render.Max=%1").arg(Params.RenderMax, 0, 'g', 17);
+    }
     for (int i = 0; i < Params.AltitudeMapZones.size(); ++i)
         l << QStringLiteral("Zone%1=%2").arg(i).arg(Params.AltitudeMapZones[i]);
     for (std::size_t i = 0; i < ParamsList.size(); ++i) {
@@ -388,6 +409,20 @@ void TkvGisLayer::ApplyConfigText(const QString &text)
         Params.MinScale = v("MinScale").toDouble();
         Params.MaxScale = v("MaxScale").toDouble();
         Params.LabelField = v("Label.Field");
+        auto enc = [&](const char *k) { return QUrl::fromPercentEncoding(v(k).toLatin1()); };
+        Params.LabelColor = TextColor(v("Label.Color"), QColor());
+        Params.LabelPositions = v("Label.Positions").toUInt();
+        Params.ChartRender = enc("Chart.Render");
+        Params.ChartValues = enc("Chart.Values");
+        Params.ChartLegend = enc("Chart.Legend");
+        Params.ChartShowLegend = b("Chart.ShowLegend", false);
+        Params.RenderExpression = enc("Render.Expression");
+        Params.RenderZones = std::max(0, n("Render.Zones", 0));
+        Params.RenderDefaultColor = TextColor(v("Render.DefaultColor"), QColor());
+        Params.RenderStartColor = TextColor(v("Render.StartColor"), QColor());
+        Params.RenderEndColor = TextColor(v("Render.EndColor"), QColor());
+        Params.RenderMin = v("Render.Min").toDouble();
+        Params.RenderMax = v("Render.Max").toDouble();
         QStringList zones;
         for (int i = 0;; ++i) {
             const QString z = ConfigValue(text, QStringLiteral("Zone%1").arg(i));

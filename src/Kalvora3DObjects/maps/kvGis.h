@@ -144,6 +144,24 @@ struct TkvGisParams
     double MinScale = 0;    // zoom range in which the layer draws (0 = no limit)
     double MaxScale = 0;
     QString LabelField;
+    QColor LabelColor;           // invalid: the viewer's default
+    unsigned LabelPositions = 0; // set of label positions, bit i for position i
+    // Pie charts of point layers: the fields charted ("::" and the field
+    // names), the fields the slice sizes come from, and the legend texts.
+    QString ChartRender;
+    QString ChartValues;
+    QString ChartLegend;
+    bool ChartShowLegend = false;
+    // Markers coloured by the value of an expression in RenderZones zones
+    // from RenderMin to RenderMax (start to end colour; the default colour
+    // outside the range). Off while the expression is empty.
+    QString RenderExpression;
+    int RenderZones = 0;
+    QColor RenderDefaultColor;
+    QColor RenderStartColor;
+    QColor RenderEndColor;
+    double RenderMin = 0;
+    double RenderMax = 0;
     // Altitude zones of grid layers: "low,high,colour,legend" lines.
     QStringList AltitudeMapZones;
 };

@@ -63,6 +63,12 @@ public:
         (void)AElevation;
     }
 
+    // ---- the main window ----
+    // Brings the state of the main window's commands and its list of
+    // editable objects up to date after the current event (posted; nothing
+    // without a main window).
+    virtual void PostCommandStateUpdate() {}
+
     // ---- the 3D viewer ----
     // Whether the frame being drawn is the main viewer's (not another view's
     // or an off-screen render); empty when the program cannot tell (the
