@@ -761,14 +761,19 @@ void TekKvGrid3D::SaveCache()
 
 void TekKvGrid3D::SaveCacheGrid()
 {
+    if (FGrid->Empty() || !FGrid->HasValues()) {
+        // An empty grid has no file form; a stale cache would come back, and
+        // a cache entry without its file would fail the project's save.
+        const QString stale = CacheFileName(false);
+        if (!stale.isEmpty()) {
+            QFile::remove(stale);
+            CacheManager()->DeleteCacheFile(kCacheGrid);
+        }
+        return;
+    }
     const QString file = CacheFileName(true);
     if (file.isEmpty())
         return;
-    if (FGrid->Empty() || !FGrid->HasValues()) {
-        // An empty grid has no file form; a stale cache would come back.
-        QFile::remove(file);
-        return;
-    }
     // Written under a temporary name first: the cache is also the edit backup.
     const QString tmp = file + QStringLiteral(".tmp");
     QFile::remove(tmp);

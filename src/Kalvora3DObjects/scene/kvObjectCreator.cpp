@@ -65,14 +65,11 @@ QStringList CollectCacheFiles(TekKvObject *AObject)
         AObject->SaveCache();
     for (int i = 0; i < cm->Count(); ++i) {
         const QString full = cm->Items(i)->FileNameFull();
-        // An object with nothing to keep writes no file (a disabled, unread
-        // 3D grid); shapes without a coordinate system have no .prj.
-        if (!QFileInfo::exists(full))
-            continue;
         files.append(full);
         const QFileInfo fi(full);
         if (fi.suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0) {
             const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName();
+            // Shapes without a coordinate system have no .prj.
             for (const char *ext : {".shx", ".dbf", ".prj"})
                 if (QFileInfo::exists(base + QLatin1String(ext)))
                     files.append(base + QLatin1String(ext));
