@@ -246,6 +246,7 @@ private:
     bool DOILowerChecked() const;
     bool DOIUpperChecked() const;
     bool AddOneDOIPointSet(const QString &AName, const QString &AZ);
+    void AddGenericDOIPoints();
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
     // 2D models of a table: WHERE, fixed extent and the dataset's sources.

@@ -107,8 +107,10 @@ void TfKalvoraAddDataWizard::AddDOIPoints()
     const Sst sub = GetChosenSourceSubType();
     const bool lower = DOILowerChecked();
     const bool upper = DOIUpperChecked();
-    if (!DOIIsGerdaSubtype(sub) || (!lower && !upper))
+    if (!DOIIsGerdaSubtype(sub) || (!lower && !upper)) {
+        AddGenericDOIPoints();
         return;
+    }
     // The positions of the models joined to their DOI rows (the dataset adds
     // the join of the four tables).
     DOISetFieldBox(cbID, QStringLiteral("ODVPOS.MODEL"));
@@ -156,4 +158,37 @@ void TfKalvoraAddDataWizard::AddDOIPoints()
     } else {
         FCreatedObject = nullptr;
     }
+}
+
+void TfKalvoraAddDataWizard::AddGenericDOIPoints()
+{
+    if (GetChosenObjectType() != TekObjectType::otODV || GetChosenSourceType() != TekKvSourceType::stASCIIFile)
+        return;
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    if (!ds || ds->UseLayerFieldInfo || !ds->LayerColumnInfo()->UseDOI || ds->LayerColumnInfo()->ColDOILayer.isEmpty())
+        return;
+    const TekKvDatasetODVLayerColumnInfo *map = ds->LayerColumnInfo();
+    // The point set reads the same table: X, Y and the DOI column.
+    DOISetFieldBox(cbX, map->GetFieldName(map->ColXPosition));
+    DOISetFieldBox(cbY, map->GetFieldName(map->ColYPosition));
+    DOISetFieldBox(cbZ, map->ColDOILayer);
+    DOISetFieldBox(cbID, QStringLiteral("(none)"));
+    eFields->setText(QStringLiteral("*"));
+    (map->DOIZisDepth ? rbZDepth : rbZElevation)->setChecked(true);
+    eFrom->setText(ds->SourceInfoLayers()->TableName);
+    mWhere->clear();
+    leObjectName->setText(kv::adddata::CleanObjectName(leObjectName->text()) + QStringLiteral("_DOI"));
+    // The models and their dataset stay; a failure of the points takes them
+    // too, as any failure of Finish does.
+    if (FCreatedObject)
+        FCreatedProfiles.push_back(FCreatedObject);
+    FCreatedDatasets.push_back(ds->DatasetName());
+    FTmpDatasetName.clear();
+    // "XYZ Points": the object-page rule makes the tabular dataset from the
+    // controls above.
+    FASCIIKind->button(0)->setChecked(true);
+    UpdateObjectPages();
+    cboGroup->setEditText(QString());
+    cboGroup->setCurrentIndex(-1);
+    FinishWizard();
 }
