@@ -1103,12 +1103,14 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
     // The GERDA choice: 1D models (also those of the workbench), 2D models,
     // logs; "None" gives depth-of-investigation points only.
     auto gerda = [this] {
+        if (FAddingDOI)
+            return Ot::otXYZ;
         switch (FGerdaKind->checkedId()) {
         case 0:
         case 3: return Ot::otODV;
         case 1: return Ot::otTDV;
         case 2: return Ot::otLogs;
-        default: return Ot::otNone;
+        default: return DOILowerChecked() || DOIUpperChecked() ? Ot::otXYZ : Ot::otNone;
         }
     };
     switch (type) {
@@ -2632,24 +2634,33 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
 
 void TfKalvoraAddDataWizard::FinishWizard()
 {
+    FAddingDOI = false;
     // The source (a CSV source is made anew, which writes the final format
     // into schema.ini), then the dataset and the object.
     if (!FTmpSource || GetChosenSourceType() == St::stCSV)
         CreateOrReuseSource();
     if (!FTmpSource)
         throw kv::EKvError(QStringLiteral("The source could not be made for ") + FTmpSourceText);
-    if (!TmpDataset())
-        CreateTempDataset();
-    if (TekKvDataset *d = TmpDataset())
-        d->SetSourceName(FTmpSourceName);
-    ConfigureDataset();
-    // "TDV Models (From Workbench)": one object per chosen layer value.
-    if (IsGerda(GetChosenSourceSubType()) && FGerdaKind->checkedId() == 3) {
-        AddWorkbenchModels();
-        return;
+    // A GERDA source without a kind of models chosen only yields
+    // depth-of-investigation points.
+    const bool doiOnly =
+        IsGerda(GetChosenSourceSubType()) && (FGerdaKind->checkedId() < 0 || FGerdaKind->checkedId() == 4);
+    if (!doiOnly) {
+        if (!TmpDataset())
+            CreateTempDataset();
+        if (TekKvDataset *d = TmpDataset())
+            d->SetSourceName(FTmpSourceName);
+        ConfigureDataset();
+        // "TDV Models (From Workbench)": one object per chosen layer value.
+        if (IsGerda(GetChosenSourceSubType()) && FGerdaKind->checkedId() == 3)
+            AddWorkbenchModels();
+        else
+            CreateObject(GetChosenObjectType());
+    } else {
+        DeleteTmpDataset();
     }
-    CreateObject(GetChosenObjectType());
     AddFurtherGridFiles();
+    AddDOIPoints();
 }
 
 void TfKalvoraAddDataWizard::AddFurtherGridFiles()

@@ -239,6 +239,14 @@ private:
     void WorkbenchEnter();
     bool WorkbenchNext();
     void AddWorkbenchModels();
+    // Depth-of-investigation points of 1D models: "<name>_DOILower" and
+    // "<name>_DOIUpper" of a GERDA database, "<name>_DOI" of a 1D-model
+    // file whose columns name a DOI column.
+    void AddDOIPoints();
+    bool DOILowerChecked() const;
+    bool DOIUpperChecked() const;
+    bool AddOneDOIPointSet(const QString &AName, const QString &AZ);
+    void AddGenericDOIPoints();
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
     // 2D models of a table: WHERE, fixed extent and the dataset's sources.
@@ -421,6 +429,8 @@ private:
     QListWidget *lstWBChosen = nullptr;
     // Line profiles were made for a GERDA supplementary model in this Finish.
     bool FGerdaSupProfileAdded = false;
+    // Finish is adding depth-of-investigation points: the kind is points.
+    bool FAddingDOI = false;
     QString FTmpSourceText;
     QStringList FTmpSourceNames;
     TekKvSource *FTmpSource = nullptr;

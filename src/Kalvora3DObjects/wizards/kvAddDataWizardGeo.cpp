@@ -189,6 +189,8 @@ QWidget *TfKalvoraAddDataWizard::BuildGerdaPage()
     for (int i = 0; i < 5; ++i)
         AddChoice(box, bl, FGerdaKind, QStringLiteral("rbGerda%1").arg(i), QString::fromLatin1(items[i]), i);
     l->addWidget(box);
+    // This wizard makes depth-of-investigation points.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::DOIPoints));
     gbGerdaDOI = new QGroupBox(QStringLiteral("GERDA Add DOI (Firebrid Database only)"), page);
     gbGerdaDOI->setObjectName(QStringLiteral("gbGerdaDOI"));
     auto *dl = new QHBoxLayout(gbGerdaDOI);
@@ -444,13 +446,28 @@ void TfKalvoraAddDataWizard::GerdaEnter()
     SetReasonOf(FGerdaKind->button(2), ObjectKindUnavailableReason(Ot::otLogs, sub));
     // The workbench's layer values are 1D models of their own.
     SetReasonOf(FGerdaKind->button(3), ObjectKindUnavailableReason(Ot::otODV, sub));
+    // Depth-of-investigation points: the database must hold their table.
     SetReasonOf(FGerdaKind->button(4), KvCapabilities().Reason({kvcap::DOIPoints}));
-    SetReasonOf(gbGerdaDOI, KvCapabilities().Reason({kvcap::DOIPoints}));
+    QString doiReason = KvCapabilities().Reason({kvcap::DOIPoints});
+    bool hasDOI = false;
+    if (doiReason.isEmpty() && FTmpSource && IsGerdaSub(sub)) {
+        try {
+            hasDOI = FTmpSource->TableExists(QStringLiteral("ODVDOI"));
+        } catch (const std::exception &e) {
+            LogCaught(kLogTag, QStringLiteral("ODVDOI table: ") + ErrorOf(e));
+        }
+    }
+    if (doiReason.isEmpty() && !hasDOI)
+        doiReason = QStringLiteral("The database has no table ODVDOI of depths of investigation");
+    SetReasonOf(gbGerdaDOI, doiReason);
+    if (!hasDOI)
+        for (QCheckBox *c : gbGerdaDOI->findChildren<QCheckBox *>())
+            c->setChecked(false);
 }
 
 bool TfKalvoraAddDataWizard::GerdaNext()
 {
-    if (FGerdaKind->checkedId() < 0) {
+    if (FGerdaKind->checkedId() < 0 && !DOILowerChecked() && !DOIUpperChecked()) {
         Refuse(QStringLiteral("Select data type"));
         return false;
     }

@@ -129,12 +129,12 @@ TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqlit
     Driver d(wizard);
     ToGerdaPage(d, answers);
     // What this program cannot make from a GERDA database is offered disabled, with the reason.
-    for (const char *name : {"rbGerda1", "rbGerda4"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
-        EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
-    }
+    EXPECT_FALSE(d.Child<QAbstractButton>("rbGerda1")->isEnabled());
+    EXPECT_FALSE(d.Child<QAbstractButton>("rbGerda1")->toolTip().isEmpty());
+    // A database without the table of depths of investigation offers no DOI points.
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbGerda4")->isEnabled());
     EXPECT_FALSE(d.Child<QWidget>("gbGerdaDOI")->isEnabled());
+    EXPECT_EQ(d.Child<QWidget>("gbGerdaDOI")->toolTip(), "The database has no table ODVDOI of depths of investigation");
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Select data type");
     d.Click("rbGerda0");
@@ -442,6 +442,183 @@ TEST_F(GerdaModelsWizard, ModelsOfCsvFilesAreCountedLikeSqlitesImportOfTheFile)
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(Summary(m), want);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Depth-of-investigation points of a GERDA database
+
+// The GERDA fixture with a table ODVDOI for every other position, and a flat
+// terrain (elevation 50) over the scene, added through the wizard, so that
+// depths become elevations.
+class GerdaDOIWizard : public GerdaModelsWizard
+{
+protected:
+    void SetUp() override
+    {
+        GerdaModelsWizard::SetUp();
+        Sqlite(file, "CREATE TABLE ODVDOI (MODEL INTEGER, POSITION INTEGER, DOILOWER REAL, DOIUPPER REAL); "
+                     "INSERT INTO ODVDOI SELECT MODEL, POSITION, 20 + POSITION + MODEL / 10.0, 5 + POSITION / 4.0 "
+                     "FROM ODVPOS WHERE POSITION % 2 = 1;");
+        // The terrain's grid answers elevations, as the program sets up.
+        TekKvXYZPoints::SetSurfaceElevationQuery(
+            [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
+                auto *surface = dynamic_cast<TekKvSurface *>(ASurface);
+                return surface && surface->ElevationAt(AEasting, ANorthing, AElevation);
+            });
+    }
+    void TearDown() override
+    {
+        TekKvXYZPoints::SetSurfaceElevationQuery({});
+        GerdaModelsWizard::TearDown();
+    }
+    void AddFlatTerrain(kvtest::TAnswers &AAnswers)
+    {
+        const QString grd = work.filePath("terrain.grd");
+        kvtest::writeFile(grd, "DSAA\n3 3\n499000 512000\n6199000 6212000\n50 50\n50 50 50\n50 50 50\n50 50 50\n");
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(AAnswers, grd);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        d.Type("leObjectName", "Terrain");
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(ProjectSettings()->TerrainModelName(), "Terrain");
+    }
+    // "x|y|elevation" of the DOI rows joined to their positions and models,
+    // of these editions (all when empty), by sqlite3.
+    QStringList SqlDOIPoints(const char *AColumn, const QString &AEditions)
+    {
+        QString sql = QStringLiteral("SELECT printf('%.2f|%.2f|%.2f', p.XUTM, p.YUTM, 50 - d.%1) FROM ODVPOS p, "
+                                     "ODVDOI d, MODEL m, ODVMODSE s WHERE p.POSITION = d.POSITION AND p.MODEL = "
+                                     "d.MODEL AND d.MODEL = m.MODEL AND s.MODEL = d.MODEL AND p.XUTM BETWEEN %2 AND "
+                                     "%3 AND p.YUTM BETWEEN %4 AND %5")
+                          .arg(QLatin1String(AColumn))
+                          .arg(odvfixture::MinX, 0, 'f', 2)
+                          .arg(odvfixture::MaxX, 0, 'f', 2)
+                          .arg(odvfixture::MinY, 0, 'f', 2)
+                          .arg(odvfixture::MaxY, 0, 'f', 2);
+        if (!AEditions.isEmpty())
+            sql += QStringLiteral(" AND m.EDITION IN (%1)").arg(AEditions);
+        QStringList rows = Sqlite(file, sql + QLatin1Char(';')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        rows.sort();
+        return rows;
+    }
+    static QStringList PointsOf(const QString &AName)
+    {
+        for (TekKvXYZPoints *p : Objects<TekKvXYZPoints>())
+            if (p->DisplayName() == AName) {
+                QStringList rows;
+                for (const TekXYZPoint &pt : p->Points())
+                    rows << QStringLiteral("%1|%2|%3")
+                                .arg(pt.Easting, 0, 'f', 2)
+                                .arg(pt.Northing, 0, 'f', 2)
+                                .arg(pt.Elevation, 0, 'f', 2);
+                rows.sort();
+                return rows;
+            }
+        return {QStringLiteral("no points named ") + AName};
+    }
+    static QStringList PointNames()
+    {
+        QStringList names;
+        for (TekKvXYZPoints *p : Objects<TekKvXYZPoints>())
+            names << p->DisplayName();
+        names.sort();
+        return names;
+    }
+    void CheckDOIBoxes(Driver &d, bool ALower, bool AUpper)
+    {
+        ASSERT_TRUE(d.Child<QWidget>("gbGerdaDOI")->isEnabled());
+        d.Child<QCheckBox>("cbDOILower")->setChecked(ALower);
+        d.Child<QCheckBox>("cbDOIUpper")->setChecked(AUpper);
+    }
+};
+
+// The GERDA choice "None" with both DOI boxes: two point sets and no models.
+TEST_F(GerdaDOIWizard, NoneWithBothBoxesGivesTheLowerAndUpperDepthsOfTheDOIRows)
+{
+    const QStringList lower = SqlDOIPoints("DOILOWER", {});
+    const QStringList upper = SqlDOIPoints("DOIUPPER", {});
+    ASSERT_GE(lower.size(), 2);
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    AddFlatTerrain(answers);
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbGerda4")->isEnabled());
+    CheckDOIBoxes(d, true, true);
+    d.Click("rbGerda4");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    d.Type("leObjectName", "Survey");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    EXPECT_TRUE(Objects<TekKvODVModels>().empty());
+    EXPECT_EQ(PointNames(), QStringList({"Survey_DOILower", "Survey_DOIUpper"}));
+    EXPECT_EQ(PointsOf("Survey_DOILower"), lower);
+    EXPECT_EQ(PointsOf("Survey_DOIUpper"), upper);
+    // Each point set reads its own dataset; the terrain's stays.
+    EXPECT_EQ(Datasets().Count(), 3);
+
+    SaveAndReopen();
+    EXPECT_EQ(PointsOf("Survey_DOILower"), lower);
+}
+
+// 1D models of a checked edition with "DOI Lower": the models object and the
+// lower depths of that edition's models only.
+TEST_F(GerdaDOIWizard, CheckedEditionsLimitTheDOIPointsBesideTheModels)
+{
+    const QStringList want = SqlDOIPoints("DOILOWER", "20");
+    ASSERT_FALSE(want.isEmpty());
+    ASSERT_NE(want, SqlDOIPoints("DOILOWER", {}));
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    AddFlatTerrain(answers);
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    CheckDOIBoxes(d, true, false);
+    d.Click("rbGerda0");
+    ASSERT_TRUE(d.Next());
+    auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+    frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+    const QString ident = Sqlite(file, "SELECT IDENT FROM MOEDITION WHERE EDITION = 20;");
+    const QList<QListWidgetItem *> items = frame->cbbEditions->findItems(ident, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << ident.toStdString();
+    items.first()->setCheckState(Qt::Checked);
+    ASSERT_TRUE(d.Next());
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    d.Type("leObjectName", "Edition twenty");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(Objects<TekKvODVModels>().size(), 1u);
+    EXPECT_EQ(Summary(Objects<TekKvODVModels>()[0]), SqlModels("20"));
+    EXPECT_EQ(PointNames(), QStringList({"Edition twenty_DOILower"}));
+    EXPECT_EQ(PointsOf("Edition twenty_DOILower"), want);
+}
+
+// Without a terrain the depths cannot be read: "Failed to add DOI!" is shown,
+// the point set and its dataset go, the models made before stay.
+TEST_F(GerdaDOIWizard, AFailingPointSetLeavesNothingOfItsOwnAndKeepsTheModels)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    CheckDOIBoxes(d, true, false);
+    d.Click("rbGerda0");
+    ASSERT_TRUE(d.Next());
+    auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+    frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+    for (int i = 0; i < frame->cbbEditions->count(); ++i)
+        frame->cbbEditions->item(i)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(d.Next());
+    ASSERT_TRUE(d.Next());
+    d.Type("leObjectName", "Models");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    EXPECT_TRUE(answers.Texts.contains("Failed to add DOI!")) << answers.Texts.join('\n').toStdString();
+    EXPECT_TRUE(Objects<TekKvXYZPoints>().empty());
+    ASSERT_EQ(Objects<TekKvODVModels>().size(), 1u);
+    EXPECT_EQ(Datasets().Count(), 1);
+    EXPECT_NE(Datasets().GetDataset("Models"), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,8 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
                 Pick(f->cboValue, "R1");
                 f->seNextValue->setValue(1);
                 f->rbDepths->setChecked(true);
+                // The form remembers the DOI choice of an earlier test.
+                f->chkDOI->setChecked(false);
                 f->bOK->click();
                 if (f->isVisible()) {
                     ADD_FAILURE() << "the column form refused its choice";
@@ -218,6 +220,79 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
     EXPECT_EQ(after, before);
 }
 
+// A model a line whose DOI column is assigned: Finish makes the models and
+// the point set "<name>_DOI" of the file's X, Y and DOI elevations.
+TEST_F(ModelFilesWizard, AnAssignedDOIColumnGivesAPointSetBesideTheModels)
+{
+    const QString file = work.filePath("doi.xyz");
+    QByteArray text = "ID X Y T1 T2 R1 R2 DOI\n";
+    for (int i = 0; i < 6; ++i)
+        text += QByteArray::number(i + 1) + ' ' + QByteArray::number(i == 4 ? 2600 : 1100 + 90 * i) + ' '
+                + QByteArray::number(5100 + 40 * i) + " 0 " + QByteArray::number(5 + i) + ' '
+                + QByteArray::number(12 + i) + ' ' + QByteArray::number(80 - i) + ' ' + QByteArray::number(-30 - i)
+                + ".25\n";
+    kvtest::writeFile(file, text);
+    QStringList want =
+        Awk(file, "printf \"%.2f|%.2f|%.2f\\n\", $2, $3, $8").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    want.sort();
+    ASSERT_EQ(want.size(), 5);
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    ASSERT_TRUE(d.Next());
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
+        f->Frame()->rbDot->setChecked(true);
+        f->OKButton()->click();
+    });
+    d.Click("bSourceSettings");
+    ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+    d.Click("rbASCIIKind3");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpObjectODVGeneric);
+    auto *frame = static_cast<TfekKalvoraODVDatasetFrame *>(d.Child<QWidget>("frODVGeneric"));
+    OnNextDialog<TfrmKalvoraODVDatasetGeoSoftLayerFieldForm>([](TfrmKalvoraODVDatasetGeoSoftLayerFieldForm *f) {
+        Pick(f->cboX, "X");
+        Pick(f->cboY, "Y");
+        f->seNoLayers->setValue(2);
+        Pick(f->cboTop, "T1");
+        f->seNextTop->setValue(1);
+        Pick(f->cboValue, "R1");
+        f->seNextValue->setValue(1);
+        f->rbDepths->setChecked(true);
+        f->chkDOI->setChecked(true);
+        Pick(f->cboDOI, "DOI");
+        f->rbDOIElevations->setChecked(true);
+        f->bOK->click();
+        if (f->isVisible()) {
+            ADD_FAILURE() << "the column form refused its choice";
+            f->reject();
+        }
+    });
+    frame->bSetFieldsLayers->click();
+    ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    ASSERT_TRUE(d.FinishAs("Survey", answers)) << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(Objects<TekKvODVModels>().size(), 1u);
+    EXPECT_EQ(Objects<TekKvODVModels>()[0]->StackCount(), 5);
+    std::vector<TekKvXYZPoints *> points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->DisplayName(), "Survey_DOI");
+    QStringList got;
+    for (const TekXYZPoint &p : points[0]->Points())
+        got << QStringLiteral("%1|%2|%3")
+                   .arg(p.Easting, 0, 'f', 2)
+                   .arg(p.Northing, 0, 'f', 2)
+                   .arg(p.Elevation, 0, 'f', 2);
+    got.sort();
+    EXPECT_EQ(got, want);
+    // Models and points each read their own dataset.
+    EXPECT_EQ(Datasets().Count(), 2);
+}
+
 TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFailedFinish)
 {
     // A model a line, and a GeoSoft XYZ file of raw data chosen on the page.
@@ -255,6 +330,7 @@ TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFaile
                 f->seNoLayers->setValue(1);
                 Pick(f->cboTop, "T1");
                 Pick(f->cboValue, "R1");
+                f->chkDOI->setChecked(false);
                 f->bOK->click();
             });
             frame->bSetFieldsLayers->click();
