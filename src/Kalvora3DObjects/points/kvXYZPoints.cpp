@@ -1609,6 +1609,7 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
     fProgress->Initialize(QStringLiteral("Refreshing ") + DisplayName(), int(std::min<qint64>(count, INT_MAX)), 200,
                           count > 1000, true);
     bool stopped = false;
+    qint64 skipped = 0;
     struct TEnd
     {
         TekKvXYZPoints *Set;
@@ -1699,7 +1700,9 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
                 pz = z;
             }
         } catch (const kv::EKvError &) {
-            // An invalid record is skipped.
+            // An invalid record is skipped; the log names the first and counts them all.
+            if (skipped++ == 0)
+                LogCaught(DisplayName(), QStringLiteral("Reading a point record"));
         }
         fProgress->UpdateStatus();
         if (fProgress->Stopped()) {
@@ -1707,6 +1710,8 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
             break;
         }
     }
+    if (skipped > 0)
+        WriteLog(DisplayName() + QStringLiteral(": %1 invalid point records skipped").arg(skipped));
     return !stopped;
 }
 
