@@ -1017,66 +1017,47 @@ void ModelDBExportRefill(QComboBox *ABox, const QStringList &AEntries)
 
 } // namespace
 
-void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType)
+void TfKalvoraModelDBExport::FillListFromQuery(QComboBox *ABox, const QString &AWhat, const QString &ASQL,
+                                               const TSqlParams &AParams, const QString &ACodeField,
+                                               const QString &ATextField)
 {
     QStringList entries;
     try {
         if (IsTargetOpen()) {
-            auto q = Target().OpenQuery(
-                QStringLiteral("SELECT * FROM Code WHERE CodeType = :CodeType ORDER BY ShortText, LongText"),
-                {{QStringLiteral("CodeType"), ACodeType}});
+            auto q = Target().OpenQuery(ASQL, AParams);
             for (q->First(); !q->Eof(); q->Next()) {
-                const TField code = q->FieldByName(QStringLiteral("CODE"));
-                const TField text = q->FieldByName(QStringLiteral("LONGTEXT"));
+                const TField code = q->FieldByName(ACodeField);
+                const TField text = q->FieldByName(ATextField);
                 if (!code.IsNull() && !text.IsNull())
                     entries << code.AsString().trimmed() + QLatin1Char(' ') + text.AsString();
             }
         }
     } catch (const std::exception &e) {
-        LogCaught(kModelDBExportLog, QStringLiteral("code list: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, AWhat + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
     ModelDBExportRefill(ABox, entries);
 }
 
+void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType)
+{
+    FillListFromQuery(ABox, QStringLiteral("code list"),
+                      QStringLiteral("SELECT * FROM Code WHERE CodeType = :CodeType ORDER BY ShortText, LongText"),
+                      {{QStringLiteral("CodeType"), ACodeType}}, QStringLiteral("CODE"), QStringLiteral("LONGTEXT"));
+}
+
 void TfKalvoraModelDBExport::FillPurposeList()
 {
-    QStringList entries;
-    try {
-        if (IsTargetOpen()) {
-            auto q = Target().OpenQuery(QStringLiteral("SELECT * FROM Purpose_List ORDER BY ShortText, LongText"));
-            for (q->First(); !q->Eof(); q->Next()) {
-                const TField code = q->FieldByName(QStringLiteral("CODE"));
-                const TField text = q->FieldByName(QStringLiteral("LONGTEXT"));
-                if (!code.IsNull() && !text.IsNull())
-                    entries << code.AsString().trimmed() + QLatin1Char(' ') + text.AsString();
-            }
-        }
-    } catch (const std::exception &e) {
-        LogCaught(kModelDBExportLog, QStringLiteral("purpose list: ") + QString::fromUtf8(e.what()));
-        ShowError(QString::fromUtf8(e.what()));
-    }
-    ModelDBExportRefill(cbPurpose, entries);
+    FillListFromQuery(cbPurpose, QStringLiteral("purpose list"),
+                      QStringLiteral("SELECT * FROM Purpose_List ORDER BY ShortText, LongText"), {},
+                      QStringLiteral("CODE"), QStringLiteral("LONGTEXT"));
 }
 
 void TfKalvoraModelDBExport::FillCoorSysList()
 {
-    QStringList entries;
-    try {
-        if (IsTargetOpen()) {
-            auto q = Target().OpenQuery(QStringLiteral("SELECT * FROM CoorSys ORDER BY Name"));
-            for (q->First(); !q->Eof(); q->Next()) {
-                const TField code = q->FieldByName(QStringLiteral("COORSYSID"));
-                const TField text = q->FieldByName(QStringLiteral("NAME"));
-                if (!code.IsNull() && !text.IsNull())
-                    entries << code.AsString().trimmed() + QLatin1Char(' ') + text.AsString();
-            }
-        }
-    } catch (const std::exception &e) {
-        LogCaught(kModelDBExportLog, QStringLiteral("coordinate systems: ") + QString::fromUtf8(e.what()));
-        ShowError(QString::fromUtf8(e.what()));
-    }
-    ModelDBExportRefill(cbCoorSys, entries);
+    FillListFromQuery(cbCoorSys, QStringLiteral("coordinate systems"),
+                      QStringLiteral("SELECT * FROM CoorSys ORDER BY Name"), {}, QStringLiteral("COORSYSID"),
+                      QStringLiteral("NAME"));
 }
 
 void TfKalvoraModelDBExport::FillTownNoList()

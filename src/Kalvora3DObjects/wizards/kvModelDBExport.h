@@ -13,6 +13,7 @@
 // was. Every new key is the largest key of its table plus one, read inside
 // that transaction. Every value is bound; table and column names are the
 // program's own.
+#include "kvSqlConnection.h"
 #include "qmTypes.h"
 
 #include <QDialog>
@@ -251,6 +252,10 @@ private:
     bool ValidateExport();
     void ResetExportIDs();
     void FillLists();
+    // Fills the box with "<code> <text>" of every row of the query on the
+    // target after "(none)"; an error is logged and shown.
+    void FillListFromQuery(QComboBox *ABox, const QString &AWhat, const QString &ASQL, const TSqlParams &AParams,
+                           const QString &ACodeField, const QString &ATextField);
     void FillCodeList(QComboBox *ABox, int ACodeType);
     void FillPurposeList();
     void FillCoorSysList();
