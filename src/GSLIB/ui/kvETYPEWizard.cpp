@@ -5,6 +5,7 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvSimFrames.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmRegistry.h"
@@ -24,7 +25,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -349,9 +349,7 @@ void TfrmETYPEWizardView::OnCalculationComplete(bool)
 
 void TfrmETYPEWizardView::OnSTDTextChanged(const QString &AText)
 {
-    mmSummary->appendPlainText(AText);
-    mmSummary->verticalScrollBar()->setValue(mmSummary->verticalScrollBar()->maximum());
-    mmSummary->repaint();
+    AppendSimOutput(mmSummary, AText);
     QCoreApplication::processEvents();
 }
 

@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -414,9 +413,7 @@ void TfrmGRIDMERGINGWizardView::OnCalculationComplete(bool)
 
 void TfrmGRIDMERGINGWizardView::OnSTDTextChanged(const QString &AText)
 {
-    mmFinish->appendPlainText(AText);
-    mmFinish->verticalScrollBar()->setValue(mmFinish->verticalScrollBar()->maximum());
-    mmFinish->repaint();
+    AppendSimOutput(mmFinish, AText);
 }
 
 bool TGRIDMERGINGController::ShowWizardView(QObject *AOwner)

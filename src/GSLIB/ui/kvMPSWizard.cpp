@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -567,9 +566,7 @@ void TfrmMPSWizardView::OnCalculationComplete(bool ASuccess)
 void TfrmMPSWizardView::OnSTDTextChanged(const QString &AText)
 {
     mmFinish->clear();
-    mmFinish->appendPlainText(AText);
-    mmFinish->verticalScrollBar()->setValue(mmFinish->verticalScrollBar()->maximum());
-    mmFinish->repaint();
+    AppendSimOutput(mmFinish, AText);
     QCoreApplication::processEvents();
 }
 

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -338,9 +337,7 @@ void TfrmOneDToThreeDWizardView::OnCalculationComplete(bool)
 
 void TfrmOneDToThreeDWizardView::OnSTDTextChanged(const QString &AText)
 {
-    mmFinish->appendPlainText(AText);
-    mmFinish->verticalScrollBar()->setValue(mmFinish->verticalScrollBar()->maximum());
-    mmFinish->repaint();
+    AppendSimOutput(mmFinish, AText);
 }
 
 bool TOneDToThreeDController::ShowWizardView(QObject *AOwner)

@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -199,4 +201,11 @@ std::vector<TekKvGrid3D *> SimGridsLastToFirst()
     std::vector<TekKvGrid3D *> g = TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>();
     std::reverse(g.begin(), g.end());
     return g;
+}
+
+void AppendSimOutput(QPlainTextEdit *AMemo, const QString &AText)
+{
+    AMemo->appendPlainText(AText);
+    AMemo->verticalScrollBar()->setValue(AMemo->verticalScrollBar()->maximum());
+    AMemo->repaint();
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 class QComboBox;
+class QPlainTextEdit;
+class QString;
 class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
@@ -50,3 +52,7 @@ public:
 std::vector<TekKvObject *> SimGroupNodes();
 // The 3D grid objects of the scene from the last to the first.
 std::vector<TekKvGrid3D *> SimGridsLastToFirst();
+
+// A line of a running simulation's output appended to the wizard's memo,
+// scrolled into view and drawn at once.
+void AppendSimOutput(QPlainTextEdit *AMemo, const QString &AText);

@@ -6,6 +6,7 @@
 #include "kvGrid3D.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvSimFrames.h"
 #include "kvUserQuestion.h"
 #include "kvVariogramChart.h"
 #include "kvWells.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -323,9 +323,7 @@ void TfrmTRANSBORHOLEWizardView::OnCalculationComplete(bool)
 
 void TfrmTRANSBORHOLEWizardView::OnSTDTextChanged(const QString &AText)
 {
-    mmSummary->appendPlainText(AText);
-    mmSummary->verticalScrollBar()->setValue(mmSummary->verticalScrollBar()->maximum());
-    mmSummary->repaint();
+    AppendSimOutput(mmSummary, AText);
 }
 
 bool TTRANSBORHOLEController::ShowWizardView(QObject *AOwner)
