@@ -600,10 +600,10 @@ void TfKvMapWindow::CreateActions()
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
-            const bool empty = GIS()->ItemCount() == 0;
+            const bool empty = FKvMap->Layers()->Count() == 0;
             if (!ShowAddLayerWizard(this, FKvMap))
                 return;
-            if (empty && GIS()->ItemCount() > 0)
+            if (empty && FKvMap->Layers()->Count() > 0)
                 AddExtentToHistory();
             UpdateLegend();
             UpdateActionStates();
@@ -965,7 +965,7 @@ void TfKvMapWindow::AddLayerFiles(const QStringList &AFiles)
 {
     if (!FKvMap)
         return;
-    const bool empty = GIS()->ItemCount() == 0;
+    const bool empty = FKvMap->Layers()->Count() == 0;
     for (const QString &f : AFiles)
         FKvMap->CreateLayerExternal(f);
     if (empty) {
