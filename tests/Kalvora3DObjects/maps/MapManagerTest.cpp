@@ -401,8 +401,13 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     }
     EXPECT_EQ(Rows(lm->LayerList()), QStringList{"Wells 2025"});
 
-    // What needs dialogs and layers of later steps is off and says why.
-    for (const char *name : {"aLayerProperties", "aLayerData", "aEditAttributesLayer", "aLegend"}) {
+    // A shape file layer has its properties and source dialogs; the colour
+    // scale legend is for freeform layers only.
+    EXPECT_TRUE(lm->Action("aLayerProperties")->isEnabled());
+    EXPECT_TRUE(lm->Action("aLayerData")->isEnabled());
+    EXPECT_FALSE(lm->Action("aLegend")->isEnabled());
+    // What needs dialogs of later steps is off and says why.
+    for (const char *name : {"aEditAttributesLayer"}) {
         QAction *a = lm->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
