@@ -356,8 +356,7 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aHierarchyAdd", groups);
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
     // A layer has properties when its class has a dialog in the registry.
-    enable("aLayerProperties",
-           hasLayer && layer->EditorEnabled() && KvObjectEditors().Has(layer->ClassName()));
+    enable("aLayerProperties", hasLayer && layer->EditorEnabled() && KvObjectEditors().Has(layer->ClassName()));
     enable("aLayerData", hasLayer && KvObjectEditors().Has(TekKvMapLayer::DataEditorKey()));
     enable("aLegend", hasLayer && dynamic_cast<TekKvMapLayerFreeformLayer *>(layer) && layer->ColorScaleEnabled());
     // What needs dialogs of later steps stays off, with its reason.

@@ -184,14 +184,16 @@ TfKvMapLayerGridEditor::TfKvMapLayerGridEditor(TekKvMapLayerGrid *ALayer)
     page->setObjectName(QStringLiteral("tsColorScale"));
     pages->addTab(page, QStringLiteral("Colorscale"));
     auto *form = new QFormLayout(page);
-    lColorScaleSubSamp = MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth (slow):"), page);
+    lColorScaleSubSamp =
+        MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth (slow):"), page);
     seColorScaleSubSamp = MapLayerDialogsSubSampSpin(page);
     form->addRow(lColorScaleSubSamp, seColorScaleSubSamp);
     ColorBar = new TqmColorBar(page);
     ColorBar->setObjectName(QStringLiteral("ColorBar"));
     ColorBar->setMinimumHeight(40);
     form->addRow(ColorBar);
-    bColorScale = MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), page);
+    bColorScale =
+        MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), page);
     form->addRow(bColorScale);
     layout->addWidget(pages);
     auto *buttons = new QHBoxLayout;
@@ -209,8 +211,8 @@ TfKvMapLayerGridEditor::TfKvMapLayerGridEditor(TekKvMapLayerGrid *ALayer)
             ApplyColorScale();
     });
     connect(bColorScale, &QPushButton::clicked, this, [this] {
-        EditColorScale(FKvMapLayerGrid->ColorScale(), FKvMapLayerGrid->GridMinValue(),
-                       FKvMapLayerGrid->GridMaxValue(), FKvMapLayerGrid->Online(), [this] { ApplyColorScale(); });
+        EditColorScale(FKvMapLayerGrid->ColorScale(), FKvMapLayerGrid->GridMinValue(), FKvMapLayerGrid->GridMaxValue(),
+                       FKvMapLayerGrid->Online(), [this] { ApplyColorScale(); });
     });
     InitControls();
 }
@@ -283,14 +285,16 @@ TfKvMapLayerGridTSEditor::TfKvMapLayerGridTSEditor(TekKvMapLayerGridTS *ALayer)
     scale->setObjectName(QStringLiteral("tsColorScale"));
     pages->addTab(scale, QStringLiteral("Colorscale"));
     auto *scaleForm = new QFormLayout(scale);
-    lColorScaleSubSamp = MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth Factor:"), scale);
+    lColorScaleSubSamp =
+        MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth Factor:"), scale);
     seColorScaleSubSamp = MapLayerDialogsSubSampSpin(scale);
     scaleForm->addRow(lColorScaleSubSamp, seColorScaleSubSamp);
     ColorBar = new TqmColorBar(scale);
     ColorBar->setObjectName(QStringLiteral("ColorBar"));
     ColorBar->setMinimumHeight(40);
     scaleForm->addRow(ColorBar);
-    bColorScale = MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), scale);
+    bColorScale =
+        MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), scale);
     scaleForm->addRow(bColorScale);
     layout->addWidget(pages);
     auto *buttons = new QHBoxLayout;
@@ -413,17 +417,19 @@ TfKvMapLayerGrid3DEditor::TfKvMapLayerGrid3DEditor(TekKvMapLayerGrid3D *ALayer)
     scale->setObjectName(QStringLiteral("tsColorScale"));
     pages->addTab(scale, QStringLiteral("Colorscale"));
     auto *cf = new QFormLayout(scale);
-    lColorScaleSubSamp = MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth (slow):"), scale);
+    lColorScaleSubSamp =
+        MapLayerDialogsLabel(QStringLiteral("lColorScaleSubSamp"), QStringLiteral("Smooth (slow):"), scale);
     seColorScaleSubSamp = MapLayerDialogsSubSampSpin(scale);
     cf->addRow(lColorScaleSubSamp, seColorScaleSubSamp);
-    lColorScale = MapLayerDialogsLabel(QStringLiteral("lColorScale"), QStringLiteral("(Configure color scale in 3D object)"),
-                                       scale);
+    lColorScale = MapLayerDialogsLabel(QStringLiteral("lColorScale"),
+                                       QStringLiteral("(Configure color scale in 3D object)"), scale);
     cf->addRow(lColorScale);
     ColorBar = new TqmColorBar(scale);
     ColorBar->setObjectName(QStringLiteral("ColorBar"));
     ColorBar->setMinimumHeight(40);
     cf->addRow(ColorBar);
-    bColorScale = MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), scale);
+    bColorScale =
+        MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), scale);
     cf->addRow(bColorScale);
     auto *symbols = new QWidget(pages);
     symbols->setObjectName(QStringLiteral("tsSymbols"));
@@ -651,8 +657,8 @@ void TfKvMapLayerModelGroupEditor::InitControls()
 void TfKvMapLayerModelGroupEditor::EnableControls()
 {
     const bool grid = rbGridSlice->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(cb2DGrid), static_cast<QWidget *>(seDepthOffset),
-                       static_cast<QWidget *>(seDepthStep)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(cb2DGrid), static_cast<QWidget *>(seDepthOffset), static_cast<QWidget *>(seDepthStep)})
         w->setEnabled(grid);
     for (QWidget *w : {static_cast<QWidget *>(seElevStep), static_cast<QWidget *>(seElevation)})
         w->setEnabled(!grid);
@@ -705,7 +711,8 @@ TfKvMapLayerVoxelsEditor::TfKvMapLayerVoxelsEditor(TekKvMapLayerVoxels *ALayer)
     seOutlineWidth = new QSpinBox(outline);
     seOutlineWidth->setObjectName(QStringLiteral("seOutlineWidth"));
     seOutlineWidth->setRange(0, 100);
-    of->addRow(MapLayerDialogsLabel(QStringLiteral("lOutlineWidth"), QStringLiteral("Width:"), outline), seOutlineWidth);
+    of->addRow(MapLayerDialogsLabel(QStringLiteral("lOutlineWidth"), QStringLiteral("Width:"), outline),
+               seOutlineWidth);
     bOutlineColor = MapLayerDialogsButton(QStringLiteral("bOutlineColor"), QStringLiteral("Color..."), outline);
     pOutlineColor = new QLabel(outline);
     pOutlineColor->setObjectName(QStringLiteral("pOutlineColor"));
@@ -726,8 +733,9 @@ TfKvMapLayerVoxelsEditor::TfKvMapLayerVoxelsEditor(TekKvMapLayerVoxels *ALayer)
     for (int r : kMapVoxelResolutions)
         cboBitmapResolution->addItem(QString::number(r));
     cboBitmapResolution->setToolTip(QStringLiteral("The resulting surface bitmap resolution"));
-    bf->addRow(MapLayerDialogsLabel(QStringLiteral("lBitmapResolution"), QStringLiteral("Resolution [pixels]:"), bitmap),
-               cboBitmapResolution);
+    bf->addRow(
+        MapLayerDialogsLabel(QStringLiteral("lBitmapResolution"), QStringLiteral("Resolution [pixels]:"), bitmap),
+        cboBitmapResolution);
     layout->addWidget(bitmap);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -812,7 +820,8 @@ TfKvMapLayerGRDEditor::TfKvMapLayerGRDEditor(TekKvMapLayerGraphic *ALayer)
     ColorBar->setObjectName(QStringLiteral("ColorBar"));
     ColorBar->setMinimumHeight(40);
     layout->addWidget(ColorBar);
-    bColorScale = MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), this);
+    bColorScale =
+        MapLayerDialogsButton(QStringLiteral("bColorScale"), QStringLiteral("Select/Edit Colorscale..."), this);
     layout->addWidget(bColorScale);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

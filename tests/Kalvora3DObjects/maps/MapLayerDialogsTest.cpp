@@ -167,8 +167,7 @@ QColor LayerDialogsPixelAt(TekKvMapLayer *ALayer, double AX, double AY)
         return {};
     const TkvGisExtent &e = p->Extent();
     const QImage &img = p->Picture();
-    return img.pixelColor(int((AX - e.XMin) / e.Width() * img.width()),
-                          int((e.YMax - AY) / e.Height() * img.height()));
+    return img.pixelColor(int((AX - e.XMin) / e.Width() * img.width()), int((e.YMax - AY) / e.Height() * img.height()));
 }
 
 // Colours equal within a few levels (the canvas and smoothing blend neighbours).
@@ -310,7 +309,11 @@ TEST_F(MapLayerDialogs, SourceDialogTakesAFileOfTheSameTypeOnly)
         int expectedShapes;
         QStringList messages;
     } cases[] = {
-        {"another type is refused", dir.filePath(QStringLiteral("x.tab")), true, shp, 4,
+        {"another type is refused",
+         dir.filePath(QStringLiteral("x.tab")),
+         true,
+         shp,
+         4,
          {"New source file must be of same type!"}},
         {"closing applies nothing", other, false, shp, 4, {}},
         {"a shape file of the same type is read", other, true, other, 9, {}},
