@@ -10,6 +10,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
 #include "kvKalvoraSettings.h"
 #include "kvMap.h"
@@ -23,9 +24,11 @@
 #include "kvRecordingSceneUi.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"
+#include "kvSurface.h"
 #include "kvVoxelEditParams.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
+#include "qmColorScaleLegend.h"
 #include "qmGrid.h"
 #include "qmWorldFile.h"
 #include "qmWorldFileEditor.h"
@@ -116,8 +119,13 @@ protected:
         SetKalvoraSourceManager(nullptr);
     }
 
-    // A grid dataset of the Surfer grid (value i + 20 j at node i, j) and its layer.
+    // A grid dataset "Depth" of a Surfer grid (value i + 20 j at node i, j) and its layer.
     TekKvMapLayerGrid *AddGridLayer()
+    {
+        AddGridDataset();
+        return dynamic_cast<TekKvMapLayerGrid *>(map->CreateLayerDataset(QStringLiteral("Depth")));
+    }
+    void AddGridDataset()
     {
         const QString grd = writeSurferGrid(dir.path(), 20, 10, 500000, 6200000, 25);
         TekKvSource *s = sources.AddNewSource(TekKvSourceType::stFile);
@@ -128,7 +136,6 @@ protected:
         ds->SetDatasetName(QStringLiteral("Depth"));
         ds->SetSourceName(QStringLiteral("Depth file"));
         datasets.Add(std::move(ds));
-        return dynamic_cast<TekKvMapLayerGrid *>(map->CreateLayerDataset(QStringLiteral("Depth")));
     }
     // The layer manager with the layer selected.
     TfKvMapEditorLayers *ManagerOn(TekKvMapLayer *ALayer)
@@ -599,4 +606,191 @@ TEST_F(MapLayerDialogs, VoxelDialogShowsUnlistedResolutionsAs2048)
         EXPECT_EQ(layer.MapBmpParams().Resolution, c.applied);
         EXPECT_EQ(layer.MapBmpParams().NodePenWidth, 3);
     }
+}
+
+// ---------------------------------------------------------------- model group
+
+TEST_F(MapLayerDialogs, ModelGroupDialogSlicesAtTheElevationOrBelowTheChosenSurface)
+{
+    RegisterSurfaceKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
+    AddGridDataset(); // the surfaces' source: they are online
+    auto *root = static_cast<TekKvObject *>(fx.Scene->KvRootObject());
+    const auto flat = [&](const QString &AName, double AValue) {
+        auto *s = new TekKvSurface(root);
+        root->AddChild(s);
+        s->SetDisplayName(AName);
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        g->InitGrid(500000, 6200000, 500200, 6200100, 21, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 21; ++i)
+                g->SetValue(i, j, AValue);
+        g->UpdateValueProperties();
+        s->SetGrid(std::move(g));
+        s->SetGridDatasetName(QStringLiteral("Depth"));
+        s->UpdateOnline();
+        return s;
+    };
+    flat(QStringLiteral("Top"), 100);
+    TekKvSurface *base = flat(QStringLiteral("Base"), 50);
+    auto *group = new TekKvObject(root);
+    root->AddChild(group);
+    group->SetDisplayName(QStringLiteral("Model"));
+    auto *sand = new TekKvFreeformLayer(group);
+    group->AddChild(sand);
+    sand->SetSilentDisplayName(QStringLiteral("Sand"));
+    sand->SetTopSurfaceName(QStringLiteral("Top"));
+    sand->SetBotSurfaceName(QStringLiteral("Base"));
+    ASSERT_EQ(group->ObjectType(), TekKvObjectType::otLayerGroup);
+    auto *layer = dynamic_cast<TekKvMapLayerModelGroup *>(map->CreateLayerObject(group));
+    ASSERT_NE(layer, nullptr) << answers.Texts.join(u'\n').toStdString();
+    TfKvMapEditorLayers *lm = ManagerOn(layer);
+    lm->Action(QStringLiteral("aLayerProperties"))->trigger();
+    TfKvMapLayerModelGroupEditor *dlg = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfKvMapLayerModelGroupEditor *>(w); d && d->isVisible())
+            dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "Layer Model Editor");
+    EXPECT_TRUE(layer->EditorShown());
+    EXPECT_FALSE(dlg->bUpdate->isEnabled()) << "auto update is on";
+
+    // Elevation slice: the elevation typed is painted at once.
+    const auto sandAt = [&] {
+        const TGrid *c = layer->Classification();
+        return c ? c->GetValue(5, 5) : -1.0;
+    };
+    dlg->seElevation->setValue(75);
+    EXPECT_DOUBLE_EQ(layer->Elevation(), 75);
+    EXPECT_DOUBLE_EQ(sandAt(), 0.5) << "inside the sand";
+    dlg->seElevation->setValue(150);
+    EXPECT_NE(sandAt(), 0.5) << "above the model";
+    // The elevation step is the spin step of the elevation.
+    dlg->seElevStep->setValue(5);
+    EXPECT_DOUBLE_EQ(dlg->seElevation->singleStep(), 5);
+
+    // Grid slice below the chosen surface.
+    dlg->rbGridSlice->click();
+    EXPECT_TRUE(dlg->cb2DGrid->isEnabled());
+    EXPECT_FALSE(dlg->seElevation->isEnabled());
+    ASSERT_EQ(dlg->cb2DGrid->count(), 2) << "the online surfaces";
+    dlg->cb2DGrid->setCurrentText(QStringLiteral("Base"));
+    dlg->seDepthOffset->setValue(-10); // 10 above the base: in the sand
+    EXPECT_FALSE(layer->ElevationMode());
+    EXPECT_EQ(layer->Slicing2DGridGUID(), base->Uid());
+    EXPECT_DOUBLE_EQ(layer->DepthOffset(), -10);
+
+    dlg->close();
+    QTest::qWait(10);
+    EXPECT_FALSE(layer->EditorShown());
+    const std::unique_ptr<TekKvMap> loaded = Reloaded();
+    ASSERT_EQ(loaded->Layers()->Count(), 1);
+    auto *back = dynamic_cast<TekKvMapLayerModelGroup *>(loaded->Layers()->Items(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->ElevationMode());
+    EXPECT_EQ(back->Slicing2DGridGUID(), base->Uid());
+    EXPECT_DOUBLE_EQ(back->DepthOffset(), -10);
+}
+
+// ---------------------------------------------------------------- external grid
+
+TEST_F(MapLayerDialogs, ExternalGridColourZonesFollowTheColourScaleAndAreKept)
+{
+    const QString grd = writeSurferGrid(dir.path(), 20, 10, 500000, 6200000, 25);
+    TekKvMapLayer *layer = map->CreateLayerExternal(grd);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ClassName(), "TekKvMapLayerGraphicGRD");
+    window->resize(700, 500);
+    const TqmExtent gridExtent(500000, 500500, 6200000, 6200250);
+    map->ZoomToExtent(&gridExtent);
+    const double minX = 500000 + 12.5, minY = 6200000 + 12.5;
+    const QColor before = MapColorAt(minX, minY);
+    EXPECT_LT(before.red(), 40) << "grey zones: the lowest value dark";
+
+    TfKvMapEditorLayers *lm = ManagerOn(layer);
+    ASSERT_TRUE(lm->Action(QStringLiteral("aLayerProperties"))->isEnabled());
+    ui.DialogAnswer = [&](QObject *ADialog) {
+        auto *dlg = qobject_cast<TfKvMapLayerGRDEditor *>(ADialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return false;
+        EXPECT_EQ(dlg->windowTitle(), "External Grid Layer");
+        WhenLayerDialogModalUp([](QWidget *AEditor) {
+            auto *editor = qobject_cast<TfColorScaleEditor *>(AEditor);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_DOUBLE_EQ(editor->MinValue(), 0);
+            EXPECT_DOUBLE_EQ(editor->MaxValue(), 199);
+            editor->bFitToData->click();
+            editor->bFlip->click();
+            editor->bOK->click();
+        });
+        dlg->bColorScale->click();
+        dlg->bClose->click();
+        return true;
+    };
+    lm->Action(QStringLiteral("aLayerProperties"))->trigger();
+    const QColor after = MapColorAt(minX, minY);
+    EXPECT_GT(after.red(), 200) << "the flipped scale makes the lowest value light at once";
+
+    const std::unique_ptr<TekKvMap> loaded = Reloaded();
+    ASSERT_EQ(loaded->Layers()->Count(), 1);
+    EXPECT_GT(LayerDialogsPixelAt(loaded->Layers()->Items(0), minX, minY).red(), 200)
+        << "the zones are kept with the layer";
+}
+
+// ---------------------------------------------------------------- colour scale legend
+
+namespace {
+// A freeform-layer map layer with a picture of its own.
+class TLayerDialogsFreeform : public TekKvMapLayerFreeformLayer
+{
+public:
+    using TekKvMapLayerFreeformLayer::TekKvMapLayerFreeformLayer;
+    void RefreshDataObject() override
+    {
+        UnloadData();
+        auto pixel = std::make_unique<TkvGisLayerPixel>();
+        QImage img(4, 4, QImage::Format_ARGB32);
+        img.fill(Qt::blue);
+        pixel->SetPicture(img, {500000, 6200000, 500100, 6200100});
+        TkvGisLayerPixel *raw = pixel.get();
+        SetGISLayer(std::move(pixel));
+        InitGISLayer();
+        AddGISLayerToViewer(raw);
+    }
+    bool GetOnline() const override { return true; }
+};
+} // namespace
+
+TEST_F(MapLayerDialogs, ColourScaleLegendOfAFreeformLayerOpensOnce)
+{
+    std::unique_ptr<TekKvMapLayer> own = std::make_unique<TLayerDialogsFreeform>(map.get());
+    own->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
+    own->SetDisplayName(QStringLiteral("Sand thickness"));
+    own->RefreshData();
+    TekKvMapLayer *layer = own.get();
+    ASSERT_GE(map->Layers()->Add(own), 0);
+    TfKvMapEditorLayers *lm = ManagerOn(layer);
+    QAction *legend = lm->Action(QStringLiteral("aLegend"));
+    ASSERT_TRUE(legend->isEnabled());
+    const auto shownLegends = [] {
+        std::vector<TfColorScaleLegend *> r;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *l = qobject_cast<TfColorScaleLegend *>(w); l && l->isVisible())
+                r.push_back(l);
+        return r;
+    };
+    legend->trigger();
+    legend->trigger();
+    const std::vector<TfColorScaleLegend *> shown = shownLegends();
+    ASSERT_EQ(shown.size(), 1u) << "the layer's one legend window";
+    EXPECT_EQ(shown.front()->windowTitle(), "Sand thickness");
+    EXPECT_EQ(shown.front()->ColorScale(), layer->ColorScale());
+    shown.front()->close();
+    QTest::qWait(10);
+    EXPECT_EQ(layer->LegendWindow(), nullptr) << "closing makes the layer forget it";
+    // Other layers have no colour scale legend.
+    const QString shp = writeSquaresShapefile(dir.path(), 2);
+    lm->SelectLayer(map->CreateLayerExternal(shp));
+    EXPECT_FALSE(legend->isEnabled());
 }
