@@ -427,6 +427,10 @@ void TfKvMapEditorLayers::AddLayer()
     FPages->setCurrentIndex(0);
     if (!ShowAddLayerWizard(this, FKvMap))
         return;
+    // The first layer of a map shows the scene extent.
+    if (FKvMap->Layers()->Count() == 1)
+        FKvMap->ZoomToSceneExtent();
+    FKvMap->UpdateDummyLayer();
     Changed();
 }
 

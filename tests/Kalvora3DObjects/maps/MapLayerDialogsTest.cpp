@@ -492,6 +492,38 @@ TEST_F(MapLayerDialogs, PictureWithoutWorldFileAsksAndTheEditorWritesIt)
     EXPECT_NEAR(lr[1].toDouble(), 6200100, 1e-6);
 }
 
+TEST_F(MapLayerDialogs, RasterTabFileBesideAPictureGivesItsWorldFileWithoutAsking)
+{
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(img.save(picture));
+    {
+        QFile tab(dir.filePath(QStringLiteral("photo.tab")));
+        ASSERT_TRUE(tab.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&tab) << "!table\n!version 300\nDefinition Table\n  File \"photo.jpg\"\n  Type \"RASTER\"\n"
+                          << "  (500000,6200200) (0,0) Label \"Pt 1\",\n"
+                          << "  (500400,6200000) (40,20) Label \"Pt 2\"\n";
+    }
+    answers.Texts.clear();
+    TekKvMapLayer *layer = map->CreateLayerExternal(picture);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Worldfile is missing")).isEmpty()) << "nothing asked";
+    ASSERT_TRUE(QFileInfo::exists(GetWorldFileName(picture)));
+    const QJsonObject corners =
+        QJsonDocument::fromJson(run(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), picture}).toUtf8())
+            .object()
+            .value(QStringLiteral("cornerCoordinates"))
+            .toObject();
+    const QJsonArray ul = corners.value(QStringLiteral("upperLeft")).toArray();
+    const QJsonArray lr = corners.value(QStringLiteral("lowerRight")).toArray();
+    ASSERT_EQ(ul.size(), 2);
+    EXPECT_NEAR(ul[0].toDouble(), 500000, 1e-6);
+    EXPECT_NEAR(ul[1].toDouble(), 6200200, 1e-6);
+    EXPECT_NEAR(lr[0].toDouble(), 500400, 1e-6);
+    EXPECT_NEAR(lr[1].toDouble(), 6200000, 1e-6);
+}
+
 // ---------------------------------------------------------------- placeholder
 
 TEST_F(MapLayerDialogs, EmptyMapHoldsThePlaceholderLayerOnly)
