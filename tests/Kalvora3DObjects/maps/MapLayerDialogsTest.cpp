@@ -10,6 +10,9 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvDateTime.h"
+#include "kvFormatSettings.h"
+#include "kvMapDataSources.h"
 #include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
 #include "kvKalvoraSettings.h"
@@ -825,4 +828,90 @@ TEST_F(MapLayerDialogs, ColourScaleLegendOfAFreeformLayerOpensOnce)
     const QString shp = writeSquaresShapefile(dir.path(), 2);
     lm->SelectLayer(map->CreateLayerExternal(shp));
     EXPECT_FALSE(legend->isEnabled());
+}
+
+// ---------------------------------------------------------------- grid time series
+
+namespace {
+// Three steps of a grid series, one day apart; step k holds k everywhere but
+// one node (so every step has a range).
+class TLayerDialogsSeries : public IekKvMapDatasets
+{
+public:
+    int StepsRead = 0;
+    bool DatasetExists(const QString &) override { return true; }
+    bool DatasetOnline(const QString &) override { return true; }
+    int DatasetType(const QString &) override { return 0; }
+    std::unique_ptr<TGrid> GetGrid(const QString &) override { return nullptr; }
+    bool GetPoints(const QString &, TqmCoords &) override { return false; }
+    bool GetGridSteps(const QString &, std::vector<TekKvMapGridStep> &ASteps, int &AFirst, int &ALast) override
+    {
+        ASteps.clear();
+        for (int k = 0; k < 3; ++k)
+            ASteps.push_back({k, 45000.0 + k});
+        AFirst = 0;
+        ALast = 2;
+        return true;
+    }
+    std::unique_ptr<TGrid> GetGridStep(const QString &, int AStepIndex) override
+    {
+        ++StepsRead;
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtSingle);
+        g->InitGrid(500000, 6200000, 500300, 6200200, 4, 3);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i)
+                g->SetValue(i, j, AStepIndex);
+        g->SetValue(3, 2, 10);
+        g->UpdateValueProperties();
+        return g;
+    }
+};
+} // namespace
+
+TEST_F(MapLayerDialogs, GridSeriesDialogShowsTheStepItOpensAtAndMovesThroughSteps)
+{
+    TLayerDialogsSeries series;
+    IekKvMapDatasets *old = KvMapDatasets();
+    SetKvMapDatasets(&series);
+    struct TRestore
+    {
+        IekKvMapDatasets *Old;
+        ~TRestore() { SetKvMapDatasets(Old); }
+    } restore{old};
+    std::unique_ptr<TekKvMapLayer> own = std::make_unique<TekKvMapLayerGridTS>(map.get());
+    own->SetMapLayerBase(TekKvMapLayerBase::mlbDataset);
+    own->SetDatasetName(QStringLiteral("Series"));
+    own->SetDisplayName(QStringLiteral("Series"));
+    own->RefreshData();
+    auto *layer = static_cast<TekKvMapLayerGridTS *>(own.get());
+    ASSERT_GE(map->Layers()->Add(own), 0);
+    TfKvMapEditorLayers *lm = ManagerOn(layer);
+    ASSERT_TRUE(lm->Action(QStringLiteral("aLayerProperties"))->isEnabled());
+
+    int readAtOpening = -1;
+    ui.DialogAnswer = [&](QObject *ADialog) {
+        auto *dlg = qobject_cast<TfKvMapLayerGridTSEditor *>(ADialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return false;
+        readAtOpening = series.StepsRead;
+        EXPECT_EQ(dlg->windowTitle(), "Grid Time Series Layer");
+        EXPECT_EQ(dlg->tbStepIndex->maximum(), 2);
+        EXPECT_EQ(dlg->eStepTime->text(), DateTimeToStr(kv::daysToDateTime(45000.0)));
+        dlg->tbStepIndex->setValue(2);
+        EXPECT_EQ(dlg->seStepIndex->value(), 2);
+        EXPECT_EQ(dlg->eStepTime->text(), DateTimeToStr(kv::daysToDateTime(45002.0)));
+        dlg->bClose->click();
+        return true;
+    };
+    const int before = series.StepsRead;
+    const QColor atStep0 = LayerDialogsPixelAt(layer, 500000 + 10, 6200000 + 10);
+    lm->Action(QStringLiteral("aLayerProperties"))->trigger();
+    EXPECT_EQ(readAtOpening, before + 1) << "opening refreshes the layer once at its step";
+    EXPECT_EQ(layer->StepIndex(), 2);
+    EXPECT_NE(LayerDialogsPixelAt(layer, 500000 + 10, 6200000 + 10), atStep0) << "the map shows step 2";
+
+    const std::unique_ptr<TekKvMap> loaded = Reloaded();
+    ASSERT_EQ(loaded->Layers()->Count(), 1);
+    EXPECT_EQ(static_cast<TekKvMapLayerGridTS *>(loaded->Layers()->Items(0))->StepIndex(), 2);
 }
