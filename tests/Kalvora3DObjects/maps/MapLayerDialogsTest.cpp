@@ -22,6 +22,7 @@
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerGridEditors.h"
 #include "kvMapLayerSourceEditors.h"
+#include "kvMapLayerVector.h"
 #include "kvMapLayerVoxels.h"
 #include "kvMapWindow.h"
 #include "kvRecordingSceneUi.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
