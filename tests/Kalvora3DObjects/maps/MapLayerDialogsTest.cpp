@@ -625,9 +625,40 @@ TEST_F(MapLayerDialogs, Grid3DDialogStaysOpenOncePerLayerAndUpdatesOnRequest)
 
 // ---------------------------------------------------------------- voxels
 
-TEST_F(MapLayerDialogs, VoxelDialogShowsUnlistedResolutionsAs2048)
+namespace {
+// A voxel map layer whose cut is a plain picture, counting its refreshes.
+class TLayerDialogsVoxels : public TekKvMapLayerVoxels
 {
-    TekKvMapLayerVoxels layer(map.get());
+public:
+    using TekKvMapLayerVoxels::TekKvMapLayerVoxels;
+    int Refreshes = 0;
+    void RefreshDataObject() override
+    {
+        ++Refreshes;
+        UnloadData();
+        auto pixel = std::make_unique<TkvGisLayerPixel>();
+        QImage img(4, 4, QImage::Format_ARGB32);
+        img.fill(Qt::yellow);
+        pixel->SetPicture(img, {500000, 6200000, 500100, 6200100});
+        TkvGisLayerPixel *raw = pixel.get();
+        SetGISLayer(std::move(pixel));
+        InitGISLayer();
+        AddGISLayerToViewer(raw);
+    }
+    bool GetOnline() const override { return true; }
+};
+} // namespace
+
+TEST_F(MapLayerDialogs, VoxelDialogShowsUnlistedResolutionsAs2048AndAppliesAfterAPause)
+{
+    std::unique_ptr<TekKvMapLayer> own = std::make_unique<TLayerDialogsVoxels>(map.get());
+    own->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
+    own->SetDisplayName(QStringLiteral("Voxels"));
+    own->RefreshData();
+    auto *layer = static_cast<TLayerDialogsVoxels *>(own.get());
+    ASSERT_GE(map->Layers()->Add(own), 0);
+    TfKvMapEditorLayers *lm = ManagerOn(layer);
+    ASSERT_TRUE(lm->Action(QStringLiteral("aLayerProperties"))->isEnabled());
     struct Case
     {
         int stored;
@@ -636,14 +667,38 @@ TEST_F(MapLayerDialogs, VoxelDialogShowsUnlistedResolutionsAs2048)
     } cases[] = {{3000, "2048", 2048}, {512, "512", 512}, {4096, "4096", 4096}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
-        layer.MapBmpParams().Resolution = c.stored;
-        TfKvMapLayerVoxelsEditor dlg(&layer);
-        EXPECT_EQ(dlg.cboBitmapResolution->currentText(), c.shown);
-        dlg.seOutlineWidth->setValue(3);
-        QTest::qWait(300); // applied 200 ms after the last change
-        EXPECT_EQ(layer.MapBmpParams().Resolution, c.applied);
-        EXPECT_EQ(layer.MapBmpParams().NodePenWidth, 3);
+        layer->MapBmpParams().Resolution = c.stored;
+        int refreshesWhileTyping = -1;
+        ui.DialogAnswer = [&](QObject *ADialog) {
+            auto *dlg = qobject_cast<TfKvMapLayerVoxelsEditor *>(ADialog);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg)
+                return false;
+            EXPECT_EQ(dlg->windowTitle(), "Voxel Layer");
+            EXPECT_EQ(dlg->cboBitmapResolution->currentText(), c.shown);
+            const int before = layer->Refreshes;
+            dlg->seOutlineWidth->setValue(2);
+            dlg->seOutlineWidth->setValue(3);
+            dlg->seSliceElevation->setValue(-12.5);
+            refreshesWhileTyping = layer->Refreshes - before;
+            QTest::qWait(400); // applied 200 ms after the last change, once
+            EXPECT_EQ(layer->Refreshes - before, 1);
+            dlg->bClose->click();
+            return true;
+        };
+        lm->Action(QStringLiteral("aLayerProperties"))->trigger();
+        EXPECT_EQ(refreshesWhileTyping, 0);
+        EXPECT_EQ(layer->MapBmpParams().Resolution, c.applied);
+        EXPECT_EQ(layer->MapBmpParams().NodePenWidth, 3);
+        EXPECT_DOUBLE_EQ(layer->Elevation(), -12.5);
     }
+    const std::unique_ptr<TekKvMap> loaded = Reloaded();
+    ASSERT_EQ(loaded->Layers()->Count(), 1);
+    auto *back = dynamic_cast<TekKvMapLayerVoxels *>(loaded->Layers()->Items(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->MapBmpParams().Resolution, 4096);
+    EXPECT_EQ(back->MapBmpParams().NodePenWidth, 3);
+    EXPECT_DOUBLE_EQ(back->Elevation(), -12.5);
 }
 
 // ---------------------------------------------------------------- model group
