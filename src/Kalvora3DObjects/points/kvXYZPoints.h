@@ -446,6 +446,13 @@ public:
     // The part holding the sub-items of the points with that ID (nil when
     // there is none and ACreate is false).
     TekXYZPointSubItemsHost *SubItemsHost(const QString &AIDStr, bool ACreate = false);
+    // The index of the point a picked scene object draws (its shape, its
+    // label, or the point cloud at its last pick); -1 when it draws none of
+    // this set's points.
+    int PointIndexOfPicked(const TGLBaseSceneObject *APicked) const;
+    // Opens the editors of the point's sub-items (the documents placed at
+    // the points of its ID); nothing when it has none.
+    void ShowPointSubItemEditor(int AIndex);
     TekSubItems *PointSubItems(int AIndex) const;
 
     bool SetVisible_Detail_On(int AIndex);
