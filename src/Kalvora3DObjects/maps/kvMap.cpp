@@ -1,5 +1,7 @@
 #include "kvMap.h"
 #include "kvFenceProfile.h"
+#include "kvLog.h"
+#include "kvObjectEditors.h"
 
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
@@ -38,12 +40,6 @@
 
 namespace {
 
-TekKvMapWindowFactory &WindowFactory()
-{
-    static TekKvMapWindowFactory f;
-    return f;
-}
-
 // A map without window: the viewer alone.
 class TekKvMapNoWindow : public IekKvMapWindow
 {
@@ -73,9 +69,9 @@ bool ProjectLoading()
 
 } // namespace
 
-void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory)
+QString KvMapWindowKey()
 {
-    WindowFactory() = std::move(AFactory);
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvMap"), QStringLiteral("Window"));
 }
 
 // ---- layer classes by name ---------------------------------------------------------
@@ -465,8 +461,13 @@ TekKvMap::TekKvMap(TComponent *AOwner) : TekKvObject(AOwner)
     FGISConfig = std::make_unique<TekGISConfig>();
     FLayers = std::make_unique<TekKvMapLayers>(this);
     FExtentHistory = std::make_unique<TqmExtentHistory>();
-    if (WindowFactory())
-        FMapWindow = WindowFactory()(this);
+    if (QObject *window = KvObjectEditors().Create(KvMapWindowKey(), this)) {
+        FMapWindow.reset(dynamic_cast<IekKvMapWindow *>(window));
+        if (!FMapWindow) {
+            WriteLog(QStringLiteral("The map window made is not a map window; the map has the viewer alone"));
+            delete window;
+        }
+    }
     if (!FMapWindow)
         FMapWindow = std::make_unique<TekKvMapNoWindow>();
     FGIS = FMapWindow->GIS();

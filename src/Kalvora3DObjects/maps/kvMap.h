@@ -82,8 +82,10 @@ private:
     bool FShowToolbars = true;
 };
 
-using TekKvMapWindowFactory = std::function<std::unique_ptr<IekKvMapWindow>(TekKvMap *)>;
-void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory);
+// The editor registry's key of a map's window (a window of TekKvMap that
+// implements IekKvMapWindow, owned by the map); without one a map has the
+// viewer alone.
+QString KvMapWindowKey();
 
 // The ordered, owning list of a map's layers; its order is the drawing order.
 class TekKvMapLayers

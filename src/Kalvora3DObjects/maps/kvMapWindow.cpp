@@ -1,5 +1,6 @@
 #include "kvMapWindow.h"
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "qmWidgetUtils.h"
 
 #include "kvFilerEditor.h"
@@ -986,8 +987,8 @@ void TfKvMapWindow::closeEvent(QCloseEvent *e)
 
 void RegisterMapWindowFactory()
 {
-    SetKvMapWindowFactory(
-        [](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> { return std::make_unique<TfKvMapWindow>(AMap); });
+    KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(),
+                                           [](TekKvMap *AMap) -> QObject * { return new TfKvMapWindow(AMap); });
 }
 
 void TfKvMapWindow::SwitchToOwnTool(QAction *AAction)

@@ -188,6 +188,3 @@ private:
 
 // Makes the map objects open real windows.
 void RegisterMapWindowFactory();
-
-// Point sets in edit sessions take points inserted and selected in map windows.
-void InstallMapPointEditing();

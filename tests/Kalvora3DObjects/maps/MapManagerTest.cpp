@@ -1,6 +1,7 @@
 // The map window's placement, the messages it takes from other windows, the
 // layer manager and the layer symbology dialog.
 #include "../scene/SceneObjectFixtures.h"
+#include "kvObjectEditors.h"
 #include "MapTestSupport.h"
 
 #include "kvMapEditorLayers.h"
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetMessageDlgHandler(FOld);
     }
     QTemporaryDir dir;
