@@ -3,6 +3,7 @@
 // at once and survives saving and reloading the map; the world file question
 // of a picture without one; the placeholder layer of an empty map.
 #include "../scene/SceneObjectFixtures.h"
+#include "kvObjectEditors.h"
 #include "MapTestSupport.h"
 
 #include "TestAnswers.h"
@@ -120,7 +121,7 @@ protected:
     void TearDown() override
     {
         map.reset();
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
     }
