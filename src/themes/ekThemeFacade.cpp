@@ -122,9 +122,8 @@ void TObjHandlingUtils::FillLayerList(TObjectList &AList)
 
 void TObjHandlingUtils::FillGrid3DList(TObjectList &AList)
 {
-    FacadeFillReverse<TekKvGrid3D>(AList, [](TekKvObject *o) {
-        return FacadeOnlineEnabled(o) && static_cast<TekKvGrid3D *>(o)->Discrete();
-    });
+    FacadeFillReverse<TekKvGrid3D>(
+        AList, [](TekKvObject *o) { return FacadeOnlineEnabled(o) && static_cast<TekKvGrid3D *>(o)->Discrete(); });
 }
 
 bool TObjHandlingUtils::FillSymbols3DGrid(const QString &AGrid3DName, TqmSymbols &ASymbols)

@@ -44,8 +44,8 @@ TThemeKeptResult ThemeKeepResultDatabase(const QString &ATempDatabase, const TTh
         sources.UpdateObjectUsedBySource(source);
         return r;
     }
-    TekKvDataset *ds = TFacadeDatasetFactory().GetDatasetTabular(source, APoints.FieldX, APoints.FieldY,
-                                                                 APoints.FieldZ, false, APoints.FieldID, APoints.Table);
+    TekKvDataset *ds = TFacadeDatasetFactory().GetDatasetTabular(source, APoints.FieldX, APoints.FieldY, APoints.FieldZ,
+                                                                 false, APoints.FieldID, APoints.Table);
     if (!ds)
         throw kv::EKvError(QStringLiteral("No dataset could be made on %1").arg(r.FileName));
     r.Points = TFacadeObjectFactory().GetXYZPointObject(APoints.Group, name, ds->DatasetName(), false);

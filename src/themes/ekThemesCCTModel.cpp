@@ -204,8 +204,7 @@ void TCCTModel::WriteResultCSV(const QString &AFileName, const std::vector<TCCTR
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         throw kv::EKvError(QStringLiteral("Could not write %1: %2").arg(AFileName, f.errorString()));
     QTextStream out(&f);
-    out << QStringList{FFieldPrimKey, FFieldID, FFieldX, FFieldY, FFieldZ, FFieldValue}.join(QLatin1Char(';'))
-        << '\n';
+    out << QStringList{FFieldPrimKey, FFieldID, FFieldX, FFieldY, FFieldZ, FFieldValue}.join(QLatin1Char(';')) << '\n';
     for (size_t i = 0; i < AResults.size(); ++i) {
         const TCCTResult &r = AResults[i];
         out << i << ';' << r.ID << ';' << CCTNumber(r.X) << ';' << CCTNumber(r.Y) << ';' << CCTNumber(r.Z) << ';'
@@ -239,10 +238,13 @@ void TCCTModel::ExecuteCCTCalc(const TCCTParams &AParams)
     } cleanUp{csv, database};
 
     WriteResultCSV(csv, results);
-    database = ThemeBuildResultDatabase(TThemeResultTable{
-        folder, FDBName, FTableName, {FFieldPrimKey, FFieldID, FFieldX, FFieldY, FFieldZ, FFieldValue},
-        {QStringLiteral(" INTEGER"), QStringLiteral(" VARCHAR(60)"), QStringLiteral(" DOUBLE"),
-         QStringLiteral(" DOUBLE"), QStringLiteral(" DOUBLE"), QStringLiteral(" DOUBLE")}});
+    database = ThemeBuildResultDatabase(
+        TThemeResultTable{folder,
+                          FDBName,
+                          FTableName,
+                          {FFieldPrimKey, FFieldID, FFieldX, FFieldY, FFieldZ, FFieldValue},
+                          {QStringLiteral(" INTEGER"), QStringLiteral(" VARCHAR(60)"), QStringLiteral(" DOUBLE"),
+                           QStringLiteral(" DOUBLE"), QStringLiteral(" DOUBLE"), QStringLiteral(" DOUBLE")}});
     TThemeResultPoints target;
     target.Table = FTableName;
     target.FieldX = FFieldX;

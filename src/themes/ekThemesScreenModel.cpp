@@ -115,17 +115,35 @@ double ScreenLayerPercentage(double AScreenTop, double AScreenBottom, double AT,
 
 TScreenModel::TScreenModel()
 {
-    const char *const columns[][2] = {
-        {"I", " INTEGER"},          {"ID", " VARCHAR(255)"},         {"X", " DOUBLE"},
-        {"Y", " DOUBLE"},           {"X_ORG", " DOUBLE"},            {"Y_ORG", " DOUBLE"},
-        {"W_ELEV", " DOUBLE"},      {"W_BOT_D", " DOUBLE"},          {"W_BOT_E", " DOUBLE"},
-        {"W_DRL_DATE", " DATETIME"}, {"W_PURPOSE", " VARCHAR(255)"}, {"S_SCREENNO", " INTEGER"},
-        {"S_INTAKENO", " INTEGER"}, {"S_TOP_D", " DOUBLE"},          {"S_BOT_D", " DOUBLE"},
-        {"S_LENGTH", " DOUBLE"},    {"S_MID_D", " DOUBLE"},          {"S_TOP_E", " DOUBLE"},
-        {"S_BOT_E", " DOUBLE"},     {"S_MID_E", " DOUBLE"},          {"S_DEF_DESC", " VARCHAR(255)"},
-        {"LITH", " VARCHAR(255)"},  {"AQUIFER", " DOUBLE"},          {"AQUI_LYR", " VARCHAR(255)"},
-        {"N_AQUIFER", " DOUBLE"},   {"N_AQUI_LYR", " VARCHAR(255)"}, {"LAYERS", " VARCHAR(255)"},
-        {"LAYER_CNT", " INTEGER"},  {"LAYER_DESC", " VARCHAR(255)"}};
+    const char *const columns[][2] = {{"I", " INTEGER"},
+                                      {"ID", " VARCHAR(255)"},
+                                      {"X", " DOUBLE"},
+                                      {"Y", " DOUBLE"},
+                                      {"X_ORG", " DOUBLE"},
+                                      {"Y_ORG", " DOUBLE"},
+                                      {"W_ELEV", " DOUBLE"},
+                                      {"W_BOT_D", " DOUBLE"},
+                                      {"W_BOT_E", " DOUBLE"},
+                                      {"W_DRL_DATE", " DATETIME"},
+                                      {"W_PURPOSE", " VARCHAR(255)"},
+                                      {"S_SCREENNO", " INTEGER"},
+                                      {"S_INTAKENO", " INTEGER"},
+                                      {"S_TOP_D", " DOUBLE"},
+                                      {"S_BOT_D", " DOUBLE"},
+                                      {"S_LENGTH", " DOUBLE"},
+                                      {"S_MID_D", " DOUBLE"},
+                                      {"S_TOP_E", " DOUBLE"},
+                                      {"S_BOT_E", " DOUBLE"},
+                                      {"S_MID_E", " DOUBLE"},
+                                      {"S_DEF_DESC", " VARCHAR(255)"},
+                                      {"LITH", " VARCHAR(255)"},
+                                      {"AQUIFER", " DOUBLE"},
+                                      {"AQUI_LYR", " VARCHAR(255)"},
+                                      {"N_AQUIFER", " DOUBLE"},
+                                      {"N_AQUI_LYR", " VARCHAR(255)"},
+                                      {"LAYERS", " VARCHAR(255)"},
+                                      {"LAYER_CNT", " INTEGER"},
+                                      {"LAYER_DESC", " VARCHAR(255)"}};
     for (const auto &c : columns) {
         FFieldList << QString::fromLatin1(c[0]);
         FTypeList << QString::fromLatin1(c[1]);
@@ -167,10 +185,9 @@ bool TScreenModel::WriteScreenCSV(const QString &AFileName, const TScreenParams 
             continue;
         const double elevation = well->Elevation();
         const double depth = well->Depth();
-        const QString drilled =
-            well->DrillDate() != 0
-                ? origin.addMSecs(qint64(well->DrillDate() * 86400000.0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                : QString();
+        const QString drilled = well->DrillDate() != 0 ? origin.addMSecs(qint64(well->DrillDate() * 86400000.0))
+                                                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                       : QString();
         const TekKvCylinderLayerInfos *lith = well->CylinderLayerInfos();
         const std::vector<TekKvWellFilterInfo> &screens = well->FilterInfos();
         for (size_t k = 0; k < screens.size(); ++k) {

@@ -328,9 +328,9 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     QString out = LayerThemePython(QString::fromLatin1(LayerThemeTraceScript), {QStringLiteral("make"), traces}, code);
     ASSERT_EQ(code, 0) << out.toStdString();
     // The layer model: a clay between two surfaces, a till on a fixed bottom, a redox level.
-    for (const TLayerThemePlane &p : {TLayerThemePlane{"Clay top", 20, -0.25, 0.125},
-                                      TLayerThemePlane{"Clay bottom", 12, -0.125, 0},
-                                      TLayerThemePlane{"Till top", 5, 0, 0.125}, TLayerThemePlane{"Redox", 25, 0, 0}})
+    for (const TLayerThemePlane &p :
+         {TLayerThemePlane{"Clay top", 20, -0.25, 0.125}, TLayerThemePlane{"Clay bottom", 12, -0.125, 0},
+          TLayerThemePlane{"Till top", 5, 0, 0.125}, TLayerThemePlane{"Redox", 25, 0, 0}})
         LayerThemeSurface(dir, p);
     ASSERT_NE(LayerThemeLayer(QStringLiteral("Clay"), QStringLiteral("Clay top"), QStringLiteral("Clay bottom"), 0),
               nullptr);
@@ -340,12 +340,12 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     TekKvSource *source = TFacadeSourceFactory().GetLocalDataSource(traces, existing);
     ASSERT_NE(source, nullptr);
     EXPECT_FALSE(existing);
-    TekKvDataset *ds = TFacadeDatasetFactory().GetDatasetTabular(source, QStringLiteral("X"), QStringLiteral("Y"),
-                                                                 QStringLiteral("Z"), false, QStringLiteral("ID"),
-                                                                 QStringLiteral("TRACES"));
+    TekKvDataset *ds =
+        TFacadeDatasetFactory().GetDatasetTabular(source, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+                                                  false, QStringLiteral("ID"), QStringLiteral("TRACES"));
     ASSERT_NE(ds, nullptr);
-    TekKvXYZPoints *tracePoints =
-        TFacadeObjectFactory().GetXYZPointObject(QStringLiteral("Points"), QStringLiteral("Traces"), ds->DatasetName(), true);
+    TekKvXYZPoints *tracePoints = TFacadeObjectFactory().GetXYZPointObject(
+        QStringLiteral("Points"), QStringLiteral("Traces"), ds->DatasetName(), true);
     ASSERT_NE(tracePoints, nullptr);
     ASSERT_TRUE(tracePoints->Online());
     LayerThemeMap(QStringLiteral("Map 1"));
@@ -404,8 +404,8 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     ASSERT_TRUE(seen);
     EXPECT_EQ(pageMessages, QStringList{QStringLiteral("Please select at least one item.")});
     EXPECT_EQ(proposedGrid, QStringLiteral("Clay thickness_S"));
-    EXPECT_TRUE(description.contains(
-        QStringLiteral(" Cumulative thickness from points: Traces | Layers: Clay, Till | Upper grid constraint: Redox | ")))
+    EXPECT_TRUE(description.contains(QStringLiteral(
+        " Cumulative thickness from points: Traces | Layers: Clay, Till | Upper grid constraint: Redox | ")))
         << description.toStdString();
     EXPECT_TRUE(fileTitles.contains(QStringLiteral("Save Result Database")));
 

@@ -82,8 +82,8 @@ bool TCCTController::ShowView(QObject * /*AOwner*/)
     ShowThemeModalView<TfrmCCTWizard>(
         nullptr,
         [model, terrain] {
-            return std::make_unique<TfrmCCTWizard>(nullptr, terrain,
-                                                   [model](const TCCTParams &AParams) { model->ExecuteCCTCalc(AParams); });
+            return std::make_unique<TfrmCCTWizard>(
+                nullptr, terrain, [model](const TCCTParams &AParams) { model->ExecuteCCTCalc(AParams); });
         },
         [](TfrmCCTWizard &AView) {
             AView.exec();

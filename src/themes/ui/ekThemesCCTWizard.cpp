@@ -195,8 +195,8 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
         rbZTerrain->setEnabled(false);
     }
 
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{rbZFirst, rbZTerrain, rbLayers, rb3DGrid,
-                                                                       chSurface})
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{rbZFirst, rbZTerrain, rbLayers, rb3DGrid, chSurface})
         connect(b, &QAbstractButton::toggled, this, [this] { UpdateEnabledStates(); });
     connect(bColorScale, &QPushButton::clicked, this, &TfrmCCTWizard::EditColorScale);
     Wizard->Events(pParticles).Next = [this] {
@@ -326,8 +326,9 @@ QString TfrmCCTWizard::Description(const TCCTParams &AParams) const
     QString s = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                 + QStringLiteral(" Cumulative thickness from ") + QStringLiteral("points: ") + AParams.ATracePointsName
                 + QStringLiteral(" | ");
-    s += AParams.A3DGridMode ? QStringLiteral("3D Grid: ") + AParams.AInput3DGrid + QStringLiteral(" using Lithologies: ")
-                             : QStringLiteral("Layers: ");
+    s += AParams.A3DGridMode
+             ? QStringLiteral("3D Grid: ") + AParams.AInput3DGrid + QStringLiteral(" using Lithologies: ")
+             : QStringLiteral("Layers: ");
     s += AParams.ALayerList.join(QStringLiteral(", ")) + QStringLiteral(" | ");
     if (!AParams.AUpperGridName.isEmpty())
         s += QStringLiteral("Upper grid constraint: ") + AParams.AUpperGridName + QStringLiteral(" | ");
