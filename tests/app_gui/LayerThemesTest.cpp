@@ -17,6 +17,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvFreeformLayer.h"
+#include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -31,6 +32,7 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmSymbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,6 +261,53 @@ for no, screen, x, y, aq, nq in expected:
 print(len(got), len(expected), mixed, repr(worst))
 )PY";
 
+// The lithology 3D grid: 21 x 21 x 13 nodes 100, 100 and 3 apart from
+// (1000, 1000, -10); code 7 (clay) where (i + j + k) % 3 == 0, else 8. The
+// traces resampled every tenth of the smallest spacing along their segments,
+// each point inside when the containing cell's code is a chosen one; the same
+// brute-force sum over the resampled points.
+const char *const LayerThemeGrid3DScript = R"PY(
+import sys, math, sqlite3
+traces, result = sys.argv[1], sys.argv[2]
+step = 0.3
+def code(p):
+    x, y, z = p
+    if not (1000 <= x <= 3000 and 1000 <= y <= 3000 and -10 <= z <= 26):
+        return None
+    i, j, k = (min(int((v - lo) / s + 0.5), n - 1) for v, lo, s, n in ((x, 1000, 100, 21), (y, 1000, 100, 21), (z, -10, 3, 13)))
+    return 7 if (i + j + k) % 3 == 0 else 8
+rows = {}
+for id_, x, y, z in sqlite3.connect(traces).execute('SELECT ID, X, Y, Z FROM TRACES ORDER BY N'):
+    rows.setdefault(id_, []).append((x, y, z))
+worst = 0.0
+got = {r[0]: r[1] for r in sqlite3.connect(result).execute('SELECT ID, CLAYTHICK FROM POINTS')}
+positive = 0
+for id_, pts in rows.items():
+    res = []
+    for a in range(len(pts)):
+        res.append(pts[a])
+        if a + 1 == len(pts):
+            continue
+        p, q = pts[a], pts[a + 1]
+        length = math.dist(p, q)
+        for k in range(1, math.ceil(length / step)):
+            t = k * step / length
+            res.append(tuple(p[c] + t * (q[c] - p[c]) for c in range(3)))
+    flags = [code(p) == 7 for p in res]
+    t = 0.0
+    for k in range(1, len(res)):
+        d = math.dist(res[k - 1], res[k])
+        if flags[k - 1] and flags[k]:
+            t += d
+        elif flags[k] and not flags[k - 1]:
+            t += d / 2
+        elif flags[k - 1] and k < len(res) - 1:
+            t += d / 2
+    positive += 1 if t > 0 else 0
+    worst = max(worst, abs(got[id_] - t))
+print(len(got), len(rows), positive, repr(worst))
+)PY";
+
 struct LayerThemeManagers
 {
     LayerThemeManagers()
@@ -289,6 +338,8 @@ protected:
         main->NewProject(false);
         pump();
         ProjectSettings()->SceneExtent() = TqmExtent(900, 3100, 900, 3100, -50, 50);
+        // A project without a terrain surface (an earlier project may have named one).
+        ProjectSettings()->SetTerrainModelName(QString());
         oldFileName = SetFileNameUi([this](TFileNameQuestion &q) {
             fileTitles << q.Title;
             if (saveAs.isEmpty())
@@ -442,6 +493,91 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     EXPECT_EQ(result->Remark(), description);
     ASSERT_NE(LayerThemeObject<TekKvSurface>(QStringLiteral("Clay thickness_S")), nullptr);
     EXPECT_EQ(LayerThemeMapLayers(QStringLiteral("Map 1"), QStringLiteral("Clay thickness_S.grd")), 1);
+}
+
+TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABruteForceSum)
+{
+    const LayerThemeManagers managers;
+    const QString traces = tmp.filePath(QStringLiteral("traces.sqlite"));
+    int code = 0;
+    QString out = LayerThemePython(QString::fromLatin1(LayerThemeTraceScript), {QStringLiteral("make"), traces}, code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    bool existing = true;
+    TekKvSource *source = TFacadeSourceFactory().GetLocalDataSource(traces, existing);
+    ASSERT_NE(source, nullptr);
+    TekKvDataset *ds =
+        TFacadeDatasetFactory().GetDatasetTabular(source, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+                                                  false, QStringLiteral("ID"), QStringLiteral("TRACES"));
+    ASSERT_NE(ds, nullptr);
+    ASSERT_NE(TFacadeObjectFactory().GetXYZPointObject(QStringLiteral("Points"), QStringLiteral("Traces"),
+                                                       ds->DatasetName(), true),
+              nullptr);
+    // The discrete lithology grid with its symbols.
+    TGrid g(TGridValueType::gvtByte);
+    g.InitGrid(1000, 1000, -10, 3000, 3000, 26, 21, 21, 13, TGridValueType::gvtByte);
+    for (int k = 0; k < 13; ++k)
+        for (int j = 0; j < 21; ++j)
+            for (int i = 0; i < 21; ++i)
+                g.SetValue(i, j, k, (i + j + k) % 3 == 0 ? 7 : 8);
+    g.UpdateValueProperties();
+    const QString file = tmp.filePath(QStringLiteral("lithology.grd3"));
+    g.SaveGRD3Binary(file);
+    TekKvSource *gridSource = TFacadeSourceFactory().GetLocalDataSource(file, existing);
+    ASSERT_NE(gridSource, nullptr);
+    TekKvDataset *gridDataset = TFacadeDatasetFactory().GetDataset3DGrid(QStringLiteral("Lithology"), gridSource);
+    ASSERT_NE(gridDataset, nullptr);
+    TqmSymbols symbols;
+    symbols.AddNew(7, QStringLiteral("kvclay"), QStringLiteral("clay"), 0);
+    symbols.AddNew(8, QStringLiteral("kvsand"), QStringLiteral("sand"), 0);
+    TekKvGrid3D *grid = TFacadeObjectFactory().Add3DGridObject(
+        QString(), QStringLiteral("Lithology"), gridDataset->DatasetName(), QString(), &symbols, nullptr, true);
+    ASSERT_TRUE(grid && grid->Discrete()) << asked.join('|').toStdString();
+    main->KalvoraManager()->RefreshTree();
+    main->EnableDisable(false);
+
+    saveAs = tmp.filePath(QStringLiteral("clay grid.sqlite"));
+    answer = TModalResult::mrOk;
+    QStringList items;
+    QString title, description;
+    bool seen = false;
+    OnNextLayerThemeModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
+        seen = true;
+        TekWizardControl *wz = w->Wizard;
+        EXPECT_TRUE(w->rb3DGrid->isEnabled());
+        wz->GoNext();
+        w->cbPoints->setCurrentText(QStringLiteral("Traces"));
+        wz->GoNext();
+        w->rb3DGrid->setChecked(true);
+        EXPECT_TRUE(w->cb3DGrid->isEnabled());
+        w->cb3DGrid->setCurrentText(QStringLiteral("Lithology"));
+        wz->GoNext();
+        title = wz->Title(wz->ActivePage());
+        for (int i = 0; i < w->SelectFrame->lbInput->count(); ++i)
+            items << w->SelectFrame->lbInput->item(i)->text();
+        w->SelectFrame->AddSelected({QStringLiteral("7_KVCLAY")});
+        wz->GoNext();
+        wz->GoNext();
+        w->PointFrame->SetObjectName(QStringLiteral("Clay from grid"));
+        wz->GoNext();
+        wz->GoNext();
+        description = w->reFinish->toPlainText();
+        wz->FinishButton()->click();
+    });
+    LayerThemeCommand(*main, QStringLiteral("aClayThick"))->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("Lithologies"));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("7_KVCLAY"), QStringLiteral("8_KVSAND")}));
+    EXPECT_TRUE(description.contains(QStringLiteral("3D Grid: Lithology using Lithologies: 7_KVCLAY | ")))
+        << description.toStdString();
+    ASSERT_NE(LayerThemeObject<TekKvXYZPoints>(QStringLiteral("clay grid")), nullptr) << asked.join('|').toStdString();
+    out = LayerThemePython(QString::fromLatin1(LayerThemeGrid3DScript), {traces, saveAs}, code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    const QStringList f = out.split(QLatin1Char(' '));
+    ASSERT_EQ(f.size(), 4) << out.toStdString();
+    EXPECT_EQ(f[0], QStringLiteral("60"));
+    EXPECT_GT(f[2].toInt(), 40);
+    EXPECT_LT(f[3].toDouble(), 1e-6) << out.toStdString();
 }
 
 TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReload)
