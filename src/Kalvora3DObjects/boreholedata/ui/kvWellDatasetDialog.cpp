@@ -183,6 +183,7 @@ TekKvDatasetWells *TfekKalvoraWellDatasetFrame::DatasetWells()
     if (!FDataset)
         return nullptr;
     ReadControls();
+    FDataset->SetMetaDataMustUpdate(true);
     return FDataset;
 }
 
@@ -617,7 +618,6 @@ void TfekKalvoraWellDatasetFrame::ReadControls()
     FDataset->FieldInfoWaterLevels()->Assign(&FWaterLevelMap);
     FDataset->SourceInfoInclinations()->Assign(&FRefs[3]);
     FDataset->FieldInfoInclinations()->Assign(&FInclinationMap);
-    FDataset->SetMetaDataMustUpdate(true);
 }
 
 TWellTable TfekKalvoraWellDatasetFrame::ActiveTable() const

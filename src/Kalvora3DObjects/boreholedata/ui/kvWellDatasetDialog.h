@@ -43,6 +43,7 @@ public:
     // The checks of the tables and the field assignment; the first failing
     // one says what is missing.
     bool DoValidate();
+    // Writes the controls into the dataset (its metadata mark left alone).
     void ReadControls();
     // The statement, or the rows, of the active tab's table with the
     // frame's settings (after the checks).
