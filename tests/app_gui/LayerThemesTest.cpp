@@ -351,6 +351,8 @@ protected:
     void TearDown() override
     {
         SetFileNameUi(oldFileName);
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->SetTerrainModelName(QString());
         main.reset();
         AppFixture::TearDown();
     }
@@ -532,6 +534,9 @@ TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABrut
     TekKvGrid3D *grid = TFacadeObjectFactory().Add3DGridObject(
         QString(), QStringLiteral("Lithology"), gridDataset->DatasetName(), QString(), &symbols, nullptr, true);
     ASSERT_TRUE(grid && grid->Discrete()) << asked.join('|').toStdString();
+    // The results go on the project's terrain, 2 above it.
+    LayerThemeSurface(QDir(tmp.path()), TLayerThemePlane{"Terrain", 40, 0, 0});
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
 
@@ -546,6 +551,11 @@ TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABrut
         EXPECT_TRUE(w->rb3DGrid->isEnabled());
         wz->GoNext();
         w->cbPoints->setCurrentText(QStringLiteral("Traces"));
+        EXPECT_TRUE(w->rbZTerrain->isEnabled());
+        EXPECT_FALSE(w->seOffset->isEnabled());
+        w->rbZTerrain->setChecked(true);
+        EXPECT_TRUE(w->seOffset->isEnabled());
+        w->seOffset->setValue(2);
         wz->GoNext();
         w->rb3DGrid->setChecked(true);
         EXPECT_TRUE(w->cb3DGrid->isEnabled());
@@ -568,7 +578,8 @@ TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABrut
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("Lithologies"));
     EXPECT_EQ(items, (QStringList{QStringLiteral("7_KVCLAY"), QStringLiteral("8_KVSAND")}));
-    EXPECT_TRUE(description.contains(QStringLiteral("3D Grid: Lithology using Lithologies: 7_KVCLAY | ")))
+    EXPECT_TRUE(description.contains(
+        QStringLiteral("3D Grid: Lithology using Lithologies: 7_KVCLAY | Z from Terrain with offset 2 | ")))
         << description.toStdString();
     ASSERT_NE(LayerThemeObject<TekKvXYZPoints>(QStringLiteral("clay grid")), nullptr) << asked.join('|').toStdString();
     out = LayerThemePython(QString::fromLatin1(LayerThemeGrid3DScript), {traces, saveAs}, code);
@@ -578,6 +589,12 @@ TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABrut
     EXPECT_EQ(f[0], QStringLiteral("60"));
     EXPECT_GT(f[2].toInt(), 40);
     EXPECT_LT(f[3].toDouble(), 1e-6) << out.toStdString();
+    // Every result point sits on the terrain plus the offset; the thickness is measured along the trace.
+    out = LayerThemePython(QStringLiteral("import sys, sqlite3\n"
+                                          "print(*sqlite3.connect(sys.argv[1]).execute("
+                                          "'SELECT MIN(Z), MAX(Z) FROM POINTS').fetchone())\n"),
+                           {saveAs}, code);
+    EXPECT_EQ(out, QStringLiteral("42.0 42.0"));
 }
 
 TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReload)
