@@ -16,6 +16,7 @@
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
+#include "kvFenceProfile.h"
 #include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
@@ -707,6 +708,55 @@ TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReloa
     EXPECT_LT(f[3].toDouble(), 1e-4) << out.toStdString();
     EXPECT_EQ(result->PointCount(), f[0].toInt());
     EXPECT_EQ(LayerThemeMapLayers(QStringLiteral("Map 1"), QString()), 1);
+
+    // Again from the menu, limited to a region over the western wells: the
+    // wizard remembers the spreading, only the wells inside give rows.
+    TqmCoords west;
+    for (const auto &[e, n] :
+         {std::pair{1000.0, 1000.0}, std::pair{1650.0, 1000.0}, std::pair{1650.0, 3000.0}, std::pair{1000.0, 3000.0}})
+        west.AddNew(e, n, 0);
+    ASSERT_NE(CreateRegion(QStringLiteral("West"), west, false, 0, -100), nullptr);
+    main->KalvoraManager()->RefreshTree();
+    saveAs = tmp.filePath(QStringLiteral("screens west.sqlite"));
+    bool remembered = false;
+    OnNextLayerThemeModal<TfrmScreenWizard>([&](TfrmScreenWizard *w) {
+        remembered = w->chkOffset->isChecked() && w->rbEasting->isChecked() && w->seOffsetValue->value() == 10;
+        TekWizardControl *wz = w->Wizard;
+        wz->GoNext();
+        w->cbRegions->setCurrentText(QStringLiteral("West"));
+        wz->GoNext();
+        w->lstInput->clearSelection(); // the first layer starts selected
+        for (QListWidgetItem *i : w->lstInput->findItems(QStringLiteral("Sand"), Qt::MatchExactly))
+            i->setSelected(true);
+        w->btnAddAqi->click();
+        wz->GoNext();
+        w->chkOffset->setChecked(false);
+        wz->GoNext();
+        w->chkAddtoMap->setChecked(false);
+        wz->FinishButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_TRUE(remembered);
+    auto *western = LayerThemeObject<TekKvXYZPoints>(QStringLiteral("screens west"));
+    ASSERT_NE(western, nullptr) << asked.join('|').toStdString();
+    EXPECT_EQ(western->Remark().toStdString(), "Wells: Wells | Region: West |  Aquifers: Sand | Aquitards: ");
+    out = LayerThemePython(QStringLiteral("import sys, sqlite3\n"
+                                          "a = sqlite3.connect(sys.argv[1]).execute('SELECT COUNT(*) FROM SCREEN s "
+                                          "JOIN BOREHOLE b ON b.BOREHOLENO = s.BOREHOLENO WHERE b.XUTM < 1650')"
+                                          ".fetchone()[0]\n"
+                                          "r = sqlite3.connect(sys.argv[2]).execute('SELECT COUNT(*), MAX(X_ORG), "
+                                          "SUM(X <> X_ORG) FROM SCREEN').fetchone()\n"
+                                          "print(a, *r)\n"),
+                           {boreholes, saveAs}, code);
+    const QStringList w = out.split(QLatin1Char(' '));
+    ASSERT_EQ(w.size(), 4) << out.toStdString();
+    EXPECT_EQ(w[0], w[1]) << "the rows of the wells inside the region";
+    EXPECT_GT(w[0].toInt(), 50);
+    EXPECT_LT(w[2].toDouble(), 1650);
+    EXPECT_EQ(w[3], QStringLiteral("0")) << "no spreading";
+    EXPECT_EQ(western->PointCount(), w[0].toInt());
+    EXPECT_EQ(LayerThemeMapLayers(QStringLiteral("Map 1"), QString()), 1) << "no map layer asked for";
 
     SaveAndReopen(QStringLiteral("screens.kvmod"));
     result = LayerThemeObject<TekKvXYZPoints>(QStringLiteral("screens"));
