@@ -252,14 +252,25 @@ SELECT s.BOREHOLENO, s.SCREENNO, b.XUTM, b.YUTM,
 FROM SCREEN s JOIN BOREHOLE b ON b.BOREHOLENO = s.BOREHOLENO ORDER BY s.BOREHOLENO, s.SCREENNO'''
 expected = sqlite3.connect(boreholes).execute(sql).fetchall()
 got = {(r[0], r[1]): r[2:] for r in sqlite3.connect(result).execute(
-    'SELECT ID, S_SCREENNO, X, X_ORG, AQUIFER, N_AQUIFER FROM SCREEN')}
+    'SELECT ID, S_SCREENNO, X, X_ORG, AQUIFER, N_AQUIFER, LITH, LAYER_CNT, AQUI_LYR, N_AQUI_LYR FROM SCREEN')}
+bh = sqlite3.connect(boreholes)
+lith = {}
+for no, top, bottom, rock in bh.execute('SELECT BOREHOLENO, TOP, BOTTOM, ROCKSYMBOL FROM LITHSAMP ORDER BY BOREHOLENO, SAMPLENO'):
+    lith.setdefault(no, []).append((top, bottom, rock))
+tops = {(r[0], r[1]): (r[2], r[3]) for r in bh.execute('SELECT BOREHOLENO, SCREENNO, TOP, BOTTOM FROM SCREEN')}
 worst = 0.0
 mixed = 0
+wrong = 0
 for no, screen, x, y, aq, nq in expected:
     g = got[(no, screen)]
     worst = max(worst, abs(g[0] - (x + 10 * (screen - 1))), abs(g[1] - x), abs(g[2] - aq), abs(g[3] - nq))
     mixed += 1 if aq > 0 and nq > 0 else 0
-print(len(got), len(expected), mixed, repr(worst))
+    st, sb = tops[(no, screen)]
+    codes = ','.join(c for t, b, c in lith[no] if t < st < b or (t >= st and t < sb))
+    want = (codes, (aq > 1e-9) + (nq > 1e-9), 'Sand' if aq > 1e-9 else '', 'Clay' if nq > 1e-9 else '')
+    # An empty text is stored as null.
+    wrong += 0 if tuple('' if v is None else v for v in g[4:]) == want else 1
+print(len(got), len(expected), mixed, repr(worst), wrong)
 )PY";
 
 // The lithology 3D grid: 21 x 21 x 13 nodes 100, 100 and 3 apart from
@@ -701,8 +712,9 @@ TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReloa
                            code);
     ASSERT_EQ(code, 0) << out.toStdString();
     const QStringList f = out.split(QLatin1Char(' '));
-    ASSERT_EQ(f.size(), 4) << out.toStdString();
+    ASSERT_EQ(f.size(), 5) << out.toStdString();
     EXPECT_EQ(f[0], f[1]);
+    EXPECT_EQ(f[4], QStringLiteral("0")) << "screens whose lithologies, layer count or dominant layers differ";
     EXPECT_GT(f[0].toInt(), 200);
     EXPECT_GT(f[2].toInt(), 10) << "screens across the sand and the clay";
     EXPECT_LT(f[3].toDouble(), 1e-4) << out.toStdString();
