@@ -11,6 +11,7 @@
 
 class TGrid;
 class TqmColorScale;
+class TqmCoords;
 class TqmExtent;
 class TekKvDataset;
 class TekKvGrid3D;
@@ -75,6 +76,19 @@ public:
     static void RefreshSurface(const QString &ASurfaceName, const QString &AComment);
     // Announces the named point set as changed.
     static void RefreshXYZPoints(const QString &AName);
+
+    // Plain groups with at least one surface among their children.
+    static void FillSurfaceGroupList(TObjectList &AList);
+    // The online and enabled surfaces among the group's children, in tree order.
+    static void FillSurfacesInGroupList(TekKvObject *AGroup, TObjectList &AList);
+    // Online and enabled 3D grids with (ADiscrete) or without a symbol list.
+    static void FillGrid3DList(TObjectList &AList, bool ADiscrete);
+    // A deep copy of the grid of the enabled 3D grid of that name into AGrid.
+    static bool GetGrid3D(const QString &AGrid3DName, TGrid &AGrid);
+    // A copy of the symbols of the 3D grid of that name; false when none.
+    static bool GetGrid3DSymbols(const QString &AGrid3DName, TqmSymbols &ASymbols);
+    // A copy of the polygon of the enabled region of that name; false when none.
+    static bool GetRegionFenceNodes(const QString &ARegionName, TqmCoords &ANodes);
 };
 
 class TFacadeSourceFactory

@@ -2,6 +2,8 @@
 
 #include "ekThemeControllers.h"
 #include "ekThemesDDView.h"
+#include "ekThemesFeflowWizardView.h"
+#include "ekThemesHistoWizardView.h"
 #include "ekThemesWLWizardView.h"
 #include "kvKalvoraGlobal.h"
 
@@ -66,8 +68,67 @@ std::shared_ptr<IWaterLevelInterface> TWaterLevelControllerFactory::GetWaterLeve
     return std::make_shared<TWaterLevelController>(g ? g->KalvoraManager() : nullptr);
 }
 
+TFeflowController::TFeflowController() : FID(QUuid::createUuid()), FModel(std::make_unique<TFeflowModel>()) {}
+
+void TFeflowController::ShowView(QObject *AOwner)
+{
+    TFeflowModel *model = FModel.get();
+    TFeflowParams *params = &FCalcParams;
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmFeflowWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmFeflowWizard>(
+                owner, params, [model](const TFeflowParams &AParams) { model->ExecuteFeflowCalc(AParams); });
+        },
+        [](TfrmFeflowWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IFeflowInterface> TFeflowControllerFactory::GetFeflowController()
+{
+    return std::make_shared<TFeflowController>();
+}
+
+THistoController::THistoController()
+    : FID(QUuid::createUuid()),
+      FModel(std::make_unique<THistoModel>()),
+      FCalcParams(std::make_unique<TCalcParamsAndResult>())
+{
+}
+
+void THistoController::ShowView(QObject *AOwner)
+{
+    THistoModel *model = FModel.get();
+    TCalcParamsAndResult *params = FCalcParams.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmHistoWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmHistoWizard>(
+                owner, params, [model](TCalcParamsAndResult &AParams) { return model->ExecuteHistoCalc(AParams); });
+        },
+        [model](TfrmHistoWizard &AView) {
+            TfrmHistoWizard *view = &AView;
+            model->AddHistoCompleteListener(
+                view->ID(), [view](TCalcParamsAndResult &AResult) { view->OnHistoResultComplete(AResult); });
+            AView.exec();
+            model->RemoveHistoCompleteListener(view->ID());
+            return true;
+        });
+}
+
+std::shared_ptr<IHistoInterface> THistoControllerFactory::GetHistoController()
+{
+    return std::make_shared<THistoController>();
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
     AGlobal.SetWaterLevelFactory(std::make_shared<TWaterLevelControllerFactory>());
+    AGlobal.SetFeflowFactory(std::make_shared<TFeflowControllerFactory>());
+    AGlobal.SetHistoFactory(std::make_shared<THistoControllerFactory>());
 }

@@ -5,6 +5,8 @@
 // gives a new controller, which owns its model and shows the theme's view.
 #include "ekKalvoraTheme.h"
 #include "ekThemesDDModel.h"
+#include "ekThemesFeflowModel.h"
+#include "ekThemesHistoModel.h"
 #include "ekThemesWLModel.h"
 
 #include <QUuid>
@@ -55,6 +57,46 @@ class TWaterLevelControllerFactory : public IWaterLevelFactory
 {
 public:
     std::shared_ptr<IWaterLevelInterface> GetWaterLevelController() override;
+};
+
+class TFeflowController : public IFeflowInterface
+{
+public:
+    TFeflowController();
+    // The "Export Layer Model File to FEFLOW" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+    TFeflowModel *Model() const { return FModel.get(); }
+
+private:
+    QUuid FID;
+    std::unique_ptr<TFeflowModel> FModel;
+    TFeflowParams FCalcParams;
+};
+
+class TFeflowControllerFactory : public IFeflowFactory
+{
+public:
+    std::shared_ptr<IFeflowInterface> GetFeflowController() override;
+};
+
+class THistoController : public IHistoInterface
+{
+public:
+    THistoController();
+    // The histogram wizard, modal, following the model's results.
+    void ShowView(QObject *AOwner) override;
+    THistoModel *Model() const { return FModel.get(); }
+
+private:
+    QUuid FID;
+    std::unique_ptr<THistoModel> FModel;
+    std::unique_ptr<TCalcParamsAndResult> FCalcParams;
+};
+
+class THistoControllerFactory : public IHistoFactory
+{
+public:
+    std::shared_ptr<IHistoInterface> GetHistoController() override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the

@@ -1,0 +1,88 @@
+// The facade's lookups of groups, 3D grids and regions by display name.
+#include "ekThemeFacade.h"
+
+#include "kvFenceRegion.h"
+#include "kvGrid3D.h"
+#include "kvKalvoraManager.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
+#include "qmSymbols.h"
+#include "qmTypes.h"
+
+namespace {
+
+template <class T> T *FacadeLookupNamed(const QString &AName)
+{
+    return dynamic_cast<T *>(
+        TekKalvoraManager::GetKvObject(AName, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }));
+}
+
+bool FacadeLookupHasSurfaceChild(TekKvObject *AGroup)
+{
+    for (int i = 0; i < AGroup->Count(); ++i)
+        if (dynamic_cast<TekKvSurface *>(AGroup->Children(i)))
+            return true;
+    return false;
+}
+
+bool FacadeLookupHasSymbols(const TekKvGrid3D *AGrid)
+{
+    return AGrid->Symbols() && AGrid->Symbols()->Count() > 0;
+}
+
+} // namespace
+
+void TObjHandlingUtils::FillSurfaceGroupList(TObjectList &AList)
+{
+    AList.Clear();
+    const std::vector<TekKvObject *> all = TekKalvoraManager::GetKvObjectsOf<TekKvObject>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->ClassName() == QLatin1String("TekKvObject") && FacadeLookupHasSurfaceChild(*it))
+            AList.Add((*it)->DisplayName(), *it);
+}
+
+void TObjHandlingUtils::FillSurfacesInGroupList(TekKvObject *AGroup, TObjectList &AList)
+{
+    AList.Clear();
+    if (!AGroup)
+        return;
+    for (int i = 0; i < AGroup->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSurface *>(AGroup->Children(i)); s && s->Online() && s->Enabled())
+            AList.Add(s->DisplayName(), s);
+}
+
+void TObjHandlingUtils::FillGrid3DList(TObjectList &AList, bool ADiscrete)
+{
+    AList.Clear();
+    const std::vector<TekKvGrid3D *> all = TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->Online() && (*it)->Enabled() && FacadeLookupHasSymbols(*it) == ADiscrete)
+            AList.Add((*it)->DisplayName(), *it);
+}
+
+bool TObjHandlingUtils::GetGrid3D(const QString &AGrid3DName, TGrid &AGrid)
+{
+    TekKvGrid3D *g = FacadeLookupNamed<TekKvGrid3D>(AGrid3DName);
+    if (!g || !g->Enabled() || !g->Grid())
+        return false;
+    AGrid.Assign(*g->Grid());
+    return true;
+}
+
+bool TObjHandlingUtils::GetGrid3DSymbols(const QString &AGrid3DName, TqmSymbols &ASymbols)
+{
+    TekKvGrid3D *g = FacadeLookupNamed<TekKvGrid3D>(AGrid3DName);
+    if (!g || !g->Symbols())
+        return false;
+    ASymbols.Assign(g->Symbols());
+    return true;
+}
+
+bool TObjHandlingUtils::GetRegionFenceNodes(const QString &ARegionName, TqmCoords &ANodes)
+{
+    TekKvFenceRegion *r = FacadeLookupNamed<TekKvFenceRegion>(ARegionName);
+    if (!r || !r->Enabled() || !r->RegionPolygon())
+        return false;
+    ANodes.Assign(r->RegionPolygon());
+    return true;
+}
