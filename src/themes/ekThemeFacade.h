@@ -81,7 +81,7 @@ public:
     static void FillSurfaceGroupList(TObjectList &AList);
     // The online and enabled surfaces among the group's children, in tree order.
     static void FillSurfacesInGroupList(TekKvObject *AGroup, TObjectList &AList);
-    // Online and enabled 3D grids with (ADiscrete) or without a symbol list.
+    // Online and enabled 3D grids of codes drawn with their symbols (ADiscrete) or of floating values.
     static void FillGrid3DList(TObjectList &AList, bool ADiscrete);
     // A deep copy of the grid of the enabled 3D grid of that name into AGrid.
     static bool GetGrid3D(const QString &AGrid3DName, TGrid &AGrid);

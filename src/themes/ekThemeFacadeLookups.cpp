@@ -25,9 +25,10 @@ bool FacadeLookupHasSurfaceChild(TekKvObject *AGroup)
     return false;
 }
 
+// Every 3D grid carries a symbol list; the discrete ones (codes) draw with it.
 bool FacadeLookupHasSymbols(const TekKvGrid3D *AGrid)
 {
-    return AGrid->Symbols() && AGrid->Symbols()->Count() > 0;
+    return AGrid->Discrete() || (AGrid->Grid() && AGrid->Grid()->Discrete());
 }
 
 } // namespace
