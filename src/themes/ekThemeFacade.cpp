@@ -203,6 +203,10 @@ TekKvSource *TFacadeSourceFactory::GetLocalDataSource(const QString &AFileName, 
         type = TekKvSourceType::stFile;
         sub = TekKvSourceSubType::sstFileGRD3;
     }
+    if (ext == QLatin1String("sqlite")) {
+        type = TekKvSourceType::stAccess;
+        sub = TekKvSourceSubType::sstAccess;
+    }
     TekKalvoraSourceManager *sm = KalvoraSourceManager();
     if (type == TekKvSourceType::stNone || !sm)
         return nullptr;

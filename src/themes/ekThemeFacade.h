@@ -6,6 +6,7 @@
 // and map layers. All stateless; what they make belongs to the managers.
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <vector>
 
@@ -17,6 +18,7 @@ class TekKvDataset;
 class TekKvGrid3D;
 class TekKvMap;
 class TekKvMapLayer;
+class TekKvODVModels;
 class TekKvObject;
 class TekKvSource;
 class TekKvSubSourceInfo;
@@ -89,14 +91,23 @@ public:
     static bool GetGrid3DSymbols(const QString &AGrid3DName, TqmSymbols &ASymbols);
     // A copy of the polygon of the enabled region of that name; false when none.
     static bool GetRegionFenceNodes(const QString &ARegionName, TqmCoords &ANodes);
+    // Online and enabled 1D models objects; with ASameLayers only those whose
+    // models all have the same number of layers.
+    static void FillODVList(TObjectList &AList, bool ASameLayers);
+    // The 1D models object of that name (case ignored); nil when none.
+    static TekKvODVModels *GetModels(const QString &AName);
+    // The number of layers of the models of that object; -1 when there is none.
+    static int GetLayerNo(const QString &AModelsName);
+    // The point set whose object UID is AUid; nil when none.
+    static TekKvXYZPoints *GetXYZPointsByUid(const QUuid &AUid);
 };
 
 class TFacadeSourceFactory
 {
 public:
     // Finds (by its file, case ignored) or creates the source of a local
-    // file: .csv and .txt text files, .grd and .grd3 grid files. Nil for
-    // any other extension. AExisting tells whether it was found.
+    // file: .csv and .txt text files, .grd and .grd3 grid files, .sqlite
+    // result databases. Nil for any other extension. AExisting tells whether it was found.
     TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
     // Asks for an existing CSV or text file (grid files are not offered);
     // a chosen file becomes the info's source (empty when the file gives
@@ -117,6 +128,10 @@ public:
     // unique) reading the given columns; the table is the source's file.
     TekKvDataset *GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX, const QString &AFieldY,
                                     const QString &AFieldZ, bool AZIsDepth, const QString &AFieldID);
+    // The same reading the table ATable of a database source.
+    TekKvDataset *GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX, const QString &AFieldY,
+                                    const QString &AFieldZ, bool AZIsDepth, const QString &AFieldID,
+                                    const QString &ATable);
 };
 
 class TFacadeObjectFactory

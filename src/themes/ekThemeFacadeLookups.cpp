@@ -1,10 +1,13 @@
 // The facade's lookups of groups, 3D grids and regions by display name.
 #include "ekThemeFacade.h"
 
+#include "kvDatasetTabular.h"
 #include "kvFenceRegion.h"
 #include "kvGrid3D.h"
 #include "kvKalvoraManager.h"
+#include "kvODVModels.h"
 #include "kvSurface.h"
+#include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmSymbols.h"
 #include "qmTypes.h"
@@ -86,4 +89,44 @@ bool TObjHandlingUtils::GetRegionFenceNodes(const QString &ARegionName, TqmCoord
         return false;
     ANodes.Assign(r->RegionPolygon());
     return true;
+}
+
+void TObjHandlingUtils::FillODVList(TObjectList &AList, bool ASameLayers)
+{
+    AList.Clear();
+    const std::vector<TekKvODVModels *> all = TekKalvoraManager::GetKvObjectsOf<TekKvODVModels>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->Online() && (*it)->Enabled() && (!ASameLayers || (*it)->NoLayers() > 0))
+            AList.Add((*it)->DisplayName(), *it);
+}
+
+TekKvODVModels *TObjHandlingUtils::GetModels(const QString &AName)
+{
+    return FacadeLookupNamed<TekKvODVModels>(AName);
+}
+
+int TObjHandlingUtils::GetLayerNo(const QString &AModelsName)
+{
+    TekKvODVModels *m = GetModels(AModelsName);
+    return m ? m->NoLayers() : -1;
+}
+
+TekKvXYZPoints *TObjHandlingUtils::GetXYZPointsByUid(const QUuid &AUid)
+{
+    if (AUid.isNull())
+        return nullptr;
+    for (TekKvXYZPoints *p : TekKalvoraManager::GetKvObjectsOf<TekKvXYZPoints>())
+        if (p->Uid() == AUid)
+            return p;
+    return nullptr;
+}
+
+TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX,
+                                                       const QString &AFieldY, const QString &AFieldZ, bool AZIsDepth,
+                                                       const QString &AFieldID, const QString &ATable)
+{
+    TekKvDataset *ds = GetDatasetTabular(ASource, AFieldX, AFieldY, AFieldZ, AZIsDepth, AFieldID);
+    if (auto *t = dynamic_cast<TekKvDatasetTabular *>(ds))
+        t->From = ATable;
+    return ds;
 }

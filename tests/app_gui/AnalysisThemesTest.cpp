@@ -6,18 +6,27 @@
 
 #include "TestUtils.h"
 #include "ekFrameSelectOrderedList.h"
+#include "ekKalvoraTheme.h"
+#include "ekThemeFacade.h"
+#include "ekThemesClusterModel.h"
+#include "ekThemesClusterView.h"
 #include "ekThemesFeflowWizardView.h"
 #include "ekThemesHistoWizardView.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
+#include "kvFenceRegion.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvODVModels.h"
 #include "kvSource.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
+#include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmSymbols.h"
 
@@ -25,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +44,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -474,4 +485,267 @@ TEST_F(AnalysisHistogram, UpdateBinsRecountsTheFirstCopyAndRefusesImpossibleBins
     };
     EXPECT_EQ(total(c1), total(c2));
     EXPECT_EQ(e2.size(), std::size_t(std::ceil(LargestResistivity() / 5)) + 2);
+}
+
+class AnalysisCluster : public AnalysisThemes
+{
+protected:
+    // N models of four layers in three groups of resistivity (with noise), 100 m apart along x.
+    TekKvODVModels *AddModels(const QString &AName, int AN)
+    {
+        TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+        auto *models =
+            dynamic_cast<TekKvODVModels *>(CreateKvObjectByClassName(QStringLiteral("TekKvODVModels"), root));
+        EXPECT_NE(models, nullptr);
+        if (!models)
+            return nullptr;
+        root->AddChild(models);
+        models->SetDisplayName(AName);
+        const double groups[3][4] = {{200, 40, 8, 60}, {30, 120, 25, 9}, {90, 10, 150, 45}};
+        unsigned seed = 12345;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return 0.55 + 0.9 * double((seed >> 8) & 0xFFFF) / 65535.0;
+        };
+        for (int m = 0; m < AN; ++m) {
+            auto s = models->CreateStack();
+            s->SetIDStr(QUuid::createUuidV5(QUuid(), QString::number(m)).toString());
+            s->SetEasting(500000 + 100.0 * m);
+            s->SetNorthing(6200000 + 7.0 * (m % 5));
+            s->SetElevation(40);
+            TekKvCylinderStack *stack = models->AddStack(std::move(s));
+            const int g = (m * 7) % 3;
+            for (int l = 0; l < 4; ++l) {
+                auto *i = static_cast<TekKvCylinderLayerODVInfo *>(stack->CylinderLayerInfos()->Add(stack));
+                i->Top = float(5 * l);
+                i->Bottom = float(5 * l + 5);
+                i->Rho = float(groups[g][l] * noise());
+            }
+        }
+        models->ResetRhoRange();
+        return models;
+    }
+    // Assignments of the same k-means in numpy: float32 resistivities, log10,
+    // sample deviation, starts on models trunc(N k / K), nearest centre (first
+    // on ties), centres to their members' mean, empty ones kept.
+    static QString NumpyKMeans(const QString &ARhoFile, int AK, int AIterations, bool ALog, int AFrom, int ATo)
+    {
+        const QString script = QStringLiteral(
+            "import sys, numpy as np\n"
+            "d = np.loadtxt(sys.argv[1], ndmin=2).astype(np.float32)[:, int(sys.argv[5]):int(sys.argv[6])]\n"
+            "K, it, log = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'\n"
+            "x = np.log10(d).astype(np.float64) if log else d.astype(np.float64)\n"
+            "s = x.std(0, ddof=1)\n"
+            "s[s == 0] = 1\n"
+            "z = (x - x.mean(0)) / s\n"
+            "N = len(z)\n"
+            "c = z[[int(N * (k / K)) for k in range(K)]].copy()\n"
+            "for p in range(it):\n"
+            "    a = np.sqrt(((z[:, None, :] - c[None, :, :]) ** 2).sum(2)).argmin(1)\n"
+            "    for k in range(K):\n"
+            "        if (a == k).any():\n"
+            "            c[k] = z[a == k].mean(0)\n"
+            "print(' '.join(str(v) for v in a))\n");
+        QString out;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("/usr/bin/python3"),
+                                     {QStringLiteral("-c"), script, ARhoFile, QString::number(AK),
+                                      QString::number(AIterations), ALog ? QStringLiteral("1") : QStringLiteral("0"),
+                                      QString::number(AFrom - 1), QString::number(ATo)},
+                                     &out),
+                  0)
+            << out.toStdString();
+        return out.trimmed();
+    }
+};
+
+TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSaveAndReload)
+{
+    const AnalysisManagers managers;
+    TekKvODVModels *models = AddModels(QStringLiteral("Soundings"), 45);
+    ASSERT_NE(models, nullptr);
+    // The scene covers the models; a region holds only the first model.
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 506000, 6199000, 6201000, -100, 100);
+    TekKvObject *regions =
+        TekKalvoraManager::GetKvObject(QStringLiteral("Regions"), {}, main->Kalvora()->KvRootObject());
+    ASSERT_NE(regions, nullptr);
+    auto *region = new TekKvFenceRegion(regions);
+    regions->AddChild(region);
+    region->SetDisplayName(QStringLiteral("Around one"));
+    TqmCoords nodes;
+    for (const auto &[x, y] :
+         {std::pair{499990.0, 6199990.0}, {500010.0, 6199990.0}, {500010.0, 6200010.0}, {499990.0, 6200010.0}})
+        nodes.AddNew(x, y, 0);
+    region->SetNodes(nodes);
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map 1"));
+    map->SetIsNewObject(true);
+    main->KalvoraManager()->RefreshTree();
+    // Work of others in the program's temporary folder stays untouched.
+    const QString shared = global.TempDirTemp();
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString sentinel = QDir(shared).filePath(QStringLiteral("download in progress.part"));
+    ASSERT_TRUE(kvtest::writeFile(sentinel, "keep"));
+
+    QByteArray rho;
+    for (int m = 0; m < models->StackCount(); ++m) {
+        QStringList row;
+        for (int l = 0; l < 4; ++l)
+            row << QString::number(double(models->Model(m)->Layer(l)->Rho), 'g', 17);
+        rho += row.join(QLatin1Char(' ')).toLatin1() + '\n';
+    }
+    const QString rhoFile = tmp.filePath(QStringLiteral("rho.txt"));
+    ASSERT_TRUE(kvtest::writeFile(rhoFile, rho));
+
+    const QString db = tmp.filePath(QStringLiteral("clusters of soundings.sqlite"));
+    const QString csv = tmp.filePath(QStringLiteral("models.csv"));
+    ASSERT_TRUE(kvtest::writeFile(csv, "chosen by the user\n"));
+    ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("All_models.csv")), "stale\n"));
+    AnalysisFileAnswers files({db, csv});
+    answer = TModalResult::mrYes;
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
+    ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+    QStringList refusals;
+    QStringList offered;
+    OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
+        for (int i = 0; i < d->cbModels->count(); ++i)
+            offered << d->cbModels->itemText(i);
+        EXPECT_EQ(d->seClusters->value(), 4);
+        EXPECT_TRUE(d->chMap->isChecked());
+        // Layer ranges the models cannot give are refused before any run.
+        d->rbLayerRange->setChecked(true);
+        d->seFrom->setValue(3);
+        d->seTo->setValue(2);
+        d->bCluster->click();
+        refusals << asked.value(asked.size() - 1);
+        d->seTo->setValue(5);
+        d->bCluster->click();
+        refusals << asked.value(asked.size() - 1);
+        // One model cannot make clusters.
+        d->rbAllLayers->setChecked(true);
+        d->cbRegion->setCurrentText(QStringLiteral("Around one"));
+        d->bCluster->click();
+        refusals << asked.value(asked.size() - 1);
+        d->cbRegion->setCurrentIndex(0);
+        d->seClusters->setValue(3);
+        d->seIterations->setValue(25);
+        d->chRandomize->setChecked(false);
+        d->chLogarithmic->setChecked(true);
+        d->chkWriteResultFile->setChecked(true);
+        d->cbMap->setCurrentText(QStringLiteral("Map 1"));
+        d->bClusterClose->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Soundings")});
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0], QStringLiteral("Layer from must be less than layer to"));
+    EXPECT_EQ(refusals[1], QStringLiteral("Layer to must be less than the number of layers in the models, i.e. 4"));
+    EXPECT_EQ(refusals[2], QStringLiteral("At least two models are needed to make clusters"));
+    EXPECT_EQ(files.Titles, (QStringList{QStringLiteral("Save Result Database"), QStringLiteral("Export Models")}));
+
+    // The assignments equal numpy's k-means on the same starts.
+    QStringList assigned;
+    for (int m = 0; m < models->StackCount(); ++m)
+        assigned << QString::number(models->Model(m)->Cluster);
+    EXPECT_EQ(assigned.join(QLatin1Char(' ')), NumpyKMeans(rhoFile, 3, 25, true, 1, 4));
+    EXPECT_EQ(models->NoClusters, 3);
+
+    // The CLUSTER table as sqlite3 reads it.
+    QString rows;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                 {db, QStringLiteral("SELECT group_concat(POINTVALUE, ' ') FROM (SELECT POINTVALUE "
+                                                     "FROM CLUSTER ORDER BY ID)")},
+                                 &rows),
+              0)
+        << rows.toStdString();
+    EXPECT_EQ(rows.trimmed(), assigned.join(QLatin1Char(' ')));
+    // The point object of the result, with its description, and its map layer.
+    auto *points = TObjHandlingUtils::GetXYZPoints(QStringLiteral("clusters of soundings"));
+    ASSERT_NE(points, nullptr) << asked.join('|').toStdString();
+    EXPECT_TRUE(points->Remark().startsWith(QStringLiteral("3 Clusters from: Soundings | Logathitmic values | 25 "
+                                                           "iterations | Cluster 0 mean: ")))
+        << points->Remark().toStdString();
+    EXPECT_EQ(int(points->Points().size()), 45) << asked.join('|').toStdString();
+    EXPECT_EQ(models->ClusterGUID, points->Uid());
+    // The CSV export: the chosen file kept, one file per cluster and All_ beside it (confirmed over the stale one).
+    QFile chosen(csv);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    EXPECT_EQ(chosen.readAll(), QByteArray("chosen by the user\n"));
+    const QStringList all =
+        AnalysisLines(tmp.filePath(QStringLiteral("All_models.csv"))).value(0).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(all.value(0), QStringLiteral("/UID;ClusterID;CenterDist;X;Y;Elevation;Res_1;Top_1;Res_2;Top_2;Res_3;"
+                                           "Top_3;Res_4;Top_4"));
+    EXPECT_EQ(all.size(), 46);
+    int perCluster = 0;
+    for (int k = 0; k < 3; ++k)
+        perCluster += int(AnalysisLines(tmp.filePath(QString::number(k) + QStringLiteral("_models.csv")))
+                              .value(0)
+                              .split('\n', Qt::SkipEmptyParts)
+                              .size())
+                      - 1;
+    EXPECT_EQ(perCluster, 45);
+    // Only the run's own temporary files came and went.
+    EXPECT_TRUE(QFileInfo::exists(sentinel));
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(sentinel).fileName()});
+
+    // Applied again through the controller, as the smart interpretation does: a
+    // model moved away from every cluster point is not covered.
+    const QUuid uid = points->Uid();
+    for (int m = 0; m < models->StackCount(); ++m)
+        models->Model(m)->Cluster = 0;
+    models->Model(4)->SetEasting(models->Model(4)->Easting() + 1);
+    models->ClusterGUID = QUuid();
+    int clusters = 0;
+    global.ClusterFactory()->GetClusterController()->ApplyClustersToModels(QStringLiteral("Soundings"), uid, clusters);
+    EXPECT_EQ(clusters, 3);
+    EXPECT_EQ(asked.value(asked.size() - 1), QStringLiteral("1 1D models were not covered by the cluster!"));
+    EXPECT_EQ(models->Model(4)->Cluster, -1);
+    for (int m = 0; m < models->StackCount(); ++m)
+        if (m != 4)
+            EXPECT_EQ(QString::number(models->Model(m)->Cluster), assigned[m]) << m;
+
+    // Saved and opened again: the cluster point object with its values and description.
+    const QString remark = points->Remark();
+    const QString project = tmp.filePath(QStringLiteral("clusters.kvmod"));
+    ASSERT_TRUE(main->SaveProjectAs(false, project)) << asked.join('|').toStdString();
+    main->NewProject(false);
+    pump();
+    ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
+    auto *again = TObjHandlingUtils::GetXYZPoints(QStringLiteral("clusters of soundings"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Remark(), remark);
+    ASSERT_EQ(int(again->Points().size()), 45);
+    QStringList reread;
+    for (const TekXYZPoint &p : again->Points())
+        reread << QString::number(int(std::lround(p.Elevation)));
+    EXPECT_EQ(reread.join(QLatin1Char(' ')), assigned.join(QLatin1Char(' ')));
+}
+
+TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFinite)
+{
+    // Four equal vectors and two others; K 4 starts two centres on the same vector:
+    // the later duplicate gets no member and keeps its centre.
+    std::vector<TDoubleVector> v(6);
+    const double values[6][2] = {{1, 5}, {1, 5}, {1, 5}, {1, 5}, {9, 5}, {10, 5}};
+    for (int i = 0; i < 6; ++i)
+        v[std::size_t(i)].Vector = {values[i][0], values[i][1]};
+    TDoubleVector mean;
+    TDoubleVector std;
+    TClusterModel::CalcAttributeMeanAndSTD(v, mean, std);
+    EXPECT_EQ(std.Vector[1], 1.0); // all 5: a deviation of 0 counts as 1
+    for (TDoubleVector &x : v)
+        x.Normalize(mean, std);
+    const TKMeansResult r = TClusterModel::KMeans(v, {0, 1, 4, 5}, 10);
+    EXPECT_EQ(r.Cluster, (std::vector<int>{0, 0, 0, 0, 2, 3}));
+    EXPECT_EQ(r.Counts[1], 0);
+    for (const TDoubleVector &c : r.Centres)
+        for (double x : c.Vector)
+            EXPECT_TRUE(std::isfinite(x));
+    EXPECT_EQ(r.Centres[1].Vector, v[1].Vector);
+    // The starts without random draws: trunc(N k / K).
+    EXPECT_EQ(TClusterModel::GetStartIndex(9, 2, 3, false), 6);
+    EXPECT_EQ(TClusterModel::GetStartIndex(2, 3, 4, false), 1);
 }

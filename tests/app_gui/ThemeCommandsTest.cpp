@@ -130,7 +130,7 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         const char *Menu, *Name, *Caption, *Missing; // Missing: nullptr when the theme is here
     } cases[] = {
         {"Themes", "aThemeLocateLayer", "Locate Model Layer...", "the locate layer theme"},
-        {"Themes", "aCluster", "Cluster 1D Models...", "the clustering of 1D models"},
+        {"Themes", "aCluster", "Cluster 1D Models...", nullptr},
         {"Hydro", "aFileExportFeflow", "Export Layer Model to FEFLOW...", nullptr},
         {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", "the aquifer vulnerability maps"},
         {"Hydro", "aDDTheis", "Drawdown Theis Calculation...", nullptr},

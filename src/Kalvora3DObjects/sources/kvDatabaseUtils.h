@@ -57,6 +57,10 @@ public:
     static qint64 ImportCSVFileToConnection(TSqlConnection &AConnection, const QString &ACSVPath,
                                             const QString &ATableName, const std::vector<TColTypeCode> &ACodes,
                                             QChar ADecimalSymbol);
+    // Asks where to save a copy of the database ("Save Result Database"; an
+    // existing file is refused and asked again) and copies it there; the
+    // saved path, empty when cancelled. Asks through the registered save
+    // dialog, else through the program's file question.
     static QString MoveAndRenameFile(const QString &ASourcePath);
     static void PreviewAccessDB(const QString &AFolder, const QString &ADatabaseName, const QString &ATableName);
     static bool UpdateJupiterWithQuality(const QString &ADatabasePath);

@@ -1,11 +1,19 @@
 #include "ekThemeControllerFactory.h"
 
 #include "ekThemeControllers.h"
+#include "ekThemesClusterView.h"
 #include "ekThemesDDView.h"
 #include "ekThemesFeflowWizardView.h"
 #include "ekThemesHistoWizardView.h"
 #include "ekThemesWLWizardView.h"
 #include "kvKalvoraGlobal.h"
+#include "kvErrors.h"
+#include "kvLog.h"
+#include "kvODVModels.h"
+#include "kvUserQuestion.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 TDrawDownController::TDrawDownController(TekKalvoraManager *AKalvoraManager)
     : FID(QUuid::createUuid()), FKalvoraManager(AKalvoraManager), FModel(std::make_unique<TDrawDownModel>())
@@ -125,10 +133,59 @@ std::shared_ptr<IHistoInterface> THistoControllerFactory::GetHistoController()
     return std::make_shared<THistoController>();
 }
 
+TClusterController::TClusterController() : FModel(std::make_unique<TClusterModel>()) {}
+
+void TClusterController::ShowView(QObject *AOwner)
+{
+    // A private folder: the program's temporary folder is shared with other work.
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    const QString temp = g && !g->TempDirTemp().isEmpty() ? g->TempDirTemp() : QDir::tempPath();
+    QDir().mkpath(temp);
+    QTemporaryDir work(QDir(temp).filePath(QStringLiteral("Cluster_XXXXXX")));
+    if (!work.isValid())
+        WriteLog(QStringLiteral("Cluster: no private folder under %1: %2").arg(temp, work.errorString()));
+    FModel->SetWorkFolder(work.isValid() ? work.path() : QString());
+    TClusterModel *model = FModel.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmThemesClusterView>(
+        nullptr,
+        [model, owner] {
+            return std::make_unique<TfrmThemesClusterView>(owner, [model](const TClusterParams &AParams) {
+                try {
+                    model->ExecuteClusterCalc(AParams);
+                } catch (const kv::EKvError &e) {
+                    WriteLog(QStringLiteral("Cluster run failed: ") + e.Message());
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                }
+            });
+        },
+        [](TfrmThemesClusterView &AView) {
+            AView.exec();
+            return true;
+        });
+    FModel->SetWorkFolder(QString());
+}
+
+void TClusterController::ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo)
+{
+    AClusterNo = -1;
+    if (TekKvODVModels *m = TObjHandlingUtils::GetModels(AModels); m && m->ClusterGUID == AClusterGUID) {
+        AClusterNo = m->NoClusters;
+        return;
+    }
+    FModel->ApplyClustersToModels(AModels, AClusterGUID, AClusterNo);
+}
+
+std::shared_ptr<IClusterInterface> TClusterControllerFactory::GetClusterController()
+{
+    return std::make_shared<TClusterController>();
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
     AGlobal.SetWaterLevelFactory(std::make_shared<TWaterLevelControllerFactory>());
     AGlobal.SetFeflowFactory(std::make_shared<TFeflowControllerFactory>());
     AGlobal.SetHistoFactory(std::make_shared<THistoControllerFactory>());
+    AGlobal.SetClusterFactory(std::make_shared<TClusterControllerFactory>());
 }

@@ -4,6 +4,7 @@
 // them to the program-wide object (CreateThemeFactories); every factory call
 // gives a new controller, which owns its model and shows the theme's view.
 #include "ekKalvoraTheme.h"
+#include "ekThemesClusterModel.h"
 #include "ekThemesDDModel.h"
 #include "ekThemesFeflowModel.h"
 #include "ekThemesHistoModel.h"
@@ -97,6 +98,27 @@ class THistoControllerFactory : public IHistoFactory
 {
 public:
     std::shared_ptr<IHistoInterface> GetHistoController() override;
+};
+
+class TClusterController : public IClusterInterface
+{
+public:
+    TClusterController();
+    // The "Cluster 1D Models" dialog, modal; the run's temporary files go to a
+    // folder of its own under the program's temporary folder, removed afterwards.
+    void ShowView(QObject *AOwner) override;
+    // Applies the cluster result unless the models carry it already.
+    void ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo) override;
+    TClusterModel *Model() const { return FModel.get(); }
+
+private:
+    std::unique_ptr<TClusterModel> FModel;
+};
+
+class TClusterControllerFactory : public IClusterFactory
+{
+public:
+    std::shared_ptr<IClusterInterface> GetClusterController() override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the
