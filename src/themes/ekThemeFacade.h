@@ -98,9 +98,20 @@ public:
     static TekKvODVModels *GetModels(const QString &AName);
     // The number of layers of the models of that object; -1 when there is none.
     static int GetLayerNo(const QString &AModelsName);
+    // Online and enabled solid layers (freeform layers between two surfaces).
+    static void FillLayerList(TObjectList &AList);
+    // Copies of the grids of the layer's top and bottom surface (AHasLower
+    // false without a bottom surface) and its fixed bottom elevation; false
+    // when there is no such enabled layer or its top surface is missing.
+    static bool GetLayerGrids(const QString &ALayerName, TGrid &AUpper, TGrid &ALower, bool &AHasLower,
+                              double &AFixedBottom);
     // The point set whose object UID is AUid; nil when none.
     static TekKvXYZPoints *GetXYZPointsByUid(const QUuid &AUid);
 };
+
+// A surface's value at (AX, AY), interpolated; on the grid's last row or
+// column (where no interpolation triangle reaches) the node's own value.
+double ThemeSurfaceValueAt(const TGrid &AGrid, double AX, double AY);
 
 class TFacadeSourceFactory
 {

@@ -3,6 +3,7 @@
 
 #include "kvDatasetTabular.h"
 #include "kvFenceRegion.h"
+#include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
 #include "kvKalvoraManager.h"
 #include "kvODVModels.h"
@@ -11,6 +12,8 @@
 #include "qmGrid.h"
 #include "qmSymbols.h"
 #include "qmTypes.h"
+
+#include <cmath>
 
 namespace {
 
@@ -129,4 +132,47 @@ TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, con
     if (auto *t = dynamic_cast<TekKvDatasetTabular *>(ds))
         t->From = ATable;
     return ds;
+}
+
+void TObjHandlingUtils::FillLayerList(TObjectList &AList)
+{
+    AList.Clear();
+    const std::vector<TekKvFreeformLayer *> all = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->Online() && (*it)->Enabled())
+            AList.Add((*it)->DisplayName(), *it);
+}
+
+bool TObjHandlingUtils::GetLayerGrids(const QString &ALayerName, TGrid &AUpper, TGrid &ALower, bool &AHasLower,
+                                      double &AFixedBottom)
+{
+    AHasLower = false;
+    AFixedBottom = 0;
+    TekKvFreeformLayer *l = FacadeLookupNamed<TekKvFreeformLayer>(ALayerName);
+    if (!l || !l->Enabled())
+        return false;
+    AFixedBottom = l->InifiniteBottom;
+    if (!GetGrid(l->TopSurfaceName(), AUpper))
+        return false;
+    if (!l->BotSurfaceName().isEmpty()) {
+        if (!GetGrid(l->BotSurfaceName(), ALower))
+            return false;
+        AHasLower = true;
+    }
+    return true;
+}
+
+double ThemeSurfaceValueAt(const TGrid &AGrid, double AX, double AY)
+{
+    const double v = AGrid.GetValueAt(AX, AY, true);
+    if (!AGrid.IsBlankValue(v) && !std::isnan(v))
+        return v;
+    const int i = int(std::lround((AX - AGrid.MinX()) / (AGrid.NodeSpacingX() > 0 ? AGrid.NodeSpacingX() : 1)));
+    const int j = int(std::lround((AY - AGrid.MinY()) / (AGrid.NodeSpacingY() > 0 ? AGrid.NodeSpacingY() : 1)));
+    if (!AGrid.NodeIndexValid(i, j))
+        return v;
+    const double tol = 1e-9 * std::max(1.0, std::max(AGrid.NodeSpacingX(), AGrid.NodeSpacingY()));
+    if (std::fabs(AGrid.CellMidX(i) - AX) > tol || std::fabs(AGrid.CellMidY(j) - AY) > tol)
+        return v;
+    return AGrid.GetValue(i, j);
 }

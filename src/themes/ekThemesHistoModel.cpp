@@ -93,14 +93,14 @@ void THistoModel::PrepareColumns(const TGrid &AGrid)
                 continue;
             }
             if (FUpperConstrain) {
-                const double v = FUpperGrid2D.GetValueAt(x, y, true);
+                const double v = ThemeSurfaceValueAt(FUpperGrid2D, x, y);
                 if (FUpperGrid2D.IsBlankValue(v) || std::isnan(v))
                     FColumnUsed[c] = 0;
                 else
                     FColumnUpper[c] = v;
             }
             if (FLowerConstrain) {
-                const double v = FLowerGrid2D.GetValueAt(x, y, true);
+                const double v = ThemeSurfaceValueAt(FLowerGrid2D, x, y);
                 if (FLowerGrid2D.IsBlankValue(v) || std::isnan(v))
                     FColumnUsed[c] = 0;
                 else

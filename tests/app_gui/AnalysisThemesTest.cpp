@@ -9,12 +9,16 @@
 #include "ekKalvoraTheme.h"
 #include "ekThemeFacade.h"
 #include "ekThemesClusterModel.h"
+#include "ekThemesAquiferModel.h"
+#include "ekThemesAquiferWizardView.h"
 #include "ekThemesClusterView.h"
+#include "ekThemesWizardFrames.h"
 #include "ekThemesFeflowWizardView.h"
 #include "ekThemesHistoWizardView.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
 #include "kvFenceRegion.h"
+#include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
@@ -110,6 +114,12 @@ struct AnalysisFileAnswers
     QStringList Titles;
     TFileNameHandler Old;
 };
+
+TekKvSurface *ThemeSurfaceOrNull(const QString &AName)
+{
+    return dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(
+        AName, [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; }));
+}
 
 QStringList AnalysisLines(const QString &AFile)
 {
@@ -748,4 +758,229 @@ TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFi
     // The starts without random draws: trunc(N k / K).
     EXPECT_EQ(TClusterModel::GetStartIndex(9, 2, 3, false), 6);
     EXPECT_EQ(TClusterModel::GetStartIndex(2, 3, 4, false), 1);
+}
+
+class AnalysisAquifer : public AnalysisThemes
+{
+protected:
+    // An 11 x 11 surface 10 m apart from AZ(i, j); blank where it gives nan.
+    TekKvSurface *AddSurface(const QString &AName, TekKvObject *AParent, const std::function<double(int, int)> &AZ)
+    {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 100, 100, 11, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i) {
+                const double z = AZ(i, j);
+                if (std::isnan(z))
+                    g.SetValueBlank(i, j, 0);
+                else
+                    g.SetValue(i, j, z);
+            }
+        const QString file = tmp.filePath(AName + QStringLiteral(".grd"));
+        g.SaveSurferBinary7(file);
+        QString error;
+        TekKvSurface *s = CreateSurfaceFromGridFile(file, AName, AParent, &error);
+        EXPECT_NE(s, nullptr) << error.toStdString();
+        return s;
+    }
+    // The grid file's values as GDAL reads them, rows from the south: "blank" for no data.
+    static QStringList GdalValues(const QString &AFile)
+    {
+        const QString script =
+            QStringLiteral("import sys\nfrom osgeo import gdal\n"
+                           "d = gdal.Open(sys.argv[1])\nb = d.GetRasterBand(1)\n"
+                           "a = b.ReadAsArray()\nnd = b.GetNoDataValue()\n"
+                           "rows = a[::-1] if d.GetGeoTransform()[5] < 0 else a\n"
+                           "print(' '.join('blank' if (nd is not None and abs(v - nd) < 1e30 "
+                           "and v > 1e37) else '%.10g' % round(float(v), 4) for r in rows for v in r))\n");
+        QString out;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, AFile}, &out),
+                  0)
+            << out.toStdString();
+        return out.trimmed().split(QLatin1Char(' '));
+    }
+    static QString AquiferNumber(double AValue) { return QString::number(std::round(AValue * 1e4) / 1e4, 'g', 10); }
+    // Runs the wizard from the menu over the pages with the given choices.
+    void RunAquiferWizard(bool AVoxels, const QStringList &AAquifers, const QStringList &AAquitards,
+                          const QString &AUpper, const QString &APrefix, const QString &AFolder, double AMinAquitard,
+                          double AMinAquifer, QStringList *AInput = nullptr)
+    {
+        QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
+        ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+        OnNextAnalysisModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
+            w->Wizard->GoNext();
+            (AVoxels ? w->rbGrid3DModel : w->rbLayerModel)->setChecked(true);
+            w->Wizard->GoNext();
+            if (AInput)
+                for (int i = 0; i < w->lstInput->count(); ++i)
+                    *AInput << w->lstInput->item(i)->text();
+            // Without an aquifer the page stays.
+            EXPECT_FALSE(w->Wizard->GoNext());
+            auto pick = [w](const QStringList &ANames, QPushButton *AButton) {
+                w->lstInput->clearSelection();
+                for (int i = 0; i < w->lstInput->count(); ++i)
+                    if (ANames.contains(w->lstInput->item(i)->text()))
+                        w->lstInput->item(i)->setSelected(true);
+                AButton->click();
+            };
+            pick(AAquifers, w->bToAquifers);
+            pick(AAquitards, w->bToAquitards);
+            EXPECT_TRUE(w->Wizard->GoNext());
+            w->seMinAquitard->setValue(AMinAquitard);
+            w->seMinAquifer->setValue(AMinAquifer);
+            w->chkUpperSurface->setChecked(!AUpper.isEmpty());
+            if (!AUpper.isEmpty())
+                w->cbUpperSurface->setCurrentText(AUpper);
+            EXPECT_TRUE(w->Wizard->GoNext());
+            w->frmResult2DGrid->SetObjectName(APrefix);
+            w->edtGridDirectory->setText(AFolder);
+            w->chkAddtoMap->setChecked(false);
+            w->Wizard->FinishButton()->click();
+            if (w->isVisible())
+                w->Wizard->CancelButton()->click();
+        });
+        command->trigger();
+        pump();
+    }
+};
+
+TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitardThickness)
+{
+    const AnalysisManagers managers;
+    ProjectSettings()->SceneExtent() = TqmExtent(-10, 110, -10, 110, -100, 100);
+    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    // Clay from 18 + i down to 18 (blank top at node 2, 3), sand from 18 down to 5.
+    AddSurface(QStringLiteral("Clay top"), nullptr,
+               [](int i, int j) { return i == 2 && j == 3 ? std::nan("") : 18.0 + i; });
+    AddSurface(QStringLiteral("Sand top"), nullptr, [](int, int) { return 18.0; });
+    AddSurface(QStringLiteral("Sand base"), nullptr, [](int, int) { return 5.0; });
+    AddSurface(QStringLiteral("Limit"), nullptr, [](int, int) { return 25.0; });
+    const std::pair<const char *, const char *> layers[] = {{"Clay", "Clay top"}, {"Sand", "Sand top"}};
+    for (const auto &l : layers) {
+        auto *layer = new TekKvFreeformLayer(root);
+        root->AddChild(layer);
+        layer->SetSilentDisplayName(QString::fromLatin1(l.first));
+        layer->SetTopSurfaceName(QString::fromLatin1(l.second));
+        layer->SetBotSurfaceName(QString::fromLatin1(l.first) == "Clay" ? QStringLiteral("Sand top")
+                                                                        : QStringLiteral("Sand base"));
+    }
+    // Voxels: 6 x 5 columns of eight 5 m cells; from the top 0, 1 or 2 clay cells (3), then sand (0), then gravel (1).
+    TGrid v(TGridValueType::gvtByte);
+    v.InitGrid(0, 0, 2.5, 50, 40, 37.5, 6, 5, 8, true, TGridValueType::gvtByte);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 8; ++k) {
+                const int fromTop = 7 - k;
+                const int clay = i % 3;
+                v.SetValue(i, j, k, fromTop < clay ? 3 : fromTop < clay + 4 ? 0 : 1);
+            }
+    const QString voxFile = tmp.filePath(QStringLiteral("litho.grd3"));
+    v.SaveGRD3Binary(voxFile, false);
+    QString error;
+    TekKvGrid3D *litho = CreateGrid3DFromGridFile(voxFile, QStringLiteral("Lithology"), nullptr, &error);
+    ASSERT_NE(litho, nullptr) << error.toStdString();
+    litho->Symbols()->Clear();
+    litho->Symbols()->AddNew(0, QStringLiteral("s"), QStringLiteral("Sand"), clLime);
+    litho->Symbols()->AddNew(1, QStringLiteral("g"), QStringLiteral("Gravel"), clGray);
+    litho->Symbols()->AddNew(3, QStringLiteral("c"), QStringLiteral("Clay"), clRed);
+    main->KalvoraManager()->RefreshTree();
+    const QString out = tmp.filePath(QStringLiteral("vulnerability"));
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    const struct
+    {
+        bool Voxels;
+        const char *Upper, *Prefix;
+        double MinAquitard, MinAquifer;
+    } cases[] = {
+        {false, "", "Layers", 5, 0.01},
+        {false, "Limit", "Limited", 5, 0.01}, // clay above 25 m does not count
+        {true, "", "Voxels", 10, 20},
+        {true, "", "Voxels21", 10, 21}, // 20 m of sand is not enough
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Prefix);
+        QStringList input;
+        if (c.Voxels)
+            RunAquiferWizard(true, {QStringLiteral("0_S_Sand")}, {QStringLiteral("3_C_Clay")},
+                             QString::fromLatin1(c.Upper), QString::fromLatin1(c.Prefix), out, c.MinAquitard,
+                             c.MinAquifer, &input);
+        else
+            RunAquiferWizard(false, {QStringLiteral("Sand")}, {QStringLiteral("Clay")}, QString::fromLatin1(c.Upper),
+                             QString::fromLatin1(c.Prefix), out, c.MinAquitard, c.MinAquifer, &input);
+        EXPECT_EQ(input, c.Voxels ? (QStringList{QStringLiteral("0_S_Sand"), QStringLiteral("1_G_Gravel"),
+                                                 QStringLiteral("3_C_Clay")})
+                                  : (QStringList{QStringLiteral("Sand"), QStringLiteral("Clay")}));
+        const QString thickFile = QDir(out).filePath(QString::fromLatin1(c.Prefix) + QStringLiteral("_Thick.grd"));
+        const QString vulnFile = QDir(out).filePath(QString::fromLatin1(c.Prefix) + QStringLiteral("_Vuln.grd"));
+        ASSERT_TRUE(QFileInfo::exists(thickFile) && QFileInfo::exists(vulnFile)) << asked.join('|').toStdString();
+        QStringList vuln;
+        QStringList thick;
+        const int nx = c.Voxels ? 6 : 11;
+        const int ny = c.Voxels ? 5 : 11;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                if (!c.Voxels) {
+                    if (i == 2 && j == 3) {
+                        vuln << "blank";
+                        thick << "blank";
+                        continue;
+                    }
+                    const double clay = std::min(18.0 + i, *c.Upper ? 25.0 : 1e9) - 18;
+                    const bool ok = clay >= c.MinAquitard;
+                    vuln << AquiferNumber(ok ? 1 : 0);
+                    thick << (ok ? AquiferNumber(clay) : QStringLiteral("blank"));
+                    continue;
+                }
+                const bool ok = 5.0 * (i % 3) >= c.MinAquitard && 20 >= c.MinAquifer;
+                // Columns with too little sand in all give no result at all.
+                const bool considered = 20 >= c.MinAquifer;
+                vuln << (considered ? AquiferNumber(ok ? 1 : 0) : QStringLiteral("blank"));
+                thick << (ok ? AquiferNumber(5.0 * (i % 3)) : QStringLiteral("blank"));
+            }
+        EXPECT_EQ(GdalValues(vulnFile), vuln);
+        EXPECT_EQ(GdalValues(thickFile), thick);
+        EXPECT_NE(ThemeSurfaceOrNull(QString::fromLatin1(c.Prefix) + QStringLiteral("_Vuln.grd")), nullptr);
+    }
+
+    // The same prefix again: refused with the file's path, nothing replaced.
+    const QString before = QFileInfo(QDir(out).filePath(QStringLiteral("Layers_Thick.grd"))).lastModified().toString();
+    RunAquiferWizard(false, {QStringLiteral("Sand")}, {QStringLiteral("Clay")}, QString(), QStringLiteral("Layers"),
+                     out, 5, 0.01);
+    EXPECT_TRUE(asked.contains(QStringLiteral("The grid file: ")
+                               + QDir(out).filePath(QStringLiteral("Layers_Thick.grd"))
+                               + QStringLiteral(" already exists. Please change the output directory or prefix")))
+        << asked.join('|').toStdString();
+
+    // A layer removed since: the run fails with a message instead of using old grids.
+    TekKvObject *sand = TekKalvoraManager::GetKvObject(
+        QStringLiteral("Sand"), [](TekKvObject *o) { return dynamic_cast<TekKvFreeformLayer *>(o) != nullptr; });
+    ASSERT_NE(sand, nullptr);
+    TAquiferParams params;
+    params.CalcMode = 1;
+    params.AqiferList = {QStringLiteral("Sand"), QStringLiteral("Gone")};
+    params.NonAqiferList = {QStringLiteral("Clay")};
+    params.GridPrefix = QStringLiteral("Stale");
+    params.GridFolder = out;
+    TAquiferModel model;
+    EXPECT_FALSE(model.ExecuteAquiferCalc(params));
+    EXPECT_EQ(asked.value(asked.size() - 1), QStringLiteral("The layer \"Gone\" or one of its surfaces was not found"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Stale_Vuln.grd"))));
+
+    // Saved and opened again: the result surfaces with their remark.
+    TekKvSurface *result = ThemeSurfaceOrNull(QStringLiteral("Limited_Thick.grd"));
+    ASSERT_NE(result, nullptr);
+    const QString remark = result->Remark();
+    EXPECT_EQ(remark, QStringLiteral("Vulnerability maps from aquifer layers: Sand | Aquitard layers: Clay | Min. "
+                                     "Aquifer thickness: 0.01 | Min. Aquitard thickness: 5 | Upper surface: Limit | "));
+    const QString project = tmp.filePath(QStringLiteral("aquifer.kvmod"));
+    ASSERT_TRUE(main->SaveProjectAs(false, project)) << asked.join('|').toStdString();
+    main->NewProject(false);
+    pump();
+    ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
+    TekKvSurface *again = ThemeSurfaceOrNull(QStringLiteral("Limited_Thick.grd"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Remark(), remark);
+    ASSERT_TRUE(again->Grid());
+    EXPECT_NEAR(again->Grid()->GetValue(9, 0), 7, 1e-6);
 }

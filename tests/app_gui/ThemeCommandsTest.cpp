@@ -132,7 +132,7 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         {"Themes", "aThemeLocateLayer", "Locate Model Layer...", "the locate layer theme"},
         {"Themes", "aCluster", "Cluster 1D Models...", nullptr},
         {"Hydro", "aFileExportFeflow", "Export Layer Model to FEFLOW...", nullptr},
-        {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", "the aquifer vulnerability maps"},
+        {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", nullptr},
         {"Hydro", "aDDTheis", "Drawdown Theis Calculation...", nullptr},
         {"Hydro", "aScreen", "Analyse Screens Wizard...", "the screen theme"},
         {"Hydro", "aClayThick", "Cumulate Thickness (Particle Trace) ...", "the cumulative layer thickness theme"},

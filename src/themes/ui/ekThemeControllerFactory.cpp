@@ -1,6 +1,7 @@
 #include "ekThemeControllerFactory.h"
 
 #include "ekThemeControllers.h"
+#include "ekThemesAquiferWizardView.h"
 #include "ekThemesClusterView.h"
 #include "ekThemesDDView.h"
 #include "ekThemesFeflowWizardView.h"
@@ -181,6 +182,42 @@ std::shared_ptr<IClusterInterface> TClusterControllerFactory::GetClusterControll
     return std::make_shared<TClusterController>();
 }
 
+TAquiferController::TAquiferController()
+    : FID(QUuid::createUuid()),
+      FModel(std::make_unique<TAquiferModel>()),
+      FCalcParams(std::make_unique<TAquiferParams>())
+{
+}
+
+void TAquiferController::ShowView(QObject *AOwner)
+{
+    TAquiferModel *model = FModel.get();
+    TAquiferParams *params = FCalcParams.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmAquiferWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmAquiferWizard>(owner, params, [model](TAquiferParams &AParams) {
+                try {
+                    return model->ExecuteAquiferCalc(AParams);
+                } catch (const kv::EKvError &e) {
+                    WriteLog(QStringLiteral("Aquifer vulnerability run failed: ") + e.Message());
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                    return false;
+                }
+            });
+        },
+        [](TfrmAquiferWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IAquiferInterface> TAquiferControllerFactory::GetAquiferController()
+{
+    return std::make_shared<TAquiferController>();
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
@@ -188,4 +225,5 @@ void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
     AGlobal.SetFeflowFactory(std::make_shared<TFeflowControllerFactory>());
     AGlobal.SetHistoFactory(std::make_shared<THistoControllerFactory>());
     AGlobal.SetClusterFactory(std::make_shared<TClusterControllerFactory>());
+    AGlobal.SetAquiferFactory(std::make_shared<TAquiferControllerFactory>());
 }

@@ -4,6 +4,7 @@
 // them to the program-wide object (CreateThemeFactories); every factory call
 // gives a new controller, which owns its model and shows the theme's view.
 #include "ekKalvoraTheme.h"
+#include "ekThemesAquiferModel.h"
 #include "ekThemesClusterModel.h"
 #include "ekThemesDDModel.h"
 #include "ekThemesFeflowModel.h"
@@ -119,6 +120,26 @@ class TClusterControllerFactory : public IClusterFactory
 {
 public:
     std::shared_ptr<IClusterInterface> GetClusterController() override;
+};
+
+class TAquiferController : public IAquiferInterface
+{
+public:
+    TAquiferController();
+    // The "Aquifer Vulnerability Maps" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+    TAquiferModel *Model() const { return FModel.get(); }
+
+private:
+    QUuid FID;
+    std::unique_ptr<TAquiferModel> FModel;
+    std::unique_ptr<TAquiferParams> FCalcParams;
+};
+
+class TAquiferControllerFactory : public IAquiferFactory
+{
+public:
+    std::shared_ptr<IAquiferInterface> GetAquiferController() override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the
