@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <memory>
 
 // ---- TDoubleVector ----
 

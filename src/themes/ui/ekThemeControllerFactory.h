@@ -68,6 +68,7 @@ public:
     // The "Export Layer Model File to FEFLOW" wizard, modal, on the model.
     void ShowView(QObject *AOwner) override;
     TFeflowModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID;
@@ -88,6 +89,7 @@ public:
     // The histogram wizard, modal, following the model's results.
     void ShowView(QObject *AOwner) override;
     THistoModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID;
@@ -129,6 +131,7 @@ public:
     // The "Aquifer Vulnerability Maps" wizard, modal, on the model.
     void ShowView(QObject *AOwner) override;
     TAquiferModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID;
