@@ -117,8 +117,9 @@ class TFacadeSourceFactory
 {
 public:
     // Finds (by its file, case ignored) or creates the source of a local
-    // file: .csv and .txt text files, .grd and .grd3 grid files, .sqlite
-    // result databases. Nil for any other extension. AExisting tells whether it was found.
+    // file: .csv and .txt text files, .grd and .grd3 grid files. Nil for
+    // any other extension. AExisting tells whether it was found.
+    // Also .sqlite result databases (as database sources).
     TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
     // Asks for an existing CSV or text file (grid files are not offered);
     // a chosen file becomes the info's source (empty when the file gives

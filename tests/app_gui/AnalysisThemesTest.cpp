@@ -759,6 +759,19 @@ TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFi
         for (double x : c.Vector)
             EXPECT_TRUE(std::isfinite(x));
     EXPECT_EQ(r.Centres[1].Vector, v[1].Vector);
+    // The description names the layer range without a blank before its end.
+    TClusterParams p;
+    p.AModels = QStringLiteral("M");
+    p.ANoClusters = 4;
+    p.AUseAllLayers = false;
+    p.AFromLayer = 1;
+    p.AToLayer = 3;
+    p.AFenceRegion = QStringLiteral("R");
+    p.ARandomize = false;
+    p.AMaxIterations = 100;
+    EXPECT_EQ(TClusterModel::GetClusterDescription(p, QStringLiteral("S")),
+              QStringLiteral("4 Clusters from: M | From layer 1 to3 | Within region: R | Logathitmic values | 100 "
+                             "iterations | S"));
     // The starts without random draws: trunc(N k / K).
     EXPECT_EQ(TClusterModel::GetStartIndex(9, 2, 3, false), 6);
     EXPECT_EQ(TClusterModel::GetStartIndex(2, 3, 4, false), 1);
