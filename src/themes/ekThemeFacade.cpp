@@ -179,11 +179,15 @@ bool TObjHandlingUtils::GetLayerGrids(const QString &ALayerName, TGrid &ATop, TG
     AHasBottom = false;
     AFixedBottom = 0;
     auto *layer = FacadeNamed<TekKvFreeformLayer>(ALayerName);
-    if (!layer || !GetGrid(layer->TopSurfaceName(), ATop))
+    if (!layer || !layer->Enabled() || !GetGrid(layer->TopSurfaceName(), ATop))
         return false;
     AFixedBottom = layer->InifiniteBottom;
-    if (!layer->BotSurfaceName().isEmpty())
-        AHasBottom = GetGrid(layer->BotSurfaceName(), ABottom);
+    // A bottom surface that is named but missing fails: no stale grid is used.
+    if (!layer->BotSurfaceName().isEmpty()) {
+        if (!GetGrid(layer->BotSurfaceName(), ABottom))
+            return false;
+        AHasBottom = true;
+    }
     return true;
 }
 

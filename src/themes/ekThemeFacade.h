@@ -6,16 +6,19 @@
 // and map layers. All stateless; what they make belongs to the managers.
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <vector>
 
 class TGrid;
 class TqmColorScale;
+class TqmCoords;
 class TqmExtent;
 class TekKvDataset;
 class TekKvGrid3D;
 class TekKvMap;
 class TekKvMapLayer;
+class TekKvODVModels;
 class TekKvObject;
 class TekKvSource;
 class TekKvSubSourceInfo;
@@ -74,10 +77,10 @@ public:
     static bool GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing);
     // A deep copy of the grid of the enabled surface of that name into AGrid.
     static bool GetGrid(const QString &ASurfaceName, TGrid &AGrid);
-    // Copies of the grids of the freeform layer of that name: its upper
-    // surface, its lower surface (AHasBottom false when the layer has none,
-    // ABottom then stays empty) and its fixed bottom elevation. False when no
-    // such layer or its upper surface is missing.
+    // Copies of the grids of the enabled freeform layer of that name: its
+    // upper surface, its lower surface (AHasBottom false when the layer has
+    // none, ABottom then stays empty) and its fixed bottom elevation. False
+    // when no such layer, or a surface it names is missing.
     static bool GetLayerGrids(const QString &ALayerName, TGrid &ATop, TGrid &ABottom, bool &AHasBottom,
                               double &AFixedBottom);
     // A deep copy of the grid of the enabled 3D grid object of that name.
@@ -89,7 +92,31 @@ public:
     static void RefreshSurface(const QString &ASurfaceName, const QString &AComment);
     // Announces the named point set as changed.
     static void RefreshXYZPoints(const QString &AName);
+
+    // Plain groups with at least one surface among their children.
+    static void FillSurfaceGroupList(TObjectList &AList);
+    // The online and enabled surfaces among the group's children, in tree order.
+    static void FillSurfacesInGroupList(TekKvObject *AGroup, TObjectList &AList);
+    // Online and enabled 3D grids of codes drawn with their symbols (ADiscrete) or of floating values.
+    static void FillGrid3DList(TObjectList &AList, bool ADiscrete);
+    // A copy of the symbols of the 3D grid of that name; false when none.
+    static bool GetGrid3DSymbols(const QString &AGrid3DName, TqmSymbols &ASymbols);
+    // A copy of the polygon of the enabled region of that name; false when none.
+    static bool GetRegionFenceNodes(const QString &ARegionName, TqmCoords &ANodes);
+    // Online and enabled 1D models objects; with ASameLayers only those whose
+    // models all have the same number of layers.
+    static void FillODVList(TObjectList &AList, bool ASameLayers);
+    // The 1D models object of that name (case ignored); nil when none.
+    static TekKvODVModels *GetModels(const QString &AName);
+    // The number of layers of the models of that object; -1 when there is none.
+    static int GetLayerNo(const QString &AModelsName);
+    // The point set whose object UID is AUid; nil when none.
+    static TekKvXYZPoints *GetXYZPointsByUid(const QUuid &AUid);
 };
+
+// A surface's value at (AX, AY), interpolated; on the grid's last row or
+// column (where no interpolation triangle reaches) the node's own value.
+double ThemeSurfaceValueAt(const TGrid &AGrid, double AX, double AY);
 
 class TFacadeSourceFactory
 {

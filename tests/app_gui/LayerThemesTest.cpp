@@ -21,6 +21,7 @@
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMap.h"

@@ -130,13 +130,13 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         const char *Menu, *Name, *Caption, *Missing; // Missing: nullptr when the theme is here
     } cases[] = {
         {"Themes", "aThemeLocateLayer", "Locate Model Layer...", "the locate layer theme"},
-        {"Themes", "aCluster", "Cluster 1D Models...", "the clustering of 1D models"},
-        {"Hydro", "aFileExportFeflow", "Export Layer Model to FEFLOW...", "the layer model export to FEFLOW"},
-        {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", "the aquifer vulnerability maps"},
+        {"Themes", "aCluster", "Cluster 1D Models...", nullptr},
+        {"Hydro", "aFileExportFeflow", "Export Layer Model to FEFLOW...", nullptr},
+        {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", nullptr},
         {"Hydro", "aDDTheis", "Drawdown Theis Calculation...", nullptr},
         {"Hydro", "aScreen", "Analyse Screens Wizard...", nullptr},
         {"Hydro", "aClayThick", "Cumulate Thickness (Particle Trace) ...", nullptr},
-        {"QC and Statistics", "aHisto", "3D Grid Histogram...", "the 3D grid histogram"},
+        {"QC and Statistics", "aHisto", "3D Grid Histogram...", nullptr},
         {"QC and Statistics", "aThickQC", "3D Grid Thickness QC...", "the 3D grid thickness QC"},
         {"QC and Statistics", "aLayerModelQC", "Layer Model QC...", "the layer model QC"},
         {"QC and Statistics", "aIntpQC", "Interpretation Database QC...", "the interpretation database QC"},

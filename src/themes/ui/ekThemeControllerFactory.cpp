@@ -1,12 +1,23 @@
 #include "ekThemeControllerFactory.h"
 
 #include "ekThemeControllers.h"
+#include "ekThemesAquiferWizardView.h"
 #include "ekThemesCCTWizard.h"
-#include "ekThemesScreenWizard.h"
-#include "kvKalvoraSettings.h"
+#include "ekThemesClusterView.h"
 #include "ekThemesDDView.h"
+#include "ekThemesFeflowWizardView.h"
+#include "ekThemesHistoWizardView.h"
+#include "ekThemesScreenWizard.h"
 #include "ekThemesWLWizardView.h"
+#include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvODVModels.h"
+#include "kvUserQuestion.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 TDrawDownController::TDrawDownController(TekKalvoraManager *AKalvoraManager)
     : FID(QUuid::createUuid()), FKalvoraManager(AKalvoraManager), FModel(std::make_unique<TDrawDownModel>())
@@ -121,10 +132,155 @@ std::shared_ptr<IScreenInterface> TScreenControllerFactory::GetScreenController(
     return std::make_shared<TScreenController>();
 }
 
+TFeflowController::TFeflowController() : FID(QUuid::createUuid()), FModel(std::make_unique<TFeflowModel>()) {}
+
+void TFeflowController::ShowView(QObject *AOwner)
+{
+    TFeflowModel *model = FModel.get();
+    TFeflowParams *params = &FCalcParams;
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmFeflowWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmFeflowWizard>(
+                owner, params, [model](const TFeflowParams &AParams) { model->ExecuteFeflowCalc(AParams); });
+        },
+        [](TfrmFeflowWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IFeflowInterface> TFeflowControllerFactory::GetFeflowController()
+{
+    return std::make_shared<TFeflowController>();
+}
+
+THistoController::THistoController()
+    : FID(QUuid::createUuid()),
+      FModel(std::make_unique<THistoModel>()),
+      FCalcParams(std::make_unique<TCalcParamsAndResult>())
+{
+}
+
+void THistoController::ShowView(QObject *AOwner)
+{
+    THistoModel *model = FModel.get();
+    TCalcParamsAndResult *params = FCalcParams.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmHistoWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmHistoWizard>(
+                owner, params, [model](TCalcParamsAndResult &AParams) { return model->ExecuteHistoCalc(AParams); });
+        },
+        [model](TfrmHistoWizard &AView) {
+            TfrmHistoWizard *view = &AView;
+            model->AddHistoCompleteListener(
+                view->ID(), [view](TCalcParamsAndResult &AResult) { view->OnHistoResultComplete(AResult); });
+            AView.exec();
+            model->RemoveHistoCompleteListener(view->ID());
+            return true;
+        });
+}
+
+std::shared_ptr<IHistoInterface> THistoControllerFactory::GetHistoController()
+{
+    return std::make_shared<THistoController>();
+}
+
+TClusterController::TClusterController() : FModel(std::make_unique<TClusterModel>()) {}
+
+void TClusterController::ShowView(QObject *AOwner)
+{
+    // A private folder: the program's temporary folder is shared with other work.
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    const QString temp = g && !g->TempDirTemp().isEmpty() ? g->TempDirTemp() : QDir::tempPath();
+    QDir().mkpath(temp);
+    QTemporaryDir work(QDir(temp).filePath(QStringLiteral("Cluster_XXXXXX")));
+    if (!work.isValid())
+        WriteLog(QStringLiteral("Cluster: no private folder under %1: %2").arg(temp, work.errorString()));
+    FModel->SetWorkFolder(work.isValid() ? work.path() : QString());
+    TClusterModel *model = FModel.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmThemesClusterView>(
+        nullptr,
+        [model, owner] {
+            return std::make_unique<TfrmThemesClusterView>(owner, [model](const TClusterParams &AParams) {
+                try {
+                    model->ExecuteClusterCalc(AParams);
+                } catch (const kv::EKvError &e) {
+                    WriteLog(QStringLiteral("Cluster run failed: ") + e.Message());
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                }
+            });
+        },
+        [](TfrmThemesClusterView &AView) {
+            AView.exec();
+            return true;
+        });
+    FModel->SetWorkFolder(QString());
+}
+
+void TClusterController::ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo)
+{
+    AClusterNo = -1;
+    if (TekKvODVModels *m = TObjHandlingUtils::GetModels(AModels); m && m->ClusterGUID == AClusterGUID) {
+        AClusterNo = m->NoClusters;
+        return;
+    }
+    FModel->ApplyClustersToModels(AModels, AClusterGUID, AClusterNo);
+}
+
+std::shared_ptr<IClusterInterface> TClusterControllerFactory::GetClusterController()
+{
+    return std::make_shared<TClusterController>();
+}
+
+TAquiferController::TAquiferController()
+    : FID(QUuid::createUuid()),
+      FModel(std::make_unique<TAquiferModel>()),
+      FCalcParams(std::make_unique<TAquiferParams>())
+{
+}
+
+void TAquiferController::ShowView(QObject *AOwner)
+{
+    TAquiferModel *model = FModel.get();
+    TAquiferParams *params = FCalcParams.get();
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmAquiferWizard>(
+        nullptr,
+        [model, params, owner] {
+            return std::make_unique<TfrmAquiferWizard>(owner, params, [model](TAquiferParams &AParams) {
+                try {
+                    return model->ExecuteAquiferCalc(AParams);
+                } catch (const kv::EKvError &e) {
+                    WriteLog(QStringLiteral("Aquifer vulnerability run failed: ") + e.Message());
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                    return false;
+                }
+            });
+        },
+        [](TfrmAquiferWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IAquiferInterface> TAquiferControllerFactory::GetAquiferController()
+{
+    return std::make_shared<TAquiferController>();
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
     AGlobal.SetWaterLevelFactory(std::make_shared<TWaterLevelControllerFactory>());
     AGlobal.SetCCTFactory(std::make_shared<TCCTControllerFactory>());
     AGlobal.SetScreenFactory(std::make_shared<TScreenControllerFactory>());
+    AGlobal.SetFeflowFactory(std::make_shared<TFeflowControllerFactory>());
+    AGlobal.SetHistoFactory(std::make_shared<THistoControllerFactory>());
+    AGlobal.SetClusterFactory(std::make_shared<TClusterControllerFactory>());
+    AGlobal.SetAquiferFactory(std::make_shared<TAquiferControllerFactory>());
 }

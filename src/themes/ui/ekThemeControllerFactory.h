@@ -4,8 +4,12 @@
 // them to the program-wide object (CreateThemeFactories); every factory call
 // gives a new controller, which owns its model and shows the theme's view.
 #include "ekKalvoraTheme.h"
+#include "ekThemesAquiferModel.h"
 #include "ekThemesCCTModel.h"
+#include "ekThemesClusterModel.h"
 #include "ekThemesDDModel.h"
+#include "ekThemesFeflowModel.h"
+#include "ekThemesHistoModel.h"
 #include "ekThemesScreenModel.h"
 #include "ekThemesWLModel.h"
 
@@ -98,6 +102,90 @@ class TScreenControllerFactory : public IScreenFactory
 {
 public:
     std::shared_ptr<IScreenInterface> GetScreenController() override;
+};
+
+class TFeflowController : public IFeflowInterface
+{
+public:
+    TFeflowController();
+    // The "Export Layer Model File to FEFLOW" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+    TFeflowModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID;
+    std::unique_ptr<TFeflowModel> FModel;
+    TFeflowParams FCalcParams;
+};
+
+class TFeflowControllerFactory : public IFeflowFactory
+{
+public:
+    std::shared_ptr<IFeflowInterface> GetFeflowController() override;
+};
+
+class THistoController : public IHistoInterface
+{
+public:
+    THistoController();
+    // The histogram wizard, modal, following the model's results.
+    void ShowView(QObject *AOwner) override;
+    THistoModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID;
+    std::unique_ptr<THistoModel> FModel;
+    std::unique_ptr<TCalcParamsAndResult> FCalcParams;
+};
+
+class THistoControllerFactory : public IHistoFactory
+{
+public:
+    std::shared_ptr<IHistoInterface> GetHistoController() override;
+};
+
+class TClusterController : public IClusterInterface
+{
+public:
+    TClusterController();
+    // The "Cluster 1D Models" dialog, modal; the run's temporary files go to a
+    // folder of its own under the program's temporary folder, removed afterwards.
+    void ShowView(QObject *AOwner) override;
+    // Applies the cluster result unless the models carry it already.
+    void ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo) override;
+    TClusterModel *Model() const { return FModel.get(); }
+
+private:
+    std::unique_ptr<TClusterModel> FModel;
+};
+
+class TClusterControllerFactory : public IClusterFactory
+{
+public:
+    std::shared_ptr<IClusterInterface> GetClusterController() override;
+};
+
+class TAquiferController : public IAquiferInterface
+{
+public:
+    TAquiferController();
+    // The "Aquifer Vulnerability Maps" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+    TAquiferModel *Model() const { return FModel.get(); }
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID;
+    std::unique_ptr<TAquiferModel> FModel;
+    std::unique_ptr<TAquiferParams> FCalcParams;
+};
+
+class TAquiferControllerFactory : public IAquiferFactory
+{
+public:
+    std::shared_ptr<IAquiferInterface> GetAquiferController() override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the
