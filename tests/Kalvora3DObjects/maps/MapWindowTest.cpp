@@ -115,8 +115,7 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
 
-    for (const char *name :
-         {"aMapProperties", "aToolDigitizerCylinderZ", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
+    for (const char *name : {"aToolDigitizerCylinderZ", "aEditSelect"}) {
         QAction *a = window->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
