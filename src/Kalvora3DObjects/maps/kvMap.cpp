@@ -642,6 +642,8 @@ void TekKvMap::SetHidden(bool Value)
     if (!FMapWindow)
         return;
     if (Value) {
+        // The property form goes with the map.
+        CloseEditor();
         FMapWindow->Hide();
     } else if (Visible() && !ProjectLoading()) {
         FMapWindow->Show();

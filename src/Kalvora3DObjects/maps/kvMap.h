@@ -300,6 +300,8 @@ public:
     TqmExtentHistory *ExtentHistory() const { return FExtentHistory.get(); }
     TekKvMapGraticules *MapGraticules() const { return FMapGraticules.get(); }
     bool MapWindowVisible() const { return FMapWindow != nullptr; }
+    // The property form is open.
+    bool EditingProperties() const { return Editor() != nullptr; }
     double CamerasScale() const { return FCamerasScale; }
     void SetCamerasScale(double v) { FCamerasScale = v; }
     bool CamerasMoveOnClick() const { return FCamerasMoveOnClick; }

@@ -461,4 +461,13 @@ TEST_F(MapDialogs, PropertiesFormAppliesNameScalesAndColourAndCloseKeepsTheMap)
     QCoreApplication::processEvents();
     EXPECT_EQ(map->DisplayName(), QStringLiteral("Overview North"));
     EXPECT_DOUBLE_EQ(map->LightSourcesScale(), 1.0);
+    EXPECT_FALSE(map->EditingProperties());
+
+    // The form goes with its map's window.
+    Command("aMapProperties")->trigger();
+    EXPECT_TRUE(map->EditingProperties());
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(map->EditingProperties());
+    EXPECT_FALSE(map->Visible());
 }
