@@ -21,11 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -317,8 +319,20 @@ TEST_F(MapDialogs, PrintToPdfShowsTheTitleSubtitleAndGraticuleLabels)
         d->eSubTitleText->setText(QStringLiteral("Survey Kalvstrup"));
         d->cbSubTitleVisible->click();
         EXPECT_EQ(map->GIS()->PrintSubtitle, QStringLiteral("Survey Kalvstrup"));
-        d->Printer()->setOutputFormat(QPrinter::PdfFormat);
-        d->Printer()->setOutputFileName(pdf);
+        // "Print Setup...": the printer dialog's PDF printer with the file.
+        MapDialogsWhenModal<QPrintDialog>([&](QPrintDialog *p) {
+            auto *printers = p->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file = p->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_TRUE(printers && file);
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                    printers->setCurrentIndex(i);
+            file->setText(pdf);
+            p->accept();
+        });
+        d->bPrintSetup->click();
+        EXPECT_EQ(d->Printer()->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(d->Printer()->outputFileName(), pdf);
         d->bPrint->click();
         d->bClose->click();
     });
