@@ -831,6 +831,11 @@ void TfKvMapWindow::UpdateActionStates()
     // Not while the scene extent is being moved.
     for (const char *name : {"aMapLayers", "aAddLayer", "aGeneralRefreshData"})
         enable(name, !FMoveExtentMode);
+    for (const char *name : {"aMapProperties", "aPrint"})
+        if (QAction *a = Action(QString::fromLatin1(name))) {
+            a->setEnabled(!FMoveExtentMode);
+            KvReapplyBinding(a);
+        }
     // The grid editor's polygon tools use the same digitized points.
     const TekKalvoraGlobal *g = KalvoraGlobal();
     const TekKvToolType active = g ? g->ActiveToolType() : TekKvToolType::ttNone;
