@@ -712,8 +712,9 @@ void TfKvMapWindow::CreateActions()
     QAction *graticulesSettings =
         MakeAction(QStringLiteral("aGraticulesSettings"), QStringLiteral("Map Graticules Settings..."), {});
     graticules->setChecked(true);
-    if (KvBindCommand(graticules, {QString::fromLatin1(kvcap::MapGraticules)})
-        && KvBindCommand(graticulesSettings, {QString::fromLatin1(kvcap::MapGraticules)})) {
+    const bool haveGraticules = KvBindCommand(graticules, {QString::fromLatin1(kvcap::MapGraticules)});
+    KvBindCommand(graticulesSettings, {QString::fromLatin1(kvcap::MapGraticules)});
+    if (haveGraticules) {
         graticules->setChecked(FKvMap && FKvMap->MapGraticules()->GratuculeSettings()->Visible);
         connect(graticules, &QAction::triggered, this, [this, graticules] {
             if (FKvMap)
