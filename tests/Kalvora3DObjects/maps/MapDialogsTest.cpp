@@ -25,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -385,6 +386,26 @@ TEST_F(MapDialogs, GraticuleSettingsDialogStoresOnOkOnlyAndTheViewShowsTheLines)
     EXPECT_DOUBLE_EQ(s.LineSpacing, 1000);
     EXPECT_TRUE(s.HasLabelPositionOutside);
     EXPECT_TRUE(s.HasTopLabels);
+
+    // A font confirmed in the font dialog is taken at once, also when the
+    // settings dialog is cancelled afterwards; underline is no label style.
+    MapDialogsWhenModal<TMapGraticulesSettingsForm>([](TMapGraticulesSettingsForm *f) {
+        MapDialogsWhenModal<QFontDialog>([](QFontDialog *fd) {
+            EXPECT_EQ(fd->currentFont().pointSize(), 8);
+            QFont chosen(QStringLiteral("DejaVu Sans"), 12);
+            chosen.setBold(true);
+            chosen.setUnderline(true);
+            fd->setCurrentFont(chosen);
+            fd->accept();
+        });
+        f->btnFont->click();
+        f->btnCancel->click();
+    });
+    Command("aGraticulesSettings")->trigger();
+    EXPECT_EQ(s.FontSize, 12);
+    EXPECT_TRUE(s.FontStyles.contains(TFontStyle::fsBold));
+    EXPECT_FALSE(s.FontStyles.contains(TFontStyle::fsUnderline));
+    EXPECT_DOUBLE_EQ(s.LineSpacing, 1000);
 
     MapDialogsWhenModal<TMapGraticulesSettingsForm>([](TMapGraticulesSettingsForm *f) {
         f->seSpacing->setValue(0.2); // cropped to the minimum of 1
