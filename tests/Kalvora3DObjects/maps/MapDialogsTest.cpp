@@ -12,6 +12,7 @@
 #include "kvMapExportFileEditor.h"
 #include "kvMapGraticulesSettingsForm.h"
 #include "kvMapWindow.h"
+#include "kvObjectEditors.h"
 #include "kvCacheManager.h"
 #include "kvUserQuestion.h"
 #include "qmTatukPrintMapEditor.h"
@@ -114,7 +115,7 @@ protected:
     void TearDown() override
     {
         map.reset();
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetMessageDlgHandler(FOld);
         SetFileNameUi(FOldFiles);
         ProjectSettings()->SceneExtent() = TqmExtent();
