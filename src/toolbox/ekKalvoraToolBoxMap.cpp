@@ -11,6 +11,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
+#include "qmTatukPrintMapEditor.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 #include "kvColor.h"
@@ -145,7 +146,10 @@ void TfKalvoraToolBox::CreateMapActions()
         make("aToolForward", QStringLiteral("Forward"), QStringLiteral("Go forward in map extent history"));
     forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     QAction *print = make("aMapPrint", QStringLiteral("Print..."));
-    pending(print, "Print", "the toolbox map's print dialog");
+    connect(print, &QAction::triggered, this, [this] {
+        RunMapPrintEditor(this, FMapPane->Viewer(), nullptr, TqmExtent(), QStringLiteral("Toolbox"));
+        FMapPane->update();
+    });
     QAction *exportMap = make("aExportMap", QStringLiteral("Export Map To File..."));
 
     QMenu *map = new QMenu(QStringLiteral("Map"), this);
@@ -296,7 +300,8 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         }
     };
     const bool layers = FGIS && FGIS->Count() > 0;
-    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer"})
+    for (const char *name :
+         {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer", "aMapPrint"})
         set(name, layers);
     for (const char *name : {"aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
         set(name, !FDigiCoords.empty());
@@ -315,7 +320,8 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         a->setToolTip(QString());
     else if (a && KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
         a->setToolTip(QStringLiteral("Select text files only"));
-    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer"})
+    for (const char *name :
+         {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer", "aMapPrint"})
         if (QAction *a = Action(QString::fromLatin1(name)); a && !layers)
             a->setToolTip(QStringLiteral("The map has no layer: show an item first"));
         else if (a)

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -404,6 +405,16 @@ public:
     // world file (and .prj when the map has a coordinate system). Throws
     // EKvGisError when the image cannot be written.
     void ExportToImage(const QString &fileName, const TkvGisExtent &extent, int w, int h, int quality = 90) const;
+
+    // The background colour of the map canvas.
+    QColor Color = Qt::white;
+    // What a printed page of the map shows above and below it (empty: nothing).
+    QString PrintTitle;
+    QString PrintSubtitle;
+    QString PrintFooter;
+    QFont PrintTitleFont;
+    QFont PrintSubtitleFont;
+    QFont PrintFooterFont;
 
     // Legend groups.
     std::vector<TkvGisHierarchyGroup> Groups;

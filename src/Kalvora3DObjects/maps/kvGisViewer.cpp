@@ -212,7 +212,7 @@ QImage TkvGisViewer::PaintExtent(const TkvGisExtent &extent, int w, int h, QColo
 {
     QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
     img.fill(background);
-    if (extent.Width() <= 0 || extent.Height() <= 0)
+    if (img.isNull() || extent.Width() <= 0 || extent.Height() <= 0)
         return img;
     QPainter p(&img);
     const double zx = w / extent.Width(), zy = h / extent.Height();
@@ -228,10 +228,15 @@ void TkvGisViewer::ExportToImage(const QString &fileName, const TkvGisExtent &ex
 {
     if (extent.Width() <= 0 || extent.Height() <= 0 || w <= 0 || h <= 0)
         throw EKvGisError(QStringLiteral("Nothing to export: the extent is empty"));
+    // At most 2^28 pixels (1 GiB of colour), the same limit an image is read with.
+    if (static_cast<double>(w) * h > 268435456.0)
+        throw EKvGisError(QStringLiteral("The image of %1 x %2 pixels is too large to export").arg(w).arg(h));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const bool opaque =
         suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     QImage img = PaintExtent(extent, w, h, opaque ? QColor(Qt::white) : QColor(Qt::transparent));
+    if (img.isNull())
+        throw EKvGisError(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(w).arg(h));
     if (opaque)
         img = img.convertToFormat(QImage::Format_RGB32);
     QByteArray format = suffix.toLatin1().toUpper();

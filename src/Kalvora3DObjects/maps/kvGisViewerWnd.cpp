@@ -35,8 +35,10 @@ double TkvGisViewerWnd::NiceScaleLength(double AMaxMapUnits)
 void TkvGisViewerWnd::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), FViewer.Color);
     FViewer.Paint(p);
+    if (OnAfterLayersPaint)
+        OnAfterLayersPaint(p);
     if (FSceneExtent)
         DrawOutline(p, *FSceneExtent, QColor(0, 128, 0), Qt::DashLine);
     DrawOutline(p, FExtentObject, Qt::blue, Qt::SolidLine);

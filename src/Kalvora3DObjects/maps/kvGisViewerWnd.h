@@ -67,6 +67,8 @@ public:
     TkvGisShape *Pick(const QPointF &AScreen, double APixels, TkvGisLayerVector **ALayer = nullptr);
     // Layers taking part in picking; all vector layers when not set.
     std::function<bool(TkvGisLayerVector *)> IsSelectable;
+    // Draws right over the layers, below the outlines (graticules).
+    std::function<void(QPainter &)> OnAfterLayersPaint;
     // Draws over the layers and outlines after every repaint (frames, marks).
     std::function<void(QPainter &)> OnAfterPaint;
 

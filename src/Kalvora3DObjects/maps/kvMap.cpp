@@ -20,6 +20,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
+#include "kvObjectEditors.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -648,6 +649,8 @@ void TekKvMap::SetHidden(bool Value)
     if (!FMapWindow)
         return;
     if (Value) {
+        // The property form goes with the map.
+        CloseEditor();
         FMapWindow->Hide();
     } else if (Visible() && !ProjectLoading()) {
         FMapWindow->Show();
@@ -684,6 +687,7 @@ void TekKvMap::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     FLayers->SaveXML(XMLDocument, ObjectNode);
     XMLWriteInteger(ObjectNode, QStringLiteral("CacheFileCounter"), FCacheFileCounter);
     XMLWriteBool(ObjectNode, QStringLiteral("ZoomSyncJoin"), FZoomSyncJoin);
+    FMapGraticules->SaveXML(XMLDocument, ObjectNode);
 }
 
 void TekKvMap::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -715,6 +719,7 @@ void TekKvMap::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Objec
     FOldExpAutoExport = XMLReadBool(ObjectNode, QStringLiteral("ExpAutoExport"), false);
     FOldExpAutoExportActive = XMLReadBool(ObjectNode, QStringLiteral("ExpAutoExportActive"), false);
     FZoomSyncJoin = XMLReadBool(ObjectNode, QStringLiteral("ZoomSyncJoin"), true);
+    FMapGraticules->LoadXML(XMLDocument, ObjectNode, sep);
 }
 
 void TekKvMap::SaveCache()
@@ -1420,13 +1425,20 @@ void TekKvMap::DeleteLayersUsingDataset(const QString &ADatasetName)
     FLayers->UpdateDisplayNamesFromGIS();
 }
 
+void TekKvMap::ExportBitmapSize(double ADx, double ADy, int ABitmapSize, int &AWidth, int &AHeight)
+{
+    // Halves to even, as the nearest-integer rounding of the default mode does.
+    AWidth = AHeight = ABitmapSize;
+    if (ADy < ADx)
+        AHeight = std::max(1, static_cast<int>(std::nearbyint(ABitmapSize * ADy / ADx)));
+    else if (ADy > ADx)
+        AWidth = std::max(1, static_cast<int>(std::nearbyint(ABitmapSize * ADx / ADy)));
+}
+
 void TekKvMap::ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize)
 {
-    int w = ABitmapSize, h = ABitmapSize;
-    if (AExtent.Width() >= AExtent.Height())
-        h = std::max(1, static_cast<int>(std::lround(ABitmapSize * AExtent.Height() / AExtent.Width())));
-    else
-        w = std::max(1, static_cast<int>(std::lround(ABitmapSize * AExtent.Width() / AExtent.Height())));
+    int w = 0, h = 0;
+    ExportBitmapSize(AExtent.Width(), AExtent.Height(), ABitmapSize, w, h);
     FGIS->ExportToImage(AFileName, AExtent, w, h, FExpFileBitmapQuality);
 }
 
@@ -1440,6 +1452,60 @@ void TekKvMap::ExportFile(const QString &AFileName)
         e = FGIS->VisibleExtent();
     }
     ExportFile(AFileName, e, FExpFileBitmapSize);
+}
+
+void TekKvMap::ExportFile(const QString &AFileName, int AExtentType, int ABitmapSize, int ABitmapQuality,
+                          bool AShowCompletePromt, int &AMapWidth, int &AMapHeight)
+{
+    TkvGisExtent e;
+    if (AExtentType == 0) {
+        const TqmExtent &s = ProjectSettings()->SceneExtent();
+        e = {s.MinX(), s.MinY(), s.MaxX(), s.MaxY()};
+    } else {
+        e = FGIS->VisibleExtent();
+    }
+    ExportBitmapSize(e.Width(), e.Height(), ABitmapSize, AMapWidth, AMapHeight);
+    const bool extentVisible = FMapWindow && FMapWindow->ExtentVisible();
+    if (extentVisible)
+        FMapWindow->SetExtentVisible(false);
+    struct TRestore
+    {
+        IekKvMapWindow *Window;
+        bool On;
+        ~TRestore()
+        {
+            if (On && Window)
+                Window->SetExtentVisible(true);
+        }
+    } restore{FMapWindow.get(), extentVisible};
+    FGIS->ExportToImage(AFileName, e, AMapWidth, AMapHeight, ABitmapQuality);
+    if (AShowCompletePromt)
+        AskUser(QStringLiteral("Export complete: ") + AFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TekKvMap::ExportFile()
+{
+    int w = 0, h = 0;
+    ExportFile(FExpFileFileName, FExpFileExtentType, FExpFileBitmapSize, FExpFileBitmapQuality, true, w, h);
+}
+
+void TekKvMap::PrintPreview()
+{
+    if (FMapWindow)
+        FMapWindow->PrintPreview();
+    if (FGIS)
+        FGIS->Update();
+}
+
+QObject *TekKvMap::CreateEditor()
+{
+    return KvObjectEditors().Create(QStringLiteral("TekKvMap"), this);
+}
+
+void TekKvMap::ShowEditorExportFile()
+{
+    if (FMapWindow)
+        FMapWindow->ShowEditorExportFile();
 }
 
 QImage TekKvMap::GetBitmap(int AResolution, double &AMinX, double &AMaxX, double &AMinY, double &AMaxY)

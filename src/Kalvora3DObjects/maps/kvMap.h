@@ -5,6 +5,7 @@
 // legend groups as text, the history of viewed extents and the export settings,
 // keeps its layers in the project XML and their content in cache files, and
 // passes the scene's notifications on to its layers.
+#include "kvMapGraticules.h"
 #include "kvMapLayer.h"
 #include "qmTypes.h"
 #include "kvObject.h"
@@ -74,6 +75,14 @@ public:
     virtual void SetTmpCoords(const TqmCoords *ACoords) {}
     virtual void UpdateMapControls() {}
     virtual void LayersChanged() {}
+    // The print dialog and the export dialog on the map (modal); nothing
+    // without windows.
+    virtual void PrintPreview() {}
+    virtual void ShowEditorExportFile() {}
+    // The checked state of the window's "Show Scene Extent" command (false
+    // without windows).
+    virtual bool ExtentVisible() const { return false; }
+    virtual void SetExtentVisible(bool) {}
     // Whether the window's layer manager is open.
     virtual bool LayerManagerShown() const { return false; }
 
@@ -261,6 +270,23 @@ public:
     // a world file.
     void ExportFile(const QString &AFileName);
     void ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize);
+    // The export at the given settings: extent type 0 the scene extent, 1 the
+    // visible extent; ABitmapSize pixels on the longer side (the other side
+    // rounded to the nearest, halves to even); the image size goes to AMapWidth
+    // and AMapHeight. The window's "Show Scene Extent" is off during the export
+    // and back as it was afterwards, also when the export fails. With
+    // AShowCompletePromt the user is told "Export complete: " and the file.
+    void ExportFile(const QString &AFileName, int AExtentType, int ABitmapSize, int ABitmapQuality,
+                    bool AShowCompletePromt, int &AMapWidth, int &AMapHeight);
+    // The parameterless export: the map's export settings, with the message.
+    void ExportFile();
+    // The image size of an export of an extent dx by dy at ABitmapSize.
+    static void ExportBitmapSize(double ADx, double ADy, int ABitmapSize, int &AWidth, int &AHeight);
+    // The print dialog and the export dialog of the map window.
+    void PrintPreview();
+    void ShowEditorExportFile();
+    // The map's property form, from the editor registry.
+    QObject *CreateEditor() override;
     // The map over the project's scene extent, AResolution pixels on the
     // longer side, on white; the extent it covers goes to the four edges.
     // A null image when the scene extent is empty.
@@ -281,6 +307,7 @@ public:
     TkvGisViewer *GIS() const { return FGIS; }
     TekKvMapLayers *Layers() const { return FLayers.get(); }
     TqmExtentHistory *ExtentHistory() const { return FExtentHistory.get(); }
+    TekKvMapGraticules *MapGraticules() const { return FMapGraticules.get(); }
     bool MapWindowVisible() const { return FMapWindow != nullptr; }
     // The map's properties dialog is open / its layer manager is open.
     bool EditingProperties() const { return Editor() != nullptr; }
@@ -343,6 +370,7 @@ private:
     TekKvObject *FObjectEdited = nullptr;
     bool FTmpVisible = false;
     std::unique_ptr<TqmExtentHistory> FExtentHistory;
+    std::unique_ptr<TekKvMapGraticules> FMapGraticules = std::make_unique<TekKvMapGraticules>();
     int FCacheFileCounter = 0;
     bool FZoomSyncJoin = true;
     QString FExpFileFileName;

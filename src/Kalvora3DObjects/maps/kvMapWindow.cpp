@@ -11,6 +11,9 @@
 #include "kvMapAddLayerWizard.h"
 #include "kvLog.h"
 #include "kvMapEditorLayers.h"
+#include "kvMapExportFileEditor.h"
+#include "kvMapGraticulesSettingsForm.h"
+#include "qmTatukPrintMapEditor.h"
 #include "kvMapFenceShapes.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
@@ -34,7 +37,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -111,6 +113,10 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     CreateActions();
     CreateToolbars();
     FGISWnd->OnAfterPaint = [this](QPainter &APainter) { PaintDigitizedPoints(APainter); };
+    FGISWnd->OnAfterLayersPaint = [this](QPainter &APainter) {
+        if (FKvMap)
+            FKvMap->MapGraticules()->DrawOnGIS(APainter, *GIS(), ProjectSettings()->SceneExtent());
+    };
     setContextMenuPolicy(Qt::NoContextMenu);
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -144,7 +150,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aExportFile",
                               "aPrint",
                               "aCoordinateSystem",
-                              "aShowToolbars"}) {
+                              "aShowToolbars",
+                              "aGraticulesSettings"}) {
             if (QLatin1String(n) == QLatin1String("-")) {
                 menu.addSeparator();
             } else if (QLatin1String(n) == QLatin1String("MIDigitizer")) {
@@ -595,9 +602,15 @@ void TfKvMapWindow::CreateActions()
                 ShowLayerManager();
                 UpdateActionStates();
             });
-    Disable(MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
-                       QStringLiteral("Map properties and layer manager (shows the general tab by default)")),
-            kvcap::MapPropertiesDialog);
+    QAction *mapProperties =
+        MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
+                   QStringLiteral("Map properties and layer manager (shows the general tab by default)"));
+    if (KvBindCommand(mapProperties, {QString::fromLatin1(kvcap::MapPropertiesDialog)}))
+        connect(mapProperties, &QAction::triggered, this, [this] {
+            if (FKvMap)
+                FKvMap->ShowEditor();
+            UpdateActionStates();
+        });
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
@@ -616,25 +629,12 @@ void TfKvMapWindow::CreateActions()
                     FKvMap->Layers()->RefreshData();
                 UpdateLegend();
             });
-    connect(
-        MakeAction(QStringLiteral("aExportFile"), QStringLiteral("Export Map To File..."),
-                   QStringLiteral("Export current map to file")),
-        &QAction::triggered, this, [this] {
-            const QString file = QFileDialog::getSaveFileName(
-                this, QStringLiteral("Export Map To File"), FKvMap ? FKvMap->ExpFileFileName() : QString(),
-                QStringLiteral(
-                    "PNG Image (*.png);;Windows Bitmap (*.bmp);;JPEG Image (*.jpg);;Tagged Image File Format (*.tif)"));
-            if (file.isEmpty())
-                return;
-            try {
-                ExportVisible(file, FKvMap ? FKvMap->ExpFileBitmapSize() : 1024);
+    connect(MakeAction(QStringLiteral("aExportFile"), QStringLiteral("Export Map To File..."),
+                       QStringLiteral("Export current map to file")),
+            &QAction::triggered, this, [this] {
                 if (FKvMap)
-                    FKvMap->SetExpFileFileName(file);
-            } catch (const std::exception &e) {
-                KvMapLog(QStringLiteral("Map export to %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
-                MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-            }
-        });
+                    FKvMap->ShowEditorExportFile();
+            });
     connect(MakeAction(QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits"), {}), &QAction::triggered, this,
             [this] {
                 if (!FKvMap)
@@ -690,7 +690,12 @@ void TfKvMapWindow::CreateActions()
                 if (FKvMap)
                     FKvMap->ExportSurface(true);
             });
-    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}), kvcap::MapPrinting);
+    QAction *print = MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {});
+    if (KvBindCommand(print, {QString::fromLatin1(kvcap::MapPrinting)}))
+        connect(print, &QAction::triggered, this, [this] {
+            if (FKvMap)
+                FKvMap->PrintPreview();
+        });
     // The scene object behind the layer last clicked: its editor and information.
     connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
             this, [this] {
@@ -702,9 +707,30 @@ void TfKvMapWindow::CreateActions()
                 if (ClickedObject())
                     FKvMap->ClickedLayer()->ShowInfo();
             });
-    Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
-                       QStringLiteral("Show/hide graticules on the map"), true),
-            kvcap::MapGraticules);
+    QAction *graticules = MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
+                                     QStringLiteral("Show/hide graticules on the map"), true);
+    QAction *graticulesSettings =
+        MakeAction(QStringLiteral("aGraticulesSettings"), QStringLiteral("Map Graticules Settings..."), {});
+    graticules->setChecked(true);
+    const bool haveGraticules = KvBindCommand(graticules, {QString::fromLatin1(kvcap::MapGraticules)});
+    KvBindCommand(graticulesSettings, {QString::fromLatin1(kvcap::MapGraticules)});
+    if (haveGraticules) {
+        graticules->setChecked(FKvMap && FKvMap->MapGraticules()->GratuculeSettings()->Visible);
+        connect(graticules, &QAction::triggered, this, [this, graticules] {
+            if (FKvMap)
+                FKvMap->MapGraticules()->SetGraticulusVisible(graticules->isChecked());
+            FGISWnd->update();
+        });
+        connect(graticulesSettings, &QAction::triggered, this, [this, graticules] {
+            if (!FKvMap)
+                return;
+            TMapGraticulesSettingsForm form(this, FKvMap->MapGraticules()->GratuculeSettings());
+            if (form.exec() != QDialog::Accepted)
+                return;
+            FKvMap->MapGraticules()->SetGraticulusVisible(graticules->isChecked());
+            FGISWnd->update();
+        });
+    }
     const QString &editReason = kvcap::MapFeatureEditing;
     for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"},
                           {"aEditStop", "Stop Editing"},
@@ -806,6 +832,11 @@ void TfKvMapWindow::UpdateActionStates()
     // Not while the scene extent is being moved.
     for (const char *name : {"aMapLayers", "aAddLayer", "aGeneralRefreshData"})
         enable(name, !FMoveExtentMode);
+    for (const char *name : {"aMapProperties", "aPrint"})
+        if (QAction *a = Action(QString::fromLatin1(name))) {
+            a->setEnabled(!FMoveExtentMode);
+            KvReapplyBinding(a);
+        }
     // The grid editor's polygon tools use the same digitized points.
     const TekKalvoraGlobal *g = KalvoraGlobal();
     const TekKvToolType active = g ? g->ActiveToolType() : TekKvToolType::ttNone;
@@ -852,6 +883,8 @@ void TfKvMapWindow::GoHistory(int ADelta)
 void TfKvMapWindow::Show()
 {
     show();
+    if (QAction *g = Action(QStringLiteral("aGraticulesVisible")); g && g->isEnabled() && FKvMap)
+        g->setChecked(FKvMap->MapGraticules()->GratuculeSettings()->Visible);
     UpdateLegend();
     UpdateMapControls();
     UpdateActionStates();
@@ -953,6 +986,30 @@ void TfKvMapWindow::LegendItemChanged(QTreeWidgetItem *AItem, int)
         l->Active = AItem->checkState(0) == Qt::Checked;
         GIS()->Update();
     }
+}
+
+void TfKvMapWindow::PrintPreview()
+{
+    if (FKvMap)
+        RunMapPrintEditor(this, GIS(), FKvMap->MapGraticules(), ProjectSettings()->SceneExtent(),
+                          FKvMap->DisplayName());
+}
+
+void TfKvMapWindow::ShowEditorExportFile()
+{
+    RunMapExportFileEditor(this, FKvMap);
+}
+
+bool TfKvMapWindow::ExtentVisible() const
+{
+    QAction *a = Action(QStringLiteral("aExtentVisible"));
+    return a && a->isChecked();
+}
+
+void TfKvMapWindow::SetExtentVisible(bool AValue)
+{
+    if (QAction *a = Action(QStringLiteral("aExtentVisible")))
+        a->setChecked(AValue);
 }
 
 void TfKvMapWindow::ExportVisible(const QString &AFileName, int ALongerSide)

@@ -59,6 +59,11 @@ public:
     void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
+    // The print dialog and the export dialog of the map (modal).
+    void PrintPreview() override;
+    void ShowEditorExportFile() override;
+    bool ExtentVisible() const override;
+    void SetExtentVisible(bool AValue) override;
     // One symbol per camera and light source of the scene, at their plan
     // positions, with the map's scales and visibility.
     void UpdateMapControls() override;

@@ -26,6 +26,7 @@
 #include "kvMapLayerVector.h"
 #include "kvMapLayerVoxels.h"
 #include "kvMapWindow.h"
+#include "kvObjectEditors.h"
 #include "kvRecordingSceneUi.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"

@@ -116,8 +116,7 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
 
-    for (const char *name :
-         {"aMapProperties", "aToolDigitizerCylinderZ", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
+    for (const char *name : {"aToolDigitizerCylinderZ", "aEditSelect"}) {
         QAction *a = window->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -208,7 +207,8 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(move->isChecked());
     EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked()) << "the map can be dragged meanwhile";
-    EXPECT_FALSE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    for (const char *name : {"aAddLayer", "aPrint", "aMapProperties"})
+        EXPECT_FALSE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
     // The frame covers the scene extent, which is the result so far.
     const QPointF tl = window->GIS()->MapToScreen({500000, 6200400});
     EXPECT_LE(std::abs(frame->x() - tl.x()), 1);
@@ -249,7 +249,8 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
         QCoreApplication::processEvents();
     EXPECT_EQ(window->MapControlExtent(), nullptr);
     EXPECT_FALSE(move->isChecked());
-    EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    for (const char *name : {"aAddLayer", "aPrint", "aMapProperties"})
+        EXPECT_TRUE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
     KalvoraFilerEditor()->SetFileName(QString());
 }
 

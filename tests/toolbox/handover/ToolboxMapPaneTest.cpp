@@ -7,6 +7,7 @@
 #include "ekTatukLayerManager.h"
 #include "ekToolboxProbeForms.h"
 #include "ekToolboxCSVEditor.h"
+#include "qmTatukPrintMapEditor.h"
 #include "kvGisViewerWnd.h"
 #include "kvUserQuestion.h"
 
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QRegularExpression>
@@ -228,6 +230,49 @@ TEST(ToolboxMapExport, ExportedBitmapHasTheMapsExtentForGdal)
     EXPECT_EQ(messages, QStringList{"Overwrite file: " + bmp});
     EXPECT_EQ(kvtest::readFile(bmp), before);
     SetMessageDlgHandler(old);
+}
+
+// "Print..." prints the map pane to a PDF with the title "Toolbox" that
+// poppler reads; an empty map has nothing to print.
+TEST(ToolboxMapPrint, PrintsTheMapWithItsTitleToAPdf)
+{
+    if (!kvtest::haveProgram("pdftotext"))
+        GTEST_SKIP() << "needs pdftotext";
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    QAction *print = MapMenuCommand(tb, "Print...");
+    ASSERT_NE(print, nullptr);
+    tb.PrepareShow();
+    EXPECT_FALSE(print->isEnabled()) << "an empty map has nothing to print";
+    EXPECT_FALSE(print->toolTip().isEmpty());
+    const QString grid = MapPaneGrid(dir, "wide.grd", 500000, 6101000, 40, 20);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(print->isEnabled()) << print->toolTip().toStdString();
+
+    const QString pdf = dir.filePath("toolbox.pdf");
+    bool ran = false;
+    AnswerNextModalOfMapPane([&](QWidget *w) {
+        auto *dlg = qobject_cast<TfTatukMapPrintEditor *>(w);
+        if (!dlg) {
+            w->close();
+            return;
+        }
+        ran = true;
+        EXPECT_EQ(dlg->eTitleText->text(), QStringLiteral("Toolbox"));
+        dlg->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg->Printer()->setOutputFileName(pdf);
+        dlg->bPrint->click();
+        dlg->bClose->click();
+    });
+    print->trigger();
+    ASSERT_TRUE(ran);
+    QString text;
+    ASSERT_EQ(kvtest::runProgram("pdftotext", {pdf, "-"}, &text), 0) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Toolbox"))) << text.toStdString();
 }
 
 // Full Extent and wheel zooming are recorded (a run of wheel steps once, when

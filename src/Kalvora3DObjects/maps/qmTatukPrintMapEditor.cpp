@@ -1,0 +1,265 @@
+#include "qmTatukPrintMapEditor.h"
+
+#include "kvGis.h"
+#include "kvLog.h"
+#include "kvMapGraticules.h"
+#include "qmRegistry.h"
+#include "qmTextEditor.h"
+#include "qmWidgetUtils.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QFont PrintEditorDefaultFont()
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25); // 11 pixels at 96 per inch
+    return f;
+}
+
+// One text line of the page, centred, at the top of ARect; returns its height.
+double PaintPageTextLine(QPainter &APainter, const QRectF &ARect, const QString &AText, const QFont &AFont)
+{
+    if (AText.isEmpty())
+        return 0;
+    APainter.setFont(AFont);
+    const double h = QFontMetricsF(AFont, APainter.device()).height();
+    APainter.setPen(Qt::black);
+    APainter.drawText(QRectF(ARect.left(), ARect.top(), ARect.width(), h), Qt::AlignHCenter | Qt::AlignTop, AText);
+    return h;
+}
+} // namespace
+
+void PaintMapPage(QPainter &APainter, const QRectF &APage, const TkvGisViewer &AGIS, TekKvMapGraticules *AGraticules,
+                  const TqmExtent &AGraticulesExtent)
+{
+    APainter.save();
+    QRectF area = APage;
+    const double gap = APage.height() / 100;
+    double h = PaintPageTextLine(APainter, area, AGIS.PrintTitle, AGIS.PrintTitleFont);
+    area.setTop(area.top() + (h > 0 ? h + gap : 0));
+    h = PaintPageTextLine(APainter, area, AGIS.PrintSubtitle, AGIS.PrintSubtitleFont);
+    area.setTop(area.top() + (h > 0 ? h + gap : 0));
+    if (!AGIS.PrintFooter.isEmpty()) {
+        const double fh = QFontMetricsF(AGIS.PrintFooterFont, APainter.device()).height();
+        PaintPageTextLine(APainter, QRectF(area.left(), area.bottom() - fh, area.width(), fh), AGIS.PrintFooter,
+                          AGIS.PrintFooterFont);
+        area.setBottom(area.bottom() - fh - gap);
+    }
+    // Graticule labels stand outside the extent: room for them beside the map.
+    if (AGraticules && AGraticules->GratuculeSettings()->Visible)
+        area.adjust(area.width() / 10, area.height() / 20, -area.width() / 10, -area.height() / 20);
+    const int w = std::max(1, AGIS.Width()), hv = std::max(1, AGIS.Height());
+    if (area.width() > 0 && area.height() > 0) {
+        const double s = std::min(area.width() / w, area.height() / hv);
+        APainter.translate(area.left() + (area.width() - w * s) / 2, area.top() + (area.height() - hv * s) / 2);
+        APainter.scale(s, s);
+        APainter.save();
+        APainter.setClipRect(QRectF(0, 0, w, hv));
+        APainter.fillRect(QRectF(0, 0, w, hv), AGIS.Color);
+        AGIS.Paint(APainter);
+        APainter.restore();
+        if (AGraticules)
+            AGraticules->DrawOnGIS(APainter, AGIS, AGraticulesExtent);
+    }
+    APainter.restore();
+}
+
+TfTatukMapPrintEditor::TfTatukMapPrintEditor(QWidget *AOwner)
+    : QDialog(AOwner),
+      FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared"))),
+      FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      FTitleFont(PrintEditorDefaultFont()),
+      FSubTitleFont(PrintEditorDefaultFont()),
+      FFooterFont(PrintEditorDefaultFont())
+{
+    setObjectName(QStringLiteral("fTatukMapPrintEditor"));
+    setWindowTitle(QStringLiteral("Print Map"));
+    setMinimumSize(550, 320);
+    auto *main = new QHBoxLayout(this);
+    ControlPrintPreview = new QPrintPreviewWidget(FPrinter.get(), this);
+    ControlPrintPreview->setObjectName(QStringLiteral("ControlPrintPreview"));
+    ControlPrintPreview->setStyleSheet(QStringLiteral("background-color: grey"));
+    main->addWidget(ControlPrintPreview, 1);
+
+    auto *side = new QVBoxLayout;
+    auto group = [&](const char *AName, const char *ACaption, QLineEdit *&AEdit, QCheckBox *&AVisible,
+                     QPushButton *&AFont, const char *AEditName, const char *AVisibleName, const char *AFontName) {
+        auto *g = new QGroupBox(QString::fromLatin1(ACaption), this);
+        g->setObjectName(QString::fromLatin1(AName));
+        auto *l = new QVBoxLayout(g);
+        AEdit = new QLineEdit(g);
+        AEdit->setObjectName(QString::fromLatin1(AEditName));
+        auto *row = new QHBoxLayout;
+        AVisible = new QCheckBox(QStringLiteral("Visible"), g);
+        AVisible->setObjectName(QString::fromLatin1(AVisibleName));
+        AFont = new QPushButton(QStringLiteral("Font..."), g);
+        AFont->setObjectName(QString::fromLatin1(AFontName));
+        row->addWidget(AVisible);
+        row->addWidget(AFont);
+        l->addWidget(AEdit);
+        l->addLayout(row);
+        side->addWidget(g);
+        connect(AEdit, &QLineEdit::textChanged, this, [this] { ApplyPrintSettings(); });
+        connect(AVisible, &QCheckBox::clicked, this, [this] { ApplyPrintSettings(); });
+    };
+    group("gbTitle", "Title", eTitleText, cbTitleVisible, bTitleFont, "eTitleText", "cbTitleVisible", "bTitleFont");
+    group("gbSubTitle", "Sub Title", eSubTitleText, cbSubTitleVisible, bSubTitleFont, "eSubTitleText",
+          "cbSubTitleVisible", "bSubTitleFont");
+    group("gbFooter", "Footer", eFooterText, cbFooterVisible, bFooterFont, "eFooterText", "cbFooterVisible",
+          "bFooterFont");
+    side->addStretch();
+    bPrintSetup = new QPushButton(QStringLiteral("Print Setup..."), this);
+    bPrintSetup->setObjectName(QStringLiteral("bPrintSetup"));
+    bPrint = new QPushButton(QStringLiteral("Print"), this);
+    bPrint->setObjectName(QStringLiteral("bPrint"));
+    bPrint->setDefault(true);
+    bClose = new QPushButton(QStringLiteral("Close"), this);
+    bClose->setObjectName(QStringLiteral("bClose"));
+    side->addWidget(bPrintSetup);
+    side->addWidget(bPrint);
+    side->addWidget(bClose);
+    main->addLayout(side);
+
+    connect(bTitleFont, &QPushButton::clicked, this, [this] { FontClick(FTitleFont, &TkvGisViewer::PrintTitleFont); });
+    connect(bSubTitleFont, &QPushButton::clicked, this,
+            [this] { FontClick(FSubTitleFont, &TkvGisViewer::PrintSubtitleFont); });
+    connect(bFooterFont, &QPushButton::clicked, this,
+            [this] { FontClick(FFooterFont, &TkvGisViewer::PrintFooterFont); });
+    connect(bPrintSetup, &QPushButton::clicked, this, &TfTatukMapPrintEditor::PrintSetup);
+    connect(bPrint, &QPushButton::clicked, this, [this] { PrintPage(); });
+    connect(bClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ControlPrintPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *APrinter) {
+        if (!GIS)
+            return;
+        QPainter p(APrinter);
+        PaintMapPage(
+            p,
+            APrinter->pageRect(QPrinter::DevicePixel).translated(-APrinter->pageRect(QPrinter::DevicePixel).topLeft()),
+            *GIS, Graticules, GraticulesExtent);
+    });
+
+    resize(820, 560);
+    DefaultTitle = QStringLiteral("Title");
+    FRegistry->GetValue(SharedDialogKeyName(objectName()), this);
+}
+
+TfTatukMapPrintEditor::~TfTatukMapPrintEditor()
+{
+    SaveSettings();
+}
+
+void TfTatukMapPrintEditor::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    const QString key = SharedDialogKeyName(objectName());
+    const QSignalBlocker b1(eTitleText), b2(eSubTitleText), b3(eFooterText);
+    eTitleText->setText(DefaultTitle);
+    cbTitleVisible->setChecked(FRegistry->GetValue(key, QStringLiteral("TitleVisible"), true));
+    cbSubTitleVisible->setChecked(FRegistry->GetValue(key, QStringLiteral("SubTitleVisible"), false));
+    cbFooterVisible->setChecked(FRegistry->GetValue(key, QStringLiteral("FooterVisible"), false));
+    eSubTitleText->setText(FRegistry->GetValue(key, QStringLiteral("SubTitleText"), QStringLiteral("Sub Title")));
+    eFooterText->setText(FRegistry->GetValue(key, QStringLiteral("FooterText"), QStringLiteral("Footer")));
+    FRegistry->GetValue(key, QStringLiteral("TitleFont"), FTitleFont);
+    FRegistry->GetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont);
+    FRegistry->GetValue(key, QStringLiteral("FooterFont"), FFooterFont);
+    ApplyPrintSettings();
+}
+
+void TfTatukMapPrintEditor::ApplyPrintSettings()
+{
+    if (!GIS)
+        return;
+    GIS->PrintTitle = cbTitleVisible->isChecked() ? eTitleText->text() : QString();
+    GIS->PrintSubtitle = cbSubTitleVisible->isChecked() ? eSubTitleText->text() : QString();
+    GIS->PrintFooter = cbFooterVisible->isChecked() ? eFooterText->text() : QString();
+    GIS->PrintTitleFont = FTitleFont;
+    GIS->PrintSubtitleFont = FSubTitleFont;
+    GIS->PrintFooterFont = FFooterFont;
+    ControlPrintPreview->updatePreview();
+}
+
+void TfTatukMapPrintEditor::FontClick(QFont &AFont, QFont TkvGisViewer::*AViewerFont)
+{
+    bool ok = false;
+    const QFont start = GIS ? GIS->*AViewerFont : AFont;
+    const QFont chosen =
+        QFontDialog::getFont(&ok, start, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
+    if (!ok)
+        return;
+    AFont = chosen;
+    ApplyPrintSettings();
+}
+
+void TfTatukMapPrintEditor::PrintSetup()
+{
+    QPrintDialog dialog(FPrinter.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() == QDialog::Accepted)
+        ControlPrintPreview->updatePreview();
+}
+
+bool TfTatukMapPrintEditor::PrintPage()
+{
+    // A printer without a device (a PDF file) needs its file first.
+    if (FPrinter->outputFormat() == QPrinter::PdfFormat && FPrinter->outputFileName().isEmpty()) {
+        PrintSetup();
+        if (FPrinter->outputFormat() == QPrinter::PdfFormat && FPrinter->outputFileName().isEmpty())
+            return false;
+    }
+    if (!GIS)
+        return false;
+    QPainter p;
+    if (!p.begin(FPrinter.get())) {
+        WriteLog(QStringLiteral("Map print: the printer %1 could not be started")
+                     .arg(FPrinter->outputFileName().isEmpty() ? FPrinter->printerName() : FPrinter->outputFileName()));
+        MessageDlgOwnerCentered(this, QStringLiteral("The printer could not be started"), TMsgDlgType::mtError,
+                                {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    const QRectF page = FPrinter->pageRect(QPrinter::DevicePixel);
+    PaintMapPage(p, page.translated(-page.topLeft()), *GIS, Graticules, GraticulesExtent);
+    return p.end();
+}
+
+void TfTatukMapPrintEditor::SaveSettings()
+{
+    const QString key = SharedDialogKeyName(objectName());
+    FRegistry->SetValue(key, this);
+    FRegistry->SetValue(key, QStringLiteral("TitleVisible"), cbTitleVisible->isChecked());
+    FRegistry->SetValue(key, QStringLiteral("SubTitleVisible"), cbSubTitleVisible->isChecked());
+    FRegistry->SetValue(key, QStringLiteral("FooterVisible"), cbFooterVisible->isChecked());
+    FRegistry->SetValue(key, QStringLiteral("SubTitleText"), eSubTitleText->text());
+    FRegistry->SetValue(key, QStringLiteral("FooterText"), eFooterText->text());
+    FRegistry->SetValue(key, QStringLiteral("TitleFont"), FTitleFont);
+    FRegistry->SetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont);
+    FRegistry->SetValue(key, QStringLiteral("FooterFont"), FFooterFont);
+}
+
+void RunMapPrintEditor(QWidget *AOwner, TkvGisViewer *AGIS, TekKvMapGraticules *AGraticules,
+                       const TqmExtent &AGraticulesExtent, const QString &ADefaultTitle)
+{
+    TfTatukMapPrintEditor dialog(AOwner);
+    dialog.GIS = AGIS;
+    dialog.Graticules = AGraticules;
+    dialog.GraticulesExtent = AGraticulesExtent;
+    dialog.DefaultTitle = ADefaultTitle;
+    dialog.exec();
+}
