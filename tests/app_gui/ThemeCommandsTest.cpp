@@ -137,10 +137,10 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         {"Hydro", "aScreen", "Analyse Screens Wizard...", "the screen theme"},
         {"Hydro", "aClayThick", "Cumulate Thickness (Particle Trace) ...", "the cumulative layer thickness theme"},
         {"QC and Statistics", "aHisto", "3D Grid Histogram...", "the 3D grid histogram"},
-        {"QC and Statistics", "aThickQC", "3D Grid Thickness QC...", "the 3D grid thickness QC"},
-        {"QC and Statistics", "aLayerModelQC", "Layer Model QC...", "the layer model QC"},
-        {"QC and Statistics", "aIntpQC", "Interpretation Database QC...", "the interpretation database QC"},
-        {"DORMEK", "aInterpretDBsTool", "Interpretation Databases Tool...", "the interpretation databases tool"},
+        {"QC and Statistics", "aThickQC", "3D Grid Thickness QC...", nullptr},
+        {"QC and Statistics", "aLayerModelQC", "Layer Model QC...", nullptr},
+        {"QC and Statistics", "aIntpQC", "Interpretation Database QC...", nullptr},
+        {"DORMEK", "aInterpretDBsTool", "Interpretation Databases Tool...", nullptr},
     };
     for (const auto &c : cases) {
         QAction *a = ThemeMenuCommand(*main, QString::fromLatin1(c.Menu), QString::fromLatin1(c.Name));

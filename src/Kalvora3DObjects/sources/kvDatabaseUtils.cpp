@@ -623,11 +623,23 @@ void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(
 
 QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
 {
-    if (!QFileInfo(ASourcePath).isFile() || !g_saveDialog)
+    if (!QFileInfo(ASourcePath).isFile())
         return {};
+    // Without a registered dialog the program's save dialog asks.
+    auto ask = [](const QString &ATitle, const QString &AFilter, const QString &AExt) {
+        if (g_saveDialog)
+            return g_saveDialog(ATitle, AFilter, AExt);
+        TFileNameQuestion fq;
+        fq.Save = true;
+        fq.Title = ATitle;
+        fq.NameFilters << QStringLiteral("SQLite (*.sqlite)");
+        fq.DefaultSuffix = AExt;
+        fq.ConfirmOverwrite = false;
+        return AskFileName(fq) ? fq.FileName : QString();
+    };
     for (;;) {
-        const QString target = g_saveDialog(QStringLiteral("Save Result Database"),
-                                            QStringLiteral("SQLite (*.sqlite)|*.sqlite"), QStringLiteral("sqlite"));
+        const QString target = ask(QStringLiteral("Save Result Database"), QStringLiteral("SQLite (*.sqlite)|*.sqlite"),
+                                   QStringLiteral("sqlite"));
         if (target.isEmpty())
             return {};
         if (QFileInfo::exists(target)) {
