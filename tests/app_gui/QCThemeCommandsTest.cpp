@@ -491,7 +491,8 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     });
     command->trigger();
     pump();
-    EXPECT_EQ(offered, QStringList{QStringLiteral("Top (25832)")});
+    // SpatiaLite catalogues table names in lower case.
+    EXPECT_EQ(offered, QStringList{QStringLiteral("top (25832)")});
     EXPECT_EQ(refusals, QStringList{QStringLiteral(
                             "Source and destination cannot be the same database. Please select different databases.")});
     ASSERT_GE(asked.size(), 2) << asked.join('|').toStdString();
@@ -502,5 +503,6 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
               QStringLiteral("d-hole,d-in,d-out"));
     // Inside the area and outside the hole exactly the source's points; the rest untouched.
     EXPECT_EQ(QCThemeSql(dst, QStringLiteral("SELECT group_concat(uid) FROM (SELECT uid FROM Top ORDER BY uid);")),
-              QStringLiteral("d-hole,d-out,s-in"));
+              QStringLiteral("d-hole,d-out,s-in"))
+        << asked.join('|').toStdString();
 }

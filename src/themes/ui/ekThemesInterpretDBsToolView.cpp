@@ -130,8 +130,14 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
         if (chooseFile(ledDestinationDB))
             ReadTables(false);
     });
-    connect(ledSourceDB, &QLineEdit::editingFinished, this, [this] { ReadTables(true); });
-    connect(ledDestinationDB, &QLineEdit::editingFinished, this, [this] { ReadTables(false); });
+    // A typed path is read when it was changed (not at every loss of focus).
+    for (QLineEdit *e : {ledSourceDB, ledDestinationDB})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!e->isModified())
+                return;
+            e->setModified(false);
+            ReadTables(e == ledSourceDB);
+        });
     connect(bUpdateTables, &QPushButton::clicked, this, &TfrmInterpretDBsToolWiev::UpdateMatchingTables);
     connect(chkSelectAll, &QCheckBox::toggled, this, [this](bool AOn) {
         for (int i = 0; i < cbbTables->count(); ++i)
