@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace IntpQC {
 
 // The settings of one run, as the wizard collects them.

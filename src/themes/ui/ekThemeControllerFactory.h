@@ -68,6 +68,8 @@ public:
     // The "Voxel Model Quality Control" wizard, modal, on the model.
     void ShowView(QObject *AOwner) override;
 
+    const QUuid &ID() const { return FID; }
+
 private:
     QUuid FID = QUuid::createUuid();
     ThickQC::TCalcParams FCalcParams;
@@ -85,6 +87,8 @@ class TIntpQCController : public IIntpQCInterface
 public:
     // The "Interpretation Database Quality Control" wizard, modal, on the model.
     void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID = QUuid::createUuid();
@@ -104,6 +108,8 @@ public:
     // The "Layer Model Quality Control" wizard, modal, on the model.
     void ShowView(QObject *AOwner) override;
 
+    const QUuid &ID() const { return FID; }
+
 private:
     QUuid FID = QUuid::createUuid();
     WellQC::TCalcParams FCalcParams;
@@ -121,6 +127,8 @@ class TInterpretDBsToolController : public IInterpretDBsToolInterface
 public:
     // The "Interpretation Databases Tool" dialog, modal, on the model.
     void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID = QUuid::createUuid();
@@ -143,6 +151,8 @@ public:
     // No vector theme objects exist in this program: no view (the command
     // waits for them); false.
     bool ShowVectorThemeView(QObject *AOwner, const QUuid &APointsBaseUid, int APointType) override;
+
+    const QUuid &ID() const { return FID; }
 
 private:
     QUuid FID = QUuid::createUuid();

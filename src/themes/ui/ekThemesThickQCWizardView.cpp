@@ -5,6 +5,7 @@
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvGrid3D.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
