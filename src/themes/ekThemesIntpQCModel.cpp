@@ -1,6 +1,7 @@
 #include "ekThemesIntpQCModel.h"
 
 #include "ekThemeFacade.h"
+#include "kvAccessSql.h"
 #include "kvDataset.h"
 #include "kvDatabaseUtils.h"
 #include "kvDatasetTabular.h"
@@ -66,6 +67,12 @@ QString IntpQCFileName(const QString &ATable)
     return n;
 }
 
+// The SQLite file the database is read from: itself, or the cache of an Access file.
+QString IntpQCReadable(const QString &APath)
+{
+    return kv::access::IsSqliteFile(APath) ? APath : kv::access::EnsureAccessCache(APath);
+}
+
 void IntpQCInform(const QString &AText)
 {
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
@@ -108,6 +115,28 @@ TIntpQCModel::TIntpQCModel()
       FTypeList{QStringLiteral(" INTEGER"), QStringLiteral(" DOUBLE"),  QStringLiteral(" DOUBLE"),
                 QStringLiteral(" DOUBLE"),  QStringLiteral(" INTEGER"), QStringLiteral(" VARCHAR(255)")}
 {
+}
+
+QStringList TIntpQCModel::PointTables(const QString &ADatabasePath)
+{
+    QStringList tables;
+    try {
+        TSqlConnection c;
+        c.SetDriverName(QStringLiteral("QSQLITE"));
+        c.SetDatabaseName(IntpQCReadable(ADatabasePath));
+        c.SetReadOnly(true);
+        c.Open();
+        for (const QString &t : c.GetTableNames()) {
+            auto has = [&](const char *AField) { return !c.FindFieldName(t, QString::fromLatin1(AField)).isEmpty(); };
+            if (has("z") && (has("xypoint") || (has("x") && has("y"))))
+                tables << t;
+        }
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TIntpQCModel"), QStringLiteral("PointTables: ") + ADatabasePath);
+        tables.clear();
+    }
+    tables.sort(Qt::CaseInsensitive);
+    return tables;
 }
 
 std::vector<IntpQC::TOverlap> TIntpQCModel::FindOverlaps(TSqlConnection &AConnection, const QStringList &ATables,
@@ -220,8 +249,8 @@ bool TIntpQCModel::ExecuteIntpQCCalc(const IntpQC::TCalcParams &AParams)
     bool ok = true;
     try {
         TKalvoraDatabaseUtils::CreateAccessDatabase(FWorkFolder, resultDb);
-        FCopyDB = QDir(FWorkFolder).filePath(QStringLiteral("TMP_COPY.") + QFileInfo(AParams.FDatabasePath).suffix());
-        if (!QFile::copy(AParams.FDatabasePath, FCopyDB))
+        FCopyDB = QDir(FWorkFolder).filePath(QStringLiteral("TMP_COPY.sqlite"));
+        if (!QFile::copy(IntpQCReadable(AParams.FDatabasePath), FCopyDB))
             throw kv::EKvError(QStringLiteral("The database cannot be copied: ") + AParams.FDatabasePath);
         QFile(FCopyDB).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         TSqlConnection connection;

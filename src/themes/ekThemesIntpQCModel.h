@@ -69,6 +69,11 @@ public:
     static std::vector<IntpQC::TOverlap> FindOverlaps(TSqlConnection &AConnection, const QStringList &ATables,
                                                       bool AAcross, const QString &ATable, bool AComplete);
 
+    // The tables of the database file that hold point positions (X, Y and Z
+    // columns, or the point geometry "xypoint" and "z"), sorted; empty when
+    // the file cannot be read.
+    static QStringList PointTables(const QString &ADatabasePath);
+
     // The column names and types of a result table.
     const QStringList &FieldList() const { return FFieldList; }
     const QStringList &TypeList() const { return FTypeList; }

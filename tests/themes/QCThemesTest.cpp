@@ -352,3 +352,39 @@ TEST(DBImportSampling, PolylinesKeepEveryVertexOnceAndAxesStopBeforeTheMaximum)
     EXPECT_EQ(DBImport::ResampleAxis(0, 100, 30), (std::vector<double>{0, 30, 60, 90}));
     EXPECT_EQ(DBImport::ResampleAxis(0, 100, 0), std::vector<double>{});
 }
+
+TEST(IntpQCPlainTables, TablesOfXYZColumnsAndALongTablesTextIsShortenedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("plain.sqlite"));
+    // Three tables with X, Y and Z columns and names that make a tables text of over 255 characters.
+    QStringList names;
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 3; ++i) {
+        names << QStringLiteral("Layer%1_").arg(i) + QString(100, QLatin1Char('a'));
+        sql += QStringLiteral("CREATE TABLE \"%1\" (X REAL, Y REAL, Z REAL, Note TEXT);").arg(names.last());
+        sql += QStringLiteral("INSERT INTO \"%1\" VALUES (1, 2, 3, 'p');").arg(names.last());
+    }
+    sql += QStringLiteral("CREATE TABLE notes (Note TEXT); COMMIT;");
+    QCThemesSql(db, sql);
+    // Only the tables with positions are offered.
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(TIntpQCModel::PointTables(db), sorted);
+
+    QCThemesAnswers answers;
+    answers.SaveAs = dir.filePath(QStringLiteral("long.sqlite"));
+    IntpQC::TCalcParams p;
+    p.FDatabasePath = db;
+    p.FTableNamesList = names;
+    p.FCalcWithinTables = false;
+    TIntpQCModel model;
+    ASSERT_TRUE(model.ExecuteIntpQCCalc(p)) << answers.Texts.join('|').toStdString();
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral(
+                                 "One of more texts have been reduced to the maximal length of 255 characters.")});
+    const QString tables = QCThemesSql(answers.SaveAs, QStringLiteral("SELECT Tables FROM Across_XYZ;"));
+    EXPECT_LT(tables.size(), 256);
+    EXPECT_TRUE(tables.startsWith(names[0] + QLatin1Char(','))) << tables.toStdString();
+    EXPECT_EQ(QCThemesSql(answers.SaveAs, QStringLiteral("SELECT X, Y, Z, OverlapCount FROM Across_XY;")),
+              QStringLiteral("1.0|2.0|3.0|3"));
+}

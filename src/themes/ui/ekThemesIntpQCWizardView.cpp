@@ -2,7 +2,6 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemesWizardFrames.h"
-#include "kvDatabaseUtils.h"
 #include "kvErrors.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
@@ -121,24 +120,8 @@ TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcPa
             IntpQCWizardInform(QStringLiteral("Please select a Kalvora3D Access interpretation database"));
             return false;
         }
-        QStringList names;
-        TKalvoraDatabaseUtils::GetTableNames(file, names);
-        // SpatiaLite's own tables are no interpretation tables.
-        QStringList tables;
-        for (const QString &n : names)
-            if (!n.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("idx_"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("geometry_columns"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("spatial_ref_sys"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("spatialite_history"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("views_geometry_columns"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("virts_geometry_columns"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("sql_statements_log"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("SpatialIndex"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("ElementaryGeometries"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("data_licenses"), Qt::CaseInsensitive)
-                && !n.startsWith(QLatin1String("KNN"), Qt::CaseInsensitive))
-                tables << n;
+        // The tables that hold point positions (SpatiaLite's own tables are left out).
+        const QStringList tables = TIntpQCModel::PointTables(file);
         if (tables.isEmpty()) {
             IntpQCWizardInform(QStringLiteral("Please select an Access interpretation database with tables"));
             return false;
