@@ -23,6 +23,8 @@
 #include "ekThemesWellQCWizardView.h"
 #include "kvClassRegistry.h"
 #include "kvMainForm.h"
+#include "kvWells.h"
+#include "qmSymbols.h"
 #include "kvODVModels.h"
 #include "kvFenceRegion.h"
 #include "kvMap.h"
@@ -508,4 +510,73 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     EXPECT_EQ(QCThemeSql(dst, QStringLiteral("SELECT group_concat(uid) FROM (SELECT uid FROM Top ORDER BY uid);")),
               QStringLiteral("d-hole,d-out,s-in"))
         << asked.join('|').toStdString();
+}
+
+TEST_F(QCThemeCommands, LayerModelQCOfWellsCountsTheChosenLithologiesInsideTheRegion)
+{
+    const QCThemeManagers managers;
+    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    auto *wells = dynamic_cast<TekKvWells *>(CreateKvObjectByClassName(QStringLiteral("TekKvWells"), root));
+    ASSERT_NE(wells, nullptr);
+    root->AddChild(wells);
+    wells->SetDisplayName(QStringLiteral("Wells"));
+    wells->Symbols()->AddNew(1, QStringLiteral("SAND"), QStringLiteral("Sand"), clYellow);
+    wells->Symbols()->AddNew(2, QStringLiteral("CLAY"), QStringLiteral("Clay"), clGray);
+    // (top depth, bottom depth, code): codes in any case; "XX" is in no symbol.
+    const std::pair<const char *, std::vector<std::tuple<float, float, const char *>>> stacks[] = {
+        {"W1", {{0, 2, "sand"}, {2, 6, "CLAY"}, {6, 10, "Sand"}}},
+        {"W2", {{0, 4, "XX"}, {4, 8, "SAND"}}},
+        {"W3", {{0, 10, "SAND"}}}};
+    double x = 10;
+    for (const auto &[id, layers] : stacks) {
+        auto st = wells->CreateStack();
+        st->SetIDStr(QString::fromLatin1(id));
+        st->SetEasting(x);
+        st->SetNorthing(10);
+        st->SetElevation(5);
+        x += 10;
+        TekKvCylinderStack *stack = wells->AddStack(std::move(st));
+        for (const auto &[top, bottom, code] : layers) {
+            auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
+            info->Top = top;
+            info->Bottom = bottom;
+            info->Code = QString::fromLatin1(code);
+        }
+    }
+    // W3 lies outside the region.
+    AddRegion(QStringLiteral("Two wells"), {{0, 0}, {25, 0}, {25, 20}, {0, 20}});
+    main->KalvoraManager()->RefreshTree();
+    const QString saved = tmp.filePath(QStringLiteral("wells qc.sqlite"));
+    AnswerSaveAs(saved);
+
+    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aLayerModelQC"));
+    ASSERT_TRUE(command && command->isEnabled());
+    QStringList refusals;
+    answer = TModalResult::mrOk;
+    QCThemeOnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->rbWells->setChecked(true);
+        w->cbWells->setCurrentText(QStringLiteral("Wells"));
+        EXPECT_FALSE(w->Wizard->GoNext());
+        refusals << asked.value(asked.size() - 1);
+        w->FLithologies->AddSelected({QStringLiteral("1_SAND_Sand")});
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->chkRegion->setChecked(true);
+        w->cbRegion->setCurrentText(QStringLiteral("Two wells"));
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->Wizard->FinishButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Please select at least one lithology.")});
+    ASSERT_TRUE(QFileInfo::exists(saved)) << asked.join('|').toStdString();
+    EXPECT_EQ(
+        QCThemeSql(saved, QStringLiteral("SELECT ObjectID, TotOverlap, PctOverlap FROM LayerQC ORDER BY PointID;")),
+        QStringLiteral("W1|6.0|60.0\nW2|4.0|50.0"));
+    TekKvXYZPoints *points = QCThemeObjectNamed<TekKvXYZPoints>(QStringLiteral("wells qc"));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->LabelField, QStringLiteral("ObjectID"));
+    EXPECT_TRUE(points->ProLabelVisible);
+    EXPECT_EQ(points->Remark(),
+              QStringLiteral("Well QC from: Wells | Lithologies: 1_SAND_Sand | Region: Two wells | "));
 }
