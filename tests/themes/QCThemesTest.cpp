@@ -4,6 +4,7 @@
 #include "ekThemesDBImportModel.h"
 #include "ekThemesIntpQCModel.h"
 #include "ekThemesThickQCModel.h"
+#include "ekThemesWellQCModel.h"
 
 #include "TestUtils.h"
 #include "kvSpatiaLiteDB.h"
@@ -387,4 +388,27 @@ TEST(IntpQCPlainTables, TablesOfXYZColumnsAndALongTablesTextIsShortenedWithAMess
     EXPECT_TRUE(tables.startsWith(names[0] + QLatin1Char(','))) << tables.toStdString();
     EXPECT_EQ(QCThemesSql(answers.SaveAs, QStringLiteral("SELECT X, Y, Z, OverlapCount FROM Across_XY;")),
               QStringLiteral("1.0|2.0|3.0|3"));
+}
+
+TEST(QCThemesMissingInput, AMissingGridSurfaceOrStackObjectFailsWithAMessageAndWritesNothing)
+{
+    QTemporaryDir dir;
+    QCThemesAnswers answers;
+    ThickQC::TCalcParams thick;
+    thick.FFloatGrid = QStringLiteral("No such grid");
+    thick.FSurfaceName = QStringLiteral("Result");
+    thick.FSurfaceDir = dir.path();
+    TThickQCModel thickModel;
+    EXPECT_FALSE(thickModel.ExecuteThickQCCalc(thick));
+    EXPECT_FALSE(QFileInfo::exists(thick.GetSurfaceFileName()));
+    WellQC::TCalcParams well;
+    well.FModelName = QStringLiteral("No such models");
+    TWellQCModel wellModel;
+    EXPECT_FALSE(wellModel.ExecuteWellQCCalc(well));
+    well.FUpperSurface = QStringLiteral("No such surface");
+    EXPECT_FALSE(wellModel.ExecuteWellQCCalc(well));
+    ASSERT_EQ(answers.Texts.size(), 3);
+    EXPECT_TRUE(answers.Texts[0].contains(QStringLiteral("No such grid"))) << answers.Texts[0].toStdString();
+    EXPECT_TRUE(answers.Texts[1].contains(QStringLiteral("No such models"))) << answers.Texts[1].toStdString();
+    EXPECT_TRUE(answers.Texts[2].contains(QStringLiteral("No such surface"))) << answers.Texts[2].toStdString();
 }
