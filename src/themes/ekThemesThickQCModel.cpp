@@ -12,12 +12,14 @@
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmMath.h"
+#include "qmProgress.h"
 #include "qmTypes.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -69,7 +71,11 @@ void CountThickness(const TGrid &AGrid, int AMode, double AMinRes, double AMaxRe
         for (int i = 0; i < nx; ++i)
             AResult.SetValueBlank(i, j, 0);
     const double dz = AGrid.NodeSpacingZ();
+    // Progress per row of columns, shown for large grids.
+    fProgress->Initialize(QStringLiteral("Calculating thickness ..."), ny, 1, std::int64_t(nx) * ny * nz > 1000000,
+                          false);
     for (int j = 0; j < ny; ++j) {
+        fProgress->UpdateStatus();
         const double y = AGrid.CellMidY(j);
         for (int i = 0; i < nx; ++i) {
             const double x = AGrid.CellMidX(i);
@@ -102,6 +108,7 @@ void CountThickness(const TGrid &AGrid, int AMode, double AMinRes, double AMaxRe
                 AResult.SetValue(i, j, count * dz);
         }
     }
+    fProgress->Hide();
 }
 
 } // namespace ThickQC

@@ -16,6 +16,7 @@
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "qmMath.h"
+#include "qmProgress.h"
 #include "qmSymbols.h"
 #include "qmTypes.h"
 
@@ -147,7 +148,14 @@ bool TWellQCModel::CollectRows(const WellQC::TCalcParams &AParams)
         return false;
     }
     const std::vector<int> lithology = ThickQC::LithologyValuesOf(AParams.FSymbolList);
+    fProgress->Initialize(QStringLiteral("Calculating layer overlaps ..."), stacks->StackCount(), 200,
+                          stacks->StackCount() > 1000, false);
+    struct HideProgress
+    {
+        ~HideProgress() { fProgress->Hide(); }
+    } hideProgress;
     for (int s = 0; s < stacks->StackCount(); ++s) {
+        fProgress->UpdateStatus();
         const TekKvCylinderStack *stack = stacks->Stacks(s);
         const TekKvCylinderLayerInfos *layers = stack ? stack->CylinderLayerInfos() : nullptr;
         if (!layers || layers->Count() == 0)

@@ -11,6 +11,7 @@
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
@@ -19,6 +20,7 @@
 #include "kvMap.h"
 #include "kvMapLayer.h"
 #include "kvSource.h"
+#include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 
