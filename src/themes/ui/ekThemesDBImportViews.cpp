@@ -2,10 +2,12 @@
 
 #include "ekThemeFacade.h"
 #include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -50,6 +52,12 @@ TfrmDBImportViewBase::TfrmDBImportViewBase(QWidget *AOwner, const QUuid &APoints
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TfrmDBImportViewBase::~TfrmDBImportViewBase()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
+}
+
 void TfrmDBImportViewBase::FinishLayout(QFormLayout *AForm)
 {
     AForm->addRow(QStringLiteral("Inside Region:"), cbRegions);
@@ -59,6 +67,9 @@ void TfrmDBImportViewBase::FinishLayout(QFormLayout *AForm)
     buttons->addWidget(bImport);
     buttons->addWidget(bCancel);
     AForm->addRow(buttons);
+    // The placement of the dialog (named by then).
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
 bool TfrmDBImportViewBase::DescriptionGiven()

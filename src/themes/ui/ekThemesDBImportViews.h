@@ -22,6 +22,8 @@ class TfrmDBImportViewBase : public QDialog
 {
     Q_OBJECT
 public:
+    ~TfrmDBImportViewBase() override;
+
     QComboBox *cbRegions = nullptr;
     QLineEdit *eDesc = nullptr;
     QPushButton *bImport = nullptr, *bCancel = nullptr;

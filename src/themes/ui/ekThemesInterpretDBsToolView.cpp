@@ -3,9 +3,11 @@
 #include "ekThemeFacade.h"
 #include "kvErrors.h"
 #include "kvFenceRegion.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvSpatiaLiteDB.h"
 #include "kvUserQuestion.h"
+#include "qmRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,6 +155,14 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
     });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateEnabled();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+}
+
+TfrmInterpretDBsToolWiev::~TfrmInterpretDBsToolWiev()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 void TfrmInterpretDBsToolWiev::UpdateEnabled()

@@ -24,6 +24,7 @@ class TfrmInterpretDBsToolWiev : public QDialog
 public:
     TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBsTool::TCalcParams *ACalcParams,
                              TOnExecuteInterpretDBsTool AOnExecute);
+    ~TfrmInterpretDBsToolWiev() override;
 
     // The commands (also the tests' way in).
     void UpdateMatchingTables();

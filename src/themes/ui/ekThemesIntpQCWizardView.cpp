@@ -1,13 +1,15 @@
 #include "ekThemesIntpQCWizardView.h"
 
 #include "ekFrameSelectOrderedList.h"
+#include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
-#include "qmColorScaleEditor.h"
+#include "qmRegistry.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -109,9 +111,7 @@ TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcPa
             edtSource->setText(fq.FileName);
     });
     connect(bColorScale, &QPushButton::clicked, this, [this] {
-        TfColorScaleEditor editor(this);
-        editor.SetColorScale(&FColorScale);
-        editor.exec();
+        EditQCThemeColorScale(this, &FColorScale);
         ColorBar->SetColorScale(&FColorScale);
     });
     Wizard->Events(pDatabase).Next = [this] {
@@ -154,7 +154,15 @@ TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcPa
     };
     connect(Wizard, &TekWizardControl::FinishClicked, this, &TfrmIntpQCWizard::Finish);
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
     Wizard->SetActivePage(0);
+}
+
+TfrmIntpQCWizard::~TfrmIntpQCWizard()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 void TfrmIntpQCWizard::Finish()

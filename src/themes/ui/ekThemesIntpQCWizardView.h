@@ -26,6 +26,8 @@ public:
 
     // "Finish": checks the name, fills the parameters, runs the calculation
     // and closes.
+    ~TfrmIntpQCWizard() override;
+
     void Finish();
 
     TekWizardControl *Wizard = nullptr;

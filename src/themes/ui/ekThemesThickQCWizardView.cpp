@@ -2,6 +2,7 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvGrid3D.h"
@@ -12,7 +13,6 @@
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
-#include "qmColorScaleEditor.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -188,9 +188,7 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
             edtGridDirectory->setText(QDir::toNativeSeparators(d));
     });
     connect(bColorScale, &QPushButton::clicked, this, [this] {
-        TfColorScaleEditor editor(this);
-        editor.SetColorScale(&FColorScale);
-        editor.exec();
+        EditQCThemeColorScale(this, &FColorScale);
         ColorBar->SetColorScale(&FColorScale);
     });
     Wizard->Events(pGrid).Next = [this] {
@@ -224,13 +222,17 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
     FillLithologies();
     UpdateEnabled();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
     Wizard->SetActivePage(0);
 }
 
 TfrmThickQCWizard::~TfrmThickQCWizard()
 {
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(QString::fromLatin1(ThickQCRegKey), QStringLiteral("TmpResultDir"), edtGridDirectory->text());
+        reg->SetValue(this);
+    }
 }
 
 void TfrmThickQCWizard::FillLithologies()

@@ -2,8 +2,10 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvODVModels.h"
@@ -11,7 +13,7 @@
 #include "kvWells.h"
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
-#include "qmColorScaleEditor.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
 
 #include <QCheckBox>
@@ -147,9 +149,7 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     for (QCheckBox *c : {chkUpper, chkLower, chkRegion})
         connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(bColorScale, &QPushButton::clicked, this, [this] {
-        TfColorScaleEditor editor(this);
-        editor.SetColorScale(&FColorScale);
-        editor.exec();
+        EditQCThemeColorScale(this, &FColorScale);
         ColorBar->SetColorScale(&FColorScale);
     });
     Wizard->Events(pMode).Next = [this] {
@@ -178,6 +178,8 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
     FillLithologies();
     UpdateEnabled();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
     Wizard->SetActivePage(0);
 }
 
@@ -212,6 +214,12 @@ void TfrmWellQCWizard::UpdateEnabled()
             box->setChecked(false);
         list->setEnabled(box->isChecked() && list->count() > 0);
     }
+}
+
+TfrmWellQCWizard::~TfrmWellQCWizard()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 void TfrmWellQCWizard::Finish()

@@ -27,6 +27,8 @@ public:
     TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcParams, TOnExecuteWellQC AOnExecute);
 
     // "Finish": fills the parameters, runs the calculation and closes.
+    ~TfrmWellQCWizard() override;
+
     void Finish();
 
     TekWizardControl *Wizard = nullptr;
