@@ -224,12 +224,14 @@ TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
     for (const auto &x : cases) {
         SCOPED_TRACE(x.Case);
         shown.clear();
-        TekKvODVModel::SetInspectorFactory(
-            x.Installed ? std::function<QObject *(TekKvODVModel *)>([&shown](TekKvODVModel *AModel) -> QObject * {
+        using TInspectorFactory = std::function<QObject *(TekKvODVModel *, const TekKvApplyEvent &)>;
+        KvObjectEditors().RegisterPartOf<TekKvODVModel>(
+            TekKvODVModel::InspectorKey(),
+            x.Installed ? TInspectorFactory([&shown](TekKvODVModel *AModel, const TekKvApplyEvent &) -> QObject * {
                 shown.push_back(AModel);
                 return nullptr;
             })
-                        : nullptr);
+                        : TInspectorFactory());
         emit c->customContextMenuRequested(x.At);
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
