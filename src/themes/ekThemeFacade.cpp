@@ -250,7 +250,8 @@ TekKvSource *TFacadeSourceFactory::GetLocalDataSource(const QString &AFileName, 
     } else if (ext == QLatin1String("grd3")) {
         type = TekKvSourceType::stFile;
         sub = TekKvSourceSubType::sstFileGRD3;
-    } else if (ext == QLatin1String("sqlite")) {
+    } else if (ext == QLatin1String("sqlite") || ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+        // Result databases: SQLite files with the tables of the Access layout.
         type = TekKvSourceType::stAccess;
         sub = TekKvSourceSubType::sstAccess;
     }

@@ -123,7 +123,8 @@ class TFacadeSourceFactory
 public:
     // Finds (by its file, case ignored) or creates the source of a local
     // file: .csv and .txt text files, .grd and .grd3 grid files, .sqlite
-    // result databases. Nil for any other extension. AExisting tells whether it was found.
+    // result databases (also .mdb and .accdb names). Nil for any other
+    // extension. AExisting tells whether it was found.
     TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
     // Asks for an existing CSV or text file (grid files are not offered);
     // a chosen file becomes the info's source (empty when the file gives

@@ -11,6 +11,7 @@
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
@@ -19,6 +20,7 @@
 #include "kvMap.h"
 #include "kvMapLayer.h"
 #include "kvSource.h"
+#include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 
@@ -137,10 +139,10 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         {"Hydro", "aScreen", "Analyse Screens Wizard...", nullptr},
         {"Hydro", "aClayThick", "Cumulate Thickness (Particle Trace) ...", nullptr},
         {"QC and Statistics", "aHisto", "3D Grid Histogram...", nullptr},
-        {"QC and Statistics", "aThickQC", "3D Grid Thickness QC...", "the 3D grid thickness QC"},
-        {"QC and Statistics", "aLayerModelQC", "Layer Model QC...", "the layer model QC"},
-        {"QC and Statistics", "aIntpQC", "Interpretation Database QC...", "the interpretation database QC"},
-        {"DORMEK", "aInterpretDBsTool", "Interpretation Databases Tool...", "the interpretation databases tool"},
+        {"QC and Statistics", "aThickQC", "3D Grid Thickness QC...", nullptr},
+        {"QC and Statistics", "aLayerModelQC", "Layer Model QC...", nullptr},
+        {"QC and Statistics", "aIntpQC", "Interpretation Database QC...", nullptr},
+        {"DORMEK", "aInterpretDBsTool", "Interpretation Databases Tool...", nullptr},
     };
     for (const auto &c : cases) {
         QAction *a = ThemeMenuCommand(*main, QString::fromLatin1(c.Menu), QString::fromLatin1(c.Name));

@@ -4,10 +4,15 @@
 #include "ekThemesAquiferWizardView.h"
 #include "ekThemesCCTWizard.h"
 #include "ekThemesClusterView.h"
+#include "ekThemesDBImportViews.h"
 #include "ekThemesDDView.h"
 #include "ekThemesFeflowWizardView.h"
 #include "ekThemesHistoWizardView.h"
+#include "ekThemesInterpretDBsToolView.h"
+#include "ekThemesIntpQCWizardView.h"
 #include "ekThemesScreenWizard.h"
+#include "ekThemesThickQCWizardView.h"
+#include "ekThemesWellQCWizardView.h"
 #include "ekThemesWLWizardView.h"
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
@@ -273,6 +278,146 @@ std::shared_ptr<IAquiferInterface> TAquiferControllerFactory::GetAquiferControll
     return std::make_shared<TAquiferController>();
 }
 
+void TThickQCController::ShowView(QObject * /*AOwner*/)
+{
+    TThickQCModel *model = &FModel;
+    ThickQC::TCalcParams *params = &FCalcParams;
+    ShowThemeModalView<TfrmThickQCWizard>(
+        nullptr,
+        [model, params] {
+            return std::make_unique<TfrmThickQCWizard>(nullptr, params, [model](const ThickQC::TCalcParams &AParams) {
+                return model->ExecuteThickQCCalc(AParams);
+            });
+        },
+        [](TfrmThickQCWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IThickQCInterface> TThickQCControllerFactory::GetThickQCController()
+{
+    return std::make_shared<TThickQCController>();
+}
+
+void TIntpQCController::ShowView(QObject * /*AOwner*/)
+{
+    TIntpQCModel *model = &FModel;
+    IntpQC::TCalcParams *params = &FCalcParams;
+    ShowThemeModalView<TfrmIntpQCWizard>(
+        nullptr,
+        [model, params] {
+            return std::make_unique<TfrmIntpQCWizard>(nullptr, params, [model](const IntpQC::TCalcParams &AParams) {
+                return model->ExecuteIntpQCCalc(AParams);
+            });
+        },
+        [](TfrmIntpQCWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IIntpQCInterface> TIntpQCControllerFactory::GetintpQCController()
+{
+    return std::make_shared<TIntpQCController>();
+}
+
+void TWellQCController::ShowView(QObject * /*AOwner*/)
+{
+    TWellQCModel *model = &FModel;
+    WellQC::TCalcParams *params = &FCalcParams;
+    ShowThemeModalView<TfrmWellQCWizard>(
+        nullptr,
+        [model, params] {
+            return std::make_unique<TfrmWellQCWizard>(nullptr, params, [model](const WellQC::TCalcParams &AParams) {
+                return model->ExecuteWellQCCalc(AParams);
+            });
+        },
+        [](TfrmWellQCWizard &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IWellQCInterface> TWellQCControllerFactory::GetWellQCController()
+{
+    return std::make_shared<TWellQCController>();
+}
+
+void TInterpretDBsToolController::ShowView(QObject * /*AOwner*/)
+{
+    TInterpretDBsToolModel *model = &FModel;
+    InterpretDBsTool::TCalcParams *params = &FCalcParams;
+    ShowThemeModalView<TfrmInterpretDBsToolWiev>(
+        nullptr,
+        [model, params] {
+            return std::make_unique<TfrmInterpretDBsToolWiev>(nullptr, params,
+                                                              [model](const InterpretDBsTool::TCalcParams &AParams) {
+                                                                  return model->ExecuteInterpretDBsToolCalc(AParams);
+                                                              });
+        },
+        [](TfrmInterpretDBsToolWiev &AView) {
+            AView.exec();
+            return true;
+        });
+}
+
+std::shared_ptr<IInterpretDBsToolInterface> TInterpretDBsToolControllerFactory::GetInterpretDBsToolController()
+{
+    return std::make_shared<TInterpretDBsToolController>();
+}
+
+bool TDBImportController::ShowPointView(QObject *AOwner, const QUuid &APointsBaseUid)
+{
+    TDBImportModel *model = &FModel;
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmPointView>(
+        nullptr,
+        [model, owner, APointsBaseUid] {
+            return std::make_unique<TfrmPointView>(
+                owner, APointsBaseUid,
+                [model](const QUuid &AUid, const QString &APoints, const QString &ARegion, const QString &ADesc) {
+                    model->ExecutePointsDBImport(AUid, APoints, ARegion, ADesc);
+                });
+        },
+        [](TfrmPointView &AView) {
+            AView.exec();
+            return true;
+        });
+    return true;
+}
+
+bool TDBImportController::ShowSurfaceView(QObject *AOwner, const QUuid &APointsBaseUid)
+{
+    TDBImportModel *model = &FModel;
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmSurfaceView>(
+        nullptr,
+        [model, owner, APointsBaseUid] {
+            return std::make_unique<TfrmSurfaceView>(
+                owner, APointsBaseUid,
+                [model](const QUuid &AUid, const QString &ASurface, const QString &ARegion, double AX, double AY,
+                        const QString &ADesc,
+                        int AType) { model->ExecuteSurfaceDBImport(AUid, ASurface, ARegion, AX, AY, ADesc, AType); });
+        },
+        [](TfrmSurfaceView &AView) {
+            AView.exec();
+            return true;
+        });
+    return true;
+}
+
+bool TDBImportController::ShowVectorThemeView(QObject * /*AOwner*/, const QUuid & /*APointsBaseUid*/,
+                                              int /*APointType*/)
+{
+    return false;
+}
+
+std::shared_ptr<IDBImportInterface> TDBImportControllerFactory::GetDBImportController()
+{
+    return std::make_shared<TDBImportController>();
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
@@ -283,4 +428,9 @@ void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
     AGlobal.SetHistoFactory(std::make_shared<THistoControllerFactory>());
     AGlobal.SetClusterFactory(std::make_shared<TClusterControllerFactory>());
     AGlobal.SetAquiferFactory(std::make_shared<TAquiferControllerFactory>());
+    AGlobal.SetThickQCFactory(std::make_shared<TThickQCControllerFactory>());
+    AGlobal.SetIntpQCFactory(std::make_shared<TIntpQCControllerFactory>());
+    AGlobal.SetWellQCFactory(std::make_shared<TWellQCControllerFactory>());
+    AGlobal.SetInterpretDBsToolFactory(std::make_shared<TInterpretDBsToolControllerFactory>());
+    AGlobal.SetDBImportFactory(std::make_shared<TDBImportControllerFactory>());
 }

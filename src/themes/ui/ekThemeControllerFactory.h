@@ -7,10 +7,15 @@
 #include "ekThemesAquiferModel.h"
 #include "ekThemesCCTModel.h"
 #include "ekThemesClusterModel.h"
+#include "ekThemesDBImportModel.h"
 #include "ekThemesDDModel.h"
 #include "ekThemesFeflowModel.h"
 #include "ekThemesHistoModel.h"
+#include "ekThemesInterpretDBsToolModel.h"
+#include "ekThemesIntpQCModel.h"
 #include "ekThemesScreenModel.h"
+#include "ekThemesThickQCModel.h"
+#include "ekThemesWellQCModel.h"
 #include "ekThemesWLModel.h"
 
 #include <QUuid>
@@ -186,6 +191,109 @@ class TAquiferControllerFactory : public IAquiferFactory
 {
 public:
     std::shared_ptr<IAquiferInterface> GetAquiferController() override;
+};
+
+class TThickQCController : public IThickQCInterface
+{
+public:
+    // The "Voxel Model Quality Control" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID = QUuid::createUuid();
+    ThickQC::TCalcParams FCalcParams;
+    TThickQCModel FModel;
+};
+
+class TThickQCControllerFactory : public IThickQCFactory
+{
+public:
+    std::shared_ptr<IThickQCInterface> GetThickQCController() override;
+};
+
+class TIntpQCController : public IIntpQCInterface
+{
+public:
+    // The "Interpretation Database Quality Control" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID = QUuid::createUuid();
+    IntpQC::TCalcParams FCalcParams;
+    TIntpQCModel FModel;
+};
+
+class TIntpQCControllerFactory : public IIntpQCFactory
+{
+public:
+    std::shared_ptr<IIntpQCInterface> GetintpQCController() override;
+};
+
+class TWellQCController : public IWellQCInterface
+{
+public:
+    // The "Layer Model Quality Control" wizard, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID = QUuid::createUuid();
+    WellQC::TCalcParams FCalcParams;
+    TWellQCModel FModel;
+};
+
+class TWellQCControllerFactory : public IWellQCFactory
+{
+public:
+    std::shared_ptr<IWellQCInterface> GetWellQCController() override;
+};
+
+class TInterpretDBsToolController : public IInterpretDBsToolInterface
+{
+public:
+    // The "Interpretation Databases Tool" dialog, modal, on the model.
+    void ShowView(QObject *AOwner) override;
+
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID = QUuid::createUuid();
+    InterpretDBsTool::TCalcParams FCalcParams;
+    TInterpretDBsToolModel FModel;
+};
+
+class TInterpretDBsToolControllerFactory : public IInterpretDBsToolFactory
+{
+public:
+    std::shared_ptr<IInterpretDBsToolInterface> GetInterpretDBsToolController() override;
+};
+
+class TDBImportController : public IDBImportInterface
+{
+public:
+    // The import dialogs, modal, on the base point set; always true.
+    bool ShowPointView(QObject *AOwner, const QUuid &APointsBaseUid) override;
+    bool ShowSurfaceView(QObject *AOwner, const QUuid &APointsBaseUid) override;
+    // No vector theme objects exist in this program: no view (the command
+    // waits for them); false.
+    bool ShowVectorThemeView(QObject *AOwner, const QUuid &APointsBaseUid, int APointType) override;
+
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID = QUuid::createUuid();
+    TDBImportModel FModel;
+};
+
+class TDBImportControllerFactory : public IDBImportFactory
+{
+public:
+    std::shared_ptr<IDBImportInterface> GetDBImportController() override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the

@@ -188,8 +188,7 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
     // The editor's other theme commands wait for their themes and say which.
     EXPECT_FALSE(form->Action(QStringLiteral("aThemeLocateLayer"))->isEnabled());
     EXPECT_TRUE(form->Action(QStringLiteral("aThemeLocateLayer"))->toolTip().contains("the locate layer theme"));
-    EXPECT_TRUE(
-        form->Action(QStringLiteral("aThemeDBImportPoints"))->toolTip().contains("the database import of points"));
+    EXPECT_TRUE(form->Action(QStringLiteral("aThemeDBImportVectorTheme"))->toolTip().contains("Vector Theme"));
     int smart = 0;
     for (QAction *a : form->findChildren<QAction *>())
         if (a->text().startsWith(QLatin1String("Smart Interpretation "))

@@ -230,6 +230,22 @@ void TfKvYZPointsEditorForm::BuildMenu()
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         AddAction(n, n, {}, {});
+    // The database import theme fills this point set from another point set or a surface.
+    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"}) {
+        const bool surface = QString::fromLatin1(n) == QLatin1String("aThemeDBImportSurface");
+        connect(Action(QString::fromLatin1(n)), &QAction::triggered, this, [this, surface] {
+            TekKalvoraGlobal *g = KalvoraGlobal();
+            std::shared_ptr<IDBImportFactory> factory = g ? g->DBImportFactory() : nullptr;
+            std::shared_ptr<IDBImportInterface> c = factory ? factory->GetDBImportController() : nullptr;
+            if (!c || !FKvXYZPoints)
+                return;
+            if (surface)
+                c->ShowSurfaceView(this, FKvXYZPoints->Uid());
+            else
+                c->ShowPointView(this, FKvXYZPoints->Uid());
+            UpdateControls();
+        });
+    }
     // The water level theme on this point set: the levels come in as points of their own origin.
     AddAction("aThemeWaterLevelCalc", "Calculate Water Levels", {}, [this] {
         TekKalvoraGlobal *g = KalvoraGlobal();
@@ -546,8 +562,10 @@ void TfKvYZPointsEditorForm::BuildPages()
 
     Disable("aGridAdjust", {kvcap::GridAdjustment});
     Disable("aThemeLocateLayer", {kvcap::ThemeLocateLayer});
-    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
+    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"})
         Disable(QString::fromLatin1(n), {kvcap::ThemeDBImport});
+    // Vector themes are no scene objects of this program yet.
+    Disable("aThemeDBImportVectorTheme", {kvcap::ThemeDBImport, QStringLiteral("class:TekKvVectorTheme")});
     Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
 }
 
