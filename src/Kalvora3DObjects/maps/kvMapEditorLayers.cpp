@@ -345,6 +345,7 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aLayerMoveUp", up);
     enable("aLayerMoveDown", down);
     enable("aLayerExport", hasLayer && g->IsVector());
+    enable("aEditAttributesLayer", hasLayer && g->IsVector());
     enable("aHierarchyAdd", groups);
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
     // What needs dialogs and layers of later steps stays off, with its reason.

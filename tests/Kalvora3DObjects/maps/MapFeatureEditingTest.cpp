@@ -1,0 +1,533 @@
+// Feature editing in the map window: features added, moved and deleted with
+// the window's commands and the mouse reach the shape file through Save Edits
+// only (read back by ogrinfo); undo and redo restore each state; a read-only
+// file opens for viewing; the feature editor dialog, the vertex CSV and the
+// attribute windows.
+#include "MapTestSupport.h"
+#include "TestAnswers.h"
+
+#include "kvCacheManager.h"
+#include "kvMap.h"
+#include "kvMapEditorLayers.h"
+#include "kvMapFeatureEditing.h"
+#include "kvMapLayerVector.h"
+#include "kvMapWindow.h"
+#include "qmTatukAttributes.h"
+#include "qmTatukFeatureEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <map>
+
+using namespace maptest;
+
+namespace {
+
+// One feature as ogrinfo lists it: its NAME and the vertices of its rings.
+struct TOgrFeatureRow
+{
+    QString Name;
+    std::vector<TkvGisPoint> Points;
+};
+
+std::map<QString, TOgrFeatureRow> FeatureEditOgrRows(const QString &AShp)
+{
+    const QString out = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), AShp});
+    std::map<QString, TOgrFeatureRow> rows;
+    TOgrFeatureRow row;
+    static const QRegularExpression number(QStringLiteral("(-?[0-9.]+) (-?[0-9.]+)"));
+    const auto flush = [&] {
+        if (!row.Points.empty() || !row.Name.isEmpty())
+            rows[row.Name] = row;
+        row = {};
+    };
+    for (const QString &line : out.split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("OGRFeature")))
+            flush();
+        else if (t.startsWith(QLatin1String("NAME (String) = ")))
+            row.Name = t.mid(16);
+        else if (t.startsWith(QLatin1String("POLYGON"))) {
+            auto it = number.globalMatch(t);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                row.Points.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+            }
+        }
+    }
+    flush();
+    return rows;
+}
+
+bool FeatureEditHasPoint(const std::vector<TkvGisPoint> &APoints, const TkvGisPoint &AWanted, double ATolerance = 1e-3)
+{
+    for (const TkvGisPoint &p : APoints)
+        if (std::fabs(p.X - AWanted.X) <= ATolerance && std::fabs(p.Y - AWanted.Y) <= ATolerance)
+            return true;
+    return false;
+}
+
+QByteArray FeatureEditFileHash(const QString &AShp)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const QString base = AShp.left(AShp.size() - 4);
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj"}) {
+        QFile f(base + QLatin1String(ext));
+        if (f.open(QIODevice::ReadOnly))
+            h.addData(f.readAll());
+    }
+    return h.result();
+}
+
+class MapFeatureEdits : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveGdalTools())
+            GTEST_SKIP() << "GDAL command line tools are not installed";
+        ASSERT_TRUE(dir.isValid());
+        RegisterMapWindowFactory();
+        Shp = writeSquaresShapefile(dir.path(), 2);
+    }
+    void TearDown() override
+    {
+        Map.reset();
+        SetKvMapWindowFactory(nullptr);
+    }
+    void Open()
+    {
+        Map = std::make_unique<TekKvMap>();
+        Map->SetDisplayName(QStringLiteral("Edits"));
+        Map->CacheManager()->SetCacheFolder(dir.path());
+        Map->SetEPSG(25832);
+        Window = dynamic_cast<TfKvMapWindow *>(Map->MapWindow());
+        ASSERT_NE(Window, nullptr);
+        Map->SetIsNewObject(true);
+        Map->SetVisible(true);
+        Window->AddLayerFiles({Shp});
+        Window->resize(900, 700);
+        QCoreApplication::processEvents();
+        Window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200250});
+        QCoreApplication::processEvents();
+        Squares = dynamic_cast<TkvGisLayerVector *>(Window->GIS()->Item(0));
+        ASSERT_NE(Squares, nullptr);
+    }
+    // The user picks the layer in the feature-editor toolbar's combo.
+    void ChooseLayer()
+    {
+        auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), Squares) << combo->currentText().toStdString();
+    }
+    QAction *Act(const char *AName) const { return Window->Action(QString::fromLatin1(AName)); }
+    void Trigger(const char *AName)
+    {
+        QAction *a = Act(AName);
+        ASSERT_NE(a, nullptr) << AName;
+        ASSERT_TRUE(a->isEnabled()) << AName << ": " << a->toolTip().toStdString();
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    QPoint Screen(double AX, double AY) const { return Window->GIS()->MapToScreen({AX, AY}).toPoint(); }
+    TkvGisPoint MapOf(double AX, double AY) const { return Window->GIS()->ScreenToMap(Screen(AX, AY)); }
+    void Click(double AX, double AY) { QTest::mouseClick(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY)); }
+    // As a mouse sends it: press, release, double click, release.
+    void DoubleClick(double AX, double AY)
+    {
+        Click(AX, AY);
+        QTest::mouseDClick(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY));
+        QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY));
+        QCoreApplication::processEvents();
+    }
+    void Drag(double AX, double AY, double AToX, double AToY)
+    {
+        QTest::mousePress(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY));
+        QTest::mouseMove(Window->Canvas(), Screen((AX + AToX) / 2, (AY + AToY) / 2));
+        QTest::mouseMove(Window->Canvas(), Screen(AToX, AToY));
+        QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(AToX, AToY));
+    }
+    TkvGisShape *ShapeNamed(const QString &AName) const
+    {
+        for (int i = 0; i < Squares->ShapeCount(); ++i)
+            if (!Squares->Shape(i)->IsDeleted && Squares->GetField(Squares->Shape(i), QStringLiteral("NAME")).toString() == AName)
+                return Squares->Shape(i);
+        return nullptr;
+    }
+    TkvGisEditor *Editor() const { return Window->Canvas()->Editor(); }
+
+    kvtest::TAnswers answers{TModalResult::mrYes};
+    QTemporaryDir dir;
+    QString Shp;
+    std::unique_ptr<TekKvMap> Map;
+    TfKvMapWindow *Window = nullptr;
+    TkvGisLayerVector *Squares = nullptr;
+};
+
+} // namespace
+
+TEST_F(MapFeatureEdits, AddedMovedAndDeletedFeaturesReachTheFileOnlyOnSaveEdits)
+{
+    Open();
+    const QByteArray before = FeatureEditFileHash(Shp);
+    // Nothing can be edited before a layer is chosen.
+    EXPECT_FALSE(Act("aEditSelect")->isEnabled());
+    EXPECT_FALSE(Act("aEditAddFeature")->isEnabled());
+    ChooseLayer();
+
+    // A new polygon: three clicks and a double click for the last vertex.
+    Trigger("aEditAddFeature");
+    const std::vector<std::pair<double, double>> corners{
+        {500300, 6200000}, {500380, 6200000}, {500380, 6200080}, {500300, 6200080}};
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+        Click(corners[i].first, corners[i].second);
+    EXPECT_TRUE(Editor()->InEdit());
+    EXPECT_TRUE(Act("aEditUndo")->isEnabled());
+    DoubleClick(corners.back().first, corners.back().second);
+    EXPECT_FALSE(Editor()->InEdit());
+    EXPECT_FALSE(Act("aEditAddFeature")->isChecked());
+    ASSERT_EQ(Squares->ShapeCount(), 5);
+    TkvGisShape *added = Squares->Shape(4);
+    ASSERT_EQ(added->Points.size(), corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        EXPECT_TRUE(FeatureEditHasPoint(added->Points, MapOf(corners[i].first, corners[i].second))) << i;
+
+    // Its name typed into the feature window of the clicked feature.
+    Click(500340, 6200040);
+    EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), added);
+    Trigger("aSelectionAttrFeature");
+    TfTatukAttributesFeatureEditor *fw = Window->FeatureEditing()->FeatureWindow();
+    ASSERT_NE(fw, nullptr);
+    EXPECT_TRUE(fw->AllowEdit());
+    QTableWidget *fields = fw->ControlAttributes();
+    ASSERT_EQ(fields->item(1, 0)->text(), QStringLiteral("NAME"));
+    fields->item(1, 1)->setText(QStringLiteral("new"));
+    EXPECT_EQ(Squares->GetField(added, QStringLiteral("NAME")).toString(), QStringLiteral("new"));
+    fw->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Act("aSelectionAttrFeature")->isChecked());
+
+    // sq0's south-west corner dragged to a new place.
+    Trigger("aEditSelect");
+    Click(500040, 6200040);
+    ASSERT_TRUE(Editor()->InEdit());
+    EXPECT_EQ(Editor()->CurrentShape(), ShapeNamed(QStringLiteral("sq0")));
+    EXPECT_TRUE(Act("aEditStop")->isEnabled());
+    EXPECT_TRUE(Act("aEditRevert")->isEnabled()); // a layer of an external file
+    Drag(500000, 6200000, 499980, 6199970);
+    const TkvGisPoint moved = MapOf(499980, 6199970);
+    EXPECT_TRUE(FeatureEditHasPoint(ShapeNamed(QStringLiteral("sq0"))->Points, moved));
+    Trigger("aEditStop");
+    EXPECT_FALSE(Editor()->InEdit());
+
+    // sq3 deleted.
+    Trigger("aEditSelect");
+    Click(500140, 6200140);
+    ASSERT_EQ(Editor()->CurrentShape(), ShapeNamed(QStringLiteral("sq3")));
+    Trigger("aEditDelete");
+    EXPECT_EQ(ShapeNamed(QStringLiteral("sq3")), nullptr);
+
+    // Not a byte of the file has changed before Save Edits.
+    EXPECT_EQ(FeatureEditFileHash(Shp), before);
+    EXPECT_EQ(FeatureEditOgrRows(Shp).size(), 4u);
+    Trigger("aFileSaveEdits");
+
+    const auto rows = FeatureEditOgrRows(Shp);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.count(QStringLiteral("sq3")), 0u);
+    ASSERT_EQ(rows.count(QStringLiteral("sq0")), 1u);
+    EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("sq0")).Points, moved));
+    EXPECT_FALSE(FeatureEditHasPoint(rows.at(QStringLiteral("sq0")).Points, {500000, 6200000}));
+    EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("sq0")).Points, {500080, 6200080}));
+    ASSERT_EQ(rows.count(QStringLiteral("sq1")), 1u);
+    EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("sq1")).Points, {500100, 6200000}));
+    ASSERT_EQ(rows.count(QStringLiteral("new")), 1u);
+    // The ring of four corners, closed by repeating the first.
+    EXPECT_EQ(rows.at(QStringLiteral("new")).Points.size(), 5u);
+    for (const auto &c : corners)
+        EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("new")).Points, MapOf(c.first, c.second)));
+}
+
+TEST_F(MapFeatureEdits, UndoAndRedoRestoreEachStateOfTheFeature)
+{
+    Open();
+    ChooseLayer();
+    Trigger("aEditSelect");
+    Click(500140, 6200040); // sq1
+    TkvGisShape *sq1 = ShapeNamed(QStringLiteral("sq1"));
+    ASSERT_EQ(Editor()->CurrentShape(), sq1);
+    EXPECT_FALSE(Act("aEditUndo")->isEnabled());
+    EXPECT_FALSE(Act("aEditRedo")->isEnabled());
+    std::vector<std::vector<TkvGisPoint>> states{sq1->Points};
+    Drag(500100, 6200000, 500090, 6199990);
+    states.push_back(sq1->Points);
+    Drag(500180, 6200080, 500200, 6200100);
+    states.push_back(sq1->Points);
+    Trigger("aEditWinding");
+    states.push_back(sq1->Points);
+    const auto same = [](const std::vector<TkvGisPoint> &a, const std::vector<TkvGisPoint> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].X != b[i].X || a[i].Y != b[i].Y)
+                return false;
+        return true;
+    };
+    for (std::size_t i = 1; i < states.size(); ++i)
+        EXPECT_FALSE(same(states[i - 1], states[i])) << "step " << i << " changed nothing";
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        Trigger("aEditUndo");
+        EXPECT_TRUE(same(sq1->Points, states[i - 1])) << "undo to state " << i - 1;
+    }
+    EXPECT_FALSE(Act("aEditUndo")->isEnabled());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        Trigger("aEditRedo");
+        EXPECT_TRUE(same(sq1->Points, states[i])) << "redo to state " << i;
+    }
+    EXPECT_FALSE(Act("aEditRedo")->isEnabled());
+    // Cancel Changes To Feature: back to the file's outline, itself a step.
+    Trigger("aEditRevert");
+    EXPECT_TRUE(same(sq1->Points, states.front()));
+    Trigger("aEditUndo");
+    EXPECT_TRUE(same(sq1->Points, states.back()));
+    // The extent follows the outline (the dragged corner reaches 500200).
+    EXPECT_NEAR(sq1->Extent.XMax, MapOf(500200, 6200100).X, 1e-9);
+}
+
+TEST_F(MapFeatureEdits, ReadOnlyFileOpensForViewingAndSaysSo)
+{
+    const QString base = Shp.left(Shp.size() - 4);
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
+        QFile::setPermissions(base + QLatin1String(ext), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    if (QFileInfo(Shp).permissions() & QFileDevice::WriteOwner)
+        GTEST_SKIP() << "the file system keeps no permissions";
+    Open();
+    const QByteArray before = FeatureEditFileHash(Shp);
+    ChooseLayer();
+    auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    auto *status = Window->findChild<QLabel *>(QStringLiteral("lStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("read-only"))) << status->text().toStdString();
+    EXPECT_TRUE(combo->toolTip().contains(QStringLiteral("read-only")));
+    for (const char *n : {"aEditSelect", "aEditAddFeature", "aEditAddFeatureEditor", "aEditDelete"})
+        EXPECT_FALSE(Act(n)->isEnabled()) << n;
+    // The features are still shown and selectable, and their window is read-only.
+    Click(500040, 6200040);
+    EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), ShapeNamed(QStringLiteral("sq0")));
+    Trigger("aSelectionAttrFeature");
+    ASSERT_NE(Window->FeatureEditing()->FeatureWindow(), nullptr);
+    EXPECT_FALSE(Window->FeatureEditing()->FeatureWindow()->AllowEdit());
+    // A triggered command does nothing on the disabled layer.
+    Act("aEditAddFeature")->setEnabled(true);
+    Act("aEditAddFeature")->trigger();
+    Click(500300, 6200000);
+    EXPECT_EQ(Squares->ShapeCount(), 4);
+    Trigger("aFileSaveEdits");
+    EXPECT_EQ(FeatureEditFileHash(Shp), before);
+}
+
+TEST_F(MapFeatureEdits, FileMadeReadOnlyAfterTheEditIsNotOverwrittenAndSaysSo)
+{
+    Open();
+    ChooseLayer();
+    Trigger("aEditSelect");
+    Click(500040, 6200040);
+    Trigger("aEditDelete");
+    ASSERT_EQ(ShapeNamed(QStringLiteral("sq0")), nullptr);
+    QFile::setPermissions(Shp, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    if (QFileInfo(Shp).permissions() & QFileDevice::WriteOwner)
+        GTEST_SKIP() << "the file system keeps no permissions";
+    const QByteArray before = FeatureEditFileHash(Shp);
+    answers.Texts.clear();
+    Trigger("aFileSaveEdits");
+    EXPECT_EQ(FeatureEditFileHash(Shp), before);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts.front().contains(QStringLiteral("read-only"))) << answers.Texts.front().toStdString();
+    auto *layer = dynamic_cast<TekKvMapLayerVectorSHP *>(Map->Layers()->GetKvMapLayer(Squares));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->HasPendingEdits());
+}
+
+TEST_F(MapFeatureEdits, FeatureEditorCreatesAndEditsFromTypedAndImportedVertices)
+{
+    Open();
+    ChooseLayer();
+    QAction *vertices = Act("aEditAddFeatureEditor");
+    EXPECT_EQ(vertices->text(), QStringLiteral("New Feature From Coordinates..."));
+    // A new polygon from typed coordinates; the dialog starts with three vertices at 0, 0.
+    QString caption;
+    std::size_t startVertices = 0;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        caption = d->windowTitle();
+        startVertices = d->TmpParts().at(0).size();
+        QTableWidget *g = d->Vertexes();
+        const double xy[3][2] = {{500300.04, 6200000}, {500380, 6200000}, {500340, 6200060}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                g->item(r, c)->setText(QLocale().toString(xy[r][c], 'f', 2));
+        d->findChild<QPushButton *>(QStringLiteral("bApplyCreate"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    EXPECT_EQ(caption, QStringLiteral("Create Shape: Polygon"));
+    EXPECT_EQ(startVertices, 3u);
+    ASSERT_EQ(Squares->ShapeCount(), 5);
+    TkvGisShape *made = Squares->Shape(4);
+    ASSERT_EQ(made->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(made->Points[0].X, 500300.04);
+    EXPECT_DOUBLE_EQ(made->Points[2].Y, 6200060);
+
+    // sq2's vertices exported, then a file of three vertices imported in their place.
+    Click(500040, 6200140);
+    ASSERT_EQ(Window->FeatureEditing()->SelectedShape(), ShapeNamed(QStringLiteral("sq2")));
+    EXPECT_EQ(vertices->text(), QStringLiteral("Edit Feature Vertices..."));
+    const QString exported = dir.filePath(QStringLiteral("sq2.csv"));
+    const QString imported = dir.filePath(QStringLiteral("in.csv"));
+    {
+        QFile f(imported);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x;y;z\n500000.5;6200100;1\n500050;6200150;2\n500000;6200180;3\n");
+    }
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        caption = d->windowTitle();
+        answers.SetFileName(exported);
+        d->findChild<QPushButton *>(QStringLiteral("bExport"))->click();
+        answers.SetFileName(imported);
+        d->findChild<QPushButton *>(QStringLiteral("bImport"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("bApplyCreate"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    EXPECT_EQ(caption, QStringLiteral("Edit Shape: Polygon"));
+    QFile ex(exported);
+    ASSERT_TRUE(ex.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(ex.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("X;Y"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("500000;6200100")));
+    TkvGisShape *sq2 = ShapeNamed(QStringLiteral("sq2"));
+    ASSERT_EQ(sq2->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(sq2->Points[0].X, 500000.5);
+    EXPECT_DOUBLE_EQ(sq2->Points[1].Y, 6200150);
+    EXPECT_TRUE(Squares->MustSave());
+}
+
+TEST(MapFeatureEditorCsv, VertexFilesReadFromTheSecondLineAndStopAtTheFirstBadLine)
+{
+    struct Case
+    {
+        const char *Text;
+        bool Ok;
+        std::vector<TkvGisPoint> Points;
+    } cases[] = {
+        {"X;Y\n1;2\n3.5;-4\n", true, {{1, 2}, {3.5, -4}}},
+        {"1;2\n3;4\n", true, {{3, 4}}},            // the first line is always the header
+        {"X;Y\n", true, {}},                       // a header alone
+        {"X;Y\r\n1;2;9\r\n5;6\r\n", true, {{1, 2}, {5, 6}}},
+        {"X;Y\n1;2\n7\n8;9\n", false, {{1, 2}}},   // fewer than two fields
+        {"X;Y\n1;2\nA;3\n", false, {{1, 2}}},      // no number
+        {"X;Y\n1,5;2\n", false, {}},               // the decimal sign is a point
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TqmTmpPart part;
+        EXPECT_EQ(TfTatukFeatureEditor::ReadVertexCsv(QString::fromLatin1(c.Text), part), c.Ok);
+        ASSERT_EQ(part.size(), c.Points.size());
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            EXPECT_EQ(part[i].X, c.Points[i].X);
+            EXPECT_EQ(part[i].Y, c.Points[i].Y);
+        }
+    }
+    EXPECT_EQ(TfTatukFeatureEditor::VertexCsv({{512345.7, 6200000.25}, {-1, 0}}),
+              QStringLiteral("X;Y\n512345.7;6200000.25\n-1;0\n"));
+}
+
+TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
+{
+    Open();
+    // The layer manager's attribute table opens the layer window on its layer.
+    Trigger("aMapLayers");
+    TfKvMapEditorLayers *manager = Window->LayerManager();
+    ASSERT_NE(manager, nullptr);
+    auto *layerLayer = Map->Layers()->GetKvMapLayer(Squares);
+    manager->SelectLayer(layerLayer);
+    QAction *table = manager->Action(QStringLiteral("aEditAttributesLayer"));
+    ASSERT_TRUE(table->isEnabled()) << table->toolTip().toStdString();
+    table->trigger();
+    QCoreApplication::processEvents();
+    TfTatukAttributesDatasetEditor *lw = Window->FeatureEditing()->DatasetWindow();
+    ASSERT_NE(lw, nullptr);
+    EXPECT_TRUE(Act("aSelectionAttrDataset")->isChecked());
+    EXPECT_EQ(Window->FeatureEditing()->SelectedLayer(), Squares);
+    EXPECT_EQ(lw->LayerVector(), Squares);
+    QTableWidget *grid = lw->Grid();
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("GIS_UID"));
+
+    // Rows selected in the grid select exactly those features; the last is the selected one.
+    const auto rowOf = [&](const QString &AName) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 1; c < grid->columnCount(); ++c)
+                if (grid->item(r, c)->text() == AName)
+                    return r;
+        return -1;
+    };
+    for (const char *n : {"sq1", "sq3"})
+        grid->selectionModel()->select(grid->model()->index(rowOf(QLatin1String(n)), 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    for (const char *n : {"sq0", "sq1", "sq2", "sq3"}) {
+        const bool wanted = QLatin1String(n) == QLatin1String("sq1") || QLatin1String(n) == QLatin1String("sq3");
+        EXPECT_EQ(ShapeNamed(QLatin1String(n))->IsSelected, wanted) << n;
+    }
+    EXPECT_EQ(lw->SelectedShape(), ShapeNamed(QStringLiteral("sq3")));
+    EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), ShapeNamed(QStringLiteral("sq3")));
+
+    // "Filter: All Selected Shapes" keeps the two and selects them.
+    lw->findChild<QAction *>(QStringLiteral("aFilterSelected"))->trigger();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 2);
+    // A filter on a field; an empty filter text unticks the box again.
+    lw->FilterBox()->setChecked(false);
+    lw->FilterEdit()->setText(QStringLiteral("CODE >= 2"));
+    lw->FilterBox()->setChecked(true);
+    EXPECT_EQ(grid->rowCount(), 2);
+    lw->FilterBox()->setChecked(false);
+    lw->FilterEdit()->clear();
+    lw->FilterBox()->setChecked(true);
+    EXPECT_FALSE(lw->FilterBox()->isChecked());
+    EXPECT_EQ(grid->rowCount(), 4);
+
+    // A click in the map marks the feature's row.
+    Click(500040, 6200040);
+    QCoreApplication::processEvents();
+    const QModelIndexList marked = grid->selectionModel()->selectedRows();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.front().row(), rowOf(QStringLiteral("sq0")));
+    // Closing the window unticks its command.
+    lw->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Act("aSelectionAttrDataset")->isChecked());
+    EXPECT_EQ(Window->FeatureEditing()->DatasetWindow(), nullptr);
+}
