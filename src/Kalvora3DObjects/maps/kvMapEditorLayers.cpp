@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -371,7 +372,11 @@ void TfKvMapEditorLayers::ListItemChanged(QTreeWidgetItem *AItem)
         const bool on = AItem->checkState(0) == Qt::Checked;
         if (l->Active != on) {
             l->Active = on;
-            Changed();
+            // The lists are rebuilt once the item's own change has returned
+            // (rebuilding them now would free the item being changed).
+            FKvMap->GIS()->Update();
+            QTimer::singleShot(0, this, &TfKvMapEditorLayers::RefreshLists);
+            emit LayersChanged();
         }
     }
 }

@@ -60,8 +60,8 @@ void TekKvMapFeatureEditing::CreateActions()
 {
     TfKvMapWindow *w = FWindow;
     const auto make = [w](const char *AName, const char *ACaption, const char *AHint, bool ACheckable) {
-        QAction *a =
-            w->MakeAction(QString::fromLatin1(AName), QString::fromLatin1(ACaption), QString::fromLatin1(AHint), ACheckable);
+        QAction *a = w->MakeAction(QString::fromLatin1(AName), QString::fromLatin1(ACaption),
+                                   QString::fromLatin1(AHint), ACheckable);
         KvBindCommand(a, {QString::fromLatin1(kvcap::MapFeatureEditing)});
         return a;
     };
@@ -107,8 +107,8 @@ void TekKvMapFeatureEditing::CreateActions()
             editorStep(&TkvGisEditor::Redo));
     connect(make("aEditRevert", "Cancel Changes To Feature", "Cancel all changes to the feature", false),
             &QAction::triggered, this, editorStep(&TkvGisEditor::RevertShape));
-    connect(make("aEditDelete", "Delete Selected Feature", "Delete selected feature", false), &QAction::triggered,
-            this, &TekKvMapFeatureEditing::DeleteEditedShape);
+    connect(make("aEditDelete", "Delete Selected Feature", "Delete selected feature", false), &QAction::triggered, this,
+            &TekKvMapFeatureEditing::DeleteEditedShape);
     connect(make("aEditWinding", "Revert Winding", "Revert the winding of the feature", false), &QAction::triggered,
             this, editorStep(&TkvGisEditor::ChangeWinding));
     QAction *feature = make("aSelectionAttrFeature", "Selected Feature Attributes...",
@@ -259,7 +259,8 @@ void TekKvMapFeatureEditing::UpdateActionStates()
     enable("aSelectionAttrDataset", true);
     if (QAction *a = Act("aEditAddFeatureEditor")) {
         const bool edit = FSelectedShape != nullptr;
-        a->setText(edit ? QStringLiteral("Edit Feature Vertices...") : QStringLiteral("New Feature From Coordinates..."));
+        a->setText(edit ? QStringLiteral("Edit Feature Vertices...")
+                        : QStringLiteral("New Feature From Coordinates..."));
         if (KvCapabilities().Has(QString::fromLatin1(kvcap::MapFeatureEditing))) {
             a->setToolTip(edit ? QStringLiteral("Edit selected feature vertices using editor...")
                                : QStringLiteral("Create new feature from known coordinates using editor..."));
@@ -273,8 +274,8 @@ bool TekKvMapFeatureEditing::CanEditLayer(TkvGisLayerVector *ALayer)
     if (!ALayer || !IsEditable())
         return false;
     TekKvMapLayer *mine = MapLayerOf(ALayer);
-    const QString path = mine && mine->MapLayerBase() == TekKvMapLayerBase::mlbExternal ? mine->ExternalFileName()
-                                                                                       : ALayer->Path;
+    const QString path =
+        mine && mine->MapLayerBase() == TekKvMapLayerBase::mlbExternal ? mine->ExternalFileName() : ALayer->Path;
     if (path.isEmpty())
         return true;
     for (TekKvMap *map : TekKalvoraManager::GetKvObjectsOf<TekKvMap>()) {
@@ -283,8 +284,7 @@ bool TekKvMapFeatureEditing::CanEditLayer(TkvGisLayerVector *ALayer)
         for (int i = 0; i < map->Layers()->Count(); ++i) {
             TekKvMapLayer *other = map->Layers()->Items(i);
             if (other->MapLayerBase() == TekKvMapLayerBase::mlbExternal && other->GISLayer()
-                && other->GISLayer()->IsVector()
-                && other->ExternalFileName().compare(path, Qt::CaseInsensitive) == 0) {
+                && other->GISLayer()->IsVector() && other->ExternalFileName().compare(path, Qt::CaseInsensitive) == 0) {
                 MessageDlgOwnerCentered(FWindow, QStringLiteral("Can not edit layer also open in another map"),
                                         TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
                 return false;

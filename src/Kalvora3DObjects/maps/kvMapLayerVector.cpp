@@ -390,8 +390,8 @@ bool ShapeFileSetWritable(const QString &AFileName)
     if (!fi.exists() || !QFileInfo(fi.absolutePath()).isWritable())
         return false;
     const QString base = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
-    constexpr auto anyWrite =
-        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    // The mode bits themselves (the user's own right is what isWritable tells).
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
         const QFileInfo f(base + QLatin1String(ext));
         if (f.exists() && (!f.isWritable() || !(f.permissions() & anyWrite)))

@@ -411,7 +411,8 @@ TfKvMapEditorLayers *TfKvMapWindow::ShowLayerManager()
         });
         // The layer's attribute table is the map window's layer window.
         connect(FLayerManager->Action(QStringLiteral("aEditAttributesLayer")), &QAction::triggered, this, [this] {
-            if (auto *v = FLayerManager ? dynamic_cast<TkvGisLayerVector *>(FLayerManager->SelectedGisLayer()) : nullptr)
+            if (auto *v =
+                    FLayerManager ? dynamic_cast<TkvGisLayerVector *>(FLayerManager->SelectedGisLayer()) : nullptr)
                 FFeatureEditing->ShowAttributes(v);
         });
     }

@@ -60,7 +60,8 @@ QVariant TatukAttributeValue(const QString &AText, TkvGisFieldType AType, bool *
         ok = t.isEmpty() || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
              || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
              || t == QLatin1String("0");
-        v = t.isEmpty() ? QVariant() : QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == u'1');
+        v = t.isEmpty() ? QVariant()
+                        : QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == u'1');
         break;
     case TkvGisFieldType::ftDate: {
         const QDate d = QDate::fromString(t, Qt::ISODate);
@@ -132,8 +133,8 @@ void TfTatukAttributesFeatureEditor::ShowAttributes(TkvGisShape *AShape, TkvGisL
             name->setFlags(name->flags() & ~Qt::ItemIsEditable);
             FTable->setItem(i + 1, 0, name);
             FTable->setItem(i + 1, 1,
-                            new QTableWidgetItem(TatukAttributeText(FLayer->GetField(FShape, fields[std::size_t(i)].Name),
-                                                                    fields[std::size_t(i)].Type)));
+                            new QTableWidgetItem(TatukAttributeText(
+                                FLayer->GetField(FShape, fields[std::size_t(i)].Name), fields[std::size_t(i)].Type)));
         }
     }
     FFilling = false;
@@ -221,7 +222,7 @@ void TfTatukAttributesDatasetEditor::SetAllowEdit(bool AValue)
 {
     FAllowEdit = AValue;
     FGrid->setEditTriggers(AValue ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                          | QAbstractItemView::AnyKeyPressed
+                                        | QAbstractItemView::AnyKeyPressed
                                   : QAbstractItemView::NoEditTriggers);
 }
 
@@ -238,7 +239,8 @@ void TfTatukAttributesDatasetEditor::ShowAttributes(TkvGisLayerVector *ALayer, T
 
 bool TfTatukAttributesDatasetEditor::ParseFilter(const QString &AText, TCondition &ACondition) const
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(<>|<=|>=|=|<|>)\\s*(.*?)\\s*$"));
     const QRegularExpressionMatch m = re.match(AText);
     if (!m.hasMatch() || !FLayerVector)
         return false;
@@ -332,8 +334,8 @@ void TfTatukAttributesDatasetEditor::Fill()
                 const QVariant v = std::size_t(c) < s->Values.size() ? s->Values[std::size_t(c)] : QVariant();
                 // Real numbers are shown with two decimals, right-aligned.
                 const bool real = f.Type == TkvGisFieldType::ftFloat && v.isValid() && !v.isNull();
-                auto *item = new QTableWidgetItem(real ? QString::number(v.toDouble(), 'f', 2)
-                                                       : TatukAttributeText(v, f.Type));
+                auto *item =
+                    new QTableWidgetItem(real ? QString::number(v.toDouble(), 'f', 2) : TatukAttributeText(v, f.Type));
                 if (real)
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 FGrid->setItem(r, c + 1, item);
@@ -427,7 +429,8 @@ void TfTatukAttributesDatasetEditor::CellChanged(int ARow, int AColumn)
     FFilling = true;
     const QVariant kept = FLayerVector->GetField(s, f.Name);
     const bool real = f.Type == TkvGisFieldType::ftFloat && kept.isValid() && !kept.isNull();
-    FGrid->item(ARow, AColumn)->setText(real ? QString::number(kept.toDouble(), 'f', 2) : TatukAttributeText(kept, f.Type));
+    FGrid->item(ARow, AColumn)
+        ->setText(real ? QString::number(kept.toDouble(), 'f', 2) : TatukAttributeText(kept, f.Type));
     FFilling = false;
     if (FGIS)
         FGIS->update();

@@ -74,7 +74,8 @@ TfTatukFeatureEditor::TfTatukFeatureEditor(QWidget *AOwner) : QDialog(AOwner)
     QPushButton *del = FeatureEditorButton(this, "bDeleteVertex", "Delete", "Delete vertex");
     QPushButton *import =
         FeatureEditorButton(this, "bImport", "Import...", "Import vertices to selected part from file");
-    QPushButton *exportB = FeatureEditorButton(this, "bExport", "Export...", "Export vertices from selected part to file");
+    QPushButton *exportB =
+        FeatureEditorButton(this, "bExport", "Export...", "Export vertices from selected part to file");
     for (QPushButton *b : {add, insert, del, import, exportB})
         vertexButtons->addWidget(b);
     grid->addLayout(vertexButtons, 2, 1);
@@ -96,7 +97,8 @@ TfTatukFeatureEditor::TfTatukFeatureEditor(QWidget *AOwner) : QDialog(AOwner)
     connect(exportB, &QPushButton::clicked, this, &TfTatukFeatureEditor::ExportCsv);
     connect(FApply, &QPushButton::clicked, this, &TfTatukFeatureEditor::ApplyCreate);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FParts, &QListWidget::itemClicked, this, [this](QListWidgetItem *AItem) { PartClicked(FParts->row(AItem)); });
+    connect(FParts, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *AItem) { PartClicked(FParts->row(AItem)); });
 }
 
 TfTatukFeatureEditor::~TfTatukFeatureEditor() = default;
@@ -131,8 +133,8 @@ void TfTatukFeatureEditor::LoadParts()
             for (int i = 0; i < FShape->PartSize(p); ++i)
                 part.push_back(FShape->PartPoint(p, i));
             // A ring that repeats its first point to close shows it once.
-            if (FShape->ShapeType == TkvGisShapeType::stPolygon && part.size() > 2
-                && part.front().X == part.back().X && part.front().Y == part.back().Y)
+            if (FShape->ShapeType == TkvGisShapeType::stPolygon && part.size() > 2 && part.front().X == part.back().X
+                && part.front().Y == part.back().Y)
                 part.pop_back();
             FTmpParts.push_back(std::move(part));
         }
@@ -183,7 +185,8 @@ bool TfTatukFeatureEditor::CheckGrid()
             locale.toDouble(item ? item->text().trimmed() : QString(), &ok);
             if (!ok) {
                 FGrid->setCurrentCell(r, c);
-                MessageDlgOwnerCentered(this, QStringLiteral("Invalide numeric format in line ") + QString::number(r + 1),
+                MessageDlgOwnerCentered(this,
+                                        QStringLiteral("Invalide numeric format in line ") + QString::number(r + 1),
                                         TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                 return false;
             }
@@ -305,7 +308,8 @@ void TfTatukFeatureEditor::ImportCsv()
     const bool read = f.open(QIODevice::ReadOnly | QIODevice::Text);
     if (!read || !ReadVertexCsv(QString::fromUtf8(f.readAll()), part)) {
         WriteLog(QStringLiteral("Feature Editor: could not import %1").arg(q.FileName));
-        MessageDlgOwnerCentered(this, QStringLiteral("Could not import CSV file\nFile must contain the columns X and Y"),
+        MessageDlgOwnerCentered(this,
+                                QStringLiteral("Could not import CSV file\nFile must contain the columns X and Y"),
                                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
     FOldPartIndex = i;

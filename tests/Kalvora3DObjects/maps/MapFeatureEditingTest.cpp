@@ -47,7 +47,8 @@ struct TOgrFeatureRow
 
 std::map<QString, TOgrFeatureRow> FeatureEditOgrRows(const QString &AShp)
 {
-    const QString out = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), AShp});
+    const QString out =
+        run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), AShp});
     std::map<QString, TOgrFeatureRow> rows;
     TOgrFeatureRow row;
     static const QRegularExpression number(QStringLiteral("(-?[0-9.]+) (-?[0-9.]+)"));
@@ -167,7 +168,8 @@ protected:
     TkvGisShape *ShapeNamed(const QString &AName) const
     {
         for (int i = 0; i < Squares->ShapeCount(); ++i)
-            if (!Squares->Shape(i)->IsDeleted && Squares->GetField(Squares->Shape(i), QStringLiteral("NAME")).toString() == AName)
+            if (!Squares->Shape(i)->IsDeleted
+                && Squares->GetField(Squares->Shape(i), QStringLiteral("NAME")).toString() == AName)
                 return Squares->Shape(i);
         return nullptr;
     }
@@ -442,12 +444,12 @@ TEST(MapFeatureEditorCsv, VertexFilesReadFromTheSecondLineAndStopAtTheFirstBadLi
         std::vector<TkvGisPoint> Points;
     } cases[] = {
         {"X;Y\n1;2\n3.5;-4\n", true, {{1, 2}, {3.5, -4}}},
-        {"1;2\n3;4\n", true, {{3, 4}}},            // the first line is always the header
-        {"X;Y\n", true, {}},                       // a header alone
+        {"1;2\n3;4\n", true, {{3, 4}}}, // the first line is always the header
+        {"X;Y\n", true, {}},            // a header alone
         {"X;Y\r\n1;2;9\r\n5;6\r\n", true, {{1, 2}, {5, 6}}},
-        {"X;Y\n1;2\n7\n8;9\n", false, {{1, 2}}},   // fewer than two fields
-        {"X;Y\n1;2\nA;3\n", false, {{1, 2}}},      // no number
-        {"X;Y\n1,5;2\n", false, {}},               // the decimal sign is a point
+        {"X;Y\n1;2\n7\n8;9\n", false, {{1, 2}}}, // fewer than two fields
+        {"X;Y\n1;2\nA;3\n", false, {{1, 2}}},    // no number
+        {"X;Y\n1,5;2\n", false, {}},             // the decimal sign is a point
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);

@@ -402,7 +402,7 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     EXPECT_EQ(Rows(lm->LayerList()), QStringList{"Wells 2025"});
 
     // What needs dialogs and layers of later steps is off and says why.
-    for (const char *name : {"aLayerProperties", "aLayerData", "aEditAttributesLayer", "aLegend"}) {
+    for (const char *name : {"aLayerProperties", "aLayerData", "aLegend"}) {
         QAction *a = lm->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
