@@ -495,6 +495,11 @@ void TekKvMapFeatureEditing::ShapeSelected(TkvGisShape *AShape, TkvGisLayerVecto
     FWindow->UpdateActionStates();
 }
 
+void TekKvMapFeatureEditing::SelectionChanged()
+{
+    ShowLayerAttributes();
+}
+
 void TekKvMapFeatureEditing::ShowFeatureAttributes(TkvGisShape *AShape)
 {
     if (!FAttrEditorFeature)

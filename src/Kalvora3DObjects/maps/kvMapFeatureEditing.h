@@ -37,6 +37,8 @@ public:
     bool Filter(QEvent *AEvent);
     // A click selected (or deselected) a shape of some layer.
     void ShapeSelected(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
+    // Features were selected by box or circle: the layer window follows.
+    void SelectionChanged();
 
     TkvGisLayerVector *SelectedLayer() const { return FSelectedLayer; }
     TkvGisShape *SelectedShape() const { return FSelectedShape; }

@@ -1211,6 +1211,8 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
                 Tatuk_SelectShapesInCircle(GIS(), v, centre, radius);
         }
         FGISWnd->update();
+        if (FFeatureEditing)
+            FFeatureEditing->SelectionChanged();
         return true;
     }
     // A new scene extent outline: the frame of the move mode takes it (Escape held: nothing).
@@ -1379,6 +1381,8 @@ void TfKvMapWindow::BoxFilter(QEvent *AEvent)
         Tatuk_SelectShapesInExtent(GIS(), v, extent);
     }
     FGISWnd->update();
+    if (FFeatureEditing)
+        FFeatureEditing->SelectionChanged();
 }
 
 void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)

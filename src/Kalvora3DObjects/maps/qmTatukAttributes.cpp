@@ -2,10 +2,13 @@
 
 #include "kvGisViewerWnd.h"
 #include "kvLog.h"
+#include "qmRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +37,17 @@ QPushButton *AttrCloseButton(QDialog *ADialog, QVBoxLayout *ALayout, QHBoxLayout
     return close;
 }
 } // namespace
+
+QString TatukAttributeRegistryRoot()
+{
+    return QStringLiteral("Software\\Ekor\\Shared");
+}
+
+QString TatukAttributeFormKey(const QWidget *AForm)
+{
+    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+           + QStringLiteral("\\") + AForm->objectName();
+}
 
 QString TatukAttributeText(const QVariant &AValue, TkvGisFieldType AType)
 {
@@ -93,9 +107,15 @@ TfTatukAttributesFeatureEditor::TfTatukAttributesFeatureEditor(QWidget *AOwner) 
     layout->addWidget(FTable);
     AttrCloseButton(this, layout, new QHBoxLayout());
     connect(FTable, &QTableWidget::cellChanged, this, &TfTatukAttributesFeatureEditor::CellChanged);
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.GetValue(TatukAttributeFormKey(this), this);
 }
 
-TfTatukAttributesFeatureEditor::~TfTatukAttributesFeatureEditor() = default;
+TfTatukAttributesFeatureEditor::~TfTatukAttributesFeatureEditor()
+{
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.SetValue(TatukAttributeFormKey(this), this);
+}
 
 void TfTatukAttributesFeatureEditor::closeEvent(QCloseEvent *AEvent)
 {
@@ -203,12 +223,39 @@ TfTatukAttributesDatasetEditor::TfTatukAttributesDatasetEditor(QWidget *AOwner) 
     });
     connect(FGrid, &QTableWidget::cellChanged, this, &TfTatukAttributesDatasetEditor::CellChanged);
     SetAllowEdit(false);
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.GetValue(TatukAttributeFormKey(this), this);
 }
 
-TfTatukAttributesDatasetEditor::~TfTatukAttributesDatasetEditor() = default;
+TfTatukAttributesDatasetEditor::~TfTatukAttributesDatasetEditor()
+{
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.SetValue(TatukAttributeFormKey(this), this);
+}
+
+void TfTatukAttributesDatasetEditor::StoreColumnWidths()
+{
+    if (FGrid->columnCount() == 0)
+        return;
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    const QString key = TatukAttributeFormKey(this);
+    for (int c = 0; c < FGrid->columnCount(); ++c)
+        if (const QTableWidgetItem *h = FGrid->horizontalHeaderItem(c))
+            reg.SetValue(key, QStringLiteral("CW_") + h->text(), FGrid->columnWidth(c));
+}
+
+void TfTatukAttributesDatasetEditor::RestoreColumnWidths()
+{
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    const QString key = TatukAttributeFormKey(this);
+    for (int c = 0; c < FGrid->columnCount(); ++c)
+        if (const QTableWidgetItem *h = FGrid->horizontalHeaderItem(c))
+            FGrid->setColumnWidth(c, reg.GetValue(key, QStringLiteral("CW_") + h->text(), FGrid->columnWidth(c)));
+}
 
 void TfTatukAttributesDatasetEditor::closeEvent(QCloseEvent *AEvent)
 {
+    StoreColumnWidths();
     FLayerVector = nullptr;
     FGIS = nullptr;
     if (OnBeforeClose)
@@ -305,6 +352,7 @@ bool TfTatukAttributesDatasetEditor::Passes(const TkvGisShape &AShape, const TCo
 
 void TfTatukAttributesDatasetEditor::Fill()
 {
+    StoreColumnWidths();
     FFilling = true;
     FGrid->clear();
     FGrid->setRowCount(0);
@@ -341,6 +389,7 @@ void TfTatukAttributesDatasetEditor::Fill()
                 FGrid->setItem(r, c + 1, item);
             }
         }
+        RestoreColumnWidths();
     }
     FFilling = false;
 }

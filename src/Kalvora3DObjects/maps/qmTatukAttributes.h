@@ -87,6 +87,8 @@ private:
     bool ParseFilter(const QString &AText, TCondition &ACondition) const;
     bool Passes(const TkvGisShape &AShape, const TCondition &ACondition) const;
     void FilterToggled(bool AOn);
+    void StoreColumnWidths();
+    void RestoreColumnWidths();
     void UpdateShapesFromGrid();
     void CellChanged(int ARow, int AColumn);
 
@@ -102,6 +104,12 @@ private:
     bool FAllowEdit = false;
     bool FFilling = false;
 };
+
+// The key of an attribute window's settings (placement, column widths) below
+// the shared root: "\" + the program file's name + "\" + the form's name.
+QString TatukAttributeFormKey(const QWidget *AForm);
+// The registry of the attribute windows' settings.
+QString TatukAttributeRegistryRoot();
 
 // The text a field value is shown and edited as, and the value a text gives
 // for the field's type (invalid when the text is no value of that type).

@@ -3,6 +3,8 @@
 #include "kvGisViewerWnd.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
+#include "qmRegistry.h"
+#include "qmTatukAttributes.h"
 #include "qmWidgetUtils.h"
 
 #include <QFile>

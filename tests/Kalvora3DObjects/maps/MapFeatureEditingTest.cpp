@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace maptest;
 
@@ -527,9 +528,27 @@ TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
     const QModelIndexList marked = grid->selectionModel()->selectedRows();
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked.front().row(), rowOf(QStringLiteral("sq0")));
-    // Closing the window unticks its command.
+    // A box drawn with the default pointer: the rows of the two features it reaches.
+    QTest::mousePress(Window->Canvas(), Qt::LeftButton, {}, Screen(499990, 6200195));
+    QTest::mouseMove(Window->Canvas(), Screen(500100, 6200150));
+    QTest::mouseMove(Window->Canvas(), Screen(500195, 6200095));
+    QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(500195, 6200095));
+    QCoreApplication::processEvents();
+    std::set<int> boxed;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        boxed.insert(i.row());
+    EXPECT_EQ(boxed, (std::set<int>{rowOf(QStringLiteral("sq2")), rowOf(QStringLiteral("sq3"))}));
+
+    // Closing the window unticks its command; its column widths come back with it.
+    const int nameColumn = 1 + Squares->FieldIndex(QStringLiteral("NAME"));
+    grid->setColumnWidth(nameColumn, 137);
     lw->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(Act("aSelectionAttrDataset")->isChecked());
     EXPECT_EQ(Window->FeatureEditing()->DatasetWindow(), nullptr);
+    Trigger("aSelectionAttrDataset");
+    lw = Window->FeatureEditing()->DatasetWindow();
+    ASSERT_NE(lw, nullptr);
+    EXPECT_EQ(lw->Grid()->columnWidth(nameColumn), 137);
+    lw->close();
 }
