@@ -2,6 +2,7 @@
 
 #include "kvCapabilities.h"
 #include "kvFence.h"
+#include "kvFenceProfile.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerObjects.h"
@@ -11,6 +12,7 @@
 #include "kvMapFenceShapes.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
+#include "kvMapMessages.h"
 #include "kvMapWindow.h"
 #include "kvUserQuestion.h"
 #include "qmTatukAttributes.h"
@@ -234,9 +236,10 @@ void TekKvMapFeatureEditing::UpdateActionStates()
     const bool editable = IsEditable();
     TekKvMapLayer *l = MapLayerOf(FSelectedLayer);
     const bool external = editable && l->MapLayerBase() == TekKvMapLayerBase::mlbExternal;
-    // New features of object layers would stand for no scene object: a
-    // region or profile is made with the digitizer tools instead.
-    const bool region = l && l->MapLayerBase() == TekKvMapLayerBase::mlbObject;
+    // New features of object layers would stand for no scene object, except
+    // on the profiles layer, where a new line becomes a profile.
+    const bool region =
+        l && l->MapLayerBase() == TekKvMapLayerBase::mlbObject && !dynamic_cast<TekKvMapLayerVectorProfiles *>(l);
     const auto enable = [this](const char *AName, bool AOn) {
         if (QAction *a = Act(AName)) {
             a->setEnabled(AOn);
@@ -341,7 +344,33 @@ void TekKvMapFeatureEditing::EndEditShape(TkvGisShape *AShape)
     if (fence) {
         UpdateFenceFromShape(AShape);
         fence->SetHandlesVisible(FOldHandlesVisible);
+        return;
     }
+    // A line drawn on the profiles layer becomes a new profile of its group.
+    auto *profiles = dynamic_cast<TekKvMapLayerVectorProfiles *>(MapLayerOf(FSelectedLayer));
+    TekKvObject *group = profiles ? profiles->FindKvObject() : nullptr;
+    if (!group || AShape->IsDeleted || AShape->ShapeType != TkvGisShapeType::stArc || AShape->Points.size() < 2)
+        return;
+    auto *profile = new TekKvFenceProfile(group);
+    profile->SetSilentDisplayName(TekKalvoraManager::GetUniqueObjectName(
+        QStringLiteral("Profile"), [](TekKvObject *o) { return dynamic_cast<TekKvFenceProfile *>(o) != nullptr; }));
+    group->Insert(0, profile);
+    profile->SetTop(100);
+    profile->SetBottom(-100);
+    profile->ReadNodesFromShape(ShapeParts(*AShape));
+    profile->UpdateSegments();
+    profile->RefreshData();
+    profile->UpdateSettings();
+    profile->SetHandlesVisible(true);
+    profile->SetProfileWindowVisible(true);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager()) {
+            m->RefreshTree();
+            m->ObjectChanged(profile);
+        }
+    // The drawn line gives way to the profile's own line of the layer.
+    profiles->ObjectChanged(profile);
+    PostMessageToAllForms(KvMapMsg::ObjectAdded, quintptr(profile), 0);
 }
 
 void TekKvMapFeatureEditing::StopEditing()

@@ -3,12 +3,17 @@
 // only (read back by ogrinfo); undo and redo restore each state; a read-only
 // file opens for viewing; the feature editor dialog, the vertex CSV and the
 // attribute windows.
+#include "../scene/SceneObjectFixtures.h"
 #include "MapTestSupport.h"
 #include "TestAnswers.h"
 
+#include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
 #include "kvMap.h"
 #include "kvMapEditorLayers.h"
+#include "kvMapFenceShapes.h"
 #include "kvMapFeatureEditing.h"
 #include "kvMapLayerVector.h"
 #include "kvMapWindow.h"
@@ -551,4 +556,192 @@ TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
     ASSERT_NE(lw, nullptr);
     EXPECT_EQ(lw->Grid()->columnWidth(nameColumn), 137);
     lw->close();
+}
+
+namespace {
+
+// A map with the layer of the scene's profile group, one profile "North" in it.
+class MapFeatureProfileLines : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterBaseKvObjectClasses();
+        RegisterMapWindowFactory();
+        CreateBaseProject(fx.Scene.get(), true, false, false, false, false, true,
+                          TqmExtent(499000, 503000, 6199000, 6203000));
+        TekKvObject *root = fx.Scene->KvRootObject();
+        for (int i = 0; i < root->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(root->Children(i)); o && o->DisplayName() == "Profiles")
+                Group = o;
+        ASSERT_NE(Group, nullptr);
+        North = new TekKvFenceProfile(Group);
+        Group->AddChild(North);
+        North->SetDisplayName(QStringLiteral("North"));
+        TqmCoords nodes;
+        nodes.AddNew(500000, 6200100, 0);
+        nodes.AddNew(500200, 6200100, 0);
+        North->SetNodes(nodes);
+        TekKvRootMap *maps = fx.Scene->KvRootMap();
+        Map = new TekKvMap(maps);
+        maps->AddChild(Map);
+        Map->SetDisplayName(QStringLiteral("Plan"));
+        Map->CacheManager()->SetCacheFolder(dir.path());
+        Map->SetIsNewObject(true);
+        Map->SetVisible(true);
+        Window = dynamic_cast<TfKvMapWindow *>(Map->MapWindow());
+        ASSERT_NE(Window, nullptr);
+        Layer = Map->CreateLayerObject(Group);
+        ASSERT_NE(Layer, nullptr);
+        ASSERT_EQ(Layer->ClassName(), QStringLiteral("TekKvMapLayerVectorProfiles"));
+        Window->UpdateLegend();
+        Window->resize(900, 700);
+        QCoreApplication::processEvents();
+        Window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200250});
+        QCoreApplication::processEvents();
+        auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), Layer->GISLayer());
+    }
+    void TearDown() override { SetKvMapWindowFactory(nullptr); }
+    QPoint Screen(double AX, double AY) const { return Window->GIS()->MapToScreen({AX, AY}).toPoint(); }
+    TkvGisPoint MapOf(double AX, double AY) const { return Window->GIS()->ScreenToMap(Screen(AX, AY)); }
+    void Click(double AX, double AY) { QTest::mouseClick(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY)); }
+    void Trigger(const char *AName)
+    {
+        QAction *a = Window->Action(QString::fromLatin1(AName));
+        ASSERT_NE(a, nullptr) << AName;
+        ASSERT_TRUE(a->isEnabled()) << AName << ": " << a->toolTip().toStdString();
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    kvtest::TAnswers answers{TModalResult::mrYes};
+    scenetest::SceneFixture fx;
+    QTemporaryDir dir;
+    TekKvObject *Group = nullptr;
+    TekKvFenceProfile *North = nullptr;
+    TekKvMap *Map = nullptr;
+    TfKvMapWindow *Window = nullptr;
+    TekKvMapLayer *Layer = nullptr;
+};
+
+} // namespace
+
+TEST_F(MapFeatureProfileLines, ALineDrawnOnTheProfilesLayerBecomesAProfileOfTheGroup)
+{
+    Trigger("aEditAddFeature");
+    Click(500000, 6200000);
+    Click(500100, 6200050);
+    Click(500200, 6200000);
+    QTest::mouseDClick(Window->Canvas(), Qt::LeftButton, {}, Screen(500200, 6200000));
+    QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(500200, 6200000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Group->Count(), 2);
+    auto *made = dynamic_cast<TekKvFenceProfile *>(Group->Children(0));
+    ASSERT_NE(made, nullptr) << "inserted as the group's first child";
+    EXPECT_EQ(made->DisplayName(), QStringLiteral("Profile"));
+    EXPECT_EQ(made->Top(), 100);
+    EXPECT_EQ(made->Bottom(), -100);
+    EXPECT_TRUE(made->HandlesVisible());
+    const TqmCoords &nodes = *made->FenceNodes();
+    ASSERT_EQ(nodes.Count(), 3);
+    const std::pair<double, double> clicked[] = {{500000, 6200000}, {500100, 6200050}, {500200, 6200000}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(nodes[i]->Easting(), MapOf(clicked[i].first, clicked[i].second).X) << i;
+        EXPECT_DOUBLE_EQ(nodes[i]->Northing(), MapOf(clicked[i].first, clicked[i].second).Y) << i;
+        EXPECT_EQ(nodes[i]->Elevation(), 0) << i;
+    }
+    // The layer shows it as one of its own lines, linked with it; the drawn line is gone.
+    auto *v = dynamic_cast<TkvGisLayerVector *>(Layer->GISLayer());
+    int linked = 0, live = 0;
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        if (!v->Shape(i)->IsDeleted) {
+            ++live;
+            if (const TekKvMapFenceShape *link = FenceShapeOf(v->Shape(i)); link && link->Fence() == made)
+                ++linked;
+        }
+    EXPECT_EQ(live, 2);
+    EXPECT_EQ(linked, 1);
+    // A second line gets a name of its own.
+    Trigger("aEditAddFeature");
+    Click(500000, 6200200);
+    Click(500100, 6200200);
+    QTest::mouseDClick(Window->Canvas(), Qt::LeftButton, {}, Screen(500100, 6200200));
+    QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(500100, 6200200));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Group->Count(), 3);
+    EXPECT_NE(dynamic_cast<TekKvObject *>(Group->Children(0))->DisplayName(), QStringLiteral("Profile"));
+}
+
+TEST_F(MapFeatureProfileLines, EditingAProfilesOutlineHidesItsHandlesUntilTheEditEnds)
+{
+    North->SetHandlesVisible(true);
+    Trigger("aEditSelect");
+    Click(500100, 6200100);
+    ASSERT_TRUE(Window->Canvas()->Editor()->InEdit());
+    EXPECT_FALSE(North->HandlesVisible()) << "hidden while the outline is edited in the map";
+    QTest::mousePress(Window->Canvas(), Qt::LeftButton, {}, Screen(500200, 6200100));
+    QTest::mouseMove(Window->Canvas(), Screen(500250, 6200150));
+    QTest::mouseRelease(Window->Canvas(), Qt::LeftButton, {}, Screen(500250, 6200150));
+    Trigger("aEditStop");
+    EXPECT_TRUE(North->HandlesVisible());
+    ASSERT_EQ(North->FenceNodes()->Count(), 2);
+    EXPECT_DOUBLE_EQ((*North->FenceNodes())[1]->Easting(), MapOf(500250, 6200150).X);
+    EXPECT_DOUBLE_EQ((*North->FenceNodes())[1]->Northing(), MapOf(500250, 6200150).Y);
+    // With the handles hidden in 3D the edit asks first; No leaves it.
+    North->SetHandlesVisible(false);
+    answers.SetAnswer(TModalResult::mrNo);
+    answers.Texts.clear();
+    Trigger("aEditSelect");
+    Click(500125, 6200125); // on the moved line
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts.front(),
+              QStringLiteral("Object handles are not visible in 3D. Do you want to edit anyway?"));
+    EXPECT_FALSE(Window->Canvas()->Editor()->InEdit());
+}
+
+TEST_F(MapFeatureProfileLines, ALayerAlsoOpenInAnotherMapIsNotEditedAndRegionsTakeNoNewFeatures)
+{
+    if (!haveGdalTools())
+        GTEST_SKIP() << "GDAL command line tools are not installed";
+    const QString shp = writeSquaresShapefile(dir.path(), 2);
+    TekKvRootMap *maps = fx.Scene->KvRootMap();
+    auto *other = new TekKvMap(maps);
+    maps->AddChild(other);
+    other->SetDisplayName(QStringLiteral("Other"));
+    other->CacheManager()->SetCacheFolder(dir.path());
+    ASSERT_NE(other->CreateLayerExternal(shp), nullptr);
+    Window->AddLayerFiles({shp});
+    auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    TkvGisLayer *squares = Window->GIS()->Item(Window->GIS()->ItemCount() - 1);
+    combo->setFocus();
+    for (int i = 0; i < combo->count() && Window->FeatureEditing()->SelectedLayer() != squares; ++i)
+        QTest::keyClick(combo, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+    ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), squares);
+    answers.Texts.clear();
+    Trigger("aEditSelect");
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Can not edit layer also open in another map")});
+    EXPECT_FALSE(Window->Action(QStringLiteral("aEditSelect"))->isChecked());
+
+    // A region layer: its features can be edited, not added.
+    auto *region = new TekKvFenceRegion(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(region);
+    region->SetDisplayName(QStringLiteral("Pit"));
+    TqmCoords outline;
+    for (const auto &[x, y] : {std::pair{500100.0, 6200000.0}, {500200.0, 6200000.0}, {500200.0, 6200080.0}})
+        outline.AddNew(x, y, 0);
+    region->SetNodes(outline);
+    TekKvMapLayer *regionLayer = Map->CreateLayerObject(region);
+    ASSERT_NE(regionLayer, nullptr);
+    Window->UpdateLegend();
+    for (int i = 0; i < combo->count() && Window->FeatureEditing()->SelectedLayer() != regionLayer->GISLayer(); ++i)
+        QTest::keyClick(combo, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+    ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), regionLayer->GISLayer());
+    ASSERT_TRUE(regionLayer->Editable());
+    EXPECT_TRUE(Window->Action(QStringLiteral("aEditSelect"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("aEditAddFeature"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("aEditAddFeatureEditor"))->isEnabled());
 }
