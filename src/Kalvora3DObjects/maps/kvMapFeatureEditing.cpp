@@ -1,6 +1,7 @@
 #include "kvMapFeatureEditing.h"
 
 #include "kvCapabilities.h"
+#include "kvEarthSkyDome.h"
 #include "kvFence.h"
 #include "kvFenceProfile.h"
 #include "kvKalvoraGlobal.h"
@@ -582,11 +583,13 @@ void TekKvMapFeatureEditing::ToggleDatasetWindow(bool AOn)
         return;
     }
     if (!FAttrEditorDataset) {
+        HideSkyDomes();
         FAttrEditorDataset = new TfTatukAttributesDatasetEditor(FWindow);
         FAttrEditorDataset->OnBeforeClose = [this] {
             if (QAction *a = Act("aSelectionAttrDataset"))
                 a->setChecked(false);
             FAttrEditorDataset = nullptr;
+            ShowSkyDomes();
         };
         FAttrEditorDataset->OnShapesSelected = [this] {
             FSelectedShape = FAttrEditorDataset ? FAttrEditorDataset->SelectedShape() : nullptr;
@@ -597,6 +600,32 @@ void TekKvMapFeatureEditing::ToggleDatasetWindow(bool AOn)
     FAttrEditorDataset->show();
     FAttrEditorDataset->raise();
     ShowLayerAttributes();
+}
+
+void TekKvMapFeatureEditing::HideSkyDomes()
+{
+    bool any = false;
+    for (TekKvEarthSkyDome *dome : TekKalvoraManager::GetKvObjectsOf<TekKvEarthSkyDome>()) {
+        const bool shown = dome->Visible() && !dome->HiddenByMap();
+        if (shown) {
+            dome->SetVisible(false);
+            any = true;
+        }
+        dome->SetHiddenByMap(shown || dome->HiddenByMap());
+    }
+    if (any)
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraManager *m = g->KalvoraManager())
+                m->RefreshTree();
+}
+
+void TekKvMapFeatureEditing::ShowSkyDomes()
+{
+    for (TekKvEarthSkyDome *dome : TekKalvoraManager::GetKvObjectsOf<TekKvEarthSkyDome>())
+        if (dome->HiddenByMap()) {
+            dome->SetHiddenByMap(false);
+            dome->SetVisible(true);
+        }
 }
 
 void TekKvMapFeatureEditing::ShowAttributes(TkvGisLayerVector *ALayer)

@@ -70,6 +70,9 @@ private:
     void ToggleFeatureWindow(bool AOn);
     void ToggleDatasetWindow(bool AOn);
     void ReportReadOnly();
+    // The scene's sky domes stay hidden while the layer window is open.
+    void HideSkyDomes();
+    void ShowSkyDomes();
 
     TfKvMapWindow *FWindow;
     QComboBox *FCombo = nullptr;

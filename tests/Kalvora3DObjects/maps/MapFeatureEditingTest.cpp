@@ -9,6 +9,7 @@
 
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvEarthSkyDome.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
 #include "kvMap.h"
@@ -744,4 +745,20 @@ TEST_F(MapFeatureProfileLines, ALayerAlsoOpenInAnotherMapIsNotEditedAndRegionsTa
     EXPECT_TRUE(Window->Action(QStringLiteral("aEditSelect"))->isEnabled());
     EXPECT_FALSE(Window->Action(QStringLiteral("aEditAddFeature"))->isEnabled());
     EXPECT_FALSE(Window->Action(QStringLiteral("aEditAddFeatureEditor"))->isEnabled());
+}
+
+TEST_F(MapFeatureProfileLines, TheSkyDomeStaysHiddenWhileTheLayerWindowIsOpen)
+{
+    auto *dome = new TekKvEarthSkyDome(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(dome);
+    dome->SetVisible(true);
+    ASSERT_TRUE(dome->Visible());
+    Trigger("aSelectionAttrDataset");
+    ASSERT_NE(Window->FeatureEditing()->DatasetWindow(), nullptr);
+    EXPECT_FALSE(dome->Visible());
+    EXPECT_TRUE(dome->HiddenByMap());
+    Window->FeatureEditing()->DatasetWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dome->Visible());
+    EXPECT_FALSE(dome->HiddenByMap());
 }
