@@ -14,9 +14,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -483,4 +485,57 @@ void TfTatukAttributesDatasetEditor::CellChanged(int ARow, int AColumn)
     FFilling = false;
     if (FGIS)
         FGIS->update();
+}
+
+// ---------------------------------------------------------------- one field of a layer
+
+TfTatukSelectField::TfTatukSelectField(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fTatukSelectField"));
+    setWindowTitle(QStringLiteral("Select Vector Layer Field"));
+    auto *layout = new QVBoxLayout(this);
+    FFields = new QListWidget(this);
+    FFields->setObjectName(QStringLiteral("lbFields"));
+    layout->addWidget(FFields);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("bOK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("bClose"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FFields, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.GetValue(TatukAttributeFormKey(this), this);
+}
+
+TfTatukSelectField::~TfTatukSelectField()
+{
+    TqmRegistry reg(TatukAttributeRegistryRoot());
+    reg.SetValue(TatukAttributeFormKey(this), this);
+}
+
+void TfTatukSelectField::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (AEvent->spontaneous())
+        return;
+    FFields->clear();
+    if (FLayerVector)
+        for (const TkvGisField &f : FLayerVector->Fields())
+            FFields->addItem(f.Name);
+}
+
+const TkvGisField *TfTatukSelectField::FieldInfo() const
+{
+    const int row = FFields->currentRow();
+    if (!FLayerVector || row < 0 || !FFields->currentItem() || !FFields->currentItem()->isSelected()
+        || row >= static_cast<int>(FLayerVector->Fields().size()))
+        return nullptr;
+    return &FLayerVector->Fields()[std::size_t(row)];
 }

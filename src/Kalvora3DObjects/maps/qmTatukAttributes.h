@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QTableWidget;
 class TkvGisViewerWnd;
 
@@ -103,6 +104,26 @@ private:
     bool FIsSelecting = false;
     bool FAllowEdit = false;
     bool FFilling = false;
+};
+
+// "Select Vector Layer Field": the fields of a vector layer to pick one from
+// (modal). After OK, FieldInfo is the chosen field (nil when none is selected).
+class TfTatukSelectField : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfTatukSelectField(QWidget *AOwner);
+    ~TfTatukSelectField() override;
+    void SetLayerVector(TkvGisLayerVector *ALayer) { FLayerVector = ALayer; }
+    const TkvGisField *FieldInfo() const;
+    QListWidget *Fields() const { return FFields; }
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
+private:
+    TkvGisLayerVector *FLayerVector = nullptr;
+    QListWidget *FFields = nullptr;
 };
 
 // The key of an attribute window's settings (placement, column widths) below

@@ -17,6 +17,7 @@
 #include "kvMapFenceShapes.h"
 #include "kvMapFeatureEditing.h"
 #include "kvMapLayerVector.h"
+#include "kvGisViewerWnd.h"
 #include "kvMapWindow.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
@@ -761,4 +762,83 @@ TEST_F(MapFeatureProfileLines, TheSkyDomeStaysHiddenWhileTheLayerWindowIsOpen)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dome->Visible());
     EXPECT_FALSE(dome->HiddenByMap());
+}
+
+TEST(MapSelectVectorLayerField, ListsTheLayersFieldsAndGivesTheChosenOne)
+{
+    TkvGisLayerVector layer;
+    layer.AddField(QStringLiteral("NAME"), TkvGisFieldType::ftString, 20);
+    layer.AddField(QStringLiteral("DEPTH"), TkvGisFieldType::ftFloat);
+    layer.AddField(QStringLiteral("CODE"), TkvGisFieldType::ftNumber);
+    TfTatukSelectField dialog(nullptr);
+    dialog.SetLayerVector(&layer);
+    const TkvGisField *chosen = nullptr;
+    QStringList listed;
+    QTimer::singleShot(0, qApp, [&] {
+        for (int i = 0; i < dialog.Fields()->count(); ++i)
+            listed << dialog.Fields()->item(i)->text();
+        EXPECT_EQ(dialog.FieldInfo(), nullptr) << "nothing selected yet";
+        dialog.Fields()->setCurrentRow(1);
+        dialog.findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    chosen = dialog.FieldInfo();
+    EXPECT_EQ(listed, (QStringList{"NAME", "DEPTH", "CODE"}));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->Name, QStringLiteral("DEPTH"));
+    EXPECT_EQ(chosen->Type, TkvGisFieldType::ftFloat);
+}
+
+TEST(MapLayerAttributeTable, RealNumbersShowTwoDecimalsAndEditsNeedLeaveAndAValidValue)
+{
+    TkvGisLayerVector layer;
+    layer.Name = QStringLiteral("wells");
+    layer.Caption = QStringLiteral("Wells");
+    layer.AddField(QStringLiteral("NAME"), TkvGisFieldType::ftString, 20);
+    layer.AddField(QStringLiteral("DEPTH"), TkvGisFieldType::ftFloat);
+    layer.AddField(QStringLiteral("CODE"), TkvGisFieldType::ftNumber);
+    TkvGisShape *s = layer.CreateShape(TkvGisShapeType::stPoint);
+    s->AddPoint(10, 10);
+    layer.RecalcExtent();
+    layer.SetField(s, QStringLiteral("NAME"), QStringLiteral("B1"));
+    layer.SetField(s, QStringLiteral("DEPTH"), 2.345678);
+    layer.SetField(s, QStringLiteral("CODE"), qlonglong(7));
+    TkvGisViewerWnd canvas;
+    canvas.resize(200, 200);
+    canvas.Viewer()->SetSize(200, 200);
+    canvas.Viewer()->Add(&layer);
+    canvas.Viewer()->SetVisibleExtent({0, 0, 20, 20});
+    TfTatukAttributesDatasetEditor table(nullptr);
+    table.ShowAttributes(&layer, &canvas, true);
+    EXPECT_EQ(table.windowTitle(), QStringLiteral("Layer Attributes: Wells"));
+    QTableWidget *g = table.Grid();
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("2.35"));
+    EXPECT_TRUE(g->item(0, 2)->textAlignment() & Qt::AlignRight);
+    EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("7"));
+    EXPECT_FALSE(g->item(0, 3)->textAlignment() & Qt::AlignRight);
+    // Read-only unless allowed: a change of the cell leaves the feature alone.
+    EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    g->item(0, 3)->setText(QStringLiteral("9"));
+    EXPECT_EQ(layer.GetField(s, QStringLiteral("CODE")).toLongLong(), 7);
+    table.SetAllowEdit(true);
+    EXPECT_NE(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    struct Case
+    {
+        int Column;
+        const char *Typed;
+        QVariant Kept;
+        const char *Shown;
+    } cases[] = {
+        {2, "4.5", 4.5, "4.50"},        {2, "deep", 4.5, "4.50"}, // no number: the value stays
+        {3, "12", qlonglong(12), "12"}, {3, "1.5", qlonglong(12), "12"}, {1, "B 2", QStringLiteral("B 2"), "B 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        g->item(0, c.Column)->setText(QString::fromLatin1(c.Typed));
+        const QString field = g->horizontalHeaderItem(c.Column)->text();
+        EXPECT_EQ(layer.GetField(s, field), c.Kept);
+        EXPECT_EQ(g->item(0, c.Column)->text(), QString::fromLatin1(c.Shown));
+    }
+    canvas.Viewer()->Remove(&layer);
 }
