@@ -20,13 +20,14 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace {
-constexpr int kUidRole = Qt::UserRole + 1;
+constexpr int kTatukAttrUidRole = Qt::UserRole + 1;
 
 QPushButton *AttrCloseButton(QDialog *ADialog, QVBoxLayout *ALayout, QHBoxLayout *AButtons)
 {
@@ -111,10 +112,18 @@ TfTatukAttributesFeatureEditor::TfTatukAttributesFeatureEditor(QWidget *AOwner) 
     connect(FTable, &QTableWidget::cellChanged, this, &TfTatukAttributesFeatureEditor::CellChanged);
     TqmRegistry reg(TatukAttributeRegistryRoot());
     reg.GetValue(TatukAttributeFormKey(this), this);
+    RegisterGisShapeHolder(this);
+}
+
+void TfTatukAttributesFeatureEditor::ShapesFreed(const TkvGisLayerVector *ALayer)
+{
+    if (ALayer == FLayer)
+        ShowAttributes(nullptr, nullptr, FGIS);
 }
 
 TfTatukAttributesFeatureEditor::~TfTatukAttributesFeatureEditor()
 {
+    UnregisterGisShapeHolder(this);
     TqmRegistry reg(TatukAttributeRegistryRoot());
     reg.SetValue(TatukAttributeFormKey(this), this);
 }
@@ -227,10 +236,26 @@ TfTatukAttributesDatasetEditor::TfTatukAttributesDatasetEditor(QWidget *AOwner) 
     SetAllowEdit(false);
     TqmRegistry reg(TatukAttributeRegistryRoot());
     reg.GetValue(TatukAttributeFormKey(this), this);
+    RegisterGisShapeHolder(this);
+}
+
+void TfTatukAttributesDatasetEditor::ShapesFreed(const TkvGisLayerVector *ALayer)
+{
+    if (ALayer != FLayerVector)
+        return;
+    // The layer reads its features anew: the table follows once they are there.
+    FSelectedShape = nullptr;
+    QTimer::singleShot(0, this, [this] {
+        // A layer no longer in the viewer has gone.
+        if (FLayerVector && (!FGIS || FGIS->Viewer()->IndexOf(FLayerVector) < 0))
+            FLayerVector = nullptr;
+        Fill();
+    });
 }
 
 TfTatukAttributesDatasetEditor::~TfTatukAttributesDatasetEditor()
 {
+    UnregisterGisShapeHolder(this);
     TqmRegistry reg(TatukAttributeRegistryRoot());
     reg.SetValue(TatukAttributeFormKey(this), this);
 }
@@ -376,7 +401,7 @@ void TfTatukAttributesDatasetEditor::Fill()
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const TkvGisShape *s = rows[std::size_t(r)];
             auto *uid = new QTableWidgetItem(QString::number(s->Uid));
-            uid->setData(kUidRole, qlonglong(s->Uid));
+            uid->setData(kTatukAttrUidRole, qlonglong(s->Uid));
             uid->setFlags(uid->flags() & ~Qt::ItemIsEditable);
             FGrid->setItem(r, 0, uid);
             for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
@@ -417,7 +442,7 @@ void TfTatukAttributesDatasetEditor::SelectShapes(const std::vector<std::int64_t
     FFilling = true;
     FGrid->clearSelection();
     for (int r = 0; r < FGrid->rowCount(); ++r)
-        if (wanted.count(FGrid->item(r, 0)->data(kUidRole).toLongLong()))
+        if (wanted.count(FGrid->item(r, 0)->data(kTatukAttrUidRole).toLongLong()))
             FGrid->selectionModel()->select(FGrid->model()->index(r, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     FFilling = false;
@@ -454,7 +479,7 @@ void TfTatukAttributesDatasetEditor::UpdateShapesFromGrid()
             rows << i.row();
         std::sort(rows.begin(), rows.end());
         for (int r : rows)
-            if (TkvGisShape *s = FLayerVector->ShapeByUid(FGrid->item(r, 0)->data(kUidRole).toLongLong())) {
+            if (TkvGisShape *s = FLayerVector->ShapeByUid(FGrid->item(r, 0)->data(kTatukAttrUidRole).toLongLong())) {
                 s->IsSelected = true;
                 FSelectedShape = s;
             }
@@ -469,7 +494,7 @@ void TfTatukAttributesDatasetEditor::CellChanged(int ARow, int AColumn)
 {
     if (FFilling || !FAllowEdit || !FLayerVector || AColumn < 1)
         return;
-    TkvGisShape *s = FLayerVector->ShapeByUid(FGrid->item(ARow, 0)->data(kUidRole).toLongLong());
+    TkvGisShape *s = FLayerVector->ShapeByUid(FGrid->item(ARow, 0)->data(kTatukAttrUidRole).toLongLong());
     if (!s)
         return;
     const TkvGisField &f = FLayerVector->Fields()[std::size_t(AColumn - 1)];

@@ -19,7 +19,7 @@ class QListWidget;
 class QTableWidget;
 class TkvGisViewerWnd;
 
-class TfTatukAttributesFeatureEditor : public QDialog
+class TfTatukAttributesFeatureEditor : public QDialog, public IekGisShapeHolder
 {
     Q_OBJECT
 public:
@@ -33,6 +33,8 @@ public:
     TkvGisShape *Shape() const { return FShape; }
     QTableWidget *ControlAttributes() const { return FTable; }
     std::function<void()> OnBeforeClose;
+    // A layer that frees its features: the window forgets the one it shows.
+    void ShapesFreed(const TkvGisLayerVector *ALayer) override;
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -48,7 +50,7 @@ private:
     bool FFilling = false;
 };
 
-class TfTatukAttributesDatasetEditor : public QDialog
+class TfTatukAttributesDatasetEditor : public QDialog, public IekGisShapeHolder
 {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ public:
 
     std::function<void()> OnBeforeClose;
     std::function<void()> OnShapesSelected;
+    // A layer that frees its features: the table is filled again.
+    void ShapesFreed(const TkvGisLayerVector *ALayer) override;
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;

@@ -537,6 +537,18 @@ TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
     const QModelIndexList marked = grid->selectionModel()->selectedRows();
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked.front().row(), rowOf(QStringLiteral("sq0")));
+    // Refreshing the layer reads its features anew: the window shows the new ones.
+    Trigger("aSelectionAttrFeature");
+    ASSERT_NE(Window->FeatureEditing()->FeatureWindow(), nullptr);
+    Trigger("aGeneralRefreshData");
+    QCoreApplication::processEvents();
+    Squares = dynamic_cast<TkvGisLayerVector *>(Window->GIS()->Item(0));
+    EXPECT_EQ(Window->FeatureEditing()->FeatureWindow()->Shape(), nullptr);
+    EXPECT_EQ(Window->FeatureEditing()->FeatureWindow()->ControlAttributes()->rowCount(), 0);
+    ASSERT_EQ(grid->rowCount(), 4);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        EXPECT_NE(Squares->ShapeByUid(grid->item(r, 0)->text().toLongLong()), nullptr) << r;
+
     // A box drawn with the default pointer: the rows of the two features it reaches.
     QTest::mousePress(Window->Canvas(), Qt::LeftButton, {}, Screen(499990, 6200195));
     QTest::mouseMove(Window->Canvas(), Screen(500100, 6200150));
