@@ -856,3 +856,54 @@ TEST(MapLayerAttributeTable, RealNumbersShowTwoDecimalsAndEditsNeedLeaveAndAVali
     }
     canvas.Viewer()->Remove(&layer);
 }
+
+TEST_F(MapFeatureEdits, SavedEditsKeepTheFilesFieldDefinitionsAndValues)
+{
+    // A file of its own whose fields have explicit widths and decimals.
+    const QString csv = dir.filePath(QStringLiteral("typed.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "WKT,NAME,DEPTH,CODE\n"
+            "\"POLYGON((500000 6200000,500080 6200000,500080 6200080,500000 6200080,500000 6200000))\",sq0,2.346,3\n"
+            "\"POLYGON((500100 6200000,500180 6200000,500180 6200080,500100 6200080,500100 6200000))\",sq1,-7.5,4\n");
+        QFile t(dir.filePath(QStringLiteral("typed.csvt")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("WKT,String(12),Real(10.3),Integer(5)\n");
+    }
+    Shp = dir.filePath(QStringLiteral("typed.shp"));
+    run(QStringLiteral("ogr2ogr"),
+        {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:25832"),
+         QStringLiteral("-oo"), QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
+         QStringLiteral("KEEP_GEOM_COLUMNS=NO"), Shp, csv});
+    const auto fieldLines = [this] {
+        QStringList r;
+        for (const QString &line :
+             run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), Shp})
+                 .split(u'\n'))
+            if (line.contains(QStringLiteral(": String (")) || line.contains(QStringLiteral(": Real ("))
+                || line.contains(QStringLiteral(": Integer")))
+                r << line.trimmed();
+        return r;
+    };
+    const QStringList before = fieldLines();
+    ASSERT_EQ(before.size(), 3) << before.join(u'\n').toStdString();
+    EXPECT_TRUE(before.contains(QStringLiteral("DEPTH: Real (10.3)"))) << before.join(u'\n').toStdString();
+    Open();
+    ChooseLayer();
+    Trigger("aEditSelect");
+    Click(500140, 6200040);
+    Drag(500180, 6200080, 500190, 6200090);
+    Trigger("aEditStop");
+    Trigger("aFileSaveEdits");
+    EXPECT_EQ(fieldLines().join(u'\n'), before.join(u'\n'));
+    const QString all =
+        run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), Shp});
+    EXPECT_TRUE(all.contains(QStringLiteral("DEPTH (Real) = 2.346"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("DEPTH (Real) = -7.5"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("CODE (Integer) = 4"))) << all.toStdString();
+    const auto rows = FeatureEditOgrRows(Shp);
+    ASSERT_EQ(rows.count(QStringLiteral("sq1")), 1u);
+    EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("sq1")).Points, MapOf(500190, 6200090)));
+}
