@@ -155,6 +155,22 @@ void TekKvMapFeatureEditing::UpdateLayerCombo()
     LayerChosen();
 }
 
+void TekKvMapFeatureEditing::SelectComboLayerOfObject(const TekKvXYZPoints *APoints)
+{
+    if (!FCombo || !APoints)
+        return;
+    int found = -1;
+    for (int i = 1; i < FCombo->count() && found < 0; ++i) {
+        auto *v = dynamic_cast<TkvGisLayerVector *>(FWindow->GIS()->Get(FCombo->itemData(i).toString()));
+        if (auto *xyz = dynamic_cast<TekKvMapLayerVectorXYZ *>(MapLayerOf(v)); xyz && xyz->KvXYZPoints() == APoints)
+            found = i;
+    }
+    if (found > 0 && FCombo->currentIndex() != found)
+        FCombo->setCurrentIndex(found);
+    else if (found < 0 && FCombo->currentIndex() != 0)
+        FCombo->setCurrentIndex(0);
+}
+
 void TekKvMapFeatureEditing::SelectLayer(TkvGisLayerVector *ALayer)
 {
     if (!FCombo)

@@ -18,6 +18,7 @@ class QComboBox;
 class QEvent;
 class TfKvMapWindow;
 class TekKvMapLayer;
+class TekKvXYZPoints;
 
 class TekKvMapFeatureEditing : public QObject, public IekGisShapeHolder
 {
@@ -50,6 +51,10 @@ public:
     void CloseAttributeEditors();
     TfTatukAttributesFeatureEditor *FeatureWindow() const { return FAttrEditorFeature; }
     TfTatukAttributesDatasetEditor *DatasetWindow() const { return FAttrEditorDataset; }
+    // A point set's edit session starts: the combo shows the set's layer
+    // ("(none)" when the map has none); the chosen layer follows at the
+    // combo's next choice or refill.
+    void SelectComboLayerOfObject(const TekKvXYZPoints *APoints);
     // Ends an edit in progress (before the layer is saved).
     void StopEditing();
     void ShapesFreed(const TkvGisLayerVector *ALayer) override;

@@ -4,6 +4,7 @@
 #include "kvMap.h"
 #include "kvMapLayerXYZ.h"
 #include "kvMapWindow.h"
+#include "kvMapFeatureEditing.h"
 #include "kvXYZPoints.h"
 
 namespace {
@@ -58,6 +59,8 @@ void TfKvMapWindow::EditorStarting(TekKvObject *AEditedObject)
 {
     if (FKvMap)
         FKvMap->EditorStarting(AEditedObject);
+    if (FFeatureEditing)
+        FFeatureEditing->SelectComboLayerOfObject(dynamic_cast<TekKvXYZPoints *>(AEditedObject));
 }
 
 void TfKvMapWindow::XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID)

@@ -19,6 +19,7 @@
 #include "kvMapLayerVector.h"
 #include "kvGisViewerWnd.h"
 #include "kvMapWindow.h"
+#include "kvXYZPoints.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
 
@@ -906,4 +907,32 @@ TEST_F(MapFeatureEdits, SavedEditsKeepTheFilesFieldDefinitionsAndValues)
     const auto rows = FeatureEditOgrRows(Shp);
     ASSERT_EQ(rows.count(QStringLiteral("sq1")), 1u);
     EXPECT_TRUE(FeatureEditHasPoint(rows.at(QStringLiteral("sq1")).Points, MapOf(500190, 6200090)));
+}
+
+TEST_F(MapFeatureProfileLines, APointSetsEditSessionMovesTheComboToItsLayer)
+{
+    RegisterXYZPointsKvObjectClasses();
+    auto *points = new TekKvXYZPoints(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(points);
+    points->SetDisplayName(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> start(1);
+    start[0].Easting = 500050;
+    start[0].Northing = 6200050;
+    points->SetPoints(std::move(start));
+    TekKvMapLayer *pointLayer = Map->CreateLayerObject(points);
+    ASSERT_NE(pointLayer, nullptr);
+    Window->UpdateLegend();
+    auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    EXPECT_EQ(Window->FeatureEditing()->SelectedLayer(), Layer->GISLayer());
+    Window->EditorStarting(points);
+    EXPECT_EQ(combo->currentData().toString(), pointLayer->GISLayer()->Name);
+    // Only the combo moved; the layer follows at its refill.
+    EXPECT_EQ(Window->FeatureEditing()->SelectedLayer(), Layer->GISLayer());
+    Window->UpdateLegend();
+    EXPECT_EQ(Window->FeatureEditing()->SelectedLayer(), pointLayer->GISLayer());
+    // An edited object without a layer in the map: "(none)".
+    auto *other = new TekKvXYZPoints(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(other);
+    Window->EditorStarting(other);
+    EXPECT_EQ(combo->currentIndex(), 0);
 }
