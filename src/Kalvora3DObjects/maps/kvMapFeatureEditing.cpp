@@ -344,7 +344,20 @@ void TekKvMapFeatureEditing::StartEditShape(TkvGisShape *AShape, int APart)
 
 void TekKvMapFeatureEditing::EndEditShape(TkvGisShape *AShape)
 {
-    FWindow->FGISWnd->Editor()->EndEdit();
+    // A new line needs two vertices and a new polygon three: with fewer it is dropped.
+    TkvGisEditor *editor = FWindow->FGISWnd->Editor();
+    if (AShape && FIsAddingShape && editor->IsAdding() && editor->CurrentShape() == AShape) {
+        const std::size_t need = AShape->ShapeType == TkvGisShapeType::stPolygon ? 3
+                                 : AShape->ShapeType == TkvGisShapeType::stArc   ? 2
+                                                                                 : 1;
+        if (AShape->Points.size() < need) {
+            editor->DeleteShape();
+            if (FSelectedShape == AShape)
+                FSelectedShape = nullptr;
+            AShape = nullptr;
+        }
+    }
+    editor->EndEdit();
     QCoreApplication::processEvents();
     if (QAction *select = Act("aEditSelect"))
         select->setChecked(false);

@@ -222,6 +222,15 @@ TEST_F(MapFeatureEdits, AddedMovedAndDeletedFeaturesReachTheFileOnlyOnSaveEdits)
     for (std::size_t i = 0; i < corners.size(); ++i)
         EXPECT_TRUE(FeatureEditHasPoint(added->Points, MapOf(corners[i].first, corners[i].second))) << i;
 
+    // A polygon stopped after two vertices is too small to keep.
+    Trigger("aEditAddFeature");
+    Click(500300, 6200150);
+    Click(500380, 6200150);
+    Trigger("aEditStop");
+    ASSERT_EQ(Squares->ShapeCount(), 6);
+    EXPECT_TRUE(Squares->Shape(5)->IsDeleted);
+    EXPECT_FALSE(Editor()->InEdit());
+
     // Its name typed into the feature window of the clicked feature.
     Click(500340, 6200040);
     EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), added);
