@@ -19,6 +19,7 @@
 #include "kvMapLayerVector.h"
 #include "kvGisViewerWnd.h"
 #include "kvMapWindow.h"
+#include "kvObjectEditors.h"
 #include "kvXYZPoints.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
@@ -120,7 +121,7 @@ protected:
     void TearDown() override
     {
         Map.reset();
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
     }
     void Open()
     {
@@ -631,7 +632,7 @@ protected:
         QTest::keyClick(combo, Qt::Key_Down);
         ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), Layer->GISLayer());
     }
-    void TearDown() override { SetKvMapWindowFactory(nullptr); }
+    void TearDown() override { KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr); }
     QPoint Screen(double AX, double AY) const { return Window->GIS()->MapToScreen({AX, AY}).toPoint(); }
     TkvGisPoint MapOf(double AX, double AY) const { return Window->GIS()->ScreenToMap(Screen(AX, AY)); }
     void Click(double AX, double AY) { QTest::mouseClick(Window->Canvas(), Qt::LeftButton, {}, Screen(AX, AY)); }
