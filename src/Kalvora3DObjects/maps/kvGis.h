@@ -87,6 +87,7 @@ struct TkvGisField
     QString Name;
     TkvGisFieldType Type = TkvGisFieldType::ftString;
     int Width = 0;
+    int Precision = 0; // decimals of a real field as its file defines them (0: unknown)
 };
 
 // One shape: parts of points, field values in the layer's field order.

@@ -170,8 +170,11 @@ void TkvGisLayerVector::ClearFields()
 
 void TkvGisLayerVector::ImportStructure(const TkvGisLayerVector &source)
 {
-    for (const TkvGisField &f : source.Fields())
+    for (const TkvGisField &f : source.Fields()) {
         AddField(f.Name, f.Type, f.Width);
+        if (const int i = FieldIndex(f.Name); i >= 0 && FFields[std::size_t(i)].Type == f.Type)
+            FFields[std::size_t(i)].Precision = f.Precision;
+    }
 }
 
 TkvGisShape *TkvGisLayerVector::ShapeByUid(std::int64_t uid)
@@ -317,7 +320,7 @@ void TkvGisLayerVector::Open()
                 return AField.Name.compare(name, Qt::CaseInsensitive) == 0;
             });
             if (it == FFields.end()) {
-                FFields.push_back({name, type, fd->GetWidth()});
+                FFields.push_back({name, type, fd->GetWidth(), fd->GetPrecision()});
                 it = FFields.end() - 1;
             } else if (it->Type != type) {
                 it->Type = TkvGisFieldType::ftString; // layers disagree: the text of each
@@ -498,6 +501,11 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
                 fd.SetWidth(f.Width > 0 ? std::min(f.Width, 254) : 254);
             else if (f.Type == TkvGisFieldType::ftNumber)
                 fd.SetWidth(f.Width > 0 ? f.Width : 10);
+            else if (f.Type == TkvGisFieldType::ftFloat && f.Width > 0) {
+                // A file's own real fields keep their width and decimals.
+                fd.SetWidth(f.Width);
+                fd.SetPrecision(f.Precision);
+            }
             layer->CreateField(&fd);
         }
         for (const auto &s : FShapes) {

@@ -50,6 +50,7 @@ void TkvGisViewerWnd::paintEvent(QPaintEvent *)
             poly << FViewer.MapToScreen(c);
         p.drawPolyline(poly);
     }
+    DrawEditedShape(p);
     if (OnAfterPaint)
         OnAfterPaint(p);
     if (!FRubberBand.isNull()) {
@@ -61,6 +62,27 @@ void TkvGisViewerWnd::paintEvent(QPaintEvent *)
         DrawScaleBar(p);
     if (FShowNorthArrow)
         DrawNorthArrow(p);
+}
+
+void TkvGisViewerWnd::DrawEditedShape(QPainter &p)
+{
+    const TkvGisShape *s = FEditor.CurrentShape();
+    if (!s || FViewer.Zoom() <= 0)
+        return;
+    p.setPen(QPen(Qt::red, 1));
+    for (int part = 0; part < s->PartCount(); ++part) {
+        QPolygonF poly;
+        for (int i = 0; i < s->PartSize(part); ++i)
+            poly << FViewer.MapToScreen(s->PartPoint(part, i));
+        p.setBrush(Qt::NoBrush);
+        if (s->ShapeType == TkvGisShapeType::stPolygon)
+            p.drawPolygon(poly);
+        else if (s->ShapeType == TkvGisShapeType::stArc)
+            p.drawPolyline(poly);
+        p.setBrush(Qt::white);
+        for (const QPointF &v : poly)
+            p.drawRect(QRectF(v.x() - 3, v.y() - 3, 6, 6));
+    }
 }
 
 void TkvGisViewerWnd::DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s)
@@ -138,6 +160,9 @@ void TkvGisViewerWnd::mousePressEvent(QMouseEvent *e)
     FPressPos = FLastPos = e->position().toPoint();
     if (FMode == TMode::gisZoom && e->button() == Qt::LeftButton)
         FRubberBand = QRect(FPressPos, FPressPos);
+    // A vertex of the edited shape under the pointer is dragged.
+    if (FMode == TMode::gisEdit && e->button() == Qt::LeftButton && FEditor.InEdit() && !FEditor.IsAdding())
+        FEditor.BeginVertexDrag(FEditor.VertexAt(FViewer.ScreenToMap(FPressPos), FViewer.PixelsToMapUnits(5)));
 }
 
 void TkvGisViewerWnd::mouseMoveEvent(QMouseEvent *e)
@@ -146,7 +171,10 @@ void TkvGisViewerWnd::mouseMoveEvent(QMouseEvent *e)
     const TkvGisPoint m = FViewer.ScreenToMap(pos);
     emit MapMouseMove(m.X, m.Y);
     if (FMouseDown && (e->buttons() & Qt::LeftButton)) {
-        if (FMode == TMode::gisDrag) {
+        if (FMode == TMode::gisEdit && FEditor.IsDragging()) {
+            FEditor.DragVertex(m);
+            update();
+        } else if (FMode == TMode::gisDrag) {
             FViewer.PanBy(pos.x() - FLastPos.x(), pos.y() - FLastPos.y());
         } else if (FMode == TMode::gisZoom) {
             FRubberBand.setBottomRight(pos);
@@ -165,6 +193,13 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
         return;
     FMouseDown = false;
     const QPoint pos = e->position().toPoint();
+    if (FMode == TMode::gisEdit && FEditor.IsDragging()) {
+        FEditor.DragVertex(FViewer.ScreenToMap(pos));
+        FEditor.EndVertexDrag();
+        emit EditChanged();
+        update();
+        return;
+    }
     if (FMode == TMode::gisZoom && !FRubberBand.isNull()) {
         const QRect r = FRubberBand.normalized();
         FRubberBand = QRect();
@@ -187,6 +222,12 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
         return;
     const TkvGisPoint m = FViewer.ScreenToMap(pos);
     emit MapClicked(m.X, m.Y, e->button(), e->modifiers());
+    if (FMode == TMode::gisEdit && e->button() == Qt::LeftButton && FEditor.IsAdding()) {
+        FEditor.AddPoint(m);
+        emit EditChanged();
+        update();
+        return;
+    }
     if (FMode == TMode::gisSelect && e->button() == Qt::LeftButton) {
         TkvGisLayerVector *layer = nullptr;
         TkvGisShape *s = Pick(pos, 3, &layer);

@@ -3,6 +3,7 @@
 // turns mouse input into zoom, pan, rubber-band zoom and picking. It draws the
 // scale bar, a north arrow, extent outlines and temporary coordinates on top.
 #include "kvGis.h"
+#include "kvGisEditor.h"
 
 #include <QWidget>
 
@@ -14,12 +15,15 @@ class TkvGisViewerWnd : public QWidget
     Q_OBJECT
 public:
     // gisZoomEx: dragging up zooms in around the press point, down zooms out.
-    enum class TMode { gisSelect, gisDrag, gisZoom, gisZoomEx };
+    // gisEdit: the editor's shape takes the pointer: a vertex is dragged to a
+    // new place, a click adds a vertex to a shape being drawn.
+    enum class TMode { gisSelect, gisDrag, gisZoom, gisZoomEx, gisEdit };
 
     explicit TkvGisViewerWnd(QWidget *AParent = nullptr);
     ~TkvGisViewerWnd() override;
 
     TkvGisViewer *Viewer() { return &FViewer; }
+    TkvGisEditor *Editor() { return &FEditor; }
     TMode Mode() const { return FMode; }
     void SetMode(TMode AMode) { FMode = AMode; }
 
@@ -80,6 +84,8 @@ signals:
     void MapClicked(double AEasting, double ANorthing, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers);
     void VisibleExtentChanged();
     void ShapeSelected(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
+    // The editor's shape changed by the pointer (a vertex moved or added).
+    void EditChanged();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -93,8 +99,10 @@ private:
     void DrawScaleBar(QPainter &p);
     void DrawNorthArrow(QPainter &p);
     void DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s);
+    void DrawEditedShape(QPainter &p);
 
     TkvGisViewer FViewer;
+    TkvGisEditor FEditor;
     TMode FMode = TMode::gisSelect;
     bool FShowScale = false;
     bool FShowNorthArrow = false;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -353,6 +354,7 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aLayerMoveUp", up);
     enable("aLayerMoveDown", down);
     enable("aLayerExport", hasLayer && g->IsVector());
+    enable("aEditAttributesLayer", hasLayer && g->IsVector());
     enable("aHierarchyAdd", groups);
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
     // A layer has properties when its class has a dialog in the registry.
@@ -382,7 +384,11 @@ void TfKvMapEditorLayers::ListItemChanged(QTreeWidgetItem *AItem)
         const bool on = AItem->checkState(0) == Qt::Checked;
         if (l->Active != on) {
             l->Active = on;
-            Changed();
+            // The lists are rebuilt once the item's own change has returned
+            // (rebuilding them now would free the item being changed).
+            FKvMap->GIS()->Update();
+            QTimer::singleShot(0, this, &TfKvMapEditorLayers::RefreshLists);
+            emit LayersChanged();
         }
     }
 }

@@ -379,11 +379,32 @@ TekKvMapLayerVectorSHP::TekKvMapLayerVectorSHP(TekKvMap *AKvMap) : TekKvMapLayer
     FEditable = false;
 }
 
+namespace {
+// A shape file set the user may change: every file of the set writable and
+// not marked read-only (no write permission for anybody: even an account
+// that may write anything leaves such a file alone), in a folder that takes
+// the new files.
+bool ShapeFileSetWritable(const QString &AFileName)
+{
+    const QFileInfo fi(AFileName);
+    if (!fi.exists() || !QFileInfo(fi.absolutePath()).isWritable())
+        return false;
+    const QString base = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
+    // The mode bits themselves (the user's own right is what isWritable tells).
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        const QFileInfo f(base + QLatin1String(ext));
+        if (f.exists() && (!f.isWritable() || !(f.permissions() & anyWrite)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void TekKvMapLayerVectorSHP::RefreshDataExternal()
 {
     TekKvMapLayerVector::RefreshDataExternal();
-    const QFileInfo fi(FExternalFileName);
-    FEditable = fi.exists() && fi.isWritable();
+    FEditable = ShapeFileSetWritable(GetExternalFileName());
 }
 
 bool TekKvMapLayerVectorSHP::HasPendingEdits() const
@@ -398,6 +419,9 @@ void TekKvMapLayerVectorSHP::SaveEdits()
         return;
     TkvGisLayerVector *v = GISLayerVector();
     v->Path = GetExternalFileName();
+    // The file may have been made read-only since it was opened: the edits stay pending.
+    if (!ShapeFileSetWritable(v->Path))
+        throw EKvGisError(QStringLiteral("The file %1 is read-only: the edits are not saved.").arg(v->Path));
     v->SaveData();
 }
 

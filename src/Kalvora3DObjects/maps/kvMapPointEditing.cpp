@@ -3,6 +3,7 @@
 #include "kvMap.h"
 #include "kvMapLayerXYZ.h"
 #include "kvMapWindow.h"
+#include "kvMapFeatureEditing.h"
 #include "kvXYZPoints.h"
 
 // ---- the map window as a window of the edit sessions ----
@@ -11,6 +12,8 @@ void TfKvMapWindow::EditorStarting(TekKvObject *AEditedObject)
 {
     if (FKvMap)
         FKvMap->EditorStarting(AEditedObject);
+    if (FFeatureEditing)
+        FFeatureEditing->SelectComboLayerOfObject(dynamic_cast<TekKvXYZPoints *>(AEditedObject));
 }
 
 void TfKvMapWindow::XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID)

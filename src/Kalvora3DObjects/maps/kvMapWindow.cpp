@@ -15,6 +15,7 @@
 #include "kvMapGraticulesSettingsForm.h"
 #include "qmTatukPrintMapEditor.h"
 #include "kvMapFenceShapes.h"
+#include "kvMapFeatureEditing.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
 #include "kvMapMessages.h"
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -95,6 +97,10 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         UpdateMapControlPositions();
     });
     connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, &TfKvMapWindow::ShapeClicked);
+    connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, [this](TkvGisShape *AShape, TkvGisLayerVector *ALayer) {
+        if (FFeatureEditing)
+            FFeatureEditing->ShapeSelected(AShape, ALayer);
+    });
     connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
                 if (!FKvMap)
@@ -296,6 +302,8 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
     if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
         BoxFilter(AEvent);
         LayerMouseFilter(AEvent);
+        if (FFeatureEditing && FFeatureEditing->Filter(AEvent))
+            return true;
     }
     if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonRelease) {
         const auto *me = static_cast<QMouseEvent *>(AEvent);
@@ -408,6 +416,12 @@ TfKvMapEditorLayers *TfKvMapWindow::ShowLayerManager()
         connect(FLayerManager, &TfKvMapEditorLayers::LayersChanged, this, [this] {
             UpdateLegend();
             UpdateActionStates();
+        });
+        // The layer's attribute table is the map window's layer window.
+        connect(FLayerManager->Action(QStringLiteral("aEditAttributesLayer")), &QAction::triggered, this, [this] {
+            if (auto *v =
+                    FLayerManager ? dynamic_cast<TkvGisLayerVector *>(FLayerManager->SelectedGisLayer()) : nullptr)
+                FFeatureEditing->ShowAttributes(v);
         });
     }
     FLayerManager->show();
@@ -639,6 +653,8 @@ void TfKvMapWindow::CreateActions()
             [this] {
                 if (!FKvMap)
                     return;
+                // A feature in the editor is taken as it stands.
+                FFeatureEditing->StopEditing();
                 for (int i = 0; i < FKvMap->Layers()->Count(); ++i)
                     if (auto *shp = dynamic_cast<TekKvMapLayerVectorSHP *>(FKvMap->Layers()->Items(i))) {
                         try {
@@ -731,19 +747,8 @@ void TfKvMapWindow::CreateActions()
             FGISWnd->update();
         });
     }
-    const QString &editReason = kvcap::MapFeatureEditing;
-    for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"},
-                          {"aEditStop", "Stop Editing"},
-                          {"aEditAddFeature", "Add New Feature"},
-                          {"aEditAddFeatureEditor", "Edit Feature Vertices..."},
-                          {"aEditUndo", "Undo"},
-                          {"aEditRedo", "Redo"},
-                          {"aEditRevert", "Cancel Changes To Feature"},
-                          {"aEditDelete", "Delete Selected Feature"},
-                          {"aEditWinding", "Revert Winding"},
-                          {"aSelectionAttrFeature", "Selected Feature Attributes..."},
-                          {"aSelectionAttrDataset", "Layer Attributes..."}})
-        Disable(MakeAction(QString::fromLatin1(e.first), QString::fromLatin1(e.second), {}), editReason);
+    FFeatureEditing = new TekKvMapFeatureEditing(this);
+    FFeatureEditing->CreateActions();
 }
 
 void TfKvMapWindow::CreateToolbars()
@@ -769,6 +774,8 @@ void TfKvMapWindow::CreateToolbars()
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
     bar("tbGraticules", {"aGraticulesVisible"});
+    if (auto *fe = findChild<QToolBar *>(QStringLiteral("tbFeatureEditor")); fe && FFeatureEditing)
+        fe->insertWidget(fe->actions().value(0), FFeatureEditing->LayerCombo());
 }
 
 TekKvObject *TfKvMapWindow::ClickedObject() const
@@ -850,6 +857,8 @@ void TfKvMapWindow::UpdateActionStates()
     enable("aDigiDeleteLast", havePoints);
     enable("aDigiCreate", havePoints);
     enable("aDigiSave", havePoints);
+    if (FFeatureEditing)
+        FFeatureEditing->UpdateActionStates();
 }
 
 void TfKvMapWindow::AddExtentToHistory()
@@ -976,6 +985,8 @@ void TfKvMapWindow::UpdateLegend()
         }
     }
     FUpdatingLegend = false;
+    if (FFeatureEditing)
+        FFeatureEditing->UpdateLayerCombo();
 }
 
 void TfKvMapWindow::LegendItemChanged(QTreeWidgetItem *AItem, int)
@@ -1258,6 +1269,8 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
                 Tatuk_SelectShapesInCircle(GIS(), v, centre, radius);
         }
         FGISWnd->update();
+        if (FFeatureEditing)
+            FFeatureEditing->SelectionChanged();
         return true;
     }
     // A new scene extent outline: the frame of the move mode takes it (Escape held: nothing).
@@ -1426,6 +1439,8 @@ void TfKvMapWindow::BoxFilter(QEvent *AEvent)
         Tatuk_SelectShapesInExtent(GIS(), v, extent);
     }
     FGISWnd->update();
+    if (FFeatureEditing)
+        FFeatureEditing->SelectionChanged();
 }
 
 void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)

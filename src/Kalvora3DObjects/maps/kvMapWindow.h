@@ -24,6 +24,7 @@ class QLabel;
 class QPainter;
 class TekKvMapControl;
 class TekKvMapExtent;
+class TekKvMapFeatureEditing;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -124,6 +125,8 @@ public:
     // and the scene object of an object layer is selected in the object
     // manager.
     void ShapeClicked(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
+    // Feature editing: the layer combo, the edit commands and the attribute windows.
+    TekKvMapFeatureEditing *FeatureEditing() const { return FFeatureEditing; }
 
 signals:
     // A camera or light source that the map shows moved in plan (its symbol
@@ -189,6 +192,8 @@ private:
     void PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle);
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
+    TekKvMapFeatureEditing *FFeatureEditing = nullptr;
+    friend class TekKvMapFeatureEditing;
 };
 
 // Makes the map objects open real windows.

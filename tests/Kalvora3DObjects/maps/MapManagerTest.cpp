@@ -402,18 +402,12 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     }
     EXPECT_EQ(Rows(lm->LayerList()), QStringList{"Wells 2025"});
 
-    // A shape file layer has its properties and source dialogs; the colour
-    // scale legend is for freeform layers only.
+    // A shape file layer has its properties, source and attribute table
+    // dialogs; the colour scale legend is for freeform layers only.
     EXPECT_TRUE(lm->Action("aLayerProperties")->isEnabled());
     EXPECT_TRUE(lm->Action("aLayerData")->isEnabled());
+    EXPECT_TRUE(lm->Action("aEditAttributesLayer")->isEnabled());
     EXPECT_FALSE(lm->Action("aLegend")->isEnabled());
-    // What needs dialogs of later steps is off and says why.
-    for (const char *name : {"aEditAttributesLayer"}) {
-        QAction *a = lm->Action(QString::fromLatin1(name));
-        ASSERT_NE(a, nullptr) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
-        EXPECT_FALSE(a->toolTip().isEmpty()) << name;
-    }
     lm->close();
     QTest::qWait(10);
     EXPECT_EQ(m.Window->LayerManager(), nullptr) << "the window forgets a closed manager";

@@ -416,10 +416,19 @@ TEST_F(MapWindow, OverlaysShowDigitizedPointsGridEditPolygonsAndOtherViewsPointe
     EXPECT_TRUE(redNear({500150, 6200010}));
     EXPECT_EQ(colourAt(shot, {500100, 6200300}), QColor(0, 0, 255)) << "the digitizer's colour";
     EXPECT_EQ(colourAt(shot, {500350, 6200350}), QColor(0, 255, 0)) << "the measure tool's colour";
-    EXPECT_EQ(colourAt(shot, {500400, 6200100}, 20), QColor(Qt::gray));
+    // The cross's one-pixel line, like the polygon's, lies on the row of its
+    // fractional position or the next.
+    const auto grayNear = [&](const TkvGisPoint &AAt, int ADX) {
+        const QPoint p = window->GIS()->MapToScreen(AAt).toPoint() + QPoint(ADX, 0);
+        for (int dy = -1; dy <= 1; ++dy)
+            if (QColor(shot.pixel(p + QPoint(0, dy))) == QColor(Qt::gray))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(grayNear({500400, 6200100}, 20));
     window->CursorMoved(window, 500200, 6200400, 0, false);
     shot = canvas->grab().toImage();
-    EXPECT_NE(colourAt(shot, {500200, 6200400}, 20), QColor(Qt::gray));
+    EXPECT_FALSE(grayNear({500200, 6200400}, 20));
     AppliedDigiCoordsList().Clear();
     SharedDigiCoords().Clear();
     MeasureDigiCoords().Clear();
