@@ -94,10 +94,12 @@ QString TThemesLLModel::ModeName(TLLLayerValue AValue)
 
 QString TThemesLLModel::DescriptionODV(const TLLODVSearch &F)
 {
-    const auto side = [](bool ABelow) { return ABelow ? QStringLiteral("value below: ") : QStringLiteral("value above: "); };
-    QString s = QStringLiteral("Models: ") + F.AODVObjectName + LLDirection(F.ASearchTopDown) + QStringLiteral(" | Z at ")
-                + ModeName(F.AResultXYZPointValue) + QStringLiteral(" | Target layer ") + side(F.ATargetLayerResIsbelow)
-                + LLNumber(F.ATargetLayerResistivity)
+    const auto side = [](bool ABelow) {
+        return ABelow ? QStringLiteral("value below: ") : QStringLiteral("value above: ");
+    };
+    QString s = QStringLiteral("Models: ") + F.AODVObjectName + LLDirection(F.ASearchTopDown)
+                + QStringLiteral(" | Z at ") + ModeName(F.AResultXYZPointValue) + QStringLiteral(" | Target layer ")
+                + side(F.ATargetLayerResIsbelow) + LLNumber(F.ATargetLayerResistivity)
                 + LLLimits(F.ATargetLayerMinThickness, F.ATargetLayerMaxThickness, false);
     if (F.AUsePrevProps)
         s += QStringLiteral(" | Previous layer ") + side(F.APrevLayerResIsbelow) + LLNumber(F.APreviousLayerResistivity)

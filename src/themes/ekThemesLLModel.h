@@ -15,16 +15,17 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 enum class TLLLayerValue { llTop, llMiddle, llBottom };
 
 // The stacks of the object of that display name (nil when none).
-using TLLGetSimpleStacks = std::function<void(const QString &AObjectName, std::unique_ptr<ISimpleStacksIterator> &AStacks)>;
-using TLLGetCSVPersister = std::function<void(const QString &ACSVFileName, const QString &AParentName,
-                                              const QString &AObjectName, const QString &AFieldX,
-                                              const QString &AFieldY, const QString &AFieldZ,
-                                              const QString &AFieldZSTSD, const QString &AFieldV,
-                                              const QString &AFieldVSTD, std::shared_ptr<IPointPersister> &APointPerister)>;
+using TLLGetSimpleStacks =
+    std::function<void(const QString &AObjectName, std::unique_ptr<ISimpleStacksIterator> &AStacks)>;
+using TLLGetCSVPersister = std::function<void(
+    const QString &ACSVFileName, const QString &AParentName, const QString &AObjectName, const QString &AFieldX,
+    const QString &AFieldY, const QString &AFieldZ, const QString &AFieldZSTSD, const QString &AFieldV,
+    const QString &AFieldVSTD, std::shared_ptr<IPointPersister> &APointPerister)>;
 
 constexpr double LLOpenMax = std::numeric_limits<double>::max();
 
@@ -89,8 +90,8 @@ public:
         double Top = 0, Bottom = 0;
         QString Code;
     };
-    static bool FindGroupRun(const std::vector<TLLLayer> &ALayers, const QStringList &ACodes, double AMin,
-                             double AMax, bool ASearchTopDown, TLLLayerValue AMode, double &ADepth);
+    static bool FindGroupRun(const std::vector<TLLLayer> &ALayers, const QStringList &ACodes, double AMin, double AMax,
+                             bool ASearchTopDown, TLLLayerValue AMode, double &ADepth);
 
 private:
     void ExecuteGroupCalculation(const TLLWellSearch &AFilter, IPointPersister *APointThemePersister,

@@ -38,8 +38,7 @@ bool LSIEngineZones(const TekKvXYZPoints *APoints, const QStringList &ANames, TL
         TqmCoords regionStore;
         TekXYZProfileZone *zone = nullptr;
         TqmCoords *region = nullptr;
-        if (!const_cast<TekKvXYZPoints *>(APoints)->GetProfAndRegion(name, QString(), zone, region, *store,
-                                                                     regionStore)
+        if (!const_cast<TekKvXYZPoints *>(APoints)->GetProfAndRegion(name, QString(), zone, region, *store, regionStore)
             || !zone)
             return false;
         AZones.Zones.push_back(zone);

@@ -160,10 +160,9 @@ bool TThemesLSIModel::RunPass(int ACluster, const TLSIRunParams &AParams, const 
             return false;
         }
         std::vector<int> obs, modelsObs, modelsAll;
-        QString message = FDataFileEngine->GetConstraintIndices(ACluster, AParams.AStackDataKey, points,
-                                                                AParams.AMaxPointModelDist, 1.0,
-                                                                AParams.AProfileDataKeyList, AParams.AOutputEvery,
-                                                                obs, modelsObs, modelsAll);
+        QString message = FDataFileEngine->GetConstraintIndices(
+            ACluster, AParams.AStackDataKey, points, AParams.AMaxPointModelDist, 1.0, AParams.AProfileDataKeyList,
+            AParams.AOutputEvery, obs, modelsObs, modelsAll);
         if (message.isEmpty() && AParams.ACalcModeDepth) {
             TDataFileEngines::DropPointsWithoutTerrain(points, obs, modelsObs);
             if (obs.size() < 2)

@@ -129,9 +129,8 @@ bool TThemeLSIController::ShowWizardView(QObject *AOwner, const QString &AXYZPoi
     return true;
 }
 
-bool TThemeLSIController::ShowDeleteOrAcceptView(QObject *AOwner, TThemeOrigin AOriginType,
-                                                 const QString &AInputPoints, TOnDeleteLSIPoints AOnDeleteLSIPoints,
-                                                 TOnAccept OnAccept)
+bool TThemeLSIController::ShowDeleteOrAcceptView(QObject *AOwner, TThemeOrigin AOriginType, const QString &AInputPoints,
+                                                 TOnDeleteLSIPoints AOnDeleteLSIPoints, TOnAccept OnAccept)
 {
     TObjectList profiles, regions;
     TObjHandlingUtils::FillProfileList(profiles);
@@ -216,13 +215,13 @@ bool TThemeLLController::ShowWizardView(QObject *AOwner)
 }
 
 bool TThemeLLController::ShowWizardView(QObject *AOwner, const QString & /*AXYZPointsName*/,
-                                        TOnInsertAllPoints AOnInsertAllPoints, TOnDeleteLSIPoints /*AOnDeleteLSIPoints*/)
+                                        TOnInsertAllPoints AOnInsertAllPoints,
+                                        TOnDeleteLSIPoints /*AOnDeleteLSIPoints*/)
 {
     return ShowWizard(AOwner, std::move(AOnInsertAllPoints), true);
 }
 
-bool TThemeLLController::ShowDeleteOrAcceptView(QObject *, TThemeOrigin, const QString &, TOnDeleteLSIPoints,
-                                                TOnAccept)
+bool TThemeLLController::ShowDeleteOrAcceptView(QObject *, TThemeOrigin, const QString &, TOnDeleteLSIPoints, TOnAccept)
 {
     return true;
 }

@@ -83,7 +83,8 @@ TfrmThemesLLODVSearchFrameView::TfrmThemesLLODVSearchFrameView(QWidget *AParent)
     root->addWidget(target);
     auto *prev = new QGroupBox(QStringLiteral("Previous Layer Properties"));
     auto *pg = new QGridLayout(prev);
-    chkUsePrev = new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
+    chkUsePrev =
+        new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
     rbPrevValueBelow = new QRadioButton(QStringLiteral("Value Below"));
     rbPrevValueAbove = new QRadioButton(QStringLiteral("Value Above"));
     rbPrevValueAbove->setChecked(true);
@@ -104,9 +105,9 @@ TfrmThemesLLODVSearchFrameView::TfrmThemesLLODVSearchFrameView(QWidget *AParent)
     pg->addWidget(sePrevMaxThick, 4, 1);
     root->addWidget(prev);
     root->addWidget(LLWizardDirection(rbBottomUp, rbTopDown));
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{rbValueBelow, rbValueAbove, chkMinThick,
-                                                                       chkMaxThick, chkUsePrev, rbPrevValueBelow,
-                                                                       rbPrevValueAbove, chkPrevMinThick, chkPrevMaxThick})
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{rbValueBelow, rbValueAbove, chkMinThick, chkMaxThick, chkUsePrev,
+                                                  rbPrevValueBelow, rbPrevValueAbove, chkPrevMinThick, chkPrevMaxThick})
         connect(b, &QAbstractButton::toggled, this, [this] { UpdateEnabled(); });
     UpdateEnabled();
 }
@@ -123,8 +124,8 @@ void TfrmThemesLLODVSearchFrameView::UpdateEnabled()
     seMinThick->setEnabled(chkMinThick->isChecked());
     seMaxThick->setEnabled(chkMaxThick->isChecked());
     const bool prev = chkUsePrev->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{rbPrevValueBelow, rbPrevValueAbove, chkPrevMinThick,
-                                                       chkPrevMaxThick})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{rbPrevValueBelow, rbPrevValueAbove, chkPrevMinThick, chkPrevMaxThick})
         w->setEnabled(prev);
     sePrevValueBelow->setEnabled(prev && rbPrevValueBelow->isChecked());
     sePrevValueAbove->setEnabled(prev && rbPrevValueAbove->isChecked());
@@ -168,7 +169,8 @@ TfrmThemesLLWellSearchFrameView::TfrmThemesLLWellSearchFrameView(QWidget *AParen
     root->addWidget(target);
     auto *prev = new QGroupBox(QStringLiteral("Previous Layer Properties"));
     auto *pg = new QGridLayout(prev);
-    chkUsePrev = new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
+    chkUsePrev =
+        new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
     cbPrevSymbol = new QComboBox;
     chkPrevMinThick = new QCheckBox(QStringLiteral("Min. Thickness"));
     chkPrevMaxThick = new QCheckBox(QStringLiteral("Max. Thickness"));

@@ -224,9 +224,8 @@ TfrmThemesLSIWizardViewPython::TfrmThemesLSIWizardViewPython(
     mmWelcome->clear();
     for (const char *line :
          {"This wizards makes it easy to calculate new smart interpretation points", "",
-          "Extra information used in the calcualtion can be added in grids.", "",
-          "There are two calculation mode: ", "With or without calculation of relative uncertainties",
-          " on the elevation of the calculated points.",
+          "Extra information used in the calcualtion can be added in grids.", "", "There are two calculation mode: ",
+          "With or without calculation of relative uncertainties", " on the elevation of the calculated points.",
           "Finally the calculated points are added directly into the database with the interpretation points"})
         mmWelcome->appendPlainText(QString::fromLatin1(line));
 
@@ -338,8 +337,10 @@ TLSIRunParams TfrmThemesLSIWizardViewPython::CollectParams() const
     p.ACalcModeDepth = rbDepthCalcMode->isChecked();
     p.AMaxPointModelDist = seMaxPointModelDist->value();
     p.AOutputEvery = std::max(1, sedOutputEvery->value());
-    p.AUpperGridDataKey = chkUpperGrid->isEnabled() && chkUpperGrid->isChecked() ? cbbUpperGrid->currentText() : QString();
-    p.ALowerGridDataKey = chkLowerGrid->isEnabled() && chkLowerGrid->isChecked() ? cbbLowerGrid->currentText() : QString();
+    p.AUpperGridDataKey =
+        chkUpperGrid->isEnabled() && chkUpperGrid->isChecked() ? cbbUpperGrid->currentText() : QString();
+    p.ALowerGridDataKey =
+        chkLowerGrid->isEnabled() && chkLowerGrid->isChecked() ? cbbLowerGrid->currentText() : QString();
     p.AAttributeGridList = frmSelectGrids->OutputItems();
     if (chkUseProfiles->isChecked())
         p.AProfileDataKeyList = frmSelectProfiles->OutputItems();
@@ -432,8 +433,8 @@ void TfrmThemesLSIWizardViewPython::closeEvent(QCloseEvent *AEvent)
 
 TfrmThemesLSIDeletePoints::TfrmThemesLSIDeletePoints(QWidget *AOwner, TThemeOrigin AOriginType,
                                                      const QStringList &AProfileList, const QStringList &ARegionList,
-                                                     const QString &AInputPoints,
-                                                     TOnDeleteLSIPoints AOnDeleteLSIPoints, TOnAccept AOnAccept)
+                                                     const QString &AInputPoints, TOnDeleteLSIPoints AOnDeleteLSIPoints,
+                                                     TOnAccept AOnAccept)
     : QDialog(AOwner),
       FOriginType(AOriginType),
       FOnDeleteLSIPoints(std::move(AOnDeleteLSIPoints)),

@@ -571,8 +571,8 @@ void TfKvYZPointsEditorForm::BuildPages()
     for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         Disable(QString::fromLatin1(n), {kvcap::ThemeDBImport});
     Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
-    for (const char *n :
-         {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept", "aThemeWLDelete", "aThemeWLAccept", "aThemeDeletePoints"})
+    for (const char *n : {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept", "aThemeWLDelete", "aThemeWLAccept",
+                          "aThemeDeletePoints"})
         Disable(QString::fromLatin1(n), {kvcap::ThemeSmartInterpretation});
 }
 
