@@ -9,6 +9,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvODVModels.h"
+#include "kvWells.h"
+#include "qmSymbols.h"
 #include "kvWizardControl.h"
 #include "kvXYZPointsEditorForm.h"
 
@@ -149,6 +151,103 @@ TEST(LocateLayerEditor, FoundLayersGoIntoTheEditedSetAndAreSaved)
     QApplication::processEvents();
     const QString saved = Sqlite(f.Db, "SELECT count(*) FROM points WHERE origintype = 3 AND accepted = 1;");
     EXPECT_EQ(saved.split('\n', Qt::SkipEmptyParts).last().toInt(), int(expected.size())) << saved.toStdString();
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        g->SetThemeFactory(nullptr);
+        g->SetWaterLevelFactory(nullptr);
+        g->SetDrawDownFactory(nullptr);
+    }
+    ResetProjectSettings();
+}
+
+namespace {
+
+class LLEditorWells : public TekKvWells
+{
+public:
+    using TekKvWells::TekKvWells;
+    bool GetOnline() override { return true; }
+};
+
+} // namespace
+
+TEST(LocateLayerEditor, LithologyGroupRunsOfWellsWithTheirIdentifiers)
+{
+    NEED_SQLITE();
+    TEditFixture f{false};
+    InstallXYZPointsEditing();
+    CreateThemeFactories(*KalvoraGlobal());
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 506000, 6099000, 6105000, -100, 100);
+    ASSERT_TRUE(f.Make());
+    f.Set->SetDisplayName(QStringLiteral("Picks"));
+    auto *wells = new LLEditorWells(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(wells);
+    wells->SetDisplayName(QStringLiteral("Boreholes"));
+    wells->Symbols()->AddNew(1, QStringLiteral("sand"), QStringLiteral("Sand"), 0);
+    wells->Symbols()->AddNew(2, QStringLiteral("clay"), QStringLiteral("Clay"), 0);
+    wells->Symbols()->AddNew(3, QStringLiteral("till"), QStringLiteral("Till"), 0);
+    // B1: SAND 0-2, CLAY 2-5, clay 5-6, SAND 6-9 (a run of 4 m); B2: a 2 m run only; B3: clay 1-4 then till 4-8.
+    const std::vector<std::pair<QString, std::vector<std::tuple<float, float, const char *>>>> holes = {
+        {"B1", {{0, 2, "SAND"}, {2, 5, "CLAY"}, {5, 6, "clay"}, {6, 9, "SAND"}}},
+        {"B2", {{0, 3, "SAND"}, {3, 5, "CLAY"}, {5, 9, "SAND"}}},
+        {"B3", {{0, 1, "SAND"}, {1, 4, "clay"}, {4, 8, "TILL"}}}};
+    for (size_t h = 0; h < holes.size(); ++h) {
+        auto s = wells->CreateStack();
+        s->SetIDStr(holes[h].first);
+        s->SetEasting(500000 + 100.0 * double(h));
+        s->SetNorthing(6100000);
+        s->SetElevation(20);
+        TekKvCylinderStack *stack = wells->AddStack(std::move(s));
+        for (const auto &[top, bottom, code] : holes[h].second) {
+            auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
+            info->Top = top;
+            info->Bottom = bottom;
+            info->Code = QString::fromLatin1(code);
+        }
+    }
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set));
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    const int before = f.Set->PointCount();
+    QString refused;
+    LLEditorOnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->rbWellGroup->setChecked(true);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_EQ(w->Wizard->ActivePage(), w->PageWellGroups);
+        // No lithology chosen: the page stays; min not below max: refused.
+        EXPECT_FALSE(w->Wizard->GoNext());
+        w->frmGroupLiths->AddSelected({QStringLiteral("CLAY_Clay")});
+        w->chkGroupMin->setChecked(true);
+        w->seGroupMin->setValue(2.5);
+        w->chkGroupMax->setChecked(true);
+        w->seGroupMax->setValue(2.5);
+        EXPECT_FALSE(w->Wizard->GoNext());
+        refused = f.Answers.Texts.value(f.Answers.Texts.size() - 1);
+        w->seGroupMax->setValue(10);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->rbMidLayer->setChecked(true);
+        w->Wizard->FinishButton()->click();
+    });
+    f.Answers.SetAnswer(TModalResult::mrOk);
+    form->Action(QStringLiteral("aThemeLocateLayer"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(refused, "Max thickness must be larger than min thickness.");
+    ASSERT_EQ(f.Set->PointCount() - before, 2) << f.Answers.Texts.join('|').toStdString();
+    const TekXYZPoint &b1 = f.Set->Point(before);
+    EXPECT_EQ(b1.SnapID, "B1 | Lith: CLAY");
+    EXPECT_DOUBLE_EQ(b1.Elevation, 16);
+    EXPECT_EQ(b1.OriginType, TThemeOrigin::porWellLayers);
+    EXPECT_EQ(b1.ImportDescription,
+              "Wells: Boreholes | Lith: CLAY | Search from top | Z at Middle | Min Thick: 2.5 | Max Thick: 10");
+    const TekXYZPoint &b3 = f.Set->Point(before + 1);
+    EXPECT_EQ(b3.SnapID, "B3 | Lith: CLAY");
+    EXPECT_DOUBLE_EQ(b3.Easting, 500200);
+    EXPECT_DOUBLE_EQ(b3.Elevation, 17.5);
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         g->SetThemeFactory(nullptr);
         g->SetWaterLevelFactory(nullptr);

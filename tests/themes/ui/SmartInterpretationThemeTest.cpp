@@ -13,6 +13,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvODVModels.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvWizardControl.h"
 #include "kvXYZPointsEditorForm.h"
 
@@ -533,4 +535,102 @@ TEST_F(SmartInterpretationTheme, FailingCancelledAndMissingCalculatorsAddNothing
     EXPECT_TRUE(wizard->ProgressLines().contains("The 1D model object \"Gone\" does not exist."));
     wizard->close();
     QApplication::processEvents();
+}
+
+TEST_F(SmartInterpretationTheme, DepthModeTakesDepthsBelowTheTerrainAndDropsPointsOverBlanks)
+{
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form);
+    SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 10, 12);
+    // A terrain of 31 x 31 nodes 10 m apart, blank at the fourth point (500030, 6100060).
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(499900, 6099900, 500200, 6100200, 31, 31);
+    for (int j = 0; j < 31; ++j)
+        for (int i = 0; i < 31; ++i)
+            grid->SetValue(i, j, 25 + 0.01 * i + 0.02 * j);
+    grid->SetValueBlank(13, 16, 0);
+    auto *terrain = new TekKvSurface(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(terrain);
+    terrain->SetDisplayName(QStringLiteral("Terrain"));
+    terrain->SetGrid(std::move(grid));
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
+
+    TfrmThemesLSIWizardViewPython *wizard = OpenWizard(form);
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(wizard->rbDepthCalcMode->isEnabled());
+    wizard->rbDepthCalcMode->setChecked(true);
+    wizard->frmInputModels->rbNoCalc->setChecked(true);
+    wizard->chkAutoCleanProgress->setChecked(true);
+    Execute(wizard);
+    const QStringList progress = wizard->ProgressLines();
+    EXPECT_TRUE(progress.contains("Read 4 observations and 115 models")) << progress.join('\n').toStdString();
+    // Depths below the terrain: 25 + 0.01 i + 0.02 j minus the elevation, for the points kept.
+    const QStringList dobs = SIFileLines(TThemesLSIModel::WorkFolder() + "d_obs.csv");
+    ASSERT_EQ(dobs.size(), 4);
+    EXPECT_NEAR(dobs[1].toDouble(), 25 + 0.01 * 11 + 0.02 * 12 - 11.5, 1e-9);
+    EXPECT_NEAR(dobs[3].toDouble(), 25 + 0.01 * 14 + 0.02 * 18 - 5, 1e-9);
+    EXPECT_EQ(SIFileLines(TThemesLSIModel::WorkFolder() + "M_obs.csv").size(), 4);
+    // The points: model elevation minus the estimated depth.
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("/usr/bin/python3"),
+                                 {"-c", SIIndependentEstimator, TThemesLSIModel::WorkFolder(), "False", "True"}, &out),
+              0)
+        << out.toStdString();
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(SICountOrigin(f.Set, TThemeOrigin::porLSIODVModels), int(lines.size()));
+    int k = 0;
+    for (int i = 0; i < f.Set->PointCount(); ++i)
+        if (f.Set->Point(i).OriginType == TThemeOrigin::porLSIODVModels) {
+            const QStringList v = lines[k++].split(' ');
+            EXPECT_NEAR(f.Set->Point(i).Elevation, v[2].toDouble(), 1e-9);
+        }
+    wizard->close();
+    QApplication::processEvents();
+}
+
+TEST_F(SmartInterpretationTheme, DeleteOrAcceptFormsNameTheirOriginAndChangeOnlyThosePoints)
+{
+    const TOnDeleteLSIPoints del = [](TThemeOrigin, const QString &, const QString &, bool) {};
+    const TOnAccept acc = [](const QString &, const QString &, bool, TThemeOrigin, TThemeOrigin) {};
+    const struct
+    {
+        TThemeOrigin Origin;
+        bool Delete;
+        const char *Caption, *Button;
+    } cases[] = {
+        {TThemeOrigin::porLSIODVModels, true, "Delete Unaccepted SI Points: Picks", "Delete SI Points"},
+        {TThemeOrigin::porWellWaterLevel, true, "Delete Water Levels: Picks", "Delete Unaccepted Water Levels"},
+        {TThemeOrigin::porManually, true, "Delete All Points: Picks", "Delete All Points"},
+        {TThemeOrigin::porLSIODVModels, false, "Accept SI Points: Picks", "Accept SI Points"},
+        {TThemeOrigin::porWellWaterLevel, false, "Accept Water Levels: Picks", "Accept Water Levels"},
+    };
+    for (const auto &c : cases) {
+        TfrmThemesLSIDeletePoints form(nullptr, c.Origin, {}, {}, QStringLiteral("Picks"),
+                                       c.Delete ? del : TOnDeleteLSIPoints(), c.Delete ? TOnAccept() : acc);
+        EXPECT_EQ(form.windowTitle(), QString::fromLatin1(c.Caption));
+        EXPECT_EQ(form.bExecute->text(), QString::fromLatin1(c.Button));
+    }
+
+    // From the editor: the water levels' delete removes only the unaccepted water levels.
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form);
+    const int before = f.Set->PointCount();
+    f.Set->EditAddThemeAllPoints({500100, 500110}, {6100100, 6100110}, {3, 4}, {}, nullptr,
+                                 TThemeOrigin::porWellWaterLevel, false, QString(), QString());
+    f.Set->EditAddThemeAllPoints({500120}, {6100120}, {5}, {}, nullptr, TThemeOrigin::porWellWaterLevel, true,
+                                 QString(), QString());
+    ASSERT_EQ(f.Set->PointCount(), before + 3);
+    QString caption;
+    SIOnNextModal<TfrmThemesLSIDeletePoints>([&](TfrmThemesLSIDeletePoints *d) {
+        caption = d->windowTitle();
+        d->bExecute->click();
+        d->bClose->click();
+    });
+    form->Action(QStringLiteral("aThemeWLDelete"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(caption, "Delete Water Levels: Picks");
+    EXPECT_EQ(f.Set->PointCount(), before + 1);
+    bool accepted = false;
+    EXPECT_EQ(SICountOrigin(f.Set, TThemeOrigin::porWellWaterLevel, &accepted), 1);
+    EXPECT_TRUE(accepted);
 }
