@@ -7,6 +7,7 @@
 
 #include "TestUtils.h"
 #include "ekThemesDDView.h"
+#include "kvWizardControl.h"
 #include "ekThemesLLWizardView.h"
 #include "ekThemesWizardFrames.h"
 #include "kvODVModels.h"
@@ -27,6 +28,7 @@
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <array>
 #include <QApplication>
 #include <QComboBox>

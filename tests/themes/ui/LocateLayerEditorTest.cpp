@@ -4,6 +4,8 @@
 #include "XYZPointsEditFixture.h"
 
 #include "ekThemeControllerFactory.h"
+#include "ekFrameSelectOrderedList.h"
+#include "ekThemesWizardFrames.h"
 #include "ekThemesLLWizardView.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -15,6 +17,7 @@
 #include "kvXYZPointsEditorForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QListWidget>

@@ -6,6 +6,7 @@
 #include "XYZPointsEditFixture.h"
 
 #include "ekThemeControllerFactory.h"
+#include "ekThemesWizardFrames.h"
 #include "ekThemesLSIDataFileEngines.h"
 #include "ekThemesLSIModel.h"
 #include "ekThemesLSIWizardView.h"
@@ -19,6 +20,7 @@
 #include "kvXYZPointsEditorForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
