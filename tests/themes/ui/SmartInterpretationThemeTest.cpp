@@ -637,3 +637,65 @@ TEST_F(SmartInterpretationTheme, DeleteOrAcceptFormsNameTheirOriginAndChangeOnly
     EXPECT_EQ(SICountOrigin(f.Set, TThemeOrigin::porWellWaterLevel, &accepted), 1);
     EXPECT_TRUE(accepted);
 }
+
+namespace {
+
+// Marks the models of the named object with their column modulo three.
+class SIFakeClusters : public IClusterInterface, public IClusterFactory
+{
+public:
+    void ShowView(QObject *) override {}
+    void ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo) override
+    {
+        Applied << AModels + "/" + AClusterGUID.toString();
+        if (TekKvODVModels *m = TDataFileEngines::GetODVModels(AModels))
+            for (int i = 0; i < m->StackCount(); ++i)
+                m->Model(i)->Cluster = (i % 10) % 3;
+        AClusterNo = 3;
+    }
+    std::shared_ptr<IClusterInterface> GetClusterController() override
+    {
+        return std::shared_ptr<IClusterInterface>(std::shared_ptr<IClusterInterface>(), this);
+    }
+    QStringList Applied;
+};
+
+} // namespace
+
+TEST_F(SmartInterpretationTheme, AClusterSetRunsOncePerCluster)
+{
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form);
+    SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 10, 12);
+    auto clusters = std::make_shared<SIFakeClusters>();
+    KalvoraGlobal()->SetClusterFactory(clusters);
+    TDataFileEngines engine(nullptr);
+    TThemesLSIModel model(&engine);
+    QStringList progress;
+    QList<bool> completed;
+    const QUuid view = QUuid::createUuid();
+    model.AddCalculationProgressListener(view, [&](const QString &AValue) { progress << AValue; });
+    model.AddCalculationCompleteListener(view, [&](bool AValue) { completed << AValue; });
+    TLSIRunParams p;
+    p.AClusterGUID = QUuid::createUuid();
+    p.AStackDataKey = QStringLiteral("AEM");
+    p.APointDataKey = QStringLiteral("Picks");
+    std::vector<double> xs;
+    model.ExecuteSITheme(p, [&](const TArrayOfDouble &AX, const TArrayOfDouble &, const TArrayOfDouble &,
+                                const TArrayOfDouble &, const QStringList *, TThemeOrigin AOrigin, bool AAccepted,
+                                const QString &, const QString &) {
+        EXPECT_EQ(AOrigin, TThemeOrigin::porLSIODVModels);
+        EXPECT_FALSE(AAccepted);
+        xs.insert(xs.end(), AX.begin(), AX.end());
+    });
+    KalvoraGlobal()->SetClusterFactory(nullptr);
+    EXPECT_EQ(clusters->Applied, QStringList{"AEM/" + p.AClusterGUID.toString()});
+    EXPECT_EQ(completed, QList<bool>({true, true, true})) << progress.join('\n').toStdString();
+    QStringList passes;
+    for (const QString &l : progress)
+        if (l.startsWith("Running cluster "))
+            passes << l;
+    EXPECT_EQ(passes, QStringList({"Running cluster 1", "Running cluster 2", "Running cluster 3"}));
+    // Every model but the five next to a point gets one point, in the pass of its cluster.
+    EXPECT_EQ(xs.size(), 115u);
+}
