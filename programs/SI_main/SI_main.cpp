@@ -32,6 +32,7 @@
 // be written. Progress goes to standard output, one line per step.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -183,7 +184,10 @@ int main(int argc, char **argv)
             dist2[i] = dx * dx + dy * dy;
         }
         std::iota(order.begin(), order.end(), std::size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dist2[a] < dist2[b]; });
+        // The k nearest, ties by line order.
+        std::partial_sort(
+            order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+            [&](std::size_t a, std::size_t b) { return dist2[a] < dist2[b] || (dist2[a] == dist2[b] && a < b); });
         double sw = 0, sv = 0, ss = 0, sv2 = 0;
         for (std::size_t q = 0; q < k; ++q) {
             const std::size_t i = order[q];

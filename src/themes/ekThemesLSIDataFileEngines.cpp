@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -57,6 +58,103 @@ bool LSIEngineWithin(double AX, double AY, const TLSIEngineZones &AZones)
     return false;
 }
 
+// The candidate models in square cells: the nearest model of a position is
+// found ring by ring around its cell; on equal distances the earlier model
+// wins, as in a scan of the list in order.
+class TLSIEngineGrid
+{
+public:
+    TLSIEngineGrid(const TekKvODVModels &AModels, const std::vector<int> &ACandidates) : FModels(AModels)
+    {
+        if (ACandidates.empty())
+            return;
+        double minX = std::numeric_limits<double>::max(), minY = minX;
+        double maxX = -minX, maxY = -minX;
+        for (const int c : ACandidates) {
+            const TekKvODVModel *m = AModels.Model(c);
+            minX = std::min(minX, m->Easting());
+            maxX = std::max(maxX, m->Easting());
+            minY = std::min(minY, m->Northing());
+            maxY = std::max(maxY, m->Northing());
+        }
+        const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
+        FCell = std::max(std::sqrt(w * h / double(ACandidates.size())), std::max(w, h) / 4096);
+        FMinX = minX;
+        FMinY = minY;
+        FNX = int(w / FCell) + 1;
+        FNY = int(h / FCell) + 1;
+        FStart.assign(size_t(FNX) * size_t(FNY) + 1, 0);
+        for (const int c : ACandidates)
+            ++FStart[CellOf(c) + 1];
+        for (size_t i = 1; i < FStart.size(); ++i)
+            FStart[i] += FStart[i - 1];
+        FItems.resize(ACandidates.size());
+        std::vector<int> fill(FStart.begin(), FStart.end() - 1);
+        for (const int c : ACandidates) // in list order: each cell keeps the order
+            FItems[size_t(fill[CellOf(c)]++)] = c;
+    }
+
+    // The nearest candidate (-1 without any) and its distance.
+    int Nearest(double AX, double AY, double &ADistance) const
+    {
+        int best = -1;
+        double bestD2 = std::numeric_limits<double>::max();
+        ADistance = std::sqrt(bestD2);
+        if (FItems.empty())
+            return -1;
+        const int cx = std::clamp(int(std::floor((AX - FMinX) / FCell)), -1, FNX);
+        const int cy = std::clamp(int(std::floor((AY - FMinY) / FCell)), -1, FNY);
+        const int maxRing = std::max({cx + 1, FNX - cx, cy + 1, FNY - cy}) + 1;
+        for (int r = 0; r <= maxRing; ++r) {
+            // Positions beyond ring r - 1 lie at least (r - 1) cells away.
+            if (best >= 0 && r >= 2 && std::sqrt(bestD2) < double(r - 1) * FCell)
+                break;
+            for (int j = cy - r; j <= cy + r; ++j) {
+                if (j < 0 || j >= FNY)
+                    continue;
+                const bool edgeRow = j == cy - r || j == cy + r;
+                for (int i = cx - r; i <= cx + r; i += edgeRow ? 1 : 2 * r) {
+                    if (i >= 0 && i < FNX)
+                        Visit(size_t(j) * size_t(FNX) + size_t(i), AX, AY, best, bestD2);
+                    if (r == 0)
+                        break;
+                }
+            }
+        }
+        if (best >= 0)
+            ADistance = std::sqrt(bestD2);
+        return best;
+    }
+
+private:
+    size_t CellOf(int AModel) const
+    {
+        const TekKvODVModel *m = FModels.Model(AModel);
+        const int i = std::clamp(int((m->Easting() - FMinX) / FCell), 0, FNX - 1);
+        const int j = std::clamp(int((m->Northing() - FMinY) / FCell), 0, FNY - 1);
+        return size_t(j) * size_t(FNX) + size_t(i);
+    }
+    void Visit(size_t ACell, double AX, double AY, int &ABest, double &ABestD2) const
+    {
+        for (int k = FStart[ACell]; k < FStart[ACell + 1]; ++k) {
+            const int c = FItems[size_t(k)];
+            const TekKvODVModel *m = FModels.Model(c);
+            const double dx = m->Easting() - AX, dy = m->Northing() - AY;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < ABestD2 || (d2 == ABestD2 && c < ABest)) {
+                ABestD2 = d2;
+                ABest = c;
+            }
+        }
+    }
+
+    const TekKvODVModels &FModels;
+    double FCell = 1, FMinX = 0, FMinY = 0;
+    int FNX = 0, FNY = 0;
+    std::vector<int> FStart;
+    std::vector<int> FItems;
+};
+
 } // namespace
 
 void TDataFileEngines::GetXYZPoints(const QString &APointObjectName, TekKvXYZPoints *&AXYZPoints) const
@@ -91,23 +189,13 @@ QString TDataFileEngines::GetConstraintIndices(int AClusterID, const QString &AM
             candidates.push_back(i);
     }
     std::vector<char> covered(size_t(models->StackCount()), 0);
+    const TLSIEngineGrid grid(*models, candidates);
     for (int p = 0; p < XYZPoints->PointCount(); ++p) {
         const TekXYZPoint &pt = XYZPoints->Point(p);
         if (pt.OriginType == TThemeOrigin::porLSIODVModels || !LSIEngineWithin(pt.Easting, pt.Northing, zones))
             continue;
-        // The nearest candidate; the earlier one on equal distances.
-        int best = -1;
-        double bestD2 = std::numeric_limits<double>::max();
-        for (const int c : candidates) {
-            const TekKvODVModel *m = models->Model(c);
-            const double dx = m->Easting() - pt.Easting, dy = m->Northing() - pt.Northing;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 < bestD2) {
-                bestD2 = d2;
-                best = c;
-            }
-        }
-        const double d = std::sqrt(bestD2);
+        double d = 0;
+        const int best = grid.Nearest(pt.Easting, pt.Northing, d);
         if (best < 0)
             continue;
         if (d < AMaxPointModelDist) {

@@ -699,3 +699,54 @@ TEST_F(SmartInterpretationTheme, AClusterSetRunsOncePerCluster)
     // Every model but the five next to a point gets one point, in the pass of its cluster.
     EXPECT_EQ(xs.size(), 115u);
 }
+
+TEST_F(SmartInterpretationTheme, NearestModelEqualsAScanOfTheListWithTheEarlierModelOnTies)
+{
+    ASSERT_TRUE(f.Make());
+    f.Set->SetDisplayName(QStringLiteral("Picks"));
+    ASSERT_TRUE(f.Set->RefreshData());
+    auto *models = new SITestModels(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(models);
+    models->SetDisplayName(QStringLiteral("Ties"));
+    std::vector<std::pair<double, double>> at;
+    // Equidistant pairs and duplicates next to the points, a far line and scattered models.
+    at = {{500010, 6100010},   {500010, 6100030},   {500040, 6100080},       {500040, 6100080},
+          {500030.5, 6100060}, {500029.5, 6100060}, {500000.125, 6100010.5}, {500000.125, 6099990.5}};
+    for (int i = 0; i < 500; ++i)
+        at.push_back({510000 + i * 3.0, 6100000});
+    unsigned seed = 12345;
+    for (int i = 0; i < 1500; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = 499000 + (seed >> 8) % 3000;
+        seed = seed * 1103515245u + 12345u;
+        at.push_back({x, 6099000 + (seed >> 8) % 3000 + 0.5});
+    }
+    for (const auto &[x, y] : at) {
+        auto s = models->CreateStack();
+        s->SetEasting(x);
+        s->SetNorthing(y);
+        TekKvCylinderStack *st = models->AddStack(std::move(s));
+        static_cast<TekKvCylinderLayerODVInfo *>(st->CylinderLayerInfos()->Add(st))->Rho = 10;
+    }
+    TDataFileEngines engine(nullptr);
+    std::vector<int> obs, nearest, all;
+    engine.GetConstraintIndices(-1, "Ties", f.Set, 1e9, 1, {}, 1, obs, nearest, all);
+    ASSERT_EQ(obs.size(), 5u);
+    for (size_t k = 0; k < obs.size(); ++k) {
+        const TekXYZPoint &p = f.Set->Point(obs[k]);
+        int best = -1;
+        double bestD2 = std::numeric_limits<double>::max();
+        for (size_t m = 0; m < at.size(); ++m) {
+            const double d2 = (at[m].first - p.Easting) * (at[m].first - p.Easting)
+                              + (at[m].second - p.Northing) * (at[m].second - p.Northing);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                best = int(m);
+            }
+        }
+        EXPECT_EQ(nearest[k], best) << k;
+    }
+    // The ties: (500000.125, 6100000.5) lies 10 m from models 6 and 7, (500010, 6100020) 10 m from 0 and 1,
+    // (500030, 6100060) 0.5 m from 4 and 5, (500040, 6100080) on the duplicates 2 and 3.
+    EXPECT_EQ(nearest, std::vector<int>({6, 0, 1, 4, 2}));
+}
