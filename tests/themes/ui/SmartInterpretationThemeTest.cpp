@@ -587,8 +587,11 @@ TEST_F(SmartInterpretationTheme, DepthModeTakesDepthsBelowTheTerrainAndDropsPoin
             const QStringList v = lines[k++].split(' ');
             EXPECT_NEAR(f.Set->Point(i).Elevation, v[2].toDouble(), 1e-9);
         }
-    wizard->close();
+    // The wizard never outlives its editor.
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(KalvoraEditor()->StopSession(f.Set));
     QApplication::processEvents();
+    EXPECT_EQ(SIOpenWizard(), nullptr);
 }
 
 TEST_F(SmartInterpretationTheme, DeleteOrAcceptFormsNameTheirOriginAndChangeOnlyThosePoints)

@@ -821,6 +821,9 @@ void TfKvYZPointsEditorForm::StoreMapSettings()
 
 void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
 {
+    // The smart interpretation wizard works on the set being edited: it closes with its session.
+    if (FLSICrtl && AValue != FKvXYZPoints)
+        FLSICrtl->OnCloseView();
     FInitializing = true;
     FKvXYZPoints = AValue;
     if (AValue) {
