@@ -79,16 +79,20 @@ std::shared_ptr<IWaterLevelInterface> TWaterLevelControllerFactory::GetWaterLeve
 
 TThemeLSIController::TThemeLSIController(TekKalvoraManager *AKalvoraManager)
     : FID(QUuid::createUuid()),
-      FDataFileEngine(std::make_unique<TDataFileEngines>(AKalvoraManager)),
-      FModel(std::make_unique<TThemesLSIModel>(FDataFileEngine.get()))
+      FDataFileEngine(std::make_shared<TDataFileEngines>(AKalvoraManager)),
+      FModel(std::make_shared<TThemesLSIModel>(FDataFileEngine.get()))
 {
     FWizardView = std::make_unique<TThemeModelessView<TfrmThemesLSIWizardViewPython>>(
-        FModel.get(), [](TfrmThemesLSIWizardViewPython *AWizard) { AWizard->deleteLater(); });
+        FModel.get(), [](TfrmThemesLSIWizardViewPython *AWizard) { AWizard->DisposeWhenIdle(); });
     // The wizard keeps answering while the calculator runs (its stop button).
     FModel->SetOnWaiting([] { QApplication::processEvents(QEventLoop::AllEvents, 50); });
 }
 
-TThemeLSIController::~TThemeLSIController() = default;
+TThemeLSIController::~TThemeLSIController()
+{
+    // An open wizard is stopped and released after its handlers (never deleted under a run).
+    OnCloseView();
+}
 
 TfrmThemesLSIWizardViewPython *TThemeLSIController::WizardView() const
 {
@@ -103,8 +107,11 @@ bool TThemeLSIController::ShowWizardView(QObject * /*AOwner*/)
 bool TThemeLSIController::ShowWizardView(QObject *AOwner, const QString &AXYZPointsName,
                                          TOnInsertAllPoints AOnInsertAllPoints, TOnDeleteLSIPoints AOnDeleteLSIPoints)
 {
-    TThemesLSIModel *model = FModel.get();
-    auto *owner = qobject_cast<QWidget *>(AOwner);
+    const std::shared_ptr<TThemesLSIModel> model = FModel;
+    const std::shared_ptr<TDataFileEngines> engine = FDataFileEngine;
+    // No parent: the wizard is released by the controller only, never under a run with its owner.
+    Q_UNUSED(AOwner);
+    QWidget *owner = nullptr;
     FWizardView->ShowWizardView(
         [&](TOnCloseView AOnClose) -> TfrmThemesLSIWizardViewPython * {
             TObjectList models, profiles, regions, grids;
@@ -116,12 +123,19 @@ bool TThemeLSIController::ShowWizardView(QObject *AOwner, const QString &AXYZPoi
             auto *w = new TfrmThemesLSIWizardViewPython(
                 owner, clusters, models.Names, {AXYZPointsName}, profiles.Names, regions.Names, grids.Names,
                 AOnDeleteLSIPoints, AOnInsertAllPoints,
-                [model](const TLSIRunParams &AParams, TOnInsertAllPoints AInsert) {
-                    model->ExecuteSITheme(AParams, std::move(AInsert));
+                [model, engine](const TLSIRunParams &AParams, TOnInsertAllPoints AInsert) {
+                    // Both stay alive while the run goes on.
+                    const std::shared_ptr<TThemesLSIModel> running = model;
+                    const std::shared_ptr<TDataFileEngines> files = engine;
+                    running->ExecuteSITheme(AParams, std::move(AInsert));
                 },
                 std::move(AOnClose));
             w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->SetOnCancelRun([model] { model->CancelCurrentCalculation(); });
+            const std::weak_ptr<TThemesLSIModel> weak = model;
+            w->SetOnCancelRun([weak] {
+                if (std::shared_ptr<TThemesLSIModel> m = weak.lock())
+                    m->CancelCurrentCalculation();
+            });
             return w;
         },
         [](TfrmThemesLSIWizardViewPython &AWizard) { AWizard.ShowWizard(); },

@@ -82,8 +82,9 @@ public:
 
 private:
     QUuid FID;
-    std::unique_ptr<TDataFileEngines> FDataFileEngine;
-    std::unique_ptr<TThemesLSIModel> FModel;
+    // Shared with the wizard's execute event: a run outlives a controller freed during it.
+    std::shared_ptr<TDataFileEngines> FDataFileEngine;
+    std::shared_ptr<TThemesLSIModel> FModel;
     std::unique_ptr<TThemeModelessView<TfrmThemesLSIWizardViewPython>> FWizardView;
 };
 

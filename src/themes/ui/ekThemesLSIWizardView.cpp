@@ -372,13 +372,26 @@ void TfrmThemesLSIWizardViewPython::ExecuteSI()
     }
     if (FOnExecuteSITheme) {
         SetRunning(true);
-        FOnExecuteSITheme(p, FOnInsertAllPoints);
+        const TOnLSIExecuteSITheme execute = FOnExecuteSITheme;
+        execute(p, FOnInsertAllPoints);
         SetRunning(false);
+        // Closed while the calculator ran (its editor closed): released now.
+        if (FDisposeAfterRun)
+            deleteLater();
     }
+}
+
+void TfrmThemesLSIWizardViewPython::DisposeWhenIdle()
+{
+    if (FRunning)
+        FDisposeAfterRun = true;
+    else
+        deleteLater();
 }
 
 void TfrmThemesLSIWizardViewPython::SetRunning(bool AValue)
 {
+    FRunning = AValue;
     bStopRun->setEnabled(AValue);
     Wizard->FinishButton()->setEnabled(!AValue);
     Wizard->CancelButton()->setEnabled(!AValue);

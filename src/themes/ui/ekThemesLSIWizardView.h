@@ -51,6 +51,8 @@ public:
     // The cancel hook of a running calculation (the stop button).
     void SetOnCancelRun(std::function<void()> AOnCancel) { FOnCancelRun = std::move(AOnCancel); }
     void SetRunning(bool AValue);
+    // Released at once, or after the run that is going on.
+    void DisposeWhenIdle();
     QStringList ProgressLines() const;
 
     TekWizardControl *Wizard = nullptr;
@@ -94,6 +96,8 @@ private:
     TOnCloseView FOnCloseView;
     std::function<void()> FOnCancelRun;
     bool FClosing = false;
+    bool FRunning = false;
+    bool FDisposeAfterRun = false;
 };
 
 class TfrmThemesLSIDeletePoints : public QDialog

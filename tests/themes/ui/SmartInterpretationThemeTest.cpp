@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -536,8 +537,29 @@ TEST_F(SmartInterpretationTheme, FailingCancelledAndMissingCalculatorsAddNothing
     wizard->cbbModels->setItemText(0, QStringLiteral("Gone"));
     Execute(wizard);
     EXPECT_TRUE(wizard->ProgressLines().contains("The 1D model object \"Gone\" does not exist."));
-    wizard->close();
+    wizard->cbbModels->setItemText(0, QStringLiteral("AEM"));
+
+    // The edit session ends while the calculator runs: the run stops, the wizard goes once it is over.
+    QPointer<TfrmThemesLSIWizardViewPython> guard(wizard);
+    auto *ender = new QTimer;
+    QObject::connect(ender, &QTimer::timeout, [this, wizard, ender] {
+        if (wizard->ProgressLines().contains("started") && wizard->bStopRun->isEnabled()) {
+            ender->stop();
+            ender->deleteLater();
+            f.Answers.SetAnswer(TModalResult::mrNo);
+            KalvoraEditor()->StopSession(f.Set);
+        }
+    });
+    wizard->lstProgress->clear();
+    ender->start(20);
+    clock.restart();
+    Execute(wizard);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(f.Set->PointCount(), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(SIOpenWizard(), nullptr);
 }
 
 TEST_F(SmartInterpretationTheme, DepthModeTakesDepthsBelowTheTerrainAndDropsPointsOverBlanks)
