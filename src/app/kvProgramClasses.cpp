@@ -218,8 +218,6 @@ void RegisterProgramClasses()
     // Point editing: its windows and dialogs, the session log, and the
     // regions and surfaces it looks up by name.
     InstallXYZPointsEditing();
-    // Map windows insert and select points of a set in its edit session.
-    InstallMapPointEditing();
     // "Properties..." of point sets; pointing at a document picture moves
     // the insert position of the set being edited.
     InstallXYZPointsPropertyForm();

@@ -21,6 +21,7 @@
 #include "kvCacheManager.h"
 #include "kvCylinderStacks.h"
 #include "kvWells.h"
+#include "kvXYZPoints.h"
 #include "kvFormatSettings.h"
 #include "qmLogFile.h"
 #include "qmUtils.h"
@@ -425,6 +426,13 @@ void TfViewer::BuildActions()
             });
         });
     }
+    // The sub-item editors of the selected point set's point under the mouse.
+    connect(Action(QStringLiteral("aEditorShowMetaPlane")), &QAction::triggered, this, [] {
+        Guarded(QStringLiteral("aEditorShowMetaPlane"), [] {
+            if (auto *points = dynamic_cast<TekKvXYZPoints *>(SelectedObject()))
+                points->ShowPointSubItemEditor(points->PointIndexOfPicked(PickedObject()));
+        });
+    });
     Add(QStringLiteral("aViewerODVInspect"), QStringLiteral("Inspect..."))->setVisible(false);
 
     // Inspecting a picked 1D model layer (UpdateActions shows and enables it).
@@ -596,6 +604,13 @@ void TfViewer::UpdateActions()
             blanking->setChecked(fence->BlankingActive());
             blanking->setText(fence->BlankingActive() ? QStringLiteral("Deactivate Blanking")
                                                       : QStringLiteral("Activate Blanking"));
+        }
+        {
+            auto *points = dynamic_cast<TekKvXYZPoints *>(s);
+            QAction *meta = Action(QStringLiteral("aEditorShowMetaPlane"));
+            meta->setVisible(points != nullptr);
+            if (KvCapabilities().Has(QString::fromLatin1(kvcap::ViewerPlaneDocEditor)))
+                meta->setEnabled(points && points->PointIndexOfPicked(picked) >= 0);
         }
         TekKvODVModel *model = PickedODVModel(picked);
         Action(QStringLiteral("aViewerODVInspect"))->setVisible(model != nullptr);

@@ -8,6 +8,7 @@
 #include "kvLog.h"
 #include "kvDatasetInfo.h"
 #include "kvFenceRegion.h"
+#include "kvFreeformLayer.h"
 #include "kvGis.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
@@ -163,6 +164,26 @@ void TObjHandlingUtils::FillClusterList(const QString &AODVName, QStringList &AN
         }
 }
 
+void TObjHandlingUtils::FillLayerList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvFreeformLayer>(AList, [](TekKvObject *o) { return FacadeOnlineEnabled(o); });
+}
+
+void TObjHandlingUtils::FillGrid3DList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvGrid3D>(
+        AList, [](TekKvObject *o) { return FacadeOnlineEnabled(o) && static_cast<TekKvGrid3D *>(o)->Discrete(); });
+}
+
+bool TObjHandlingUtils::FillSymbols3DGrid(const QString &AGrid3DName, TqmSymbols &ASymbols)
+{
+    auto *g = FacadeNamed<TekKvGrid3D>(AGrid3DName);
+    if (!g || !g->Symbols())
+        return false;
+    ASymbols.Assign(g->Symbols());
+    return true;
+}
+
 TekKvMap *TObjHandlingUtils::GetMap(const QString &AMapName)
 {
     const std::vector<TekKvMap *> maps = TekKalvoraManager::GetKvObjectsOf<TekKvMap>();
@@ -198,6 +219,29 @@ bool TObjHandlingUtils::GetGrid(const QString &ASurfaceName, TGrid &AGrid)
     if (!s || !s->Enabled() || !s->Grid())
         return false;
     AGrid.Assign(*s->Grid());
+    return true;
+}
+
+bool TObjHandlingUtils::GetLayerGrids(const QString &ALayerName, TGrid &ATop, TGrid &ABottom, bool &AHasBottom,
+                                      double &AFixedBottom)
+{
+    AHasBottom = false;
+    AFixedBottom = 0;
+    auto *layer = FacadeNamed<TekKvFreeformLayer>(ALayerName);
+    if (!layer || !GetGrid(layer->TopSurfaceName(), ATop))
+        return false;
+    AFixedBottom = layer->InifiniteBottom;
+    if (!layer->BotSurfaceName().isEmpty())
+        AHasBottom = GetGrid(layer->BotSurfaceName(), ABottom);
+    return true;
+}
+
+bool TObjHandlingUtils::GetGrid3D(const QString &AGrid3DName, TGrid &AGrid)
+{
+    auto *g = FacadeNamed<TekKvGrid3D>(AGrid3DName);
+    if (!g || !g->Enabled() || !g->Grid())
+        return false;
+    AGrid.Assign(*g->Grid());
     return true;
 }
 
@@ -251,6 +295,9 @@ TekKvSource *TFacadeSourceFactory::GetLocalDataSource(const QString &AFileName, 
     } else if (ext == QLatin1String("grd3")) {
         type = TekKvSourceType::stFile;
         sub = TekKvSourceSubType::sstFileGRD3;
+    } else if (ext == QLatin1String("sqlite")) {
+        type = TekKvSourceType::stAccess;
+        sub = TekKvSourceSubType::sstAccess;
     }
     TekKalvoraSourceManager *sm = KalvoraSourceManager();
     if (type == TekKvSourceType::stNone || !sm)
@@ -358,7 +405,7 @@ TekKvDataset *TFacadeDatasetFactory::GetDataset3DGrid(const QString &AName, TekK
 
 TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX,
                                                        const QString &AFieldY, const QString &AFieldZ, bool AZIsDepth,
-                                                       const QString &AFieldID)
+                                                       const QString &AFieldID, const QString &ATable)
 {
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     if (!dm || !ASource)
@@ -375,7 +422,7 @@ TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, con
     if (!AFieldID.isEmpty())
         ds->FieldNameID = AFieldID;
     ds->ZIsDepth = AZIsDepth;
-    ds->From = file;
+    ds->From = ATable.isEmpty() ? file : ATable;
     return ds;
 }
 

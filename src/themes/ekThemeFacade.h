@@ -67,6 +67,12 @@ public:
     // The cluster sets (names and GUID texts) of the group "Clusters" that apply
     // to the 1D model object; none while the program holds no clustering.
     static void FillClusterList(const QString &AODVName, QStringList &ANames, QStringList &AGUIDs);
+    // Freeform layer objects of the layer model (online and enabled).
+    static void FillLayerList(TObjectList &AList);
+    // Discrete (symbol) 3D grid objects (online and enabled).
+    static void FillGrid3DList(TObjectList &AList);
+    // The symbols of the 3D grid of that name into ASymbols; false when none.
+    static bool FillSymbols3DGrid(const QString &AGrid3DName, TqmSymbols &ASymbols);
 
     // The map of that exact name (case matters); nil when none.
     static TekKvMap *GetMap(const QString &AMapName);
@@ -78,6 +84,14 @@ public:
     static bool GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing);
     // A deep copy of the grid of the enabled surface of that name into AGrid.
     static bool GetGrid(const QString &ASurfaceName, TGrid &AGrid);
+    // Copies of the grids of the freeform layer of that name: its upper
+    // surface, its lower surface (AHasBottom false when the layer has none,
+    // ABottom then stays empty) and its fixed bottom elevation. False when no
+    // such layer or its upper surface is missing.
+    static bool GetLayerGrids(const QString &ALayerName, TGrid &ATop, TGrid &ABottom, bool &AHasBottom,
+                              double &AFixedBottom);
+    // A deep copy of the grid of the enabled 3D grid object of that name.
+    static bool GetGrid3D(const QString &AGrid3DName, TGrid &AGrid);
     // The grid file the enabled surface of that name reads (empty when its
     // dataset or source is missing); false when no such surface.
     static bool GetSurfaceGridFileName(const QString &ASurfaceName, QString &AFileName);
@@ -91,8 +105,8 @@ class TFacadeSourceFactory
 {
 public:
     // Finds (by its file, case ignored) or creates the source of a local
-    // file: .csv and .txt text files, .grd and .grd3 grid files. Nil for
-    // any other extension. AExisting tells whether it was found.
+    // file: .csv and .txt text files, .grd and .grd3 grid files, .sqlite
+    // result databases. Nil for any other extension. AExisting tells whether it was found.
     TekKvSource *GetLocalDataSource(const QString &AFileName, bool &AExisting);
     // Asks for an existing CSV or text file (grid files are not offered);
     // a chosen file becomes the info's source (empty when the file gives
@@ -110,9 +124,11 @@ public:
     // A new 3D grid dataset ("<name>_3D Grid", made unique) on the source.
     TekKvDataset *GetDataset3DGrid(const QString &AName, TekKvSource *ASource);
     // A new tabular point dataset on the source (named after its file, made
-    // unique) reading the given columns; the table is the source's file.
+    // unique) reading the given columns; the table is ATable, or the
+    // source's file when empty.
     TekKvDataset *GetDatasetTabular(TekKvSource *ASource, const QString &AFieldX, const QString &AFieldY,
-                                    const QString &AFieldZ, bool AZIsDepth, const QString &AFieldID);
+                                    const QString &AFieldZ, bool AZIsDepth, const QString &AFieldID,
+                                    const QString &ATable = QString());
 };
 
 class TFacadeObjectFactory

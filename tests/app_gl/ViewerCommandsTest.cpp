@@ -15,9 +15,14 @@
 #include "kvMainForm.h"
 #include "kvObjectUtils.h"
 #include "kvProgramClasses.h"
+#include "dataset/kvClientDataSet.h"
+#include "kvSubObjectPlaneForms.h"
+#include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
+#include "kvXYZPoints.h"
+#include "kvXYZPointsRender.h"
 #include "qmGrid.h"
 #include "qmUtils.h"
 
@@ -425,4 +430,123 @@ TEST_F(ViewerCommands, SaveCameraBookmarkAsksItsNameAndItsEntryMovesTheCameraBac
     EXPECT_NEAR(Camera()->Easting(), e, 0.01);
     EXPECT_NEAR(Camera()->Northing(), n, 0.01);
     bookmarks->Clear();
+}
+
+namespace {
+
+// Rows of two document pictures at the point "P1", by the point's world position.
+std::unique_ptr<TClientDataSet> ViewerMetaPlaneRows(const QString &AFile)
+{
+    auto d = std::make_unique<TClientDataSet>();
+    d->AddFieldDef(QStringLiteral("ID"), TFieldType::ftString, 20);
+    for (const char *f : {"X", "Y", "Z", "TOP", "BOT"})
+        d->AddFieldDef(QString::fromLatin1(f), TFieldType::ftFloat);
+    d->AddFieldDef(QStringLiteral("FILE"), TFieldType::ftString, 200);
+    d->CreateDataSet();
+    for (int i = 0; i < 2; ++i) {
+        d->Append();
+        d->SetAsString(QStringLiteral("ID"), QStringLiteral("P1"));
+        d->SetAsFloat(QStringLiteral("X"), kE + 40 * i);
+        d->SetAsFloat(QStringLiteral("Y"), kN);
+        d->SetAsFloat(QStringLiteral("Z"), 5);
+        d->SetAsFloat(QStringLiteral("TOP"), 60);
+        d->SetAsFloat(QStringLiteral("BOT"), 20);
+        d->SetAsString(QStringLiteral("FILE"), AFile);
+        d->Post();
+    }
+    return d;
+}
+
+std::vector<TfSubObjectPlaneDocItemEditor *> ShownDocumentEditors()
+{
+    std::vector<TfSubObjectPlaneDocItemEditor *> r;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TfSubObjectPlaneDocItemEditor *>(w); e && e->isVisible())
+            r.push_back(e);
+    return r;
+}
+
+} // namespace
+
+// "Show Meta Plane Editor (Ctrl+DblClick)" on a point of the selected set
+// that holds placed documents opens their editors; beside the points, or with
+// another object selected, it is not offered.
+TEST_F(ViewerCommands, MetaPlaneEditorOpensTheDocumentsOfThePickedPoint)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("log.png"));
+    QImage red(40, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    TekSubObjectTableProvider provider;
+    provider.GetTable = [&png](const QString &AName, TekSubObjectTable &ATable) {
+        if (AName != QStringLiteral("Logs"))
+            return false;
+        ATable.Data = ViewerMetaPlaneRows(png);
+        ATable.FieldNameID = QStringLiteral("ID");
+        ATable.FieldNameX = QStringLiteral("X");
+        ATable.FieldNameY = QStringLiteral("Y");
+        ATable.FieldNameZ = QStringLiteral("Z");
+        return true;
+    };
+    const TekSubObjectTableProvider before = SubObjectTableProvider();
+    SetSubObjectTableProvider(provider);
+
+    auto *set = new TekKvXYZPoints;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, set);
+    set->SetDisplayName(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> points;
+    for (int i = 0; i < 2; ++i) {
+        TekXYZPoint p = set->CreatePoint();
+        p.IDStr = QStringLiteral("P%1").arg(i + 1);
+        p.Easting = kE + 400 * i;
+        p.Northing = kN;
+        p.Elevation = 5;
+        p.OrigElevation = 5;
+        p.ValueScaleX = p.ValueScaleY = p.ValueScaleZ = 1;
+        points.push_back(p);
+    }
+    // Drawn as a cloud of large dots: the view picks the point under the mouse.
+    set->GLPointsSimple()->SetVisible(true);
+    set->GLPointsSimple()->SetPointSize(12);
+    set->SetPoints(std::move(points));
+    ASSERT_EQ(set->GLPointsSimple()->PointCount(), 2);
+    auto owned = std::make_unique<TekSubObjectPlaneDoc>(set);
+    TekSubObjectPlaneDoc *doc = owned.get();
+    set->SubObjects()->Add(std::move(owned));
+    doc->SetDatasetName(QStringLiteral("Logs"));
+    doc->FieldURL = QStringLiteral("FILE");
+    doc->FieldZMax = QStringLiteral("TOP");
+    doc->FieldZMin = QStringLiteral("BOT");
+    set->SubObjects()->RefreshData();
+    ASSERT_NE(set->PointSubItems(0), nullptr);
+
+    QAction *meta = Command("aEditorShowMetaPlane");
+    ASSERT_NE(meta, nullptr);
+    Select(set);
+    LookAndClick(kE, kN, 5);
+    ASSERT_EQ(set->PointIndexOfPicked(viewer->KalvoraViewer()->PickedObject()), 0) << PickedClass().toStdString();
+    QMenu *menu = Popup();
+    EXPECT_TRUE(InMenu(menu, meta));
+    EXPECT_TRUE(meta->isVisible());
+    ASSERT_TRUE(meta->isEnabled()) << meta->toolTip().toStdString();
+    meta->trigger();
+    Pump();
+    const std::vector<TfSubObjectPlaneDocItemEditor *> shown = ShownDocumentEditors();
+    ASSERT_EQ(shown.size(), 2u);
+    for (TfSubObjectPlaneDocItemEditor *e : shown)
+        EXPECT_EQ(e->Item()->SubItemsHost(), static_cast<IekSubItemsHost *>(set->SubItemsHost(QStringLiteral("P1"))));
+
+    // Beside every point: shown for the set, but not enabled.
+    LookAndClick(kE + 200, kN + 3000, 5);
+    Popup();
+    EXPECT_TRUE(meta->isVisible());
+    EXPECT_FALSE(meta->isEnabled());
+    // Another object selected: not shown.
+    Select(TekKalvoraManager::Scene()->KvRootObject());
+    Popup();
+    EXPECT_FALSE(meta->isVisible());
+    for (TfSubObjectPlaneDocItemEditor *e : shown)
+        e->close();
+    SetSubObjectTableProvider(before);
 }

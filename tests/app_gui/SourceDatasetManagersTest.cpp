@@ -16,6 +16,9 @@
 #include "kvDatasetManagerEditor.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetTypeEditors.h"
+#include "dataset/kvDataSet.h"
+#include "kvDatasetWells.h"
+#include "kvKalvoraSettings.h"
 #include "kvExtentFrame.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
@@ -32,6 +35,7 @@
 #include "kvSqlConnection.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
+#include "kvWellDatasetDialog.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
 
@@ -772,4 +776,99 @@ TEST_F(SourceDatasetManagers, GridDatasetOfAWebServiceSourcePicksItsGridFromTheS
     EXPECT_TRUE(ds->GetData());
     EXPECT_EQ(stub.Calls.size(), calls);
     ds->DeleteCacheFile();
+}
+
+TEST_F(SourceDatasetManagers, WellDatasetFrameOfTheDatasetManagerChecksPreviewsAndWritesBack)
+{
+    const QString db = tmp.filePath(QStringLiteral("sdmbores.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(db);
+        c.Open();
+        c.ExecSQL(QStringLiteral("CREATE TABLE LAYERS (WELL TEXT, X REAL, Y REAL, ELEV REAL, TOP REAL, BOT REAL, "
+                                 "ROCK TEXT)"));
+        c.ExecSQL(QStringLiteral("INSERT INTO LAYERS VALUES ('B1', 10, 20, 4, 0, 3, 'ML'), ('B2', 11, 21, 8, 0, 2, "
+                                 "'DS'), ('B3', 12, 22, 9, 0, 5, 'ML')"));
+        c.ExecSQL(QStringLiteral("CREATE TABLE SCREENS (WELL TEXT, NO INTEGER, TOP REAL, BOT REAL)"));
+    }
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stAccess);
+    source->SetSource(db);
+    source->SetSourceSubType(TekKvSourceSubType::sstAccess);
+    source->SetSourceName(QStringLiteral("Sdm bores"));
+    {
+        auto wells = std::make_unique<TekKvDatasetWells>();
+        wells->SetDatasetName(QStringLiteral("Sdm wells"));
+        wells->SetSourceName(QStringLiteral("Sdm bores"));
+        wells->SourceInfoLayers()->TableName = QStringLiteral("LAYERS");
+        TekKvDatasetWellsLayerFieldInfo *map = wells->FieldInfoLayers();
+        map->FieldNameWellKey = QStringLiteral("WELL");
+        map->FieldNameXPosition = QStringLiteral("X");
+        map->FieldNameYPosition = QStringLiteral("Y");
+        map->FieldNameElevation = QStringLiteral("ELEV");
+        map->FieldNameLayerTop = QStringLiteral("TOP");
+        map->FieldNameLayerBottom = QStringLiteral("BOT");
+        map->FieldNameRockSymbol = QStringLiteral("ROCK");
+        KalvoraDatasetManager()->Add(std::move(wells));
+    }
+    auto *wells = dynamic_cast<TekKvDatasetWells *>(KalvoraDatasetManager()->GetDataset(QStringLiteral("Sdm wells")));
+    ASSERT_NE(wells, nullptr);
+    wells->SetMetaDataMustUpdate(false);
+    ProjectSettings()->SceneExtent() = TqmExtent(0, 100, 0, 100, -10, 10);
+    TfKalvoraDatasetManagerEditor *manager = nullptr;
+    QString title, table, sql, refusal;
+    bool stayed = false;
+    RunWith("aFileDatasetManager",
+            {[&](QWidget *w) {
+                 manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager)
+                     return false;
+                 const QList<QTableWidgetItem *> rows =
+                     manager->lvDatasets->findItems(QStringLiteral("Sdm wells"), Qt::MatchExactly);
+                 if (rows.isEmpty())
+                     return false;
+                 manager->lvDatasets->setCurrentCell(rows.first()->row(), 0);
+                 EXPECT_TRUE(manager->aConfig->isEnabled());
+                 SdmTrigger(manager->aConfig);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *d = SdmAs<TfKalvoraDatasetMardoc>(w);
+                 if (!d)
+                     return false;
+                 title = d->windowTitle();
+                 TfekKalvoraWellDatasetFrame *f = d->frmWellDataset;
+                 table = f->cboTableName[0]->currentText();
+                 f->mSQLWhere->setPlainText(QStringLiteral("ELEV > 5\n\nAND WELL <> 'B3'"));
+                 d->bPreviewSQL->click();
+                 sql = asked.value(asked.size() - 1);
+                 // Without the layers' table OK says so and the dialog stays.
+                 f->cboTableName[0]->setCurrentIndex(-1);
+                 d->bOK->click();
+                 refusal = asked.value(asked.size() - 1);
+                 stayed = d->isVisible() && d->result() != QDialog::Accepted;
+                 f->cboTableName[0]->setCurrentIndex(f->cboTableName[0]->findText(QStringLiteral("LAYERS")));
+                 SdmClick(d->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 if (w != manager)
+                     return false;
+                 SdmClick(manager->bClose);
+                 return true;
+             }});
+    EXPECT_EQ(title, QStringLiteral("Well Dataset"));
+    EXPECT_EQ(table, QStringLiteral("LAYERS"));
+    EXPECT_TRUE(sql.contains(QStringLiteral("LAYERS")) && sql.contains(QStringLiteral("ELEV > 5"))
+                && sql.contains(QStringLiteral("AND WELL <> 'B3'")))
+        << sql.toStdString();
+    EXPECT_EQ(refusal, QStringLiteral("Table or view name is missing"));
+    EXPECT_TRUE(stayed);
+    // Written back: the conditions one a line in the delimited form the readers split.
+    EXPECT_EQ(wells->SQLWhere, QStringLiteral("\"ELEV > 5\",\"AND WELL <> 'B3'\""));
+    EXPECT_EQ(wells->SourceInfoLayers()->TableName, QStringLiteral("LAYERS"));
+    EXPECT_TRUE(wells->MetaDataMustUpdate());
+    std::unique_ptr<TDataSet> rows =
+        wells->PreviewRows(TWellTable::Layers, wells->GetExtent(), wells->SQLWhere, wells->SourceInfoLayers(), nullptr);
+    ASSERT_TRUE(rows) << asked.join('|').toStdString();
+    EXPECT_EQ(rows->RecordCount(), 1) << "only B2 is above 5 and not B3";
 }

@@ -1467,7 +1467,7 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
         }
         kind->click();
         w->NextClick();
-        auto *frame = w->findChild<TfKalvoraDatasetWells *>();
+        auto *frame = w->findChild<TfekKalvoraWellDatasetFrame *>();
         if (!frame) {
             message = QStringLiteral("no Wells page: ") + w->LastMessage();
             return int(QDialog::Rejected);

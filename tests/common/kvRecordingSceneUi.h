@@ -106,6 +106,14 @@ public:
         return ColorAnswered;
     }
     void ShowTextFile(const QString &AFileName) override { TextFiles << AFileName; }
+    // The edit session's windows it lists (the previous service's while unset).
+    std::optional<std::vector<QObject *>> EditorWindowList;
+    std::vector<QObject *> EditorWindows() override
+    {
+        if (EditorWindowList)
+            return *EditorWindowList;
+        return FPrevious ? FPrevious->EditorWindows() : std::vector<QObject *>{};
+    }
     // How RunDialog answers: through DialogAnswer when set (it may change the
     // dialog's fields), else confirmed as the dialog stands.
     std::function<bool(QObject *)> DialogAnswer;

@@ -1,7 +1,9 @@
 // Installs the variogram editor (the interpolation wizard's "Edit...") and
 // the simulation controller factory (the simulation commands).
 #include "kvGSLibInterpolators.h"
+#include "kvCapabilities.h"
 #include "kvInterpolation.h"
+#include "kvObjectEditors.h"
 #include "kvSGSIMWizard.h"
 #include "kvVariogramChart.h"
 #include "kvVariogramEditor.h"
@@ -37,8 +39,17 @@ struct TGSLibUiInstaller
 {
     TGSLibUiInstaller()
     {
-        TekKalvoraInterpolation::SetVariogramEditor(EditInterpolationVariogram);
-        TekKalvoraInterpolation::SetVariogramChart(ShowInterpolationVariogramChart);
+        KvObjectEditors().RegisterRunOf<TekVariogramRequest>(
+            TekKalvoraInterpolation::VariogramEditorKey(), [](TekVariogramRequest *ARequest) {
+                EditInterpolationVariogram(ARequest->Settings, ARequest->Type);
+                return true;
+            });
+        KvObjectEditors().RegisterRunOf<TekVariogramRequest>(
+            TekKalvoraInterpolation::VariogramChartKey(), [](TekVariogramRequest *ARequest) {
+                ShowInterpolationVariogramChart(ARequest->Settings, ARequest->Type);
+                return true;
+            });
+        KvCapabilities().Provide(kvcap::VariogramEditor);
         SetSimFactory(std::make_shared<TSimControllerFactory>());
     }
 } GSLibUiInstaller;

@@ -1,6 +1,7 @@
 #include "kvInterpolation.h"
 
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 #include "kvClassRegistry.h"
 #include "kvErrors.h"
@@ -1003,25 +1004,9 @@ void TekKalvoraInterpolation::GetSettings(const QString &AGridFileName, QStringL
 
 // ---- variogram editor and statistics ----
 
-namespace {
-
-TekKalvoraInterpolation::TVariogramEditor &VariogramEditorSlot()
-{
-    static TekKalvoraInterpolation::TVariogramEditor e;
-    return e;
-}
-
-} // namespace
-
-void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
-{
-    VariogramEditorSlot() = std::move(AEditor);
-    KvCapabilities().Provide(kvcap::VariogramEditor, bool(VariogramEditorSlot()));
-}
-
 QString TekKalvoraInterpolation::VariogramEditorMissingReason()
 {
-    if (VariogramEditorSlot())
+    if (KvObjectEditors().Has(VariogramEditorKey()))
         return QString();
     return QStringLiteral("The variogram editor window is not part of this version of the program.");
 }
@@ -1032,25 +1017,12 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
         && AInterpolationType != TekInterpolationType::it3DKriging)
         return;
     RebuildCoordsAll();
-    if (VariogramEditorSlot())
-        VariogramEditorSlot()(this, AInterpolationType);
-    else
+    if (!KvObjectEditors().Has(VariogramEditorKey())) {
         AskUser(VariogramEditorMissingReason(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-}
-
-namespace {
-
-TekKalvoraInterpolation::TVariogramEditor &VariogramChartSlot()
-{
-    static TekKalvoraInterpolation::TVariogramEditor c;
-    return c;
-}
-
-} // namespace
-
-void TekKalvoraInterpolation::SetVariogramChart(TVariogramEditor AChart)
-{
-    VariogramChartSlot() = std::move(AChart);
+        return;
+    }
+    TekVariogramRequest ask{this, AInterpolationType};
+    KvObjectEditors().RunRequest(VariogramEditorKey(), &ask);
 }
 
 void TekKalvoraInterpolation::ShowVariogramChart(TekInterpolationType AInterpolationType)
@@ -1058,10 +1030,12 @@ void TekKalvoraInterpolation::ShowVariogramChart(TekInterpolationType AInterpola
     if (AInterpolationType != TekInterpolationType::it2DKriging
         && AInterpolationType != TekInterpolationType::it3DKriging)
         return;
-    if (VariogramChartSlot())
-        VariogramChartSlot()(this, AInterpolationType);
-    else
+    if (!KvObjectEditors().Has(VariogramChartKey())) {
         AskUser(VariogramEditorMissingReason(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        return;
+    }
+    TekVariogramRequest ask{this, AInterpolationType};
+    KvObjectEditors().RunRequest(VariogramChartKey(), &ask);
 }
 
 void TekKalvoraInterpolation::ShowStatistics()

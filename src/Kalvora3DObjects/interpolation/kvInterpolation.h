@@ -74,6 +74,13 @@ public:
 
 class TekKalvoraInterpolation;
 
+// What the variogram editor and chart of an interpolation job start from.
+struct TekVariogramRequest
+{
+    TekKalvoraInterpolation *Settings = nullptr;
+    TekInterpolationType Type{};
+};
+
 // Implemented by scene objects that can be the source of an interpolation.
 class IekKvInterpolation
 {
@@ -163,20 +170,21 @@ public:
                     TekInterpolationFileEvent AOnFileHide);
     void ShowEditorSettings();
     // Only for the two kriging types: rebuilds CoordsAll and opens that
-    // kriging object's variogram editor (installed by the kriging library;
-    // without one the user is told).
+    // kriging object's variogram editor (the editor registry's run on a
+    // TekVariogramRequest under VariogramEditorKey(), registered by the
+    // kriging library's user interface; without one the user is told).
     void ShowVariogramEditor(TekInterpolationType AInterpolationType);
     // Shows the statistics form of Coords (installed by the program) when Coords exists.
     void ShowStatistics();
-    using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
-    static void SetVariogramEditor(TVariogramEditor AEditor);
-    // Why the variogram editor cannot open (empty once one is installed):
+    static QString VariogramEditorKey() { return QStringLiteral("TekKalvoraInterpolation.VariogramEditor"); }
+    static QString VariogramChartKey() { return QStringLiteral("TekKalvoraInterpolation.VariogramChart"); }
+    // Why the variogram editor cannot open (empty once one is registered):
     // commands that lead to it are disabled with this text as their tip.
     static QString VariogramEditorMissingReason();
     // Only for the two kriging types: shows that kriging object's variograms
-    // in the "Variogram Chart" window (installed with the variogram editor).
+    // in the "Variogram Chart" window (registered with the variogram editor,
+    // under VariogramChartKey()).
     void ShowVariogramChart(TekInterpolationType AInterpolationType);
-    static void SetVariogramChart(TVariogramEditor AChart);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const;

@@ -210,7 +210,8 @@ public:
     QString Name;
     QString Caption;
     QString Path;
-    bool Active = true; // drawn
+    bool Active = true;          // drawn
+    bool HideFromLegend = false; // not listed in legends and layer lists
     bool Collapsed = false;
     int Epsg = 0; // the layer's own coordinate system; 0 = the viewer's
     TekKvMapLayer *Tag = nullptr;

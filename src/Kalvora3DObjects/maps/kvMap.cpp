@@ -1,5 +1,7 @@
 #include "kvMap.h"
 #include "kvFenceProfile.h"
+#include "kvLog.h"
+#include "kvObjectEditors.h"
 
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
@@ -38,12 +40,6 @@
 
 namespace {
 
-TekKvMapWindowFactory &WindowFactory()
-{
-    static TekKvMapWindowFactory f;
-    return f;
-}
-
 // A map without window: the viewer alone.
 class TekKvMapNoWindow : public IekKvMapWindow
 {
@@ -73,9 +69,9 @@ bool ProjectLoading()
 
 } // namespace
 
-void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory)
+QString KvMapWindowKey()
 {
-    WindowFactory() = std::move(AFactory);
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvMap"), QStringLiteral("Window"));
 }
 
 // ---- layer classes by name ---------------------------------------------------------
@@ -465,8 +461,13 @@ TekKvMap::TekKvMap(TComponent *AOwner) : TekKvObject(AOwner)
     FGISConfig = std::make_unique<TekGISConfig>();
     FLayers = std::make_unique<TekKvMapLayers>(this);
     FExtentHistory = std::make_unique<TqmExtentHistory>();
-    if (WindowFactory())
-        FMapWindow = WindowFactory()(this);
+    if (QObject *window = KvObjectEditors().Create(KvMapWindowKey(), this)) {
+        FMapWindow.reset(dynamic_cast<IekKvMapWindow *>(window));
+        if (!FMapWindow) {
+            WriteLog(QStringLiteral("The map window made is not a map window; the map has the viewer alone"));
+            delete window;
+        }
+    }
     if (!FMapWindow)
         FMapWindow = std::make_unique<TekKvMapNoWindow>();
     FGIS = FMapWindow->GIS();
@@ -481,6 +482,9 @@ TekKvMap::~TekKvMap()
         KvMapLog(
             QStringLiteral("Map %1: closing the editor failed: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
     }
+    if (FDummyLayer && FGIS)
+        FGIS->Remove(FDummyLayer.get());
+    FDummyLayer.reset();
     FLayers.reset(); // layers unload from the viewer first
     FMapWindow.reset();
 }
@@ -550,6 +554,8 @@ void TekKvMap::Hierarchy_AddOtherLayers()
     if (!FGIS)
         return;
     for (int i = 0; i < FGIS->ItemCount(); ++i) {
+        if (FGIS->Item(i)->HideFromLegend)
+            continue; // the placeholder layer
         const QString name = FGIS->Item(i)->Name;
         bool grouped = false;
         for (const auto &g : FGIS->Groups)
@@ -609,6 +615,7 @@ void TekKvMap::SetVisible(bool Value)
             SetIsNewObject(false);
             FGIS->FullExtent();
         }
+        UpdateDummyLayer();
     } else {
         StoreGISConfig();
         StoreHierarchy();
@@ -744,6 +751,7 @@ void TekKvMap::AfterLoadProject()
                          .arg(FDisplayName, l->DisplayName(), QString::fromUtf8(e.what())));
         }
     }
+    UpdateDummyLayer();
     // Projects before container version 8 kept the automatic export of the
     // map to a surface in the map; the surface now takes its texture from it.
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
@@ -958,6 +966,35 @@ void TekKvMap::ZoomToSceneExtent()
     ZoomToExtent(&ProjectSettings()->SceneExtent());
 }
 
+void TekKvMap::UpdateDummyLayer()
+{
+    if (FDummyLayer) {
+        if (FGIS)
+            FGIS->Remove(FDummyLayer.get());
+        FDummyLayer.reset();
+    }
+    if (!FGIS || ProjectLoading() || FGIS->ItemCount() > 0 || !ProjectSettings())
+        return;
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    if (!(scene.Width() > 0) || !(scene.Height() > 0))
+        return; // no scene extent to span
+    auto dummy = std::make_unique<TkvGisLayerVector>();
+    dummy->Name = QStringLiteral("KvMapDummyLayer");
+    dummy->Caption = dummy->Name;
+    dummy->HideFromLegend = true;
+    dummy->Params.MarkerSize = 0;
+    for (const auto &[x, y] : {std::pair{scene.MinX(), scene.MinY()}, std::pair{scene.MinX(), scene.MaxY()},
+                               std::pair{scene.MaxX(), scene.MinY()}, std::pair{scene.MaxX(), scene.MaxY()}}) {
+        TkvGisShape *shape = dummy->CreateShape(TkvGisShapeType::stPoint);
+        shape->AddPart();
+        shape->AddPoint(x, y);
+    }
+    dummy->RecalcExtent();
+    FGIS->Add(dummy.get());
+    FDummyLayer = std::move(dummy);
+    ZoomToSceneExtent();
+}
+
 void TekKvMap::UpdateOnlineCaptions()
 {
     for (int i = 0; i < FLayers->Count(); ++i) {
@@ -1067,17 +1104,28 @@ TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QSt
     layer->SetExternalFileName(file);
     layer->SetDisplayName(ADisplayName.isEmpty() ? QFileInfo(file).completeBaseName() : ADisplayName);
     layer->RefreshData();
-    if (layer->GISLayer())
-        Tatuk_SetLegendByShapeType(layer->GISLayer());
+    if (TkvGisLayer *g = layer->GISLayer()) {
+        Tatuk_SetLegendByShapeType(g);
+        // A file without a coordinate system may take the map's (when the map has one).
+        if (g->Epsg <= 0 && FGIS && FGIS->Epsg() > 0
+            && AskUser(QStringLiteral("The current layer does not have any coordinate system. Do you want to use the "
+                                      "current maps coordinate system?"),
+                       TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+                   == TModalResult::mrOk)
+            g->Epsg = FGIS->Epsg();
+    }
     return AddNewLayer(std::move(layer));
 }
 
 TekKvMapLayer *TekKvMap::AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer)
 {
     TekKvMapLayer *raw = ALayer.get();
-    if (FLayers->Add(ALayer) < 0)
+    if (FLayers->Add(ALayer) < 0) {
+        UpdateDummyLayer();
         return nullptr; // refused: freed here
+    }
     Hierarchy_AddOtherLayers();
+    UpdateDummyLayer();
     return raw;
 }
 
@@ -1311,6 +1359,7 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
 void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
 {
     FLayers->Delete(FLayers->IndexOf(ALayer));
+    UpdateDummyLayer();
 }
 
 QStringList TekKvMap::GetLayersFromName(const QString &AName)

@@ -74,14 +74,18 @@ public:
     virtual void SetTmpCoords(const TqmCoords *ACoords) {}
     virtual void UpdateMapControls() {}
     virtual void LayersChanged() {}
+    // Whether the window's layer manager is open.
+    virtual bool LayerManagerShown() const { return false; }
 
 private:
     bool FShowScale = false;
     bool FShowToolbars = true;
 };
 
-using TekKvMapWindowFactory = std::function<std::unique_ptr<IekKvMapWindow>(TekKvMap *)>;
-void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory);
+// The editor registry's key of a map's window (a window of TekKvMap that
+// implements IekKvMapWindow, owned by the map); without one a map has the
+// viewer alone.
+QString KvMapWindowKey();
 
 // The ordered, owning list of a map's layers; its order is the drawing order.
 class TekKvMapLayers
@@ -194,6 +198,11 @@ public:
     void DrawExtentSource(const TqmExtent *AExtent) override;
     void ZoomToExtent(const TqmExtent *AExtent) override;
     void ZoomToSceneExtent();
+    // An empty viewer holds an invisible placeholder layer with the scene
+    // extent's four corners (so that zooming and the scene controls have an
+    // extent); any other layer, or a project being loaded, removes it.
+    void UpdateDummyLayer();
+    TkvGisLayerVector *DummyLayer() const { return FDummyLayer.get(); }
 
     // Viewer state and legend groups.
     void StoreGISConfig();
@@ -273,6 +282,9 @@ public:
     TekKvMapLayers *Layers() const { return FLayers.get(); }
     TqmExtentHistory *ExtentHistory() const { return FExtentHistory.get(); }
     bool MapWindowVisible() const { return FMapWindow != nullptr; }
+    // The map's properties dialog is open / its layer manager is open.
+    bool EditingProperties() const { return Editor() != nullptr; }
+    bool EditingLayers() const { return FMapWindow && FMapWindow->LayerManagerShown(); }
     double CamerasScale() const { return FCamerasScale; }
     void SetCamerasScale(double v) { FCamerasScale = v; }
     bool CamerasMoveOnClick() const { return FCamerasMoveOnClick; }
@@ -340,6 +352,7 @@ private:
     QString FOldExpSurfaceName;
     bool FOldExpAutoExport = false;
     bool FOldExpAutoExportActive = false;
+    std::unique_ptr<TkvGisLayerVector> FDummyLayer;
 
     friend class TekKvMapWindowAccess;
 

@@ -4,7 +4,11 @@
 #include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMap.h"
+#include "kvMapLayerGrid.h"
 #include "kvMapLayerProperties.h"
+#include "kvKalvoraManager.h"
+#include "kvObjectEditors.h"
+#include "qmColorScaleLegend.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
@@ -123,10 +127,12 @@ TfKvMapEditorLayers::TfKvMapEditorLayers(TekKvMap *AKvMap, QWidget *AParent) : Q
     connect(MakeAction(QStringLiteral("aLayerRefresh"), QStringLiteral("Refresh Layer"),
                        QStringLiteral("Refresh layer from source data")),
             &QAction::triggered, this, &TfKvMapEditorLayers::RefreshLayer);
-    MakeAction(QStringLiteral("aLayerData"), QStringLiteral("Layer Source Data..."),
-               QStringLiteral("Layer source data"));
-    MakeAction(QStringLiteral("aLayerProperties"), QStringLiteral("Layer Properties..."),
-               QStringLiteral("Layer Properties"));
+    connect(MakeAction(QStringLiteral("aLayerData"), QStringLiteral("Layer Source Data..."),
+                       QStringLiteral("Layer source data")),
+            &QAction::triggered, this, &TfKvMapEditorLayers::LayerData);
+    connect(MakeAction(QStringLiteral("aLayerProperties"), QStringLiteral("Layer Properties..."),
+                       QStringLiteral("Layer Properties")),
+            &QAction::triggered, this, &TfKvMapEditorLayers::LayerProperties);
     connect(MakeAction(QStringLiteral("aLayerExport"), QStringLiteral("Export Layer To File..."),
                        QStringLiteral("Export layer to file")),
             &QAction::triggered, this, &TfKvMapEditorLayers::ExportLayer);
@@ -144,7 +150,8 @@ TfKvMapEditorLayers::TfKvMapEditorLayers(TekKvMap *AKvMap, QWidget *AParent) : Q
             this, &TfKvMapEditorLayers::AddGroup);
     connect(MakeAction(QStringLiteral("aHierarchyDelete"), QStringLiteral("Delete Layer Group..."), {}),
             &QAction::triggered, this, &TfKvMapEditorLayers::DeleteGroup);
-    MakeAction(QStringLiteral("aLegend"), QStringLiteral("Show Color Scale Legend..."), {});
+    connect(MakeAction(QStringLiteral("aLegend"), QStringLiteral("Show Color Scale Legend..."), {}),
+            &QAction::triggered, this, &TfKvMapEditorLayers::ShowLegend);
 
     const auto addAll = [this](auto *AMenuOrBar, std::initializer_list<const char *> ANames) {
         for (const char *n : ANames) {
@@ -286,7 +293,8 @@ void TfKvMapEditorLayers::RefreshLists()
     FLayerList->clear();
     // The legend lists the topmost layer first.
     for (int i = gis->ItemCount() - 1; i >= 0; --i)
-        FLayerList->addTopLevelItem(layerRow(gis->Item(i)));
+        if (!gis->Item(i)->HideFromLegend)
+            FLayerList->addTopLevelItem(layerRow(gis->Item(i)));
     FGroupList->clear();
     FKvMap->Hierarchy_AddOtherLayers();
     for (const TkvGisHierarchyGroup &g : gis->Groups) {
@@ -294,7 +302,7 @@ void TfKvMapEditorLayers::RefreshLists()
         group->setData(0, kGroupRole, g.Name);
         FGroupList->addTopLevelItem(group);
         for (const QString &name : g.Layers)
-            if (TkvGisLayer *l = gis->Get(name))
+            if (TkvGisLayer *l = gis->Get(name); l && !l->HideFromLegend)
                 group->addChild(layerRow(l));
         group->setExpanded(true);
     }
@@ -347,7 +355,11 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aLayerExport", hasLayer && g->IsVector());
     enable("aHierarchyAdd", groups);
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
-    // What needs dialogs and layers of later steps stays off, with its reason.
+    // A layer has properties when its class has a dialog in the registry.
+    enable("aLayerProperties", hasLayer && layer->EditorEnabled() && KvObjectEditors().Has(layer->ClassName()));
+    enable("aLayerData", hasLayer && KvObjectEditors().Has(TekKvMapLayer::DataEditorKey()));
+    enable("aLegend", hasLayer && dynamic_cast<TekKvMapLayerFreeformLayer *>(layer) && layer->ColorScaleEnabled());
+    // What needs dialogs of later steps stays off, with its reason.
     Disable(QStringLiteral("aLayerProperties"), kvcap::MapLayerDialogs);
     Disable(QStringLiteral("aLayerData"), kvcap::MapLayerSourceDialog);
     Disable(QStringLiteral("aEditAttributesLayer"), kvcap::MapAttributeTables);
@@ -415,6 +427,10 @@ void TfKvMapEditorLayers::AddLayer()
     FPages->setCurrentIndex(0);
     if (!ShowAddLayerWizard(this, FKvMap))
         return;
+    // The first layer of a map shows the scene extent.
+    if (FKvMap->Layers()->Count() == 1)
+        FKvMap->ZoomToSceneExtent();
+    FKvMap->UpdateDummyLayer();
     Changed();
 }
 
@@ -468,6 +484,46 @@ void TfKvMapEditorLayers::RefreshLayer()
         layer->RefreshData();
         Changed();
     }
+}
+
+void TfKvMapEditorLayers::LayerProperties()
+{
+    TekKvMapLayer *layer = SelectedLayer();
+    if (!layer || !layer->EditorEnabled())
+        return;
+    layer->ShowEditor();
+    Changed();
+}
+
+void TfKvMapEditorLayers::LayerData()
+{
+    TekKvMapLayer *layer = SelectedLayer();
+    if (!layer)
+        return;
+    layer->ShowDataEditor();
+    FKvMap->ResetOnlineCaptions();
+    FKvMap->UpdateOnlineCaptions();
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->KalvoraManager())
+        g->KalvoraManager()->RefreshTree();
+    Changed();
+}
+
+void TfKvMapEditorLayers::ShowLegend()
+{
+    TekKvMapLayer *layer = SelectedLayer();
+    if (!dynamic_cast<TekKvMapLayerFreeformLayer *>(layer) || !layer->ColorScaleEnabled() || !layer->ColorScale())
+        return;
+    if (auto *shown = qobject_cast<QWidget *>(layer->LegendWindow())) {
+        shown->show();
+        shown->raise();
+        return;
+    }
+    auto *legend = new TfColorScaleLegend(nullptr);
+    legend->SetColorScale(layer->ColorScale());
+    legend->setWindowTitle(layer->DisplayName());
+    legend->SetOnBeforeClose([layer](QObject *) { layer->OnBeforeLegendClose(); });
+    layer->SetLegendWindow(legend);
+    legend->show();
 }
 
 void TfKvMapEditorLayers::RenameLayer()

@@ -70,6 +70,9 @@ private:
     void RemoveLayer();
     void MoveLayer(int ADelta);
     void RefreshLayer();
+    void LayerProperties();
+    void LayerData();
+    void ShowLegend();
     void RenameLayer();
     void ExportLayer();
     void AddGroup();

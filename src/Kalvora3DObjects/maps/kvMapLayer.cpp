@@ -17,6 +17,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 #include "kvObjectUtils.h"
+#include "kvFormHost.h"
+#include "kvObjectEditors.h"
 
 #include <QDebug>
 #include <QDir>
@@ -50,11 +52,46 @@ TekKvMapLayer::TekKvMapLayer(TekKvMap *AKvMap) : FKvMap(AKvMap), FColorScale(std
 
 TekKvMapLayer::~TekKvMapLayer()
 {
+    // A modeless dialog or a legend window shows this layer: they go with it.
+    for (QPointer<QObject> *w : {&FEditorForm, &FLegendWindow})
+        if (QObject *form = w->data()) {
+            *w = nullptr;
+            delete form;
+        }
     try {
         UnloadData();
     } catch (const std::exception &e) {
         KvMapLog(QStringLiteral("Map layer %1: unloading failed: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
     }
+}
+
+void TekKvMapLayer::ShowEditor()
+{
+    if (!EditorModal()) {
+        if (FEditorShown && FEditorForm) {
+            FormHost()->BringToFront(FEditorForm);
+            return;
+        }
+        QObject *form = KvObjectEditors().CreatePart<TekKvMapLayer>(ClassName(), this);
+        if (!form)
+            return;
+        FEditorForm = form;
+        FEditorShown = true;
+        FormHost()->Show(form);
+        return;
+    }
+    KvObjectEditors().RunPart<TekKvMapLayer>(ClassName(), this);
+}
+
+void TekKvMapLayer::EditorStopping()
+{
+    FEditorShown = false;
+    FEditorForm = nullptr;
+}
+
+void TekKvMapLayer::ShowDataEditor()
+{
+    KvObjectEditors().RunPart<TekKvMapLayer>(DataEditorKey(), this);
 }
 
 TkvGisViewer *TekKvMapLayer::Viewer() const

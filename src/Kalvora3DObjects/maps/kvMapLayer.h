@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QPointer>
 
 #include <memory>
 
@@ -43,7 +44,26 @@ public:
     virtual void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep);
     virtual void SaveCache() {}
     virtual void LoadCache() {}
-    virtual void ShowEditor() {}
+    // Opens the layer's dialog, found in the editor registry by the layer's
+    // class name (kvObjectEditors.h, a part form of TekKvMapLayer): modal
+    // ones run at once; a modeless one is shown once per layer, brought to
+    // the front while it is open.
+    virtual void ShowEditor();
+    // Whether the layer's dialog is modal (the 3D grid and model group
+    // dialogs stay open beside the map).
+    virtual bool EditorModal() const { return true; }
+    // A modeless dialog of the layer closes: the layer may open another one.
+    void EditorStopping();
+    bool EditorShown() const { return FEditorShown; }
+    // Opens the "Layer Source Data" dialog (registry key DataEditorKey).
+    void ShowDataEditor();
+    static QString DataEditorKey() { return QStringLiteral("TekKvMapLayer.DataEditor"); }
+    // The layer paints with its own colour scale, which the user may edit.
+    virtual bool ColorScaleEnabled() const { return false; }
+    // The colour-scale legend window of the layer while it is open.
+    QObject *LegendWindow() const { return FLegendWindow.data(); }
+    void SetLegendWindow(QObject *AWindow) { FLegendWindow = AWindow; }
+    void OnBeforeLegendClose() { FLegendWindow = nullptr; }
     void UnloadData();
     virtual void ShowInfo() {}
     virtual void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) {}
@@ -160,6 +180,9 @@ protected:
     QString FURL;
     QString FCacheFileNameLoad;
     QString FCacheFileNameShort;
+    bool FEditorShown = false;
+    QPointer<QObject> FEditorForm;
+    QPointer<QObject> FLegendWindow;
 };
 
 // Writes a line to the program's log (catch blocks that carry on use it).

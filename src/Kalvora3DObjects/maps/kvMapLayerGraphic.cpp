@@ -1,7 +1,11 @@
 #include "kvMapLayerGraphic.h"
 
 #include "kvMap.h"
+#include "kvObjectEditors.h"
+#include "kvUserQuestion.h"
+#include "qmTabFile.h"
 #include "qmTatukUtils.h"
+#include "qmWorldFile.h"
 
 #include <gdal_priv.h>
 
@@ -9,6 +13,59 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+void TekKvMapLayerGraphic::RefreshDataExternal()
+{
+    const QString file = GetExternalFileName();
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (QFileInfo::exists(file) && ext != QLatin1String("asc") && ext != QLatin1String("grd")
+        && !CheckWorldFile(file)) {
+        UnloadData();
+        return;
+    }
+    TekKvMapLayerPixelBase::RefreshDataExternal();
+}
+
+bool TekKvMapLayerGraphic::CheckWorldFile(const QString &AFileName)
+{
+    const QString world = GetWorldFileName(AFileName);
+    if (world.isEmpty())
+        return true; // a picture kind that carries its own georeference
+    if (!QFileInfo::exists(world)) {
+        // A raster ".tab" file beside the picture gives the world file.
+        const QFileInfo wi(world);
+        const QString tab = wi.path() + u'/' + wi.completeBaseName() + QStringLiteral(".tab");
+        if (QFileInfo::exists(tab)) {
+            try {
+                TqmTabFile t(tab);
+                const TqmTabFileRasterPoints &pts = t.RasterPoints();
+                if (pts.Count() > 0 && pts.PixelSizeX() != 0 && pts.PixelSizeY() != 0) {
+                    TqmWorldFile w;
+                    w.SetPixelSizeX(pts.PixelSizeX());
+                    w.SetPixelSizeY(-pts.PixelSizeY());
+                    w.SetTopLeftCenterX(pts.MinCoordX() + pts.PixelSizeX() / 2);
+                    w.SetTopLeftCenterY(pts.MaxCoordY() - pts.PixelSizeY() / 2);
+                    if (!w.Save(world))
+                        KvMapLog(QStringLiteral("Map layer: world file not written: ") + world);
+                }
+            } catch (const std::exception &e) {
+                KvMapLog(QStringLiteral("Map layer: tab file %1 not read: %2").arg(tab, QString::fromUtf8(e.what())));
+            }
+        }
+    }
+    if (!QFileInfo::exists(world)) {
+        const QString cr = QStringLiteral("\r");
+        const QString text = QStringLiteral("Worldfile is missing for bitmap layer in map: ")
+                             + (FKvMap ? FKvMap->DisplayName() : QString()) + cr + cr + QStringLiteral("Worldfile: ")
+                             + world + cr + QStringLiteral("Map layer: ") + DisplayName() + cr + cr
+                             + QStringLiteral("Do you want to create a world file now?");
+        if (AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes) {
+            TekKvWorldFileRequest request{AFileName};
+            KvObjectEditors().RunRequest<TekKvWorldFileRequest>(KvWorldFileEditorKey(), &request);
+        }
+    }
+    return QFileInfo::exists(world);
+}
 
 bool TekKvMapLayerGraphicECW::DecoderAvailable()
 {

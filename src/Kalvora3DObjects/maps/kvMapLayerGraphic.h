@@ -3,11 +3,28 @@
 // Surfer grids, USGS DEM, ECW) and of web map services.
 #include "kvMapLayerGrid.h"
 
+// What the "World File Editor" starts from: the picture whose world file it
+// may write (a part form of the editor registry, key KvWorldFileEditorKey).
+struct TekKvWorldFileRequest
+{
+    QString GraphicFileName;
+};
+inline QString KvWorldFileEditorKey()
+{
+    return QStringLiteral("TfWorldFileEditor");
+}
+
 class TekKvMapLayerGraphic : public TekKvMapLayerPixelBase
 {
 public:
     using TekKvMapLayerPixelBase::TekKvMapLayerPixelBase;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphic"); }
+    // Pictures are read only with their world file (grids need none).
+    void RefreshDataExternal() override;
+    // True when the picture has its world file: one written from a raster
+    // ".tab" file beside it, else, when the user agrees, one made in the
+    // "World File Editor".
+    bool CheckWorldFile(const QString &AFileName);
 };
 
 class TekKvMapLayerGraphicBMP : public TekKvMapLayerGraphic

@@ -41,6 +41,8 @@ public:
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerGrid"); }
     void RefreshDataDataset() override;
     bool GetEditorEnabled() const override { return true; }
+    // Dataset layers paint with their own colour scale; object layers take the object's.
+    bool ColorScaleEnabled() const override { return FMapLayerBase != TekKvMapLayerBase::mlbObject; }
     void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
 
@@ -92,6 +94,7 @@ class TekKvMapLayerFreeformLayer : public TekKvMapLayerGridObject
 public:
     using TekKvMapLayerGridObject::TekKvMapLayerGridObject;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerFreeformLayer"); }
+    bool ColorScaleEnabled() const override { return true; }
 };
 
 class TekKvMapLayerGridTS : public TekKvMapLayerGrid
@@ -108,6 +111,8 @@ public:
     void SetStepIndex(int v) { FStepIndex = v; }
     int FirstStep() const { return FFirstStep; }
     int LastStep() const { return FLastStep; }
+    // The time of the shown step (days since 1899-12-30).
+    double StepDateTime() const { return FStepDateTime; }
 
 private:
     int FStepIndex = 0;
@@ -151,6 +156,8 @@ public:
     bool ElevationMode() const { return FElevationMode; }
     double OffsetDepth() const { return FOffsetDepth; }
     double StepInterval() const { return FStepInterval; }
+    void SetStepInterval(double v) { FStepInterval = v; }
+    bool EditorModal() const override { return false; }
     void SetElevationMode(bool v) { FElevationMode = v; }
     void SetOffsetDepth(double v) { FOffsetDepth = v; }
     QUuid Slicing2DGridGUID() const { return FSlicing2DGridGUID; }
@@ -179,6 +186,7 @@ public:
     explicit TekKvMapLayerModelGroup(TekKvMap *AKvMap);
     ~TekKvMapLayerModelGroup() override;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerModelGroup"); }
+    bool EditorModal() const override { return false; }
     void RefreshDataObject() override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;

@@ -8,17 +8,61 @@
 #include "qmGrid.h"
 
 namespace {
-IekKvMapXYZEditor *g_xyzEditor = nullptr;
+
+// The map layers of a point set insert and select through the set's edit
+// session.
+class TMapPointEditing final : public IekKvMapXYZEditor
+{
+public:
+    bool Editing(TekKvXYZPoints *APoints) override
+    {
+        return APoints && APoints->Editing() && !APoints->EditingPaused();
+    }
+    TekKvMapXYZInsertSettings InsertSettings(TekKvXYZPoints *APoints) override
+    {
+        TekKvMapXYZInsertSettings s;
+        if (!APoints)
+            return s;
+        const TekXYZEditSettings &e = APoints->EditSettings();
+        s.FixedMapElevation = e.FixedMapElevation;
+        s.NewPointMapElevation = e.NewPointMapElevation;
+        s.Offset = e.Offset;
+        s.SurfaceName = e.SurfaceName;
+        s.NewPointFastMap = e.NewPointFastMap;
+        return s;
+    }
+    // The session's own insertion: a new ID, the record, the log entry and
+    // the notices. The map offers no point to snap to.
+    int AddPoint(TekKvXYZPoints *APoints, double AEasting, double ANorthing, double AElevation, bool) override
+    {
+        return Editing(APoints) ? APoints->EditInsertPointAt(AEasting, ANorthing, AElevation) : -1;
+    }
+    void SelectPoint(TekKvXYZPoints *APoints, int AIndex) override
+    {
+        if (!APoints || AIndex < 0 || AIndex >= APoints->PointCount())
+            return;
+        APoints->UnselectAll(false);
+        APoints->SelectObject(AIndex, false);
+        APoints->EditorUpdateSelectionChanged();
+    }
+};
+IekKvMapXYZEditor *&MapXYZEditorOverride()
+{
+    static IekKvMapXYZEditor *editor = nullptr;
+    return editor;
+}
+
 } // namespace
 
 IekKvMapXYZEditor *KvMapXYZEditor()
 {
-    return g_xyzEditor;
+    static TMapPointEditing editing;
+    return MapXYZEditorOverride() ? MapXYZEditorOverride() : &editing;
 }
 
 void SetKvMapXYZEditor(IekKvMapXYZEditor *AEditor)
 {
-    g_xyzEditor = AEditor;
+    MapXYZEditorOverride() = AEditor;
 }
 
 TekKvMapLayerVectorXYZ::TekKvMapLayerVectorXYZ(TekKvMap *AKvMap)

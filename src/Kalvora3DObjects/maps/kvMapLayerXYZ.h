@@ -40,7 +40,9 @@ public:
     // Selects the point in its set and in the editor.
     virtual void SelectPoint(TekKvXYZPoints *APoints, int AIndex) = 0;
 };
+// The edit session's point insertion and selection as the map layers use it.
 IekKvMapXYZEditor *KvMapXYZEditor();
+// Puts another in its place (tests; nullptr: the edit session's again).
 void SetKvMapXYZEditor(IekKvMapXYZEditor *AEditor);
 
 class TekKvMapLayerVectorXYZ : public TekKvMapLayerVector

@@ -1,5 +1,6 @@
 #include "kvMapWindow.h"
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "qmWidgetUtils.h"
 
 #include "kvFilerEditor.h"
@@ -600,10 +601,10 @@ void TfKvMapWindow::CreateActions()
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
-            const bool empty = GIS()->ItemCount() == 0;
+            const bool empty = FKvMap->Layers()->Count() == 0;
             if (!ShowAddLayerWizard(this, FKvMap))
                 return;
-            if (empty && GIS()->ItemCount() > 0)
+            if (empty && FKvMap->Layers()->Count() > 0)
                 AddExtentToHistory();
             UpdateLegend();
             UpdateActionStates();
@@ -965,7 +966,7 @@ void TfKvMapWindow::AddLayerFiles(const QStringList &AFiles)
 {
     if (!FKvMap)
         return;
-    const bool empty = GIS()->ItemCount() == 0;
+    const bool empty = FKvMap->Layers()->Count() == 0;
     for (const QString &f : AFiles)
         FKvMap->CreateLayerExternal(f);
     if (empty) {
@@ -986,8 +987,8 @@ void TfKvMapWindow::closeEvent(QCloseEvent *e)
 
 void RegisterMapWindowFactory()
 {
-    SetKvMapWindowFactory(
-        [](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> { return std::make_unique<TfKvMapWindow>(AMap); });
+    KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(),
+                                           [](TekKvMap *AMap) -> QObject * { return new TfKvMapWindow(AMap); });
 }
 
 void TfKvMapWindow::SwitchToOwnTool(QAction *AAction)

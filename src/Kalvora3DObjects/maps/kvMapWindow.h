@@ -95,6 +95,7 @@ public:
     // The layer manager of this map (non-modal, one at a time); nil when closed.
     TfKvMapEditorLayers *LayerManager() const { return FLayerManager; }
     TfKvMapEditorLayers *ShowLayerManager();
+    bool LayerManagerShown() const override { return FLayerManager != nullptr; }
     // The open map windows.
     static QList<TfKvMapWindow *> Windows();
 
@@ -187,6 +188,3 @@ private:
 
 // Makes the map objects open real windows.
 void RegisterMapWindowFactory();
-
-// Point sets in edit sessions take points inserted and selected in map windows.
-void InstallMapPointEditing();

@@ -112,25 +112,19 @@ TekKvODVModel::~TekKvODVModel()
     delete FInspector.data();
 }
 
-void TekKvODVModel::SetInspectorFactory(std::function<QObject *(TekKvODVModel *)> AFactory)
+QString TekKvODVModel::InspectorKey()
 {
-    if (!AFactory) {
-        KvObjectEditors().RegisterPartOf<TekKvODVModel>(QStringLiteral("TekKvODVModel"), {});
-        return;
-    }
-    KvObjectEditors().RegisterPartOf<TekKvODVModel>(
-        QStringLiteral("TekKvODVModel"),
-        [f = std::move(AFactory)](TekKvODVModel *AModel, const TekKvApplyEvent &) { return f(AModel); });
+    return QStringLiteral("TekKvODVModel");
 }
 
 bool TekKvODVModel::InspectEnabled() const
 {
-    return KvObjectEditors().Has(QStringLiteral("TekKvODVModel"));
+    return KvObjectEditors().Has(InspectorKey());
 }
 
 void TekKvODVModel::ShowInspector()
 {
-    KvObjectEditors().CreatePart<TekKvODVModel>(QStringLiteral("TekKvODVModel"), this);
+    KvObjectEditors().CreatePart<TekKvODVModel>(InspectorKey(), this);
 }
 
 TekKvODVModels *TekKvODVModel::ODVModels() const

@@ -100,10 +100,10 @@ public:
     void SetInspector(QObject *AInspector) { FInspector = AInspector; }
     // The inspector's before-close event: forgets the window.
     void InspectorBeforeClose() { FInspector = nullptr; }
-    // Registers the inspector window of a model (it opens the window, or
-    // brings forward the one already open, and returns it); the model library
-    // has no windows. An empty factory removes it.
-    static void SetInspectorFactory(std::function<QObject *(TekKvODVModel *AModel)> AFactory);
+    // The editor registry's key of the inspector window of a model (a part
+    // form: it opens the window, or brings forward the one already open, and
+    // returns it); the model library has no windows.
+    static QString InspectorKey();
     TekKvCylinderLayerODVInfo *Layer(int Index) const
     {
         return static_cast<TekKvCylinderLayerODVInfo *>(CylinderLayerInfos()->Items(Index));

@@ -570,10 +570,40 @@ void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftS
     }
 }
 
+int TekKvXYZPoints::PointIndexOfPicked(const TGLBaseSceneObject *APicked) const
+{
+    if (!APicked)
+        return -1;
+    if (APicked == FGLPointsSimple) {
+        const int i = FGLPointsSimple->PickedIndex();
+        return i >= 0 && i < PointCount() ? i : -1;
+    }
+    for (std::size_t i = 0; i < FShapes.size(); ++i)
+        if (FShapes[i] == APicked)
+            return int(i);
+    for (std::size_t i = 0; i < FLabels.size(); ++i)
+        if (FLabels[i] && static_cast<const TGLBaseSceneObject *>(FLabels[i]) == APicked)
+            return int(i);
+    return -1;
+}
+
+void TekKvXYZPoints::ShowPointSubItemEditor(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= PointCount())
+        return;
+    if (TekXYZPointSubItemsHost *host = SubItemsHost(Point(AIndex).IDStr))
+        host->SubI_ShowEditor();
+}
+
+// With Ctrl held at the mouse down the point's sub-item editors open,
+// otherwise the set's property form.
 void TekKvXYZPoints::PointMouseDblClick(int AIndex)
 {
     try {
-        ShowEditor();
+        if (FMouseDownShift.contains(TShiftStateItem::ssCtrl))
+            ShowPointSubItemEditor(AIndex);
+        else
+            ShowEditor();
     } catch (...) {
         LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("PointMouseDblClick"));
     }

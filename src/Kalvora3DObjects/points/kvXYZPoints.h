@@ -25,6 +25,7 @@
 #include "qmSymbols.h"
 #include "scene/kvGLMaterial.h"
 
+#include <QPointer>
 #include <QDomDocument>
 #include <QStringList>
 
@@ -60,6 +61,9 @@ public:
     virtual void XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints, double AEasting, double ANorthing,
                                    double AElevation) = 0;
     virtual void XYZPointMoved(TekKvXYZPoints *AXYZPoints, const QString &AUID) = 0;
+    // Editing of the set was stopped or paused: the set's own editor form
+    // lets it go and closes.
+    virtual void XYZEditingLeft(TekKvXYZPoints *AXYZPoints) { (void)AXYZPoints; }
 };
 
 // Direction of EditTranslateSelected.
@@ -137,6 +141,7 @@ struct TekXYZPointsDialogRequest
     QString Info;                   // and the choice (the previous one on entry)
     TekXYZMultiProps Props;         // the values for the selected points
     TekKvObject *Surface = nullptr; // "Select Objects" on the surfaces: the one picked
+    bool AllowEdit = false;         // the attributes window: whether values can be edited
 
     static QString SelectKey() { return QStringLiteral("TekKvXYZPoints.Select"); }
     static QString ImportKey() { return QStringLiteral("TekKvXYZPoints.Import"); }
@@ -144,20 +149,21 @@ struct TekXYZPointsDialogRequest
     static QString MultiPropsKey() { return QStringLiteral("TekKvXYZPoints.MultiProps"); }
     static QString PointDataKey() { return QStringLiteral("TekKvXYZPoints.PointData"); }
     static QString SelectSurfaceKey() { return QStringLiteral("TekKvXYZPoints.SelectSurface"); }
+    // Not modal: the attributes window of the set (shown, or the one open
+    // brought forward; it stays open).
+    static QString AttributesKey() { return QStringLiteral("TekKvXYZPoints.Attributes"); }
 };
 
-// What editing asks of the program's windows and of object kinds that live
-// in other libraries. The point editing library installs it; without it the
-// calls do nothing (or answer "none").
+// What editing asks of the edit session's log and of object kinds that live
+// in libraries above this one (the wells, the 1D models, the profiles, the
+// interpolation). The program installs it; without it the calls do nothing
+// (or answer "none"). The windows are the editor registry's (the editor form
+// under TekKvXYZPoints::EditorFormKey(), the attributes window under
+// TekXYZPointsDialogRequest::AttributesKey()) and the edit session's, which
+// the scene's user-interface service lists.
 struct TekXYZPointEditServices
 {
-    std::function<QObject *(TekKvXYZPoints *)> ShowEditorForm;
-    std::function<void(TekKvXYZPoints *)> FreeEditorForm;
-    // The editor windows registered with the edit session.
-    std::function<std::vector<IekXYZPointEditor *>()> EditorWindows;
     std::function<IekXYZPointEditLog *()> EditLog;
-    std::function<void(TekKvXYZPoints *, bool AAllowEdit)> ShowAttributes;
-    std::function<bool(TekKvXYZPoints *)> HideAttributes;
     // Fence profiles by display name (online and enabled); regions and
     // surfaces are the scene's (kvSceneLookups.h).
     std::function<QStringList()> ProfileNames;
@@ -440,6 +446,13 @@ public:
     // The part holding the sub-items of the points with that ID (nil when
     // there is none and ACreate is false).
     TekXYZPointSubItemsHost *SubItemsHost(const QString &AIDStr, bool ACreate = false);
+    // The index of the point a picked scene object draws (its shape, its
+    // label, or the point cloud at its last pick); -1 when it draws none of
+    // this set's points.
+    int PointIndexOfPicked(const TGLBaseSceneObject *APicked) const;
+    // Opens the editors of the point's sub-items (the documents placed at
+    // the points of its ID); nothing when it has none.
+    void ShowPointSubItemEditor(int AIndex);
     TekSubItems *PointSubItems(int AIndex) const;
 
     bool SetVisible_Detail_On(int AIndex);
@@ -486,6 +499,13 @@ public:
 
     // ---- editing ----
     static void SetEditServices(TekXYZPointEditServices AServices);
+    // The editor registry's key of the set's editor form (a window of the
+    // class: it shows the form, or the one open, registered with the edit
+    // session, and returns it).
+    static QString EditorFormKey();
+    // The edit session's windows that show edited points (they are told of
+    // every change).
+    static std::vector<IekXYZPointEditor *> EditorWindows();
     static const TekXYZPointEditServices &EditServices();
 
     // ---- the associated objects' colour (IekKvAssociable): PointColor in the
@@ -723,6 +743,7 @@ private:
     TekXYZEditSettings FEditSettings;
     TekXYZSelectSettings FSelectSettings;
     std::unique_ptr<TekXYZPointsEditState> FEditState;
+    QPointer<QObject> FAttributesWindow;
     std::unique_ptr<TqmCoords> FCoordsMargin;
     std::unique_ptr<TqmOcTree> FCoordsMarginOcTree;
     TekXYZInsertPoint *FInsertPoint = nullptr;

@@ -6,6 +6,7 @@
 // the database file until SaveEdits, which writes all changes in one
 // transaction (all or none). Records are found through a hash of their UID.
 #include "kvXYZPoints.h"
+#include "kvFormHost.h"
 #include "kvXYZPointsEditState.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
@@ -91,6 +92,21 @@ void TekKvXYZPoints::SetEditServices(TekXYZPointEditServices AServices)
 const TekXYZPointEditServices &TekKvXYZPoints::EditServices()
 {
     return Services();
+}
+
+QString TekKvXYZPoints::EditorFormKey()
+{
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvXYZPoints"), QStringLiteral("EditorForm"));
+}
+
+std::vector<IekXYZPointEditor *> TekKvXYZPoints::EditorWindows()
+{
+    std::vector<IekXYZPointEditor *> r;
+    if (IekKvSceneUi *ui = SceneUi())
+        for (QObject *w : ui->EditorWindows())
+            if (auto *e = dynamic_cast<IekXYZPointEditor *>(w))
+                r.push_back(e);
+    return r;
 }
 
 IekXYZPointEditLog *TekKvXYZPoints::EditLog() const
@@ -266,8 +282,8 @@ void TekKvXYZPoints::LeaveEditing(bool AStop)
 {
     HideAttributes();
     UnselectAll(false);
-    if (Services().FreeEditorForm)
-        Services().FreeEditorForm(this);
+    for (IekXYZPointEditor *w : EditorWindows())
+        w->XYZEditingLeft(this);
     if (FEditState) {
         FEditState->Dataset.reset();
         if (AStop) {
@@ -398,7 +414,7 @@ void TekKvXYZPoints::RestoreEditBackup()
 
 QObject *TekKvXYZPoints::ShowEditorForm()
 {
-    return Services().ShowEditorForm ? Services().ShowEditorForm(this) : nullptr;
+    return KvObjectEditors().Create(EditorFormKey(), this);
 }
 
 // ---------------------------------------------------------------- records
@@ -714,26 +730,22 @@ void TekKvXYZPoints::EditorUpdatePointChanged(int AIndex)
     if (AIndex < 0 || AIndex >= PointCount())
         return;
     const QString uid = FPoints[size_t(AIndex)].Uid.toString(QUuid::WithBraces);
-    if (Services().EditorWindows)
-        for (IekXYZPointEditor *w : Services().EditorWindows())
-            w->XYZPointChanged(this, uid);
+    for (IekXYZPointEditor *w : EditorWindows())
+        w->XYZPointChanged(this, uid);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->RefreshCurrentViewer();
 }
 
 void TekKvXYZPoints::EditorUpdatePointDeleted(const QString &AUID)
 {
-    if (Services().EditorWindows)
-        for (IekXYZPointEditor *w : Services().EditorWindows())
-            w->XYZPointDeleted(this, AUID);
+    for (IekXYZPointEditor *w : EditorWindows())
+        w->XYZPointDeleted(this, AUID);
 }
 
 void TekKvXYZPoints::EditorUpdateSelectionChanged()
 {
-    if (!Services().EditorWindows)
-        return;
     const QStringList ids = EditGetSelectedIDStrs();
-    for (IekXYZPointEditor *w : Services().EditorWindows())
+    for (IekXYZPointEditor *w : EditorWindows())
         w->XYZSelectionChanged(this, ids);
 }
 
@@ -1405,8 +1417,8 @@ void TekKvXYZPoints::EditMoveFinish(bool AUndo, bool ARedo)
             e.RecordAfter = EditRecordValues(EditFindRecord(e.UIDStr));
         }
         entry = EditAddLogEntry(std::move(data), AUndo, ARedo);
-        if (Services().EditorWindows && !sel.empty())
-            for (IekXYZPointEditor *w : Services().EditorWindows())
+        if (!sel.empty())
+            for (IekXYZPointEditor *w : EditorWindows())
                 w->XYZPointMoved(this, FPoints[size_t(sel.back())].Uid.toString(QUuid::WithBraces));
     }
     before.clear();
@@ -1611,10 +1623,10 @@ void TekKvXYZPoints::EditLogInsertPoints(const TekXYZPointEditLogData &AEntry, b
     UpdateCommonMaterial();
     UpdatePointsSimple();
     EditorUpdateSelectionChanged();
-    if (Services().EditorWindows)
-        for (const QUuid &u : added)
-            for (IekXYZPointEditor *w : Services().EditorWindows())
-                w->XYZPointAdded(this, u.toString(QUuid::WithBraces));
+    const std::vector<IekXYZPointEditor *> windows = EditorWindows();
+    for (const QUuid &u : added)
+        for (IekXYZPointEditor *w : windows)
+            w->XYZPointAdded(this, u.toString(QUuid::WithBraces));
     if (const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), AUndo, ARedo))
         EditInterpLocal(*entry);
     SetEdited(true);
@@ -2147,12 +2159,19 @@ void TekKvXYZPoints::ShowEditingSettings()
 
 void TekKvXYZPoints::ShowAttributes(bool AAllowEdit)
 {
-    if (Services().ShowAttributes)
-        Services().ShowAttributes(this, AAllowEdit);
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    ask.AllowEdit = AAllowEdit;
+    if (QObject *w = KvObjectEditors().CreatePart(TekXYZPointsDialogRequest::AttributesKey(), &ask))
+        FAttributesWindow = w;
     EditorUpdateSelectionChanged();
 }
 
 bool TekKvXYZPoints::HideAttributes()
 {
-    return Services().HideAttributes && Services().HideAttributes(this);
+    QObject *w = FAttributesWindow;
+    if (!w || !FormHost()->IsVisible(w))
+        return false;
+    FormHost()->Close(w);
+    return true;
 }

@@ -163,10 +163,10 @@ void TekKvXYZPoints::EditUpdateInsertPointLock(QObject *ASender, bool ACtrlDown)
 void TekKvXYZPoints::EditorUpdatePreviewChanged(QObject *ASender)
 {
     TekXYZInsertPoint *marker = FInsertPoint;
-    if (!marker || !EditServices().EditorWindows)
+    if (!marker)
         return;
     const double e = marker->GetEasting(), n = marker->GetNorthing(), z = marker->GetElevation();
-    for (IekXYZPointEditor *w : EditServices().EditorWindows())
+    for (IekXYZPointEditor *w : EditorWindows())
         w->XYZPreviewChanged(ASender, this, e, n, z);
 }
 

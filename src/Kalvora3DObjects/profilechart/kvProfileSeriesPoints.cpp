@@ -480,6 +480,28 @@ void TekKvProfileSeriesXYZPoints::XYZSelectionChanged(const TekKvXYZPoints *AXYZ
     UpdateLineAndErrorBars();
 }
 
+void TekKvProfileSeriesXYZPoints::SeriesCtrlDblClick(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
+                                                     Qt::KeyboardModifiers AShift, int X, int Y)
+{
+    auto *points = dynamic_cast<TekChartSeriesXYZ *>(ASeries);
+    TekXYZPoint *point = points && points == PointSeries() ? points->GetXYZPoint(AValueIndex) : nullptr;
+    if (!point || !FKvXYZPoints) {
+        TekKvProfileSeries::SeriesCtrlDblClick(ASeries, AValueIndex, AButton, AShift, X, Y);
+        return;
+    }
+    ClickedPoint = point;
+    ShowClickedPointSubItemEditor();
+}
+
+void TekKvProfileSeriesXYZPoints::ShowClickedPointSubItemEditor()
+{
+    if (!ClickedPoint || !FKvXYZPoints || FKvXYZPoints->PointCount() == 0)
+        return;
+    const std::ptrdiff_t index = ClickedPoint - &FKvXYZPoints->Point(0);
+    if (index >= 0 && index < FKvXYZPoints->PointCount())
+        FKvXYZPoints->ShowPointSubItemEditor(int(index));
+}
+
 void TekKvProfileSeriesXYZPoints::SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton,
                                                   Qt::KeyboardModifiers AShift, int X, int Y)
 {

@@ -91,6 +91,12 @@ public:
     void UpdateSeries() override;
     void SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
                          Qt::KeyboardModifiers AShift, int X, int Y) override;
+    // With Ctrl: the sub-item editors of the point of the value (the image
+    // plane editor); on other values the base behaviour.
+    void SeriesCtrlDblClick(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
+                            Qt::KeyboardModifiers AShift, int X, int Y) override;
+    // The sub-item editors of the point last clicked (nothing without one).
+    void ShowClickedPointSubItemEditor();
     void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double ADistance,
                         double AElevation) override;
     void ChartMouseMove() override;

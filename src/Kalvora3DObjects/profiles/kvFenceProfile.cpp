@@ -297,13 +297,6 @@ QString TekKvFenceProfile::ProfileWindowKey()
     return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvFenceProfile"), QStringLiteral("Window"));
 }
 
-void TekKvFenceProfile::SetProfileWindowFactory(TWindowFactory AFactory)
-{
-    const bool has = bool(AFactory);
-    KvObjectEditors().RegisterOf<TekKvFenceProfile>(ProfileWindowKey(), std::move(AFactory));
-    KvCapabilities().Provide(kvcap::ProfileWindow, has);
-}
-
 bool TekKvFenceProfile::HasProfileWindowFactory()
 {
     return KvObjectEditors().Has(ProfileWindowKey());

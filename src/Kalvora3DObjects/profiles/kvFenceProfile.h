@@ -123,7 +123,6 @@ public:
     // IekKvProfileWindow when it implements it.
     using TWindowFactory = std::function<QObject *(TekKvFenceProfile *)>;
     static QString ProfileWindowKey();
-    static void SetProfileWindowFactory(TWindowFactory AFactory);
     static bool HasProfileWindowFactory();
     QObject *ProfileWindow() const { return FProfileWindow; }
     // Makes the window when there is none, shows it and brings it to the front.

@@ -101,18 +101,9 @@ void TekKalvoraGlobal::SetInterpolationMaker(InterpolationMaker maker)
     interpolationMaker() = std::move(maker);
 }
 
-void TekKalvoraGlobal::SetGeneralSettingsEditor(std::function<void(TekKalvoraGlobal *)> editor)
+QString TekKalvoraGlobal::GeneralSettingsEditorKey()
 {
-    if (!editor) {
-        KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(QStringLiteral("TekKalvoraGlobal"), {});
-        return;
-    }
-    KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(
-        QStringLiteral("TekKalvoraGlobal"),
-        [f = std::move(editor)](TekKalvoraGlobal *AGlobal, const TekKvApplyEvent &) -> QObject * {
-            f(AGlobal);
-            return nullptr;
-        });
+    return QStringLiteral("TekKalvoraGlobal");
 }
 
 // ---------------------------------------------------------------------------
@@ -352,9 +343,11 @@ void TekKalvoraGlobal::StartLogging()
 
 void TekKalvoraGlobal::ShowEditor()
 {
-    if (!KvObjectEditors().Has(QStringLiteral("TekKalvoraGlobal")))
+    if (!KvObjectEditors().Has(GeneralSettingsEditorKey()))
         throw kv::EKvError("The general settings dialog is not available in this program");
-    KvObjectEditors().CreatePart<TekKalvoraGlobal>(QStringLiteral("TekKalvoraGlobal"), this);
+    // The dialog applies its values itself; closing it without OK still
+    // writes the settings as they stand.
+    KvObjectEditors().RunPart<TekKalvoraGlobal>(GeneralSettingsEditorKey(), this);
     SaveGeneralSettings();
 }
 

@@ -271,10 +271,11 @@ public:
     // user) with its sub-folders "Cache", "Toolbox" and "Temp".
     void SetupDirectories(const QString &tempRoot = QString());
     void StartLogging();
-    // Shows the general settings dialog (when the program has one; it is the
-    // editor registry's form of "TekKalvoraGlobal", which returns once closed)
-    // and writes the general settings whatever button closed it.
-    static void SetGeneralSettingsEditor(std::function<void(TekKalvoraGlobal *)> editor);
+    // The editor registry's key of the general settings dialog (a part form
+    // of TekKalvoraGlobal, run modally).
+    static QString GeneralSettingsEditorKey();
+    // Shows the general settings dialog (when the program has one) and writes
+    // the general settings whatever button closed it.
     void ShowEditor();
     void InitProgressBar(int min, int max);
     void ResetProgressBar();

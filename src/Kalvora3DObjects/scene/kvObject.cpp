@@ -645,11 +645,6 @@ void TekKvObject::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int 
     ExtentMapDraw();
 }
 
-void TekKvObject::SetGroupEditorFactory(std::function<QObject *(TekKvObject *)> AFactory)
-{
-    KvObjectEditors().Register(QStringLiteral("TekKvObject"), std::move(AFactory));
-}
-
 // The form of group objects, also the form of every class without one of its own.
 QObject *TekKvObject::CreateEditor()
 {

@@ -271,9 +271,9 @@ public:
     // The editor form of the object (owned by the caller's window system; the
     // object keeps a guarded reference). Nil when the class has none.
     virtual QObject *CreateEditor();
-    // The form that CreateEditor makes for plain group objects (the program
-    // installs the group-object editor).
-    static void SetGroupEditorFactory(std::function<QObject *(TekKvObject *)> AFactory);
+    // The form that CreateEditor makes for plain group objects is the editor
+    // registry's of "TekKvObject" (the program registers the group-object
+    // editor).
     // Legend windows: one colour-scale or symbol legend at a time.
     void ShowLegendColorScale(class TqmColorScale *AColorScale);
     void ShowLegendSymbols(class TqmSymbols *ASymbols);

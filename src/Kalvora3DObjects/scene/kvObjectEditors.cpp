@@ -14,7 +14,7 @@ void TekKvObjectEditors::Register(const QString &AClassName, TekKvEditorFactory 
 
 bool TekKvObjectEditors::Has(const QString &AClassName) const
 {
-    return FFactories.contains(AClassName) || FParts.contains(AClassName);
+    return FFactories.contains(AClassName) || FParts.contains(AClassName) || FRuns.contains(AClassName);
 }
 
 QObject *TekKvObjectEditors::Create(const QString &AClassName, TekKvObject *AObject) const

@@ -79,8 +79,23 @@ public:
     // the dialog is not shown and the request stands as it is (true).
     template <typename T> bool RunRequest(const QString &AKey, T *ARequest) const
     {
+        if (const auto run = FRuns.constFind(AKey); run != FRuns.constEnd())
+            return ARequest && *run->Type == typeid(T) && run->Run(ARequest);
         QObject *dialog = CreatePart<T>(AKey, ARequest);
         return dialog && RunForm(dialog);
+    }
+
+    // Registers, in place of a dialog, a modal interaction on a request or
+    // part of type T that runs its own windows (a controller with several)
+    // and answers whether it was confirmed; RunRequest and RunPart run it.
+    // An empty function removes it.
+    template <typename T> void RegisterRunOf(const QString &AKey, std::function<bool(T *)> ARun)
+    {
+        if (!ARun) {
+            FRuns.remove(AKey);
+            return;
+        }
+        FRuns.insert(AKey, TRun{&typeid(T), [f = std::move(ARun)](void *APart) { return f(static_cast<T *>(APart)); }});
     }
 
     // Runs the form registered for the key on the part modally (as
@@ -88,6 +103,12 @@ public:
     // is registered for the key or when the user cancelled.
     template <typename T> bool RunPart(const QString &AKey, T *APart, const TekKvApplyEvent &AOnApply = {}) const
     {
+        if (const auto run = FRuns.constFind(AKey); run != FRuns.constEnd()) {
+            const bool ok = APart && *run->Type == typeid(T) && run->Run(APart);
+            if (ok && AOnApply)
+                AOnApply();
+            return ok;
+        }
         QObject *dialog = CreatePart<T>(AKey, APart, AOnApply);
         return dialog && RunForm(dialog);
     }
@@ -110,6 +131,12 @@ private:
     };
     QHash<QString, TekKvEditorFactory> FFactories;
     QHash<QString, TPartFactory> FParts;
+    struct TRun
+    {
+        const std::type_info *Type = nullptr;
+        std::function<bool(void *)> Run;
+    };
+    QHash<QString, TRun> FRuns;
 };
 
 // The program's one registry of object editors.

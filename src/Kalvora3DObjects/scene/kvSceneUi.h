@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QObject;
@@ -37,6 +38,10 @@ public:
     virtual TekKvObject *EditedObject() = 0;
     // Ends a session on the object without saving (it is being freed).
     virtual void ObjectDeleting(TekKvObject *AKvObject) = 0;
+    // The windows registered with the edit session (editor forms, attribute
+    // windows), in the order they were registered; the model code tells them
+    // of changes through the interfaces they implement.
+    virtual std::vector<QObject *> EditorWindows() { return {}; }
 
     // ---- main window status line and progress bar ----
     virtual void InitProgress(QProgressBar *ABar, int AMin, int AMax) = 0;

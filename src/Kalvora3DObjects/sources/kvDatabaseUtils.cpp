@@ -623,11 +623,23 @@ void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(
 
 QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
 {
-    if (!QFileInfo(ASourcePath).isFile() || !g_saveDialog)
+    if (!QFileInfo(ASourcePath).isFile())
         return {};
+    // The registered dialog, else the program's file-name question.
+    auto ask = []() -> QString {
+        if (g_saveDialog)
+            return g_saveDialog(QStringLiteral("Save Result Database"), QStringLiteral("SQLite (*.sqlite)|*.sqlite"),
+                                QStringLiteral("sqlite"));
+        TFileNameQuestion q;
+        q.Save = true;
+        q.Title = QStringLiteral("Save Result Database");
+        q.NameFilters = {QStringLiteral("SQLite (*.sqlite)")};
+        q.DefaultSuffix = QStringLiteral("sqlite");
+        q.ConfirmOverwrite = false;
+        return AskFileName(q) ? q.FileName : QString();
+    };
     for (;;) {
-        const QString target = g_saveDialog(QStringLiteral("Save Result Database"),
-                                            QStringLiteral("SQLite (*.sqlite)|*.sqlite"), QStringLiteral("sqlite"));
+        const QString target = ask();
         if (target.isEmpty())
             return {};
         if (QFileInfo::exists(target)) {

@@ -57,6 +57,9 @@ public:
     static qint64 ImportCSVFileToConnection(TSqlConnection &AConnection, const QString &ACSVPath,
                                             const QString &ATableName, const std::vector<TColTypeCode> &ACodes,
                                             QChar ADecimalSymbol);
+    // Copies the file where the user chooses ("Save Result Database", the
+    // registered save dialog or else the program's file-name question); an
+    // existing file is refused and asked again. The path, empty when cancelled.
     static QString MoveAndRenameFile(const QString &ASourcePath);
     static void PreviewAccessDB(const QString &AFolder, const QString &ADatabaseName, const QString &ATableName);
     static bool UpdateJupiterWithQuality(const QString &ADatabasePath);

@@ -238,13 +238,11 @@ public:
     const QString &Edit_LastStatusText() const { return FEdit_LastStatus; }
     void EditorUpdate_SelectionChanged();
     void EditorUpdate_VoxelChanged(TqmVoxel *AVoxel);
-    // The edit session's window (in the editor registry, key
-    // "TekKvVoxels.EditWindow"); without one no session is offered.
-    using TEditorWindowMaker = std::function<IekVoxelsEditorWindow *(TekKvVoxels *)>;
-    static void SetEditorWindowMaker(TEditorWindowMaker AMaker);
-    // Calls AVisit for every registered voxel editor; installed by the program.
-    using TVoxelsEditorsVisitor = std::function<void(const std::function<void(IekKvVoxelsEditor *)> &AVisit)>;
-    static void SetVoxelsEditorsVisitor(TVoxelsEditorsVisitor AVisitor);
+    // The editor registry's key of the edit session's window (a window of
+    // the class that implements IekVoxelsEditorWindow); without one no
+    // session is offered. The voxel editors told of changes are the edit
+    // session's windows that implement IekKvVoxelsEditor.
+    static QString EditWindowKey();
     // The shared digitised points (map polygon, profile polygon); installed by the program.
     using TDigitizedPoints = std::function<const TqmCoords *(bool AVertical)>;
     static void SetDigitizedPoints(TDigitizedPoints APoints);

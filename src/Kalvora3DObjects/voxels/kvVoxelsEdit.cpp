@@ -6,6 +6,7 @@
 // successful SaveEdits write it, and a session that ends without saving reads
 // it back, so unsaved changes never stay in memory to be cached later.
 #include "kvVoxels.h"
+#include "kvSceneUi.h"
 #include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
@@ -35,20 +36,18 @@ constexpr unsigned kMsgEditStarted = 0x402;  // to the main form: a session star
 constexpr unsigned kMsgRefreshForms = 0x7E9; // to all forms: refresh after an edit
 constexpr double kShrink = 0.01;
 
-QString EditWindowKey()
-{
-    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvVoxels"), QStringLiteral("EditWindow"));
-}
-
 bool HasEditWindow()
 {
-    return KvObjectEditors().Has(EditWindowKey());
+    return KvObjectEditors().Has(TekKvVoxels::EditWindowKey());
 }
 
-TekKvVoxels::TVoxelsEditorsVisitor &EditorsVisitor()
+// Calls AVisit for every voxel editor among the edit session's windows.
+template <typename F> void VisitVoxelsEditors(F AVisit)
 {
-    static TekKvVoxels::TVoxelsEditorsVisitor visitor;
-    return visitor;
+    if (IekKvSceneUi *ui = SceneUi())
+        for (QObject *w : ui->EditorWindows())
+            if (auto *e = dynamic_cast<IekKvVoxelsEditor *>(w))
+                AVisit(e);
 }
 
 TekKvVoxels::TDigitizedPoints &DigitizedPoints()
@@ -84,21 +83,9 @@ void RefreshViewer()
 
 } // namespace
 
-void TekKvVoxels::SetEditorWindowMaker(TEditorWindowMaker AMaker)
+QString TekKvVoxels::EditWindowKey()
 {
-    if (!AMaker) {
-        KvObjectEditors().RegisterOf<TekKvVoxels>(EditWindowKey(), {});
-        return;
-    }
-    KvObjectEditors().RegisterOf<TekKvVoxels>(EditWindowKey(), [m = std::move(AMaker)](TekKvVoxels *AVoxels) {
-        IekVoxelsEditorWindow *w = m(AVoxels);
-        return w ? w->WindowObject() : nullptr;
-    });
-}
-
-void TekKvVoxels::SetVoxelsEditorsVisitor(TVoxelsEditorsVisitor AVisitor)
-{
-    EditorsVisitor() = std::move(AVisitor);
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvVoxels"), QStringLiteral("EditWindow"));
 }
 
 void TekKvVoxels::SetDigitizedPoints(TDigitizedPoints APoints)
@@ -199,7 +186,7 @@ QObject *TekKvVoxels::ShowEditorForm()
     if (!FEdit_Started || !HasEditWindow())
         return nullptr;
     if (!Edit_EditorWindow()) {
-        QObject *window = KvObjectEditors().Create(EditWindowKey(), this);
+        QObject *window = KvObjectEditors().Create(TekKvVoxels::EditWindowKey(), this);
         FEdit_Window = dynamic_cast<IekVoxelsEditorWindow *>(window);
         FEdit_WindowObject = FEdit_Window ? window : nullptr;
     }
@@ -302,20 +289,17 @@ void TekKvVoxels::Edit_StatusText(const QString &AText)
     FEdit_LastStatus = AText;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->ShowStatusText(AText);
-    if (EditorsVisitor())
-        EditorsVisitor()([this, &AText](IekKvVoxelsEditor *e) { e->VoxelStatusText(this, AText); });
+    VisitVoxelsEditors([this, &AText](IekKvVoxelsEditor *e) { e->VoxelStatusText(this, AText); });
 }
 
 void TekKvVoxels::EditorUpdate_SelectionChanged()
 {
-    if (EditorsVisitor())
-        EditorsVisitor()([this](IekKvVoxelsEditor *e) { e->VoxelSelectionChanged(this); });
+    VisitVoxelsEditors([this](IekKvVoxelsEditor *e) { e->VoxelSelectionChanged(this); });
 }
 
 void TekKvVoxels::EditorUpdate_VoxelChanged(TqmVoxel *AVoxel)
 {
-    if (EditorsVisitor())
-        EditorsVisitor()([AVoxel](IekKvVoxelsEditor *e) { e->VoxelChanged(AVoxel); });
+    VisitVoxelsEditors([AVoxel](IekKvVoxelsEditor *e) { e->VoxelChanged(AVoxel); });
 }
 
 void TekKvVoxels::Edit_HideSurfaces()

@@ -814,6 +814,8 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     connect(bPreviewSQL, &QPushButton::clicked, this, [this] {
         if (FWizard->ActivePage() == wpObjectLogsGeneric)
             FLogsFrame->PreviewSQLEvent();
+        else if (FWizard->ActivePage() == wpObjectWell)
+            FWellFrame->PreviewSQLEvent();
         else if (FWizard->ActivePage() == wpObjectODVGeneric)
             FODVFrame->PreviewSQLEvent();
         else
@@ -822,6 +824,8 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     connect(bPreviewData, &QPushButton::clicked, this, [this] {
         if (FWizard->ActivePage() == wpObjectLogsGeneric)
             FLogsFrame->PreviewDataEvent();
+        else if (FWizard->ActivePage() == wpObjectWell)
+            FWellFrame->PreviewDataEvent();
         else if (FWizard->ActivePage() == wpObjectODVGeneric)
             FODVFrame->PreviewDataEvent();
         else
@@ -921,8 +925,11 @@ void TfKalvoraAddDataWizard::WireEvents()
     connect(FWizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
         ClearMessage();
         const bool odv = APage == wpObjectODVGeneric && ODVGenericPreviews();
-        bPreviewSQL->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv);
-        bPreviewData->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv);
+        const bool well = APage == wpObjectWell;
+        bPreviewSQL->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv || well);
+        bPreviewData->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv || well);
+        if (well)
+            FWellFrame->UpdatePreviewEnabled();
         if (APage == wpObjectXYZ) {
             bPreviewSQL->setEnabled(true);
             bPreviewData->setEnabled(true);
@@ -1909,12 +1916,17 @@ QWidget *TfKalvoraAddDataWizard::BuildWellPage()
 {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
-    FWellFrame = new TfKalvoraDatasetWells(page);
-    FWellFrame->setWindowFlags(Qt::Widget);
-    // The wizard's own buttons move on; the frame's previews stay.
-    FWellFrame->bOK->hide();
-    FWellFrame->bCancel->hide();
+    FWellFrame = new TfekKalvoraWellDatasetFrame(page);
     l->addWidget(FWellFrame);
+    // The wizard's previews follow the frame's state while the page shows.
+    FWellFrame->PreviewSQLEnabled = [this](bool AValue) {
+        if (FWizard->ActivePage() == wpObjectWell)
+            bPreviewSQL->setEnabled(AValue);
+    };
+    FWellFrame->PreviewDataEnabled = [this](bool AValue) {
+        if (FWizard->ActivePage() == wpObjectWell)
+            bPreviewData->setEnabled(AValue);
+    };
     return page;
 }
 
@@ -1935,7 +1947,7 @@ bool TfKalvoraAddDataWizard::WellNext()
 {
     // The frame checks the tables and the field assignment, says what is
     // missing, and writes its choices into the dataset.
-    return FWellFrame->DatasetWells() != nullptr;
+    return FWellFrame->DoValidate() && FWellFrame->DatasetWells() != nullptr;
 }
 
 void TfKalvoraAddDataWizard::FillModels(QComboBox *ACombo)

@@ -67,7 +67,7 @@ enum class TekObjectType {
     otAttribWells
 };
 
-class TfKalvoraDatasetWells;
+class TfekKalvoraWellDatasetFrame;
 class TekKvSurface;
 
 // A grid band a model import made into a surface.
@@ -498,7 +498,7 @@ private:
     TekModelDBIDs FBandIDs;
     TekModelDBIDs FDigiModelIDs;
     QStackedWidget *FXYZTabs = nullptr;
-    TfKalvoraDatasetWells *FWellFrame = nullptr;
+    TfekKalvoraWellDatasetFrame *FWellFrame = nullptr;
     QComboBox *cbXYZModel = nullptr;
     QComboBox *cbDigiModel = nullptr;
     bool FUseModelType = false;

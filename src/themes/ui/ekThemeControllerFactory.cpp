@@ -1,6 +1,9 @@
 #include "ekThemeControllerFactory.h"
 
 #include "ekThemeControllers.h"
+#include "ekThemesCCTWizard.h"
+#include "ekThemesScreenWizard.h"
+#include "kvKalvoraSettings.h"
 #include "ekThemesDDView.h"
 #include "ekThemesWLWizardView.h"
 #include "ekThemeFacade.h"
@@ -9,10 +12,10 @@
 #include "kvLog.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
+#include "kvKalvoraGlobal.h"
 
 #include <QApplication>
 #include <QTimer>
-#include "kvKalvoraGlobal.h"
 
 TDrawDownController::TDrawDownController(TekKalvoraManager *AKalvoraManager)
     : FID(QUuid::createUuid()), FKalvoraManager(AKalvoraManager), FModel(std::make_unique<TDrawDownModel>())
@@ -73,6 +76,58 @@ std::shared_ptr<IWaterLevelInterface> TWaterLevelControllerFactory::GetWaterLeve
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
     return std::make_shared<TWaterLevelController>(g ? g->KalvoraManager() : nullptr);
+}
+
+TCCTController::TCCTController(TekKalvoraManager *AKalvoraManager)
+    : FID(QUuid::createUuid()), FKalvoraManager(AKalvoraManager), FModel(std::make_unique<TCCTModel>())
+{
+}
+
+bool TCCTController::ShowView(QObject * /*AOwner*/)
+{
+    TCCTModel *model = FModel.get();
+    const TekKalvoraSettings *settings = ProjectSettings();
+    const QString terrain = settings ? settings->TerrainModelName() : QString();
+    ShowThemeModalView<TfrmCCTWizard>(
+        nullptr,
+        [model, terrain] {
+            return std::make_unique<TfrmCCTWizard>(
+                nullptr, terrain, [model](const TCCTParams &AParams) { model->ExecuteCCTCalc(AParams); });
+        },
+        [](TfrmCCTWizard &AView) {
+            AView.exec();
+            return true;
+        });
+    return true;
+}
+
+std::shared_ptr<ICCTInterface> TCCTControllerFactory::GetCCTController()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return std::make_shared<TCCTController>(g ? g->KalvoraManager() : nullptr);
+}
+
+TScreenController::TScreenController() : FID(QUuid::createUuid()), FModel(std::make_unique<TScreenModel>()) {}
+
+bool TScreenController::ShowView(QObject * /*AOwner*/)
+{
+    TScreenModel *model = FModel.get();
+    ShowThemeModalView<TfrmScreenWizard>(
+        nullptr,
+        [model] {
+            return std::make_unique<TfrmScreenWizard>(
+                nullptr, [model](const TScreenParams &AParams) { model->ExecuteScreenCalc(AParams); });
+        },
+        [](TfrmScreenWizard &AView) {
+            AView.exec();
+            return true;
+        });
+    return true;
+}
+
+std::shared_ptr<IScreenInterface> TScreenControllerFactory::GetScreenController()
+{
+    return std::make_shared<TScreenController>();
 }
 
 // ---------------------------------------------------------------- smart interpretation
@@ -253,5 +308,7 @@ void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
     AGlobal.SetWaterLevelFactory(std::make_shared<TWaterLevelControllerFactory>());
+    AGlobal.SetCCTFactory(std::make_shared<TCCTControllerFactory>());
+    AGlobal.SetScreenFactory(std::make_shared<TScreenControllerFactory>());
     AGlobal.SetThemeFactory(std::make_shared<TThemeControllerFactory>());
 }

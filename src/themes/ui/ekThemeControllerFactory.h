@@ -4,7 +4,9 @@
 // them to the program-wide object (CreateThemeFactories); every factory call
 // gives a new controller, which owns its model and shows the theme's view.
 #include "ekKalvoraTheme.h"
+#include "ekThemesCCTModel.h"
 #include "ekThemesDDModel.h"
+#include "ekThemesScreenModel.h"
 #include "ekThemesWLModel.h"
 #include "ekThemesLLModel.h"
 #include "ekThemesLSIDataFileEngines.h"
@@ -58,6 +60,47 @@ class TWaterLevelControllerFactory : public IWaterLevelFactory
 {
 public:
     std::shared_ptr<IWaterLevelInterface> GetWaterLevelController() override;
+};
+
+class TCCTController : public ICCTInterface
+{
+public:
+    explicit TCCTController(TekKalvoraManager *AKalvoraManager);
+    // The "Cumulative Layer Thickness Theme" wizard, modal, on the model with
+    // the project's terrain surface; always true.
+    bool ShowView(QObject *AOwner) override;
+    const QUuid &ID() const { return FID; }
+    TekKalvoraManager *KalvoraManager() const { return FKalvoraManager; }
+
+private:
+    QUuid FID;
+    TekKalvoraManager *FKalvoraManager;
+    std::unique_ptr<TCCTModel> FModel;
+};
+
+class TCCTControllerFactory : public ICCTFactory
+{
+public:
+    std::shared_ptr<ICCTInterface> GetCCTController() override;
+};
+
+class TScreenController : public IScreenInterface
+{
+public:
+    TScreenController();
+    // The "Screen Theme Wizard", modal, on the model; always true.
+    bool ShowView(QObject *AOwner) override;
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID;
+    std::unique_ptr<TScreenModel> FModel;
+};
+
+class TScreenControllerFactory : public IScreenFactory
+{
+public:
+    std::shared_ptr<IScreenInterface> GetScreenController() override;
 };
 
 class TfrmThemesLSIWizardViewPython;

@@ -5,6 +5,7 @@
 #include "kvClassRegistry.h"
 #include "kvFreeformLayer.h"
 #include "kvFormHost.h"
+#include "kvObjectEditors.h"
 #include "kvObjectUtils.h"
 #include "qmXMLUtils.h"
 
@@ -495,11 +496,12 @@ TEST(PseudoWellChartWindow, ShowOrUpdateHandsTheWindowItsInput)
     IKvFormHost *previous = SetFormHost(&host);
     QPointer<RecordingChart> made;
     int count = 0;
-    TekKvPseudoWell::SetChartFactory([&made, &count](TekKvPseudoWell *) -> QObject * {
-        ++count;
-        made = new RecordingChart;
-        return made.data();
-    });
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(TekKvPseudoWell::ChartEditorKey(),
+                                                  [&made, &count](TekKvPseudoWell *) -> QObject * {
+                                                      ++count;
+                                                      made = new RecordingChart;
+                                                      return made.data();
+                                                  });
     TekKvGrid3D *a = p.AddGrid3D(QStringLiteral("A"), GridValue);
     TekKvPseudoWell *well = p.AddWell(1012, 2021, -50, 50);
     well->SetDisplayName(QStringLiteral("PW 1"));
@@ -526,7 +528,7 @@ TEST(PseudoWellChartWindow, ShowOrUpdateHandsTheWindowItsInput)
 
     delete well;
     EXPECT_TRUE(made.isNull());
-    TekKvPseudoWell::SetChartFactory(nullptr);
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(TekKvPseudoWell::ChartEditorKey(), nullptr);
     SetFormHost(previous);
 }
 

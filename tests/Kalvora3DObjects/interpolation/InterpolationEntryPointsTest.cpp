@@ -1,6 +1,7 @@
 // The variogram editor of an interpolation job opens only for the kriging types.
 #include "TestAnswers.h"
 #include "kvInterpolation.h"
+#include "kvObjectEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@ namespace {
 
 struct TEditorGuard
 {
-    ~TEditorGuard() { TekKalvoraInterpolation::SetVariogramEditor({}); }
+    ~TEditorGuard()
+    {
+        KvObjectEditors().RegisterRunOf<TekVariogramRequest>(TekKalvoraInterpolation::VariogramEditorKey(), {});
+    }
 };
 
 } // namespace
@@ -19,8 +23,11 @@ TEST(InterpolationEntryPoints, VariogramEditorOnlyForKriging)
     kvtest::TAnswers answers;
     TekKalvoraInterpolation s{QString()};
     std::vector<TekInterpolationType> opened;
-    TekKalvoraInterpolation::SetVariogramEditor(
-        [&](TekKalvoraInterpolation *, TekInterpolationType AType) { opened.push_back(AType); });
+    KvObjectEditors().RegisterRunOf<TekVariogramRequest>(TekKalvoraInterpolation::VariogramEditorKey(),
+                                                         [&](TekVariogramRequest *ARequest) {
+                                                             opened.push_back(ARequest->Type);
+                                                             return true;
+                                                         });
     for (auto t : {TekInterpolationType::it2DIDW, TekInterpolationType::it2DKriging, TekInterpolationType::it3DNN,
                    TekInterpolationType::it3DKriging})
         s.ShowVariogramEditor(t);

@@ -4,6 +4,7 @@
 // shape file written through OGR and of a WMS that the test runs on loopback;
 // it says what is missing, and failing web services leave the map usable.
 #include "../scene/SceneObjectFixtures.h"
+#include "kvObjectEditors.h"
 #include "MapTestSupport.h"
 
 #include "TestAnswers.h"
@@ -127,7 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
     }

@@ -73,7 +73,10 @@ TEST_F(MapGdalTools, ShapefileAndSurferGridExportWithWorldFileReadByGdalinfo)
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(vec, nullptr);
     EXPECT_EQ(map->Layers()->Count(), 2);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The grid file has no coordinate system: asked once whether to take the map's (OK).
+    EXPECT_EQ(messages, QStringList{"The current layer does not have any coordinate system. Do you want to use the "
+                                    "current maps coordinate system?"});
+    EXPECT_EQ(grid->GISLayer()->Epsg, 25832);
 
     // The Surfer grid: 20 x 10 cells of 25 m, its blank node transparent.
     auto *pix = dynamic_cast<TkvGisLayerPixel *>(grid->GISLayer());

@@ -1,6 +1,7 @@
 // The map window's placement, the messages it takes from other windows, the
 // layer manager and the layer symbology dialog.
 #include "../scene/SceneObjectFixtures.h"
+#include "kvObjectEditors.h"
 #include "MapTestSupport.h"
 
 #include "kvMapEditorLayers.h"
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetMessageDlgHandler(FOld);
     }
     QTemporaryDir dir;
@@ -401,8 +402,13 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     }
     EXPECT_EQ(Rows(lm->LayerList()), QStringList{"Wells 2025"});
 
-    // What needs dialogs and layers of later steps is off and says why.
-    for (const char *name : {"aLayerProperties", "aLayerData", "aEditAttributesLayer", "aLegend"}) {
+    // A shape file layer has its properties and source dialogs; the colour
+    // scale legend is for freeform layers only.
+    EXPECT_TRUE(lm->Action("aLayerProperties")->isEnabled());
+    EXPECT_TRUE(lm->Action("aLayerData")->isEnabled());
+    EXPECT_FALSE(lm->Action("aLegend")->isEnabled());
+    // What needs dialogs of later steps is off and says why.
+    for (const char *name : {"aEditAttributesLayer"}) {
         QAction *a = lm->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -3,6 +3,7 @@
 // of the edited point set at the pointer when the set's settings allow it.
 #include "../scene/SceneObjectFixtures.h"
 
+#include "kvObjectEditors.h"
 #include "TestAnswers.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
@@ -151,7 +152,7 @@ TEST_F(MapEditing, SpaceBarInsertsAtThePointerWhenTheSetAllowsIt)
                    == QStringLiteral("Insert new points using space bar in map window is not enabled for this object");
     EXPECT_TRUE(said);
     SetKvMapXYZEditor(nullptr);
-    SetKvMapWindowFactory(nullptr);
+    KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
 }
 
 TEST_F(MapEditing, PopupOffersTheClickedPointSetsCommands)
@@ -199,7 +200,7 @@ TEST_F(MapEditing, PopupOffersTheClickedPointSetsCommands)
     info->trigger();
     ASSERT_EQ(answers.Texts.size(), 1);
     EXPECT_EQ(answers.Texts.at(0), points->PointInfoText(1));
-    SetKvMapWindowFactory(nullptr);
+    KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
 }
 
 } // namespace

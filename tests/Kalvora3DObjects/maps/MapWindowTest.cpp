@@ -7,6 +7,7 @@
 #include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvMapControls.h"
+#include "kvObjectEditors.h"
 #include "qmTatukUtils.h"
 #include "kvKalvoraTools.h"
 #include "kvUserQuestion.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         map.reset();
-        SetKvMapWindowFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvMap>(KvMapWindowKey(), nullptr);
         SetMessageDlgHandler(FOld);
     }
     QTemporaryDir dir;

@@ -99,7 +99,7 @@ protected:
     {
         models.reset();
         FlushDeletes();
-        TekKvODVModel::SetInspectorFactory(nullptr);
+        KvObjectEditors().RegisterPartOf<TekKvODVModel>(TekKvODVModel::InspectorKey(), {});
         KvObjectEditors().Register(TekKvODVModels::SampleIntervalDialogKey(), {});
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);

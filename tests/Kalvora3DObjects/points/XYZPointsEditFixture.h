@@ -4,6 +4,7 @@
 #include "SceneObjectFixtures.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
+#include "kvRecordingSceneUi.h"
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvXYZPointEditLogSession.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace xyzedittest {
 
@@ -68,7 +70,7 @@ inline int RowCount(const QString &ADb)
 }
 
 // Notices the editor windows get.
-struct TWindow : IekXYZPointEditor
+struct TWindow : QObject, IekXYZPointEditor
 {
     QStringList Deleted, Changed, Added, Moved;
     int SelectionNotices = 0;
@@ -124,6 +126,7 @@ struct TEditFixture
     TekKvEditLogSession Session;
     TekXYZPointSessionLog Log{&Session};
     TWindow Window;
+    std::optional<TekKvRecordingSceneUi> Ui;
     TekKvXYZPoints *Set = nullptr;
     bool FOwnServices = true;
 
@@ -137,8 +140,9 @@ struct TEditFixture
             return;
         TekXYZPointEditServices s;
         s.EditLog = [this]() -> IekXYZPointEditLog * { return &Log; };
-        s.EditorWindows = [this] { return std::vector<IekXYZPointEditor *>{&Window}; };
         TekKvXYZPoints::SetEditServices(std::move(s));
+        Ui.emplace();
+        Ui->EditorWindowList = std::vector<QObject *>{&Window};
     }
     ~TEditFixture()
     {

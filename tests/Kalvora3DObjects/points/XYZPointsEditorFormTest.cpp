@@ -19,6 +19,7 @@
 #include "scene/kvGLPrimitives.h"
 #include "kvRecordingSceneUi.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -100,10 +101,16 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
         EXPECT_FALSE(form->Action(n)->isEnabled()) << n;
         EXPECT_FALSE(form->Action(n)->toolTip().isEmpty()) << n;
     }
-    // Stopping without saving drops the edits: the table is as it was.
+    // Stopping without saving drops the edits: the table is as it was, and
+    // the form leaves the session and goes.
+    const QPointer<TfKvYZPointsEditorForm> formGuard(form);
     f.Answers.SetAnswer(TModalResult::mrNo);
     ASSERT_TRUE(editor->StopSession(f.Set));
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(formGuard.isNull());
+    for (const QPointer<QWidget> &w : editor->EditorInterfaces())
+        EXPECT_NE(w.data(), static_cast<QWidget *>(formGuard.data()));
     EXPECT_EQ(Dump(f.Db), before);
     EXPECT_EQ(f.Set->PointCount(), 5);
     EXPECT_FALSE(f.Set->GetEditBackupOK());

@@ -17,7 +17,6 @@ TEST(XYZPointsMapEditing, MapsInsertAndSelectThroughTheSession)
     NEED_SQLITE();
     TEditFixture f(false);
     InstallXYZPointsEditing();
-    InstallMapPointEditing();
     ASSERT_TRUE(f.Make());
     IekKvMapXYZEditor *maps = KvMapXYZEditor();
     ASSERT_NE(maps, nullptr);

@@ -385,6 +385,25 @@ TEST(ProfileSubItemPictures, PointSetsHostDocumentsAtTheirPointsInTheSceneAndInP
     }
     EXPECT_EQ(img.pixelColor(int(right), int(middle)), QColor(Qt::red));
 
+    // Ctrl+double-click on a point opens the editors of its documents (on a
+    // point without documents none).
+    InstallSubObjectPlaneForms();
+    auto shownEditors = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<TfSubObjectPlaneDocItemEditor *>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    set->PointMouseDown(1, Qt::LeftButton, TShiftState{TShiftStateItem::ssCtrl}, 0, 0);
+    set->PointMouseDblClick(1);
+    EXPECT_EQ(shownEditors(), 0);
+    set->PointMouseDown(0, Qt::LeftButton, TShiftState{TShiftStateItem::ssCtrl}, 0, 0);
+    set->PointMouseDblClick(0);
+    EXPECT_EQ(shownEditors(), 2);
+    for (int i = 0; i < atP1->ItemCount(); ++i)
+        atP1->Item(i)->SetEditorVisible(false);
+    EXPECT_EQ(shownEditors(), 0);
+
     // A loaded project places the documents again (the cache keeps none).
     set->SubO_ClearItems();
     EXPECT_EQ(set->PointSubItems(0), nullptr);

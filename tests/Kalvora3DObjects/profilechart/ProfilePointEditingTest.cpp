@@ -29,7 +29,13 @@ class EditingSceneUi : public IekKvSceneUi
 {
 public:
     TekKvObject *Edited = nullptr;
+    // The service in place before: it lists the session's windows.
+    IekKvSceneUi *Previous = nullptr;
     TekKvObject *EditedObject() override { return Edited; }
+    std::vector<QObject *> EditorWindows() override
+    {
+        return Previous ? Previous->EditorWindows() : std::vector<QObject *>{};
+    }
     void ObjectDeleting(TekKvObject *) override {}
     void InitProgress(QProgressBar *, int, int) override {}
     void ResetProgress(QProgressBar *) override {}
@@ -62,6 +68,7 @@ struct EditScene
     EditScene()
     {
         previousUi = SetSceneUi(&ui);
+        ui.Previous = previousUi;
         previousClock = TekKvProfileSeriesXYZPoints::InsertClock();
         TekKvProfileSeriesXYZPoints::InsertClock() = [this] { return tick; };
     }

@@ -224,12 +224,14 @@ TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
     for (const auto &x : cases) {
         SCOPED_TRACE(x.Case);
         shown.clear();
-        TekKvODVModel::SetInspectorFactory(
-            x.Installed ? std::function<QObject *(TekKvODVModel *)>([&shown](TekKvODVModel *AModel) -> QObject * {
+        using TInspectorFactory = std::function<QObject *(TekKvODVModel *, const TekKvApplyEvent &)>;
+        KvObjectEditors().RegisterPartOf<TekKvODVModel>(
+            TekKvODVModel::InspectorKey(),
+            x.Installed ? TInspectorFactory([&shown](TekKvODVModel *AModel, const TekKvApplyEvent &) -> QObject * {
                 shown.push_back(AModel);
                 return nullptr;
             })
-                        : nullptr);
+                        : TInspectorFactory());
         emit c->customContextMenuRequested(x.At);
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
@@ -263,13 +265,11 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
     // A plain profile's backdrop cannot be rendered again for a zoom.
     ASSERT_NE(w->Action(QStringLiteral("aDynamicBitmapZoom")), nullptr);
     EXPECT_FALSE(w->Action(QStringLiteral("aDynamicBitmapZoom"))->isVisible());
-    // What needs later work is disabled and says why.
-    for (const char *name : {"aEditorShowMetaplane"}) {
-        QAction *a = w->Action(QString::fromLatin1(name));
-        ASSERT_NE(a, nullptr) << name;
-        EXPECT_FALSE(a->isEnabled()) << name;
-        EXPECT_TRUE(a->toolTip().startsWith(QStringLiteral("Not available in this version"))) << name;
-    }
+    // Without a point of a point set under the mouse there is no image plane to edit.
+    QAction *imagePlane = w->Action(QStringLiteral("aEditorShowMetaplane"));
+    ASSERT_NE(imagePlane, nullptr);
+    EXPECT_FALSE(imagePlane->isVisible());
+    EXPECT_FALSE(imagePlane->isEnabled());
     // Closing the window frees it; the profile then has none and makes a new one.
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

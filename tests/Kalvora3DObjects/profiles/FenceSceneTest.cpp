@@ -1,6 +1,7 @@
 // What a fence shows in the scene: the wall mesh, the outline and the node
 // handles, and dragging a handle to move a node (with re-blanking).
 #include "FenceTestSupport.h"
+#include "kvObjectEditors.h"
 #include "SceneObjectFixtures.h"
 #include "kvKalvoraSettings.h"
 #include "kvObjectUtils.h"
@@ -274,10 +275,11 @@ TEST_F(FenceScene, AltDragRaisesTheTopAndWithCtrlTheBottomToo)
 TEST_F(FenceScene, CtrlDoubleClickOpensTheProfileWindowAndClosingHidesTheOrthogonalProfile)
 {
     int made = 0;
-    TekKvFenceProfile::SetProfileWindowFactory([&made](TekKvFenceProfile *) -> QObject * {
-        ++made;
-        return new QObject;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [&made](TekKvFenceProfile *) -> QObject * {
+                                                        ++made;
+                                                        return new QObject;
+                                                    });
     {
         TekKvFenceProfile p;
         SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
@@ -294,7 +296,7 @@ TEST_F(FenceScene, CtrlDoubleClickOpensTheProfileWindowAndClosingHidesTheOrthogo
         p.GLFreeform()->MouseDblClick();
         EXPECT_EQ(made, 1);
     }
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }
 
 namespace {
@@ -330,10 +332,11 @@ private:
 TEST_F(FenceScene, OpeningTheWindowRefreshesTheChartsOnlyOnceItIsSetUp)
 {
     RecordingWindow *window = nullptr;
-    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
-        window = new RecordingWindow(AProfile);
-        return window;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [&window](TekKvFenceProfile *AProfile) -> QObject * {
+                                                        window = new RecordingWindow(AProfile);
+                                                        return window;
+                                                    });
     {
         TekKvFenceProfile p;
         SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
@@ -347,16 +350,17 @@ TEST_F(FenceScene, OpeningTheWindowRefreshesTheChartsOnlyOnceItIsSetUp)
         EXPECT_FALSE(window->RefreshesWhileOpening.back());
         EXPECT_TRUE(window->RefreshesWhileOpening.front());
     }
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }
 
 TEST_F(FenceScene, TheManagerRedrawsTheOpenWindowsOfEveryProfile)
 {
     std::vector<RecordingWindow *> windows;
-    TekKvFenceProfile::SetProfileWindowFactory([&windows](TekKvFenceProfile *AProfile) -> QObject * {
-        windows.push_back(new RecordingWindow(AProfile));
-        return windows.back();
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [&windows](TekKvFenceProfile *AProfile) -> QObject * {
+                                                        windows.push_back(new RecordingWindow(AProfile));
+                                                        return windows.back();
+                                                    });
     // Two profiles with open windows, one in a group, and one without.
     auto *open1 = new TekKvFenceProfile(fx.RootObject);
     fx.RootObject->AddChild(open1);
@@ -382,16 +386,17 @@ TEST_F(FenceScene, TheManagerRedrawsTheOpenWindowsOfEveryProfile)
     open1->SetProfileWindowVisible(false);
     fx.Manager.UpdateProfiles();
     EXPECT_EQ(windows[1]->RefreshesWhileOpening.size(), before1 + 2);
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }
 
 TEST_F(FenceScene, ChangingTheProfileRecordsTheMainChartRangeAsTheFullExtent)
 {
     RecordingWindow *window = nullptr;
-    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
-        window = new RecordingWindow(AProfile);
-        return window;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [&window](TekKvFenceProfile *AProfile) -> QObject * {
+                                                        window = new RecordingWindow(AProfile);
+                                                        return window;
+                                                    });
     {
         TekKvFenceProfile p, other;
         SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
@@ -412,16 +417,17 @@ TEST_F(FenceScene, ChangingTheProfileRecordsTheMainChartRangeAsTheFullExtent)
         EXPECT_DOUBLE_EQ(p.ExtentFull()->MaxY(), 130);
         EXPECT_EQ(window->FixedScaleChanges, scaleChanges + 1);
     }
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }
 
 TEST_F(FenceScene, DigitizedPointCountPrefersTheMainChart)
 {
     RecordingWindow *window = nullptr;
-    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
-        window = new RecordingWindow(AProfile);
-        return window;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [&window](TekKvFenceProfile *AProfile) -> QObject * {
+                                                        window = new RecordingWindow(AProfile);
+                                                        return window;
+                                                    });
     {
         TekKvFenceProfile p;
         SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
@@ -440,12 +446,13 @@ TEST_F(FenceScene, DigitizedPointCountPrefersTheMainChart)
         p.SetProfileWindowVisible(false);
         EXPECT_EQ(p.GetDigiCoordsFenceCount(), 0);
     }
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }
 
 TEST_F(FenceScene, AnOpenEditorShowsWhetherTheWindowIsOpen)
 {
-    TekKvFenceProfile::SetProfileWindowFactory([](TekKvFenceProfile *) -> QObject * { return new QObject; });
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(),
+                                                    [](TekKvFenceProfile *) -> QObject * { return new QObject; });
     {
         TekKvFenceProfile p;
         SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
@@ -464,5 +471,5 @@ TEST_F(FenceScene, AnOpenEditorShowsWhetherTheWindowIsOpen)
         EXPECT_FALSE(box->property("checked").toBool());
         p.SetEditor(nullptr);
     }
-    TekKvFenceProfile::SetProfileWindowFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(TekKvFenceProfile::ProfileWindowKey(), {});
 }

@@ -1,5 +1,6 @@
 // The general settings dialog: filling, writing back, folder checks, the log
 // file and the toolbox variant.
+#include "kvObjectEditors.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "qmGrid.h"
@@ -309,5 +310,5 @@ TEST_F(GlobalEditor, RegisteredEditorIsShownModallyByTheGlobalObject)
     global->ShowEditor();
     EXPECT_TRUE(seen);
     EXPECT_EQ(global->BackupKeep(), 3);
-    TekKalvoraGlobal::SetGeneralSettingsEditor(nullptr);
+    KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(TekKalvoraGlobal::GeneralSettingsEditorKey(), {});
 }

@@ -1,4 +1,5 @@
 // The program-wide object: temporary folders, links, flags, indicators.
+#include "kvObjectEditors.h"
 #include "kvKalvoraGlobal.h"
 #include "qmRegistry.h"
 
@@ -247,9 +248,14 @@ TEST(KalvoraGlobalSettings, ValuesSurviveARestartAndClosingTheDialogWritesThem)
         TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
         reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("BackupKeep"), 1);
         int shown = 0;
-        TekKalvoraGlobal::SetGeneralSettingsEditor([&](TekKalvoraGlobal *) { ++shown; });
+        KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(
+            TekKalvoraGlobal::GeneralSettingsEditorKey(),
+            [&](TekKalvoraGlobal *, const TekKvApplyEvent &) -> QObject * {
+                ++shown;
+                return nullptr;
+            });
         g.ShowEditor();
-        TekKalvoraGlobal::SetGeneralSettingsEditor({});
+        KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(TekKalvoraGlobal::GeneralSettingsEditorKey(), {});
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(reg.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("BackupKeep"), 0), 9);
         g.SetBackupKeep(5);

@@ -9,6 +9,7 @@
 #include "kvFenceProfile.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvObjectEditors.h"
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesVoxels.h"
 #include "kvSource.h"
@@ -83,7 +84,7 @@ protected:
             KalvoraEditor()->StopSession(KalvoraEditor()->EditedObject());
         SetKalvoraDatasetManager(before);
         SetKalvoraSourceManager(nullptr);
-        TekKvVoxels::SetEditorWindowMaker(nullptr);
+        KvObjectEditors().RegisterOf<TekKvVoxels>(TekKvVoxels::EditWindowKey(), nullptr);
         ResetProjectSettings();
     }
     QString Table()
@@ -115,7 +116,7 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
 {
     const QString table = Table();
     // Without the editor window no session is offered.
-    TekKvVoxels::SetEditorWindowMaker(nullptr);
+    KvObjectEditors().RegisterOf<TekKvVoxels>(TekKvVoxels::EditWindowKey(), nullptr);
     EXPECT_FALSE(model->Editable());
     InstallVoxelsEditorForm();
     ASSERT_TRUE(dataset->Editable());

@@ -121,11 +121,11 @@ protected:
     {
         d.ToCsvKind(AAnswers, csv, "rbCSVKind6");
         ASSERT_EQ(d.Page(), W::wpObjectWell) << d.W.LastMessage().toStdString();
-        frame = d.W.findChild<TfKalvoraDatasetWells *>();
+        frame = d.W.findChild<TfekKalvoraWellDatasetFrame *>();
         ASSERT_NE(frame, nullptr);
     }
     QString csv;
-    TfKalvoraDatasetWells *frame = nullptr;
+    TfekKalvoraWellDatasetFrame *frame = nullptr;
 };
 
 } // namespace

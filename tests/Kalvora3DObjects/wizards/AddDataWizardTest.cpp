@@ -274,8 +274,15 @@ TEST_F(AddDataWizard, WellsFromATableOfAnotherLayoutTakeTheAssignedColumns)
     d.Click("rbAccessGenWells");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectWell);
-    auto *frame = wizard.findChild<TfKalvoraDatasetWells *>();
+    auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
     ASSERT_NE(frame, nullptr);
+    // The wizard's previews follow the frame: nothing to preview without a table.
+    auto *previewSQL = wizard.findChild<QPushButton *>("bPreviewSQL");
+    auto *previewData = wizard.findChild<QPushButton *>("bPreviewData");
+    ASSERT_TRUE(previewSQL && previewData);
+    EXPECT_FALSE(previewSQL->isHidden());
+    EXPECT_FALSE(previewSQL->isEnabled());
+    EXPECT_FALSE(previewData->isEnabled());
     // Without a table the frame says so and the wizard stays.
     EXPECT_FALSE(d.Next());
     ASSERT_FALSE(answers.Texts.isEmpty());
@@ -300,6 +307,12 @@ TEST_F(AddDataWizard, WellsFromATableOfAnotherLayoutTakeTheAssignedColumns)
     frame->cboTableName[0]->setCurrentIndex(table);
     emit frame->cboTableName[0]->activated(table);
     ASSERT_TRUE(assigned);
+    // With the table and its columns the previews run the frame's: the statement reads that table.
+    EXPECT_TRUE(previewSQL->isEnabled());
+    EXPECT_TRUE(previewData->isEnabled());
+    previewSQL->click();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_TRUE(answers.Texts.last().contains("WELLLAYERS")) << answers.Texts.last().toStdString();
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     ASSERT_EQ(d.Page(), W::wpFinish);
     d.Type("leObjectName", "Layer wells");
@@ -768,7 +781,7 @@ TEST_F(AddDataWizard, SourcesTheWellsPageAddedGoWithCancelOrAnotherKind)
         d.Click("rbAccessGenWells");
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         ASSERT_EQ(d.Page(), W::wpObjectWell);
-        auto *frame = wizard.findChild<TfKalvoraDatasetWells *>();
+        auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
         ASSERT_NE(frame, nullptr);
         answers.SetFileName(tilt);
         frame->bSelectFile[3]->click();

@@ -20,7 +20,7 @@ const bool installed = [] {
         auto *ds = dynamic_cast<TekKvDatasetWells *>(ADataset);
         if (!ds)
             return false;
-        TfKalvoraDatasetWells editor(QApplication::activeWindow());
+        TfKalvoraDatasetMardoc editor(QApplication::activeWindow());
         editor.SetDatasetWells(ds);
         return editor.exec() == QDialog::Accepted;
     });

@@ -69,12 +69,12 @@ QStringList WellsWhereTextToLines(const QString &AText)
     return kvbhdlg::DelimitedToLines(AText);
 }
 
-TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
+TfekKalvoraWellDatasetFrame::TfekKalvoraWellDatasetFrame(QWidget *AParent) : QWidget(AParent)
 {
-    setObjectName(QStringLiteral("fKalvoraDatasetWells"));
-    setWindowTitle(QStringLiteral("Well Dataset"));
+    setObjectName(QStringLiteral("frmWellDataset"));
 
-    auto *extentBox = new QGroupBox(QStringLiteral("Extent"), this);
+    auto *selectionBox = new QGroupBox(QStringLiteral("Well Selection"), this);
+    auto *extentBox = new QGroupBox(QStringLiteral("Extent"), selectionBox);
     cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), extentBox);
     auto spin = [extentBox] {
         auto *s = new QDoubleSpinBox(extentBox);
@@ -101,10 +101,12 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
             w->setEnabled(on);
     });
 
-    auto *whereBox = new QGroupBox(QStringLiteral("SQL Where"), this);
-    mSQLWhere = new QPlainTextEdit(whereBox);
-    auto *where = new QVBoxLayout(whereBox);
-    where->addWidget(mSQLWhere);
+    mSQLWhere = new QPlainTextEdit(selectionBox);
+    mSQLWhere->setObjectName(QStringLiteral("mSQLWhere"));
+    auto *selection = new QVBoxLayout(selectionBox);
+    selection->addWidget(extentBox);
+    selection->addWidget(new QLabel(QStringLiteral("Additional \"WHERE\" conditions (optional)"), selectionBox));
+    selection->addWidget(mSQLWhere);
 
     pcTables = new QTabWidget(this);
     for (int t = 0; t < 4; ++t) {
@@ -121,12 +123,15 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         bAssignFields[t] = new QPushButton(QStringLiteral("Assign Fields"), FTabs[t]);
         bAssignFields[t]->setEnabled(false);
         auto *grid = new QGridLayout(FTabs[t]);
-        grid->addWidget(new QLabel(QStringLiteral("Source:"), FTabs[t]), 0, 0);
+        grid->addWidget(new QLabel(t == 0 ? QStringLiteral("Source (change in Dataset Editor):")
+                                          : QStringLiteral("Source (optional):"),
+                                   FTabs[t]),
+                        0, 0);
         grid->addWidget(ePath[t], 0, 1);
         grid->addWidget(bSelectSource[t], 0, 2);
         grid->addWidget(bRemoveSource[t], 0, 3);
         grid->addWidget(bSelectFile[t], 0, 4);
-        grid->addWidget(new QLabel(QStringLiteral("Table or View:"), FTabs[t]), 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Name of table or view:"), FTabs[t]), 1, 0);
         grid->addWidget(cboTableName[t], 1, 1);
         grid->addWidget(bAssignFields[t], 1, 2);
         grid->setRowStretch(2, 1);
@@ -156,57 +161,33 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
     bRemoveSource[0]->setVisible(false);
     bSelectFile[0]->setVisible(false);
 
-    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
-    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(bPreviewData);
-    buttons->addWidget(bPreviewSQL);
-    buttons->addStretch();
-    buttons->addWidget(bCancel);
-    buttons->addWidget(bOK);
     auto *main = new QVBoxLayout(this);
-    main->addWidget(extentBox);
-    main->addWidget(whereBox);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->addWidget(selectionBox);
     main->addWidget(pcTables, 1);
-    main->addLayout(buttons);
-    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bOK, &QPushButton::clicked, this, [this] {
-        if (DatasetWells())
-            accept();
-    });
-    connect(bPreviewData, &QPushButton::clicked, this, [this] { Preview(true); });
-    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { Preview(false); });
-    TqmRegistry().GetValue(this);
 }
 
-TfKalvoraDatasetWells::~TfKalvoraDatasetWells()
-{
-    TqmRegistry().SetValue(static_cast<const QWidget *>(this));
-}
-
-TekKvSubSourceInfo &TfKalvoraDatasetWells::Ref(int ATab)
+TekKvSubSourceInfo &TfekKalvoraWellDatasetFrame::Ref(int ATab)
 {
     return FRefs[ATab];
 }
 
-void TfKalvoraDatasetWells::SetDatasetWells(TekKvDatasetWells *ADataset)
+void TfekKalvoraWellDatasetFrame::SetDatasetWells(TekKvDatasetWells *ADataset)
 {
     FDataset = ADataset;
     InitControls();
 }
 
-TekKvDatasetWells *TfKalvoraDatasetWells::DatasetWells()
+TekKvDatasetWells *TfekKalvoraWellDatasetFrame::DatasetWells()
 {
-    if (!FDataset || !DoValidate())
+    if (!FDataset)
         return nullptr;
     ReadControls();
+    FDataset->SetMetaDataMustUpdate(true);
     return FDataset;
 }
 
-void TfKalvoraDatasetWells::InitControls()
+void TfekKalvoraWellDatasetFrame::InitControls()
 {
     if (!FDataset)
         return;
@@ -251,7 +232,7 @@ void TfKalvoraDatasetWells::InitControls()
     UpdateControlStates();
 }
 
-void TfKalvoraDatasetWells::FillSourceControls(int ATab)
+void TfekKalvoraWellDatasetFrame::FillSourceControls(int ATab)
 {
     QComboBox *box = cboTableName[ATab];
     const QSignalBlocker block(box);
@@ -269,7 +250,7 @@ void TfKalvoraDatasetWells::FillSourceControls(int ATab)
             db->GetTableNames(tables);
         } catch (...) {
             // An unreachable database shows no tables; the name stays as stored.
-            LogCaught(QStringLiteral("TfKalvoraDatasetWells"), QStringLiteral("FillSourceControls"));
+            LogCaught(QStringLiteral("TfekKalvoraWellDatasetFrame"), QStringLiteral("FillSourceControls"));
             tables.clear();
         }
         box->setEditable(false);
@@ -281,7 +262,7 @@ void TfKalvoraDatasetWells::FillSourceControls(int ATab)
     }
 }
 
-void TfKalvoraDatasetWells::UpdateControlStates()
+void TfekKalvoraWellDatasetFrame::UpdateControlStates()
 {
     for (int t = 0; t < 4; ++t) {
         TekKvSource *src = SourceNamed(FRefs[t].SourceName);
@@ -299,16 +280,17 @@ void TfKalvoraDatasetWells::UpdateControlStates()
                       && (FieldMapped(tabSource->GetSourceType()) || !cboTableName[t]->currentText().isEmpty());
         bAssignFields[t]->setEnabled(fields);
     }
+    UpdatePreviewEnabled();
 }
 
-TekKvSource *TfKalvoraDatasetWells::TabSource(int ATab) const
+TekKvSource *TfekKalvoraWellDatasetFrame::TabSource(int ATab) const
 {
     if (ATab == 0)
         return FDataset ? FDataset->GetSource() : nullptr;
     return SourceNamed(FRefs[ATab].SourceName);
 }
 
-void TfKalvoraDatasetWells::AssignFields(int ATab)
+void TfekKalvoraWellDatasetFrame::AssignFields(int ATab)
 {
     if (!FDataset)
         return;
@@ -359,13 +341,13 @@ void TfKalvoraDatasetWells::AssignFields(int ATab)
         }
         }
     } catch (const std::exception &e) {
-        LogCaught(QStringLiteral("TfKalvoraDatasetWells"),
+        LogCaught(QStringLiteral("TfekKalvoraWellDatasetFrame"),
                   QStringLiteral("AssignFields: ") + QString::fromUtf8(e.what()));
         kvbhdlg::Inform(QString::fromUtf8(e.what()));
     }
 }
 
-void TfKalvoraDatasetWells::ChooseSource(int ATab)
+void TfekKalvoraWellDatasetFrame::ChooseSource(int ATab)
 {
     TekKalvoraSourceManager *m = KalvoraSourceManager();
     if (!m || !TekKalvoraSourceManager::HasSourceManagerDialog())
@@ -384,7 +366,7 @@ void TfKalvoraDatasetWells::ChooseSource(int ATab)
     UpdateControlStates();
 }
 
-void TfKalvoraDatasetWells::RemoveSource(int ATab)
+void TfekKalvoraWellDatasetFrame::RemoveSource(int ATab)
 {
     // A source the project had is only let go; one added here is deleted.
     Release(ATab);
@@ -392,7 +374,7 @@ void TfKalvoraDatasetWells::RemoveSource(int ATab)
     UpdateControlStates();
 }
 
-void TfKalvoraDatasetWells::Release(int ATab)
+void TfekKalvoraWellDatasetFrame::Release(int ATab)
 {
     if (TekKvSource *added = FAdded[ATab]) {
         TekKalvoraSourceManager *m = KalvoraSourceManager();
@@ -405,7 +387,7 @@ void TfKalvoraDatasetWells::Release(int ATab)
     FRefs[ATab].TableName.clear();
 }
 
-void TfKalvoraDatasetWells::RollbackAddedDataSources()
+void TfekKalvoraWellDatasetFrame::RollbackAddedDataSources()
 {
     for (int t = 1; t < 4; ++t)
         if (FAdded[t]) {
@@ -415,14 +397,7 @@ void TfKalvoraDatasetWells::RollbackAddedDataSources()
     UpdateControlStates();
 }
 
-void TfKalvoraDatasetWells::done(int AResult)
-{
-    if (AResult != QDialog::Accepted)
-        RollbackAddedDataSources();
-    QDialog::done(AResult);
-}
-
-void TfKalvoraDatasetWells::SelectFile(int ATab)
+void TfekKalvoraWellDatasetFrame::SelectFile(int ATab)
 {
     if (ATab <= 0 || ATab > 3)
         return;
@@ -466,7 +441,7 @@ void TfKalvoraDatasetWells::SelectFile(int ATab)
     UpdateControlStates();
 }
 
-TekKvSource *TfKalvoraDatasetWells::AddSourceFromFile(const QString &APath, bool &AExisting)
+TekKvSource *TfekKalvoraWellDatasetFrame::AddSourceFromFile(const QString &APath, bool &AExisting)
 {
     AExisting = false;
     TekKalvoraSourceManager *m = KalvoraSourceManager();
@@ -540,7 +515,7 @@ TekKvSource *TfKalvoraDatasetWells::AddSourceFromFile(const QString &APath, bool
             csv->SetDecimalSymbol(decimal);
         } catch (const std::exception &e) {
             // The source stays; its file is read with the default format.
-            LogCaught(QStringLiteral("TfKalvoraDatasetWells"),
+            LogCaught(QStringLiteral("TfekKalvoraWellDatasetFrame"),
                       QStringLiteral("schema.ini: ") + QString::fromUtf8(e.what()));
             kvbhdlg::Inform(QStringLiteral("Hov!\n") + QString::fromUtf8(e.what()));
         }
@@ -548,7 +523,7 @@ TekKvSource *TfKalvoraDatasetWells::AddSourceFromFile(const QString &APath, bool
     return s;
 }
 
-bool TfKalvoraDatasetWells::TableCheck(int ATab)
+bool TfekKalvoraWellDatasetFrame::TableCheck(int ATab)
 {
     TekKvSource *src = SourceNamed(FRefs[ATab].SourceName);
     if (!src || FieldMapped(src->GetSourceType()) || !FRefs[ATab].TableName.trimmed().isEmpty())
@@ -559,7 +534,7 @@ bool TfKalvoraDatasetWells::TableCheck(int ATab)
     return false;
 }
 
-bool TfKalvoraDatasetWells::FieldCheck(int ATab, bool AOk, const QString &AMessage)
+bool TfekKalvoraWellDatasetFrame::FieldCheck(int ATab, bool AOk, const QString &AMessage)
 {
     if (AOk)
         return true;
@@ -568,7 +543,7 @@ bool TfKalvoraDatasetWells::FieldCheck(int ATab, bool AOk, const QString &AMessa
     return false;
 }
 
-bool TfKalvoraDatasetWells::DoValidate()
+bool TfekKalvoraWellDatasetFrame::DoValidate()
 {
     if (!FDataset)
         return false;
@@ -624,7 +599,7 @@ bool TfKalvoraDatasetWells::DoValidate()
     return true;
 }
 
-void TfKalvoraDatasetWells::ReadControls()
+void TfekKalvoraWellDatasetFrame::ReadControls()
 {
     FDataset->SetExtentIsFixed(cbExtentFixed->isChecked());
     TqmExtent &e = FDataset->ExtentFixed();
@@ -643,18 +618,39 @@ void TfKalvoraDatasetWells::ReadControls()
     FDataset->FieldInfoWaterLevels()->Assign(&FWaterLevelMap);
     FDataset->SourceInfoInclinations()->Assign(&FRefs[3]);
     FDataset->FieldInfoInclinations()->Assign(&FInclinationMap);
-    FDataset->SetMetaDataMustUpdate(true);
 }
 
-TWellTable TfKalvoraDatasetWells::ActiveTable() const
+TWellTable TfekKalvoraWellDatasetFrame::ActiveTable() const
 {
     return TWellTable(std::clamp(pcTables->currentIndex(), 0, 3));
 }
 
-void TfKalvoraDatasetWells::Preview(bool AData)
+void TfekKalvoraWellDatasetFrame::PreviewSQLEvent()
 {
-    if (!DatasetWells())
+    Preview(false);
+}
+
+void TfekKalvoraWellDatasetFrame::PreviewDataEvent()
+{
+    Preview(true);
+}
+
+void TfekKalvoraWellDatasetFrame::UpdatePreviewEnabled()
+{
+    TekKvSource *src = SourceNamed(FRefs[0].SourceName);
+    const bool on = src && (Tableless(src->GetSourceType()) || !cboTableName[0]->currentText().trimmed().isEmpty())
+                    && FLayerMap.HasValues();
+    if (PreviewDataEnabled)
+        PreviewDataEnabled(on);
+    if (PreviewSQLEnabled)
+        PreviewSQLEnabled(on);
+}
+
+void TfekKalvoraWellDatasetFrame::Preview(bool AData)
+{
+    if (!FDataset || !DoValidate())
         return;
+    ReadControls();
     const TWellTable table = ActiveTable();
     if (AData)
         FDataset->PreviewData(table, FDataset->GetExtent(), FDataset->SQLWhere, FDataset->SourceInfoLayers(),
@@ -662,4 +658,56 @@ void TfKalvoraDatasetWells::Preview(bool AData)
     else
         FDataset->PreviewSQL(table, FDataset->GetExtent(), FDataset->SQLWhere, FDataset->SourceInfoLayers(),
                              FDataset->FieldInfoLayers());
+}
+
+TfKalvoraDatasetMardoc::TfKalvoraDatasetMardoc(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKalvoraDatasetMardoc"));
+    setWindowTitle(QStringLiteral("Well Dataset"));
+    frmWellDataset = new TfekKalvoraWellDatasetFrame(this);
+    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setDefault(true);
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bPreviewData);
+    buttons->addWidget(bPreviewSQL);
+    buttons->addStretch();
+    buttons->addWidget(bCancel);
+    buttons->addWidget(bOK);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(frmWellDataset, 1);
+    main->addLayout(buttons);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bOK, &QPushButton::clicked, this, [this] {
+        if (DatasetWells())
+            accept();
+    });
+    // The previews stay enabled; the frame runs its checks first.
+    connect(bPreviewData, &QPushButton::clicked, frmWellDataset, &TfekKalvoraWellDatasetFrame::PreviewDataEvent);
+    connect(bPreviewSQL, &QPushButton::clicked, frmWellDataset, &TfekKalvoraWellDatasetFrame::PreviewSQLEvent);
+    TqmRegistry().GetValue(this);
+}
+
+TfKalvoraDatasetMardoc::~TfKalvoraDatasetMardoc()
+{
+    TqmRegistry().SetValue(static_cast<const QWidget *>(this));
+}
+
+void TfKalvoraDatasetMardoc::SetDatasetWells(TekKvDatasetWells *ADataset)
+{
+    frmWellDataset->SetDatasetWells(ADataset);
+}
+
+TekKvDatasetWells *TfKalvoraDatasetMardoc::DatasetWells()
+{
+    return frmWellDataset->DoValidate() ? frmWellDataset->DatasetWells() : nullptr;
+}
+
+void TfKalvoraDatasetMardoc::done(int AResult)
+{
+    if (AResult != QDialog::Accepted)
+        frmWellDataset->RollbackAddedDataSources();
+    QDialog::done(AResult);
 }

@@ -1,12 +1,17 @@
 #pragma once
-// The "Well Dataset" dialog: which wells a wells dataset selects (a fixed
+// The well dataset frame: which wells a wells dataset selects (a fixed
 // extent and extra WHERE conditions) and, for each of its four tables
 // (layers, screens, water levels, inclinations), the source and the table or
-// view. It edits working copies and writes them into the dataset on OK and
-// before each preview.
+// view. It edits working copies and writes them into the dataset when its
+// host reads the dataset back and before each preview. Two hosts embed it:
+// the "Well Dataset" dialog below and the well page of the Add Data wizard,
+// which bind their preview buttons to the frame's preview events.
 #include "kvDatasetWells.h"
 
 #include <QDialog>
+#include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,20 +28,32 @@ class TekKvSource;
 QString WellsWhereLinesToText(const QStringList &ALines);
 QStringList WellsWhereTextToLines(const QString &AText);
 
-class TfKalvoraDatasetWells : public QDialog
+class TfekKalvoraWellDatasetFrame : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfKalvoraDatasetWells(QWidget *AOwner = nullptr);
-    ~TfKalvoraDatasetWells() override;
+    explicit TfekKalvoraWellDatasetFrame(QWidget *AParent = nullptr);
 
     // Setting fills the controls (the dataset must have a source); reading
-    // writes the controls into the dataset when they are valid, else nullptr.
+    // writes the controls into the dataset and marks its metadata (nullptr
+    // without a dataset). Hosts validate first (DoValidate).
     void SetDatasetWells(TekKvDatasetWells *ADataset);
     TekKvDatasetWells *DatasetWells();
 
+    // The checks of the tables and the field assignment; the first failing
+    // one says what is missing.
     bool DoValidate();
+    // Writes the controls into the dataset (its metadata mark left alone).
     void ReadControls();
+    // The statement, or the rows, of the active tab's table with the
+    // frame's settings (after the checks).
+    void PreviewSQLEvent();
+    void PreviewDataEvent();
+    // Told after every change whether a preview makes sense now: the layers'
+    // source exists, has its table (unless it maps its own fields) and its
+    // columns are assigned.
+    std::function<void(bool)> PreviewDataEnabled, PreviewSQLEnabled;
+    void UpdatePreviewEnabled();
     // The table of the active tab.
     TWellTable ActiveTable() const;
     // Deletes the sources this dialog added for the screens, water levels
@@ -58,14 +75,6 @@ public:
     QPushButton *bSelectFile[4] = {};
     QPushButton *bRemoveSource[4] = {};
     QPushButton *bAssignFields[4] = {};
-    QPushButton *bOK = nullptr;
-    QPushButton *bCancel = nullptr;
-    QPushButton *bPreviewData = nullptr;
-    QPushButton *bPreviewSQL = nullptr;
-
-protected:
-    // Closing without OK deletes the sources the dialog added.
-    void done(int AResult) override;
 
 private:
     void InitControls();
@@ -98,4 +107,28 @@ private:
     TekKvDatasetWellsInclinationsFieldInfo FInclinationMap;
     QWidget *FTabs[4] = {};
     TekKvSource *FAdded[4] = {};
+};
+
+// The "Well Dataset" dialog on the frame: "OK" writes the frame into the
+// dataset once its checks pass, the previews run the frame's; closing
+// without OK deletes the sources the frame added.
+class TfKalvoraDatasetMardoc : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraDatasetMardoc(QWidget *AOwner = nullptr);
+    ~TfKalvoraDatasetMardoc() override;
+
+    void SetDatasetWells(TekKvDatasetWells *ADataset);
+    // The frame written into the dataset when its checks pass, else nullptr.
+    TekKvDatasetWells *DatasetWells();
+
+    TfekKalvoraWellDatasetFrame *frmWellDataset = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
+    QPushButton *bPreviewData = nullptr;
+    QPushButton *bPreviewSQL = nullptr;
+
+protected:
+    void done(int AResult) override;
 };

@@ -189,11 +189,6 @@ QString TekKvPseudoWell::ChartEditorKey()
     return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvPseudoWell"), QStringLiteral("Chart"));
 }
 
-void TekKvPseudoWell::SetChartFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvPseudoWell>(ChartEditorKey(), std::move(AFactory));
-}
-
 QObject *TekKvPseudoWell::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvPseudoWell")))

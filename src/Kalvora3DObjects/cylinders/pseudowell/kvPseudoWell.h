@@ -170,10 +170,9 @@ public:
     virtual void HandleMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y);
     virtual void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
 
-    // Set by the program: the chart window and the property form of a well,
-    // both in the editor registry (the chart under ChartEditorKey()).
+    // The chart window and the property form of a well are the editor
+    // registry's (the chart under ChartEditorKey(), a window of the class).
     static QString ChartEditorKey();
-    static void SetChartFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
 
 private:
     double DragPlaneSceneY() const;

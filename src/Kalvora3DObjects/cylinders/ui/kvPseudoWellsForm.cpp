@@ -3,6 +3,7 @@
 #include "kvColor.h"
 #include "kvCylinderForms.h"
 #include "kvLog.h"
+#include "kvObjectEditors.h"
 #include "qmCustomChart.h"
 #include "qmCustomChartExport.h"
 
@@ -147,6 +148,7 @@ void TekKvPseudoWellsForm::Export1Click()
 
 void InstallCylinderForms()
 {
-    TekKvPseudoWell::SetChartFactory([](TekKvPseudoWell *) -> QObject * { return new TekKvPseudoWellsForm; });
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(
+        TekKvPseudoWell::ChartEditorKey(), [](TekKvPseudoWell *) -> QObject * { return new TekKvPseudoWellsForm; });
     InstallCylinderEditors();
 }

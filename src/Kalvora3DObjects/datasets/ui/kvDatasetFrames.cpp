@@ -16,11 +16,14 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
 #include <cmath>
+#include <iterator>
 
 // ---- Dataset picker -----------------------------------------------------------------------
 
@@ -58,7 +61,11 @@ TfrKalvoraDataset::TfrKalvoraDataset(QWidget *AParent) : QFrame(AParent)
     g->addWidget(eInfo, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Source:"), box), 2, 0);
     g->addWidget(eSource, 2, 1, 1, 3);
+    imgDataset = new QLabel(box);
+    imgDataset->setObjectName(QStringLiteral("imgDataset"));
+    imgDataset->setFixedSize(16, 16);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(imgDataset);
     buttons->addStretch();
     buttons->addWidget(bSelect);
     buttons->addWidget(bClear);
@@ -144,9 +151,48 @@ bool TfrKalvoraDataset::IsPortalDataset() const
     return s && s->SourceType() == TekKvSourceType::stNbPostGreSQL;
 }
 
+QPixmap DatasetTypeIcon(TekKvDatasetType AType)
+{
+    // Letter and colour by type ordinal (dstNone to dstVoxels).
+    static const struct
+    {
+        char Letter;
+        QRgb Colour;
+    } look[] = {{'?', 0x808080}, {'P', 0xC08040}, {'G', 0x3070C0}, {'F', 0x8060A0}, {'W', 0x806040}, {'T', 0x40A060},
+                {'O', 0xA04060}, {'S', 0x2090A0}, {'C', 0x20A0C0}, {'D', 0x705030}, {'3', 0x4050B0}, {'L', 0xB07020},
+                {'V', 0x609030}, {'2', 0xA05080}, {'Y', 0x505050}, {'X', 0x3080A0}};
+    const auto i = size_t(AType);
+    const auto &l = look[i < std::size(look) ? i : 0];
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(l.Colour));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(l.Letter)));
+    return pixmap;
+}
+
+void TfrKalvoraDataset::changeEvent(QEvent *AEvent)
+{
+    QFrame::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::EnabledChange)
+        EnableDisable();
+}
+
 void TfrKalvoraDataset::EnableDisable()
 {
     const TekKvDataset *d = Dataset();
+    const TekKvDatasetType type = d ? d->DatasetType() : FDatasetType;
+    imgDataset->setPixmap(DatasetTypeIcon(type));
+    imgDataset->setToolTip(DatasetTypeToString(type));
+    imgDataset->setVisible(isEnabled());
     const bool attribute = d && d->DatasetSubType() == TekKvDatasetSubType::dsstAttributeWell;
     const bool portal = IsPortalDataset();
     bEdit->setEnabled(d && !attribute);

@@ -5,15 +5,21 @@
 #include "kvGridGeometryFrame.h"
 
 #include <QFrame>
+#include <QPixmap>
 
 class QComboBox;
 class QDoubleSpinBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
 class TqmExtent;
+
+// The 16 by 16 icon of a dataset type: a tile in the type's colour with its
+// letter (distinct for every type).
+QPixmap DatasetTypeIcon(TekKvDatasetType AType);
 
 class TfrKalvoraDataset : public QFrame
 {
@@ -53,9 +59,15 @@ public:
     QPushButton *bSelect;
     QPushButton *bClear;
     QPushButton *bEdit;
+    // The type of the chosen dataset (else the type the frame asks for) as a
+    // 16 by 16 icon, shown only while the frame is enabled.
+    QLabel *imgDataset;
 
 signals:
     void OnChange();
+
+protected:
+    void changeEvent(QEvent *AEvent) override;
 
 private:
     void FillList(const QString &ASelect);

@@ -341,20 +341,21 @@ void TfKvODVModelInspector::ExportChart(TqmCustomChart *AChart)
 
 void InstallODVModelsUi()
 {
-    TekKvODVModel::SetInspectorFactory([](TekKvODVModel *AModel) -> QObject * {
-        if (auto *open = qobject_cast<QWidget *>(AModel->Inspector())) {
-            open->show();
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-        auto *inspector = new TfKvODVModelInspector;
-        inspector->SetModel(AModel);
-        inspector->OnBeforeClose = [AModel] { AModel->InspectorBeforeClose(); };
-        AModel->SetInspector(inspector);
-        inspector->show();
-        return inspector;
-    });
+    KvObjectEditors().RegisterPartOf<TekKvODVModel>(
+        TekKvODVModel::InspectorKey(), [](TekKvODVModel *AModel, const TekKvApplyEvent &) -> QObject * {
+            if (auto *open = qobject_cast<QWidget *>(AModel->Inspector())) {
+                open->show();
+                open->raise();
+                open->activateWindow();
+                return open;
+            }
+            auto *inspector = new TfKvODVModelInspector;
+            inspector->SetModel(AModel);
+            inspector->OnBeforeClose = [AModel] { AModel->InspectorBeforeClose(); };
+            AModel->SetInspector(inspector);
+            inspector->show();
+            return inspector;
+        });
     KvObjectEditors().RegisterOf<TekKvODVModels>(
         TekKvODVModels::SampleIntervalDialogKey(),
         [](TekKvODVModels *) -> QObject * { return new TfKvODVModelsGetPointDataEditor; });

@@ -819,6 +819,19 @@ void TfKvYZPointsEditorForm::StoreMapSettings()
     s.Offset = seOffset->value();
 }
 
+// Editing of the set stopped or paused: the form leaves the edit session and
+// goes (later: this may run inside one of its own handlers).
+void TfKvYZPointsEditorForm::XYZEditingLeft(TekKvXYZPoints *AXYZPoints)
+{
+    if (!AXYZPoints || AXYZPoints != FKvXYZPoints)
+        return;
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->RemoveInterface(this);
+    SetKvXYZPoints(nullptr);
+    hide();
+    deleteLater();
+}
+
 void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
 {
     // The smart interpretation wizard works on the set being edited: it closes with its session.
@@ -1091,63 +1104,42 @@ void InstallXYZPointsEditing()
     static TekXYZPointSessionLog log;
     TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
     s.EditLog = []() -> IekXYZPointEditLog * { return &log; };
-    s.ShowEditorForm = [](TekKvXYZPoints *ASet) -> QObject * {
-        TfKvYZPointsEditorForm *form = FindForm(ASet);
-        if (!form) {
-            form = new TfKvYZPointsEditorForm(nullptr);
-            form->SetKvXYZPoints(ASet);
-        }
-        form->show();
-        if (TekKalvoraEditor *editor = KalvoraEditor())
-            editor->AddInterface(form);
-        return form;
-    };
-    s.FreeEditorForm = [](TekKvXYZPoints *ASet) {
-        if (TfKvYZPointsEditorForm *f = FindForm(ASet)) {
-            if (TekKalvoraEditor *editor = KalvoraEditor())
-                editor->RemoveInterface(f);
-            f->SetKvXYZPoints(nullptr);
-            f->hide();
-            f->deleteLater();
-        }
-    };
-    s.EditorWindows = [] {
-        std::vector<IekXYZPointEditor *> r;
-        if (TekKalvoraEditor *editor = KalvoraEditor())
-            for (const QPointer<QWidget> &w : editor->EditorInterfaces())
-                if (auto *e = dynamic_cast<IekXYZPointEditor *>(w.data()))
-                    r.push_back(e);
-        return r;
-    };
-    s.ShowAttributes = [](TekKvXYZPoints *ASet, bool AAllowEdit) {
-        TfKvXYZPointsAttributesEditor *w = nullptr;
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t); a && a->KvXYZPoints() == ASet)
-                w = a;
-        if (!w) {
-            w = new TfKvXYZPointsAttributesEditor(ASet);
-            w->SetAllowEdit(AAllowEdit);
-            w->OnBeforeClose = [ASet](TfKvXYZPointsAttributesEditor *AWindow) {
+    KvObjectEditors().RegisterOf<TekKvXYZPoints>(TekKvXYZPoints::EditorFormKey(),
+                                                 [](TekKvXYZPoints *ASet) -> QObject * {
+                                                     TfKvYZPointsEditorForm *form = FindForm(ASet);
+                                                     if (!form) {
+                                                         form = new TfKvYZPointsEditorForm(nullptr);
+                                                         form->SetKvXYZPoints(ASet);
+                                                     }
+                                                     form->show();
+                                                     if (TekKalvoraEditor *editor = KalvoraEditor())
+                                                         editor->AddInterface(form);
+                                                     return form;
+                                                 });
+    KvObjectEditors().RegisterPartOf<TekXYZPointsDialogRequest>(
+        TekXYZPointsDialogRequest::AttributesKey(),
+        [](TekXYZPointsDialogRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+            TekKvXYZPoints *set = ARequest->Set;
+            TfKvXYZPointsAttributesEditor *w = nullptr;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t); a && a->KvXYZPoints() == set)
+                    w = a;
+            if (!w) {
+                w = new TfKvXYZPointsAttributesEditor(set);
+                w->SetAllowEdit(ARequest->AllowEdit);
+                w->OnBeforeClose = [set](TfKvXYZPointsAttributesEditor *AWindow) {
+                    if (TekKalvoraEditor *editor = KalvoraEditor())
+                        editor->RemoveInterface(AWindow);
+                    set->EditorUpdateSelectionChanged();
+                    if (TfKvYZPointsEditorForm *f = FindForm(set))
+                        f->AttributesClosed();
+                };
                 if (TekKalvoraEditor *editor = KalvoraEditor())
-                    editor->RemoveInterface(AWindow);
-                ASet->EditorUpdateSelectionChanged();
-                if (TfKvYZPointsEditorForm *f = FindForm(ASet))
-                    f->AttributesClosed();
-            };
-            if (TekKalvoraEditor *editor = KalvoraEditor())
-                editor->AddInterface(w);
-        }
-        w->show();
-    };
-    s.HideAttributes = [](TekKvXYZPoints *ASet) {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t);
-                a && a->KvXYZPoints() == ASet && a->isVisible()) {
-                a->close();
-                return true;
+                    editor->AddInterface(w);
             }
-        return false;
-    };
+            w->show();
+            return w;
+        });
     s.StackSnapTarget = [](TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget) {
         int layer = -1;
         TekKvCylinderStack *stack = PickedCylinderStack(APicked, layer);

@@ -84,6 +84,7 @@ public:
     void XYZSelectionChanged(TekKvXYZPoints *, const QStringList &) override { UpdateControls(); }
     void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
     void XYZPointMoved(TekKvXYZPoints *, const QString &) override {}
+    void XYZEditingLeft(TekKvXYZPoints *AXYZPoints) override;
 
     // IekKvMouseEditorEvents
     void ViewerMouseMove(TShiftState Shift, int X, int Y, TGLBaseSceneObject *APickedObject) override;

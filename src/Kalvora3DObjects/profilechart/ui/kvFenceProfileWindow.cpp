@@ -7,6 +7,7 @@
 #include "kvGridEditorSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvVoxels.h"
 #include "kvGrid3D.h"
 #include "ekKvFenceProfileAnnotationManager.h"
@@ -860,8 +861,11 @@ void TfKvFenceProfileWindow::BuildActions()
         if (auto *b = dynamic_cast<TekKvProfileSeriesODV *>(ClickedBuilder()))
             b->ShowInspector();
     });
-    AddLater(QStringLiteral("aEditorShowMetaplane"), QStringLiteral("Show Image Plane Editor (Ctrl+DblClick)"),
-             {kvcap::PointSubItemEditor});
+    AddAction(QStringLiteral("aEditorShowMetaplane"), QStringLiteral("Show Image Plane Editor (Ctrl+DblClick)"),
+              [this] {
+                  if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(ClickedBuilder()))
+                      b->ShowClickedPointSubItemEditor();
+              });
     // The main form starts and stops sessions (after this event has finished).
     AddAction(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), [this] {
         if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
@@ -1066,6 +1070,7 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aBlankingActive")->setVisible(!o);
     A("aBlankingActive")->setChecked(FProfile->BlankingActive());
     A("aODVInspect")->setEnabled(false);
+    A("aEditorShowMetaplane")->setEnabled(false);
     if (o) {
         A("aObjectLegend")->setVisible(o->GetLegendEnabled());
         if (auto *stacks = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(b);
@@ -1088,8 +1093,10 @@ void TfKvFenceProfileWindow::EnableDisable()
             A("aJupiterGEUS_HTML")->setVisible(true);
             A("aJupiterGEUS_PDF")->setVisible(true);
         }
-        if (dynamic_cast<TekKvXYZPoints *>(o))
+        if (auto *points = dynamic_cast<TekKvProfileSeriesXYZPoints *>(b)) {
             A("aEditorShowMetaplane")->setVisible(true);
+            A("aEditorShowMetaplane")->setEnabled(points->ClickedPoint != nullptr);
+        }
         if (o->GetEditable()) {
             A("aEditorStart")->setVisible(true);
             A("aEditorStop")->setVisible(true);
@@ -1100,6 +1107,7 @@ void TfKvFenceProfileWindow::EnableDisable()
     // What needs later parts stays disabled with its reason.
     for (const auto &[name, needs] : FLater)
         KvBindCommand(Action(name), needs);
+    KvBindCommand(A("aEditorShowMetaplane"), {QString::fromLatin1(kvcap::PointSubItemEditor)});
 }
 
 void TfKvFenceProfileWindow::UpdateFixedScale()

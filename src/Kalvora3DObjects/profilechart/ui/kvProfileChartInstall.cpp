@@ -1,10 +1,12 @@
 // Gives profiles their window: installed in every program that links the
 // profile chart's user-interface library.
 #include "kvEditor.h"
+#include "kvCapabilities.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGridEditorForm.h"
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvVoxelSelectorsPick.h"
@@ -16,8 +18,10 @@ struct TekProfileWindowInstaller
 {
     TekProfileWindowInstaller()
     {
-        TekKvFenceProfile::SetProfileWindowFactory(
+        KvObjectEditors().RegisterOf<TekKvFenceProfile>(
+            TekKvFenceProfile::ProfileWindowKey(),
             [](TekKvFenceProfile *AProfile) -> QObject * { return new TfKvFenceProfileWindow(AProfile); });
+        KvCapabilities().Provide(kvcap::ProfileWindow);
         // Every edit session tells the profile windows that are shown.
         TekKalvoraEditorServices services = TekKalvoraEditor::Services();
         services.ShownProfileWindows = [] {

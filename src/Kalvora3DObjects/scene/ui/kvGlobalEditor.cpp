@@ -4,11 +4,13 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvObjectEditors.h"
 #include "qmGrid.h"
 #include "qmLogFile.h"
 #include "qmRegistry.h"
 #include "qmWidgetUtils.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -422,8 +424,9 @@ void TfKalvoraGlobalEditor::WriteControls()
 
 void RegisterGeneralSettingsEditor()
 {
-    TekKalvoraGlobal::SetGeneralSettingsEditor([](TekKalvoraGlobal *global) {
-        TfKalvoraGlobalEditor editor(global);
-        editor.exec();
-    });
+    KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(
+        TekKalvoraGlobal::GeneralSettingsEditorKey(),
+        [](TekKalvoraGlobal *AGlobal, const TekKvApplyEvent &) -> QObject * {
+            return new TfKalvoraGlobalEditor(AGlobal, QApplication::activeWindow());
+        });
 }

@@ -1,5 +1,6 @@
 #include "kvObjectEditor.h"
 #include "kvFormHost.h"
+#include "kvObjectEditors.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -92,7 +93,7 @@ void TfKvObjectEditor::bSortClick()
 
 void RegisterGroupObjectEditor()
 {
-    TekKvObject::SetGroupEditorFactory([](TekKvObject *AObject) -> QWidget * {
+    KvObjectEditors().Register(QStringLiteral("TekKvObject"), [](TekKvObject *AObject) -> QObject * {
         auto *editor = new TfKvObjectEditor(nullptr);
         editor->SetKvObject(AObject);
         return editor;

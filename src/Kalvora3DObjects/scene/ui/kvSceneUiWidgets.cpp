@@ -31,6 +31,16 @@ void TekKvSceneWidgets::ObjectDeleting(TekKvObject *AKvObject)
     KalvoraEditor()->ObjectDeleting(AKvObject);
 }
 
+std::vector<QObject *> TekKvSceneWidgets::EditorWindows()
+{
+    std::vector<QObject *> r;
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        for (const QPointer<QWidget> &w : editor->EditorInterfaces())
+            if (w)
+                r.push_back(w.data());
+    return r;
+}
+
 void TekKvSceneWidgets::InitProgress(QProgressBar *ABar, int AMin, int AMax)
 {
     ABar->setRange(AMin, AMax);

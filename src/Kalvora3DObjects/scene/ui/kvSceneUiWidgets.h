@@ -12,6 +12,7 @@ class TekKvSceneWidgets : public IekKvSceneUi
 public:
     TekKvObject *EditedObject() override;
     void ObjectDeleting(TekKvObject *AKvObject) override;
+    std::vector<QObject *> EditorWindows() override;
 
     void InitProgress(QProgressBar *ABar, int AMin, int AMax) override;
     void ResetProgress(QProgressBar *ABar) override;

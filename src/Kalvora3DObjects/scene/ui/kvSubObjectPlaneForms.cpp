@@ -1,6 +1,7 @@
 #include "kvSubObjectPlaneForms.h"
 
 #include "dataset/kvDataSet.h"
+#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObjectEditors.h"
@@ -350,4 +351,8 @@ void InstallSubObjectPlaneForms()
         QStringLiteral("TekSubItemPlaneDoc"), [](TekSubItemPlaneDoc *AItem, const TekKvApplyEvent &) -> QObject * {
             return new TfSubObjectPlaneDocItemEditor(AItem);
         });
+    // The placed documents' editors open from the 3D view and the profile
+    // windows on a point of a set.
+    KvCapabilities().Provide(kvcap::ViewerPlaneDocEditor);
+    KvCapabilities().Provide(kvcap::PointSubItemEditor);
 }

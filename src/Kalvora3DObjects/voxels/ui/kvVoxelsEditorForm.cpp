@@ -7,6 +7,7 @@
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "kvVoxelSelectorsScene.h"
 #include "qmActionShortcutsEditor.h"
@@ -1578,7 +1579,7 @@ void TfKvVoxelsEditorForm::keyReleaseEvent(QKeyEvent *AEvent)
 
 void InstallVoxelsEditorForm()
 {
-    TekKvVoxels::SetEditorWindowMaker([](TekKvVoxels *AKvVoxels) -> IekVoxelsEditorWindow * {
+    KvObjectEditors().RegisterOf<TekKvVoxels>(TekKvVoxels::EditWindowKey(), [](TekKvVoxels *AKvVoxels) -> QObject * {
         auto *form = new TfKvVoxelsEditorForm(nullptr);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->SetKvVoxels(AKvVoxels);
@@ -1589,15 +1590,6 @@ void InstallVoxelsEditorForm()
             editor->SetEditorActionsMenu(form->pmActions);
         }
         return form;
-    });
-    TekKvVoxels::SetVoxelsEditorsVisitor([](const std::function<void(IekKvVoxelsEditor *)> &AVisit) {
-        TekKalvoraEditor *editor = KalvoraEditor();
-        if (!editor)
-            return;
-        const TekEditorInterfaces forms = editor->EditorInterfaces();
-        for (const QPointer<QWidget> &w : forms)
-            if (auto *e = dynamic_cast<IekKvVoxelsEditor *>(w.data()))
-                AVisit(e);
     });
     TekKvVoxels::SetDigitizedPoints([](bool AVertical) -> const TqmCoords * {
         return AVertical ? &SharedDigiCoords().CoordsVert() : &SharedDigiCoords().CoordsHori();

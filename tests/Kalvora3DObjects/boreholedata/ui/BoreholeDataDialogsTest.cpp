@@ -190,21 +190,21 @@ TEST(WellDatasetDialogTest, TablesOfTheSourceChecksAndWriteBack)
     EXPECT_TRUE(TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstWells));
     EXPECT_TRUE(ds.GetConfigEditorEnabled());
     {
-        TfKalvoraDatasetWells dialog;
+        TfKalvoraDatasetMardoc dialog;
         dialog.SetDatasetWells(&ds);
         // A generic dataset on a database: the layers tab, its tables listed.
-        EXPECT_EQ(dialog.pcTables->currentIndex(), 0);
-        EXPECT_TRUE(dialog.pcTables->isTabVisible(0));
-        EXPECT_EQ(dialog.cboTableName[0]->count(), 2);
-        EXPECT_EQ(dialog.mSQLWhere->toPlainText(), "rock <> 'X'");
-        EXPECT_FALSE(dialog.bAssignFields[0]->isEnabled()) << "no table chosen";
+        EXPECT_EQ(dialog.frmWellDataset->pcTables->currentIndex(), 0);
+        EXPECT_TRUE(dialog.frmWellDataset->pcTables->isTabVisible(0));
+        EXPECT_EQ(dialog.frmWellDataset->cboTableName[0]->count(), 2);
+        EXPECT_EQ(dialog.frmWellDataset->mSQLWhere->toPlainText(), "rock <> 'X'");
+        EXPECT_FALSE(dialog.frmWellDataset->bAssignFields[0]->isEnabled()) << "no table chosen";
         // No table chosen: refused with the message, nothing written.
-        dialog.cboTableName[0]->setCurrentIndex(-1);
+        dialog.frmWellDataset->cboTableName[0]->setCurrentIndex(-1);
         EXPECT_EQ(dialog.DatasetWells(), nullptr);
         ASSERT_EQ(answers.Texts.size(), 1);
         EXPECT_EQ(answers.Texts.first(), "Table or view name is missing");
         // A table but no column map: the layer check.
-        dialog.cboTableName[0]->setCurrentText("layers");
+        dialog.frmWellDataset->cboTableName[0]->setCurrentText("layers");
         EXPECT_EQ(dialog.DatasetWells(), nullptr);
         EXPECT_EQ(answers.Texts.last(), "Field definitions for layers are missing");
         EXPECT_TRUE(ds.SourceInfoLayers()->TableName.isEmpty());
@@ -217,15 +217,15 @@ TEST(WellDatasetDialogTest, TablesOfTheSourceChecksAndWriteBack)
     L.FieldNameLayerTop = "top";
     L.FieldNameRockSymbol = "rock";
     {
-        TfKalvoraDatasetWells dialog;
+        TfKalvoraDatasetMardoc dialog;
         dialog.SetDatasetWells(&ds);
-        dialog.cboTableName[0]->setCurrentText("layers");
-        dialog.mSQLWhere->setPlainText("rock <> 'X'\n\nid <> ''");
-        dialog.cbExtentFixed->setChecked(true);
-        dialog.seMinX->setValue(10);
-        dialog.seMaxX->setValue(20);
-        dialog.seMinY->setValue(30);
-        dialog.seMaxY->setValue(40);
+        dialog.frmWellDataset->cboTableName[0]->setCurrentText("layers");
+        dialog.frmWellDataset->mSQLWhere->setPlainText("rock <> 'X'\n\nid <> ''");
+        dialog.frmWellDataset->cbExtentFixed->setChecked(true);
+        dialog.frmWellDataset->seMinX->setValue(10);
+        dialog.frmWellDataset->seMaxX->setValue(20);
+        dialog.frmWellDataset->seMinY->setValue(30);
+        dialog.frmWellDataset->seMaxY->setValue(40);
         ds.SetMetaDataMustUpdate(false);
         EXPECT_EQ(dialog.DatasetWells(), &ds);
     }

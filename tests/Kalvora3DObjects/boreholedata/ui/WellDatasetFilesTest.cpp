@@ -104,10 +104,10 @@ protected:
         SetKalvoraSourceManager(nullptr);
         Global.reset();
     }
-    void ChooseFile(TfKalvoraDatasetWells &ADialog, int ATab, const QString &AFile)
+    void ChooseFile(TfKalvoraDatasetMardoc &ADialog, int ATab, const QString &AFile)
     {
         Answers.SetFileName(AFile);
-        ADialog.bSelectFile[ATab]->click();
+        ADialog.frmWellDataset->bSelectFile[ATab]->click();
     }
 
     QTemporaryDir Dir;
@@ -120,25 +120,26 @@ protected:
 
 TEST_F(WellDatasetFiles, CsvFilesGetTheirFormatAndReplaceEachOther)
 {
-    TfKalvoraDatasetWells dialog;
+    TfKalvoraDatasetMardoc dialog;
     dialog.SetDatasetWells(&Dataset);
-    EXPECT_FALSE(dialog.bSelectFile[0]->isVisibleTo(&dialog)) << "layers come from the dataset's source";
-    EXPECT_EQ(dialog.bSelectFile[1]->toolTip(), "Select screens local file");
+    EXPECT_FALSE(dialog.frmWellDataset->bSelectFile[0]->isVisibleTo(&dialog))
+        << "layers come from the dataset's source";
+    EXPECT_EQ(dialog.frmWellDataset->bSelectFile[1]->toolTip(), "Select screens local file");
     const int before = Sources.Count();
 
     bool shown = false;
     AnswerFormat(";", ",", &shown);
     ChooseFile(dialog, 1, Dir.filePath("screens.csv"));
     EXPECT_TRUE(shown);
-    TekKvSource *first = dialog.AddedSource(1);
+    TekKvSource *first = dialog.frmWellDataset->AddedSource(1);
     ASSERT_NE(first, nullptr) << Answers.Texts.join('\n').toStdString();
     EXPECT_EQ(first->SourceName(), "screens.csv");
     EXPECT_EQ(first->GetSourceType(), TekKvSourceType::stCSV);
     EXPECT_EQ(first->SourceSubType(), TekKvSourceSubType::sstCSVCSV);
     EXPECT_EQ(Sources.Count(), before + 1);
-    EXPECT_FALSE(dialog.ePath[1]->text().isEmpty());
-    EXPECT_FALSE(dialog.cboTableName[1]->isEnabled()) << "a CSV file is its own table";
-    EXPECT_TRUE(dialog.bAssignFields[1]->isEnabled());
+    EXPECT_FALSE(dialog.frmWellDataset->ePath[1]->text().isEmpty());
+    EXPECT_FALSE(dialog.frmWellDataset->cboTableName[1]->isEnabled()) << "a CSV file is its own table";
+    EXPECT_TRUE(dialog.frmWellDataset->bAssignFields[1]->isEnabled());
     EXPECT_EQ(IniSection(Dir.filePath("schema.ini"), "screens.csv"), "Format=Delimited(;);DecimalSymbol=,");
 
     // A second file: the source made for the first goes; the format dialog
@@ -147,17 +148,17 @@ TEST_F(WellDatasetFiles, CsvFilesGetTheirFormatAndReplaceEachOther)
     ChooseFile(dialog, 1, Dir.filePath("levels.txt"));
     EXPECT_TRUE(shown);
     EXPECT_EQ(Sources.IndexOf(first), -1);
-    ASSERT_NE(dialog.AddedSource(1), nullptr);
-    EXPECT_EQ(dialog.AddedSource(1)->SourceSubType(), TekKvSourceSubType::sstCSVTXT);
+    ASSERT_NE(dialog.frmWellDataset->AddedSource(1), nullptr);
+    EXPECT_EQ(dialog.frmWellDataset->AddedSource(1)->SourceSubType(), TekKvSourceSubType::sstCSVTXT);
     EXPECT_EQ(Sources.Count(), before + 1);
     EXPECT_EQ(IniSection(Dir.filePath("schema.ini"), "levels.txt"), "Format=Delimited(;);DecimalSymbol=.");
     EXPECT_EQ(IniSection(Dir.filePath("schema.ini"), "screens.csv"), "Format=Delimited(;);DecimalSymbol=,")
         << "the other file's section stays";
 
     // Removing it deletes it too.
-    dialog.bRemoveSource[1]->click();
+    dialog.frmWellDataset->bRemoveSource[1]->click();
     EXPECT_EQ(Sources.Count(), before);
-    EXPECT_TRUE(dialog.ePath[1]->text().isEmpty());
+    EXPECT_TRUE(dialog.frmWellDataset->ePath[1]->text().isEmpty());
 }
 
 TEST_F(WellDatasetFiles, FileKindsAndSourcesTheProjectHas)
@@ -173,12 +174,12 @@ TEST_F(WellDatasetFiles, FileKindsAndSourcesTheProjectHas)
         {"more.accdb", TekKvSourceType::stAccess, TekKvSourceSubType::sstAccess},
         {"more.FDB", TekKvSourceType::stFirebird, TekKvSourceSubType::sstFirebird},
     };
-    TfKalvoraDatasetWells dialog;
+    TfKalvoraDatasetMardoc dialog;
     dialog.SetDatasetWells(&Dataset);
     const int before = Sources.Count();
     for (const Case &c : cases) {
         ChooseFile(dialog, 3, Dir.filePath(c.File));
-        TekKvSource *s = dialog.AddedSource(3);
+        TekKvSource *s = dialog.frmWellDataset->AddedSource(3);
         ASSERT_NE(s, nullptr) << c.File;
         EXPECT_EQ(s->GetSourceType(), c.Type) << c.File;
         EXPECT_EQ(s->SourceSubType(), c.SubType) << c.File;
@@ -192,18 +193,18 @@ TEST_F(WellDatasetFiles, FileKindsAndSourcesTheProjectHas)
     // A file of another kind adds nothing.
     Answers.Texts.clear();
     ChooseFile(dialog, 3, Dir.filePath("notes.dat"));
-    EXPECT_EQ(dialog.AddedSource(3), nullptr);
+    EXPECT_EQ(dialog.frmWellDataset->AddedSource(3), nullptr);
     EXPECT_EQ(Sources.Count(), before);
     EXPECT_TRUE(Answers.Texts.value(0).startsWith("Not a database or CSV file"))
         << Answers.Texts.join('\n').toStdString();
 
     // The project's own database: its source is used, and stays when let go.
     ChooseFile(dialog, 2, Database);
-    EXPECT_EQ(dialog.AddedSource(2), nullptr);
+    EXPECT_EQ(dialog.frmWellDataset->AddedSource(2), nullptr);
     EXPECT_EQ(Sources.Count(), before);
-    EXPECT_EQ(dialog.ePath[2]->text(), Sources.GetSource_Name("Tables")->SourceDisplay());
-    EXPECT_TRUE(dialog.cboTableName[2]->findText("layers") >= 0);
-    dialog.bRemoveSource[2]->click();
+    EXPECT_EQ(dialog.frmWellDataset->ePath[2]->text(), Sources.GetSource_Name("Tables")->SourceDisplay());
+    EXPECT_TRUE(dialog.frmWellDataset->cboTableName[2]->findText("layers") >= 0);
+    dialog.frmWellDataset->bRemoveSource[2]->click();
     EXPECT_NE(Sources.GetSource_Name("Tables"), nullptr);
 }
 
@@ -212,7 +213,7 @@ TEST_F(WellDatasetFiles, CancelDeletesTheAddedSourcesAndOkKeepsThem)
     const int before = Sources.Count();
     bool shown = false;
     {
-        TfKalvoraDatasetWells dialog;
+        TfKalvoraDatasetMardoc dialog;
         dialog.SetDatasetWells(&Dataset);
         AnswerFormat(";", ".", &shown);
         ChooseFile(dialog, 2, Dir.filePath("levels.txt"));
@@ -235,12 +236,12 @@ TEST_F(WellDatasetFiles, CancelDeletesTheAddedSourcesAndOkKeepsThem)
     I.FieldNameWellKey = "id";
     I.FieldNameDirection = "dir";
     I.FieldNameAngle = "angle";
-    TfKalvoraDatasetWells dialog;
+    TfKalvoraDatasetMardoc dialog;
     dialog.SetDatasetWells(&Dataset);
     ChooseFile(dialog, 3, Dir.filePath("tilt.mdb"));
-    ASSERT_NE(dialog.AddedSource(3), nullptr);
-    ASSERT_GE(dialog.cboTableName[3]->findText("tilt"), 0);
-    dialog.cboTableName[3]->setCurrentIndex(dialog.cboTableName[3]->findText("tilt"));
+    ASSERT_NE(dialog.frmWellDataset->AddedSource(3), nullptr);
+    ASSERT_GE(dialog.frmWellDataset->cboTableName[3]->findText("tilt"), 0);
+    dialog.frmWellDataset->cboTableName[3]->setCurrentIndex(dialog.frmWellDataset->cboTableName[3]->findText("tilt"));
     dialog.bOK->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << Answers.Texts.join('\n').toStdString();
     EXPECT_EQ(Sources.Count(), before + 1);
@@ -258,7 +259,7 @@ TEST_F(WellDatasetFiles, TextFilesBesideATextFileDatasetAreTextFileSources)
     ascii->SetSource(Dir.filePath("wells.txt"));
     Sources.Add(std::move(ascii));
     Dataset.SetSourceName("Text");
-    TfKalvoraDatasetWells dialog;
+    TfKalvoraDatasetMardoc dialog;
     dialog.SetDatasetWells(&Dataset);
     const int before = Sources.Count();
     // The text file's settings dialog opens for the new source; closing it
@@ -277,8 +278,8 @@ TEST_F(WellDatasetFiles, TextFilesBesideATextFileDatasetAreTextFileSources)
     ASSERT_TRUE(asked);
     EXPECT_EQ(seen, TekKvSourceType::stASCIIFile);
     EXPECT_EQ(Sources.Count(), before);
-    EXPECT_EQ(dialog.AddedSource(2), nullptr);
-    EXPECT_TRUE(dialog.ePath[2]->text().isEmpty());
+    EXPECT_EQ(dialog.frmWellDataset->AddedSource(2), nullptr);
+    EXPECT_TRUE(dialog.frmWellDataset->ePath[2]->text().isEmpty());
 }
 
 } // namespace

@@ -272,9 +272,9 @@ TEST_F(WellFieldFormsTest, FormsRefuseToOpenWithoutDatasetOrCallback)
 
 TEST_F(WellFieldFormsTest, TheDatasetDialogOpensTheFormsAndKeepsTheirMaps)
 {
-    TfKalvoraDatasetWells dialog;
+    TfKalvoraDatasetMardoc dialog;
     dialog.SetDatasetWells(&Dataset);
-    EXPECT_FALSE(dialog.bAssignFields[0]->isEnabled()) << "no table yet";
+    EXPECT_FALSE(dialog.frmWellDataset->bAssignFields[0]->isEnabled()) << "no table yet";
     // Picking a table opens its form; OK there makes its map the dialog's.
     bool opened = false;
     QTimer::singleShot(0, [&] {
@@ -289,12 +289,12 @@ TEST_F(WellFieldFormsTest, TheDatasetDialogOpensTheFormsAndKeepsTheirMaps)
         Pick(form->cboRockSymbol, "rock");
         form->bOK->click();
     });
-    const int layers = dialog.cboTableName[0]->findText("layers");
+    const int layers = dialog.frmWellDataset->cboTableName[0]->findText("layers");
     ASSERT_GE(layers, 0);
-    dialog.cboTableName[0]->setCurrentIndex(layers);
-    emit dialog.cboTableName[0]->activated(layers);
+    dialog.frmWellDataset->cboTableName[0]->setCurrentIndex(layers);
+    emit dialog.frmWellDataset->cboTableName[0]->activated(layers);
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(dialog.bAssignFields[0]->isEnabled());
+    EXPECT_TRUE(dialog.frmWellDataset->bAssignFields[0]->isEnabled());
     ASSERT_EQ(dialog.DatasetWells(), &Dataset);
     EXPECT_EQ(Dataset.FieldInfoLayers()->FieldNameRockSymbol, "rock");
     EXPECT_EQ(Dataset.SourceInfoLayers()->TableName, "layers");

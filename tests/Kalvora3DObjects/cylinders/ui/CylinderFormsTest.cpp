@@ -43,7 +43,7 @@ protected:
     void SetUp() override { InstallCylinderForms(); }
     void TearDown() override
     {
-        TekKvPseudoWell::SetChartFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvPseudoWell>(TekKvPseudoWell::ChartEditorKey(), nullptr);
         KvObjectEditors().RegisterOf<TekKvPseudoWell>(QStringLiteral("TekKvPseudoWell"), nullptr);
         KvObjectEditors().RegisterOf<TekKvCylinderZ>(QStringLiteral("TekKvCylinderZ"), nullptr);
     }

@@ -483,6 +483,32 @@ TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
     EXPECT_FALSE(frame.bClear->isEnabled());
 }
 
+// The picker's icon shows the type of the chosen dataset (else the type it
+// asks for), one distinct picture per type, and only while it is enabled.
+TEST_F(DatasetDialogs, PickerShowsTheTypeIconOnlyWhileEnabled)
+{
+    TfrKalvoraDataset frame;
+    frame.InitControls(QStringLiteral("Base"), TekKvDatasetType::dstGrid);
+    EXPECT_EQ(frame.imgDataset->pixmap().toImage(), DatasetTypeIcon(TekKvDatasetType::dstGrid).toImage());
+    EXPECT_EQ(frame.imgDataset->toolTip(), DatasetTypeToString(TekKvDatasetType::dstGrid));
+    EXPECT_FALSE(frame.imgDataset->isHidden());
+    frame.setEnabled(false);
+    EXPECT_TRUE(frame.imgDataset->isHidden());
+    EXPECT_FALSE(frame.bSelect->isEnabled());
+    frame.setEnabled(true);
+    EXPECT_FALSE(frame.imgDataset->isHidden());
+    frame.InitControls(QString(), TekKvDatasetType::dstWells);
+    EXPECT_EQ(frame.imgDataset->pixmap().toImage(), DatasetTypeIcon(TekKvDatasetType::dstWells).toImage());
+    std::vector<QImage> seen;
+    for (int t = 0; t <= int(TekKvDatasetType::dstVoxels); ++t) {
+        const QImage icon = DatasetTypeIcon(TekKvDatasetType(t)).toImage();
+        EXPECT_EQ(icon.size(), QSize(16, 16));
+        for (const QImage &other : seen)
+            EXPECT_NE(icon, other) << "type " << t;
+        seen.push_back(icon);
+    }
+}
+
 // "Select..." opens the Dataset Manager with its type fixed to the picker's:
 // a grid is chosen there; Cancel keeps the choice; in type-set mode the type
 // picked comes back, and dstNone after a cancel.
