@@ -16,6 +16,8 @@
 #include "kvKalvoraManager.h"
 #include "kvMap.h"
 #include "kvMapLayer.h"
+#include "kvODVModels.h"
+#include "kvFenceProfile.h"
 #include "kvSceneUi.h"
 #include "kvSource.h"
 #include "kvSurface.h"
@@ -113,6 +115,53 @@ void TObjHandlingUtils::FillXYZPointList(TObjectList &AList)
     FacadeFillReverse<TekKvXYZPoints>(AList, [](TekKvObject *o) {
         return FacadeOnlineEnabled(o) && o->ClassName() != QLatin1String("TekKvVectorTheme");
     });
+}
+
+void TObjHandlingUtils::FillODVList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvODVModels>(AList, FacadeOnlineEnabled);
+}
+
+void TObjHandlingUtils::FillODVAndClusterList(TObjectList &AList, std::vector<int> &ANoClusters)
+{
+    FacadeFillReverse<TekKvODVModels>(AList, [](TekKvObject *o) {
+        if (!FacadeOnlineEnabled(o))
+            return false;
+        auto *m = static_cast<TekKvODVModels *>(o);
+        if (m->StackCount() == 0)
+            return false;
+        const int layers = m->Stacks(0)->CylinderLayerInfos()->Count();
+        for (int i = 1; i < m->StackCount(); ++i)
+            if (m->Stacks(i)->CylinderLayerInfos()->Count() != layers)
+                return false;
+        return true;
+    });
+    ANoClusters.clear();
+    for (TekKvObject *o : AList.Objects)
+        ANoClusters.push_back(static_cast<TekKvODVModels *>(o)->NoClusters);
+}
+
+void TObjHandlingUtils::FillProfileList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvFenceProfile>(AList, [](TekKvObject *o) { return o->Enabled(); });
+}
+
+void TObjHandlingUtils::FillClusterList(const QString &AODVName, QStringList &ANames, QStringList &AGUIDs)
+{
+    ANames.clear();
+    AGUIDs.clear();
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || !g->ClusterFactory() || AODVName.isEmpty())
+        return;
+    TekKalvoraManager *m = FacadeManager();
+    TekKvObject *group = m ? m->GetKvObjectGroup(QStringLiteral("Clusters"), false) : nullptr;
+    if (!group)
+        return;
+    for (int i = 0; i < group->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(group->Children(i))) {
+            ANames << o->DisplayName();
+            AGUIDs << o->Uid().toString();
+        }
 }
 
 void TObjHandlingUtils::FillLayerList(TObjectList &AList)

@@ -60,6 +60,16 @@ public:
     static void FillRegionList(TObjectList &AList);
     // Point sets (water chemistry included), never vector themes.
     static void FillXYZPointList(TObjectList &AList);
+    // Online and enabled 1D model objects.
+    static void FillODVList(TObjectList &AList);
+    // Those of them whose models all have the same number of layers, with the
+    // number of clusters of each (the object's latest cluster set, -1 when none).
+    static void FillODVAndClusterList(TObjectList &AList, std::vector<int> &ANoClusters);
+    // Enabled profiles.
+    static void FillProfileList(TObjectList &AList);
+    // The cluster sets (names and GUID texts) of the group "Clusters" that apply
+    // to the 1D model object; none while the program holds no clustering.
+    static void FillClusterList(const QString &AODVName, QStringList &ANames, QStringList &AGUIDs);
     // Freeform layer objects of the layer model (online and enabled).
     static void FillLayerList(TObjectList &AList);
     // Discrete (symbol) 3D grid objects (online and enabled).

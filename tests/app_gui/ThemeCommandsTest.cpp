@@ -7,6 +7,11 @@
 
 #include "TestUtils.h"
 #include "ekThemesDDView.h"
+#include "kvWizardControl.h"
+#include "ekThemesLLWizardView.h"
+#include "ekThemesWizardFrames.h"
+#include "kvODVModels.h"
+#include "kvXYZPoints.h"
 #include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
@@ -25,6 +30,8 @@
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <array>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -32,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -105,6 +113,20 @@ bool ThemeMapHasLayer(const QString &AMap, const QString &ALayer)
     return false;
 }
 
+// A 1D model object that counts as online without a dataset.
+class ThemeCommandModels : public TekKvODVModels
+{
+public:
+    using TekKvODVModels::TekKvODVModels;
+    bool GetOnline() override { return true; }
+};
+
+TekKvXYZPoints *ThemePointsNamed(const QString &AName)
+{
+    return dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(
+        AName, [](TekKvObject *o) { return dynamic_cast<TekKvXYZPoints *>(o) != nullptr; }));
+}
+
 } // namespace
 
 class ThemeCommands : public AppFixture
@@ -131,7 +153,7 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
     {
         const char *Menu, *Name, *Caption, *Missing; // Missing: nullptr when the theme is here
     } cases[] = {
-        {"Themes", "aThemeLocateLayer", "Locate Model Layer...", "the locate layer theme"},
+        {"Themes", "aThemeLocateLayer", "Locate Model Layer...", nullptr},
         {"Themes", "aCluster", "Cluster 1D Models...", nullptr},
         {"Hydro", "aFileExportFeflow", "Export Layer Model to FEFLOW...", nullptr},
         {"Hydro", "aAquifer", "Aquifer Vulnerability Maps...", nullptr},
@@ -322,4 +344,110 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     ASSERT_TRUE(again->Grid() && again->Grid()->NumNodesX() == 21);
     EXPECT_NEAR(again->Grid()->GetValue(8, 6), probe, 1e-5);
     EXPECT_TRUE(ThemeMapHasLayer(QStringLiteral("Map 1"), QStringLiteral("Lowered_drawdown.grd")));
+}
+
+TEST_F(ThemeCommands, LocateLayerMakesAPointObjectThatSurvivesSaveAndReload)
+{
+    const ThemeCommandManagers managers;
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 501500, 6199000, 6201500, -100, 100);
+    QAction *command = ThemeMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aThemeLocateLayer"));
+    ASSERT_TRUE(command && command->isEnabled());
+    answer = TModalResult::mrOk;
+    // Without 1D model objects the wizard says so and keeps the page.
+    QString refused;
+    OnNextThemeModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+        w->Wizard->GoNext();
+        w->rbODVs->setChecked(true);
+        EXPECT_FALSE(w->Wizard->GoNext());
+        refused = asked.value(asked.size() - 1);
+        w->Wizard->CancelButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_EQ(refused, "There are no 1D models in this project. No such theme can be created.");
+
+    // Twelve models; the layer above 100 ohm-m lies 4 m deep with 2 + i % 3 m thickness.
+    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    auto *models = new ThemeCommandModels(root);
+    root->AddChild(models);
+    models->SetDisplayName(QStringLiteral("AEM"));
+    std::vector<std::array<double, 3>> expected;
+    for (int i = 0; i < 12; ++i) {
+        auto s = models->CreateStack();
+        s->SetIDStr(QStringLiteral("M%1").arg(i));
+        s->SetEasting(500000 + 50.0 * i);
+        s->SetNorthing(6200000 + 25.0 * i);
+        s->SetElevation(15 + i);
+        TekKvCylinderStack *stack = models->AddStack(std::move(s));
+        const float thick = float(2 + i % 3);
+        const std::array<std::array<float, 3>, 3> layers = {{{0, 4, 30}, {4, 4 + thick, 150}, {4 + thick, 60, 20}}};
+        for (const auto &l : layers) {
+            auto *info = static_cast<TekKvCylinderLayerODVInfo *>(stack->CylinderLayerInfos()->Add(stack));
+            info->Top = l[0];
+            info->Bottom = l[1];
+            info->Rho = l[2];
+        }
+        // Thicker than 2.5 m only; the bottom of the layer.
+        if (thick > 2.5)
+            expected.push_back({500000 + 50.0 * i, 6200000 + 25.0 * i, 15.0 + i - 4 - thick});
+    }
+    main->KalvoraManager()->RefreshTree();
+    const QString csv = tmp.filePath(QStringLiteral("located_layers.csv"));
+    QString noName;
+    bool finishPage = false;
+    OnNextThemeModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+        w->Wizard->GoNext();
+        w->rbODVs->setChecked(true);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_EQ(w->lbObject->count(), 1);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        w->frmODVSearch->rbValueAbove->setChecked(true);
+        w->frmODVSearch->seValueAbove->setValue(100);
+        w->frmODVSearch->chkMinThick->setChecked(true);
+        w->frmODVSearch->seMinThick->setValue(2.5);
+        w->frmODVSearch->rbBottomUp->setChecked(true);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_EQ(w->Wizard->ActivePage(), w->PageOutput);
+        w->rbBottomLayer->setChecked(true);
+        // No file: the page stays without a message.
+        const int before = int(asked.size());
+        EXPECT_FALSE(w->Wizard->GoNext());
+        EXPECT_EQ(int(asked.size()), before);
+        w->frmOutput->eFile->setText(csv);
+        ASSERT_TRUE(w->Wizard->GoNext());
+        finishPage = w->Wizard->ActivePage() == w->PageFinish;
+        w->frmNewObject->eName->clear();
+        w->Wizard->FinishButton()->click();
+        noName = asked.value(asked.size() - 1);
+        EXPECT_TRUE(w->isVisible());
+        w->frmNewObject->eName->setText(QStringLiteral("Located"));
+        w->Wizard->FinishButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_TRUE(finishPage);
+    EXPECT_EQ(noName, "Please enter an object name");
+    ASSERT_TRUE(QFileInfo::exists(csv));
+    TekKvXYZPoints *located = ThemePointsNamed(QStringLiteral("Located"));
+    ASSERT_NE(located, nullptr) << asked.join('|').toStdString();
+    EXPECT_EQ(kvtest::readFile(csv).count('\n'), int(expected.size()) + 1) << kvtest::readFile(csv).toStdString();
+    const auto check = [&expected](TekKvXYZPoints *APoints) {
+        ASSERT_EQ(APoints->PointCount(), int(expected.size()));
+        for (int k = 0; k < APoints->PointCount(); ++k) {
+            EXPECT_NEAR(APoints->Point(k).Easting, expected[size_t(k)][0], 1e-6);
+            EXPECT_NEAR(APoints->Point(k).Northing, expected[size_t(k)][1], 1e-6);
+            EXPECT_NEAR(APoints->Point(k).Elevation, expected[size_t(k)][2], 1e-4);
+        }
+    };
+    check(located);
+
+    const QString project = tmp.filePath(QStringLiteral("located.kvmod"));
+    ASSERT_TRUE(main->SaveProjectAs(false, project)) << asked.join('|').toStdString();
+    main->NewProject(false);
+    pump();
+    EXPECT_EQ(ThemePointsNamed(QStringLiteral("Located")), nullptr);
+    ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
+    TekKvXYZPoints *again = ThemePointsNamed(QStringLiteral("Located"));
+    ASSERT_NE(again, nullptr);
+    check(again);
 }

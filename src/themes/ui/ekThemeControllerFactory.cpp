@@ -1,6 +1,7 @@
 #include "ekThemeControllerFactory.h"
 
 #include "ekThemeControllers.h"
+#include "ekThemeFacade.h"
 #include "ekThemesAquiferWizardView.h"
 #include "ekThemesCCTWizard.h"
 #include "ekThemesClusterView.h"
@@ -10,6 +11,8 @@
 #include "ekThemesHistoWizardView.h"
 #include "ekThemesInterpretDBsToolView.h"
 #include "ekThemesIntpQCWizardView.h"
+#include "ekThemesLLWizardView.h"
+#include "ekThemesLSIWizardView.h"
 #include "ekThemesScreenWizard.h"
 #include "ekThemesThickQCWizardView.h"
 #include "ekThemesWellQCWizardView.h"
@@ -20,9 +23,12 @@
 #include "kvLog.h"
 #include "kvODVModels.h"
 #include "kvUserQuestion.h"
+#include "kvWells.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 TDrawDownController::TDrawDownController(TekKalvoraManager *AKalvoraManager)
     : FID(QUuid::createUuid()), FKalvoraManager(AKalvoraManager), FModel(std::make_unique<TDrawDownModel>())
@@ -418,6 +424,178 @@ std::shared_ptr<IDBImportInterface> TDBImportControllerFactory::GetDBImportContr
     return std::make_shared<TDBImportController>();
 }
 
+TThemeLSIController::TThemeLSIController(TekKalvoraManager *AKalvoraManager)
+    : FID(QUuid::createUuid()),
+      FDataFileEngine(std::make_shared<TDataFileEngines>(AKalvoraManager)),
+      FModel(std::make_shared<TThemesLSIModel>(FDataFileEngine.get()))
+{
+    FWizardView = std::make_unique<TThemeModelessView<TfrmThemesLSIWizardViewPython>>(
+        FModel.get(), [](TfrmThemesLSIWizardViewPython *AWizard) { AWizard->DisposeWhenIdle(); });
+    // The wizard keeps answering while the calculator runs (its stop button).
+    FModel->SetOnWaiting([] { QApplication::processEvents(QEventLoop::AllEvents, 50); });
+}
+
+TThemeLSIController::~TThemeLSIController()
+{
+    // An open wizard is stopped and released after its handlers (never deleted under a run).
+    OnCloseView();
+}
+
+TfrmThemesLSIWizardViewPython *TThemeLSIController::WizardView() const
+{
+    return FWizardView ? FWizardView->WizardView() : nullptr;
+}
+
+bool TThemeLSIController::ShowWizardView(QObject * /*AOwner*/)
+{
+    return true;
+}
+
+bool TThemeLSIController::ShowWizardView(QObject *AOwner, const QString &AXYZPointsName,
+                                         TOnInsertAllPoints AOnInsertAllPoints, TOnDeleteLSIPoints AOnDeleteLSIPoints)
+{
+    const std::shared_ptr<TThemesLSIModel> model = FModel;
+    const std::shared_ptr<TDataFileEngines> engine = FDataFileEngine;
+    // No parent: the wizard is released by the controller only, never under a run with its owner.
+    Q_UNUSED(AOwner);
+    QWidget *owner = nullptr;
+    FWizardView->ShowWizardView(
+        [&](TOnCloseView AOnClose) -> TfrmThemesLSIWizardViewPython * {
+            TObjectList models, profiles, regions, grids;
+            std::vector<int> clusters;
+            TObjHandlingUtils::FillODVAndClusterList(models, clusters);
+            TObjHandlingUtils::FillProfileList(profiles);
+            TObjHandlingUtils::FillRegionList(regions);
+            TObjHandlingUtils::FillGridList(grids);
+            auto *w = new TfrmThemesLSIWizardViewPython(
+                owner, clusters, models.Names, {AXYZPointsName}, profiles.Names, regions.Names, grids.Names,
+                AOnDeleteLSIPoints, AOnInsertAllPoints,
+                [model, engine](const TLSIRunParams &AParams, TOnInsertAllPoints AInsert) {
+                    // Both stay alive while the run goes on.
+                    const std::shared_ptr<TThemesLSIModel> running = model;
+                    const std::shared_ptr<TDataFileEngines> files = engine;
+                    running->ExecuteSITheme(AParams, std::move(AInsert));
+                },
+                std::move(AOnClose));
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            const std::weak_ptr<TThemesLSIModel> weak = model;
+            w->SetOnCancelRun([weak] {
+                if (std::shared_ptr<TThemesLSIModel> m = weak.lock())
+                    m->CancelCurrentCalculation();
+            });
+            return w;
+        },
+        [](TfrmThemesLSIWizardViewPython &AWizard) { AWizard.ShowWizard(); },
+        [](TfrmThemesLSIWizardViewPython &AWizard) { AWizard.ShowWizard(); });
+    return true;
+}
+
+bool TThemeLSIController::ShowDeleteOrAcceptView(QObject *AOwner, TThemeOrigin AOriginType, const QString &AInputPoints,
+                                                 TOnDeleteLSIPoints AOnDeleteLSIPoints, TOnAccept OnAccept)
+{
+    TObjectList profiles, regions;
+    TObjHandlingUtils::FillProfileList(profiles);
+    TObjHandlingUtils::FillRegionList(regions);
+    TfrmThemesLSIDeletePoints form(qobject_cast<QWidget *>(AOwner), AOriginType, profiles.Names, regions.Names,
+                                   AInputPoints, std::move(AOnDeleteLSIPoints), std::move(OnAccept));
+    form.exec();
+    return true;
+}
+
+void TThemeLSIController::OnCloseView()
+{
+    if (TfrmThemesLSIWizardViewPython *w = WizardView()) {
+        if (FModel->Running())
+            FModel->CancelCurrentCalculation();
+        w->hide();
+        FWizardView->OnCloseView();
+    }
+}
+
+// ---------------------------------------------------------------- locate layer
+
+TThemeLLController::TThemeLLController(TekKalvoraManager * /*AKalvoraManager*/)
+    : FModel(std::make_unique<TThemesLLModel>(&TThemeLLController::GetSimpleStacks))
+{
+}
+
+void TThemeLLController::GetSimpleStacks(const QString &AObjectName, std::unique_ptr<ISimpleStacksIterator> &AStacks)
+{
+    AStacks.reset();
+    try {
+        if (TekKvODVModels *models = TDataFileEngines::GetODVModels(AObjectName))
+            AStacks = std::make_unique<TKvModelStacksIterator>(models);
+        if (TekKvWells *wells = TObjHandlingUtils::GetWells(AObjectName))
+            AStacks = std::make_unique<TKvWellStacksIterator>(wells);
+    } catch (const kv::EKvError &e) {
+        LogCaught(AObjectName, QStringLiteral("stacks of the locate layer search: ") + e.Message());
+        AStacks.reset();
+    }
+}
+
+bool TThemeLLController::ShowWizard(QObject *AOwner, TOnInsertAllPoints AOnInsertAllPoints, bool AFromEditor)
+{
+    TObjectList models, wells, groups;
+    TObjHandlingUtils::FillODVList(models);
+    TObjHandlingUtils::FillWellList(wells);
+    TObjHandlingUtils::FillGroupObjectList(groups);
+    TThemesLLModel *model = FModel.get();
+    TLLGetCSVPersister persister;
+    if (!AFromEditor)
+        persister = [](const QString &ACSVFileName, const QString &AParentName, const QString &AObjectName,
+                       const QString &AFieldX, const QString &AFieldY, const QString &AFieldZ,
+                       const QString &AFieldZSTSD, const QString &AFieldV, const QString &AFieldVSTD,
+                       std::shared_ptr<IPointPersister> &APointPerister) {
+            APointPerister = TCSVPointThemePersister::GetCSVPointThemePersister(
+                ACSVFileName, AParentName, AObjectName, AFieldX, AFieldY, AFieldZ, AFieldZSTSD, AFieldV, AFieldVSTD);
+        };
+    bool ok = false;
+    ShowThemeModalView<TfrmThemesLLWizardView>(
+        model,
+        [&] {
+            return std::make_unique<TfrmThemesLLWizardView>(
+                qobject_cast<QWidget *>(AOwner), models.Names, wells.Names, groups.Names, persister,
+                [model](const TLLWellSearch &F, IPointPersister *P, const TOnInsertAllPoints &I) {
+                    model->ExecuteWellThemeCalculation(F, P, I);
+                },
+                [model](const TLLODVSearch &F, IPointPersister *P, const TOnInsertAllPoints &I) {
+                    model->ExecuteODVThemeCalculation(F, P, I);
+                },
+                [model] { model->CancelCurrentCalculation(); }, AOnInsertAllPoints);
+        },
+        [&ok](TfrmThemesLLWizardView &AView) {
+            ok = AView.exec() == QDialog::Accepted;
+            return ok;
+        });
+    return ok;
+}
+
+bool TThemeLLController::ShowWizardView(QObject *AOwner)
+{
+    return ShowWizard(AOwner, {}, false);
+}
+
+bool TThemeLLController::ShowWizardView(QObject *AOwner, const QString & /*AXYZPointsName*/,
+                                        TOnInsertAllPoints AOnInsertAllPoints,
+                                        TOnDeleteLSIPoints /*AOnDeleteLSIPoints*/)
+{
+    return ShowWizard(AOwner, std::move(AOnInsertAllPoints), true);
+}
+
+bool TThemeLLController::ShowDeleteOrAcceptView(QObject *, TThemeOrigin, const QString &, TOnDeleteLSIPoints, TOnAccept)
+{
+    return true;
+}
+
+std::shared_ptr<IThemeInterface> TThemeControllerFactory::GetThemeController(TThemeType AThemeType)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraManager *m = g ? g->KalvoraManager() : nullptr;
+    if (AThemeType == TThemeType::ttLSI)
+        return std::make_shared<TThemeLSIController>(m);
+    return std::make_shared<TThemeLLController>(m);
+}
+
 void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
 {
     AGlobal.SetDrawDownFactory(std::make_shared<TDrawDownControllerFactory>());
@@ -433,4 +611,5 @@ void CreateThemeFactories(TekKalvoraGlobal &AGlobal)
     AGlobal.SetWellQCFactory(std::make_shared<TWellQCControllerFactory>());
     AGlobal.SetInterpretDBsToolFactory(std::make_shared<TInterpretDBsToolControllerFactory>());
     AGlobal.SetDBImportFactory(std::make_shared<TDBImportControllerFactory>());
+    AGlobal.SetThemeFactory(std::make_shared<TThemeControllerFactory>());
 }

@@ -13,6 +13,9 @@
 #include "ekThemesHistoModel.h"
 #include "ekThemesInterpretDBsToolModel.h"
 #include "ekThemesIntpQCModel.h"
+#include "ekThemesLLModel.h"
+#include "ekThemesLSIDataFileEngines.h"
+#include "ekThemesLSIModel.h"
 #include "ekThemesScreenModel.h"
 #include "ekThemesThickQCModel.h"
 #include "ekThemesWellQCModel.h"
@@ -294,6 +297,62 @@ class TDBImportControllerFactory : public IDBImportFactory
 {
 public:
     std::shared_ptr<IDBImportInterface> GetDBImportController() override;
+};
+
+class TfrmThemesLSIWizardViewPython;
+
+// Smart interpretation: the modeless wizard on the point editor's point set
+// and the delete-or-accept form.
+class TThemeLSIController : public IThemeInterface
+{
+public:
+    explicit TThemeLSIController(TekKalvoraManager *AKalvoraManager);
+    ~TThemeLSIController() override;
+    // Opens nothing.
+    bool ShowWizardView(QObject *AOwner) override;
+    bool ShowWizardView(QObject *AOwner, const QString &AXYZPointsName, TOnInsertAllPoints AOnInsertAllPoints,
+                        TOnDeleteLSIPoints AOnDeleteLSIPoints) override;
+    bool ShowDeleteOrAcceptView(QObject *AOwner, TThemeOrigin AOriginType, const QString &AInputPoints,
+                                TOnDeleteLSIPoints AOnDeleteLSIPoints, TOnAccept OnAccept) override;
+    void OnCloseView() override;
+    TThemesLSIModel *Model() const { return FModel.get(); }
+    TfrmThemesLSIWizardViewPython *WizardView() const;
+    const QUuid &ID() const { return FID; }
+
+private:
+    QUuid FID;
+    // Shared with the wizard's execute event: a run outlives a controller freed during it.
+    std::shared_ptr<TDataFileEngines> FDataFileEngine;
+    std::shared_ptr<TThemesLSIModel> FModel;
+    std::unique_ptr<TThemeModelessView<TfrmThemesLSIWizardViewPython>> FWizardView;
+};
+
+// Locate layer: the modal wizard of the main window (a new point object) or
+// of the point editor (points into the edited set).
+class TThemeLLController : public IThemeInterface
+{
+public:
+    explicit TThemeLLController(TekKalvoraManager *AKalvoraManager);
+    bool ShowWizardView(QObject *AOwner) override;
+    bool ShowWizardView(QObject *AOwner, const QString &AXYZPointsName, TOnInsertAllPoints AOnInsertAllPoints,
+                        TOnDeleteLSIPoints AOnDeleteLSIPoints) override;
+    // Does nothing.
+    bool ShowDeleteOrAcceptView(QObject *AOwner, TThemeOrigin AOriginType, const QString &AInputPoints,
+                                TOnDeleteLSIPoints AOnDeleteLSIPoints, TOnAccept OnAccept) override;
+    TThemesLLModel *Model() const { return FModel.get(); }
+    // The stacks of a 1D model object or (preferred) a wells object of that name.
+    static void GetSimpleStacks(const QString &AObjectName, std::unique_ptr<ISimpleStacksIterator> &AStacks);
+
+private:
+    bool ShowWizard(QObject *AOwner, TOnInsertAllPoints AOnInsertAllPoints, bool AFromEditor);
+
+    std::unique_ptr<TThemesLLModel> FModel;
+};
+
+class TThemeControllerFactory : public IThemeFactory
+{
+public:
+    std::shared_ptr<IThemeInterface> GetThemeController(TThemeType AThemeType) override;
 };
 
 // Creates one factory of every theme this program holds and stores it in the

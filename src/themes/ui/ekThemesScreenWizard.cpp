@@ -4,6 +4,7 @@
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"

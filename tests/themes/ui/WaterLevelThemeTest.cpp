@@ -141,8 +141,10 @@ protected:
     }
     void TearDown() override
     {
-        if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraGlobal *g = KalvoraGlobal()) {
             g->SetWaterLevelFactory(nullptr);
+            g->SetThemeFactory(nullptr);
+        }
         ResetProjectSettings();
     }
     // The wells source, dataset and object on the database file.
@@ -185,19 +187,13 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), QStringLiteral("Calculate Water Levels"));
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
-    // The editor's other theme commands wait for their themes and say which.
-    EXPECT_FALSE(form->Action(QStringLiteral("aThemeLocateLayer"))->isEnabled());
-    EXPECT_TRUE(form->Action(QStringLiteral("aThemeLocateLayer"))->toolTip().contains("the locate layer theme"));
+    // The editor's other theme commands: those of smart interpretation and
+    // locate layer are here; the import from vector themes waits for them.
+    EXPECT_TRUE(form->Action(QStringLiteral("aThemeLocateLayer"))->isEnabled());
     EXPECT_TRUE(form->Action(QStringLiteral("aThemeDBImportVectorTheme"))->toolTip().contains("Vector Theme"));
-    int smart = 0;
     for (QAction *a : form->findChildren<QAction *>())
-        if (a->text().startsWith(QLatin1String("Smart Interpretation "))
-            || a->text() == QLatin1String("Delete Points")) {
-            ++smart;
-            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-            EXPECT_TRUE(a->toolTip().contains("the smart interpretation theme")) << a->toolTip().toStdString();
-        }
-    EXPECT_EQ(smart, 4);
+        if (a->text().startsWith(QLatin1String("Smart Interpretation ")) || a->text() == QLatin1String("Delete Points"))
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     const int before = f.Set->PointCount();
 
     bool firstUse = false;

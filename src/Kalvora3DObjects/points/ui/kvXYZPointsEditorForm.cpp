@@ -95,6 +95,9 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
 TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
 {
     qApp->removeEventFilter(this);
+    // The smart interpretation wizard never outlives its editor.
+    if (FLSICrtl)
+        FLSICrtl->OnCloseView();
     // Stored with the quick menu collapsed, as the window is made.
     if (TqmRegistry *reg = ProgramRegistry()) {
         if (QuickMenuExpanded())
@@ -227,8 +230,7 @@ void TfKvYZPointsEditorForm::BuildMenu()
             if (TqmRegistry *reg = ProgramRegistry())
                 reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     });
-    for (const char *n :
-         {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
+    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         AddAction(n, n, {}, {});
     // The database import theme fills this point set from another point set or a surface.
     for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"}) {
@@ -244,6 +246,32 @@ void TfKvYZPointsEditorForm::BuildMenu()
             else
                 c->ShowPointView(this, FKvXYZPoints->Uid());
             UpdateControls();
+        });
+    }
+    // Locate layer on this point set: the found layers come in as points.
+    AddAction("aThemeLocateLayer", "aThemeLocateLayer", {}, [this] {
+        if (IThemeInterface *c = ThemeController(TThemeType::ttLocateLayer))
+            c->ShowWizardView(this, FKvXYZPoints->DisplayName(), ThemeInsertHandler(), ThemeDeleteHandler());
+    });
+    // Smart interpretation and the delete-or-accept forms of the theme origins.
+    AddAction("aThemeLSIWizard", "Smart Interpretation Wizard...", {}, [this] {
+        if (IThemeInterface *c = ThemeController(TThemeType::ttLSI))
+            c->ShowWizardView(this, FKvXYZPoints->DisplayName(), ThemeInsertHandler(), ThemeDeleteHandler());
+    });
+    const std::tuple<const char *, const char *, TThemeOrigin, bool> deleteOrAccept[] = {
+        {"aThemeLSIDelete", "Smart Interpretation Delete...", TThemeOrigin::porLSIODVModels, true},
+        {"aThemeLSIAccept", "Smart Interpretation Accept...", TThemeOrigin::porLSIODVModels, false},
+        {"aThemeWLDelete", "Delete Water Levels", TThemeOrigin::porWellWaterLevel, true},
+        {"aThemeWLAccept", "Accept Water Levels", TThemeOrigin::porWellWaterLevel, false},
+        {"aThemeDeletePoints", "Delete Points", TThemeOrigin::porManually, true}};
+    for (const auto &[name, caption, origin, del] : deleteOrAccept) {
+        const TThemeOrigin o = origin;
+        const bool d = del;
+        AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), {}, [this, o, d] {
+            if (IThemeInterface *c = ThemeController(TThemeType::ttLSI))
+                c->ShowDeleteOrAcceptView(this, o, FKvXYZPoints->DisplayName(),
+                                          d ? ThemeDeleteHandler() : TOnDeleteLSIPoints(),
+                                          d ? TOnAccept() : ThemeAcceptHandler());
         });
     }
     // The water level theme on this point set: the levels come in as points of their own origin.
@@ -297,22 +325,16 @@ void TfKvYZPointsEditorForm::BuildMenu()
                 m->addSeparator();
             else if (QAction *a = Action(QString::fromLatin1(n)))
                 m->addAction(a);
-            else {
-                // The smart interpretation controller serves these commands.
-                QAction *b = m->addAction(QString::fromLatin1(n));
-                KvBindCommand(b, {kvcap::ThemeSmartInterpretation});
-            }
         }
         m->setEnabled(AEnabled);
         m->setToolTipsVisible(true);
         return m;
     };
-    sub(QStringLiteral("Smart Interpretation"),
-        {"Smart Interpretation Wizard...", "Smart Interpretation Delete...", "Smart Interpretation Accept..."});
+    sub(QStringLiteral("Smart Interpretation"), {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept"});
     sub(QStringLiteral("Locate Layer"), {"aThemeLocateLayer"});
-    sub(QStringLiteral("Water Level Theme"), {"aThemeWaterLevelCalc", "Delete Water Levels", "Accept Water Levels"});
+    sub(QStringLiteral("Water Level Theme"), {"aThemeWaterLevelCalc", "aThemeWLDelete", "aThemeWLAccept"});
     sub(QStringLiteral("Database Tools"),
-        {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme", "Delete Points"});
+        {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme", "aThemeDeletePoints"});
     FPopup->addSeparator();
     FPopup->addAction(Action("aMultiChangeProps"));
     sub(QStringLiteral("Point Tools"), {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"});
@@ -567,6 +589,52 @@ void TfKvYZPointsEditorForm::BuildPages()
     // Vector themes are no scene objects of this program yet.
     Disable("aThemeDBImportVectorTheme", {kvcap::ThemeDBImport, QStringLiteral("class:TekKvVectorTheme")});
     Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
+    for (const char *n : {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept", "aThemeWLDelete", "aThemeWLAccept",
+                          "aThemeDeletePoints"})
+        Disable(QString::fromLatin1(n), {kvcap::ThemeSmartInterpretation});
+}
+
+IThemeInterface *TfKvYZPointsEditorForm::ThemeController(TThemeType AType)
+{
+    std::shared_ptr<IThemeInterface> &c = AType == TThemeType::ttLSI ? FLSICrtl : FLLCrtl;
+    if (!c) {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (std::shared_ptr<IThemeFactory> f = g ? g->ThemeFactory() : nullptr)
+            c = f->GetThemeController(AType);
+    }
+    return c.get();
+}
+
+TOnInsertAllPoints TfKvYZPointsEditorForm::ThemeInsertHandler()
+{
+    QPointer<TfKvYZPointsEditorForm> self(this);
+    return [self](const TArrayOfDouble &AEastings, const TArrayOfDouble &ANorthings, const TArrayOfDouble &AElevations,
+                  const TArrayOfDouble &ASTDs, const QStringList *ASnapID, TThemeOrigin AOrigin, bool AAccepted,
+                  const QString &AComment, const QString &AImportDescription) {
+        if (!self || !self->FKvXYZPoints)
+            return;
+        self->FKvXYZPoints->EditAddThemeAllPoints(AEastings, ANorthings, AElevations, ASTDs, ASnapID, AOrigin,
+                                                  AAccepted, AComment, AImportDescription);
+        self->FKvXYZPoints->SetVisible(true);
+    };
+}
+
+TOnDeleteLSIPoints TfKvYZPointsEditorForm::ThemeDeleteHandler()
+{
+    QPointer<TfKvYZPointsEditorForm> self(this);
+    return [self](TThemeOrigin AOriginType, const QString &AProfile, const QString &ARegion, bool AInside) {
+        if (self && self->FKvXYZPoints)
+            self->FKvXYZPoints->EditDeleteLSIPoints(AOriginType, AProfile, ARegion, AInside);
+    };
+}
+
+TOnAccept TfKvYZPointsEditorForm::ThemeAcceptHandler()
+{
+    QPointer<TfKvYZPointsEditorForm> self(this);
+    return [self](const QString &AProfile, const QString &ARegion, bool AInside, TThemeOrigin AFrom, TThemeOrigin ATo) {
+        if (self && self->FKvXYZPoints)
+            self->FKvXYZPoints->EditAccept(AProfile, ARegion, AInside, AFrom, ATo);
+    };
 }
 
 QWidget *TfKvYZPointsEditorForm::BuildQuickMenu()
@@ -784,6 +852,9 @@ void TfKvYZPointsEditorForm::XYZEditingLeft(TekKvXYZPoints *AXYZPoints)
 
 void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
 {
+    // The smart interpretation wizard works on the set being edited: it closes with its session.
+    if (FLSICrtl && AValue != FKvXYZPoints)
+        FLSICrtl->OnCloseView();
     FInitializing = true;
     FKvXYZPoints = AValue;
     if (AValue) {

@@ -112,6 +112,14 @@ private:
     TekKvXYZPoints *FKvXYZPoints = nullptr;
     // The water level theme's controller, made on first use.
     std::shared_ptr<IWaterLevelInterface> FWaterLevelCrtl;
+    // The smart interpretation and locate layer controllers, made on first use.
+    std::shared_ptr<IThemeInterface> FLSICrtl, FLLCrtl;
+    // The handlers through which the themes change this editor's point set.
+    TOnInsertAllPoints ThemeInsertHandler();
+    TOnDeleteLSIPoints ThemeDeleteHandler();
+    TOnAccept ThemeAcceptHandler();
+    // The controller of the theme kind (made on first use), nil without the themes.
+    IThemeInterface *ThemeController(TThemeType AType);
     bool FInitializing = false;
     qint64 FLastInsertTick = -1000000;
     QString FBaseCaption;
