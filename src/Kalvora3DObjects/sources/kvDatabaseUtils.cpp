@@ -22,7 +22,6 @@
 
 namespace {
 
-std::function<QString(const QString &, const QString &, const QString &)> g_saveDialog;
 // The previews are set by installers that may run before this file's own
 // static objects are made: they live in functions.
 std::function<void(TDataSet &)> &previewFn()
@@ -231,12 +230,6 @@ std::vector<TColTypeCode> BuildColTypeCodes(const QStringList &AColTypes)
             codes.push_back(TColTypeCode::ctText);
     }
     return codes;
-}
-
-void TKalvoraDatabaseUtils::SetSaveFileDialog(
-    std::function<QString(const QString &, const QString &, const QString &)> ADialog)
-{
-    g_saveDialog = std::move(ADialog);
 }
 
 void TKalvoraDatabaseUtils::SetTablePreview(std::function<void(TDataSet &)> APreview)
@@ -625,11 +618,8 @@ QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
 {
     if (!QFileInfo(ASourcePath).isFile())
         return {};
-    // The registered dialog, else the program's file-name question.
+    // The program's file-name question (its save dialog).
     auto ask = []() -> QString {
-        if (g_saveDialog)
-            return g_saveDialog(QStringLiteral("Save Result Database"), QStringLiteral("SQLite (*.sqlite)|*.sqlite"),
-                                QStringLiteral("sqlite"));
         TFileNameQuestion q;
         q.Save = true;
         q.Title = QStringLiteral("Save Result Database");

@@ -58,8 +58,8 @@ public:
                                             const QString &ATableName, const std::vector<TColTypeCode> &ACodes,
                                             QChar ADecimalSymbol);
     // Copies the file where the user chooses ("Save Result Database", the
-    // registered save dialog or else the program's file-name question); an
-    // existing file is refused and asked again. The path, empty when cancelled.
+    // program's file-name question); an existing file is refused and asked
+    // again. The path, empty when cancelled.
     static QString MoveAndRenameFile(const QString &ASourcePath);
     static void PreviewAccessDB(const QString &AFolder, const QString &ADatabaseName, const QString &ATableName);
     static bool UpdateJupiterWithQuality(const QString &ADatabasePath);
@@ -68,10 +68,7 @@ public:
     static bool UpdateDBWithAuthorAndEditDate(const QString &ATableName, const QString &ADatabasePath);
     static bool UpdateDBWithGUIDField(const QString &ATableName, const QString &ADatabasePath);
 
-    // The user-interface pieces the dialog layer registers: the save dialog
-    // of MoveAndRenameFile (title, filter, default extension; empty = cancel)
-    // and the tabular viewer of PreviewAccessDB.
-    static void SetSaveFileDialog(std::function<QString(const QString &, const QString &, const QString &)> ADialog);
+    // The tabular viewer of PreviewAccessDB, which the dialog layer registers.
     static void SetTablePreview(std::function<void(TDataSet &)> APreview);
     // A viewer that reads the rows of a statement as it shows them (preferred
     // by PreviewAccessDB when registered: no table is read whole).

@@ -5,6 +5,7 @@
 #include "kvDatabaseUtils.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLogs.h"
+#include "kvUserQuestion.h"
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
@@ -117,12 +118,13 @@ TEST_F(LogsExport, NoLogsSaysSoAndTheSavedCopyIsOffered)
     LogsExportAdd(logs, QStringLiteral("B1"), 0, 0, 10, {{QStringLiteral("GR"), {{1, 2}}}});
     const QString target = dir.filePath(QStringLiteral("saved.sqlite"));
     QString title;
-    TKalvoraDatabaseUtils::SetSaveFileDialog([&](const QString &ATitle, const QString &, const QString &) {
-        title = ATitle;
-        return target;
+    const TFileNameHandler previousUi = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+        title = AQuestion.Title;
+        AQuestion.FileName = target;
+        return true;
     });
     logs.ExportNimboraFile();
-    TKalvoraDatabaseUtils::SetSaveFileDialog({});
+    SetFileNameUi(previousUi);
     EXPECT_EQ(title, QStringLiteral("Save Result Database"));
     ASSERT_TRUE(QFile::exists(target));
     if (kvtest::haveProgram(QStringLiteral("sqlite3")))

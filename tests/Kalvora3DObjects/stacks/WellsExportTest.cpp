@@ -6,6 +6,7 @@
 #include "kvDatabaseUtils.h"
 #include "kvDateTime.h"
 #include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
 #include "kvWells.h"
 
 #include "TestAnswers.h"
@@ -190,13 +191,14 @@ TEST_F(WellsExport, NoWellsSaysSoAndTheSavedCopyNeverReplacesAFile)
     }
     const QString target = dir.filePath(QStringLiteral("saved.sqlite"));
     QStringList offered;
-    TKalvoraDatabaseUtils::SetSaveFileDialog([&](const QString &, const QString &, const QString &) {
+    const TFileNameHandler previousUi = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
         offered << (offered.isEmpty() ? existing : target);
-        return offered.back();
+        AQuestion.FileName = offered.back();
+        return true;
     });
     answers.Texts.clear();
     wells.ExportNimboraFile();
-    TKalvoraDatabaseUtils::SetSaveFileDialog({});
+    SetFileNameUi(previousUi);
     EXPECT_EQ(offered, (QStringList{existing, target}));
     EXPECT_TRUE(answers.Texts.contains(QStringLiteral("The file already exists, please choose another name")))
         << answers.Texts.join('|').toStdString();
