@@ -67,6 +67,8 @@ public:
     // https also on loopback, trusting the certificates of the file (tests
     // and teams with their own certificate authority).
     void SetTls(bool AForce, const QString &ACaFile);
+    bool ForceTls() const { return FForceTls; }
+    QString CaFile() const { return FCaFile; }
 
     // The port of the service; projects written before container version 9
     // used 50505 for it.
