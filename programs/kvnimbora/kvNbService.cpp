@@ -164,6 +164,7 @@ bool TNbService::Open(QString &AError)
         return false;
     }
     const QStringList create = {
+        QStringLiteral("SET client_min_messages TO WARNING"),
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgis"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS nb_users (username text PRIMARY KEY, salt bytea NOT NULL, "
                        "hash bytea NOT NULL, iterations integer NOT NULL)"),
@@ -279,7 +280,10 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
         "EXCLUDED.miny, maxy = EXCLUDED.maxy, maxlimit = EXCLUDED.maxlimit, querytypes = EXCLUDED.querytypes, info = "
         "EXCLUDED.info, spacex = EXCLUDED.spacex, spacey = EXCLUDED.spacey, portalid = EXCLUDED.portalid, extent = "
         "EXCLUDED.extent"));
-    auto s = [&](const char *AKey) { return AEntry.value(QString::fromLatin1(AKey)).toString(); };
+    auto s = [&](const char *AKey) {
+        const QString v = AEntry.value(QString::fromLatin1(AKey)).toString();
+        return v.isNull() ? QStringLiteral("") : v; // empty, not NULL
+    };
     auto d = [&](const char *AKey) { return AEntry.value(QString::fromLatin1(AKey)).toDouble(); };
     q.bindValue(QStringLiteral(":g"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     q.bindValue(QStringLiteral(":t"), s("DataType"));

@@ -2458,7 +2458,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         s->SetGridDatasetName(d->DatasetName());
         PlaceObject(s, group);
         s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
-        if (!modelDB)
+        const bool cloud = SourceDomainOf(GetChosenSourceType()) == TekSourceDomainType::sdtNimbora;
+        if (!modelDB && !cloud)
             try {
                 TGrid values(FTmpSourceText, false, TGridValueType::gvtDouble);
                 if (values.HasValues())
@@ -2469,6 +2470,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         s->UpdateOnline();
         if (!s->RefreshData() || !s->Grid() || s->Grid()->Empty())
             throw kv::EKvError(QStringLiteral("The grid could not be read from ") + FTmpSourceText);
+        if (cloud && s->Grid()->HasValues()) // the downloaded nodes give the colour scale
+            s->ColorScale()->FitToMinMax(s->Grid()->MinValue(), s->Grid()->MaxValue());
         if (modelDB) {
             // The grid's description names the surface, the band's is its remark.
             auto *grid = dynamic_cast<TekKvDatasetGrid *>(d);

@@ -30,10 +30,29 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <cmath>
+
 namespace {
 
 using W = TfKalvoraAddDataWizard;
 using wizardtest::Driver;
+
+// Runs AStep on the modal dialog of type T once it shows (the cloud dialogs
+// talk to the service first, so the dialog comes after a few event loops).
+template <typename T> void CloudOnDialog(std::function<void(T *)> AStep, int ATriesLeft = 500)
+{
+    QTimer::singleShot(20, [AStep, ATriesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible() && QApplication::activeModalWidget() == d) {
+                AStep(d);
+                return;
+            }
+        if (ATriesLeft > 0)
+            CloudOnDialog<T>(AStep, ATriesLeft - 1);
+        else
+            ADD_FAILURE() << "no dialog opened";
+    });
+}
 
 class CloudWizard : public wizardtest::ProjectFixture
 {
@@ -64,10 +83,10 @@ protected:
         EXPECT_FALSE(d.Next());
         EXPECT_EQ(AWizard.LastMessage(), QStringLiteral("Select Nimbora Server"));
         bool picked = false;
-        wizardtest::OnNextDialog<TfKalvoraSourceNimboraEditor>([&](TfKalvoraSourceNimboraEditor *AEditor) {
+        CloudOnDialog<TfKalvoraSourceNimboraEditor>([&](TfKalvoraSourceNimboraEditor *AEditor) {
             EXPECT_EQ(AEditor->cboHostName->currentText(), cloudtest::service().Host);
             EXPECT_FALSE(AEditor->ePassword->isVisible());
-            wizardtest::OnNextDialog<TfNbClientSelect>([&](TfNbClientSelect *ASelect) {
+            CloudOnDialog<TfNbClientSelect>([&](TfNbClientSelect *ASelect) {
                 QTableWidget *grid = ASelect->DBGrid;
                 int nameColumn = -1;
                 for (int c = 0; c < grid->columnCount(); ++c)
@@ -199,9 +218,27 @@ TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
     }
     auto surfaces = Objects<TekKvSurface>();
     ASSERT_EQ(surfaces.size(), 2u);
-    const QString a = GridText(surfaces[0]->Grid()), b = GridText(surfaces[1]->Grid());
-    EXPECT_NE(a, QStringLiteral("no grid"));
-    EXPECT_EQ(a, b);
+    TekKvSurface *cloud = surfaces[0]->DisplayName() == QLatin1String("Cloud terrain") ? surfaces[0] : surfaces[1];
+    TekKvSurface *local = cloud == surfaces[0] ? surfaces[1] : surfaces[0];
+    // The local file is read whole; the service sends the nodes of the scene
+    // extent: those nodes equal the file's at the same places.
+    const TGrid *c = cloud->Grid(), *l = local->Grid();
+    ASSERT_TRUE(c && l);
+    EXPECT_EQ(GridText(l).left(31), QStringLiteral("41x31 at 502000.000,6095000.000"));
+    EXPECT_EQ(GridText(c).left(31), QStringLiteral("37x21 at 502000.000,6100000.000"));
+    ASSERT_DOUBLE_EQ(c->NodeSpacingX(), l->NodeSpacingX());
+    ASSERT_DOUBLE_EQ(c->NodeSpacingY(), l->NodeSpacingY());
+    int blanks = 0;
+    for (int j = 0; j < c->NumNodesY(); ++j)
+        for (int i = 0; i < c->NumNodesX(); ++i) {
+            const int li = int(std::lround((c->MinX() + i * c->NodeSpacingX() - l->MinX()) / l->NodeSpacingX()));
+            const int lj = int(std::lround((c->MinY() + j * c->NodeSpacingY() - l->MinY()) / l->NodeSpacingY()));
+            ASSERT_EQ(c->NodeIsBlank(i, j), l->NodeIsBlank(li, lj)) << i << "," << j;
+            blanks += c->NodeIsBlank(i, j);
+            if (!c->NodeIsBlank(i, j))
+                ASSERT_DOUBLE_EQ(c->GetValue(i, j), l->GetValue(li, lj)) << i << "," << j;
+        }
+    EXPECT_EQ(blanks, 1);
     // The download went away once read.
     const QDir temp(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
     EXPECT_TRUE(temp.entryList(QDir::Files).filter(QStringLiteral("Terrain")).isEmpty());
@@ -369,6 +406,7 @@ TEST_F(CloudService, AnExpiredSessionIsRefused)
     } catch (const NimboraException &e) {
         EXPECT_TRUE(e.Message().contains(QLatin1String("The session has expired"))) << e.Message().toStdString();
     }
+    c.reset();
     p->terminate();
     p->waitForFinished(5000);
 }

@@ -80,11 +80,9 @@ Service CloudStart(const Service &ABase, const QStringList &AExtra, std::unique_
         s.Error = QStringLiteral("kvnimbora does not start: ") + AProcess->errorString();
         return s;
     }
-    for (int i = 0; i < 200 && !QFile::exists(portFile); ++i) {
-        if (AProcess->state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(50);
-    }
+    for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+        if (AProcess->waitForFinished(50))
+            break; // it ended without listening
     QFile pf(portFile);
     if (!pf.open(QIODevice::ReadOnly)) {
         QFile log(s.StderrFile);
@@ -155,7 +153,7 @@ void CloudInit(TCloudRunning &run)
             double zmin = 1e300, zmax = -1e300;
             for (int j = 0; j < 31; ++j) {
                 for (int i = 0; i < 41; ++i) {
-                    const double z = (i == 7 && j == 5) ? 1.70141e38 : 10 + i * 0.5 + j * 0.25;
+                    const double z = (i == 7 && j == 15) ? 1.70141e38 : 10 + i * 0.5 + j * 0.25;
                     if (z < 1e38) {
                         zmin = std::min(zmin, z);
                         zmax = std::max(zmax, z);
