@@ -615,10 +615,12 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     const QJsonArray p = ABody.value(QStringLiteral("params")).toArray();
     const QJsonObject bind = ABody.value(QStringLiteral("bind")).toObject();
     auto result = [](const QJsonValue &AValue) { return QJsonObject{{QStringLiteral("result"), AValue}}; };
-    const bool dataClass = AClass == QLatin1String("TNbServerMethodsDBX") || AClass == QLatin1String("TNbServerMethodsADO")
+    const bool dataClass = AClass == QLatin1String("TNbServerMethodsDBX")
+                           || AClass == QLatin1String("TNbServerMethodsADO")
                            || AClass == QLatin1String("TNbServerMethodsNb");
     const bool known = dataClass || AClass == QLatin1String("TNbServerMethodsGRD")
-                       || AClass == QLatin1String("TNbServerMethodsTOC") || AClass == QLatin1String("TNbServerMethodsLOG");
+                       || AClass == QLatin1String("TNbServerMethodsTOC")
+                       || AClass == QLatin1String("TNbServerMethodsLOG");
     if (!known)
         NbRefuse(404, QStringLiteral("Unknown server class ") + AClass.left(40));
     if (AMethod == QLatin1String("DSServerModuleCreate") || AMethod == QLatin1String("DSServerModuleDestroy"))
@@ -635,7 +637,8 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if ((dataClass || AClass == QLatin1String("TNbServerMethodsGRD"))
         && (AMethod == QLatin1String("OpenSource") || AMethod == QLatin1String("OpenSource_VersionMSSQL_TOC")
             || AMethod == QLatin1String("OpenSourcePortal"))) {
-        if ((AMethod == QLatin1String("OpenSource_VersionMSSQL_TOC")) != (AClass == QLatin1String("TNbServerMethodsADO")))
+        if ((AMethod == QLatin1String("OpenSource_VersionMSSQL_TOC"))
+            != (AClass == QLatin1String("TNbServerMethodsADO")))
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
         TTocEntry e;
         s.Opened.remove(AClass);
@@ -653,8 +656,8 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if (AMethod == QLatin1String("PrepareQuery") || AMethod == QLatin1String("PrepareQueryPortalwVersioning")) {
         const QString name = NbParamText(p, 1);
         if (AClass == QLatin1String("TNbServerMethodsTOC") || AClass == QLatin1String("TNbServerMethodsLOG")) {
-            const QString scope = AClass == QLatin1String("TNbServerMethodsTOC") ? QStringLiteral("TOC")
-                                                                                 : QStringLiteral("LOG");
+            const QString scope =
+                AClass == QLatin1String("TNbServerMethodsTOC") ? QStringLiteral("TOC") : QStringLiteral("LOG");
             s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0));
             return result(true);
         }
@@ -719,14 +722,15 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             const int portal = NbParamInt(p, 6);
             QSqlQuery q(cat);
             const QString cols =
-                full ? NbFindStatement(QStringLiteral("TOC"), QStringLiteral("TOC.SelectAll"))->Sql.section(
-                           QStringLiteral(" FROM "), 0, 0)
+                full ? NbFindStatement(QStringLiteral("TOC"), QStringLiteral("TOC.SelectAll"))
+                           ->Sql.section(QStringLiteral(" FROM "), 0, 0)
                      : QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                       "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\"");
-            q.prepare(cols + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
-                                            "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = :v) "
-                                            "AND (portalid = 0 OR portalid = :p) ORDER BY datatype, dataname, "
-                                            "dataversion"));
+            q.prepare(cols
+                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
+                                       "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = :v) "
+                                       "AND (portalid = 0 OR portalid = :p) ORDER BY datatype, dataname, "
+                                       "dataversion"));
             q.bindValue(QStringLiteral(":t"), type);
             q.bindValue(QStringLiteral(":n"), name);
             q.bindValue(QStringLiteral(":v"), version);
@@ -751,7 +755,8 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 if (AMethod == QLatin1String("GetPortalNames"))
                     lines << q.value(1).toString() + QLatin1Char('=') + q.value(0).toString();
                 else if (AMethod == QLatin1String("GetPortalsIsPublic"))
-                    lines << q.value(0).toString() + (q.value(2).toBool() ? QStringLiteral("=-1") : QStringLiteral("=0"));
+                    lines << q.value(0).toString()
+                                 + (q.value(2).toBool() ? QStringLiteral("=-1") : QStringLiteral("=0"));
                 else
                     lines << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
             }

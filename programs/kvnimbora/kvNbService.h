@@ -59,8 +59,8 @@ public:
     // stream out; a refusal throws TNbRefusal.
     QJsonObject Login(const QJsonObject &ABody);
     void EndSession(const QByteArray &AToken);
-    QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod,
-                     const QJsonObject &ABody, QByteArray *AStream);
+    QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
+                     QByteArray *AStream);
 
 private:
     struct TSession
@@ -87,8 +87,8 @@ private:
     QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
                              int AMaxLimit);
     void log(const QString &AClientId, const QString &AUser, const QString &AText);
-    bool checkPassword(const QString &ATable, const QString &AKeyColumn, const QVariant &AKey,
-                       const QString &APassword, const QString &AExtraWhere = {}, const QVariant &AExtra = {});
+    bool checkPassword(const QString &ATable, const QString &AKeyColumn, const QVariant &AKey, const QString &APassword,
+                       const QString &AExtraWhere = {}, const QVariant &AExtra = {});
     QByteArray gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY);
 
     TNbCatalogueSettings FSettings;

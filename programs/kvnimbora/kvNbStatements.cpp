@@ -17,38 +17,43 @@ const QString NbPublicTocColumns = QStringLiteral(
 std::vector<TNbStatement> NbMakeStatements()
 {
     std::vector<TNbStatement> s;
-    s.push_back({QStringLiteral("TOC.SelectGUI"), QStringLiteral("TOC"),
+    s.push_back({QStringLiteral("TOC.SelectGUI"),
+                 QStringLiteral("TOC"),
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\" FROM nb_toc "
                                 "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
                                 "ORDER BY datatype, dataname, dataversion"),
                  {QStringLiteral("datatype")}});
-    s.push_back({QStringLiteral("TOC.SelectAll"), QStringLiteral("TOC"),
+    s.push_back({QStringLiteral("TOC.SelectAll"),
+                 QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
                                       "ORDER BY datatype, dataname, dataversion"),
                  {QStringLiteral("datatype")}});
-    s.push_back({QStringLiteral("TOC.Record"), QStringLiteral("TOC"),
+    s.push_back({QStringLiteral("TOC.Record"),
+                 QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE datatype LIKE :datatype AND dataname LIKE :dataname "
                                       "AND dataversion = :dataversion"),
                  {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion")}});
     // Entries whose extent meets a box (PostGIS).
-    s.push_back({QStringLiteral("TOC.InExtent"), QStringLiteral("TOC"),
+    s.push_back({QStringLiteral("TOC.InExtent"),
+                 QStringLiteral("TOC"),
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\" FROM nb_toc WHERE extent && "
                                 "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) ORDER BY datatype, dataname, dataversion"),
                  {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy")}});
-    s.push_back({QStringLiteral("LOG.Recent"), QStringLiteral("LOG"),
+    s.push_back({QStringLiteral("LOG.Recent"),
+                 QStringLiteral("LOG"),
                  QStringLiteral("SELECT at AS \"DateTime\", clientid AS \"ClientID\", username AS \"UserName\", "
                                 "text AS \"Text\" FROM nb_log ORDER BY id DESC LIMIT :limit"),
                  {QStringLiteral("limit")}});
 
     // Boreholes in the national schema. The box is inclusive; a limit of
     // NULL gives every row.
-    const QString band = QStringLiteral(
-        "B.XUTM >= :minx AND B.XUTM <= :maxx AND B.YUTM >= :miny AND B.YUTM <= :maxy");
-    s.push_back({QStringLiteral("Jupiter.WellLayers"), QStringLiteral("Jupiter"),
+    const QString band = QStringLiteral("B.XUTM >= :minx AND B.XUTM <= :maxx AND B.YUTM >= :miny AND B.YUTM <= :maxy");
+    s.push_back({QStringLiteral("Jupiter.WellLayers"),
+                 QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT B.BOREHOLENO AS \"BOREHOLENO\", B.ELEVATION AS \"ELEVATION\", "
                                 "B.XUTM AS \"XUTM\", B.YUTM AS \"YUTM\", B.PURPOSE AS \"PURPOSE\", "
                                 "B.DRILENDATE AS \"DRILENDATE\", COALESCE(L.SAMPLENO, 1) AS \"SAMPLENO\", "
@@ -60,7 +65,8 @@ std::vector<TNbStatement> NbMakeStatements()
                                       "LIMIT :limit"),
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
                   QStringLiteral("limit")}});
-    s.push_back({QStringLiteral("Jupiter.WellFilters"), QStringLiteral("Jupiter"),
+    s.push_back({QStringLiteral("Jupiter.WellFilters"),
+                 QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT S.BOREHOLENO AS \"BOREHOLENO\", S.SCREENNO AS \"SCREENNO\", "
                                 "S.INTAKENO AS \"INTAKENO\", S.TOP AS \"TOP\", S.BOTTOM AS \"BOTTOM\" FROM SCREEN S "
                                 "WHERE S.BOREHOLENO IN (SELECT B.BOREHOLENO FROM BOREHOLE B WHERE ")
@@ -68,11 +74,13 @@ std::vector<TNbStatement> NbMakeStatements()
                      + QStringLiteral(") ORDER BY S.BOREHOLENO NULLS FIRST, S.SCREENNO NULLS FIRST LIMIT :limit"),
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
                   QStringLiteral("limit")}});
-    s.push_back({QStringLiteral("Jupiter.WellExtent"), QStringLiteral("Jupiter"),
+    s.push_back({QStringLiteral("Jupiter.WellExtent"),
+                 QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT MIN(XUTM) AS \"MINX\", MAX(XUTM) AS \"MAXX\", MIN(YUTM) AS \"MINY\", "
                                 "MAX(YUTM) AS \"MAXY\" FROM BOREHOLE"),
                  {}});
-    s.push_back({QStringLiteral("Jupiter.WellCount"), QStringLiteral("Jupiter"),
+    s.push_back({QStringLiteral("Jupiter.WellCount"),
+                 QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy")}});
     return s;

@@ -10,9 +10,9 @@
 
 struct TNbStatement
 {
-    QString Name;      // "Jupiter.WellLayers"
-    QString Scope;     // "TOC", "LOG" or the dataset schema ("Jupiter", "GERDA")
-    QString Sql;       // PostgreSQL, named placeholders (:minx)
+    QString Name;       // "Jupiter.WellLayers"
+    QString Scope;      // "TOC", "LOG" or the dataset schema ("Jupiter", "GERDA")
+    QString Sql;        // PostgreSQL, named placeholders (:minx)
     QStringList Params; // every placeholder, each required
 };
 

@@ -77,7 +77,8 @@ int main(int argc, char **argv)
                                       QStringLiteral("file"));
     const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM)"),
                                   QStringLiteral("file"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)"), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)"),
+                                 QStringLiteral("file"));
     const QCommandLineOption timeout(QStringLiteral("session-timeout"),
                                      QStringLiteral("seconds a session may stay unused"), QStringLiteral("seconds"),
                                      QStringLiteral("1800"));
@@ -104,7 +105,7 @@ int main(int argc, char **argv)
         return service.AddUser(args[1], NbReadPassword(), error) ? 0 : NbFail(error);
     if (command == QLatin1String("add-portal") && args.size() == 4)
         return service.AddPortal(args[1].toInt(), args[2], args[3] == QLatin1String("public"), error) ? 0
-                                                                                                        : NbFail(error);
+                                                                                                      : NbFail(error);
     if (command == QLatin1String("add-portal-user") && args.size() == 4)
         return service.AddPortalUser(args[1].toInt(), args[2], NbReadPassword(), args[3], error) ? 0 : NbFail(error);
     if ((command == QLatin1String("add-source") && args.size() == 2)

@@ -476,16 +476,15 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
                                    .arg(ASource->SourceName()));
         // The same bounds as the local statements use.
         const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
-        QVariantMap bind{
-            {QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
-            {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
-            {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
-            {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
-            {QStringLiteral("limit"), FSrcMaxLimit}};
+        QVariantMap bind{{QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
+                         {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
+                         {QStringLiteral("limit"), FSrcMaxLimit}};
         rows = cloud->RunStatement(statement, bind);
         if (!rows)
-            throw ESourceError(QStringLiteral("Source %1: the cloud data service prepared no rows")
-                                   .arg(ASource->SourceName()));
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
         if (AKind == rkLayers)
             FFieldInfoLayers->SetJupiterFieldNames();
         else

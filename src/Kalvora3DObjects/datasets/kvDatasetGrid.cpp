@@ -314,11 +314,12 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             bool reduced = false;
             FitExtentToGridNodeLimit(fit, rec.MaxLimit, rec.Info, false, reduced);
             QString file;
-            std::unique_ptr<TGrid> downloaded = cloud->NimboraClient()->GetGrid(
-                cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit, QStringLiteral(".grd"), QString(), &file);
+            std::unique_ptr<TGrid> downloaded =
+                cloud->NimboraClient()->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit,
+                                                QStringLiteral(".grd"), QString(), &file);
             if (!downloaded)
-                throw kv::EKvError(QStringLiteral("The cloud data service has no nodes of %1 in the extent")
-                                       .arg(cloud->DataName()));
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service has no nodes of %1 in the extent").arg(cloud->DataName()));
             result = std::make_unique<TGrid>(file, false, AValueType);
             QFile::remove(file); // the grid is in memory; the download goes
             whole = TqmExtent(rec.MinX, rec.MaxX, rec.MinY, rec.MaxY);

@@ -23,7 +23,6 @@
 class QNetworkAccessManager;
 class QObject;
 
-
 // The JSON null test and the role checks of the portal's users. The role
 // identifiers are settings (NbSettings\Roles: SuperUser, Administrator,
 // Basic, Extended, QualityAssurance, Viewer).

@@ -63,11 +63,10 @@ QString NbSafeGridFileName(const QString &ADataType, const QString &ADataName, i
 {
     if (ADataName.contains(QLatin1Char('/')) || ADataName.contains(QLatin1Char('\\'))
         || ADataName.contains(QLatin1String("..")) || ADataName.contains(QLatin1Char(':')))
-        throw NimboraException(QStringLiteral("Nimbora grid download refused: the grid name \"%1\" holds a path")
-                                   .arg(ADataName));
-    const QString ext = AExtension.compare(QLatin1String(".grd3"), Qt::CaseInsensitive) == 0
-                            ? QStringLiteral(".grd3")
-                            : QStringLiteral(".grd");
+        throw NimboraException(
+            QStringLiteral("Nimbora grid download refused: the grid name \"%1\" holds a path").arg(ADataName));
+    const QString ext = AExtension.compare(QLatin1String(".grd3"), Qt::CaseInsensitive) == 0 ? QStringLiteral(".grd3")
+                                                                                             : QStringLiteral(".grd");
     QString base = ADataType + QLatin1Char('_') + ADataName;
     base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
     base = base.left(60);
@@ -79,8 +78,10 @@ QString NbSafeGridFileName(const QString &ADataType, const QString &ADataName, i
 }
 
 TekNbClient::TekNbClient(int AOnlineTimeout)
-    : FConnection(std::make_unique<TNbConnection>()), FLogOffTimer(std::make_unique<QTimer>()),
-      FOnlineTimeout(AOnlineTimeout), FGeusURL(NbDefaultGeusHost)
+    : FConnection(std::make_unique<TNbConnection>()),
+      FLogOffTimer(std::make_unique<QTimer>()),
+      FOnlineTimeout(AOnlineTimeout),
+      FGeusURL(NbDefaultGeusHost)
 {
     FLogOffTimer->setInterval(5000);
     FLogOffTimer->setSingleShot(true);
@@ -279,8 +280,8 @@ std::unique_ptr<TGrid> TekNbClient::GetGrid(const QString &ADataType, const QStr
                 if (info.NodesX > 0 && info.NodesY > 0)
                     limit = std::min<qint64>(limit, qint64(info.NodesX) * info.NodesY * info.NodesZ * 32 + 65536);
                 qint64 size = 0;
-                const QByteArray bytes = p.GetGrid(MachineID, AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(),
-                                                   AExtent.MaxY(), size, limit);
+                const QByteArray bytes =
+                    p.GetGrid(MachineID, AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(), AExtent.MaxY(), size, limit);
                 if (size > 0) {
                     if (size != bytes.size() || size > limit)
                         throw NimboraException(QStringLiteral("Nimbora grid download failed: the answer is %1 bytes "
@@ -519,12 +520,30 @@ bool TekNbClient::PortalLogin(QString &AUserGuid, QString &AUserRole, int APorta
     }
 }
 
-bool TekNbClient::IsNbSuperUser(const QString &ARole) { return ARole == NbRoleSuperUser; }
-bool TekNbClient::IsNbAdministrator(const QString &ARole) { return ARole == NbRoleAdministrator; }
-bool TekNbClient::IsNbBacic(const QString &ARole) { return ARole == NbRoleBasic; }
-bool TekNbClient::IsNbExtended(const QString &ARole) { return ARole == NbRoleExtended; }
-bool TekNbClient::IsNbQualityAssurance(const QString &ARole) { return ARole == NbRoleQualityAssurance; }
-bool TekNbClient::IsNbViewer(const QString &ARole) { return ARole == NbRoleViewer; }
+bool TekNbClient::IsNbSuperUser(const QString &ARole)
+{
+    return ARole == NbRoleSuperUser;
+}
+bool TekNbClient::IsNbAdministrator(const QString &ARole)
+{
+    return ARole == NbRoleAdministrator;
+}
+bool TekNbClient::IsNbBacic(const QString &ARole)
+{
+    return ARole == NbRoleBasic;
+}
+bool TekNbClient::IsNbExtended(const QString &ARole)
+{
+    return ARole == NbRoleExtended;
+}
+bool TekNbClient::IsNbQualityAssurance(const QString &ARole)
+{
+    return ARole == NbRoleQualityAssurance;
+}
+bool TekNbClient::IsNbViewer(const QString &ARole)
+{
+    return ARole == NbRoleViewer;
+}
 
 bool TekNbClient::CanAccessNbData(const QString &ARole)
 {

@@ -43,8 +43,7 @@ public:
     bool AliveNimbora(const QString &AHostName, int APort, bool AShowError);
     // Logs in (off first when connected); raises NimboraException "Nimbora "
     // + the service's message on failure.
-    bool Login(const QString &AHostName, int APort, QString &AUserName, QString &APassword,
-               bool AShowLogInDlg = false);
+    bool Login(const QString &AHostName, int APort, QString &AUserName, QString &APassword, bool AShowLogInDlg = false);
     void Logoff();
 
     // A named statement of the service on a served dataset, the values bound;
@@ -61,15 +60,14 @@ public:
     std::unique_ptr<TGrid> GetGrid(const QString &ADataType, const QString &ADataName, int ADataVersion,
                                    const TqmExtent &AExtent, const QString &AExtension, const QString &AGridPath,
                                    QString *AFileName = nullptr);
-    QString GetGridPath(const QString &ADataType, const QString &ADataName, int ADataVersion,
-                        const QString &AGridGuid);
+    QString GetGridPath(const QString &ADataType, const QString &ADataName, int ADataVersion, const QString &AGridGuid);
     std::unique_ptr<TDataSet> GetTOC_Query(const QString &ADataType, const QString &ADataName, int ADataVersion,
                                            bool AFullTOCDataset, const QString &AUserGUID, int APortalID);
     std::unique_ptr<TDataSet> GetTOC_Query(const QString &AStatement, const QVariantMap &ABind);
     std::unique_ptr<TDataSet> GetTOC_QuerySelectGUI(const QString &ADataType);
     std::unique_ptr<TDataSet> GetTOC_QuerySelectAll(const QString &ADataType);
-    std::unique_ptr<TekNbTOCRecord> GetTOC_Record(const QString &ADataType, const QString &ADataName,
-                                                  int ADataVersion, bool AGetSpaces);
+    std::unique_ptr<TekNbTOCRecord> GetTOC_Record(const QString &ADataType, const QString &ADataName, int ADataVersion,
+                                                  bool AGetSpaces);
     bool WithinLimit(const TqmExtent &AExtent, const TekNbTOCRecord &ATocRecord);
     std::unique_ptr<TDataSet> GetLOG_Query(const QString &AStatement, const QVariantMap &ABind);
     void AddLOG_Text(const QString &AText);

@@ -102,17 +102,15 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
     if (!reply->isFinished())
         loop.exec();
     if (tooLarge)
-        throw ENbTransportError(QStringLiteral("The answer of the service is larger than the %1 bytes allowed")
-                                    .arg(AMaxBytes));
+        throw ENbTransportError(
+            QStringLiteral("The answer of the service is larger than the %1 bytes allowed").arg(AMaxBytes));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     if (AContentType)
         *AContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (status == 0)
-        throw ENbTransportError(QStringLiteral("The service at %1:%2 does not answer: %3")
-                                    .arg(FHost)
-                                    .arg(FPort)
-                                    .arg(reply->errorString()));
+        throw ENbTransportError(
+            QStringLiteral("The service at %1:%2 does not answer: %3").arg(FHost).arg(FPort).arg(reply->errorString()));
     if (status != 200) {
         const QString msg = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toString();
         throw ENbTransportError(msg.isEmpty() ? QStringLiteral("The service answered HTTP %1").arg(status) : msg);
@@ -128,7 +126,8 @@ void TNbConnection::Connect(const QString &AHost, int APort, const QString &AUse
     FPort = APort;
     FTimeoutMs = ATimeoutMs > 0 ? ATimeoutMs : 60000;
     QJsonObject body{{QStringLiteral("user"), AUser}, {QStringLiteral("password"), APassword}};
-    const QJsonObject r = QJsonDocument::fromJson(post(QStringLiteral("/session"), body, false, 1 << 20, nullptr)).object();
+    const QJsonObject r =
+        QJsonDocument::fromJson(post(QStringLiteral("/session"), body, false, 1 << 20, nullptr)).object();
     FToken = r.value(QStringLiteral("token")).toString();
     if (FToken.isEmpty())
         throw ENbTransportError(QStringLiteral("The service gave no session"));
@@ -219,8 +218,8 @@ QByteArray TNbConnection::CallStream(const QString &AServerClass, const QString 
 
 // ---------------------------------------------------------------- proxies
 
-bool TNbServerMethodsDBXClient::OpenSource(const QString &AClientID, const QString &ADataType,
-                                           const QString &ADataName, int ADataVersion)
+bool TNbServerMethodsDBXClient::OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                                           int ADataVersion)
 {
     return callBool(QStringLiteral("OpenSource"), {AClientID, ADataType, ADataName, ADataVersion});
 }
@@ -235,11 +234,12 @@ QString TNbServerMethodsDBXClient::GetTableOrFieldNames(const QString &AClientID
                                                         const QString &ADataName, int ADataVersion,
                                                         const QString &ATableName)
 {
-    return callText(QStringLiteral("GetTableOrFieldNames"), {AClientID, ADataType, ADataName, ADataVersion, ATableName});
+    return callText(QStringLiteral("GetTableOrFieldNames"),
+                    {AClientID, ADataType, ADataName, ADataVersion, ATableName});
 }
 
-bool TNbServerMethodsADOClient::OpenSource(const QString &AClientID, const QString &ADataType,
-                                           const QString &ADataName, int ADataVersion, int AQueryType)
+bool TNbServerMethodsADOClient::OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                                           int ADataVersion, int AQueryType)
 {
     return callBool(QStringLiteral("OpenSource_VersionMSSQL_TOC"),
                     {AClientID, ADataType, ADataName, ADataVersion, AQueryType});
@@ -255,7 +255,8 @@ QString TNbServerMethodsADOClient::GetTableOrFieldNames(const QString &AClientID
                                                         const QString &ADataName, int ADataVersion,
                                                         const QString &ATableName)
 {
-    return callText(QStringLiteral("GetTableOrFieldNames"), {AClientID, ADataType, ADataName, ADataVersion, ATableName});
+    return callText(QStringLiteral("GetTableOrFieldNames"),
+                    {AClientID, ADataType, ADataName, ADataVersion, ATableName});
 }
 
 bool TNbServerMethodsNbClient::OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName,
@@ -284,8 +285,8 @@ QString TNbServerMethodsNbClient::GetGridPath(const QString &AClientID, const QS
     return callText(QStringLiteral("GetGridPath"), {AClientID, ADataType, ADataName, ADataVersion, AGridGUID});
 }
 
-bool TNbServerMethodsGRDClient::OpenSource(const QString &AClientID, const QString &ADataType,
-                                           const QString &ADataName, int ADataVersion)
+bool TNbServerMethodsGRDClient::OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                                           int ADataVersion)
 {
     return callBool(QStringLiteral("OpenSource"), {AClientID, ADataType, ADataName, ADataVersion});
 }

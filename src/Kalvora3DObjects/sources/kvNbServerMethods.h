@@ -104,7 +104,10 @@ protected:
 class TNbServerMethodsDBXClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsDBXClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsDBX")) {}
+    explicit TNbServerMethodsDBXClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsDBX"))
+    {
+    }
     bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion);
     bool PrepareQuery(const QString &AClientID, const QString &ASQL, int AQueryType, const QVariantMap &ABind);
     QString GetTableOrFieldNames(const QString &AClientID, const QString &ADataType, const QString &ADataName,
@@ -114,7 +117,10 @@ public:
 class TNbServerMethodsADOClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsADOClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsADO")) {}
+    explicit TNbServerMethodsADOClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsADO"))
+    {
+    }
     // Server text "OpenSource_VersionMSSQL_TOC".
     bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
                     int AQueryType);
@@ -126,20 +132,26 @@ public:
 class TNbServerMethodsNbClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsNbClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsNb")) {}
+    explicit TNbServerMethodsNbClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsNb"))
+    {
+    }
     bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
                     int AQueryType);
     bool PrepareQuery(const QString &AClientID, const QString &ASQL, int AQueryType, const QVariantMap &ABind);
     bool PrepareQueryPortalwVersioning(const QString &AClientID, const QString &ASQL, int AQueryType,
                                        const QString &AMethodCalling, int AVersion, const QVariantMap &ABind);
-    QString GetGridPath(const QString &AClientID, const QString &ADataType, const QString &ADataName,
-                        int ADataVersion, const QString &AGridGUID);
+    QString GetGridPath(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
+                        const QString &AGridGUID);
 };
 
 class TNbServerMethodsGRDClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsGRDClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsGRD")) {}
+    explicit TNbServerMethodsGRDClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsGRD"))
+    {
+    }
     bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion);
     bool OpenSourcePortal(const QString &AClientID, const QString &ADataType, const QString &ADataName,
                           int ADataVersion, const QString &AGridPath);
@@ -152,7 +164,10 @@ public:
 class TNbServerMethodsTOCClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsTOCClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsTOC")) {}
+    explicit TNbServerMethodsTOCClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsTOC"))
+    {
+    }
     bool PrepareQuery(const QString &AClientID, const QString &ASQL, const QVariantMap &ABind);
     bool PrepareQueryTOC(const QString &ADataType, const QString &ADataName, int ADataVersion, bool AFullTOCDataset,
                          const QString &AClientID, const QString &AUserGUID, int APortalID);
@@ -166,7 +181,10 @@ public:
 class TNbServerMethodsLOGClient : public TNbServerMethodsClient
 {
 public:
-    explicit TNbServerMethodsLOGClient(TNbConnection *C) : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsLOG")) {}
+    explicit TNbServerMethodsLOGClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsLOG"))
+    {
+    }
     bool PrepareQuery(const QString &AClientID, const QString &ASQL, const QVariantMap &ABind);
     void AddLogText(const QString &AClientID, const QString &AText);
 };

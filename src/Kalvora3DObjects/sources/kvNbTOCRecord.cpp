@@ -10,7 +10,6 @@
 
 void TekNbTOCRecord::Reset()
 {
-
     GuidID.clear();
     ID = 0;
     DataType.clear();
@@ -153,8 +152,7 @@ void TekNbGridInfo::ReadInfo(const QString &AInfoString)
         NodesZ = 1;
 }
 
-void FitExtentToGridNodeLimit(TqmExtent &AExtent, int ANodeLimit, const QString &AInfoString, bool A3D,
-                              bool &AReduced)
+void FitExtentToGridNodeLimit(TqmExtent &AExtent, int ANodeLimit, const QString &AInfoString, bool A3D, bool &AReduced)
 {
     AReduced = false;
     if (ANodeLimit <= 0)

@@ -94,5 +94,4 @@ public:
 // are within the node limit; AReduced tells whether it had to (and then the
 // user is told once). An extent without area, a limit of 0 or a grid without
 // spacings leave the extent unchanged.
-void FitExtentToGridNodeLimit(TqmExtent &AExtent, int ANodeLimit, const QString &AInfoString, bool A3D,
-                              bool &AReduced);
+void FitExtentToGridNodeLimit(TqmExtent &AExtent, int ANodeLimit, const QString &AInfoString, bool A3D, bool &AReduced);

@@ -91,7 +91,8 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
             c.Login(FSource, FPort, user, password);
         const std::unique_ptr<TekNbTOCRecord> rec = c.GetTOC_Record(FDataType, FDataName, FDataVersion, false);
         if (!rec || rec->DataName.isEmpty())
-            throw NimboraException(QStringLiteral("Nimbora has no entry %1 %2;%3").arg(FDataType, FDataName).arg(FDataVersion));
+            throw NimboraException(
+                QStringLiteral("Nimbora has no entry %1 %2;%3").arg(FDataType, FDataName).arg(FDataVersion));
         FTOCRecord = *rec;
         FSrcMaxLimit = rec->MaxLimit;
         FIsOpen = true;

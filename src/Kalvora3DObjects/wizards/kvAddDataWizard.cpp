@@ -1248,8 +1248,8 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
     // 3. The temporary source for the current choices.
     CreateOrReuseSource();
     // The object page of a served database.
-    if (GetStartDomain() == TekSourceDomainType::sdtNimbora && FTmpSource
-        && FNbSourceSubTypeOrig != Sst::sstNbFileGRD && FNbSourceSubTypeOrig != Sst::sstNbFileGRD3)
+    if (GetStartDomain() == TekSourceDomainType::sdtNimbora && FTmpSource && FNbSourceSubTypeOrig != Sst::sstNbFileGRD
+        && FNbSourceSubTypeOrig != Sst::sstNbFileGRD3)
         FWizard->SetPageEnabled(wpObjectNimbora, true);
     // 4. The choice pages of the subtype.
     const Sst sub = GetChosenSourceSubType();

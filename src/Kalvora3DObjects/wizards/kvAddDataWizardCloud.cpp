@@ -107,8 +107,9 @@ QWidget *TfKalvoraAddDataWizard::BuildNimboraObjectPage()
                       {QStringLiteral("1D Geophysical Models (ODV)"), QStringLiteral("2D Geophysical Models (TDV)"),
                        QStringLiteral("Logs"), QStringLiteral("None")});
     gbNbJupiter = group(QStringLiteral("JUPITER Dataset Types"), "rgNbJupiter", rgNbJupiter, {QStringLiteral("Wells")});
-    gbNbGeneric = group(QStringLiteral("Generic Dataset Types"), "rgNbGeneric", rgNbGeneric,
-                        {QStringLiteral("XYZ Points"), QStringLiteral("Wells"), QStringLiteral("1D Geophysical Models")});
+    gbNbGeneric =
+        group(QStringLiteral("Generic Dataset Types"), "rgNbGeneric", rgNbGeneric,
+              {QStringLiteral("XYZ Points"), QStringLiteral("Wells"), QStringLiteral("1D Geophysical Models")});
     auto *doi = new QGroupBox(QStringLiteral("GERDA Add DOI"), page);
     auto *dl = new QHBoxLayout(doi);
     cbNbDOILower = new QCheckBox(QStringLiteral("DOI Lower"), doi);
@@ -284,7 +285,7 @@ TekKvSource *TfKalvoraAddDataWizard::CreateOrReuseCloudSource(TekKalvoraSourceMa
     cloud->Assign(&chosen);
     cloud->SetSourceType(FNbSourceType);
     cloud->SetSourceSubType(FNbSourceSubType);
-    cloud->SetSourceName(ASources.GetUniqueName(chosen.DataName().isEmpty() ? QStringLiteral("Nimbora")
-                                                                            : chosen.DataName()));
+    cloud->SetSourceName(
+        ASources.GetUniqueName(chosen.DataName().isEmpty() ? QStringLiteral("Nimbora") : chosen.DataName()));
     return cloud;
 }

@@ -35,8 +35,9 @@ TEST(NbQueryTypes, TextGivesTheKindsItNames)
 std::unique_ptr<TClientDataSet> NbTocRow(bool ADateCreated, bool ADateTime, bool ADropDescription = false)
 {
     auto d = std::make_unique<TClientDataSet>();
-    const QStringList texts = {"DataType", "DataName", "SrcDriverName", "SrcHostName", "SrcDirectory", "SrcDatabase",
-                               "SrcSchema", "SrcDecimalSep", "SrcUserName", "SrcPassword", "QueryTypes", "Info"};
+    const QStringList texts = {"DataType",     "DataName",    "SrcDriverName", "SrcHostName",
+                               "SrcDirectory", "SrcDatabase", "SrcSchema",     "SrcDecimalSep",
+                               "SrcUserName",  "SrcPassword", "QueryTypes",    "Info"};
     for (const QString &t : texts)
         d->AddFieldDef(t, TFieldType::ftWideString);
     if (!ADropDescription)

@@ -123,7 +123,8 @@ protected:
             for (int l = 0; l < infos->Count(); ++l) {
                 const auto *info = infos->Items(l);
                 const auto *well = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info);
-                layers << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
+                layers
+                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
             }
             rows << QStringLiteral("%1|%2|%3|%4")
                         .arg(w->IDStr())
@@ -147,7 +148,8 @@ protected:
                         .arg(AGrid->NodeSpacingY(), 0, 'f', 3);
         for (int j = 0; j < AGrid->NumNodesY(); ++j)
             for (int i = 0; i < AGrid->NumNodesX(); ++i)
-                t += AGrid->NodeIsBlank(i, j) ? QStringLiteral(" *") : QStringLiteral(" %1").arg(AGrid->GetValue(i, j), 0, 'g', 9);
+                t += AGrid->NodeIsBlank(i, j) ? QStringLiteral(" *")
+                                              : QStringLiteral(" %1").arg(AGrid->GetValue(i, j), 0, 'g', 9);
         return t;
     }
 
@@ -182,9 +184,10 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     }
     auto wells = Objects<TekKvWells>();
     ASSERT_EQ(wells.size(), 2u);
-    auto *cloudSource = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(
-        Datasets().GetDataset(wells[0]->GetDatasetName()) ? Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()
-                                                       : QString()));
+    auto *cloudSource = dynamic_cast<TekKvSourceNimbora *>(
+        Sources().GetSource_Name(Datasets().GetDataset(wells[0]->GetDatasetName())
+                                     ? Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()
+                                     : QString()));
     TekKvWells *cloud = cloudSource ? wells[0] : wells[1];
     TekKvWells *local = cloudSource ? wells[1] : wells[0];
     const QStringList cloudRows = WellRows(cloud), localRows = WellRows(local);
@@ -322,8 +325,9 @@ TEST_F(CloudService, RefusesWhatItDoesNotKnowWithAClearMessage)
     const TCase cases[] = {
         {"SQL text of the client's own",
          [] {
-             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
-                                  QStringLiteral("DELETE FROM BOREHOLE"), {}, TekNbQueryType::qtHardCoded);
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("DELETE FROM BOREHOLE"), {},
+                                  TekNbQueryType::qtHardCoded);
          },
          "runs only the statements it knows"},
         {"SQL text on the table of contents",
@@ -331,15 +335,16 @@ TEST_F(CloudService, RefusesWhatItDoesNotKnowWithAClearMessage)
          "runs only the statements it knows"},
         {"a value the statement does not take",
          [] {
-             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
-                                  QStringLiteral("Jupiter.WellCount"), {{QStringLiteral("x; DROP"), 1}},
-                                  TekNbQueryType::qtHardCoded);
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellCount"),
+                                  {{QStringLiteral("x; DROP"), 1}}, TekNbQueryType::qtHardCoded);
          },
          "takes no value"},
         {"an edit permission",
          [] {
-             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
-                                  QStringLiteral("Jupiter.WellExtent"), {}, TekNbQueryType::qtEditPermission);
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellExtent"), {},
+                                  TekNbQueryType::qtEditPermission);
          },
          "read-only"},
         {"a wrong password",
@@ -381,7 +386,8 @@ TEST_F(CloudService, RefusesWhatItDoesNotKnowWithAClearMessage)
 TEST_F(CloudService, AGridNameWithAPathIsRefusedBeforeTheServiceStoresIt)
 {
     QString out;
-    const QString entry = QDir::temp().filePath(QStringLiteral("kv-cloud-evil-%1.json").arg(QCoreApplication::applicationPid()));
+    const QString entry =
+        QDir::temp().filePath(QStringLiteral("kv-cloud-evil-%1.json").arg(QCoreApplication::applicationPid()));
     {
         QFile f(entry);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -395,7 +401,8 @@ TEST_F(CloudService, AGridNameWithAPathIsRefusedBeforeTheServiceStoresIt)
 TEST_F(CloudService, AnExpiredSessionIsRefused)
 {
     std::unique_ptr<QProcess> p;
-    const cloudtest::Service s = cloudtest::startInstance({QStringLiteral("--session-timeout"), QStringLiteral("1")}, p);
+    const cloudtest::Service s =
+        cloudtest::startInstance({QStringLiteral("--session-timeout"), QStringLiteral("1")}, p);
     ASSERT_TRUE(s.Ok) << s.Error.toStdString();
     auto c = LoggedIn(s.Port);
     ASSERT_TRUE(c->GetTOC_QuerySelectGUI(QString()));
@@ -441,8 +448,10 @@ TEST_F(CloudService, TheCredentialsOfAServedDatasetStayOnTheService)
     // The served wells count as the fixture's in the box.
     auto rows = c->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
                             QStringLiteral("Jupiter.WellCount"),
-                            {{QStringLiteral("minx"), 503000}, {QStringLiteral("maxx"), 514001},
-                             {QStringLiteral("miny"), 6103000}, {QStringLiteral("maxy"), 6116001}},
+                            {{QStringLiteral("minx"), 503000},
+                             {QStringLiteral("maxx"), 514001},
+                             {QStringLiteral("miny"), 6103000},
+                             {QStringLiteral("maxy"), 6116001}},
                             TekNbQueryType::qtHardCoded);
     ASSERT_TRUE(rows);
     int want = 0;
@@ -459,7 +468,8 @@ TEST_F(CloudService, OtherMachinesAreAnsweredOnlyOverTls)
 {
     {
         std::unique_ptr<QProcess> p;
-        const cloudtest::Service s = cloudtest::startInstance({QStringLiteral("--listen"), QStringLiteral("0.0.0.0")}, p);
+        const cloudtest::Service s =
+            cloudtest::startInstance({QStringLiteral("--listen"), QStringLiteral("0.0.0.0")}, p);
         EXPECT_FALSE(s.Ok);
         QFile log(s.StderrFile);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -35,7 +35,7 @@ QString &CloudCatalogueName()
 QStringList CloudDbArgs(const QString &ACatalogue)
 {
     const kvtest::DbServer &pg = kvtest::postgresServer();
-    return {QStringLiteral("--db-host"), pg.Host, QStringLiteral("--db-port"), QString::number(pg.Port),
+    return {QStringLiteral("--db-host"), pg.Host,    QStringLiteral("--db-port"), QString::number(pg.Port),
             QStringLiteral("--db-name"), ACatalogue, QStringLiteral("--db-user"), pg.User};
 }
 
@@ -67,7 +67,8 @@ Service CloudStart(const Service &ABase, const QStringList &AExtra, std::unique_
 {
     Service s = ABase;
     s.Ok = false;
-    const QString portFile = CloudTestDir().filePath(QStringLiteral("port-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    const QString portFile =
+        CloudTestDir().filePath(QStringLiteral("port-%1").arg(QDateTime::currentMSecsSinceEpoch()));
     s.StderrFile = portFile + QStringLiteral(".log");
     AProcess = std::make_unique<QProcess>();
     AProcess->setProgram(programPath());
@@ -166,22 +167,35 @@ void CloudInit(TCloudRunning &run)
         }
         QString out;
         if (runAdmin({QStringLiteral("add-user"), QStringLiteral("KvPublic")}, QString(), &out) != 0
-            || runAdmin({QStringLiteral("add-user"), QStringLiteral("alice")}, QStringLiteral("s3cret-Pw"), &out) != 0) {
+            || runAdmin({QStringLiteral("add-user"), QStringLiteral("alice")}, QStringLiteral("s3cret-Pw"), &out)
+                   != 0) {
             s.Error = QStringLiteral("users: ") + out;
             return;
         }
-        const QJsonObject wells{{"DataType", "Jupiter"},     {"DataName", "Jupiter test"}, {"DataVersion", 1},
-                                {"Description", "Boreholes"}, {"SrcDriverName", "Firebird"}, {"SrcHostName", pg.Host},
-                                {"SrcPort", pg.Port},         {"SrcDatabase", jupiter},     {"SrcUserName", pg.User},
-                                {"EPSG", 25832},              {"MinX", 500000},             {"MaxX", 520000},
-                                {"MinY", 6100000},            {"MaxY", 6120000}};
+        const QJsonObject wells{{"DataType", "Jupiter"},
+                                {"DataName", "Jupiter test"},
+                                {"DataVersion", 1},
+                                {"Description", "Boreholes"},
+                                {"SrcDriverName", "Firebird"},
+                                {"SrcHostName", pg.Host},
+                                {"SrcPort", pg.Port},
+                                {"SrcDatabase", jupiter},
+                                {"SrcUserName", pg.User},
+                                {"EPSG", 25832},
+                                {"MinX", 500000},
+                                {"MaxX", 520000},
+                                {"MinY", 6100000},
+                                {"MaxY", 6120000}};
         if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("wells.json"), wells)}, {}, &out)
             != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }
-        const QJsonObject grid{{"DataType", "Grid2D"}, {"DataName", "Terrain"}, {"DataVersion", 1},
-                               {"Description", "Terrain model"}, {"EPSG", 25832}};
+        const QJsonObject grid{{"DataType", "Grid2D"},
+                               {"DataName", "Terrain"},
+                               {"DataVersion", 1},
+                               {"Description", "Terrain model"},
+                               {"EPSG", 25832}};
         if (runAdmin({QStringLiteral("add-grid"), CloudWriteEntry(QStringLiteral("grid.json"), grid), s.GridFile}, {},
                      &out)
             != 0) {

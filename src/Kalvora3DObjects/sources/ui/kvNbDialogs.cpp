@@ -139,8 +139,8 @@ void TfNbClientSelect::load()
         NbDialogInfo(QStringLiteral("Could not find source!\r\rType:    ") + DataType + QStringLiteral("\rName:    ")
                      + DataName + QStringLiteral("\rVersion: ") + QString::number(DataVersion));
     for (int c = 0; c < cols; ++c)
-        DBGrid->setColumnWidth(c, Registry ? Registry->GetValue(this, QStringLiteral("CW_") + FListing->FieldName(c), 100)
-                                           : 100);
+        DBGrid->setColumnWidth(
+            c, Registry ? Registry->GetValue(this, QStringLiteral("CW_") + FListing->FieldName(c), 100) : 100);
     if (DBGrid->rowCount() > 0)
         DBGrid->selectRow(preselect >= 0 ? preselect : 0);
 }
@@ -251,11 +251,11 @@ void TfKalvoraSourceNimboraEditor::showEvent(QShowEvent *AEvent)
         TqmRegistry *reg = ProgramRegistry();
         ePassword->clear();
         const bool newProject = KalvoraGlobal() && KalvoraGlobal()->NewProjectWizardActive();
-        const QString host = newProject || !reg ? FSource->Source()
-                                                : reg->GetValue(this, QStringLiteral("NbHost"), FSource->Source());
+        const QString host =
+            newProject || !reg ? FSource->Source() : reg->GetValue(this, QStringLiteral("NbHost"), FSource->Source());
         const int port = reg ? reg->GetValue(this, QStringLiteral("NbPort"), FSource->Port()) : FSource->Port();
-        const QString user = reg ? reg->GetValue(this, QStringLiteral("NbUserName"), FSource->UserName())
-                                 : FSource->UserName();
+        const QString user =
+            reg ? reg->GetValue(this, QStringLiteral("NbUserName"), FSource->UserName()) : FSource->UserName();
         sePort->setValue(port);
         eUserName->setText(user);
         eDataType->setText(FSource->DataType());
