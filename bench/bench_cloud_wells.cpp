@@ -107,10 +107,12 @@ double BenchWalk(TDataSet &AData, qint64 &ARows)
     ARows = 0;
     const int n = AData.FieldCount();
     for (AData.First(); !AData.Eof(); AData.Next()) {
-        for (int f = 0; f < n; ++f)
-            sum += AData.FieldType(f) == TFieldType::ftWideString || AData.FieldType(f) == TFieldType::ftString
-                       ? AData.AsString(f).size()
-                       : AData.AsFloat(f);
+        for (int f = 0; f < n; ++f) {
+            const TFieldType type = AData.FieldType(f);
+            sum += type == TFieldType::ftFloat || type == TFieldType::ftInteger || type == TFieldType::ftLargeint
+                       ? AData.AsFloat(f)
+                       : AData.AsString(f).size();
+        }
         ++ARows;
     }
     return sum;
@@ -121,8 +123,10 @@ double BenchWalk(TDataSet &AData, qint64 &ARows)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(AText));
+        std::fflush(stderr);
         return TModalResult::mrOk;
     });
     const kvtest::DbServer &pg = kvtest::postgresServer();
@@ -155,9 +159,9 @@ int main(int argc, char **argv)
     std::printf("databases: %d boreholes, %d lithology rows each in PostgreSQL and SQLite, made in %.1f s\n",
                 kBenchBoreholes, kBenchBoreholes * kBenchLayers, t.elapsed() / 1000.0);
 
-    const QStringList dbArgs = {QStringLiteral("--db-host"), pg.Host, QStringLiteral("--db-port"),
-                                QString::number(pg.Port),  QStringLiteral("--db-name"), cat,
-                                QStringLiteral("--db-user"), pg.User};
+    const QStringList dbArgs = {
+        QStringLiteral("--db-host"), pg.Host, QStringLiteral("--db-port"), QString::number(pg.Port),
+        QStringLiteral("--db-name"), cat,     QStringLiteral("--db-user"), pg.User};
     const QString entry = dir.filePath(QStringLiteral("wells.json"));
     {
         QFile f(entry);
@@ -176,7 +180,14 @@ int main(int argc, char **argv)
         || BenchAdmin(QStringList{QStringLiteral("add-source"), entry} + dbArgs, QString()) != 0)
         return 1;
     const QString portFile = dir.filePath(QStringLiteral("port"));
-    QProcess service;
+    struct TBenchService : QProcess
+    {
+        ~TBenchService() override
+        {
+            terminate();
+            waitForFinished(5000);
+        }
+    } service;
     service.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvnimbora")));
     service.setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
                                      QStringLiteral("--port-file"), portFile}
@@ -228,8 +239,7 @@ int main(int argc, char **argv)
     }
     std::printf("local SQLite: %.3f s, %lld rows; cloud service: %.3f s, %lld rows; ratio %.2f (goal <= 2)%s\n",
                 best[0], static_cast<long long>(rows[0]), best[1], static_cast<long long>(rows[1]), best[1] / best[0],
-                rows[0] == rows[1] && std::abs(sums[0] - sums[1]) < 1e-3 * std::abs(sums[0]) ? ""
-                                                                                              : "  ROWS DIFFER");
+                rows[0] == rows[1] && std::abs(sums[0] - sums[1]) < 1e-3 * std::abs(sums[0]) ? "" : "  ROWS DIFFER");
 
     // 8 clients at once.
     std::atomic<int> errors{0}, answers{0};
@@ -275,7 +285,5 @@ int main(int argc, char **argv)
     std::printf("8 clients at once: %d answers in %.2f s, %d errors\n", answers.load(), t.elapsed() / 1000.0,
                 errors.load());
     SetKalvoraSourceManager(nullptr);
-    service.terminate();
-    service.waitForFinished(5000);
     return errors.load() == 0 ? 0 : 2;
 }

@@ -79,6 +79,10 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("SELECT MIN(XUTM) AS \"MINX\", MAX(XUTM) AS \"MAXX\", MIN(YUTM) AS \"MINY\", "
                                 "MAX(YUTM) AS \"MAXY\" FROM BOREHOLE"),
                  {}});
+    s.push_back({QStringLiteral("Jupiter.RockSymbols"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT DISTINCT ROCKSYMBOL AS \"ROCKSYMBOL\" FROM LITHSAMP"),
+                 {}});
     s.push_back({QStringLiteral("Jupiter.WellCount"),
                  QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,

@@ -900,7 +900,15 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
                     const std::unique_ptr<TResolved> checked = ResolveTables(src, OwnTables(), rkLayers);
                     GenerateLithologySource(sql, src, checked->Tables);
                 }
-                if (!rock.isEmpty()) {
+                auto *cloud = IsCloudServiceType(type) ? dynamic_cast<TekKvSourceNimbora *>(src) : nullptr;
+                if (cloud && IsJupiter(s)) {
+                    // The service's statement for the rock symbols.
+                    const std::unique_ptr<TDataSet> q = cloud->RunStatement(QStringLiteral("Jupiter.RockSymbols"), {});
+                    const int i = q ? q->FindFieldIndex(BareName(rock)) : -1;
+                    if (i >= 0)
+                        for (q->First(); !q->Eof(); q->Next())
+                            LithologySource << q->AsString(i);
+                } else if (!rock.isEmpty() && !cloud) {
                     std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
                     if (q) {
                         CheckCloudLimit(q.get(), src,

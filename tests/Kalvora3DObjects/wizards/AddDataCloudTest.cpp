@@ -171,6 +171,8 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
         d.Click("rgNbJupiter0");
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud wells"), answers));
+        // Every read of the wells (layers, screens, rock symbols) had its statement.
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Error")).isEmpty()) << answers.Texts.join('\n').toStdString();
     }
     {
         W wizard;
@@ -200,6 +202,15 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     EXPECT_EQ(src->SourceType(), TekKvSourceType::stNbFirebird);
     EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebirdJupiter);
     EXPECT_EQ(src->Port(), cloudtest::service().Port);
+    // The rock symbols of the legend are the database's.
+    auto *cloudSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(cloud->GetDatasetName()));
+    auto *localSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(local->GetDatasetName()));
+    ASSERT_TRUE(cloudSet && localSet);
+    QStringList a = cloudSet->LithologySource, b = localSet->LithologySource;
+    a.sort();
+    b.sort();
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
