@@ -33,6 +33,7 @@ public:
     void SetGeusURL(const QString &AValue) { FGeusURL = AValue; }
     QString HostName() const { return FHostName; }
     int Port() const { return FPort; }
+    QString UserName() const { return FUserName; }
     bool LoggedIn() const;
     // https also on loopback, trusting the certificates of the file (tests).
     void SetTls(bool AForce, const QString &ACaFile);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class TDataSet;
