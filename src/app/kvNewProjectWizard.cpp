@@ -250,7 +250,8 @@ QWidget *TfKalvoraNewProjectWizard::BuildSimpleTerrainPage()
     g->setRowStretch(6, 1);
     // The cloud grid needs the cloud data service's client; without it the
     // choice says so and the local file is the default.
-    const QString cloudReason = KvCapabilities().Reason({QString::fromLatin1(kvcap::CloudClient)});
+    const QString cloudReason =
+        KvCapabilities().Reason({QString::fromLatin1(kvcap::CloudClient), QString::fromLatin1(kvcap::CloudTerrain)});
     if (cloudReason.isEmpty()) {
         rbCloud->setChecked(true);
     } else {

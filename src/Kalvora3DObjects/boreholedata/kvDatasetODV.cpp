@@ -690,10 +690,29 @@ bool TekKvDatasetODV::GetNbSettingsGERDA(int &APortalId, QString &ADatabasePath,
     AType.clear();
     ASubType.clear();
     AEdition.clear();
-    // The database, its user and password come from the cloud service's
-    // table of contents, which only the cloud service's client reads.
-    AWhyNot = QStringLiteral("1D models of ") + DatasetName() + QStringLiteral(": ") + CloudSourceUnavailableReason();
-    return false;
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(GetSource());
+    if (!cloud) {
+        AWhyNot = QStringLiteral("1D models of ") + DatasetName() + QStringLiteral(": the source is no cloud source");
+        return false;
+    }
+    // The entry is read again (the service may have moved the database).
+    cloud->SetOpen(true);
+    if (!cloud->GetOpen()) {
+        AWhyNot = QStringLiteral("1D models of ") + DatasetName() + QStringLiteral(": ") + cloud->LastError();
+        return false;
+    }
+    const TekNbTOCRecord &rec = cloud->TOCRecord();
+    auto quoted = [](QString AText) {
+        return QLatin1Char('\'') + AText.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    APortalId = rec.PortalID;
+    ADatabasePath = rec.SrcDirectory + QLatin1Char('\\') + rec.SrcDatabase;
+    AUSer = rec.SrcUserName;
+    APwd = rec.SrcPassword;
+    AType = quoted(DataType);
+    ASubType = DataSubType == QLatin1String("(all)") ? QStringLiteral("Empty") : quoted(DataSubType);
+    AEdition = Edition == 0 ? QStringLiteral("Empty") : QString::number(Edition);
+    return true;
 }
 
 std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped_Not_Nb(double &AMaxElevation,

@@ -13,6 +13,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvSQLDialects.h"
+#include "kvSourceRemote.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
@@ -434,10 +435,9 @@ bool OpenSource(TekKvSource *ASource)
     ASource->SetOpen(true);
     return ASource->GetOpen();
 }
-QString CloudServiceMissing(const TekKvSource *ASource)
+QString CloudStatementOnly(const TekKvSource *ASource)
 {
-    return QStringLiteral("Source %1: the cloud data service is not available in this program, so its tables "
-                          "cannot be read.")
+    return QStringLiteral("Source %1: the cloud data service runs only the statements it knows; this read has none.")
         .arg(ASource->SourceName());
 }
 // The pfs well file of a source, loaded; raises when it cannot be read.
@@ -450,6 +450,65 @@ std::unique_ptr<TPFSFile> OpenPFS(TekKvSource *ASource)
     return f;
 }
 } // namespace
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,
+                                                       const QString &AMessage)
+{
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+    if (!cloud)
+        return nullptr;
+    QString statement;
+    if (AKind == rkLayers)
+        statement = QStringLiteral("Jupiter.WellLayers");
+    else if (AKind == rkFilters)
+        statement = QStringLiteral("Jupiter.WellFilters");
+    else
+        return nullptr; // the service has no statement for it: nothing to show
+    std::unique_ptr<TDataSet> rows;
+    try {
+        if (!IsJupiter(ASource->SourceSubType()))
+            throw ESourceError(QStringLiteral("Source %1: the cloud data service serves wells in the national "
+                                              "borehole schema only")
+                                   .arg(ASource->SourceName()));
+        if (!SQLWhere.trimmed().isEmpty())
+            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
+                                              "service, which runs only the statements it knows")
+                                   .arg(ASource->SourceName()));
+        // The same bounds as the local statements use.
+        const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
+        QVariantMap bind{{QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
+                         {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
+                         {QStringLiteral("limit"), FSrcMaxLimit}};
+        rows = cloud->RunStatement(statement, bind);
+        if (!rows)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        if (AKind == rkLayers)
+            FFieldInfoLayers->SetJupiterFieldNames();
+        else
+            FFieldInfoFilters->SetJupiterFieldNames();
+        CheckCloudLimit(rows.get(), ASource, AMessage);
+        if (MetaDataMustUpdate() && AKind == rkLayers) {
+            UpdateMetaDataInternal(rows.get());
+            const std::unique_ptr<TDataSet> ext = cloud->RunStatement(QStringLiteral("Jupiter.WellExtent"), {});
+            ExtentSource().Clear();
+            if (ext && !ext->IsEmpty() && !ext->IsNull(0)) {
+                ext->First();
+                ExtentSource().SetMinX(ext->AsFloat(0));
+                ExtentSource().SetMaxX(ext->AsFloat(1));
+                ExtentSource().SetMinY(ext->AsFloat(2));
+                ExtentSource().SetMaxY(ext->AsFloat(3));
+            }
+        }
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
 
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters)
 {
@@ -494,7 +553,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
     if (ASQL.isEmpty())
         return nullptr;
     if (IsCloudServiceType(ASource->GetSourceType()))
-        throw ESourceError(CloudServiceMissing(ASource));
+        throw ESourceError(CloudStatementOnly(ASource));
     TSqlParams params;
     if (ASQL.join(QLatin1Char(' ')).contains(QLatin1String(":portalid"))) {
         if (NbSettings().IDList().isEmpty())
@@ -530,6 +589,9 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
     const ST type = src->GetSourceType();
     if (type == ST::stPFS)
         return ReadPFS(src, AExtent, false);
+    if (IsCloudServiceType(type) && mode != TekKvSourceModeWells::smwGeneric)
+        return ReadCloud(src, rkLayers, AExtent,
+                         QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"));
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
@@ -587,6 +649,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
             return ReadPFS(ASource, GetExtent(), false);
         return nullptr;
     }
+    if (IsCloudServiceType(type))
+        return ReadCloud(ASource, AKind, GetExtent(), AMessage);
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
@@ -836,7 +900,15 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
                     const std::unique_ptr<TResolved> checked = ResolveTables(src, OwnTables(), rkLayers);
                     GenerateLithologySource(sql, src, checked->Tables);
                 }
-                if (!rock.isEmpty()) {
+                auto *cloud = IsCloudServiceType(type) ? dynamic_cast<TekKvSourceNimbora *>(src) : nullptr;
+                if (cloud && IsJupiter(s)) {
+                    // The service's statement for the rock symbols.
+                    const std::unique_ptr<TDataSet> q = cloud->RunStatement(QStringLiteral("Jupiter.RockSymbols"), {});
+                    const int i = q ? q->FindFieldIndex(BareName(rock)) : -1;
+                    if (i >= 0)
+                        for (q->First(); !q->Eof(); q->Next())
+                            LithologySource << q->AsString(i);
+                } else if (!rock.isEmpty() && !cloud) {
                     std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
                     if (q) {
                         CheckCloudLimit(q.get(), src,

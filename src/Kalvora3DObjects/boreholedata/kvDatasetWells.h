@@ -186,6 +186,10 @@ private:
     // Layers or screens of a pfs well file inside the extent box; errors are
     // reported and give nullptr.
     std::unique_ptr<TDataSet> ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters);
+    // The rows of a cloud source, by the service's named statements (layers
+    // and screens of the national schema); nullptr for other kinds.
+    std::unique_ptr<TDataSet> ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,
+                                        const QString &AMessage);
     // ExtentSource from the wells of the file (cleared when it reports none).
     void UpdateExtentSourcePFS(TPFSFile &AFile);
     bool MapsNameFields() const;

@@ -15,6 +15,7 @@
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvNbClient.h"
 #include "kvSourceRemote.h"
 #include "kvWebService.h"
 #include "qmUtils.h"
@@ -303,11 +304,30 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             result = std::make_unique<TGrid>(cache, false, AValueType);
             break;
         }
-        case S::stNbFile:
+        case S::stNbFile: {
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(source);
+            if (!cloud || !cloud->NimboraClient())
+                throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
+            // The extent shrinks to the entry's node limit before the download.
+            const TekNbTOCRecord &rec = cloud->TOCRecord();
+            TqmExtent fit(e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b);
+            bool reduced = false;
+            FitExtentToGridNodeLimit(fit, rec.MaxLimit, rec.Info, false, reduced);
+            QString file;
+            std::unique_ptr<TGrid> downloaded =
+                cloud->NimboraClient()->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit,
+                                                QStringLiteral(".grd"), QString(), &file);
+            if (!downloaded)
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service has no nodes of %1 in the extent").arg(cloud->DataName()));
+            result = std::make_unique<TGrid>(file, false, AValueType);
+            QFile::remove(file); // the grid is in memory; the download goes
+            whole = TqmExtent(rec.MinX, rec.MaxX, rec.MinY, rec.MaxY);
+            fromWhole = true;
+            break;
+        }
         case S::stNbPostGreSQL:
-            // Downloads need the cloud client, which this program does not have.
-            throw kv::EKvError(
-                QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
+            throw kv::EKvError(QStringLiteral("Grids of the portal are read through the portal's grid list"));
         default: break;
         }
         if (MetaDataMustUpdate() && result) {

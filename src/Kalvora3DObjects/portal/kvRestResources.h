@@ -12,6 +12,7 @@
 // Passwords travel in request addresses as the server demands; such an
 // address is only ever written to the log masked (MaskedUrl).
 #include "kvErrors.h"
+#include "kvNimboraException.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,13 +22,6 @@
 
 class QNetworkAccessManager;
 class QObject;
-
-// A failed download from the cloud data service or the portal.
-class NimboraException : public kv::EKvError
-{
-public:
-    using kv::EKvError::EKvError;
-};
 
 // The JSON null test and the role checks of the portal's users. The role
 // identifiers are settings (NbSettings\Roles: SuperUser, Administrator,

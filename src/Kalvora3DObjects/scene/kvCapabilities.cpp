@@ -55,6 +55,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {ModelDatabaseExport, "the model-database export"},
         {FileExport, "the export to files"},
         {CloudClient, "the cloud data service client"},
+        {CloudTerrain, "the terrain grid of a new project from the cloud data service"},
         {WebServiceClient, "the web service client"},
         {ViewerProfileCommands, "the viewer's commands on picked profiles"},
         {ViewerWellCommands, "the viewer's commands on picked wells (labels and well reports)"},

@@ -110,6 +110,7 @@ inline constexpr char RemoteServices[] = "RemoteServices";
 inline constexpr char ModelDatabaseExport[] = "ModelDatabaseExport";
 inline constexpr char FileExport[] = "FileExport";
 inline constexpr char CloudClient[] = "CloudClient";
+inline constexpr char CloudTerrain[] = "CloudTerrain";
 inline constexpr char WebServiceClient[] = "WebServiceClient";
 inline constexpr char ViewerProfileCommands[] = "ViewerProfileCommands";
 inline constexpr char ViewerWellCommands[] = "ViewerWellCommands";

@@ -1,17 +1,15 @@
 #include "kvSourceRemote.h"
 
+#include "dataset/kvDataSet.h"
 #include "kvLog.h"
+#include "kvNbClient.h"
 #include "kvServiceSoap.h"
 #include "kvUserQuestion.h"
 #include "qmXMLUtils.h"
 
 #include <QDateTime>
+#include <QSysInfo>
 #include <QDomElement>
-
-QString CloudSourceUnavailableReason()
-{
-    return QStringLiteral("Not available in this version: the cloud data service client is not installed");
-}
 
 QString WebServiceSourceUnavailableReason()
 {
@@ -25,6 +23,54 @@ TekKvSourceNimbora::TekKvSourceNimbora()
     FSourceType = TekKvSourceType::stNb;
 }
 
+TekKvSourceNimbora::~TekKvSourceNimbora() = default;
+
+TekNbClient &TekKvSourceNimbora::client()
+{
+    if (!FClient) {
+        const int timeout = SourceContext().OnlineTimeout ? SourceContext().OnlineTimeout() : 5000;
+        FClient = std::make_unique<TekNbClient>(timeout);
+        FClient->MachineID = NbMachineID();
+        FClient->SetTls(FForceTls, FCaFile);
+    }
+    return *FClient;
+}
+
+void TekKvSourceNimbora::SetTls(bool AForce, const QString &ACaFile)
+{
+    FForceTls = AForce;
+    FCaFile = ACaFile;
+    if (FClient)
+        FClient->SetTls(AForce, ACaFile);
+}
+
+bool TekKvSourceNimbora::GetOnLine()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (FCheckedAt != 0 && now - FCheckedAt < 10000)
+        return FAlive;
+    FAlive = !FSource.trimmed().isEmpty() && client().AliveHost(FSource, FPort, false);
+    FCheckedAt = QDateTime::currentMSecsSinceEpoch();
+    return FAlive;
+}
+
+bool TekKvSourceNimbora::GetOpen()
+{
+    // The client logs itself off when idle: the source opens again on use.
+    return FIsOpen;
+}
+
+std::unique_ptr<TDataSet> TekKvSourceNimbora::RunStatement(const QString &AStatement, const QVariantMap &ABind,
+                                                           TekNbQueryType AKind)
+{
+    TekNbClient &c = client();
+    if (!FIsOpen || !c.LoggedIn())
+        SetOpen(true);
+    if (!FIsOpen)
+        throw NimboraException(QStringLiteral("Nimbora source %1 does not open: %2").arg(FSourceName, FLastError));
+    return c.GetQuery(FDataType, FDataName, FDataVersion, FTOCRecord.SrcDriverName, AStatement, ABind, AKind);
+}
+
 QString TekKvSourceNimbora::GetSourceDisplay()
 {
     return FSource + QLatin1Char(':') + FDataName + QLatin1Char(';') + QString::number(FDataVersion);
@@ -32,10 +78,29 @@ QString TekKvSourceNimbora::GetSourceDisplay()
 
 void TekKvSourceNimbora::SetOpen(bool AValue)
 {
-    FIsOpen = false;
-    if (AValue)
-        SourceLog(QStringLiteral("SetOpen: ") + GetSourceDisplay() + QStringLiteral(": ")
-                  + CloudSourceUnavailableReason());
+    TekNbClient &c = client();
+    if (!AValue) {
+        FIsOpen = false;
+        c.Logoff();
+        return;
+    }
+    FLastError.clear();
+    try {
+        QString user = FUserName, password = FPassword;
+        if (!c.LoggedIn())
+            c.Login(FSource, FPort, user, password);
+        const std::unique_ptr<TekNbTOCRecord> rec = c.GetTOC_Record(FDataType, FDataName, FDataVersion, false);
+        if (!rec || rec->DataName.isEmpty())
+            throw NimboraException(
+                QStringLiteral("Nimbora has no entry %1 %2;%3").arg(FDataType, FDataName).arg(FDataVersion));
+        FTOCRecord = *rec;
+        FSrcMaxLimit = rec->MaxLimit;
+        FIsOpen = true;
+    } catch (const kv::EKvError &e) {
+        FIsOpen = false;
+        FLastError = e.Message();
+        SourceLog(QStringLiteral("SetOpen: ") + GetSourceDisplay() + QStringLiteral(": ") + FLastError);
+    }
 }
 
 void TekKvSourceNimbora::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode)
@@ -79,12 +144,16 @@ void TekKvSourceNimbora::Assign(const TekKvSource *ASource)
         FDataType = s->FDataType;
         FDataName = s->FDataName;
         FDataVersion = s->FDataVersion;
+        SetTls(s->FForceTls, s->FCaFile);
     }
 }
 
 bool TekKvSourceNimbora::ShowEditor()
 {
-    AskUser(CloudSourceUnavailableReason(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    if (const TekSourceEditorFn editor = FindSourceEditor(ClassName()))
+        return editor(this, TekKvSourceSubTypeSet{});
+    AskUser(QStringLiteral("Not available in this version: the cloud source dialog is not installed"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return false;
 }
 

@@ -1,20 +1,28 @@
 #pragma once
 // The sources served over the network: one dataset of the cloud data
-// service and the SOAP web service. This version holds no client of the
-// cloud service: its sources keep their settings (so projects that hold them
-// load and save unchanged), never open, answer offline, and their edit
-// dialog says why. A web-service source is online while its service answers.
-// Passwords are never written to the project file.
+// service and the SOAP web service. A cloud source owns one client of the
+// service for its whole life: it is online while the service's port answers,
+// opens by logging in and reading its table-of-contents entry, and answers
+// the service's named statements. A web-service source is online while its
+// service answers. Passwords are never written to the project file.
+#include "kvNbTOCRecord.h"
 #include "kvSource.h"
 
-// Why these sources do nothing in this version.
-QString CloudSourceUnavailableReason();
+#include <QVariantMap>
+
+#include <memory>
+
+class TDataSet;
+class TekNbClient;
+
+// Why the web-service sources do nothing in this version.
 QString WebServiceSourceUnavailableReason();
 
 class TekKvSourceNimbora : public TekKvSource
 {
 public:
     TekKvSourceNimbora();
+    ~TekKvSourceNimbora() override;
     QString ClassName() const override { return QStringLiteral("TekKvSourceNimbora"); }
 
     int Port() const { return FPort; }
@@ -35,15 +43,32 @@ public:
     QString GetSourceInProjectDir() const override { return FSource; }
     // Server, ":", data name, ";", data version.
     QString GetSourceDisplay() override;
-    bool GetOnLine() override { return false; }
-    // Stays closed; the reason goes to the log.
+    // The service's port answers (asked at most every few seconds).
+    bool GetOnLine() override;
+    // Opening logs in and reads the entry; a failure goes to the log and
+    // leaves the source closed (LastError tells why).
     void SetOpen(bool AValue) override;
+    bool GetOpen() override;
+    QString LastError() const { return FLastError; }
+    // The client (logged in while the source is open).
+    TekNbClient *NimboraClient() const { return FClient.get(); }
+    // The table-of-contents entry read at the last opening.
+    const TekNbTOCRecord &TOCRecord() const { return FTOCRecord; }
+    // A named statement of the service on this source's dataset, the values
+    // bound (opening the source first); raises NimboraException.
+    std::unique_ptr<TDataSet> RunStatement(const QString &AStatement, const QVariantMap &ABind,
+                                           TekNbQueryType AKind = TekNbQueryType::qtHardCoded);
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode) override;
     void LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep) override;
     void Assign(const TekKvSource *ASource) override;
-    // Tells the user why the source cannot be edited; False.
+    // The cloud source dialog (server, portal and served dataset).
     bool ShowEditor() override;
     bool ShowEditor(const TekKvSourceSubTypeSet &) override { return ShowEditor(); }
+    // https also on loopback, trusting the certificates of the file (tests
+    // and teams with their own certificate authority).
+    void SetTls(bool AForce, const QString &ACaFile);
+    bool ForceTls() const { return FForceTls; }
+    QString CaFile() const { return FCaFile; }
 
     // The port of the service; projects written before container version 9
     // used 50505 for it.
@@ -57,6 +82,14 @@ private:
     QString FDataType;
     QString FDataName;
     int FDataVersion = 0;
+    TekNbClient &client();
+    std::unique_ptr<TekNbClient> FClient;
+    bool FForceTls = false;
+    QString FCaFile;
+    TekNbTOCRecord FTOCRecord;
+    QString FLastError;
+    qint64 FCheckedAt = 0;
+    bool FAlive = false;
 };
 
 class TekKvSourceWebService : public TekKvSource

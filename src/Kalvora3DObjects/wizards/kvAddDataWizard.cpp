@@ -466,11 +466,11 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectGraphsValues: page = BuildGraphsValuesPage(); break;
         case wpObjectModel: page = BuildModelPage(); break;
         case wpObjectWB2DSetup: page = BuildWorkbenchPage(); break;
-        case wpSourceNimbora:
+        case wpSourceNimbora: page = BuildNimboraPage(); break;
+        case wpObjectNimbora: page = BuildNimboraObjectPage(); break;
         case wpNbPortalLogin:
         case wpNbObject:
-        case wpNbSurveys:
-        case wpObjectNimbora: page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudClient})); break;
+        case wpNbSurveys: page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudPortal})); break;
         default:
             page = BuildPlaceholderPage(QStringLiteral("This kind of data cannot be added in this version."));
             break;
@@ -942,6 +942,8 @@ void TfKalvoraAddDataWizard::WireEvents()
     for (QRadioButton *r : {rbLocal, rbNimbora, rbSourceManager})
         connect(r, &QRadioButton::clicked, this, [this] { StartOptionClicked(); });
     FWizard->Events(wpSourceLocal).Next = [this] { return LocalSourceNext(); };
+    FWizard->Events(wpSourceNimbora).Next = [this] { return NimboraSourceNext(); };
+    FWizard->Events(wpObjectNimbora).Next = [this] { return NimboraObjectNext(); };
     FWizard->Events(wpSourceSettings).Enter = [this] { SettingsEnter(); };
     FWizard->Events(wpSourceSettings).Next = [this] { return SourceSettingsNext(); };
     FWizard->Events(wpSourceSettings).Back = [this] { FWizard->SetPageEnabled(wpSourceSettings, false); };
@@ -1011,8 +1013,11 @@ TekSourceDomainType TfKalvoraAddDataWizard::GetStartDomain() const
 
 TekKvSourceType TfKalvoraAddDataWizard::GetChosenSourceType() const
 {
+    if (GetStartDomain() == TekSourceDomainType::sdtNimbora && !FPortalMode)
+        return FNbEditSource && !FTmpSourceText.isEmpty() && !eNbDataName->text().isEmpty() ? FNbSourceType
+                                                                                            : St::stNone;
     if (GetStartDomain() != TekSourceDomainType::sdtLocal)
-        return St::stNone; // no cloud sources in this program
+        return St::stNone;
     if (FTmpSourceText.isEmpty() || !QFileInfo(FTmpSourceText).isFile())
         return St::stNone;
     switch (FChosenKind) {
@@ -1036,6 +1041,8 @@ TekKvSourceType TfKalvoraAddDataWizard::GetChosenSourceType() const
 TekKvSourceSubType TfKalvoraAddDataWizard::GetChosenSourceSubType() const
 {
     const St type = GetChosenSourceType();
+    if (SourceDomainOf(type) == TekSourceDomainType::sdtNimbora)
+        return FNbSourceSubType;
     const QString ext = QFileInfo(FTmpSourceText).suffix().toLower();
     auto database = [](QButtonGroup *AStandard, QButtonGroup *AGeneric, Sst AGeneric_, Sst AGerda, Sst AJupiter,
                        Sst AModel) {
@@ -1085,6 +1092,8 @@ TekKvSourceSubType TfKalvoraAddDataWizard::GetChosenSourceSubType() const
 TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
 {
     const St type = GetChosenSourceType();
+    if (SourceDomainOf(type) == TekSourceDomainType::sdtNimbora)
+        return GetNbObjectType();
     const Sst sub = GetChosenSourceSubType();
     auto generic = [](int AItem) {
         switch (AItem) {
@@ -1245,6 +1254,10 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
     FWizard->SetPageEnabled(wpNbPortalLogin, false);
     // 3. The temporary source for the current choices.
     CreateOrReuseSource();
+    // The object page of a served database.
+    if (GetStartDomain() == TekSourceDomainType::sdtNimbora && FTmpSource && FNbSourceSubTypeOrig != Sst::sstNbFileGRD
+        && FNbSourceSubTypeOrig != Sst::sstNbFileGRD3)
+        FWizard->SetPageEnabled(wpObjectNimbora, true);
     // 4. The choice pages of the subtype.
     const Sst sub = GetChosenSourceSubType();
     if (IsModelDB(sub))
@@ -1348,6 +1361,11 @@ void TfKalvoraAddDataWizard::CreateOrReuseSource()
     if (!sm)
         return;
     const Sst sub = GetChosenSourceSubType();
+    if (SourceDomainOf(type) == TekSourceDomainType::sdtNimbora) {
+        FTmpSource = CreateOrReuseCloudSource(*sm);
+        FTmpSourceName = FTmpSource ? FTmpSource->SourceName() : QString();
+        return;
+    }
     const QString path = FTmpSourceText;
     TekKvSource *found = nullptr;
     if (type == St::stFirebird) {
@@ -1556,6 +1574,7 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
 void TfKalvoraAddDataWizard::StartOptionClicked()
 {
     FTmpSourceText.clear();
+    eNimboraHostName->clear();
     FTmpSourceNames.clear();
     eSource->clear();
     FChosenKind = FileKindCount;
@@ -2451,7 +2470,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         s->SetGridDatasetName(d->DatasetName());
         PlaceObject(s, group);
         s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
-        if (!modelDB)
+        const bool cloud = SourceDomainOf(GetChosenSourceType()) == TekSourceDomainType::sdtNimbora;
+        if (!modelDB && !cloud)
             try {
                 TGrid values(FTmpSourceText, false, TGridValueType::gvtDouble);
                 if (values.HasValues())
@@ -2462,6 +2482,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         s->UpdateOnline();
         if (!s->RefreshData() || !s->Grid() || s->Grid()->Empty())
             throw kv::EKvError(QStringLiteral("The grid could not be read from ") + FTmpSourceText);
+        if (cloud && s->Grid()->HasValues()) // the downloaded nodes give the colour scale
+            s->ColorScale()->FitToMinMax(s->Grid()->MinValue(), s->Grid()->MaxValue());
         if (modelDB) {
             // The grid's description names the surface, the band's is its remark.
             auto *grid = dynamic_cast<TekKvDatasetGrid *>(d);

@@ -11,6 +11,7 @@
 // disabled, with the reason in their tool tip.
 #include "kvModelDB.h"
 #include "kvSource.h"
+#include "kvSourceRemote.h"
 #include "qmColorScale.h"
 #include "qmTypes.h"
 
@@ -233,6 +234,17 @@ private:
     // Geophysics: the GERDA choice, the editions of 1D models, their visual
     // settings, logs of a GERDA database and logs of any table.
     QWidget *BuildGerdaPage();
+    // The cloud server pages (kvAddDataWizardCloud.cpp).
+    QWidget *BuildNimboraPage();
+    QWidget *BuildNimboraObjectPage();
+    void bNimboraLocateClick();
+    void UpdateNbObjectChoices();
+    void ApplyNbGenericSubType();
+    TekObjectType GetNbDatabaseObjectType() const;
+    TekObjectType GetNbObjectType() const;
+    bool NimboraSourceNext();
+    bool NimboraObjectNext();
+    TekKvSource *CreateOrReuseCloudSource(TekKalvoraSourceManager &ASources);
     // TDV Select Models: the layer values of a GERDA database chosen in
     // order; each becomes one 1D-model object at Finish.
     QWidget *BuildWorkbenchPage();
@@ -432,6 +444,16 @@ private:
     // Finish is adding depth-of-investigation points: the kind is points.
     bool FAddingDOI = false;
     QString FTmpSourceText;
+    // The cloud state: the source the cloud dialog edits, the reported and
+    // the used cloud source type and subtype, and the page's controls.
+    std::unique_ptr<TekKvSourceNimbora> FNbEditSource;
+    TekKvSourceType FNbSourceTypeOrig = TekKvSourceType::stNb, FNbSourceType = TekKvSourceType::stNb;
+    TekKvSourceSubType FNbSourceSubTypeOrig = TekKvSourceSubType::sstNb, FNbSourceSubType = TekKvSourceSubType::sstNb;
+    QLineEdit *eNimboraHostName = nullptr, *eNbDataName = nullptr, *eNbDataType = nullptr, *eNbDataVersion = nullptr;
+    QPushButton *bNimboraLocate = nullptr;
+    QButtonGroup *rgNbGerda = nullptr, *rgNbJupiter = nullptr, *rgNbGeneric = nullptr;
+    QGroupBox *gbNbGerda = nullptr, *gbNbJupiter = nullptr, *gbNbGeneric = nullptr;
+    QCheckBox *cbNbDOILower = nullptr, *cbNbDOIUpper = nullptr;
     QStringList FTmpSourceNames;
     TekKvSource *FTmpSource = nullptr;
     QString FTmpSourceName;

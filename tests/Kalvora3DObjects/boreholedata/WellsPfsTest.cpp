@@ -3,6 +3,7 @@
 // cloud data service, which this program has no client for, reported as an
 // error on every read instead of giving nothing.
 #include "kvDatasetWells.h"
+#include "kvSourceRemote.h"
 #include "kvKalvoraSettings.h"
 #include "kvSource.h"
 #include "qmTypes.h"
@@ -95,9 +96,19 @@ TEST_F(WellsFileSources, UnreadablePfsFileIsReported)
         EXPECT_TRUE(answers.Texts.first().startsWith("Error reading dataset: Wells"));
 }
 
-TEST_F(WellsFileSources, CloudServiceReadsAreErrorsNotEmptyResults)
+// A cloud source whose service does not answer reads nothing, and the
+// source tells why.
+TEST_F(WellsFileSources, CloudReadsWithoutTheServiceReadNothingAndTheSourceSaysWhy)
 {
-    AddSource("Cloud", TekKvSourceType::stNbAccess, TekKvSourceSubType::sstNbAccessJupiter);
+    auto made = std::make_unique<TekKvSourceNimbora>();
+    TekKvSourceNimbora *cloud = made.get();
+    cloud->SetSourceName(QStringLiteral("Cloud"));
+    cloud->SetSourceType(TekKvSourceType::stNbAccess);
+    cloud->SetSourceSubType(TekKvSourceSubType::sstNbAccessJupiter);
+    cloud->SetSource(QStringLiteral("127.0.0.1"));
+    cloud->SetPort(1); // nothing listens there
+    sources.Add(std::move(made));
+    ds.SetSourceName(QStringLiteral("Cloud"));
     ASSERT_EQ(ds.SourceMode(), TekKvSourceModeWells::smwJupiter);
     struct TCase
     {
@@ -109,11 +120,9 @@ TEST_F(WellsFileSources, CloudServiceReadsAreErrorsNotEmptyResults)
         {"water levels", [this] { return ds.GetData_WaterLevels(); }},
     };
     for (const TCase &c : cases) {
-        answers.Texts.clear();
         EXPECT_EQ(c.Read(), nullptr) << c.Name;
-        ASSERT_EQ(answers.Texts.size(), 1) << c.Name;
-        EXPECT_TRUE(answers.Texts.first().startsWith("Error reading dataset: Wells")) << c.Name;
-        EXPECT_TRUE(answers.Texts.first().contains("cloud data service is not available")) << c.Name;
+        EXPECT_FALSE(cloud->GetOpen()) << c.Name;
+        EXPECT_TRUE(cloud->LastError().contains("does not answer")) << cloud->LastError().toStdString();
     }
 }
 

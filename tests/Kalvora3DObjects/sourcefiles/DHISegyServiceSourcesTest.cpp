@@ -378,7 +378,9 @@ TEST(ServiceSources, SettingsSurviveTheProjectWithoutPasswords)
     EXPECT_EQ(copy.SourceType(), TekKvSourceType::stNbFirebird);
 }
 
-TEST(ServiceSources, NeverOpenAndTheirDialogsSayWhy)
+// A cloud source whose service does not answer and a web-service source
+// without a service stay closed, offline, and tell why.
+TEST(ServiceSources, WithoutTheirServiceStayClosedAndSayWhy)
 {
     QStringList log;
     TekSourceContext saved = SourceContext();
@@ -386,6 +388,7 @@ TEST(ServiceSources, NeverOpenAndTheirDialogsSayWhy)
     kvtest::TAnswers answers;
     TekKvSourceNimbora nb;
     nb.SetSource(QStringLiteral("127.0.0.1"));
+    nb.SetPort(1); // nothing listens there
     nb.SetOpen(true);
     EXPECT_FALSE(nb.Open());
     EXPECT_FALSE(nb.OnLine());
@@ -395,10 +398,13 @@ TEST(ServiceSources, NeverOpenAndTheirDialogsSayWhy)
     EXPECT_FALSE(ws.OnLine());
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("SetOpen: 127.0.0.1:")));
-    EXPECT_TRUE(log[0].endsWith(CloudSourceUnavailableReason()));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("does not answer"))) << log[0].toStdString();
+    EXPECT_FALSE(nb.LastError().isEmpty());
 
     EXPECT_FALSE(nb.ShowEditor());
     EXPECT_FALSE(ws.ShowEditor(DefaultSourceSubTypeSet()));
-    EXPECT_EQ(answers.Texts, (QStringList{CloudSourceUnavailableReason(), WebServiceSourceUnavailableReason()}));
+    EXPECT_EQ(answers.Texts,
+              (QStringList{QStringLiteral("Not available in this version: the cloud source dialog is not installed"),
+                           WebServiceSourceUnavailableReason()}));
     SourceContext() = saved;
 }

@@ -10,6 +10,7 @@
 #include "kvSourceCreateWizard.h"
 #include "kvSourceEditors.h"
 #include "kvSourceManagerEditor.h"
+#include "kvNbDialogs.h"
 #include "kvXmlNode.h"
 
 #include <QApplication>
@@ -669,16 +670,28 @@ TEST_F(SourceDialogs, LocateAddsSegyFilesAndExplainsTheServiceSources)
     EXPECT_EQ(added->SourceName(), "line.sgy");
     EXPECT_FALSE(added->IsBigEndian());
 
-    // The service sources can be chosen, and say why they cannot be made.
-    for (TekKvSourceType t : {TekKvSourceType::stNb, TekKvSourceType::stWebService}) {
-        answers.Texts.clear();
-        dlg.SetFilter(t);
-        ASSERT_EQ(dlg.cboSourceType->currentData().toInt(), int(t));
-        dlg.bLocate->click();
-        EXPECT_EQ(answers.Texts, QStringList{t == TekKvSourceType::stNb ? CloudSourceUnavailableReason()
-                                                                        : WebServiceSourceUnavailableReason()});
-        EXPECT_EQ(manager.Count(), before + 1);
-    }
+    // A cloud source opens the cloud source dialog; cancelled, nothing is made.
+    answers.Texts.clear();
+    dlg.SetFilter(TekKvSourceType::stNb);
+    ASSERT_EQ(dlg.cboSourceType->currentData().toInt(), int(TekKvSourceType::stNb));
+    bool cloudSeen = false;
+    OnModal<TfKalvoraSourceNimboraEditor>(
+        [](TfKalvoraSourceNimboraEditor *e) {
+            EXPECT_EQ(e->windowTitle(), QStringLiteral("Nimbora"));
+            EXPECT_FALSE(e->ePassword->isVisible());
+            e->reject();
+        },
+        &cloudSeen);
+    dlg.bLocate->click();
+    EXPECT_TRUE(cloudSeen);
+    EXPECT_EQ(manager.Count(), before + 1);
+    // The web-service source says why it cannot be made.
+    answers.Texts.clear();
+    dlg.SetFilter(TekKvSourceType::stWebService);
+    ASSERT_EQ(dlg.cboSourceType->currentData().toInt(), int(TekKvSourceType::stWebService));
+    dlg.bLocate->click();
+    EXPECT_EQ(answers.Texts, QStringList{WebServiceSourceUnavailableReason()});
+    EXPECT_EQ(manager.Count(), before + 1);
 }
 
 #include "kvSourcePassword.h"

@@ -862,11 +862,12 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
         SCOPED_TRACE(name);
         EXPECT_TRUE(d.Child<QAbstractButton>(name)->isEnabled());
     }
-    EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->isEnabled());
-    EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->toolTip().isEmpty());
+    // The cloud option is alive: this program has the cloud client and its dialogs.
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbNimbora")->isEnabled());
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbNimbora")->toolTip().isEmpty());
     EXPECT_FALSE(d.Child<QAbstractButton>("rbSourceManager")->isEnabled());
     // The texts of the disabled options select nothing.
-    QTest::mouseClick(d.Child<QLabel>("rbNimboraText"), Qt::LeftButton);
+    QTest::mouseClick(d.Child<QLabel>("rbSourceManagerText"), Qt::LeftButton);
     EXPECT_TRUE(d.Child<QAbstractButton>("rbLocal")->isChecked());
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please select a source type!");

@@ -2,9 +2,12 @@
 // sources' user-interface library: the text-file settings editor and the
 // tabular viewer of the database utilities.
 #include "kvASCIISourceSettingsForm.h"
+#include "kvCapabilities.h"
 #include "kvDatasetTabularViewer.h"
 #include "kvDatabaseUtils.h"
+#include "kvNbDialogs.h"
 #include "kvSourceASCII.h"
+#include "kvSourceRemote.h"
 
 #include <QApplication>
 
@@ -20,6 +23,12 @@ struct TInstall
             TfrmASCIISourceSettingsForm form(QApplication::activeWindow(), s->Source(), &s->SourceASCIISettings());
             return form.exec() == QDialog::Accepted;
         });
+        RegisterSourceEditor(QStringLiteral("TekKvSourceNimbora"), [](TekKvSource *ASource, const auto &) {
+            auto *s = dynamic_cast<TekKvSourceNimbora *>(ASource);
+            return s && ShowNimboraSourceEditor(s);
+        });
+        // The cloud data service's client and its dialogs are here.
+        KvCapabilities().Provide(QString::fromLatin1(kvcap::CloudClient));
         TKalvoraDatabaseUtils::SetTablePreview([](TDataSet &ADataSet) { ShowDatasetTabularViewer(ADataSet); });
         TKalvoraDatabaseUtils::SetLazyTablePreview(
             [](TSqlConnection &AConnection, const QString &ASQL) { ShowQueryTabularViewer(AConnection, ASQL); });

@@ -1,0 +1,107 @@
+#include "kvNbStatements.h"
+
+namespace {
+
+// The TOC columns a client may see; the credentials and the server-side
+// address of a dataset stay empty.
+const QString NbPublicTocColumns = QStringLiteral(
+    "guidid AS \"GuidId\", id AS \"ID\", datatype AS \"DataType\", dataname AS \"DataName\", "
+    "dataversion AS \"DataVersion\", description AS \"Description\", datetime AS \"DateTime\", "
+    "srcdrivername AS \"SrcDriverName\", '' AS \"SrcHostName\", '' AS \"SrcDirectory\", '' AS \"SrcDatabase\", "
+    "srcschema AS \"SrcSchema\", 0 AS \"SrcPort\", srcdecimalsep AS \"SrcDecimalSep\", '' AS \"SrcUserName\", "
+    "'' AS \"SrcPassword\", epsg AS \"EPSG\", minx AS \"MinX\", maxx AS \"MaxX\", miny AS \"MinY\", maxy AS \"MaxY\", "
+    "minz AS \"MinZ\", maxz AS \"MaxZ\", maxlimit AS \"MaxLimit\", querytypes AS \"QueryTypes\", info AS \"Info\", "
+    "spacex AS \"SpaceX\", spacey AS \"SpaceY\", spacez AS \"SpaceZ\", ownersession AS \"OwnerSession\", "
+    "'' AS \"DataDirectory\", portalid AS \"PortalId\"");
+
+std::vector<TNbStatement> NbMakeStatements()
+{
+    std::vector<TNbStatement> s;
+    s.push_back({QStringLiteral("TOC.SelectGUI"),
+                 QStringLiteral("TOC"),
+                 QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
+                                "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\" FROM nb_toc "
+                                "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
+                                "ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("datatype")}});
+    s.push_back({QStringLiteral("TOC.SelectAll"),
+                 QStringLiteral("TOC"),
+                 QStringLiteral("SELECT ") + NbPublicTocColumns
+                     + QStringLiteral(" FROM nb_toc WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
+                                      "ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("datatype")}});
+    s.push_back({QStringLiteral("TOC.Record"),
+                 QStringLiteral("TOC"),
+                 QStringLiteral("SELECT ") + NbPublicTocColumns
+                     + QStringLiteral(" FROM nb_toc WHERE datatype LIKE :datatype AND dataname LIKE :dataname "
+                                      "AND dataversion = :dataversion"),
+                 {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion")}});
+    // Entries whose extent meets a box (PostGIS).
+    s.push_back({QStringLiteral("TOC.InExtent"),
+                 QStringLiteral("TOC"),
+                 QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
+                                "description AS \"Description\" FROM nb_toc WHERE extent && "
+                                "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy")}});
+    s.push_back({QStringLiteral("LOG.Recent"),
+                 QStringLiteral("LOG"),
+                 QStringLiteral("SELECT at AS \"DateTime\", clientid AS \"ClientID\", username AS \"UserName\", "
+                                "text AS \"Text\" FROM nb_log ORDER BY id DESC LIMIT :limit"),
+                 {QStringLiteral("limit")}});
+
+    // Boreholes in the national schema. The box is inclusive; a limit of
+    // NULL gives every row.
+    const QString band = QStringLiteral("B.XUTM >= :minx AND B.XUTM <= :maxx AND B.YUTM >= :miny AND B.YUTM <= :maxy");
+    s.push_back({QStringLiteral("Jupiter.WellLayers"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT B.BOREHOLENO AS \"BOREHOLENO\", B.ELEVATION AS \"ELEVATION\", "
+                                "B.XUTM AS \"XUTM\", B.YUTM AS \"YUTM\", B.PURPOSE AS \"PURPOSE\", "
+                                "B.DRILENDATE AS \"DRILENDATE\", COALESCE(L.SAMPLENO, 1) AS \"SAMPLENO\", "
+                                "COALESCE(L.TOP, 0) AS \"TOP\", COALESCE(L.BOTTOM, 0) AS \"BOTTOM\", "
+                                "COALESCE(L.ROCKSYMBOL, 'XXX') AS \"ROCKSYMBOL\" FROM BOREHOLE B "
+                                "LEFT JOIN LITHSAMP L ON B.BOREHOLENO = L.BOREHOLENO WHERE ")
+                     + band
+                     + QStringLiteral(" ORDER BY B.BOREHOLENO NULLS FIRST, L.SAMPLENO NULLS FIRST, L.TOP NULLS FIRST "
+                                      "LIMIT :limit"),
+                 {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
+                  QStringLiteral("limit")}});
+    s.push_back({QStringLiteral("Jupiter.WellFilters"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT S.BOREHOLENO AS \"BOREHOLENO\", S.SCREENNO AS \"SCREENNO\", "
+                                "S.INTAKENO AS \"INTAKENO\", S.TOP AS \"TOP\", S.BOTTOM AS \"BOTTOM\" FROM SCREEN S "
+                                "WHERE S.BOREHOLENO IN (SELECT B.BOREHOLENO FROM BOREHOLE B WHERE ")
+                     + band
+                     + QStringLiteral(") ORDER BY S.BOREHOLENO NULLS FIRST, S.SCREENNO NULLS FIRST LIMIT :limit"),
+                 {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
+                  QStringLiteral("limit")}});
+    s.push_back({QStringLiteral("Jupiter.WellExtent"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT MIN(XUTM) AS \"MINX\", MAX(XUTM) AS \"MAXX\", MIN(YUTM) AS \"MINY\", "
+                                "MAX(YUTM) AS \"MAXY\" FROM BOREHOLE"),
+                 {}});
+    s.push_back({QStringLiteral("Jupiter.RockSymbols"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT DISTINCT ROCKSYMBOL AS \"ROCKSYMBOL\" FROM LITHSAMP"),
+                 {}});
+    s.push_back({QStringLiteral("Jupiter.WellCount"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,
+                 {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy")}});
+    return s;
+}
+
+} // namespace
+
+const std::vector<TNbStatement> &NbStatements()
+{
+    static const std::vector<TNbStatement> s = NbMakeStatements();
+    return s;
+}
+
+const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName)
+{
+    for (const TNbStatement &s : NbStatements())
+        if (s.Scope == AScope && s.Name == AName)
+            return &s;
+    return nullptr;
+}

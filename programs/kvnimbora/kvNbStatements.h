@@ -1,0 +1,21 @@
+#pragma once
+// The statements the service runs: every query a client may ask for has a
+// name here, its SQL and its parameters. A client names a statement and sends
+// values; they are bound, never spliced into the text. Any other name, and
+// any text that is not a name, is refused.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct TNbStatement
+{
+    QString Name;       // "Jupiter.WellLayers"
+    QString Scope;      // "TOC", "LOG" or the dataset schema ("Jupiter", "GERDA")
+    QString Sql;        // PostgreSQL, named placeholders (:minx)
+    QStringList Params; // every placeholder, each required
+};
+
+const std::vector<TNbStatement> &NbStatements();
+// nullptr when the service knows no statement of that name in that scope.
+const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName);

@@ -1,0 +1,153 @@
+// kvnimbora: the cloud data service of the suite (see kvnimbora.md).
+#include "kvNbService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QJsonDocument>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int NbFail(const QString &AText)
+{
+    std::fprintf(stderr, "kvnimbora: %s\n", qPrintable(AText));
+    return 1;
+}
+
+// A password from the first line of standard input (never from the command line).
+QString NbReadPassword()
+{
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+QJsonObject NbReadEntry(const QString &AFile, QString &AError)
+{
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        AError = QStringLiteral("Cannot read ") + AFile;
+        return {};
+    }
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
+    if (!d.isObject())
+        AError = QStringLiteral("%1 is not a JSON object: %2").arg(AFile, e.errorString());
+    return d.object();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kvnimbora"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "The cloud data service.\n"
+        "  serve                         answer clients\n"
+        "  add-user NAME                 service user (password on the first line of stdin)\n"
+        "  add-portal ID NAME public|private\n"
+        "  add-portal-user ID NAME ROLE  portal user (password on stdin)\n"
+        "  add-source ENTRY.json         served dataset (its database password in KV_NB_SOURCE_PASSWORD)\n"
+        "  add-grid ENTRY.json GRID.grd  served grid from a Surfer ASCII grid\n"
+        "The catalogue database's password is read from KV_NB_DB_PASSWORD."));
+    cli.addHelpOption();
+    cli.addPositionalArgument(QStringLiteral("command"), QStringLiteral("what to do"));
+    const QCommandLineOption dbHost(QStringLiteral("db-host"), QStringLiteral("catalogue host"), QStringLiteral("host"),
+                                    QStringLiteral("127.0.0.1"));
+    const QCommandLineOption dbPort(QStringLiteral("db-port"), QStringLiteral("catalogue port"), QStringLiteral("port"),
+                                    QStringLiteral("5432"));
+    const QCommandLineOption dbName(QStringLiteral("db-name"), QStringLiteral("catalogue database"),
+                                    QStringLiteral("name"), QStringLiteral("nimbora"));
+    const QCommandLineOption dbUser(QStringLiteral("db-user"), QStringLiteral("catalogue user"), QStringLiteral("user"),
+                                    QStringLiteral("postgres"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("address to listen on"),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port (0: any free one)"),
+                                  QStringLiteral("port"), QStringLiteral("50567"));
+    const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("write the port to this file"),
+                                      QStringLiteral("file"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM)"),
+                                  QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)"),
+                                 QStringLiteral("file"));
+    const QCommandLineOption timeout(QStringLiteral("session-timeout"),
+                                     QStringLiteral("seconds a session may stay unused"), QStringLiteral("seconds"),
+                                     QStringLiteral("1800"));
+    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout});
+    cli.process(app);
+    const QStringList args = cli.positionalArguments();
+    if (args.isEmpty())
+        return NbFail(QStringLiteral("no command given (try --help)"));
+
+    TNbCatalogueSettings cat;
+    cat.Host = cli.value(dbHost);
+    cat.Port = cli.value(dbPort).toInt();
+    cat.Database = cli.value(dbName);
+    cat.User = cli.value(dbUser);
+    cat.Password = qEnvironmentVariable("KV_NB_DB_PASSWORD");
+    TNbService service(cat);
+    QString error;
+    if (!service.Open(error))
+        return NbFail(error);
+    service.SessionTimeoutSeconds = cli.value(timeout).toInt();
+
+    const QString command = args.first();
+    if (command == QLatin1String("add-user") && args.size() == 2)
+        return service.AddUser(args[1], NbReadPassword(), error) ? 0 : NbFail(error);
+    if (command == QLatin1String("add-portal") && args.size() == 4)
+        return service.AddPortal(args[1].toInt(), args[2], args[3] == QLatin1String("public"), error) ? 0
+                                                                                                      : NbFail(error);
+    if (command == QLatin1String("add-portal-user") && args.size() == 4)
+        return service.AddPortalUser(args[1].toInt(), args[2], NbReadPassword(), args[3], error) ? 0 : NbFail(error);
+    if ((command == QLatin1String("add-source") && args.size() == 2)
+        || (command == QLatin1String("add-grid") && args.size() == 3)) {
+        QJsonObject entry = NbReadEntry(args[1], error);
+        if (!error.isEmpty())
+            return NbFail(error);
+        entry.insert(QStringLiteral("SrcPassword"), qEnvironmentVariable("KV_NB_SOURCE_PASSWORD"));
+        const bool ok = command == QLatin1String("add-source") ? service.AddSource(entry, error)
+                                                               : service.AddGrid(entry, args[2], error);
+        return ok ? 0 : NbFail(error);
+    }
+    if (command != QLatin1String("serve"))
+        return NbFail(QStringLiteral("unknown command or wrong arguments: ") + args.join(QLatin1Char(' ')));
+
+    QHostAddress address;
+    if (!address.setAddress(cli.value(listen)))
+        return NbFail(QStringLiteral("not an address: ") + cli.value(listen));
+    const bool tls = cli.isSet(cert) || cli.isSet(key);
+    if (!tls && !address.isLoopback())
+        return NbFail(QStringLiteral("the service answers other machines only over TLS: give --cert and --key"));
+    QHttpServer server;
+    service.Install(server);
+    if (tls) {
+        QFile cf(cli.value(cert)), kf(cli.value(key));
+        if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
+            return NbFail(QStringLiteral("the certificate or key cannot be read"));
+        const QSslCertificate c(&cf, QSsl::Pem);
+        const QSslKey k(&kf, QSsl::Rsa, QSsl::Pem);
+        if (c.isNull() || k.isNull())
+            return NbFail(QStringLiteral("the certificate or key is not PEM"));
+        server.sslSetup(c, k);
+    }
+    const quint16 bound = server.listen(address, quint16(cli.value(port).toInt()));
+    if (bound == 0)
+        return NbFail(QStringLiteral("cannot listen on %1:%2").arg(cli.value(listen), cli.value(port)));
+    if (cli.isSet(portFile)) {
+        QFile pf(cli.value(portFile));
+        if (pf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            pf.write(QByteArray::number(bound));
+    }
+    std::fprintf(stderr, "kvnimbora: listening on %s:%u%s\n", qPrintable(address.toString()), unsigned(bound),
+                 tls ? " (TLS)" : "");
+    return app.exec();
+}

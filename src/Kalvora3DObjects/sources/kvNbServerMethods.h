@@ -1,0 +1,190 @@
+#pragma once
+// The cloud data service's server methods as the client calls them: one
+// proxy class per server class, one HTTP/JSON request per server method
+// (POST <base>/<server class>/<method> with the parameters in wire order).
+// The session token travels in the "X-Nb-Session" header, never in the URL.
+// Outside loopback only https is spoken. The service names every statement
+// it runs: an "ASQL" parameter carries a statement name, and the values
+// travel bound beside it ("bind").
+#include "kvErrors.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class TClientDataSet;
+class QNetworkAccessManager;
+
+// A failure of the transport or a refusal of the service (its own text).
+class ENbTransportError : public kv::EKvError
+{
+public:
+    using kv::EKvError::EKvError;
+};
+
+// Whether a host is this machine (where plain http is allowed).
+bool NbIsLoopbackHost(const QString &AHost);
+
+// One connection to the service: address, session and the HTTP client.
+class TNbConnection
+{
+public:
+    TNbConnection();
+    ~TNbConnection();
+    TNbConnection(const TNbConnection &) = delete;
+    TNbConnection &operator=(const TNbConnection &) = delete;
+
+    // Logs in; raises ENbTransportError with the service's message (wrong
+    // password, no TLS, no answer).
+    void Connect(const QString &AHost, int APort, const QString &AUser, const QString &APassword, int ATimeoutMs);
+    void Disconnect();
+    bool Connected() const { return !FToken.isEmpty(); }
+    // https also on loopback (set by callers that trust a test certificate).
+    void SetForceTls(bool AValue) { FForceTls = AValue; }
+    // A PEM file of certificates to trust besides the system's.
+    void SetCaCertificateFile(const QString &AFile) { FCaFile = AFile; }
+    QString Host() const { return FHost; }
+
+    // One server method: the reply's "result" (and "out" values). Raises
+    // ENbTransportError on failure.
+    QJsonObject Call(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,
+                     const QVariantMap &ABind = {});
+    // The rows prepared on a server class ("DatasetProvider"), all fetched.
+    std::unique_ptr<TClientDataSet> FetchRows(const QString &AServerClass);
+    // The bytes of a stream answer (GetGrid); the reply's announced size is
+    // checked against AMaxBytes before anything is read into memory.
+    QByteArray CallStream(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,
+                          qint64 AMaxBytes, qint64 &ASize);
+
+private:
+    QByteArray post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
+                    QByteArray *AContentType);
+    QString baseUrl() const;
+
+    std::unique_ptr<QNetworkAccessManager> FNet;
+    QString FHost;
+    int FPort = 0;
+    QString FToken;
+    int FTimeoutMs = 60000;
+    bool FForceTls = false;
+    QString FCaFile;
+};
+
+// Base of the proxies: the server class name and the connection.
+class TNbServerMethodsClient
+{
+public:
+    TNbServerMethodsClient(TNbConnection *AConnection, const QString &AServerClass)
+        : FConnection(AConnection), FServerClass(AServerClass)
+    {
+    }
+    QString ServerClass() const { return FServerClass; }
+
+protected:
+    QJsonObject call(const QString &AMethod, const QJsonArray &AParams, const QVariantMap &ABind = {})
+    {
+        return FConnection->Call(FServerClass, AMethod, AParams, ABind);
+    }
+    bool callBool(const QString &AMethod, const QJsonArray &AParams, const QVariantMap &ABind = {})
+    {
+        return call(AMethod, AParams, ABind).value(QStringLiteral("result")).toBool();
+    }
+    QString callText(const QString &AMethod, const QJsonArray &AParams)
+    {
+        return call(AMethod, AParams).value(QStringLiteral("result")).toString();
+    }
+    TNbConnection *FConnection;
+    QString FServerClass;
+};
+
+class TNbServerMethodsDBXClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsDBXClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsDBX"))
+    {
+    }
+    bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion);
+    bool PrepareQuery(const QString &AClientID, const QString &ASQL, int AQueryType, const QVariantMap &ABind);
+    QString GetTableOrFieldNames(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                                 int ADataVersion, const QString &ATableName);
+};
+
+class TNbServerMethodsADOClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsADOClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsADO"))
+    {
+    }
+    // Server text "OpenSource_VersionMSSQL_TOC".
+    bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
+                    int AQueryType);
+    bool PrepareQuery(const QString &AClientID, const QString &ASQL, int AQueryType, const QVariantMap &ABind);
+    QString GetTableOrFieldNames(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                                 int ADataVersion, const QString &ATableName);
+};
+
+class TNbServerMethodsNbClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsNbClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsNb"))
+    {
+    }
+    bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
+                    int AQueryType);
+    bool PrepareQuery(const QString &AClientID, const QString &ASQL, int AQueryType, const QVariantMap &ABind);
+    bool PrepareQueryPortalwVersioning(const QString &AClientID, const QString &ASQL, int AQueryType,
+                                       const QString &AMethodCalling, int AVersion, const QVariantMap &ABind);
+    QString GetGridPath(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion,
+                        const QString &AGridGUID);
+};
+
+class TNbServerMethodsGRDClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsGRDClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsGRD"))
+    {
+    }
+    bool OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName, int ADataVersion);
+    bool OpenSourcePortal(const QString &AClientID, const QString &ADataType, const QString &ADataName,
+                          int ADataVersion, const QString &AGridPath);
+    // The grid file's bytes clipped to the extent; AStreamSize goes out as
+    // sent and comes back as the size. At most AMaxBytes are accepted.
+    QByteArray GetGrid(const QString &AClientID, double AMinX, double AMaxX, double AMinY, double AMaxY,
+                       qint64 &AStreamSize, qint64 AMaxBytes);
+};
+
+class TNbServerMethodsTOCClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsTOCClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsTOC"))
+    {
+    }
+    bool PrepareQuery(const QString &AClientID, const QString &ASQL, const QVariantMap &ABind);
+    bool PrepareQueryTOC(const QString &ADataType, const QString &ADataName, int ADataVersion, bool AFullTOCDataset,
+                         const QString &AClientID, const QString &AUserGUID, int APortalID);
+    QString GetPortalNames(const QString &AClientID);
+    QString GetPortalsIsPublic(const QString &AClientID);
+    QString GetPortalsWithPortalData(const QString &AClientID);
+    QString Login(const QString &AClientID, int APortalID, const QString &AUserName, const QString &APassword);
+    QString GetUserRole(const QString &AClientID, const QString &AUserID, int APortalID);
+};
+
+class TNbServerMethodsLOGClient : public TNbServerMethodsClient
+{
+public:
+    explicit TNbServerMethodsLOGClient(TNbConnection *C)
+        : TNbServerMethodsClient(C, QStringLiteral("TNbServerMethodsLOG"))
+    {
+    }
+    bool PrepareQuery(const QString &AClientID, const QString &ASQL, const QVariantMap &ABind);
+    void AddLogText(const QString &AClientID, const QString &AText);
+};

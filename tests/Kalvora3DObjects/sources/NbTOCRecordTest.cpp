@@ -1,0 +1,179 @@
+// The cloud table-of-contents record read from a TOC answer, the query kinds
+// of its text, the grid-info string and the shrinking of an extent to the
+// node limit of a grid entry.
+#include "dataset/kvClientDataSet.h"
+#include "kvNbTOCRecord.h"
+#include "qmTypes.h"
+
+#include "TestAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Q = TekNbQueryType;
+
+TEST(NbQueryTypes, TextGivesTheKindsItNames)
+{
+    struct TCase
+    {
+        const char *Text;
+        TekNbQueryTypes Want;
+    } cases[] = {
+        {"0;3", {Q::qtHardCoded, Q::qtEditPermission}},
+        {"1;x;2", {Q::qtUserWhere, Q::qtUserUnlimited}},
+        {"", {Q::qtHardCoded, Q::qtUserWhere, Q::qtUserUnlimited}},
+        {"4;-1;7", {}},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(QueryTypesFromText(QString::fromLatin1(c.Text)), c.Want) << c.Text;
+}
+
+// A TOC answer of one row with the required columns (and the optional ones given).
+std::unique_ptr<TClientDataSet> NbTocRow(bool ADateCreated, bool ADateTime, bool ADropDescription = false)
+{
+    auto d = std::make_unique<TClientDataSet>();
+    const QStringList texts = {"DataType",     "DataName",    "SrcDriverName", "SrcHostName",
+                               "SrcDirectory", "SrcDatabase", "SrcSchema",     "SrcDecimalSep",
+                               "SrcUserName",  "SrcPassword", "QueryTypes",    "Info"};
+    for (const QString &t : texts)
+        d->AddFieldDef(t, TFieldType::ftWideString);
+    if (!ADropDescription)
+        d->AddFieldDef("Description", TFieldType::ftWideString);
+    for (const char *i : {"DataVersion", "SrcPort", "EPSG", "MaxLimit"})
+        d->AddFieldDef(QString::fromLatin1(i), TFieldType::ftInteger);
+    for (const char *f : {"MinX", "MaxX", "MinY", "MaxY", "MinZ", "MaxZ", "SpaceX", "SpaceY", "SpaceZ"})
+        d->AddFieldDef(QString::fromLatin1(f), TFieldType::ftFloat);
+    if (ADateTime)
+        d->AddFieldDef("DateTime", TFieldType::ftDateTime);
+    if (ADateCreated)
+        d->AddFieldDef("DateCreated", TFieldType::ftDateTime);
+    d->CreateDataSet();
+    d->Append();
+    d->SetAsString("DataType", "Grid2D");
+    d->SetAsString("DataName", "Terrain");
+    d->SetAsInteger("DataVersion", 2);
+    d->SetAsString("SrcDriverName", "File");
+    d->SetAsString("QueryTypes", "0;3");
+    d->SetAsString("Info", "NodesX=10;NodesY=20");
+    d->SetAsInteger("MaxLimit", 5000);
+    d->SetAsFloat("SpaceX", 25);
+    d->SetAsFloat("SpaceY", 50);
+    if (ADateTime)
+        d->SetAsDateTime("DateTime", QDateTime(QDate(2020, 1, 2), QTime(3, 4)));
+    if (ADateCreated)
+        d->SetAsDateTime("DateCreated", QDateTime(QDate(2021, 5, 6), QTime(7, 8)));
+    d->Post();
+    d->First();
+    return d;
+}
+
+TEST(NbTOCRecord, ReadsTheRowAndTheDateFromEitherColumn)
+{
+    struct TCase
+    {
+        bool Created, Time;
+        QDateTime Want;
+    } cases[] = {
+        {false, true, QDateTime(QDate(2020, 1, 2), QTime(3, 4))},
+        {true, false, QDateTime(QDate(2021, 5, 6), QTime(7, 8))},
+        {true, true, QDateTime(QDate(2021, 5, 6), QTime(7, 8))}, // DateCreated wins
+        {false, false, QDateTime()},
+    };
+    for (const TCase &c : cases) {
+        auto d = NbTocRow(c.Created, c.Time);
+        auto r = TOCRecordFromDataset(d.get());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->DateTime, c.Want);
+        EXPECT_EQ(r->DataName, QStringLiteral("Terrain"));
+        EXPECT_EQ(r->DataVersion, 2);
+        EXPECT_EQ(r->MaxLimit, 5000);
+        EXPECT_EQ(r->OwnerSession, -1); // optional column absent: the default stays
+        EXPECT_EQ(r->QueryTypes, (TekNbQueryTypes{Q::qtHardCoded, Q::qtEditPermission}));
+        EXPECT_EQ(r->SpaceX, 0); // spacings only on request
+        ReadTOCSpacings(d.get(), *r);
+        EXPECT_EQ(r->SpaceX, 25);
+        EXPECT_EQ(r->SpaceY, 50);
+    }
+    EXPECT_FALSE(TOCRecordFromDataset(nullptr));
+    // A required column missing is the dataset's field-not-found error.
+    auto missing = NbTocRow(false, true, true);
+    EXPECT_THROW(TOCRecordFromDataset(missing.get()), kv::EKvError);
+}
+
+TEST(NbGridInfo, ReadsUntilTheFirstValueThatDoesNotRead)
+{
+    struct TCase
+    {
+        const char *Text;
+        int NX, NY, NZ;
+        double SX;
+    } cases[] = {
+        {"NodesX=201;NodesY=151;SpaceX=25;SpaceY=25;MinVal=-12.5;MaxVal=88.2", 201, 151, 1, 25},
+        {"NodesX=10;NodesY=abc;SpaceX=5", 10, 0, 1, 0},
+        {"nodesx=10", 0, 0, 1, 0},
+        {"SpaceX=2.5;Bogus=1;NodesZ=4;NodesX", 0, 0, 4, 2.5},
+        {"", 0, 0, 1, 0},
+    };
+    for (const TCase &c : cases) {
+        TekNbGridInfo g;
+        g.ReadInfo(QString::fromLatin1(c.Text));
+        EXPECT_EQ(g.NodesX, c.NX) << c.Text;
+        EXPECT_EQ(g.NodesY, c.NY) << c.Text;
+        EXPECT_EQ(g.NodesZ, c.NZ) << c.Text;
+        EXPECT_DOUBLE_EQ(g.SpaceX, c.SX) << c.Text;
+    }
+    TekNbGridInfo g;
+    g.ReadInfo("NodesX=201;NodesY=151;SpaceX=25;SpaceY=10;MinVal=-12.5;MaxVal=88.2");
+    EXPECT_DOUBLE_EQ(g.Width(), 5000);
+    EXPECT_DOUBLE_EQ(g.Height(), 1500);
+    EXPECT_DOUBLE_EQ(g.MinVal, -12.5);
+}
+
+TEST(NbFitExtent, ShrinksUntilTheNodesAreWithinTheLimit)
+{
+    const QString info = QStringLiteral("NodesX=1001;NodesY=1001;SpaceX=10;SpaceY=10");
+    struct TCase
+    {
+        const char *What;
+        int Limit;
+        QString Info;
+        bool Reduced;
+    } cases[] = {
+        {"no limit", 0, info, false},
+        {"no spacings", 100, QStringLiteral("NodesX=10;NodesY=10"), false},
+        {"within the limit", 2000000, info, false},
+        {"over the limit", 10000, info, true},
+    };
+    for (const TCase &c : cases) {
+        kvtest::TAnswers answers;
+        TqmExtent e(0, 10000, 0, 10000);
+        bool reduced = false;
+        FitExtentToGridNodeLimit(e, c.Limit, c.Info, false, reduced);
+        EXPECT_EQ(reduced, c.Reduced) << c.What;
+        if (!c.Reduced) {
+            EXPECT_EQ(e.MinX(), 0) << c.What;
+            EXPECT_EQ(e.MaxX(), 10000) << c.What;
+            EXPECT_TRUE(answers.Texts.isEmpty()) << c.What;
+            continue;
+        }
+        // Shrunk from all sides, around the same middle, within the limit.
+        EXPECT_NEAR(e.MidX(), 5000, 1e-6);
+        EXPECT_NEAR(e.MidY(), 5000, 1e-6);
+        const double nx = std::nearbyint(e.Width() / 10 + 1), ny = std::nearbyint(e.Height() / 10 + 1);
+        EXPECT_LE(nx * ny, c.Limit);
+        EXPECT_GT(e.Width(), 0);
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_TRUE(answers.Texts[0].startsWith("The max limit for loading the grid has been reached"));
+    }
+    // A 3D grid without a Z spacing is not fitted.
+    TqmExtent e(0, 10000, 0, 10000);
+    bool reduced = true;
+    FitExtentToGridNodeLimit(e, 10, info, true, reduced);
+    EXPECT_FALSE(reduced);
+    EXPECT_EQ(e.MaxX(), 10000);
+}
+
+} // namespace

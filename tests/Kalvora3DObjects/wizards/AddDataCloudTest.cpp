@@ -1,0 +1,540 @@
+// Our cloud data service with the borehole fixture and a grid in its
+// PostgreSQL: wells and a grid added through the Add Data wizard's cloud
+// pages (the cloud source dialog and its entry selection) equal the same data
+// added from the local files; the service's refusals (SQL of the client's
+// own, a path in a grid name, an expired session, a wrong password, a session
+// in the address, editing) are clear and change nothing; TLS outside
+// loopback; the credentials of a served dataset stay on the service.
+#include "CloudServiceFixture.h"
+#include "WizardSupport.h"
+#include "kvJupiterFixture.h"
+
+#include "kvNbClient.h"
+#include "kvNbDialogs.h"
+#include "kvNbServerMethods.h"
+#include "kvSourceRemote.h"
+#include "kvTestServers.h"
+#include "qmGrid.h"
+#include "qmRegistry.h"
+
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHeaderView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+using W = TfKalvoraAddDataWizard;
+using wizardtest::Driver;
+
+// Runs AStep on the modal dialog of type T once it shows (the cloud dialogs
+// talk to the service first, so the dialog comes after a few event loops).
+template <typename T> void CloudOnDialog(std::function<void(T *)> AStep, int ATriesLeft = 500)
+{
+    QTimer::singleShot(20, [AStep, ATriesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible() && QApplication::activeModalWidget() == d) {
+                AStep(d);
+                return;
+            }
+        if (ATriesLeft > 0)
+            CloudOnDialog<T>(AStep, ATriesLeft - 1);
+        else
+            ADD_FAILURE() << "no dialog opened";
+    });
+}
+
+class CloudWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!cloudtest::service().Ok)
+            GTEST_SKIP() << cloudtest::service().Error.toStdString();
+        ProjectFixture::SetUp();
+        // The dialog's server, as a user of the team set it once.
+        ProgramRegistry()->SetValue(QStringLiteral("\\fKalvoraSourceNimboraEditor"), QStringLiteral("NbHost"),
+                                    cloudtest::service().Host);
+        ProgramRegistry()->SetValue(QStringLiteral("\\fKalvoraSourceNimboraEditor"), QStringLiteral("NbPort"),
+                                    cloudtest::service().Port);
+    }
+
+    // Welcome, Start with the cloud option, the server page and the cloud
+    // source dialog with its selection of the entry named AEntry.
+    void ToCloudEntry(W &AWizard, const QString &AEntry)
+    {
+        Driver d(AWizard);
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpSourceStart);
+        d.Click("rbNimbora");
+        ASSERT_TRUE(d.Next()) << AWizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceNimbora);
+        // Next without a server is refused.
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(AWizard.LastMessage(), QStringLiteral("Select Nimbora Server"));
+        bool picked = false;
+        CloudOnDialog<TfKalvoraSourceNimboraEditor>([&](TfKalvoraSourceNimboraEditor *AEditor) {
+            EXPECT_EQ(AEditor->cboHostName->currentText(), cloudtest::service().Host);
+            EXPECT_FALSE(AEditor->ePassword->isVisible());
+            CloudOnDialog<TfNbClientSelect>([&](TfNbClientSelect *ASelect) {
+                QTableWidget *grid = ASelect->DBGrid;
+                int nameColumn = -1;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    if (grid->horizontalHeaderItem(c)->text() == QLatin1String("Name"))
+                        nameColumn = c;
+                ASSERT_GE(nameColumn, 0);
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    if (grid->item(r, nameColumn)->text() == AEntry) {
+                        grid->selectRow(r);
+                        picked = true;
+                    }
+                ASSERT_TRUE(picked) << "no entry " << AEntry.toStdString();
+                ASSERT_TRUE(ASelect->findChild<QPushButton *>(QStringLiteral("bOK")));
+                ASelect->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+            });
+            AEditor->bSelect->click();
+            EXPECT_EQ(AEditor->eDataName->text(), AEntry);
+            AEditor->bOK->click();
+        });
+        d.Click("bNimboraLocate");
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(d.Child<QLineEdit>("eNbDataName")->text(), AEntry);
+        ASSERT_TRUE(d.Next()) << AWizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    }
+
+    // "No|E|N|layers as top/bottom/code" of every well, by number.
+    static QStringList WellRows(TekKvWells *AWells)
+    {
+        QStringList rows;
+        for (int i = 0; i < AWells->StackCount(); ++i) {
+            TekKvWell *w = AWells->Well(i);
+            QStringList layers;
+            const TekKvCylinderLayerInfos *infos = w->CylinderLayerInfos();
+            for (int l = 0; l < infos->Count(); ++l) {
+                const auto *info = infos->Items(l);
+                const auto *well = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info);
+                layers
+                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
+            }
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(w->IDStr())
+                        .arg(w->Easting(), 0, 'f', 2)
+                        .arg(w->Northing(), 0, 'f', 2)
+                        .arg(layers.join(QLatin1Char(',')));
+        }
+        rows.sort();
+        return rows;
+    }
+    static QString GridText(const TGrid *AGrid)
+    {
+        if (!AGrid)
+            return QStringLiteral("no grid");
+        QString t = QStringLiteral("%1x%2 at %3,%4 step %5,%6:")
+                        .arg(AGrid->NumNodesX())
+                        .arg(AGrid->NumNodesY())
+                        .arg(AGrid->MinX(), 0, 'f', 3)
+                        .arg(AGrid->MinY(), 0, 'f', 3)
+                        .arg(AGrid->NodeSpacingX(), 0, 'f', 3)
+                        .arg(AGrid->NodeSpacingY(), 0, 'f', 3);
+        for (int j = 0; j < AGrid->NumNodesY(); ++j)
+            for (int i = 0; i < AGrid->NumNodesX(); ++i)
+                t += AGrid->NodeIsBlank(i, j) ? QStringLiteral(" *")
+                                              : QStringLiteral(" %1").arg(AGrid->GetValue(i, j), 0, 'g', 9);
+        return t;
+    }
+
+    kvtest::TAnswers answers;
+};
+
+TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter test"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        // The Jupiter group is offered for a Jupiter database; nothing chosen is refused.
+        EXPECT_TRUE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
+        EXPECT_FALSE(d.Child<QWidget>("rgNbGerda")->isEnabled());
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(wizard.LastMessage(), QStringLiteral("Please select a nimbora object"));
+        d.Click("rgNbJupiter0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud wells"), answers));
+        // Every read of the wells (layers, screens, rock symbols) had its statement.
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Error")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().WellsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessJupiter");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local wells"), answers));
+    }
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 2u);
+    auto *cloudSource = dynamic_cast<TekKvSourceNimbora *>(
+        Sources().GetSource_Name(Datasets().GetDataset(wells[0]->GetDatasetName())
+                                     ? Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()
+                                     : QString()));
+    TekKvWells *cloud = cloudSource ? wells[0] : wells[1];
+    TekKvWells *local = cloudSource ? wells[1] : wells[0];
+    const QStringList cloudRows = WellRows(cloud), localRows = WellRows(local);
+    ASSERT_GT(localRows.size(), 100);
+    EXPECT_EQ(cloudRows, localRows);
+    // The source is a cloud Jupiter source of the service; its password is not in the project.
+    auto *src = dynamic_cast<TekKvSourceNimbora *>(
+        Sources().GetSource_Name(Datasets().GetDataset(cloud->GetDatasetName())->SourceName()));
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->SourceType(), TekKvSourceType::stNbFirebird);
+    EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebirdJupiter);
+    EXPECT_EQ(src->Port(), cloudtest::service().Port);
+    // The rock symbols of the legend are the database's.
+    auto *cloudSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(cloud->GetDatasetName()));
+    auto *localSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(local->GetDatasetName()));
+    ASSERT_TRUE(cloudSet && localSet);
+    QStringList a = cloudSet->LithologySource, b = localSet->LithologySource;
+    a.sort();
+    b.sort();
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Terrain"));
+        Driver d(wizard);
+        // A grid needs no object page.
+        ASSERT_EQ(d.Page(), W::wpFinish) << d.Title().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud terrain"), answers));
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().GridFile);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local terrain"), answers));
+    }
+    auto surfaces = Objects<TekKvSurface>();
+    ASSERT_EQ(surfaces.size(), 2u);
+    TekKvSurface *cloud = surfaces[0]->DisplayName() == QLatin1String("Cloud terrain") ? surfaces[0] : surfaces[1];
+    TekKvSurface *local = cloud == surfaces[0] ? surfaces[1] : surfaces[0];
+    // The local file is read whole; the service sends the nodes of the scene
+    // extent: those nodes equal the file's at the same places.
+    const TGrid *c = cloud->Grid(), *l = local->Grid();
+    ASSERT_TRUE(c && l);
+    EXPECT_EQ(GridText(l).left(31), QStringLiteral("41x31 at 502000.000,6095000.000"));
+    EXPECT_EQ(GridText(c).left(31), QStringLiteral("37x21 at 502000.000,6100000.000"));
+    ASSERT_DOUBLE_EQ(c->NodeSpacingX(), l->NodeSpacingX());
+    ASSERT_DOUBLE_EQ(c->NodeSpacingY(), l->NodeSpacingY());
+    int blanks = 0;
+    for (int j = 0; j < c->NumNodesY(); ++j)
+        for (int i = 0; i < c->NumNodesX(); ++i) {
+            const int li = int(std::lround((c->MinX() + i * c->NodeSpacingX() - l->MinX()) / l->NodeSpacingX()));
+            const int lj = int(std::lround((c->MinY() + j * c->NodeSpacingY() - l->MinY()) / l->NodeSpacingY()));
+            ASSERT_EQ(c->NodeIsBlank(i, j), l->NodeIsBlank(li, lj)) << i << "," << j;
+            blanks += c->NodeIsBlank(i, j);
+            if (!c->NodeIsBlank(i, j))
+                ASSERT_DOUBLE_EQ(c->GetValue(i, j), l->GetValue(li, lj)) << i << "," << j;
+        }
+    EXPECT_EQ(blanks, 1);
+    // The download went away once read.
+    const QDir temp(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
+    EXPECT_TRUE(temp.entryList(QDir::Files).filter(QStringLiteral("Terrain")).isEmpty());
+}
+
+// ---------------------------------------------------------------- refusals
+
+class CloudService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!cloudtest::service().Ok)
+            GTEST_SKIP() << cloudtest::service().Error.toStdString();
+    }
+    static std::unique_ptr<TekNbClient> LoggedIn(int APort = 0)
+    {
+        auto c = std::make_unique<TekNbClient>(5000);
+        c->MachineID = QStringLiteral("test-machine");
+        QString user = QStringLiteral("KvPublic"), password;
+        c->Login(cloudtest::service().Host, APort ? APort : cloudtest::service().Port, user, password);
+        return c;
+    }
+    // Rows of the service's log, and everything it wrote to stderr.
+    static QString ServiceTraces()
+    {
+        const kvtest::DbServer &pg = kvtest::postgresServer();
+        QString all;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_log"));
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setDatabaseName(cloudtest::service().Catalogue);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT clientid, username, text FROM nb_log"));
+                while (q.next())
+                    all += q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString() + '\n';
+                q.exec(QStringLiteral("SELECT encode(hash, 'escape') FROM nb_users"));
+                while (q.next())
+                    all += q.value(0).toString() + '\n';
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_log"));
+        QFile f(cloudtest::service().StderrFile);
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+        return all;
+    }
+    static int BoreholeRows()
+    {
+        const kvtest::DbServer &pg = kvtest::postgresServer();
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_count"));
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setDatabaseName(cloudtest::service().Catalogue);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM nb_toc")) && q.next())
+                    n = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_count"));
+        return n;
+    }
+};
+
+TEST_F(CloudService, RefusesWhatItDoesNotKnowWithAClearMessage)
+{
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Call;
+        const char *Message;
+    };
+    const int tocRows = BoreholeRows();
+    const TCase cases[] = {
+        {"SQL text of the client's own",
+         [] {
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("DELETE FROM BOREHOLE"), {},
+                                  TekNbQueryType::qtHardCoded);
+         },
+         "runs only the statements it knows"},
+        {"SQL text on the table of contents",
+         [] { LoggedIn()->GetTOC_Query(QStringLiteral("SELECT * FROM nb_users"), {}); },
+         "runs only the statements it knows"},
+        {"a value the statement does not take",
+         [] {
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellCount"),
+                                  {{QStringLiteral("x; DROP"), 1}}, TekNbQueryType::qtHardCoded);
+         },
+         "takes no value"},
+        {"an edit permission",
+         [] {
+             LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellExtent"), {},
+                                  TekNbQueryType::qtEditPermission);
+         },
+         "read-only"},
+        {"a wrong password",
+         [] {
+             TekNbClient c(5000);
+             QString user = QStringLiteral("alice"), password = QStringLiteral("Hunter2-zq");
+             c.Login(cloudtest::service().Host, cloudtest::service().Port, user, password);
+         },
+         "Wrong user name or password"},
+        {"a path in a grid name",
+         [] {
+             LoggedIn()->GetGrid(QStringLiteral("Grid2D"), QStringLiteral("../../tmp/evil"), 1,
+                                 TqmExtent(500000, 520000, 6100000, 6120000), QStringLiteral(".grd"), QString());
+         },
+         "holds a path"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            c.Call();
+            ADD_FAILURE() << "not refused";
+        } catch (const NimboraException &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
+        }
+    }
+    // Nothing was written: the fixture and the table of contents as they were.
+    EXPECT_EQ(BoreholeRows(), tocRows);
+    EXPECT_FALSE(QFile::exists(QDir::temp().filePath(QStringLiteral("evil"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/evil.grd")));
+    // The password tried is nowhere in the service's traces.
+    EXPECT_FALSE(ServiceTraces().contains(QLatin1String("Hunter2-zq")));
+    // The right password logs in.
+    TekNbClient ok(5000);
+    QString user = QStringLiteral("alice"), password = QStringLiteral("s3cret-Pw");
+    EXPECT_TRUE(ok.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    EXPECT_FALSE(ServiceTraces().contains(QLatin1String("s3cret-Pw")));
+}
+
+TEST_F(CloudService, AGridNameWithAPathIsRefusedBeforeTheServiceStoresIt)
+{
+    QString out;
+    const QString entry =
+        QDir::temp().filePath(QStringLiteral("kv-cloud-evil-%1.json").arg(QCoreApplication::applicationPid()));
+    {
+        QFile f(entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"DataType":"Grid2D","DataName":"../escape","DataVersion":1,"SrcDriverName":"File"})");
+    }
+    EXPECT_NE(cloudtest::runAdmin({QStringLiteral("add-source"), entry}, {}, &out), 0);
+    EXPECT_TRUE(out.contains(QLatin1String("may hold no path"))) << out.toStdString();
+    QFile::remove(entry);
+}
+
+TEST_F(CloudService, AnExpiredSessionIsRefused)
+{
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s =
+        cloudtest::startInstance({QStringLiteral("--session-timeout"), QStringLiteral("1")}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    auto c = LoggedIn(s.Port);
+    ASSERT_TRUE(c->GetTOC_QuerySelectGUI(QString()));
+    QThread::msleep(2200);
+    try {
+        c->GetTOC_QuerySelectGUI(QString());
+        ADD_FAILURE() << "an expired session answered";
+    } catch (const NimboraException &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("The session has expired"))) << e.Message().toStdString();
+    }
+    c.reset();
+    p->terminate();
+    p->waitForFinished(5000);
+}
+
+TEST_F(CloudService, TheSessionGoesInAHeaderNeverInTheAddress)
+{
+    QNetworkAccessManager net;
+    QNetworkRequest req(QUrl(QStringLiteral("http://%1:%2/nb/v1/TNbServerMethodsTOC/GetPortalNames?session=abc")
+                                 .arg(cloudtest::service().Host)
+                                 .arg(cloudtest::service().Port)));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(net.post(req, QByteArrayLiteral("{\"params\":[\"x\"]}")));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    EXPECT_TRUE(reply->readAll().contains("X-Nb-Session header"));
+}
+
+TEST_F(CloudService, TheCredentialsOfAServedDatasetStayOnTheService)
+{
+    auto c = LoggedIn();
+    const auto rec = c->GetTOC_Record(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, true);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->DataName, QStringLiteral("Jupiter test"));
+    EXPECT_EQ(rec->SrcDriverName, QStringLiteral("Firebird"));
+    EXPECT_EQ(rec->EPSG, 25832);
+    EXPECT_TRUE(rec->SrcUserName.isEmpty());
+    EXPECT_TRUE(rec->SrcPassword.isEmpty());
+    EXPECT_TRUE(rec->SrcHostName.isEmpty());
+    EXPECT_TRUE(rec->SrcDatabase.isEmpty());
+    // The served wells count as the fixture's in the box.
+    auto rows = c->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
+                            QStringLiteral("Jupiter.WellCount"),
+                            {{QStringLiteral("minx"), 503000},
+                             {QStringLiteral("maxx"), 514001},
+                             {QStringLiteral("miny"), 6103000},
+                             {QStringLiteral("maxy"), 6116001}},
+                            TekNbQueryType::qtHardCoded);
+    ASSERT_TRUE(rows);
+    int want = 0;
+    for (const auto &b : kvtest::jupiter::data().Boreholes)
+        if (b.HasXY && b.X >= 503000 && b.X <= 514001 && b.Y >= 6103000 && b.Y <= 6116001)
+            ++want;
+    EXPECT_EQ(rows->AsInteger(0), want);
+    // A driver no server class serves asks nothing.
+    EXPECT_FALSE(c->GetQuery(QStringLiteral("Grid2D"), QStringLiteral("Terrain"), 1, QStringLiteral("File"),
+                             QStringLiteral("Jupiter.WellCount"), {}, TekNbQueryType::qtHardCoded));
+}
+
+TEST_F(CloudService, OtherMachinesAreAnsweredOnlyOverTls)
+{
+    {
+        std::unique_ptr<QProcess> p;
+        const cloudtest::Service s =
+            cloudtest::startInstance({QStringLiteral("--listen"), QStringLiteral("0.0.0.0")}, p);
+        EXPECT_FALSE(s.Ok);
+        QFile log(s.StderrFile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("only over TLS"));
+    }
+    if (!kvtest::haveProgram(QStringLiteral("openssl")))
+        GTEST_SKIP() << "openssl is missing";
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("openssl"),
+                                 {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                  QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert},
+                                 &out),
+              0)
+        << out.toStdString();
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s =
+        cloudtest::startInstance({QStringLiteral("--cert"), cert, QStringLiteral("--key"), key}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    struct TTlsCase
+    {
+        const char *What;
+        bool Tls;
+        bool TrustCert;
+        bool LogsIn;
+    };
+    for (const TTlsCase &c : {TTlsCase{"TLS with the certificate trusted", true, true, true},
+                              TTlsCase{"TLS with an unknown certificate", true, false, false},
+                              TTlsCase{"plain http to a TLS service", false, false, false}}) {
+        SCOPED_TRACE(c.What);
+        TekNbClient client(5000);
+        client.SetTls(c.Tls, c.TrustCert ? cert : QString());
+        QString user = QStringLiteral("KvPublic"), password;
+        bool ok = false;
+        try {
+            ok = client.Login(s.Host, s.Port, user, password);
+        } catch (const NimboraException &e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_EQ(ok, c.LogsIn);
+        if (ok)
+            EXPECT_TRUE(client.GetTOC_QuerySelectGUI(QStringLiteral("Jupiter")));
+    }
+    // Outside loopback the client speaks only https.
+    for (const char *h : {"localhost", "127.0.0.1", "::1"})
+        EXPECT_TRUE(NbIsLoopbackHost(QString::fromLatin1(h))) << h;
+    for (const char *h : {"nimbora.example.org", "10.1.2.3", "192.168.0.7"})
+        EXPECT_FALSE(NbIsLoopbackHost(QString::fromLatin1(h))) << h;
+    p->terminate();
+    p->waitForFinished(5000);
+}
+
+} // namespace

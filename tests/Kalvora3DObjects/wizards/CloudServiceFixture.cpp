@@ -1,0 +1,250 @@
+#include "CloudServiceFixture.h"
+
+#include "WellsFixture.h"
+#include "kvTestServers.h"
+
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace cloudtest {
+
+namespace {
+
+QTemporaryDir &CloudTestDir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+QString &CloudCatalogueName()
+{
+    static QString name;
+    return name;
+}
+
+QStringList CloudDbArgs(const QString &ACatalogue)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    return {QStringLiteral("--db-host"), pg.Host,    QStringLiteral("--db-port"), QString::number(pg.Port),
+            QStringLiteral("--db-name"), ACatalogue, QStringLiteral("--db-user"), pg.User};
+}
+
+QString CloudWriteEntry(const QString &AName, const QJsonObject &AEntry)
+{
+    const QString file = CloudTestDir().filePath(AName);
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QJsonDocument(AEntry).toJson());
+    return file;
+}
+
+struct TCloudRunning
+{
+    Service S;
+    std::unique_ptr<QProcess> Process;
+    ~TCloudRunning()
+    {
+        if (Process) {
+            Process->terminate();
+            if (!Process->waitForFinished(5000))
+                Process->kill();
+            Process->waitForFinished(2000);
+        }
+    }
+};
+
+Service CloudStart(const Service &ABase, const QStringList &AExtra, std::unique_ptr<QProcess> &AProcess)
+{
+    Service s = ABase;
+    s.Ok = false;
+    const QString portFile =
+        CloudTestDir().filePath(QStringLiteral("port-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    s.StderrFile = portFile + QStringLiteral(".log");
+    AProcess = std::make_unique<QProcess>();
+    AProcess->setProgram(programPath());
+    AProcess->setArguments(QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--port-file"), portFile}
+                           + CloudDbArgs(s.Catalogue) + AExtra);
+    AProcess->setStandardErrorFile(s.StderrFile);
+    AProcess->start();
+    if (!AProcess->waitForStarted(10000)) {
+        s.Error = QStringLiteral("kvnimbora does not start: ") + AProcess->errorString();
+        return s;
+    }
+    for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+        if (AProcess->waitForFinished(50))
+            break; // it ended without listening
+    QFile pf(portFile);
+    if (!pf.open(QIODevice::ReadOnly)) {
+        QFile log(s.StderrFile);
+        s.Error = QStringLiteral("kvnimbora did not listen: ")
+                  + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString());
+        return s;
+    }
+    s.Port = pf.readAll().toInt();
+    s.Ok = s.Port > 0;
+    return s;
+}
+
+void CloudInit(TCloudRunning &run)
+{
+    {
+        Service &s = run.S;
+        if (!QFile::exists(programPath())) {
+            s.Error = QStringLiteral("kvnimbora is not built (Qt HTTP Server missing)");
+            return;
+        }
+        const kvtest::DbServer &pg = kvtest::postgresServer();
+        if (!pg.Ok) {
+            s.Error = QStringLiteral("PostgreSQL: ") + pg.Error;
+            return;
+        }
+        QString err;
+        s.Catalogue = kvtest::createPostgresDatabase(QStringLiteral("nbcat"), &err);
+        CloudCatalogueName() = s.Catalogue;
+        const QString jupiter = kvtest::createPostgresDatabase(QStringLiteral("nbjupiter"), &err);
+        if (s.Catalogue.isEmpty() || jupiter.isEmpty()) {
+            s.Error = QStringLiteral("no database: ") + err;
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_load"));
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setDatabaseName(jupiter);
+            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::PostgreSQL, &err)) {
+                s.Error = QStringLiteral("the fixture does not load: ") + err + db.lastError().text();
+                return;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_load"));
+        {
+            s.WellsFile = CloudTestDir().filePath(QStringLiteral("jupiter.sqlite"));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_sqlite"));
+            db.setDatabaseName(s.WellsFile);
+            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::SQLite, &err)) {
+                s.Error = QStringLiteral("the SQLite fixture does not load: ") + err;
+                return;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_sqlite"));
+        // A 41 x 31 grid over part of the scene, with a blank node.
+        s.GridFile = CloudTestDir().filePath(QStringLiteral("terrain.grd"));
+        {
+            QFile f(s.GridFile);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+                s.Error = QStringLiteral("cannot write the grid");
+                return;
+            }
+            QByteArray text = "DSAA\n41 31\n502000 522000\n6095000 6110000\n";
+            QByteArray values;
+            double zmin = 1e300, zmax = -1e300;
+            for (int j = 0; j < 31; ++j) {
+                for (int i = 0; i < 41; ++i) {
+                    const double z = (i == 7 && j == 15) ? 1.70141e38 : 10 + i * 0.5 + j * 0.25;
+                    if (z < 1e38) {
+                        zmin = std::min(zmin, z);
+                        zmax = std::max(zmax, z);
+                    }
+                    values += QByteArray::number(z, 'g', 10) + (i == 40 ? "\n" : " ");
+                }
+            }
+            text += QByteArray::number(zmin) + " " + QByteArray::number(zmax) + "\n" + values;
+            f.write(text);
+        }
+        QString out;
+        if (runAdmin({QStringLiteral("add-user"), QStringLiteral("KvPublic")}, QString(), &out) != 0
+            || runAdmin({QStringLiteral("add-user"), QStringLiteral("alice")}, QStringLiteral("s3cret-Pw"), &out)
+                   != 0) {
+            s.Error = QStringLiteral("users: ") + out;
+            return;
+        }
+        const QJsonObject wells{{"DataType", "Jupiter"},
+                                {"DataName", "Jupiter test"},
+                                {"DataVersion", 1},
+                                {"Description", "Boreholes"},
+                                {"SrcDriverName", "Firebird"},
+                                {"SrcHostName", pg.Host},
+                                {"SrcPort", pg.Port},
+                                {"SrcDatabase", jupiter},
+                                {"SrcUserName", pg.User},
+                                {"EPSG", 25832},
+                                {"MinX", 500000},
+                                {"MaxX", 520000},
+                                {"MinY", 6100000},
+                                {"MaxY", 6120000}};
+        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("wells.json"), wells)}, {}, &out)
+            != 0) {
+            s.Error = QStringLiteral("add-source: ") + out;
+            return;
+        }
+        const QJsonObject grid{{"DataType", "Grid2D"},
+                               {"DataName", "Terrain"},
+                               {"DataVersion", 1},
+                               {"Description", "Terrain model"},
+                               {"EPSG", 25832}};
+        if (runAdmin({QStringLiteral("add-grid"), CloudWriteEntry(QStringLiteral("grid.json"), grid), s.GridFile}, {},
+                     &out)
+            != 0) {
+            s.Error = QStringLiteral("add-grid: ") + out;
+            return;
+        }
+        run.S = CloudStart(s, {}, run.Process);
+    }
+}
+
+TCloudRunning &CloudShared()
+{
+    static TCloudRunning r;
+    static const bool started = (CloudInit(r), true);
+    (void)started;
+    return r;
+}
+
+} // namespace
+
+QString programPath()
+{
+    return QDir(kvtest::binDir()).filePath(QStringLiteral("kvnimbora"));
+}
+
+int runAdmin(const QStringList &AArgs, const QString &AStdin, QString *AOutput)
+{
+    QProcess p;
+    p.setProgram(programPath());
+    p.setArguments(AArgs + CloudDbArgs(CloudCatalogueName()));
+    p.start();
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.write(AStdin.toUtf8() + "\n");
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (AOutput)
+        *AOutput = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+const Service &service()
+{
+    return CloudShared().S;
+}
+
+Service startInstance(const QStringList &AExtraArgs, std::unique_ptr<QProcess> &AProcess)
+{
+    return CloudStart(CloudShared().S, AExtraArgs, AProcess);
+}
+
+} // namespace cloudtest

@@ -1,0 +1,37 @@
+#pragma once
+// Our cloud data service (kvnimbora) for tests: a private PostgreSQL on
+// loopback (the shared test server) holds the catalogue and the borehole
+// fixture; the service is started on a free loopback port and stopped when
+// the test executable ends. A small Surfer grid is served beside the wells.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace cloudtest {
+
+struct Service
+{
+    bool Ok = false;
+    QString Error;
+    QString Host = QStringLiteral("127.0.0.1");
+    int Port = 0;
+    QString GridFile;   // the served grid as a local file
+    QString WellsFile;  // the borehole fixture in SQLite
+    QString Catalogue;  // catalogue database name
+    QString StderrFile; // what the service wrote
+};
+
+// The service shared by the tests of the executable (started on first use).
+const Service &service();
+// Another instance on the same catalogue with extra arguments ("--session-
+// timeout 1", "--cert ..."); Ok false with the reason when it does not start.
+// The caller stops it (QProcess in AProcess).
+Service startInstance(const QStringList &AExtraArgs, std::unique_ptr<QProcess> &AProcess);
+// Runs an administration command of the program (password on stdin); its
+// exit code, with stderr in *AOutput.
+int runAdmin(const QStringList &AArgs, const QString &AStdin = {}, QString *AOutput = nullptr);
+QString programPath();
+
+} // namespace cloudtest
