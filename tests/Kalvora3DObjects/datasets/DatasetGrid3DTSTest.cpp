@@ -254,11 +254,17 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         TekKvSourceType type;
         TekKvSourceSubType sub;
         bool grid3D;
+        // The end of the message; empty: grids of that kind cannot be downloaded.
+        const char *ending;
     } cases[] = {
-        {"web service", TekKvSourceType::stWebService, TekKvSourceSubType::sstWebServiceEkor, false},
-        {"cloud file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD, false},
-        {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false},
-        {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true},
+        {"web service", TekKvSourceType::stWebService, TekKvSourceSubType::sstWebServiceEkor, false,
+         "Error: The source Remote is no web-service source"},
+        // A cloud grid needs a source of the cloud service (a file source of that type is none).
+        {"cloud file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD, false,
+         "Error: The source Remote is no cloud source"},
+        {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false,
+         "Error: Grids of the portal are read through the portal's grid list"},
+        {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,10 +295,9 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Error reading dataset: Terrain, Source: ")))
             << answers.Texts[0].toStdString();
         // A web-service grid needs a source of the web service (a file source of that type is none).
-        const QString ending = c.type == TekKvSourceType::stWebService
-                                   ? QStringLiteral("Error: The source Remote is no web-service source")
-                                   : QStringLiteral("Error: Grids of ") + typeText
-                                         + QStringLiteral(" sources cannot be downloaded in this version");
+        const QString ending = *c.ending ? QString::fromLatin1(c.ending)
+                                         : QStringLiteral("Error: Grids of ") + typeText
+                                               + QStringLiteral(" sources cannot be downloaded in this version");
         EXPECT_TRUE(answers.Texts[0].endsWith(ending)) << answers.Texts[0].toStdString();
         SetKalvoraSourceManager(nullptr);
     }
