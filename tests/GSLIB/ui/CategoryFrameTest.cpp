@@ -109,7 +109,7 @@ TEST_F(CategoryFrame, OrderedListButtonsEditTheSelectedCategory)
     EXPECT_FALSE(FFrame.SelectFrame->bSave->isVisibleTo(&FFrame));
     EXPECT_FALSE(FFrame.SelectFrame->bClear->isVisibleTo(&FFrame));
     ASSERT_TRUE(FFrame.NewCategory("Mixed"));
-    const auto pick = [this](QListWidget *AList, const QStringList &AItems) {
+    const auto pick = [](QListWidget *AList, const QStringList &AItems) {
         for (int i = 0; i < AList->count(); ++i)
             AList->item(i)->setSelected(AItems.contains(AList->item(i)->text()));
     };
