@@ -13,6 +13,7 @@
 #include "kvDatasetManager.h"
 #include "kvETYPEModel.h"
 #include "kvETYPEWizard.h"
+#include "ekFrameSelectOrderedList.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
@@ -49,6 +50,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -528,10 +530,10 @@ TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
         ASSERT_FALSE(wiz->GoNext()) << "two grids are needed";
-        auto *available = w->findChild<QListWidget *>("lbAvailable");
+        QListWidget *available = w->SelectFrame->lbInput;
         for (int i = 0; i < available->count(); ++i)
             available->item(i)->setSelected(available->item(i)->text().startsWith("R_"));
-        w->findChild<QPushButton *>("bAdd")->click();
+        w->SelectFrame->bAdd->click();
         ASSERT_TRUE(wiz->GoNext());
         w->findChild<QCheckBox *>("cbMean")->setChecked(true);
         w->findChild<QCheckBox *>("cbSTD")->setChecked(true);
@@ -662,6 +664,62 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
                     if (x + y + z > 1)
                         EXPECT_NEAR(r.GetValue(x, y, z), 0.5, 1e-12) << x << " " << y << " " << z;
     }
+}
+
+// The manual transfer function wizard's chart: the transfer functions are
+// sampled up to the grid's maximum, the axis fields set the chart's ranges
+// and "Save Chart..." writes the chart in the kind of the chosen filter.
+TEST_F(SimulationWizard, TransferFunctionChartAxesAndSaveChart)
+{
+    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    ASSERT_NE(manual, nullptr);
+    const QString png = tmp.path() + "/tf-chart.png";
+    bool seen = false, dialogSeen = false;
+    double lastX = 0, xUpper = 0, yUpper = 0, logUpper = 0;
+    QCPAxis::ScaleType logScale = QCPAxis::stLinear;
+    OnNextModal<TfrmTRANSWizardView>([&](TfrmTRANSWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("eName")->setText("Clay");
+        w->findChild<QDoubleSpinBox *>("seMean")->setValue(8);
+        w->findChild<QDoubleSpinBox *>("seSTD")->setValue(3);
+        w->findChild<QPushButton *>("bAddCategorie")->click();
+        auto *chart = w->findChild<TqmCustomChart *>("cGrid");
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->graphCount(), 1);
+        lastX = chart->graph(0)->data()->at(chart->graph(0)->dataCount() - 1)->key;
+        w->findChild<QDoubleSpinBox *>("seXMax")->setValue(20);
+        w->findChild<QDoubleSpinBox *>("seYMax")->setValue(50);
+        xUpper = chart->BottomAxis()->range().upper;
+        yUpper = chart->LeftAxis()->range().upper;
+        w->findChild<QCheckBox *>("cbXLog")->setChecked(true);
+        logScale = chart->BottomAxis()->scaleType();
+        logUpper = chart->BottomAxis()->range().upper;
+        OnNextModal<QFileDialog>([&](QFileDialog *d) {
+            dialogSeen = d->windowTitle() == "Save current grid to image file";
+            d->selectNameFilter("PNG File (*.png)");
+            d->setDirectory(QFileInfo(png).absolutePath());
+            d->selectFile(QFileInfo(png).fileName());
+            if (auto *edit = d->findChild<QLineEdit *>("fileNameEdit"))
+                edit->setText(QFileInfo(png).fileName());
+            static_cast<QDialog *>(d)->accept();
+        });
+        w->findChild<QPushButton *>("bSave")->click();
+        wiz->CancelButton()->click();
+    });
+    manual->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_NEAR(lastX, 17, 1e-9) << "sampled up to the grid's maximum";
+    EXPECT_DOUBLE_EQ(xUpper, 20);
+    EXPECT_DOUBLE_EQ(yUpper, 50);
+    EXPECT_EQ(logScale, QCPAxis::stLogarithmic);
+    EXPECT_DOUBLE_EQ(logUpper, 20);
+    EXPECT_TRUE(dialogSeen);
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4).startsWith("\x89PNG"));
 }
 
 namespace {

@@ -22,14 +22,6 @@ void CategoryInfo(const QString &AText)
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
-QStringList CategorySelectedTexts(const QListWidget *AList)
-{
-    QStringList l;
-    for (const QListWidgetItem *i : AList->selectedItems())
-        l << i->text();
-    return l;
-}
-
 } // namespace
 
 TFrameSelectCategory::TFrameSelectCategory(QWidget *AParent) : QWidget(AParent)
@@ -61,32 +53,18 @@ TFrameSelectCategory::TFrameSelectCategory(QWidget *AParent) : QWidget(AParent)
     row2->addStretch();
     lay->addLayout(row2);
     auto *grp = new QGroupBox("Selected Category", this);
-    auto *gl = new QHBoxLayout(grp);
-    lbAvailable = new QListWidget(grp);
-    lbAvailable->setObjectName("lbAvailable");
-    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbChosen = new QListWidget(grp);
-    lbChosen->setObjectName("lbChosen");
-    lbChosen->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto *mid = new QVBoxLayout;
-    auto *bAdd = new QPushButton(">", grp);
-    bAdd->setObjectName("bAddEntries");
-    auto *bRemove = new QPushButton("<", grp);
-    bRemove->setObjectName("bRemoveEntries");
-    mid->addWidget(bAdd);
-    mid->addWidget(bRemove);
-    mid->addStretch();
-    gl->addWidget(lbAvailable);
-    gl->addLayout(mid);
-    gl->addWidget(lbChosen);
+    auto *gl = new QVBoxLayout(grp);
+    SelectFrame = new TFrameSelectOrderedList(grp);
+    SelectFrame->bImport->setVisible(false);
+    SelectFrame->bSave->setVisible(false);
+    SelectFrame->bClear->setVisible(false);
+    gl->addWidget(SelectFrame);
     lay->addWidget(grp, 1);
 
     connect(bNew, &QPushButton::clicked, this, [this] { NewCategory(eName->text()); });
     connect(bDelete, &QPushButton::clicked, this, [this] { DeleteCategory(); });
     connect(bClear, &QPushButton::clicked, this, [this] { ClearAll(); });
     connect(cbCategories, &QComboBox::activated, this, [this](int AIndex) { SelectCategory(AIndex); });
-    connect(bAdd, &QPushButton::clicked, this, [this] { AddSelected(CategorySelectedTexts(lbAvailable)); });
-    connect(bRemove, &QPushButton::clicked, this, [this] { RemoveSelected(CategorySelectedTexts(lbChosen)); });
     connect(bSave, &QPushButton::clicked, this, [this] {
         const QString f =
             QFileDialog::getSaveFileName(this, "Save current groupping parameters", QString(), "Text file (*.txt)");
@@ -108,6 +86,14 @@ int TFrameSelectCategory::Selected() const
     return cbCategories->currentIndex();
 }
 
+void TFrameSelectCategory::InitSelectFrame(const QStringList &AAvailable)
+{
+    TOrderedItems items;
+    items.Names = AAvailable;
+    items.Objects.assign(size_t(AAvailable.size()), nullptr);
+    SelectFrame->Initialize(&items, 1, this, FSortMode, true);
+}
+
 void TFrameSelectCategory::Initialize(const QStringList &AInputList, int AMinValidateNo, bool ASortMode)
 {
     FInputList = AInputList;
@@ -115,26 +101,20 @@ void TFrameSelectCategory::Initialize(const QStringList &AInputList, int AMinVal
     FSortMode = ASortMode;
     cbCategories->clear();
     FCategories.clear();
-    lbChosen->clear();
-    lbAvailable->clear();
-    lbAvailable->addItems(FInputList);
-    lbAvailable->sortItems();
+    InitSelectFrame(FInputList);
 }
 
 QStringList TFrameSelectCategory::AvailableEntries() const
 {
     QStringList l;
-    for (int i = 0; i < lbAvailable->count(); ++i)
-        l << lbAvailable->item(i)->text();
+    for (int i = 0; i < SelectFrame->lbInput->count(); ++i)
+        l << SelectFrame->lbInput->item(i)->text();
     return l;
 }
 
 QStringList TFrameSelectCategory::ChosenEntries() const
 {
-    QStringList l;
-    for (int i = 0; i < lbChosen->count(); ++i)
-        l << lbChosen->item(i)->text();
-    return l;
+    return SelectFrame->OutputItems();
 }
 
 void TFrameSelectCategory::ShowSelected()
@@ -145,28 +125,25 @@ void TFrameSelectCategory::ShowSelected()
         if (c != sel)
             for (const QString &e : FCategories[size_t(c)]->FList)
                 available.removeAll(e);
-    lbAvailable->clear();
-    lbAvailable->addItems(available);
-    lbAvailable->sortItems();
-    lbChosen->clear();
+    InitSelectFrame(available);
     if (sel < 0)
         return;
-    // Entries no longer available drop out of the category.
-    QStringList kept;
-    for (const QString &e : FCategories[size_t(sel)]->FList)
-        if (available.contains(e) && !kept.contains(e))
-            kept << e;
-    for (const QString &e : kept) {
-        delete lbAvailable->findItems(e, Qt::MatchExactly).value(0);
-        lbChosen->addItem(e);
-    }
-    FCategories[size_t(sel)]->FList = kept;
+    // The moves tell Update, so entries no longer available drop out of the
+    // category.
+    const QStringList entries = FCategories[size_t(sel)]->FList;
+    FCategories[size_t(sel)]->FList.clear();
+    SelectFrame->AddSelected(entries);
 }
 
-void TFrameSelectCategory::UpdateFromChosen()
+void TFrameSelectCategory::Update(const QStringList &AOutputItems)
 {
+    if (FCategories.empty()) {
+        ClearAll();
+        CategoryInfo("Please create a category!");
+        return;
+    }
     if (Selected() >= 0)
-        FCategories[size_t(Selected())]->FList = ChosenEntries();
+        FCategories[size_t(Selected())]->FList = AOutputItems;
 }
 
 void TFrameSelectCategory::SelectCategory(int AIndex)
@@ -209,28 +186,15 @@ void TFrameSelectCategory::ClearAll()
 
 void TFrameSelectCategory::AddSelected(const QStringList &AEntries)
 {
-    if (FCategories.empty()) {
-        ClearAll();
-        CategoryInfo("Please create a category!");
-        return;
-    }
-    for (const QString &e : AEntries)
-        if (QListWidgetItem *i = lbAvailable->findItems(e, Qt::MatchExactly).value(0)) {
-            delete i;
-            lbChosen->addItem(e);
-        }
-    UpdateFromChosen();
+    SelectFrame->AddSelected(AEntries);
 }
 
 void TFrameSelectCategory::RemoveSelected(const QStringList &AEntries)
 {
-    for (const QString &e : AEntries)
-        if (QListWidgetItem *i = lbChosen->findItems(e, Qt::MatchExactly).value(0)) {
-            delete i;
-            lbAvailable->addItem(e);
-        }
-    lbAvailable->sortItems();
-    UpdateFromChosen();
+    QListWidget *chosen = SelectFrame->lbOutput;
+    for (int i = 0; i < chosen->count(); ++i)
+        chosen->item(i)->setSelected(AEntries.contains(chosen->item(i)->text()));
+    SelectFrame->RemoveClick();
 }
 
 bool TFrameSelectCategory::Validate()
@@ -239,7 +203,7 @@ bool TFrameSelectCategory::Validate()
         return false;
     for (int c = 0; c < int(FCategories.size()); ++c) {
         SelectCategory(c);
-        if (lbChosen->count() < 1)
+        if (!SelectFrame->Validate())
             return false;
     }
     return true;

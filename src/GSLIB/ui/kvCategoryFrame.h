@@ -3,6 +3,8 @@
 // borehole wizards "value:code:text" of a wells object's lithology symbols)
 // into named categories, an entry in at most one category; saves and loads
 // the grouping as a text file and gives one formatted line per category.
+#include "ekFrameSelectOrderedList.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -11,7 +13,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 
 class TCategory
 {
@@ -21,7 +22,7 @@ public:
     QStringList FList; // the entries, in order
 };
 
-class TFrameSelectCategory : public QWidget
+class TFrameSelectCategory : public QWidget, public ISelectOrderObserver
 {
     Q_OBJECT
 public:
@@ -50,10 +51,14 @@ public:
     void LoadFromFile(const QString &AFileName);
     QStringList AvailableEntries() const;
     QStringList ChosenEntries() const;
+    // The ordered-list frame tells its chosen list here.
+    void Update(const QStringList &AOutputItems) override;
+    // The embedded ordered-list frame that picks the selected category's entries.
+    TFrameSelectOrderedList *SelectFrame = nullptr;
 
 private:
     void ShowSelected();
-    void UpdateFromChosen();
+    void InitSelectFrame(const QStringList &AAvailable);
     int Selected() const;
 
     QStringList FInputList;
@@ -62,5 +67,4 @@ private:
     std::vector<std::unique_ptr<TCategory>> FCategories;
     QLineEdit *eName;
     QComboBox *cbCategories;
-    QListWidget *lbAvailable, *lbChosen;
 };

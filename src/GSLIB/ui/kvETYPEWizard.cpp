@@ -1,5 +1,7 @@
 #include "kvETYPEWizard.h"
 
+#include "ekFrameSelectOrderedList.h"
+
 #include "kvErrors.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
@@ -29,22 +31,6 @@
 
 #include <algorithm>
 
-namespace {
-
-TekKvGrid3D *ETypeGridOf(const QListWidgetItem *AItem)
-{
-    return static_cast<TekKvGrid3D *>(AItem->data(Qt::UserRole).value<void *>());
-}
-
-QListWidgetItem *ETypeGridItem(TekKvGrid3D *AGrid)
-{
-    auto *item = new QListWidgetItem(AGrid->DisplayName());
-    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(AGrid)));
-    return item;
-}
-
-} // namespace
-
 TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExecute, TEmptyCallBack AOnCancel)
     : QDialog(AOwner),
       FID(NewViewKey()),
@@ -67,59 +53,21 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
 
     // Grid selection: available and chosen lists, in order.
     auto *sel = new QWidget;
-    auto *sl = new QHBoxLayout(sel);
-    lbAvailable = new QListWidget(sel);
-    lbAvailable->setObjectName("lbAvailable");
-    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbSelected = new QListWidget(sel);
-    lbSelected->setObjectName("lbSelected");
-    auto *mid = new QVBoxLayout;
-    auto *bAdd = new QPushButton("Add >", sel);
-    auto *bAddAll = new QPushButton("Add All >>", sel);
-    auto *bRemove = new QPushButton("< Remove", sel);
-    auto *bUp = new QPushButton("Up", sel);
-    auto *bDown = new QPushButton("Down", sel);
-    bAdd->setObjectName("bAdd");
-    bAddAll->setObjectName("bAddAll");
-    for (QPushButton *b : {bAdd, bAddAll, bRemove, bUp, bDown})
-        mid->addWidget(b);
-    mid->addStretch();
-    sl->addWidget(lbAvailable);
-    sl->addLayout(mid);
-    sl->addWidget(lbSelected);
-    auto move = [](QListWidget *AFrom, QListWidget *ATo, bool AAll) {
-        for (int i = 0; i < AFrom->count();)
-            if (AAll || AFrom->item(i)->isSelected())
-                ATo->addItem(AFrom->takeItem(i));
-            else
-                ++i;
-    };
-    connect(bAdd, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbSelected, false); });
-    connect(bAddAll, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbSelected, true); });
-    connect(bRemove, &QPushButton::clicked, this, [=, this] {
-        move(lbSelected, lbAvailable, false);
-        lbAvailable->sortItems();
-    });
-    auto shift = [this](int ADelta) {
-        const int r = lbSelected->currentRow();
-        const int t = r + ADelta;
-        if (r < 0 || t < 0 || t >= lbSelected->count())
-            return;
-        QListWidgetItem *item = lbSelected->takeItem(r);
-        lbSelected->insertItem(t, item);
-        lbSelected->setCurrentRow(t);
-    };
-    connect(bUp, &QPushButton::clicked, this, [=] { shift(-1); });
-    connect(bDown, &QPushButton::clicked, this, [=] { shift(1); });
+    auto *sl = new QVBoxLayout(sel);
+    SelectFrame = new TFrameSelectOrderedList(sel);
+    sl->addWidget(SelectFrame);
+    TOrderedItems available;
     std::vector<TekKvGrid3D *> grids = TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>();
-    for (auto it = grids.rbegin(); it != grids.rend(); ++it)
-        lbAvailable->addItem(ETypeGridItem(*it));
-    lbAvailable->sortItems();
+    for (auto it = grids.rbegin(); it != grids.rend(); ++it) {
+        available.Names << (*it)->DisplayName();
+        available.Objects.push_back(*it);
+    }
+    SelectFrame->Initialize(&available, 2, nullptr, true, true);
     const int selPage = FWizard->AddPage(sel, "Grids Selection",
                                          "Select at least two grids with same dimensions in the Available Grids and "
                                          "Add them into Selected Grids to perform the E-Types computation");
     FWizard->Events(selPage).Next = [this] {
-        if (lbSelected->count() >= 2)
+        if (SelectFrame->Validate())
             return true;
         AskUser("Please add at least two grids.", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return false;
@@ -242,7 +190,7 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
                      "You are done and ready to start the E-Types computation. Note that some computations may take "
                      "a long time to finish.");
     connect(FWizard, &TekWizardControl::FinishClicked, this, [this] {
-        if (lbSelected->count() < 2 || !FOnExecuteCalculation)
+        if (!SelectFrame->Validate() || !FOnExecuteCalculation)
             return;
         try {
             FOnExecuteCalculation(Options(), ChosenGrids(), deOutputDir->text(), leGridNamePrefix->text(),
@@ -289,8 +237,10 @@ void TfrmETYPEWizardView::UpdateEnabled()
 std::vector<TekKvGrid3D *> TfrmETYPEWizardView::ChosenGrids() const
 {
     std::vector<TekKvGrid3D *> grids;
-    for (int i = 0; i < lbSelected->count(); ++i)
-        grids.push_back(ETypeGridOf(lbSelected->item(i)));
+    TOrderedItems chosen;
+    if (SelectFrame->GetOutputList(chosen))
+        for (void *o : chosen.Objects)
+            grids.push_back(static_cast<TekKvGrid3D *>(o));
     return grids;
 }
 

@@ -20,6 +20,8 @@ class TekWizardControl;
 using TOnExecuteEType = std::function<void(const TETypeOptions &, const std::vector<TekKvGrid3D *> &, const QString &,
                                            const QString &, const QString &)>;
 
+class TFrameSelectOrderedList;
+
 class TfrmETYPEWizardView : public QDialog
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     // The chosen grids, in order.
     std::vector<TekKvGrid3D *> ChosenGrids() const;
     TETypeOptions Options() const;
+    // The ordered choice of the grids.
+    TFrameSelectOrderedList *SelectFrame = nullptr;
 
 private:
     void UpdateEnabled();
@@ -42,7 +46,6 @@ private:
     TOnExecuteEType FOnExecuteCalculation;
     TEmptyCallBack FOnCancelCalculation;
     TekWizardControl *FWizard;
-    QListWidget *lbAvailable, *lbSelected;
     QCheckBox *cbMean, *cbSTD, *cbVariance, *cbSkewness, *cbOver, *cbBelow, *cbBetween, *cbMode, *cbProbability,
         *cbPercentile, *cbNormAbove, *cbNormBelow, *cbNormBetween;
     QDoubleSpinBox *seAbove, *seBelow, *seLowest, *seHighest, *sePercentage;

@@ -1,10 +1,16 @@
 #include "kvSimFrames.h"
 
 #include "kvGrid3D.h"
+#include "kvErrors.h"
 #include "kvKalvoraManager.h"
+#include "kvLog.h"
+#include "kvUserQuestion.h"
 #include "kvObject.h"
+#include "kvVariogramChart.h"
+#include "qmCustomChart.h"
 #include "qmGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -18,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -208,4 +215,136 @@ void AppendSimOutput(QPlainTextEdit *AMemo, const QString &AText)
     AMemo->appendPlainText(AText);
     AMemo->verticalScrollBar()->setValue(AMemo->verticalScrollBar()->maximum());
     AMemo->repaint();
+}
+
+// ---------------------------------------------------------------- chart frame
+
+TFrameGridChart::TFrameGridChart(QWidget *AParent) : QWidget(AParent)
+{
+    setObjectName("FrameGridChart");
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    cGrid = NewVariogramChart(this, "cGrid");
+    cGrid->LeftAxis()->setLabel("Percent");
+    cGrid->BottomAxis()->setLabel("Resistivity");
+    lay->addWidget(cGrid, 1);
+    auto *row = new QHBoxLayout;
+    auto *grpX = new QGroupBox("X-Axis Settings", this);
+    auto *xl = new QFormLayout(grpX);
+    seXMin = SimFrameDouble(grpX, "seXMin", 0);
+    seXMax = SimFrameDouble(grpX, "seXMax", 1000);
+    cbXLog = new QCheckBox("Log", grpX);
+    cbXLog->setObjectName("cbXLog");
+    xl->addRow("Min:", seXMin);
+    xl->addRow("Max:", seXMax);
+    xl->addRow(cbXLog);
+    auto *grpY = new QGroupBox("Y-Axis Settings", this);
+    auto *yl = new QFormLayout(grpY);
+    seYMin = SimFrameDouble(grpY, "seYMin", 0);
+    seYMax = SimFrameDouble(grpY, "seYMax", 100);
+    yl->addRow("Min:", seYMin);
+    yl->addRow("Max:", seYMax);
+    bSave = new QPushButton("Save Chart...", this);
+    bSave->setObjectName("bSave");
+    row->addWidget(grpX);
+    row->addWidget(grpY);
+    row->addStretch();
+    row->addWidget(bSave, 0, Qt::AlignBottom);
+    lay->addLayout(row);
+    const auto xChanged = [this] {
+        ApplyXRange();
+        cGrid->replot();
+    };
+    const auto yChanged = [this] {
+        ApplyYRange();
+        cGrid->replot();
+    };
+    connect(seXMin, &QDoubleSpinBox::valueChanged, this, xChanged);
+    connect(seXMax, &QDoubleSpinBox::valueChanged, this, xChanged);
+    connect(seYMin, &QDoubleSpinBox::valueChanged, this, yChanged);
+    connect(seYMax, &QDoubleSpinBox::valueChanged, this, yChanged);
+    connect(cbXLog, &QCheckBox::toggled, this, [this](bool AOn) {
+        const QSignalBlocker block(seXMin);
+        seXMin->setValue(0);
+        if (AOn)
+            cGrid->BottomAxis()->setRange(std::max(seXMax->value() / 1000, 1e-6), std::max(seXMax->value(), 1e-3));
+        TqmCustomChart::SetAxisLogarithmic(cGrid->BottomAxis(), AOn);
+        ApplyXRange();
+        cGrid->replot();
+    });
+    connect(bSave, &QPushButton::clicked, this, [this] { SaveClick(); });
+}
+
+void TFrameGridChart::Initialize()
+{
+    ClearAll();
+}
+
+void TFrameGridChart::ClearAll()
+{
+    cGrid->clearPlottables();
+    cGrid->legend->setVisible(true);
+    cGrid->SetColorSceme(TqmChartColorSceme::ccsWhite);
+    cGrid->LeftAxis()->setLabel("Percent");
+    cGrid->BottomAxis()->setLabel("Values");
+}
+
+void TFrameGridChart::ApplyXRange()
+{
+    // A logarithmic axis starts at 0 in the field; the axis itself cannot
+    // show 0, so it keeps the smallest positive extent of the data there.
+    if (cbXLog->isChecked()) {
+        const double lo = cGrid->BottomAxis()->range().lower > 0 ? cGrid->BottomAxis()->range().lower : 0.1;
+        cGrid->BottomAxis()->setRange(std::min(lo, seXMax->value() / 10), seXMax->value());
+    } else
+        cGrid->BottomAxis()->setRange(seXMin->value(), seXMax->value());
+}
+
+void TFrameGridChart::ApplyYRange()
+{
+    cGrid->LeftAxis()->setRange(seYMin->value(), seYMax->value());
+}
+
+void TFrameGridChart::Update()
+{
+    ApplyXRange();
+    ApplyYRange();
+    cGrid->replot();
+}
+
+void TFrameGridChart::SaveChart(const QString &AFileName, const QString &AFilter)
+{
+    const int w = cGrid->width(), h = cGrid->height();
+    if (AFilter.startsWith("GIF"))
+        cGrid->SaveChartToFileGIF(AFileName, w, h);
+    else if (AFilter.startsWith("Bitmap"))
+        cGrid->SaveChartToFileBMP(AFileName, w, h);
+    else if (AFilter.startsWith("PCW"))
+        cGrid->SaveChartToFilePCX(AFileName, w, h);
+    else if (AFilter.startsWith("PNG"))
+        cGrid->SaveChartToFilePNG(AFileName, w, h);
+    else
+        cGrid->SaveChartToFileJPG(AFileName, w, h, 100);
+}
+
+void TFrameGridChart::SaveClick()
+{
+    const QString filters = "JPEG File (*.jpg);;GIF File (*.gif);;Bitmap (*.bmp);;PCW File (*.pcw);;PNG File (*.png)";
+    QString chosen = "JPEG File (*.jpg)";
+    QFileDialog dlg(this, "Save current grid to image file", QDir::currentPath(), filters);
+    dlg.setObjectName("dlgSaveChart");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix("jpg");
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.selectNameFilter(chosen);
+    connect(&dlg, &QFileDialog::filterSelected, &dlg,
+            [&dlg](const QString &AFilter) { dlg.setDefaultSuffix(AFilter.section("*.", 1).section(')', 0, 0)); });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    try {
+        SaveChart(dlg.selectedFiles().first(), dlg.selectedNameFilter());
+    } catch (const kv::EKvError &e) {
+        WriteLog(QString("Save Chart could not write the image: %1").arg(e.Message()));
+        AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
 }

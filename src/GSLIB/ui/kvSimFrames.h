@@ -1,19 +1,23 @@
 #pragma once
 // Frames the simulation wizards share: the geometry of a new regular 3D grid
-// (with a copy from an existing grid) and the destination of the result grids
-// (folder, name prefix, group node).
+// (with a copy from an existing grid), the destination of the result grids
+// (folder, name prefix, group node) and a chart with its axis ranges and
+// "Save Chart...".
 #include <QWidget>
 
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QString;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class TekKvGrid3D;
 class TekKvObject;
+class TqmCustomChart;
 
 class TFrameGridSettings : public QWidget
 {
@@ -45,6 +49,30 @@ public:
     QString GroupName() const;
     QLineEdit *deOutputDir, *leGridNamePrefix;
     QComboBox *cbGroupNode;
+};
+
+class TFrameGridChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrameGridChart(QWidget *AParent = nullptr);
+    void Initialize();
+    // Removes every series and sets the axis titles "Percent" and "Values".
+    void ClearAll();
+    // Applies the X range, then the Y range, and redraws.
+    void Update();
+    // Writes the chart at its panel's size; the image kind follows the
+    // filter ("JPEG File", "GIF File", "Bitmap", "PCW File", "PNG File").
+    void SaveChart(const QString &AFileName, const QString &AFilter);
+    TqmCustomChart *cGrid;
+    QDoubleSpinBox *seXMin, *seXMax, *seYMin, *seYMax;
+    QCheckBox *cbXLog;
+    QPushButton *bSave;
+
+private:
+    void ApplyXRange();
+    void ApplyYRange();
+    void SaveClick();
 };
 
 // The plain group objects of the scene (not "Layers", "Regions" or "Lights"),

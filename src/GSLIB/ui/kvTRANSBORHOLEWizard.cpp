@@ -101,8 +101,10 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
 
     auto *plot = new QWidget;
     auto *pl = new QVBoxLayout(plot);
-    cGrid = NewVariogramChart(plot, "cGrid");
-    pl->addWidget(cGrid, 1);
+    FChartFrame = new TFrameGridChart(plot);
+    FChartFrame->Initialize();
+    cGrid = FChartFrame->cGrid;
+    pl->addWidget(FChartFrame, 1);
     auto *prow = new QHBoxLayout;
     const char *modes[] = {"Transforms", "Category Histograms", "Well Counts"};
     for (int i = 0; i < 3; ++i) {
@@ -274,13 +276,17 @@ void TfrmTRANSBORHOLEWizardView::OnTransferFunctionsComplete(const TKvTRANSFERFU
     FTransferFunctions = &ATransferFunctions;
     FHistograms = &AHistograms;
     Redraw();
+    if (!ATransferFunctions.empty()) {
+        FChartFrame->seXMin->setValue(ATransferFunctions.front()->MinValue);
+        FChartFrame->seXMax->setValue(ATransferFunctions.front()->MaxValue);
+    }
 }
 
 void TfrmTRANSBORHOLEWizardView::Redraw()
 {
     if (!FTransferFunctions || FTransferFunctions->empty())
         return;
-    cGrid->clearGraphs();
+    FChartFrame->ClearAll();
     FSmoothInterval = seBinSize->value();
     TekKvGrid3D *g = SelectedGrid();
     const double m = g && g->Grid() ? g->Grid()->MinValue() : 0;
@@ -308,11 +314,13 @@ void TfrmTRANSBORHOLEWizardView::Redraw()
         }
         line->setData(x, y, true);
     }
-    cGrid->rescaleAxes();
+    FChartFrame->Update();
     const char *titles[] = {"Percent", "Category histograms", "Well count"};
     cGrid->LeftAxis()->setLabel(titles[mode]);
     if (mode == 0)
-        cGrid->LeftAxis()->setRange(0, 100);
+        cGrid->LeftAxis()->setRange(std::min(FChartFrame->seYMin->value(), 0.0), 100);
+    else
+        cGrid->LeftAxis()->rescale();
     cGrid->replot();
 }
 

@@ -16,6 +16,7 @@ class QSpinBox;
 class TekKvWells;
 class TekWizardControl;
 class TFrameSelectCategory;
+class TFrameGridChart;
 class TqmCustomChart;
 
 using TOnComputeHistogram =
@@ -57,6 +58,7 @@ private:
     TekWizardControl *FWizard;
     QComboBox *cbRegions, *cbWells, *cbGrids, *cbGroupNode;
     TFrameSelectCategory *FCategories;
+    TFrameGridChart *FChartFrame;
     TqmCustomChart *cGrid;
     QRadioButton *rbModes[3];
     QSpinBox *seBinSize;

@@ -8,6 +8,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvUserQuestion.h"
+#include "kvSimFrames.h"
 #include "kvVariogramChart.h"
 #include "kvWizardControl.h"
 #include "qmCustomChart.h"
@@ -109,10 +110,10 @@ TfrmTRANSWizardView::TfrmTRANSWizardView(QWidget *AOwner, TCallBacks ACallBacks)
     tf->addRow(lbTransfer);
     left->addWidget(grpTF);
     cl->addLayout(left);
-    cGrid = NewVariogramChart(cat, "cGrid");
-    cGrid->LeftAxis()->setLabel("Percent");
-    cGrid->BottomAxis()->setLabel("Values");
-    cl->addWidget(cGrid, 1);
+    FChartFrame = new TFrameGridChart(cat);
+    FChartFrame->Initialize();
+    cGrid = FChartFrame->cGrid;
+    cl->addWidget(FChartFrame, 1);
     const int catPage = FWizard->AddPage(cat, "Create Categories", "Define the categories by their transfer functions");
     FWizard->Events(catPage).Next = [this] {
         if (lbTransfer->count() > 0)
@@ -301,9 +302,13 @@ void TfrmTRANSWizardView::OnDataChange(const std::vector<double> &AHistogram, bo
 {
     TGrid *g = AGrid3D ? AGrid3D->Grid() : nullptr;
     const double gmin = g ? g->MinValue() : 0, gmax = g ? g->MaxValue() : 1;
-    const double a = RoundHalfEven(gmin), c = RoundHalfEven(gmax);
+    double a = RoundHalfEven(gmin), c = RoundHalfEven(gmax);
+    if (FChartFrame->seXMin->value() < a)
+        a = std::trunc(FChartFrame->seXMin->value());
+    if (FChartFrame->seXMax->value() < c)
+        c = std::trunc(FChartFrame->seXMax->value());
     lbTransfer->clear();
-    cGrid->clearPlottables();
+    FChartFrame->ClearAll();
     if (AHistogramCompleted && !AHistogram.empty()) {
         auto *bars = new QCPBars(cGrid->BottomAxis(), cGrid->LeftAxis());
         bars->setName("Histogram");
@@ -333,8 +338,7 @@ void TfrmTRANSWizardView::OnDataChange(const std::vector<double> &AHistogram, bo
         }
         line->setData(x, y, true);
     }
-    cGrid->rescaleAxes();
-    cGrid->replot();
+    FChartFrame->Update();
 }
 
 void TfrmTRANSWizardView::OnCalculationComplete(bool)

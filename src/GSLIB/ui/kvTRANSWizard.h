@@ -14,6 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TekWizardControl;
+class TFrameGridChart;
 class TqmCustomChart;
 
 using TOnAssignDestination = std::function<void(const QString &, const QString &, const QString &)>;
@@ -55,6 +56,7 @@ private:
     QCheckBox *cbLog;
     QComboBox *cbGroupNode;
     QPushButton *bAdd;
+    TFrameGridChart *FChartFrame;
     TqmCustomChart *cGrid;
     QPlainTextEdit *mmSummary;
 };

@@ -106,11 +106,13 @@ void TFrameSelectOrderedList::Initialize(const TOrderedItems *AInput, int AMinVa
 {
     lbInput->clear();
     lbOutput->clear();
+    // Sorting is switched on before the items go in, so the input list is
+    // sorted from the start and stays sorted as items come back.
+    lbInput->setSortingEnabled(ASortInput);
     if (AInput)
         for (int i = 0; i < AInput->Names.size(); ++i)
             lbInput->addItem(OrderedItem(AInput->Names[i],
                                          size_t(i) < AInput->Objects.size() ? AInput->Objects[size_t(i)] : nullptr));
-    lbInput->setSortingEnabled(ASortInput);
     FMinValidateNo = AMinValidateNo;
     FSortMode = ASortMode;
     bUp->setVisible(ASortMode);

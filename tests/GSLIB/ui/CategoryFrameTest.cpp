@@ -6,6 +6,8 @@
 #include "TestUtils.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,3 +100,29 @@ TEST_F(CategoryFrame, GroupingFileRoundTripAndUnknownEntries)
 }
 
 } // namespace
+
+// The embedded ordered-list frame's own buttons edit the selected category.
+TEST_F(CategoryFrame, OrderedListButtonsEditTheSelectedCategory)
+{
+    FFrame.Initialize({"12:ML:clay", "15:DL:silt", "3:DS:sand", "7:GR:gravel"}, 1, true);
+    EXPECT_FALSE(FFrame.SelectFrame->bImport->isVisibleTo(&FFrame));
+    EXPECT_FALSE(FFrame.SelectFrame->bSave->isVisibleTo(&FFrame));
+    EXPECT_FALSE(FFrame.SelectFrame->bClear->isVisibleTo(&FFrame));
+    ASSERT_TRUE(FFrame.NewCategory("Mixed"));
+    const auto pick = [](QListWidget *AList, const QStringList &AItems) {
+        for (int i = 0; i < AList->count(); ++i)
+            AList->item(i)->setSelected(AItems.contains(AList->item(i)->text()));
+    };
+    pick(FFrame.SelectFrame->lbInput, {"3:DS:sand", "7:GR:gravel"});
+    FFrame.SelectFrame->bAdd->click();
+    EXPECT_EQ(FFrame.GetFormattedCategories(), QStringList{"Mixed:3;7"});
+    // Sort mode: moving gravel up changes the category's order.
+    FFrame.SelectFrame->lbOutput->setCurrentRow(1);
+    pick(FFrame.SelectFrame->lbOutput, {"7:GR:gravel"});
+    FFrame.SelectFrame->bUp->click();
+    EXPECT_EQ(FFrame.GetFormattedCategories(), QStringList{"Mixed:7;3"});
+    pick(FFrame.SelectFrame->lbOutput, {"7:GR:gravel"});
+    FFrame.SelectFrame->bRemove->click();
+    EXPECT_EQ(FFrame.GetFormattedCategories(), QStringList{"Mixed:3"});
+    EXPECT_TRUE(FFrame.AvailableEntries().contains("7:GR:gravel"));
+}
