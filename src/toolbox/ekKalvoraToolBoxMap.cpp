@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -274,16 +275,21 @@ void TfKalvoraToolBox::CreateMapActions()
     statusBar()->addWidget(statusText, 1);
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         QStatusBar *bar = statusBar();
+        // When this status bar goes, the program-wide object gets back the
+        // one it had before (when that still exists).
+        const QPointer<QStatusBar> previousBar = g->StatusBar();
+        const QList<QLabel *> previousPanels = g->StatusPanels();
+        const int previousIndex = g->StatusTextIndex();
         g->SetStatusBar(bar);
         g->SetStatusPanels({gauge, position, statusText});
         g->SetStatusTextIndex(2);
-        // The program-wide object forgets this status bar when it goes.
-        connect(bar, &QObject::destroyed, bar, [bar] {
+        connect(bar, &QObject::destroyed, bar, [bar, previousBar, previousPanels, previousIndex] {
             TekKalvoraGlobal *global = KalvoraGlobal();
-            if (global && global->StatusBar() == bar) {
-                global->SetStatusBar(nullptr);
-                global->SetStatusPanels({});
-            }
+            if (!global || global->StatusBar() != bar)
+                return;
+            global->SetStatusBar(previousBar);
+            global->SetStatusPanels(previousBar ? previousPanels : QList<QLabel *>());
+            global->SetStatusTextIndex(previousIndex);
         });
     }
     QAction *memory = Action(QStringLiteral("aUtilsMemoryMonitor"));

@@ -664,12 +664,19 @@ TEST(ToolboxMapPane, StatusBarShowsTheMousePositionOnTheMap)
 // The status bar's panel 2 shows the program-wide object's status texts; the
 // memory monitor opens from "Utilities", from the status bar's pop-up menu and
 // by a double-click on the memory gauge, one window at a time with the
-// process's working set.
+// process's working set; when the window goes, the status bar before it
+// shows the texts again.
 TEST(ToolboxStatusBar, StatusTextsAndTheMemoryMonitor)
 {
     QTemporaryDir dir;
     TekKalvoraGlobal global(QStringLiteral("ToolboxStatusBarTest"), dir.filePath("tmp"));
     global.UpdatePerformanceInfo();
+    // The status bar of a window that was there before the toolbox's.
+    QStatusBar before;
+    auto *beforeText = new QLabel(&before);
+    global.SetStatusBar(&before);
+    global.SetStatusPanels({beforeText});
+    global.SetStatusTextIndex(0);
     {
         TfKalvoraToolBox tb;
         tb.resize(900, 600);
@@ -719,6 +726,9 @@ TEST(ToolboxStatusBar, StatusTextsAndTheMemoryMonitor)
         EXPECT_EQ(monitors().size(), 1) << "one monitor at a time";
         EXPECT_EQ(global.StatusBar(), tb.statusBar());
     }
-    EXPECT_EQ(global.StatusBar(), nullptr) << "a closed window's status bar is forgotten";
+    EXPECT_EQ(global.StatusBar(), &before) << "a closed window's status bar is forgotten";
     global.ShowStatusText(QStringLiteral("after the window"));
+    EXPECT_EQ(beforeText->text(), "after the window") << "the earlier status bar shows the texts again";
+    global.SetStatusBar(nullptr);
+    global.SetStatusPanels({});
 }
