@@ -46,74 +46,7 @@ QLabel *Row(QFormLayout *AForm, const QString &ACaption)
     return value;
 }
 
-double Fraction(qint64 APart, qint64 AWhole)
-{
-    return AWhole > 0 ? double(APart) / double(AWhole) : 0.0;
-}
-
 } // namespace
-
-// ---- memory monitor ---------------------------------------------------------------
-
-TfKalvoraMemoryMonitor::TfKalvoraMemoryMonitor(QWidget *AParent) : QDialog(AParent)
-{
-    setObjectName(QStringLiteral("fKalvoraMemoryMonitor"));
-    setWindowTitle(QStringLiteral("Memory Monitor"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Tool, false);
-    auto *layout = new QVBoxLayout(this);
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    auto *process = new QGroupBox(QStringLiteral("Process Virtual Memory Usage (%1)").arg(program), this);
-    auto *pf = new QFormLayout(process);
-    lTotalVirtual = Row(pf, QStringLiteral("Maximum:"));
-    lAvailVirtual = Row(pf, QStringLiteral("Available:"));
-    lWorkingSet = Row(pf, QStringLiteral("Used:"));
-    ProcessBar = new TKvMonitorBar(process);
-    pf->addRow(ProcessBar);
-    auto *system = new QGroupBox(QStringLiteral("Physical System Memory (RAM)"), this);
-    auto *sf = new QFormLayout(system);
-    lTotalPhys = Row(sf, QStringLiteral("Total:"));
-    lAvailPhys = Row(sf, QStringLiteral("Available:"));
-    SystemBar = new TKvMonitorBar(system);
-    sf->addRow(SystemBar);
-    auto *page = new QGroupBox(QStringLiteral("Page File"), this);
-    auto *gf = new QFormLayout(page);
-    lTotalPageFile = Row(gf, QStringLiteral("Total:"));
-    lAvailPageFile = Row(gf, QStringLiteral("Available:"));
-    layout->addWidget(process);
-    layout->addWidget(system);
-    layout->addWidget(page);
-    RestorePlacement(this);
-    UpdateInfo();
-}
-
-TfKalvoraMemoryMonitor::~TfKalvoraMemoryMonitor()
-{
-    StorePlacement(this);
-}
-
-void TfKalvoraMemoryMonitor::UpdateInfo()
-{
-    TekKalvoraGlobal *g = KalvoraGlobal();
-    if (!g)
-        return;
-    lTotalVirtual->setText(FormatKB(g->KBTotalVirtual()));
-    lAvailVirtual->setText(FormatKB(g->KBAvailVirtual()));
-    lWorkingSet->setText(FormatKB(g->KBWorkingSetSize()));
-    lTotalPhys->setText(FormatKB(g->KBTotalPhys()));
-    lAvailPhys->setText(FormatKB(g->KBAvailPhys()));
-    lTotalPageFile->setText(FormatKB(g->KBTotalPageFile()));
-    lAvailPageFile->setText(FormatKB(g->KBAvailPageFile()));
-    ProcessBar->SetFraction(Fraction(g->KBWorkingSetSize(), g->KBTotalVirtual()), g->ProcessMemoryColor());
-    SystemBar->SetFraction(Fraction(g->KBAvailPhys(), g->KBTotalPhys()), g->SystemMemoryColor());
-}
-
-void TfKalvoraMemoryMonitor::closeEvent(QCloseEvent *AEvent)
-{
-    if (OnBeforeClose)
-        OnBeforeClose(this);
-    QDialog::closeEvent(AEvent);
-}
 
 // ---- performance monitor -----------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // The memory monitor and the 3D performance monitor: tool windows refreshed
 // by the main window's status timer from the figures of the program-wide
 // object. Closing one frees it.
+#include "kvMemoryMonitor.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -10,29 +12,6 @@ class QLabel;
 class QTableWidget;
 class TKvMonitorBar;
 class TekKvObject;
-
-class TfKalvoraMemoryMonitor : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TfKalvoraMemoryMonitor(QWidget *AParent = nullptr);
-    ~TfKalvoraMemoryMonitor() override;
-    void UpdateInfo();
-    std::function<void(QWidget *Sender)> OnBeforeClose;
-
-    QLabel *lTotalVirtual = nullptr;
-    QLabel *lAvailVirtual = nullptr;
-    QLabel *lWorkingSet = nullptr;
-    QLabel *lTotalPhys = nullptr;
-    QLabel *lAvailPhys = nullptr;
-    QLabel *lTotalPageFile = nullptr;
-    QLabel *lAvailPageFile = nullptr;
-    TKvMonitorBar *ProcessBar = nullptr;
-    TKvMonitorBar *SystemBar = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *AEvent) override;
-};
 
 class TfKalvoraPerformanceMonitor : public QDialog
 {

@@ -2,6 +2,7 @@
 // The indicator panels of the main window's status bar: a bar along the
 // bottom edge (frame rate, process memory) and the figure as text.
 #include "kvColor.h"
+#include "kvMemoryMonitor.h"
 
 #include <QLabel>
 
@@ -23,23 +24,5 @@ protected:
 
 private:
     double FRatio = 0;
-    TColor FColor = 0;
-};
-
-// The bar of a monitor window: a grey full-length line, then the fraction in
-// the colour, both 9 pixels wide along the middle.
-class TKvMonitorBar : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TKvMonitorBar(QWidget *AParent = nullptr);
-    void SetFraction(double AFraction, TColor AColor);
-    double Fraction() const { return FFraction; }
-
-protected:
-    void paintEvent(QPaintEvent *AEvent) override;
-
-private:
-    double FFraction = 0;
     TColor FColor = 0;
 };

@@ -455,6 +455,9 @@ void TfKalvoraToolBox::CreateActions()
     QMenu *util = menuBar()->addMenu(QStringLiteral("Utilities"));
     QAction *ucs = make(util, "aUtilColorScaleEditor", "Color Scale Editor...");
     QAction *usy = make(util, "aUtilSymbolsEditor", "Symbol List Editor...");
+    util->addSeparator();
+    QAction *umm = make(util, "aUtilsMemoryMonitor", "Memory Monitor...");
+    connect(umm, &QAction::triggered, this, &TfKalvoraToolBox::ShowMemoryMonitor);
     connect(ucs, &QAction::triggered, this, [] {
         ShowStandAloneColorScaleEditor(ProgramRegistry(), TekKalvoraGlobal::GeneralSettingsKey(),
                                        QStringLiteral("LastDirColorScale"));

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -58,6 +59,8 @@ public:
     QListWidget *ItemList() const { return FListBox; }
     TekToolboxItem *RowItem(int ARow) const;
     QAction *Action(const QString &AName) const;
+    // Opens the memory monitor window (one at a time), refreshed by the status timer.
+    void ShowMemoryMonitor();
     const TekToolboxItems &SelectedItems() const { return *FSelectedItems; }
     TGIS_Viewer &Map() { return *FGIS; }
     // The map pane: the canvas that draws the layers of the shown items.
@@ -119,6 +122,7 @@ private:
     int FExtentHistoryPos = -1;
     std::vector<TkvGisPoint> FDigiCoords;
     bool FDigitizing = false;
+    QPointer<QWidget> FMemoryMonitor;
     void CreateActions();
     void AddFilesDialog();
     void AddSourcesDialog();

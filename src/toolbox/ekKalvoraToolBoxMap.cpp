@@ -9,6 +9,7 @@
 #include "kvFormatSettings.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraGlobal.h"
+#include "kvMemoryMonitor.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmTatukPrintMapEditor.h"
@@ -26,14 +27,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -57,7 +62,8 @@ protected:
         if (AObject == FCanvas && FCanvas->Viewer()->ItemCount() > 0) {
             if (AEvent->type() == QEvent::MouseButtonRelease
                 && (FCanvas->Mode() == TkvGisViewerWnd::TMode::gisDrag
-                    || FCanvas->Mode() == TkvGisViewerWnd::TMode::gisZoom))
+                    || FCanvas->Mode() == TkvGisViewerWnd::TMode::gisZoom
+                    || FCanvas->Mode() == TkvGisViewerWnd::TMode::gisZoomEx))
                 QTimer::singleShot(0, FWindow, [w = FWindow] { w->AddExtentToHistory(); });
             else if (AEvent->type() == QEvent::Wheel)
                 FWheel.start();
@@ -74,11 +80,13 @@ private:
 };
 
 // Status panel 0: the process's working set as a gauge of the total virtual
-// memory, in the memory indicator colour, with the working set as text.
-class TToolboxMemoryGauge : public QWidget
+// memory, in the memory indicator colour, with the working set as text; a
+// double-click opens the memory monitor.
+class TToolboxMemoryGauge : public QLabel
 {
 public:
-    explicit TToolboxMemoryGauge(QWidget *AParent) : QWidget(AParent)
+    std::function<void()> OnDoubleClick;
+    explicit TToolboxMemoryGauge(QWidget *AParent) : QLabel(AParent)
     {
         setObjectName(QStringLiteral("pMemory"));
         setFixedWidth(70);
@@ -101,6 +109,11 @@ protected:
         p.setPen(palette().color(QPalette::ButtonText));
         p.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, FormatKB(g->KBWorkingSetSize()));
     }
+    void mouseDoubleClickEvent(QMouseEvent *AEvent) override
+    {
+        if (AEvent->button() == Qt::LeftButton && OnDoubleClick)
+            OnDoubleClick();
+    }
 };
 
 } // namespace
@@ -116,12 +129,6 @@ void TfKalvoraToolBox::CreateMapActions()
         }
         return a;
     };
-    // What the map pane does not have yet, each a capability of its own.
-    const auto pending = [](QAction *AAction, const char *AKey, const char *AText) {
-        const QString key = QStringLiteral("ToolboxMap:") + QString::fromLatin1(AKey);
-        KvCapabilities().Declare(key, QString::fromLatin1(AText));
-        KvBindCommand(AAction, {key});
-    };
     QAction *layers = make("aLayerManager", QStringLiteral("Layer Manager..."));
     QAction *addLayer = make("aAddMapLayer", QStringLiteral("Add Map Layer..."));
     auto *modes = new QActionGroup(this);
@@ -135,7 +142,6 @@ void TfKalvoraToolBox::CreateMapActions()
         modes->addAction(a);
     }
     select->setChecked(true);
-    pending(dynZoom, "DynamicZoom", "the dynamic zoom tool of the toolbox map");
     QAction *digiSave = make("aDigiSave", QStringLiteral("Save Digitized Points..."));
     QAction *digiDelete = make("aDigiDeleteLast", QStringLiteral("Delete Last Digitized Point"));
     QAction *digiClear = make("aDigiClear", QStringLiteral("Clear Digitized Points From Screen..."));
@@ -182,6 +188,7 @@ void TfKalvoraToolBox::CreateMapActions()
     connect(select, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisSelect, false); });
     connect(pan, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisDrag, false); });
     connect(zoom, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisZoom, false); });
+    connect(dynZoom, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisZoomEx, false); });
     connect(digi, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisSelect, true); });
     connect(FMapPane, &TkvGisViewerWnd::MapClicked, this,
             [this](double AX, double AY, Qt::MouseButton AButton, Qt::KeyboardModifiers) {
@@ -256,17 +263,48 @@ void TfKalvoraToolBox::CreateMapActions()
     FMapPane->installEventFilter(watch);
     auto *gauge = new TToolboxMemoryGauge(this);
     statusBar()->addWidget(gauge);
+    gauge->OnDoubleClick = [this] { ShowMemoryMonitor(); };
     auto *position = new QLabel(this);
     position->setObjectName(QStringLiteral("lMapPosition"));
     position->setMinimumWidth(350);
     statusBar()->addWidget(position);
+    // Panel 2: the status texts of the program-wide object.
+    auto *statusText = new QLabel(this);
+    statusText->setObjectName(QStringLiteral("lStatusText"));
+    statusText->setMinimumWidth(50);
+    statusBar()->addWidget(statusText, 1);
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        QStatusBar *bar = statusBar();
+        // When this status bar goes, the program-wide object gets back the
+        // one it had before (when that still exists).
+        const QPointer<QStatusBar> previousBar = g->StatusBar();
+        const QList<QLabel *> previousPanels = g->StatusPanels();
+        const int previousIndex = g->StatusTextIndex();
+        g->SetStatusBar(bar);
+        g->SetStatusPanels({gauge, position, statusText});
+        g->SetStatusTextIndex(2);
+        connect(bar, &QObject::destroyed, bar, [bar, previousBar, previousPanels, previousIndex] {
+            TekKalvoraGlobal *global = KalvoraGlobal();
+            if (!global || global->StatusBar() != bar)
+                return;
+            global->SetStatusBar(previousBar);
+            global->SetStatusPanels(previousBar ? previousPanels : QList<QLabel *>());
+            global->SetStatusTextIndex(previousIndex);
+        });
+    }
+    QAction *memory = Action(QStringLiteral("aUtilsMemoryMonitor"));
+    statusBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (memory)
+        statusBar()->addAction(memory);
     // Every second the memory figures are sampled and the gauge redrawn.
     auto *statusTimer = new QTimer(this);
     statusTimer->setObjectName(QStringLiteral("tmStatus"));
     statusTimer->setInterval(1000);
-    connect(statusTimer, &QTimer::timeout, this, [gauge] {
+    connect(statusTimer, &QTimer::timeout, this, [this, gauge] {
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->UpdatePerformanceInfo();
+        if (auto *m = qobject_cast<TfKalvoraMemoryMonitor *>(FMemoryMonitor))
+            m->UpdateInfo();
         gauge->update();
     });
     statusTimer->start();
@@ -276,6 +314,14 @@ void TfKalvoraToolBox::CreateMapActions()
         position->setText(QStringLiteral("X: ") + FloatToStrFixed(AX, 1) + QStringLiteral("  Y: ")
                           + FloatToStrFixed(AY, 1));
     });
+}
+
+void TfKalvoraToolBox::ShowMemoryMonitor()
+{
+    if (!FMemoryMonitor)
+        FMemoryMonitor = new TfKalvoraMemoryMonitor(this);
+    FMemoryMonitor->show();
+    FMemoryMonitor->raise();
 }
 
 void TfKalvoraToolBox::AddExtentToHistory()
@@ -300,8 +346,8 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         }
     };
     const bool layers = FGIS && FGIS->Count() > 0;
-    for (const char *name :
-         {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer", "aMapPrint"})
+    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aToolDynamicZoom", "aFullExtent", "aExportMap",
+                             "aToolDigitizer", "aMapPrint"})
         set(name, layers);
     for (const char *name : {"aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
         set(name, !FDigiCoords.empty());
@@ -320,8 +366,8 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         a->setToolTip(QString());
     else if (a && KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
         a->setToolTip(QStringLiteral("Select text files only"));
-    for (const char *name :
-         {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer", "aMapPrint"})
+    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aToolDynamicZoom", "aFullExtent", "aExportMap",
+                             "aToolDigitizer", "aMapPrint"})
         if (QAction *a = Action(QString::fromLatin1(name)); a && !layers)
             a->setToolTip(QStringLiteral("The map has no layer: show an item first"));
         else if (a)

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -38,8 +40,23 @@ TEST(ToolboxInterpolate, WizardOnATextFileListsTheGridItWrote)
         if (tb.RowItem(r))
             tb.ItemList()->item(r)->setSelected(true);
     tb.UpdateActions();
-    QAction *a = tb.Action("aItemInterpolate");
+    // The commands of the window's "Operations" menu.
+    const auto operation = [&tb](const QString &ACaption) -> QAction * {
+        for (QAction *m : tb.menuBar()->actions())
+            if (m->menu() && m->text() == "Operations")
+                for (QAction *c : m->menu()->actions())
+                    if (c->text() == ACaption)
+                        return c;
+        return nullptr;
+    };
+    QAction *a = operation("Interpolate...");
+    ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+    // The toolbox has no well quality calculation, whatever is selected.
+    QAction *quality = operation("Calculate Well Quality...");
+    ASSERT_NE(quality, nullptr);
+    EXPECT_FALSE(quality->isEnabled());
+    EXPECT_FALSE(quality->toolTip().isEmpty());
     bool seen = false;
     QTimer::singleShot(50, qApp, [&] {
         auto *w = qobject_cast<TfKalvoraInterpolationWizard *>(QApplication::activeModalWidget());

@@ -9,7 +9,9 @@
 #include "ekToolboxCSVEditor.h"
 #include "qmTatukPrintMapEditor.h"
 #include "kvGisViewerWnd.h"
+#include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
+#include "qmUtils.h"
 
 #include "TestUtils.h"
 
@@ -27,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -34,11 +37,14 @@
 #include <QSettings>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -316,6 +322,68 @@ TEST(ToolboxMapPane, ExtentHistoryBackAndForward)
     EXPECT_FALSE(forward->isEnabled());
 }
 
+// "Dynamic Zoom Tool" of the "Map" menu: off on an empty map; dragging up
+// zooms in about the press point, dragging down zooms out, and each drag is
+// one entry of the extent history.
+TEST(ToolboxMapPane, DynamicZoomToolZoomsByDraggingAndRecordsTheExtent)
+{
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    QAction *dynZoom = MapMenuCommand(tb, "Dynamic Zoom Tool");
+    ASSERT_NE(dynZoom, nullptr);
+    tb.UpdateActions();
+    EXPECT_FALSE(dynZoom->isEnabled()) << "an empty map has nothing to zoom";
+    EXPECT_FALSE(dynZoom->toolTip().isEmpty()) << "a disabled command says why";
+    const QString grid = MapPaneGrid(dir, "g.grd", 1000, 2000, 10, 10);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    MapMenuCommand(tb, "Full Extent")->trigger();
+    ASSERT_TRUE(dynZoom->isEnabled()) << dynZoom->toolTip().toStdString();
+    dynZoom->trigger();
+    EXPECT_TRUE(dynZoom->isChecked());
+    EXPECT_EQ(tb.MapCanvas()->Mode(), TkvGisViewerWnd::TMode::gisZoomEx);
+    TkvGisViewerWnd *canvas = tb.MapCanvas();
+    TkvGisViewer *map = canvas->Viewer();
+    const QPointF press(canvas->width() / 2.0, canvas->height() / 2.0);
+    const TkvGisPoint anchor = map->ScreenToMap(press);
+    const auto drag = [canvas, press](double ADy) {
+        QMouseEvent down(QEvent::MouseButtonPress, press, canvas->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &down);
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at(press.x(), press.y() + ADy * step / 4);
+            QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(canvas, &move);
+        }
+        const QPointF end(press.x(), press.y() + ADy);
+        QMouseEvent up(QEvent::MouseButtonRelease, end, canvas->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(canvas, &up);
+        QApplication::processEvents();
+    };
+    const double full = map->VisibleExtent().Width();
+    QAction *back = tb.Action("aToolBack");
+    EXPECT_FALSE(back->isEnabled());
+    drag(-40);
+    const double in = map->VisibleExtent().Width();
+    EXPECT_LT(in, full * 0.8) << "dragging up zooms in";
+    const TkvGisPoint still = map->ScreenToMap(press);
+    EXPECT_NEAR(still.X, anchor.X, full * 1e-6) << "about the press point";
+    EXPECT_NEAR(still.Y, anchor.Y, full * 1e-6);
+    ASSERT_TRUE(back->isEnabled()) << "the drag recorded its extent";
+    drag(+60);
+    EXPECT_GT(map->VisibleExtent().Width(), in * 1.3) << "dragging down zooms out";
+    back->trigger();
+    EXPECT_NEAR(map->VisibleExtent().Width(), in, in * 1e-9);
+    back->trigger();
+    EXPECT_NEAR(map->VisibleExtent().Width(), full, full * 1e-9);
+    EXPECT_FALSE(back->isEnabled()) << "two drags, two entries after the full extent";
+}
+
 // A text file with its own column names and delimiter, configured through
 // "Properties..." and checked in the list, is drawn at the points ogrinfo
 // reads from the same file.
@@ -591,4 +659,76 @@ TEST(ToolboxMapPane, StatusBarShowsTheMousePositionOnTheMap)
     const TkvGisPoint at = map->ScreenToMap(QPointF(canvas->width() / 2, canvas->height() / 2));
     moveTo(QPointF(canvas->width() / 2, canvas->height() / 2));
     EXPECT_EQ(position->text(), QStringLiteral("X: %1  Y: %2").arg(at.X, 0, 'f', 1).arg(at.Y, 0, 'f', 1));
+}
+
+// The status bar's panel 2 shows the program-wide object's status texts; the
+// memory monitor opens from "Utilities", from the status bar's pop-up menu and
+// by a double-click on the memory gauge, one window at a time with the
+// process's working set; when the window goes, the status bar before it
+// shows the texts again.
+TEST(ToolboxStatusBar, StatusTextsAndTheMemoryMonitor)
+{
+    QTemporaryDir dir;
+    TekKalvoraGlobal global(QStringLiteral("ToolboxStatusBarTest"), dir.filePath("tmp"));
+    global.UpdatePerformanceInfo();
+    // The status bar of a window that was there before the toolbox's.
+    QStatusBar before;
+    auto *beforeText = new QLabel(&before);
+    global.SetStatusBar(&before);
+    global.SetStatusPanels({beforeText});
+    global.SetStatusTextIndex(0);
+    {
+        TfKalvoraToolBox tb;
+        tb.resize(900, 600);
+        tb.show();
+        auto *text = tb.findChild<QLabel *>("lStatusText");
+        ASSERT_NE(text, nullptr);
+        global.ShowStatusText(QStringLiteral("Reading g.grd"));
+        EXPECT_EQ(text->text(), "Reading g.grd");
+        global.ShowStatusText(QString());
+        EXPECT_EQ(text->text(), "");
+
+        QAction *fromMenu = nullptr;
+        for (QAction *m : tb.menuBar()->actions())
+            if (m->menu() && m->text() == "Utilities")
+                for (QAction *a : m->menu()->actions())
+                    if (a->text() == "Memory Monitor...")
+                        fromMenu = a;
+        ASSERT_NE(fromMenu, nullptr);
+        EXPECT_TRUE(fromMenu->isEnabled());
+        EXPECT_TRUE(tb.statusBar()->actions().contains(fromMenu)) << "the status bar's pop-up has it";
+        EXPECT_EQ(tb.statusBar()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        const auto monitors = [&tb] {
+            QList<QDialog *> open;
+            for (QDialog *d : tb.findChildren<QDialog *>("fKalvoraMemoryMonitor"))
+                if (d->isVisible())
+                    open << d;
+            return open;
+        };
+        EXPECT_TRUE(monitors().isEmpty());
+        fromMenu->trigger();
+        ASSERT_EQ(monitors().size(), 1);
+        const QList<QLabel *> used = monitors().first()->findChildren<QLabel *>();
+        const QString workingSet = FormatKB(global.KBWorkingSetSize());
+        EXPECT_TRUE(std::any_of(used.begin(), used.end(), [&](QLabel *l) { return l->text() == workingSet; }))
+            << "shows the working set " << workingSet.toStdString();
+        monitors().first()->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(monitors().isEmpty());
+        QWidget *gauge = tb.findChild<QWidget *>("pMemory");
+        ASSERT_NE(gauge, nullptr);
+        const QPointF mid(gauge->width() / 2.0, gauge->height() / 2.0);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, mid, gauge->mapToGlobal(mid), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(gauge, &dbl);
+        EXPECT_EQ(monitors().size(), 1) << "a double-click on the gauge opens it";
+        fromMenu->trigger();
+        EXPECT_EQ(monitors().size(), 1) << "one monitor at a time";
+        EXPECT_EQ(global.StatusBar(), tb.statusBar());
+    }
+    EXPECT_EQ(global.StatusBar(), &before) << "a closed window's status bar is forgotten";
+    global.ShowStatusText(QStringLiteral("after the window"));
+    EXPECT_EQ(beforeText->text(), "after the window") << "the earlier status bar shows the texts again";
+    global.SetStatusBar(nullptr);
+    global.SetStatusPanels({});
 }
