@@ -294,6 +294,31 @@ void RegisterProgramClasses()
             return ip->ExecuteLocal();
         };
         s.GatherMargin = [](TekKvXYZPoints *ASet) { GatherPointSetMargin(ASet); };
+        // Profile constraints: the fence profiles by display name, and a
+        // profile's polyline with its buffer for the point set (its buffer
+        // information brought up to date first).
+        s.ProfileNames = [] {
+            QStringList names;
+            for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+                if (p->GetOnline() && p->Enabled())
+                    names << p->DisplayName();
+            return names;
+        };
+        s.ProfileZone = [](const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone) {
+            for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>()) {
+                if (p->DisplayName() != AName)
+                    continue;
+                p->UpdateBufferInfos();
+                TekKvBufferInfo *info = nullptr;
+                int index = -1;
+                if (AObject)
+                    p->BufferInfosRead()->GetBufferInfo(AObject, info, index);
+                AZone.Buffer = info ? info->Buffer() : p->GetDefaultBuffer();
+                AZone.Nodes.Assign(p->FenceNodes());
+                return true;
+            }
+            return false;
+        };
         // The grid an interpolation replaces should be online before the
         // points that feed it are edited.
         s.InterpDestinationCheck = [](TekKvXYZPoints *ASet) {

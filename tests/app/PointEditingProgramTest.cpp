@@ -3,6 +3,8 @@
 // the edited extent (as sqlite3 finds them) and puts the insert marker into
 // the scene's temporary root; stopping lets both go.
 #include "XYZPointsEditFixture.h"
+#include "kvEditor.h"
+#include "kvFenceProfile.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvora.h"
@@ -13,6 +15,7 @@
 #include "kvSurface.h"
 #include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
+#include "kvXYZPointsEditorForm.h"
 #include "qmSpatialIndex.h"
 
 #include <QDialog>
@@ -121,4 +124,41 @@ TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);
+}
+
+// A profile constraint of a bulk change takes the profile's polyline with its
+// buffer for the set: only the points within the buffer change; an unknown
+// profile name is refused and changes nothing.
+TEST(PointEditingProgram, ProfileConstraintsTakeTheProfilesPolylineAndBuffer)
+{
+    NEED_SQLITE();
+    RegisterProgramClasses();
+    xyzedittest::TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    ASSERT_TRUE(KalvoraEditor()->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *profile = new TekKvFenceProfile(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(profile);
+    profile->SetDisplayName(QStringLiteral("Line"));
+    profile->FenceNodes()->AddNew(499900, 6100040, 0);
+    profile->FenceNodes()->AddNew(500100, 6100040, 0);
+    profile->BufferInfos()->AddNew(f.Set->ClassName(), f.Set->DisplayName(), 25);
+    const auto remarks = [&f] {
+        QStringList r;
+        for (int i = 0; i < f.Set->PointCount(); ++i)
+            r << f.Set->Point(i).Remark;
+        return r;
+    };
+    const QStringList before = remarks();
+    f.Answers.Texts.clear();
+    EXPECT_FALSE(f.Set->EditMultiProps(2, 0, QStringLiteral("near"), 0, QStringLiteral("Nowhere"), QString()));
+    EXPECT_EQ(remarks(), before);
+    EXPECT_EQ(f.Answers.Texts, QStringList{QStringLiteral("Profile not found: Nowhere")});
+    // Points at 6100000.5 ... 6100080 in steps of 20: those within 25 m of 6100040.
+    ASSERT_TRUE(f.Set->EditMultiProps(2, 0, QStringLiteral("near"), 0, QStringLiteral("Line"), QString()));
+    QStringList expected = before;
+    expected[1] = expected[2] = expected[3] = QStringLiteral("near");
+    EXPECT_EQ(remarks(), expected);
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    KalvoraEditor()->StopSession(f.Set);
 }
