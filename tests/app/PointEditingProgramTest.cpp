@@ -136,6 +136,11 @@ TEST(PointEditingProgram, ProfileConstraintsTakeTheProfilesPolylineAndBuffer)
     xyzedittest::TEditFixture f(false);
     InstallXYZPointsEditing();
     ASSERT_TRUE(f.Make());
+    // The points' own extent, not the scene extent an earlier test left behind.
+    auto *ds = dynamic_cast<TekKvDataset *>(f.Datasets.GetDataset(QStringLiteral("Picks")));
+    ASSERT_NE(ds, nullptr);
+    ds->ExtentFixed() = TqmExtent(499000, 501000, 6099000, 6101000);
+    ds->SetExtentIsFixed(true);
     ASSERT_TRUE(KalvoraEditor()->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
     auto *profile = new TekKvFenceProfile(f.Fx.RootObject);
     f.Fx.RootObject->AddChild(profile);
@@ -150,6 +155,7 @@ TEST(PointEditingProgram, ProfileConstraintsTakeTheProfilesPolylineAndBuffer)
         return r;
     };
     const QStringList before = remarks();
+    ASSERT_GE(before.size(), 4) << f.Answers.Texts.join('|').toStdString();
     f.Answers.Texts.clear();
     EXPECT_FALSE(f.Set->EditMultiProps(2, 0, QStringLiteral("near"), 0, QStringLiteral("Nowhere"), QString()));
     EXPECT_EQ(remarks(), before);
