@@ -336,8 +336,15 @@ template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm
     if (!AForm) {
         AForm = new TForm(this);
         AForm->setAttribute(Qt::WA_DeleteOnClose);
+        QCheckBox *box = cbAttributes;
+        if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>) {
+            // The session's table: its cells take edits.
+            AForm->SetAllowEdit(true);
+            box = cbDataset;
+        } else if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormStatus>) {
+            box = cbStatus;
+        }
         AForm->SetKvVoxels(FKvVoxels);
-        QCheckBox *box = std::is_same_v<TForm, TfKvVoxelsEditorFormStatus> ? cbStatus : cbAttributes;
         AForm->OnBeforeClose = [box](QObject *AClosing) {
             if (TekKalvoraEditor *editor = KalvoraEditor())
                 editor->RemoveInterface(static_cast<QWidget *>(AClosing));
@@ -353,7 +360,8 @@ template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm
 
 TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
 {
-    for (QWidget *w : {static_cast<QWidget *>(FStatusForm.data()), static_cast<QWidget *>(FParamsForm.data())})
+    for (QWidget *w : {static_cast<QWidget *>(FDatasetForm.data()), static_cast<QWidget *>(FStatusForm.data()),
+                       static_cast<QWidget *>(FParamsForm.data())})
         if (w) {
             if (TekKalvoraEditor *editor = KalvoraEditor())
                 editor->RemoveInterface(w);
@@ -849,6 +857,7 @@ void TfKvVoxelsEditorForm::BuildControls()
     KvBindCommand(cbStatus, {kvcap::VoxelStatusForm});
     connect(cbStatus, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FStatusForm, AOn); });
     connect(cbAttributes, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FParamsForm, AOn); });
+    connect(cbDataset, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FDatasetForm, AOn); });
 }
 
 // ---------------------------------------------------------------- binding
