@@ -68,8 +68,8 @@ TEST(DataSetFilter, TakesTheRecordsOfTheCondition)
         {"NAME = 'Clay'", "2,4"},
         {"NAME = 'clay'", ""}, // text compares with case
         {"NAME = 'O''Hara'", "3"},
-        {"not (NAME = 'Clay') or ID = 4", "1,3,4"},
-        {"ID = 1 or ID = 2 and VAL > 5", "1"}, // AND binds first
+        {"not (NAME = 'Clay') or ID = 4", "1,3,4,5"}, // a null NAME is not Clay
+        {"ID = 1 or ID = 2 and VAL > 5", "1"},        // AND binds first
         {"(ID = 1 or ID = 2) and VAL > 1", "2"},
         {"VAL * 2 + 1 = 8", "3"},
         {"-VAL < -3", "3,5"},

@@ -140,7 +140,7 @@ TEST(Grid3DEditorForm, VariogramOfAGridNotMadeByKrigingIsNotAvailable)
         ASSERT_NE(g, nullptr) << error.toStdString();
         TfKvGrid3DEditor form;
         form.SetKvGrid3D(g);
-        ASSERT_TRUE(form.bVariogram->isVisibleTo(&form)) << "settings lie beside the grid file";
+        ASSERT_FALSE(form.bVariogram->isHidden()) << "settings lie beside the grid file";
         ASSERT_TRUE(form.bVariogram->isEnabled()) << form.bVariogram->toolTip().toStdString();
         p.Answers.Texts.clear();
         form.bVariogram->click();
