@@ -10,6 +10,8 @@
 #include "kvVoxelsEditorForm.h"
 
 #include "TestAnswers.h"
+#include "kvAttributesFieldsEditor.h"
+#include "kvRecordingSceneUi.h"
 #include "dataset/kvClientDataSet.h"
 #include "qmSymbolsEditor.h"
 
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QTableView>
 #include <QTest>
 #include <QLineEdit>
@@ -245,6 +248,77 @@ TEST(VoxelsDataForms, DatasetEditorCellEditsMoveOrMarkTheVoxel)
         if (c.Stored)
             EXPECT_EQ(grid->index(1, column).data(Qt::EditRole).toString(), QString::fromLatin1(c.Value));
     }
+}
+
+TEST(VoxelsDataForms, DatasetEditorVisibleFieldsAndWidthsSurviveFiltersAndTheNextOpening)
+{
+    kvtest::TAnswers answers;
+    TVoxelsFormsSetup setup;
+    TekKvRecordingSceneUi ui;
+    TekKvVoxels model;
+    Fill(model.Voxels(), Block(2, 2, 2, 10, 5));
+    TfKvVoxelsEditorForm window;
+    window.SetKvVoxels(&model);
+    // Ticks in the "Fields" dialog: ANames shown, every other field hidden.
+    auto tick = [&ui](QStringList ANames, bool AConfirm) {
+        ui.DialogAnswer = [ANames, AConfirm](QObject *AObject) {
+            auto *dialog = qobject_cast<TfKalvoraAttributesFieldsEditor *>(AObject);
+            if (!dialog) {
+                ADD_FAILURE() << "not the fields dialog";
+                return false;
+            }
+            for (int i = 0; i < dialog->List()->count(); ++i) {
+                QListWidgetItem *item = dialog->List()->item(i);
+                item->setCheckState(ANames.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+            }
+            return AConfirm;
+        };
+    };
+    auto shown = [](TfKvVoxelsEditorFormDataset *AForm) {
+        QStringList names;
+        QAbstractItemModel *grid = AForm->gDataset->model();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (!AForm->gDataset->isColumnHidden(c))
+                names << grid->headerData(c, Qt::Horizontal).toString();
+        return names.join(QLatin1Char(','));
+    };
+    window.cbDataset->setChecked(true);
+    TfKvVoxelsEditorFormDataset *form = window.DatasetForm();
+    ASSERT_NE(form, nullptr);
+    form->show();
+    ASSERT_EQ(shown(form), QStringLiteral("ID,VAL"));
+    tick({"ID", "DX"}, true);
+    form->aVisibleFields->trigger();
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    tick({"ID", "X", "Y"}, false); // cancelled
+    form->aVisibleFields->trigger();
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    form->gDataset->setColumnWidth(0, 111);
+    // Switching a filter on and off rebuilds the rows, not the columns.
+    form->eFilter->setText(QStringLiteral("VAL = 1"));
+    form->cbFilter->setChecked(true);
+    ASSERT_TRUE(form->Filtered());
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    EXPECT_EQ(form->gDataset->columnWidth(0), 111);
+    form->cbFilter->setChecked(false);
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    EXPECT_EQ(form->gDataset->columnWidth(0), 111);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next form shows the fields and widths as they were left.
+    window.cbDataset->setChecked(true);
+    form = window.DatasetForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    EXPECT_EQ(form->gDataset->columnWidth(0), 111);
+    // Back to the first showing for the other tests of this run.
+    tick({"ID", "VAL"}, true);
+    form->aVisibleFields->trigger();
+    ui.DialogAnswer = nullptr;
+    EXPECT_EQ(shown(form), QStringLiteral("ID,VAL"));
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(VoxelsDataForms, StatusWindowFollowsTheSelectionAndTheSession)
