@@ -1,7 +1,8 @@
 // A voxel edit session on a voxel table (Firebird, on a private server the
 // test run starts): the session manager opens the "Voxel Editor" window, a
 // tool of the window changes the model, a stop without saving goes back to
-// the cache, a save writes the table and becomes the new backup.
+// the cache, a save writes the table and becomes the new backup. Cells
+// edited in the window's "Voxel Dataset Editor" are saved with the session.
 #include "SceneObjectFixtures.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -18,12 +19,15 @@
 #include "kvTestServers.h"
 #include "kvVoxelSelectorsScene.h"
 #include "kvVoxels.h"
+#include "kvVoxelsDataForms.h"
 #include "kvVoxelsEditorForm.h"
 
 #include "TestAnswers.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QTableView>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -266,4 +270,54 @@ TEST_F(VoxelSession, ProjectSaveDuringTheSessionKeepsItsBackup)
         model->LoadCache();
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
     }
+}
+
+TEST_F(VoxelSession, DatasetEditorCellEditsAreSavedWithTheSession)
+{
+    InstallVoxelsEditorForm();
+    InstallVoxelsDataForms();
+    const QString table = Table();
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->cbDataset->isEnabled()) << window->cbDataset->toolTip().toStdString();
+    window->cbDataset->setChecked(true);
+    QPointer<TfKvVoxelsEditorFormDataset> form = window->DatasetForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Voxel Dataset Editor (Geology)"));
+    QAbstractItemModel *grid = form->gDataset->model();
+    ASSERT_EQ(grid->rowCount(), 6);
+    auto column = [grid](const char *AName) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->headerData(c, Qt::Horizontal).toString().compare(QString::fromLatin1(AName), Qt::CaseInsensitive)
+                == 0)
+                return c;
+        return -1;
+    };
+    auto rowOf = [grid, &column](int AID) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->index(r, column("ID")).data(Qt::EditRole).toInt() == AID)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(column("LITH"), 0);
+    ASSERT_GE(rowOf(3), 0);
+    // An attribute: the record changes; a position: the voxel moves too.
+    ASSERT_TRUE(grid->setData(grid->index(rowOf(2), column("LITH")), QStringLiteral("9")));
+    EXPECT_TRUE(model->Edited());
+    ASSERT_TRUE(grid->setData(grid->index(rowOf(3), column("X")), QStringLiteral("135")));
+    EXPECT_DOUBLE_EQ(model->Voxels().VoxelDict().GetVoxel(3)->X(), 135);
+    EXPECT_EQ(Table(), table) << "nothing is written before the save";
+
+    model->SaveEdits();
+    EXPECT_FALSE(model->Edited());
+    const QString saved = Table();
+    EXPECT_TRUE(saved.contains(QStringLiteral("2:120:10:9"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("3:135:10:3"))) << saved.toStdString();
+
+    // The session's end takes its window and the form with it.
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(Table(), saved);
 }
