@@ -111,6 +111,15 @@ TEST(VoxelsDataForms, DatasetEditorKeepsItsRowsInStepWithThe3DSelection)
     // 3D to grid: the selected voxels' rows.
     model.Edit_SelectVoxels(std::vector<std::uint32_t>{2, 5}, true);
     EXPECT_EQ(GridSelectedIDs(*form), (std::vector<std::uint32_t>{2, 5}));
+    // A form opened on a selection shows it at once.
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.cbDataset->setChecked(true);
+    form = window.DatasetForm();
+    ASSERT_FALSE(form.isNull());
+    form->resize(600, 400);
+    form->show();
+    EXPECT_EQ(GridSelectedIDs(*form), (std::vector<std::uint32_t>{2, 5}));
 
     // Grid to 3D: a plain click on the first row, Ctrl-clicks on two more.
     const QRect first = form->gDataset->visualRect(grid->index(0, 0));

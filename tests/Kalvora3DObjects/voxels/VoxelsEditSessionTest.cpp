@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QTableView>
 #include <QPointer>
@@ -320,4 +321,22 @@ TEST_F(VoxelSession, DatasetEditorCellEditsAreSavedWithTheSession)
     EXPECT_FALSE(window);
     EXPECT_FALSE(form);
     EXPECT_EQ(Table(), saved);
+    EXPECT_TRUE(model->Edit_EditorFormDatasetVisible) << "open when the session ended";
+
+    // The next session opens it again, with the 3D selection in its rows; a
+    // form the user closes stays closed the next time.
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model));
+    window = Window();
+    ASSERT_TRUE(window);
+    form = window->DatasetForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(window->cbDataset->isChecked());
+    EXPECT_TRUE(form->isVisible());
+    form->bClose->click();
+    EXPECT_FALSE(window->cbDataset->isChecked());
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(model->Edit_EditorFormDatasetVisible);
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model));
+    ASSERT_TRUE(Window());
+    EXPECT_EQ(Window()->DatasetForm(), nullptr);
 }

@@ -333,6 +333,14 @@ template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm
     }
     if (!FKvVoxels)
         return;
+    // Which forms are open is remembered with the model: a form the user
+    // closes is off, a form still open when the session ends opens again
+    // with the next session.
+    bool TekKvVoxels::*remembered = &TekKvVoxels::Edit_EditorFormAttribuVisible;
+    if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>)
+        remembered = &TekKvVoxels::Edit_EditorFormDatasetVisible;
+    else if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormStatus>)
+        remembered = &TekKvVoxels::Edit_EditorFormStatusVisible;
     if (!AForm) {
         AForm = new TForm(this);
         AForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -345,17 +353,36 @@ template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm
             box = cbStatus;
         }
         AForm->SetKvVoxels(FKvVoxels);
-        AForm->OnBeforeClose = [box](QObject *AClosing) {
+        TekKvVoxels *model = FKvVoxels;
+        AForm->OnBeforeClose = [box, model, remembered](QObject *AClosing) {
             if (TekKalvoraEditor *editor = KalvoraEditor())
                 editor->RemoveInterface(static_cast<QWidget *>(AClosing));
+            model->*remembered = false;
             QSignalBlocker block(box);
             box->setChecked(false);
         };
         if (TekKalvoraEditor *editor = KalvoraEditor())
             editor->AddInterface(AForm);
     }
+    FKvVoxels->*remembered = true;
     AForm->show();
     AForm->raise();
+    // The table shows the 3D selection from the start.
+    if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>)
+        FKvVoxels->EditorUpdate_SelectionChanged();
+}
+
+void TfKvVoxelsEditorForm::ReopenDataForms()
+{
+    if (!FKvVoxels)
+        return;
+    const bool dataset = FKvVoxels->Edit_EditorFormDatasetVisible;
+    const bool attributes = FKvVoxels->Edit_EditorFormAttribuVisible;
+    const bool status = FKvVoxels->Edit_EditorFormStatusVisible;
+    for (auto [box, on] :
+         {std::pair{cbDataset, dataset}, std::pair{cbAttributes, attributes}, std::pair{cbStatus, status}})
+        if (on && box->isEnabled())
+            box->setChecked(true);
 }
 
 TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
@@ -1598,6 +1625,7 @@ void InstallVoxelsEditorForm()
             // The viewer, map and profile windows build their editor menus from it.
             editor->SetEditorActionsMenu(form->pmActions);
         }
+        form->ReopenDataForms();
         return form;
     });
     TekKvVoxels::SetDigitizedPoints([](bool AVertical) -> const TqmCoords * {

@@ -165,6 +165,8 @@ public:
     QCheckBox *cbDataset = nullptr, *cbAttributes = nullptr, *cbStatus = nullptr;
     // The "Voxel Editor Status" and "Attributes Editor" forms while shown.
     TfKvVoxelsEditorFormDataset *DatasetForm() const { return FDatasetForm; }
+    // Opens the data forms that were open when the model's last session ended.
+    void ReopenDataForms();
     TfKvVoxelsEditorFormStatus *StatusForm() const { return FStatusForm; }
     TfKvVoxelsEditorFormParams *ParamsForm() const { return FParamsForm; }
     QPushButton *bActions = nullptr;
