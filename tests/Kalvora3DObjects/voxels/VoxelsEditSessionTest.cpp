@@ -26,6 +26,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QTableView>
@@ -309,12 +311,21 @@ TEST_F(VoxelSession, DatasetEditorCellEditsAreSavedWithTheSession)
     ASSERT_TRUE(grid->setData(grid->index(rowOf(3), column("X")), QStringLiteral("135")));
     EXPECT_DOUBLE_EQ(model->Voxels().VoxelDict().GetVoxel(3)->X(), 135);
     EXPECT_EQ(Table(), table) << "nothing is written before the save";
+    // A voxel deleted in the window leaves the table's rows; the selection shows in them.
+    model->Edit_SelectVoxels(std::vector<std::uint32_t>{6}, true);
+    ASSERT_EQ(form->gDataset->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(form->gDataset->selectionModel()->selectedRows()[0].row(), rowOf(6));
+    window->aSelectDelete->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(rowOf(6), -1);
 
     model->SaveEdits();
     EXPECT_FALSE(model->Edited());
     const QString saved = Table();
     EXPECT_TRUE(saved.contains(QStringLiteral("2:120:10:9"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("3:135:10:3"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("6:"))) << saved.toStdString();
 
     // The session's end takes its window and the form with it.
     ASSERT_TRUE(KalvoraEditor()->StopSession(model));

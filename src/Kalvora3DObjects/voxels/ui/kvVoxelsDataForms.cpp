@@ -5,6 +5,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvMessages.h"
 #include "kvSceneUi.h"
 #include "qmRegistry.h"
 #include "qmSymbolsEditor.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 
 namespace {
+constexpr unsigned kDataFormsRefreshMsg = 0x7E9; // the refresh broadcast after operations
 const QString kVoxelsFormsGeneralKey = QStringLiteral("\\GeneralSettings");
 
 // The program's settings store; a private one on the same files when the
@@ -128,7 +130,10 @@ int TKvVoxelsDatasetModel::RowOfRecord(qint64 ARecNo) const
 bool TKvVoxelsDatasetModel::MoveTo(int ARow) const
 {
     const qint64 rec = RecordOfRow(ARow);
-    if (rec < 0 || FDataSet->State() != TDataSetState::dsBrowse)
+    // The table may have been reloaded under the rows (a restored backup):
+    // rows past its end read as empty until the rows are rebuilt.
+    if (rec < 0 || !FDataSet->Active() || FDataSet->State() != TDataSetState::dsBrowse
+        || rec >= FDataSet->RecordCount())
         return false;
     if (FDataSet->RecNo() != rec)
         FDataSet->SetRecNo(rec);
@@ -303,10 +308,16 @@ TfKvVoxelsEditorFormDataset::TfKvVoxelsEditorFormDataset(QWidget *AParent) : QDi
     } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TfKvVoxelsEditorFormDataset"), e.Message());
     }
+    // The program's refresh after every operation on the model.
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) {
+        if (AMsg == kDataFormsRefreshMsg)
+            RefreshLater();
+    });
 }
 
 TfKvVoxelsEditorFormDataset::~TfKvVoxelsEditorFormDataset()
 {
+    UnregisterMessageWindow(this);
     try {
         FormsRegistry().SetValue(this);
     } catch (...) {
@@ -555,6 +566,8 @@ void TfKvVoxelsEditorFormDataset::RefreshLater()
                 FModel->SetFilter(&FFilter);
             else
                 FModel->Refresh();
+            // The rebuilt rows take the 3D selection again.
+            VoxelSelectionChanged(FKvVoxels);
         }
     });
 }
