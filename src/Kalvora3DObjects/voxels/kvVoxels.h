@@ -230,6 +230,8 @@ public:
     IekVoxelsEditorWindow *Edit_EditorWindow() const;
     TekKvDatasetVoxels *Edit_DatasetVoxels() const { return FEdit_DatasetVoxels; }
     bool Edit_IsApplying() const { return FEdit_IsApplying; }
+    // Attribute values are being written into the voxel records.
+    bool Edit_UpdatingDataset() const { return FEdit_UpdatingDataset; }
     std::uint32_t Edit_HighestID() const { return FEdit_HighestID; }
     void SetEdit_HighestID(std::uint32_t AValue) { FEdit_HighestID = AValue; }
     std::uint32_t Edit_GetNextID();

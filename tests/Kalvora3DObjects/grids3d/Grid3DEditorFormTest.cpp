@@ -2,10 +2,13 @@
 // the used symbols and the symbol choice sets both limits at once; for a
 // continuous grid they run from 0 to 100 over the value range, cannot pass
 // each other, and a grid of one value leaves the fields unbounded. The iso
-// rows follow the grid's kind.
+// rows follow the grid's kind. "Variogram..." on the interpolation page says
+// when the grid was not made by kriging.
 #include "Grid3DTestGrids.h"
 #include "kvGrid3DEditor.h"
 #include "kvGrid3DEditorFrames.h"
+#include "kvCapabilities.h"
+#include "kvInterpolation.h"
 #include "qmSymbolsEditor.h"
 
 #include <QCheckBox>
@@ -105,4 +108,43 @@ TEST(Grid3DEditorForm, ContinuousGridSlidersSpanTheValueRange)
     // Continuous iso rows take a value.
     other.bAddIsoSurface->click();
     EXPECT_NE(other.findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0")), nullptr);
+}
+
+TEST(Grid3DEditorForm, VariogramOfAGridNotMadeByKrigingIsNotAvailable)
+{
+    // The variogram windows are there; what the grid lacks is a kriging.
+    const bool had = KvCapabilities().Has(QString::fromLatin1(kvcap::VariogramEditor));
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::VariogramEditor));
+    struct TRestore
+    {
+        bool Had;
+        ~TRestore() { KvCapabilities().Provide(QString::fromLatin1(kvcap::VariogramEditor), Had); }
+    } restore{had};
+    const struct
+    {
+        TekInterpolationType Type;
+        bool NotAvailable;
+    } cases[] = {{TekInterpolationType::it3DIDW, true},
+                 {TekInterpolationType::it3DNN, true},
+                 {TekInterpolationType::it3DKriging, false}};
+    for (const auto &c : cases) {
+        TProject p;
+        auto grid = Ball(6, 5, 4);
+        const QString file = p.Dir.filePath(QStringLiteral("ball.grd3"));
+        grid->SaveGRD3Binary(file);
+        TekKalvoraInterpolation settings(p.Dir.path());
+        settings.InterpolationType = c.Type;
+        settings.SaveXML(file);
+        QString error;
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Ball"), nullptr, &error);
+        ASSERT_NE(g, nullptr) << error.toStdString();
+        TfKvGrid3DEditor form;
+        form.SetKvGrid3D(g);
+        ASSERT_FALSE(form.bVariogram->isHidden()) << "settings lie beside the grid file";
+        ASSERT_TRUE(form.bVariogram->isEnabled()) << form.bVariogram->toolTip().toStdString();
+        p.Answers.Texts.clear();
+        form.bVariogram->click();
+        EXPECT_EQ(p.Answers.Texts.contains(QStringLiteral("Variogram not available")), c.NotAvailable)
+            << int(c.Type) << ": " << p.Answers.Texts.join(QLatin1Char('|')).toStdString();
+    }
 }

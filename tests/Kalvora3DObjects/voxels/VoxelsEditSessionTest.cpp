@@ -1,7 +1,8 @@
 // A voxel edit session on a voxel table (Firebird, on a private server the
 // test run starts): the session manager opens the "Voxel Editor" window, a
 // tool of the window changes the model, a stop without saving goes back to
-// the cache, a save writes the table and becomes the new backup.
+// the cache, a save writes the table and becomes the new backup. Cells
+// edited in the window's "Voxel Dataset Editor" are saved with the session.
 #include "SceneObjectFixtures.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -18,12 +19,18 @@
 #include "kvTestServers.h"
 #include "kvVoxelSelectorsScene.h"
 #include "kvVoxels.h"
+#include "kvVoxelsDataForms.h"
 #include "kvVoxelsEditorForm.h"
 
 #include "TestAnswers.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QPushButton>
 #include <QDoubleSpinBox>
+#include <QTableView>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -266,4 +273,81 @@ TEST_F(VoxelSession, ProjectSaveDuringTheSessionKeepsItsBackup)
         model->LoadCache();
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
     }
+}
+
+TEST_F(VoxelSession, DatasetEditorCellEditsAreSavedWithTheSession)
+{
+    InstallVoxelsEditorForm();
+    InstallVoxelsDataForms();
+    const QString table = Table();
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->cbDataset->isEnabled()) << window->cbDataset->toolTip().toStdString();
+    window->cbDataset->setChecked(true);
+    QPointer<TfKvVoxelsEditorFormDataset> form = window->DatasetForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Voxel Dataset Editor (Geology)"));
+    QAbstractItemModel *grid = form->gDataset->model();
+    ASSERT_EQ(grid->rowCount(), 6);
+    auto column = [grid](const char *AName) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->headerData(c, Qt::Horizontal).toString().compare(QString::fromLatin1(AName), Qt::CaseInsensitive)
+                == 0)
+                return c;
+        return -1;
+    };
+    auto rowOf = [grid, &column](int AID) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->index(r, column("ID")).data(Qt::EditRole).toInt() == AID)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(column("LITH"), 0);
+    ASSERT_GE(rowOf(3), 0);
+    // An attribute: the record changes; a position: the voxel moves too.
+    ASSERT_TRUE(grid->setData(grid->index(rowOf(2), column("LITH")), QStringLiteral("9")));
+    EXPECT_TRUE(model->Edited());
+    ASSERT_TRUE(grid->setData(grid->index(rowOf(3), column("X")), QStringLiteral("135")));
+    EXPECT_DOUBLE_EQ(model->Voxels().VoxelDict().GetVoxel(3)->X(), 135);
+    EXPECT_EQ(Table(), table) << "nothing is written before the save";
+    // A voxel deleted in the window leaves the table's rows; the selection shows in them.
+    model->Edit_SelectVoxels(std::vector<std::uint32_t>{6}, true);
+    ASSERT_EQ(form->gDataset->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(form->gDataset->selectionModel()->selectedRows()[0].row(), rowOf(6));
+    window->aSelectDelete->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(rowOf(6), -1);
+
+    model->SaveEdits();
+    EXPECT_FALSE(model->Edited());
+    const QString saved = Table();
+    EXPECT_TRUE(saved.contains(QStringLiteral("2:120:10:9"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("3:135:10:3"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("6:"))) << saved.toStdString();
+
+    // The session's end takes its window and the form with it.
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(Table(), saved);
+    EXPECT_TRUE(model->Edit_EditorFormDatasetVisible) << "open when the session ended";
+
+    // The next session opens it again, with the 3D selection in its rows; a
+    // form the user closes stays closed the next time.
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model));
+    window = Window();
+    ASSERT_TRUE(window);
+    form = window->DatasetForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(window->cbDataset->isChecked());
+    EXPECT_TRUE(form->isVisible());
+    form->bClose->click();
+    EXPECT_FALSE(window->cbDataset->isChecked());
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(model->Edit_EditorFormDatasetVisible);
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model));
+    ASSERT_TRUE(Window());
+    EXPECT_EQ(Window()->DatasetForm(), nullptr);
 }

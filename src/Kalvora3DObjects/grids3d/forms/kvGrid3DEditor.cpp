@@ -612,6 +612,12 @@ void TfKvGrid3DEditor::BuildInterpolation()
             return;
         TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
         settings.LoadXML(FInterpolationGridFile);
+        if (settings.InterpolationType != TekInterpolationType::it2DKriging
+            && settings.InterpolationType != TekInterpolationType::it3DKriging) {
+            // Only a kriging leaves variograms behind.
+            AskUser(QStringLiteral("Variogram not available"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            return;
+        }
         settings.ShowVariogramChart(settings.InterpolationType);
     });
 }

@@ -313,8 +313,21 @@ public:
         connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
         connect(bAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->GetValue(this);
         InitControls();
     }
+    ~TfVoxelsEditorSliceSettings() override
+    {
+        try {
+            if (TqmRegistry *reg = ProgramRegistry())
+                reg->SetValue(this);
+        } catch (...) {
+            LogCaught(QStringLiteral("TfVoxelsEditorSliceSettings"), QStringLiteral("Destroy"));
+        }
+    }
+    TfVoxelsEditorSliceSettings(const TfVoxelsEditorSliceSettings &) = delete;
+    TfVoxelsEditorSliceSettings &operator=(const TfVoxelsEditorSliceSettings &) = delete;
     void InitControls()
     {
         FInitializing = true;

@@ -333,27 +333,62 @@ template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm
     }
     if (!FKvVoxels)
         return;
+    // Which forms are open is remembered with the model: a form the user
+    // closes is off, a form still open when the session ends opens again
+    // with the next session.
+    bool TekKvVoxels::*remembered = &TekKvVoxels::Edit_EditorFormAttribuVisible;
+    if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>)
+        remembered = &TekKvVoxels::Edit_EditorFormDatasetVisible;
+    else if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormStatus>)
+        remembered = &TekKvVoxels::Edit_EditorFormStatusVisible;
     if (!AForm) {
         AForm = new TForm(this);
         AForm->setAttribute(Qt::WA_DeleteOnClose);
+        QCheckBox *box = cbAttributes;
+        if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>) {
+            // The session's table: its cells take edits.
+            AForm->SetAllowEdit(true);
+            box = cbDataset;
+        } else if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormStatus>) {
+            box = cbStatus;
+        }
         AForm->SetKvVoxels(FKvVoxels);
-        QCheckBox *box = std::is_same_v<TForm, TfKvVoxelsEditorFormStatus> ? cbStatus : cbAttributes;
-        AForm->OnBeforeClose = [box](QObject *AClosing) {
+        TekKvVoxels *model = FKvVoxels;
+        AForm->OnBeforeClose = [box, model, remembered](QObject *AClosing) {
             if (TekKalvoraEditor *editor = KalvoraEditor())
                 editor->RemoveInterface(static_cast<QWidget *>(AClosing));
+            model->*remembered = false;
             QSignalBlocker block(box);
             box->setChecked(false);
         };
         if (TekKalvoraEditor *editor = KalvoraEditor())
             editor->AddInterface(AForm);
     }
+    FKvVoxels->*remembered = true;
     AForm->show();
     AForm->raise();
+    // The table shows the 3D selection from the start.
+    if constexpr (std::is_same_v<TForm, TfKvVoxelsEditorFormDataset>)
+        FKvVoxels->EditorUpdate_SelectionChanged();
+}
+
+void TfKvVoxelsEditorForm::ReopenDataForms()
+{
+    if (!FKvVoxels)
+        return;
+    const bool dataset = FKvVoxels->Edit_EditorFormDatasetVisible;
+    const bool attributes = FKvVoxels->Edit_EditorFormAttribuVisible;
+    const bool status = FKvVoxels->Edit_EditorFormStatusVisible;
+    for (auto [box, on] :
+         {std::pair{cbDataset, dataset}, std::pair{cbAttributes, attributes}, std::pair{cbStatus, status}})
+        if (on && box->isEnabled())
+            box->setChecked(true);
 }
 
 TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
 {
-    for (QWidget *w : {static_cast<QWidget *>(FStatusForm.data()), static_cast<QWidget *>(FParamsForm.data())})
+    for (QWidget *w : {static_cast<QWidget *>(FDatasetForm.data()), static_cast<QWidget *>(FStatusForm.data()),
+                       static_cast<QWidget *>(FParamsForm.data())})
         if (w) {
             if (TekKalvoraEditor *editor = KalvoraEditor())
                 editor->RemoveInterface(w);
@@ -849,6 +884,7 @@ void TfKvVoxelsEditorForm::BuildControls()
     KvBindCommand(cbStatus, {kvcap::VoxelStatusForm});
     connect(cbStatus, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FStatusForm, AOn); });
     connect(cbAttributes, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FParamsForm, AOn); });
+    connect(cbDataset, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FDatasetForm, AOn); });
 }
 
 // ---------------------------------------------------------------- binding
@@ -1589,6 +1625,7 @@ void InstallVoxelsEditorForm()
             // The viewer, map and profile windows build their editor menus from it.
             editor->SetEditorActionsMenu(form->pmActions);
         }
+        form->ReopenDataForms();
         return form;
     });
     TekKvVoxels::SetDigitizedPoints([](bool AVertical) -> const TqmCoords * {

@@ -164,6 +164,9 @@ public:
     QPushButton *bAddVoxels = nullptr, *bCutVoxels = nullptr, *bUpdateExtent = nullptr;
     QCheckBox *cbDataset = nullptr, *cbAttributes = nullptr, *cbStatus = nullptr;
     // The "Voxel Editor Status" and "Attributes Editor" forms while shown.
+    TfKvVoxelsEditorFormDataset *DatasetForm() const { return FDatasetForm; }
+    // Opens the data forms that were open when the model's last session ended.
+    void ReopenDataForms();
     TfKvVoxelsEditorFormStatus *StatusForm() const { return FStatusForm; }
     TfKvVoxelsEditorFormParams *ParamsForm() const { return FParamsForm; }
     QPushButton *bActions = nullptr;
@@ -197,6 +200,7 @@ private:
     void SetRecentFiles(const QStringList &AFiles);
 
     TekKvVoxels *FKvVoxels = nullptr;
+    QPointer<TfKvVoxelsEditorFormDataset> FDatasetForm;
     QPointer<TfKvVoxelsEditorFormStatus> FStatusForm;
     QPointer<TfKvVoxelsEditorFormParams> FParamsForm;
     template <typename TForm> void ShowDataForm(QPointer<TForm> &AForm, bool AShow);
