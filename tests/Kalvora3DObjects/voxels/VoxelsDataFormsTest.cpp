@@ -120,6 +120,7 @@ TEST(VoxelsDataForms, DatasetEditorKeepsItsRowsInStepWithThe3DSelection)
     form->resize(600, 400);
     form->show();
     EXPECT_EQ(GridSelectedIDs(*form), (std::vector<std::uint32_t>{2, 5}));
+    grid = form->gDataset->model(); // the first form's table went with it
 
     // Grid to 3D: a plain click on the first row, Ctrl-clicks on two more.
     const QRect first = form->gDataset->visualRect(grid->index(0, 0));
