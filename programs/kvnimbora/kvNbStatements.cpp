@@ -87,6 +87,71 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy")}});
+
+    // The catalogue of a portal: its items of each kind, optionally those
+    // whose box meets an extent (in the items' own or in the portal's
+    // coordinates) and optionally only the published ones.
+    auto portalBox = [](const QString &AAlias) {
+        auto col = [&AAlias](const char *AOwn, const char *APortal) {
+            return QStringLiteral("(CASE WHEN CAST(:portalcoords AS boolean) THEN %1.%2 ELSE %1.%3 END)")
+                .arg(AAlias, QString::fromLatin1(APortal), QString::fromLatin1(AOwn));
+        };
+        return QStringLiteral("(NOT CAST(:filter AS boolean) OR (%1 <= CAST(:maxx AS double precision) AND "
+                              "%2 >= CAST(:minx AS double precision) AND %3 >= CAST(:miny AS double precision) AND "
+                              "%4 <= CAST(:maxy AS double precision)))")
+            .arg(col("minx", "minportalx"), col("maxx", "maxportalx"), col("maxy", "maxportaly"),
+                 col("miny", "minportaly"));
+    };
+    auto published = [](const QString &AAlias) {
+        return QStringLiteral("(CAST(:unpublished AS boolean) OR %1.ispublished = true)").arg(AAlias);
+    };
+    const QStringList listParams{QStringLiteral("filter"),     QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                                 QStringLiteral("maxx"),       QStringLiteral("miny"),         QStringLiteral("maxy"),
+                                 QStringLiteral("unpublished")};
+    s.push_back({QStringLiteral("Portal.Epsg"),
+                 QStringLiteral("Portal"),
+                 QStringLiteral("SELECT p.epsg AS epsg FROM meta.portalinfo p LIMIT 1"),
+                 {}});
+    s.push_back({QStringLiteral("Portal.Surveys"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT S.name AS sname, S.description AS sdesc, S.type AS stype, M.epsg AS \"sEPSG\", "
+                                "M.id AS id, M.name AS name, M.description AS description, M.type AS type, "
+                                "M.ispublished AS ispublished, M.version AS version, M.nummodels AS nummodels, "
+                                "M.numlayers AS numlayers FROM surveys S, modelgroups M WHERE S.id = M.surveyid AND ")
+                     + portalBox(QStringLiteral("M")) + QStringLiteral(" AND ") + published(QStringLiteral("M"))
+                     + QStringLiteral(" ORDER BY M.name"),
+                 listParams});
+    s.push_back({QStringLiteral("Portal.Grids"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT G.id AS id, G.filename AS filename, G.name AS name, G.description AS "
+                                "description, G.ispublished AS ispublished, G.epsg AS epsg, T.name AS gtname, "
+                                "G.griddatatype AS griddatatype, G.minx AS minx, G.maxx AS maxx, G.miny AS miny, "
+                                "G.maxy AS maxy, G.cellsizex AS cellsizex, G.cellsizey AS cellsizey, G.cellsizez AS "
+                                "cellsizez FROM gridmetadata G, gridtypes T WHERE G.gridtype = T.id AND "
+                                "(CAST(:gridtype AS integer) <= 0 OR G.gridtype = CAST(:gridtype AS integer)) AND ")
+                     + portalBox(QStringLiteral("G")) + QStringLiteral(" AND ") + published(QStringLiteral("G"))
+                     + QStringLiteral(" ORDER BY G.name"),
+                 listParams + QStringList{QStringLiteral("gridtype")}});
+    s.push_back({QStringLiteral("Portal.Logs"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numlogs AS numlogs FROM logfiles F "
+                                "WHERE ")
+                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
+                     + QStringLiteral(" ORDER BY F.name"),
+                 listParams});
+    s.push_back({QStringLiteral("Portal.Points"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numpoints AS numpoints, F.hasint AS "
+                                "hasint, F.hasdouble AS hasdouble, F.hasstring AS hasstring, F.isdepth AS isdepth "
+                                "FROM pointfiles F WHERE ")
+                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
+                     + QStringLiteral(" ORDER BY F.name"),
+                 listParams});
+    s.push_back({QStringLiteral("Portal.Wells"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.hasstratigraphy AS hasstratigraphy, "
+                                "F.numwells AS numwells FROM boreholefiles F WHERE ")
+                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
+                     + QStringLiteral(" AND (NOT CAST(:stratigraphy AS boolean) OR F.hasstratigraphy = TRUE)"),
+                 listParams + QStringList{QStringLiteral("stratigraphy")}});
     return s;
 }
 
