@@ -9,7 +9,9 @@
 #include "../Kalvora3DObjects/portal/StubPortal.h"
 #include "../Kalvora3DObjects/wizards/CloudServiceFixture.h"
 #include "kvAddDataWizard.h"
+#include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
+#include "kvLog.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
@@ -19,6 +21,7 @@
 #include "kvRestResources.h"
 #include "kvSettings.h"
 #include "kvSourcePassword.h"
+#include "kvSourcesInProgram.h"
 #include "kvTestServers.h"
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
@@ -42,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -220,7 +224,12 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        // The program's log lines go with the test's output.
+        oldLog = SetLogWriter([](const QString &ALine) { std::fprintf(stderr, "%s\n", qPrintable(ALine)); });
         kv::sources::SetPasswordKeyDir(tmp.path());
+        // The program's source and dataset managers, as the program has them.
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
         ASSERT_TRUE(stub.Start());
         QSettings ini(tmp.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), stub.Base());
@@ -238,6 +247,9 @@ protected:
     void TearDown() override
     {
         TfRestResources::SetEndpointFolder(oldFolder);
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        SetLogWriter(oldLog);
         AppFixture::TearDown();
     }
 
@@ -260,6 +272,7 @@ protected:
 
     TStubPortal stub;
     QString oldFolder;
+    TLogWriter oldLog;
 };
 
 } // namespace
@@ -295,8 +308,9 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
         // Without a password the page stays.
         frame->eEmail->setText(QStringLiteral("ann@example.org"));
         frame->ePassword->clear();
+        asked.clear();
         w->NextClick();
-        EXPECT_EQ(w->LastMessage(), QStringLiteral("Please enter a password"));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Please enter a password")});
         frame->ePassword->setText(QStringLiteral("Ann's pw&=1"));
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject) << w->LastMessage().toStdString();
@@ -347,7 +361,7 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->Query.contains(QStringLiteral("password")));
     EXPECT_EQ(TStubPortal::BodyValue(*login, QStringLiteral("password")), QStringLiteral("Ann's pw&=1"));
-    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsLayers"));
+    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
     ASSERT_NE(models, nullptr);
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("modelGroupId")),
               QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));

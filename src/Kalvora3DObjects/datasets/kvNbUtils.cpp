@@ -1,7 +1,5 @@
 #include "kvNbUtils.h"
 
-#include "kvKalvoraGlobal.h"
-#include "kvRestResources.h"
 #include "qmTypes.h"
 
 #include <QStringList>
@@ -159,22 +157,4 @@ QString TKalvoraNbUtils::SourceExtentSQL(const QString &AGuid, const QString &AT
     return QStringLiteral("SELECT ") + AFieldMinX + QStringLiteral(" AS MINX, ") + AFieldMaxX
            + QStringLiteral(" AS MAXX, ") + AFieldMinY + QStringLiteral(" AS MINY, ") + AFieldMaxY
            + QStringLiteral(" AS MAXY FROM ") + ATable + QStringLiteral(" WHERE id = ") + Quoted(AGuid);
-}
-
-bool TKalvoraNbUtils::PortalLoginAPI(const QString &APortalName, int APortalID, const QString &AUserName,
-                                     const QString &APassword, QString &AUserRoleGuid)
-{
-    const TekKalvoraGlobal *global = KalvoraGlobal();
-    TfRestResources rest(nullptr, global ? global->PortalOnlineTimeout() : 60000);
-    QString role;
-    const bool result = rest.Login(AUserName, APassword, APortalID, APortalName, role);
-    AUserRoleGuid = role;
-    return result;
-}
-
-bool TKalvoraNbUtils::PortalLogin(const QString &APortalName, int APortalID, const QString &AUserName,
-                                  const QString &APassword, int, const QString &)
-{
-    QString role;
-    return PortalLoginAPI(APortalName, APortalID, AUserName, APassword, role);
 }

@@ -41,7 +41,8 @@ public:
                                    const QString &AFieldMaxX, const QString &AFieldMinY, const QString &AFieldMaxY);
     // Logs in to a portal through its web API (with the retry dialog and the
     // messages of the client); True when the user may read data. The role
-    // identifier goes to AUserRoleGuid.
+    // identifier goes to AUserRoleGuid. Both logins are part of the portal
+    // library (kv_portal), which holds that client.
     static bool PortalLoginAPI(const QString &APortalName, int APortalID, const QString &AUserName,
                                const QString &APassword, QString &AUserRoleGuid);
     // As PortalLoginAPI without the role; APort and AHostName are not used.

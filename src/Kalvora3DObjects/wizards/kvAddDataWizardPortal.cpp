@@ -217,6 +217,7 @@ void TfKalvoraAddDataWizard::SetUpPortalSource()
     FNbEditSource->SetDataType(eNbDataType->text());
     FNbEditSource->SetDataName(eNbDataName->text());
     FNbEditSource->SetDataVersion(1);
+    FNbEditSource->SetPortalID(FPortalID);
     FNbEditSource->SetSourceType(FNbSourceType);
     FNbEditSource->SetSourceSubType(FNbSourceSubType);
     FPortalReady = true;

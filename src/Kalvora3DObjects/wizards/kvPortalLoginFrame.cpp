@@ -205,8 +205,10 @@ bool TekKvPortalLoginFrame::ValidateAndLogin(QString &APortal, int &APortalID, b
     }
     TqmRegistry program(LoginFrameProgramRoot);
     program.SetValue(LastPortalKey(), QStringLiteral("Portal"), cbPortal->currentText());
+    // The credentials of a public portal are not asked for (their boxes are
+    // disabled): what is saved stays as it is.
     kv::SettingsStore reg;
-    if (reg.OpenKey(LoginFrameCredentialKey(), true)) {
+    if (!FIsPublic && reg.OpenKey(LoginFrameCredentialKey(), true)) {
         if (chSavePwdReg->isChecked()) {
             reg.WriteString(QStringLiteral("User"), eEmail->text());
             reg.WriteString(QStringLiteral("Pwd"), kv::sources::ProtectPassword(ePassword->text()));
