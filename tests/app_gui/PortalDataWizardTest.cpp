@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -331,8 +332,22 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
         });
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject) << "the page stays after picking";
+        // Other coordinates drop the pick: Next opens the picker again.
+        w->findChild<QRadioButton *>(QStringLiteral("rbNbOriginalEPSG"))->click();
+        w->findChild<QRadioButton *>(QStringLiteral("rbNbPortalEPSG"))->click();
+        int again = 0;
+        OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
+            ++again;
+            f.sgSurveys->SetRow(1);
+            f.bOKClick();
+        });
+        w->NextClick();
+        EXPECT_EQ(again, 1);
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject);
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbSurveys);
+        if (auto *every = w->findChild<QSpinBox *>(QStringLiteral("seNbLoadEvery")))
+            every->setValue(2);
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpFinish);
         objectName = w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))
@@ -366,6 +381,7 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("modelGroupId")),
               QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("isPortalCoords")), QStringLiteral("True"));
+    EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("loadEvery")), QStringLiteral("2"));
 
     auto *odv = dynamic_cast<TekKvODVModels *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}));
     ASSERT_NE(odv, nullptr);
