@@ -88,8 +88,8 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy")}});
 
-    // The catalogue of a portal: its items of each kind, optionally those
-    // whose box meets an extent (in the items' own or in the portal's
+    // The catalogue of a portal: the model groups of its surveys, optionally
+    // those whose box meets an extent (in the items' own or in the portal's
     // coordinates) and optionally only the published ones.
     auto portalBox = [](const QString &AAlias) {
         auto col = [&AAlias](const char *AOwn, const char *APortal) {
@@ -120,38 +120,6 @@ std::vector<TNbStatement> NbMakeStatements()
                      + portalBox(QStringLiteral("M")) + QStringLiteral(" AND ") + published(QStringLiteral("M"))
                      + QStringLiteral(" ORDER BY M.name"),
                  listParams});
-    s.push_back({QStringLiteral("Portal.Grids"), QStringLiteral("Portal"),
-                 QStringLiteral("SELECT G.id AS id, G.filename AS filename, G.name AS name, G.description AS "
-                                "description, G.ispublished AS ispublished, G.epsg AS epsg, T.name AS gtname, "
-                                "G.griddatatype AS griddatatype, G.minx AS minx, G.maxx AS maxx, G.miny AS miny, "
-                                "G.maxy AS maxy, G.cellsizex AS cellsizex, G.cellsizey AS cellsizey, G.cellsizez AS "
-                                "cellsizez FROM gridmetadata G, gridtypes T WHERE G.gridtype = T.id AND "
-                                "(CAST(:gridtype AS integer) <= 0 OR G.gridtype = CAST(:gridtype AS integer)) AND ")
-                     + portalBox(QStringLiteral("G")) + QStringLiteral(" AND ") + published(QStringLiteral("G"))
-                     + QStringLiteral(" ORDER BY G.name"),
-                 listParams + QStringList{QStringLiteral("gridtype")}});
-    s.push_back({QStringLiteral("Portal.Logs"), QStringLiteral("Portal"),
-                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
-                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numlogs AS numlogs FROM logfiles F "
-                                "WHERE ")
-                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
-                     + QStringLiteral(" ORDER BY F.name"),
-                 listParams});
-    s.push_back({QStringLiteral("Portal.Points"), QStringLiteral("Portal"),
-                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
-                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numpoints AS numpoints, F.hasint AS "
-                                "hasint, F.hasdouble AS hasdouble, F.hasstring AS hasstring, F.isdepth AS isdepth "
-                                "FROM pointfiles F WHERE ")
-                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
-                     + QStringLiteral(" ORDER BY F.name"),
-                 listParams});
-    s.push_back({QStringLiteral("Portal.Wells"), QStringLiteral("Portal"),
-                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
-                                "F.ispublished AS ispublished, F.epsg AS epsg, F.hasstratigraphy AS hasstratigraphy, "
-                                "F.numwells AS numwells FROM boreholefiles F WHERE ")
-                     + portalBox(QStringLiteral("F")) + QStringLiteral(" AND ") + published(QStringLiteral("F"))
-                     + QStringLiteral(" AND (NOT CAST(:stratigraphy AS boolean) OR F.hasstratigraphy = TRUE)"),
-                 listParams + QStringList{QStringLiteral("stratigraphy")}});
     return s;
 }
 

@@ -328,27 +328,13 @@ void TfKalvoraAddDataWizard::SelectNbData()
                          {QStringLiteral("miny"), std::floor(e.MinY())},
                          {QStringLiteral("maxy"), std::ceil(e.MaxY())},
                          {QStringLiteral("unpublished"), FCanAccessUnpublished}};
-        QString statement;
-        switch (kind) {
-        case Ot::otLogs: statement = QStringLiteral("Portal.Logs"); break;
-        case Ot::otODV: statement = QStringLiteral("Portal.Surveys"); break;
-        case Ot::otGrid:
-        case Ot::otGrid3D:
-            statement = QStringLiteral("Portal.Grids");
-            bind.insert(QStringLiteral("gridtype"), kind == Ot::otGrid ? 1 : 2);
-            break;
-        case Ot::otWells:
-            statement = QStringLiteral("Portal.Wells");
-            bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
-            break;
-        case Ot::otXYZ:
-            ConfigureDataset();
-            statement = QStringLiteral("Portal.Points");
-            break;
-        default:
+        // The model groups of the portal's surveys; the portal's other items
+        // are not read by this program's datasets.
+        if (kind != Ot::otODV) {
             Refuse(QStringLiteral("Object type not supported in TfKalvoraAddDataWizard.bSurveySelectClick"));
             return;
         }
+        const QString statement = QStringLiteral("Portal.Surveys");
         FNbPortalDataset = source->RunStatement(statement, bind);
         if (!FNbPortalDataset || FNbPortalDataset->IsEmpty()) {
             Refuse(QStringLiteral("There are no data of the selected type. Check the geographic filter."));
