@@ -20,7 +20,9 @@
 #include "kvPortalLoginFrame.h"
 #include "kvRestResources.h"
 #include "kvSettings.h"
+#include "dataset/kvDataSet.h"
 #include "kvSourcePassword.h"
+#include "kvSourceRemote.h"
 #include "kvSourcesInProgram.h"
 #include "kvTestServers.h"
 #include "kvWelcome.h"
@@ -488,4 +490,55 @@ TEST_F(PortalDataWizard, LoginPageChecksTheEntriesAndKeepsWhatTheUserAskedFor)
         EXPECT_FALSE(login(frame, isPublic, unpublished));
         EXPECT_EQ(asked, QStringList{QStringLiteral("Please select a portal")});
     }
+}
+
+TEST_F(PortalDataWizard, TheCloudServiceListsTheModelGroupsInTheExtentAndThePublishedOnes)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TekKvSourceNimbora source;
+    source.SetSource(cloud.Host);
+    source.SetPort(cloud.Port);
+    source.SetDataType(QStringLiteral("Portal"));
+    source.SetDataName(PortalName);
+    source.SetDataVersion(1);
+    // Without its portal the portal's entry is not in the table of contents.
+    source.SetOpen(true);
+    EXPECT_FALSE(source.GetOpen());
+    source.SetPortalID(7);
+    source.SetOpen(true);
+    ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
+    struct Case
+    {
+        bool Filter;
+        double MinX, MaxX, MinY, MaxY;
+        bool Unpublished;
+        QStringList Expected;
+    };
+    const std::vector<Case> cases{{false, 0, 0, 0, 0, false, {"Coast smooth", "Town blocky"}},
+                                  {false, 0, 0, 0, 0, true, {"Coast draft", "Coast smooth", "Town blocky"}},
+                                  {true, 479000, 480500, 6129000, 6130500, false, {"Town blocky"}},
+                                  // A box that touches the item's box lists it.
+                                  {true, 571000, 575000, 6211000, 6215000, true, {"Coast draft", "Coast smooth"}},
+                                  {true, 600000, 610000, 6100000, 6110000, true, {}}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TDataSet> rows =
+            source.RunStatement(QStringLiteral("Portal.Surveys"), {{QStringLiteral("filter"), c.Filter},
+                                                                   {QStringLiteral("portalcoords"), true},
+                                                                   {QStringLiteral("minx"), c.MinX},
+                                                                   {QStringLiteral("maxx"), c.MaxX},
+                                                                   {QStringLiteral("miny"), c.MinY},
+                                                                   {QStringLiteral("maxy"), c.MaxY},
+                                                                   {QStringLiteral("unpublished"), c.Unpublished}});
+        ASSERT_NE(rows, nullptr);
+        QStringList names;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            names << rows->AsString(QStringLiteral("name"));
+        EXPECT_EQ(names, c.Expected) << c.MinX << " " << c.Unpublished;
+    }
+    // Any other text is refused by the service.
+    EXPECT_THROW(source.RunStatement(QStringLiteral("SELECT * FROM modelgroups"), {}), kv::EKvError);
+    source.SetOpen(false);
 }
