@@ -87,6 +87,39 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT COUNT(*) AS \"N\" FROM BOREHOLE B WHERE ") + band,
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy")}});
+
+    // The catalogue of a portal: the model groups of its surveys, optionally
+    // those whose box meets an extent (in the items' own or in the portal's
+    // coordinates) and optionally only the published ones.
+    auto portalBox = [](const QString &AAlias) {
+        auto col = [&AAlias](const char *AOwn, const char *APortal) {
+            return QStringLiteral("(CASE WHEN CAST(:portalcoords AS boolean) THEN %1.%2 ELSE %1.%3 END)")
+                .arg(AAlias, QString::fromLatin1(APortal), QString::fromLatin1(AOwn));
+        };
+        return QStringLiteral("(NOT CAST(:filter AS boolean) OR (%1 <= CAST(:maxx AS double precision) AND "
+                              "%2 >= CAST(:minx AS double precision) AND %3 >= CAST(:miny AS double precision) AND "
+                              "%4 <= CAST(:maxy AS double precision)))")
+            .arg(col("minx", "minportalx"), col("maxx", "maxportalx"), col("maxy", "maxportaly"),
+                 col("miny", "minportaly"));
+    };
+    auto published = [](const QString &AAlias) {
+        return QStringLiteral("(CAST(:unpublished AS boolean) OR %1.ispublished = true)").arg(AAlias);
+    };
+    const QStringList listParams{QStringLiteral("filter"),     QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                                 QStringLiteral("maxx"),       QStringLiteral("miny"),         QStringLiteral("maxy"),
+                                 QStringLiteral("unpublished")};
+    s.push_back({QStringLiteral("Portal.Epsg"),
+                 QStringLiteral("Portal"),
+                 QStringLiteral("SELECT p.epsg AS epsg FROM meta.portalinfo p LIMIT 1"),
+                 {}});
+    s.push_back({QStringLiteral("Portal.Surveys"), QStringLiteral("Portal"),
+                 QStringLiteral("SELECT S.name AS sname, S.description AS sdesc, S.type AS stype, M.epsg AS \"sEPSG\", "
+                                "M.id AS id, M.name AS name, M.description AS description, M.type AS type, "
+                                "M.ispublished AS ispublished, M.version AS version, M.nummodels AS nummodels, "
+                                "M.numlayers AS numlayers FROM surveys S, modelgroups M WHERE S.id = M.surveyid AND ")
+                     + portalBox(QStringLiteral("M")) + QStringLiteral(" AND ") + published(QStringLiteral("M"))
+                     + QStringLiteral(" ORDER BY M.name"),
+                 listParams});
     return s;
 }
 

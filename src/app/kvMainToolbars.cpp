@@ -4,6 +4,7 @@
 #include "kvMainForm.h"
 
 #include "kvCapabilities.h"
+#include "kvAddDataWizard.h"
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
 #include "kvFenceCommands.h"
@@ -245,9 +246,16 @@ void TfMain::BuildFileCommands()
         connect(managerScale, &QAction::triggered, this, showScaleDialog);
     }
 
-    // The portal form of the Add Data wizard (manager menu and tool bar).
+    // The portal form of the Add Data wizard (manager menu and tool bar): the
+    // new objects go under the objects root.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::PortalDataWizard));
     AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
-              QStringLiteral("Add Portal Data Wizard..."), {});
+              QStringLiteral("Add Portal Data Wizard..."), [this] {
+                  TfKalvoraAddDataWizard wizard(this, true);
+                  if (ExecModal(wizard) == QDialog::Accepted && FKalvoraManager)
+                      FKalvoraManager->UpdateProfiles();
+                  EnableDisable(true);
+              });
     BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
     // "File": a project of the web service, downloaded and opened.

@@ -382,9 +382,9 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
     QAction *missing = main->Action(QStringLiteral("aKvObjectsNewVectorTheme"));
     EXPECT_FALSE(missing->isEnabled());
     EXPECT_FALSE(missing->toolTip().isEmpty());
-    // The Add Data wizard is there (and, enabled, it is connected above); its portal form is not.
+    // The Add Data wizard and its portal form are there (and, enabled, connected above).
     EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
-    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());
+    EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());
 }
 
 TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)

@@ -39,6 +39,15 @@ public:
     // The extent of one item of ATable (MINX, MAXX, MINY, MAXY).
     static QString SourceExtentSQL(const QString &AGuid, const QString &ATable, const QString &AFieldMinX,
                                    const QString &AFieldMaxX, const QString &AFieldMinY, const QString &AFieldMaxY);
+    // Logs in to a portal through its web API (with the retry dialog and the
+    // messages of the client); True when the user may read data. The role
+    // identifier goes to AUserRoleGuid. Both logins are part of the portal
+    // library (kv_portal), which holds that client.
+    static bool PortalLoginAPI(const QString &APortalName, int APortalID, const QString &AUserName,
+                               const QString &APassword, QString &AUserRoleGuid);
+    // As PortalLoginAPI without the role; APort and AHostName are not used.
+    static bool PortalLogin(const QString &APortalName, int APortalID, const QString &AUserName,
+                            const QString &APassword, int APort, const QString &AHostName);
     // A text as an SQL string literal (single quotes doubled).
     static QString Quoted(const QString &AText);
 };

@@ -81,6 +81,8 @@ public:
                      const QString &AUserName, const QString &APassword);
     QString UserGuid() const { return FUserGuid; }
     int PortalID() const { return FPortalID; }
+    // The portal whose entries the table of contents shows (a portal login sets it too).
+    void SetPortalID(int AValue) { FPortalID = AValue; }
 
     static bool IsNbSuperUser(const QString &ARole);
     static bool IsNbAdministrator(const QString &ARole);

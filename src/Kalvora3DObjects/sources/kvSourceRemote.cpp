@@ -89,6 +89,8 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
         QString user = FUserName, password = FPassword;
         if (!c.LoggedIn())
             c.Login(FSource, FPort, user, password);
+        if (FPortalID > 0)
+            c.SetPortalID(FPortalID);
         const std::unique_ptr<TekNbTOCRecord> rec = c.GetTOC_Record(FDataType, FDataName, FDataVersion, false);
         if (!rec || rec->DataName.isEmpty())
             throw NimboraException(
@@ -113,6 +115,8 @@ void TekKvSourceNimbora::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourc
     XMLWriteString(ASourceNode, QStringLiteral("DataType"), FDataType);
     XMLWriteString(ASourceNode, QStringLiteral("DataName"), FDataName);
     XMLWriteInteger(ASourceNode, QStringLiteral("DataVersion"), FDataVersion);
+    if (FPortalID > 0)
+        XMLWriteInteger(ASourceNode, QStringLiteral("PortalID"), FPortalID);
 }
 
 void TekKvSourceNimbora::LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep)
@@ -124,6 +128,7 @@ void TekKvSourceNimbora::LoadXML(QDomDocument &AXMLDocument, const QDomElement &
     FDataType = XMLReadString(ASourceNode, QStringLiteral("DataType"), FDataType);
     FDataName = XMLReadString(ASourceNode, QStringLiteral("DataName"), FDataName);
     FDataVersion = XMLReadInteger(ASourceNode, QStringLiteral("DataVersion"), FDataVersion);
+    FPortalID = XMLReadInteger(ASourceNode, QStringLiteral("PortalID"), FPortalID);
     // The kind of database that serves the data.
     const int type = XMLReadInteger(ASourceNode, QStringLiteral("SourceType"), int(FSourceType));
     if (type >= 0 && type < SourceTypeCountAll
@@ -144,6 +149,7 @@ void TekKvSourceNimbora::Assign(const TekKvSource *ASource)
         FDataType = s->FDataType;
         FDataName = s->FDataName;
         FDataVersion = s->FDataVersion;
+        FPortalID = s->FPortalID;
         SetTls(s->FForceTls, s->FCaFile);
     }
 }

@@ -37,6 +37,9 @@ public:
     void SetDataName(const QString &AValue) { FDataName = AValue; }
     int DataVersion() const { return FDataVersion; }
     void SetDataVersion(int AValue) { FDataVersion = AValue; }
+    // The portal whose catalogue this source reads (0: none).
+    int PortalID() const { return FPortalID; }
+    void SetPortalID(int AValue) { FPortalID = AValue; }
 
     // The server address as stored (no project-folder resolution).
     QString GetSource() const override { return FSource; }
@@ -82,6 +85,7 @@ private:
     QString FDataType;
     QString FDataName;
     int FDataVersion = 0;
+    int FPortalID = 0;
     TekNbClient &client();
     std::unique_ptr<TekNbClient> FClient;
     bool FForceTls = false;

@@ -468,9 +468,9 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectWB2DSetup: page = BuildWorkbenchPage(); break;
         case wpSourceNimbora: page = BuildNimboraPage(); break;
         case wpObjectNimbora: page = BuildNimboraObjectPage(); break;
-        case wpNbPortalLogin:
-        case wpNbObject:
-        case wpNbSurveys: page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudPortal})); break;
+        case wpNbPortalLogin: page = BuildPortalLoginPage(); break;
+        case wpNbObject: page = BuildPortalObjectPage(); break;
+        case wpNbSurveys: page = BuildPortalSurveysPage(); break;
         default:
             page = BuildPlaceholderPage(QStringLiteral("This kind of data cannot be added in this version."));
             break;
@@ -944,6 +944,7 @@ void TfKalvoraAddDataWizard::WireEvents()
     FWizard->Events(wpSourceLocal).Next = [this] { return LocalSourceNext(); };
     FWizard->Events(wpSourceNimbora).Next = [this] { return NimboraSourceNext(); };
     FWizard->Events(wpObjectNimbora).Next = [this] { return NimboraObjectNext(); };
+    WirePortalEvents();
     FWizard->Events(wpSourceSettings).Enter = [this] { SettingsEnter(); };
     FWizard->Events(wpSourceSettings).Next = [this] { return SourceSettingsNext(); };
     FWizard->Events(wpSourceSettings).Back = [this] { FWizard->SetPageEnabled(wpSourceSettings, false); };
@@ -1013,6 +1014,8 @@ TekSourceDomainType TfKalvoraAddDataWizard::GetStartDomain() const
 
 TekKvSourceType TfKalvoraAddDataWizard::GetChosenSourceType() const
 {
+    if (FPortalMode)
+        return FPortalReady && FNbEditSource ? FNbSourceType : St::stNone;
     if (GetStartDomain() == TekSourceDomainType::sdtNimbora && !FPortalMode)
         return FNbEditSource && !FTmpSourceText.isEmpty() && !eNbDataName->text().isEmpty() ? FNbSourceType
                                                                                             : St::stNone;
@@ -1091,6 +1094,8 @@ TekKvSourceSubType TfKalvoraAddDataWizard::GetChosenSourceSubType() const
 
 TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
 {
+    if (FPortalMode)
+        return GetPortalObjectType();
     const St type = GetChosenSourceType();
     if (SourceDomainOf(type) == TekSourceDomainType::sdtNimbora)
         return GetNbObjectType();
@@ -1239,9 +1244,9 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
 void TfKalvoraAddDataWizard::UpdateSourcePages()
 {
     // 1. The start options decide; the choice pages start disabled and empty.
-    FWizard->SetPageEnabled(wpSourceLocal, rbLocal->isChecked());
-    FWizard->SetPageEnabled(wpSourceNimbora, rbNimbora->isChecked());
-    FWizard->SetPageEnabled(wpSourceManager, rbSourceManager->isChecked());
+    FWizard->SetPageEnabled(wpSourceLocal, !FPortalMode && rbLocal->isChecked());
+    FWizard->SetPageEnabled(wpSourceNimbora, !FPortalMode && rbNimbora->isChecked());
+    FWizard->SetPageEnabled(wpSourceManager, !FPortalMode && rbSourceManager->isChecked());
     for (int p : {wpSourceGerda, wpSourceModelDB, wpSourceCSV, wpObjectSurface, wpObjectODV, wpObjectTDV, wpObjectLogs,
                   wpObjectXYZ, wpObjectProfile, wpObjectsLogsTabular, wpObjectLogsGeneric, wpObjectGraphsValues,
                   wpObjectASCII, wpNbObject, wpObjectNimbora, wpNbSurveys})
@@ -1249,14 +1254,14 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
     UncheckGroup(FCSVKind);
     UncheckGroup(FModelDBKind);
     UncheckGroup(FGerdaKind);
-    // 2. The portal pages belong to the portal form, which this program does not offer.
+    // 2. The portal form starts with its login page instead of the start options.
     FWizard->SetPageEnabled(wpSourceStart, !FPortalMode);
-    FWizard->SetPageEnabled(wpNbPortalLogin, false);
+    FWizard->SetPageEnabled(wpNbPortalLogin, FPortalMode);
     // 3. The temporary source for the current choices.
     CreateOrReuseSource();
     // The object page of a served database.
-    if (GetStartDomain() == TekSourceDomainType::sdtNimbora && FTmpSource && FNbSourceSubTypeOrig != Sst::sstNbFileGRD
-        && FNbSourceSubTypeOrig != Sst::sstNbFileGRD3)
+    if (!FPortalMode && GetStartDomain() == TekSourceDomainType::sdtNimbora && FTmpSource
+        && FNbSourceSubTypeOrig != Sst::sstNbFileGRD && FNbSourceSubTypeOrig != Sst::sstNbFileGRD3)
         FWizard->SetPageEnabled(wpObjectNimbora, true);
     // 4. The choice pages of the subtype.
     const Sst sub = GetChosenSourceSubType();
@@ -1279,6 +1284,12 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
     FWizard->SetPageEnabled(wpNbObject, false);
     const Sst sub = GetChosenSourceSubType();
     const Ot kind = GetChosenObjectType();
+    // The portal's object page once the portal source is made; its surveys
+    // page for 1D models.
+    if (FPortalMode && FTmpSource) {
+        FWizard->SetPageEnabled(wpNbObject, true);
+        FWizard->SetPageEnabled(wpNbSurveys, kind == Ot::otODV);
+    }
     // The visual page serves 1D models unless 2D models are chosen below.
     FWizard->SetTitle(wpObjectODVGenericSetup, QStringLiteral("1D Models Visual"));
     if (IsModelDB(sub))

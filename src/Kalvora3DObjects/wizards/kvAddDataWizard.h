@@ -45,6 +45,7 @@ class TekKvObject;
 class TekWizardControl;
 class TekKvDatasetGrid3D;
 class TekKvDatasetODV;
+class TekKvPortalLoginFrame;
 class TfekKalvoraLogsDatasetFrame;
 class TfekKalvoraODVDatasetFrame;
 class TfrKalvoraExtent;
@@ -244,6 +245,22 @@ private:
     TekObjectType GetNbObjectType() const;
     bool NimboraSourceNext();
     bool NimboraObjectNext();
+    // Portal mode (kvAddDataWizardPortal.cpp): the login page, the object
+    // page and the surveys page, and the picking of portal items.
+    QWidget *BuildPortalLoginPage();
+    QWidget *BuildPortalObjectPage();
+    QWidget *BuildPortalSurveysPage();
+    void WirePortalEvents();
+    void PortalLoginEnter();
+    bool PortalLoginNext();
+    void SetUpPortalSource();
+    void PortalKindClicked(QButtonGroup *AGroup);
+    void UpdateEpsgControls();
+    TekObjectType GetPortalObjectType() const;
+    int GetPortalCoordMode() const;
+    bool PortalObjectNext();
+    void SelectNbData();
+    bool PortalSurveysNext();
     TekKvSource *CreateOrReuseCloudSource(TekKalvoraSourceManager &ASources);
     // TDV Select Models: the layer values of a GERDA database chosen in
     // order; each becomes one 1D-model object at Finish.
@@ -455,6 +472,21 @@ private:
     QGroupBox *gbNbGerda = nullptr, *gbNbJupiter = nullptr, *gbNbGeneric = nullptr;
     QCheckBox *cbNbDOILower = nullptr, *cbNbDOIUpper = nullptr;
     QStringList FTmpSourceNames;
+    // The portal state: the login page's frame, the portal logged in to and
+    // the user's rights, the item list last fetched, and the pages' controls.
+    TekKvPortalLoginFrame *FPortalLoginFrame = nullptr;
+    bool FPortalReady = false;
+    int FPortalID = -1;
+    bool FPortalPublic = false;
+    bool FCanAccessUnpublished = false;
+    std::unique_ptr<TDataSet> FNbPortalDataset;
+    QRadioButton *rbNbAEM = nullptr, *rbNbWellLogs = nullptr, *rbNbPortalEPSG = nullptr, *rbNbOriginalEPSG = nullptr,
+                 *rbNbWellsLith = nullptr, *rbNbWellsStrat = nullptr, *rbNbXYZPoints = nullptr, *rbNb3DGrid = nullptr,
+                 *rbNb2DGrid = nullptr, *rbNbAll = nullptr, *rbNbExtent = nullptr;
+    QGroupBox *gbNbEpsg = nullptr;
+    std::array<QButtonGroup *, 4> FPortalKindGroups{};
+    QCheckBox *cbNbDOILowerPoints = nullptr, *cbNbDOIUpperPoints = nullptr;
+    QSpinBox *seNbLoadEvery = nullptr;
     TekKvSource *FTmpSource = nullptr;
     QString FTmpSourceName;
     bool FUsingExistingSource = false;

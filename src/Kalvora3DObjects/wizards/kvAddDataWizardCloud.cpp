@@ -273,7 +273,7 @@ TekKvSource *TfKalvoraAddDataWizard::CreateOrReuseCloudSource(TekKalvoraSourceMa
         auto *s = dynamic_cast<TekKvSourceNimbora *>(ASources.Items(i));
         if (s && s->Source() == chosen.Source() && s->Port() == chosen.Port() && s->DataType() == chosen.DataType()
             && s->DataName() == chosen.DataName() && s->DataVersion() == chosen.DataVersion()
-            && s->SourceSubType() == FNbSourceSubType) {
+            && s->PortalID() == chosen.PortalID() && s->SourceSubType() == FNbSourceSubType) {
             FUsingExistingSource = true;
             return s;
         }

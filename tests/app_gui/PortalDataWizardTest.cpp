@@ -1,0 +1,544 @@
+// Portal data as a user adds it: the manager's "Add Portal Data Wizard..."
+// lists the portals of our cloud data service (kvnimbora on the test run's
+// private PostgreSQL, with a small portal catalogue), logs in to the chosen
+// portal through its web API (a stand-in on the loopback), lists the model
+// groups of the portal's surveys in the picker and adds the chosen group as
+// 1D models, which the object manager then shows.
+#include "AppFixture.h"
+
+#include "../Kalvora3DObjects/portal/StubPortal.h"
+#include "../Kalvora3DObjects/wizards/CloudServiceFixture.h"
+#include "kvAddDataWizard.h"
+#include "kvDatasetsInProgram.h"
+#include "kvKalvora.h"
+#include "kvLog.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvODVModels.h"
+#include "kvPortalDataSelect.h"
+#include "kvPortalLoginFrame.h"
+#include "kvRestResources.h"
+#include "kvSettings.h"
+#include "dataset/kvDataSet.h"
+#include "kvSourcePassword.h"
+#include "kvSourceRemote.h"
+#include "kvSourcesInProgram.h"
+#include "kvTestServers.h"
+#include "kvWelcome.h"
+#include "kvWizardControl.h"
+#include "qmStringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QString PortalName = QStringLiteral("North portal");
+const QString BasicRole = QStringLiteral("0b6f3c1e-5a2d-4f70-9c11-2a7d8e4b9f01");
+
+// The portal's catalogue: two surveys with three model groups, one of them
+// not published.
+bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_catalogue"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE SCHEMA meta",
+            "CREATE TABLE meta.portalinfo (epsg integer)",
+            "INSERT INTO meta.portalinfo VALUES (25832)",
+            "CREATE TABLE surveys (id uuid PRIMARY KEY, name text, description text, type text)",
+            "CREATE TABLE modelgroups (id uuid PRIMARY KEY, surveyid uuid, name text, description text, type text, "
+            "epsg integer, ispublished boolean, version integer, nummodels integer, numlayers integer, "
+            "minx double precision, maxx double precision, miny double precision, maxy double precision, "
+            "minportalx double precision, maxportalx double precision, minportaly double precision, "
+            "maxportaly double precision)",
+            "INSERT INTO surveys VALUES ('11111111-2222-4333-8444-555555555555', 'Coast AEM', 'Coastal flight', 'AEM'),"
+            " ('66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town TEM', 'Ground TEM', 'TEM')",
+            "INSERT INTO modelgroups VALUES ('5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', "
+            "'11111111-2222-4333-8444-555555555555', 'Coast smooth', 'Smooth inversion', 'SCI', 25832, true, 2, 2, "
+            "2, 569000, 571000, 6209000, 6211000, 569000, 571000, 6209000, 6211000),"
+            " ('8e1d2c3b-4a59-4b6c-8d7e-9f0a1b2c3d4e', '11111111-2222-4333-8444-555555555555', 'Coast draft', "
+            "'Not yet checked', 'SCI', 25832, false, 1, 9, 3, 569000, 571000, 6209000, 6211000, 569000, 571000, "
+            "6209000, 6211000),"
+            " ('0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', '66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town blocky', "
+            "'Few layers', 'LCI', 25832, true, 1, 4, 4, 480000, 481000, 6130000, 6131000, 480000, 481000, 6130000, "
+            "6131000)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_catalogue"));
+    return ok;
+}
+
+// The cloud service of this test program with the portal and its catalogue.
+const cloudtest::Service &PortalService(QString &AError)
+{
+    static QString error;
+    static const bool ready = [] {
+        const cloudtest::Service &s = cloudtest::service();
+        if (!s.Ok) {
+            error = s.Error;
+            return false;
+        }
+        const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
+        if (db.isEmpty() || !LoadPortalCatalogue(db, error))
+            return false;
+        const kvtest::DbServer &pg = kvtest::postgresServer();
+        QTemporaryDir dir;
+        dir.setAutoRemove(false);
+        const QString file = dir.filePath(QStringLiteral("portal.json"));
+        {
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write(QJsonDocument(QJsonObject{{"DataType", "Portal"},
+                                              {"DataName", PortalName},
+                                              {"DataVersion", 1},
+                                              {"Description", "Portal catalogue"},
+                                              {"SrcDriverName", "{PostgreSQL Unicode}"},
+                                              {"SrcHostName", pg.Host},
+                                              {"SrcPort", pg.Port},
+                                              {"SrcDatabase", db},
+                                              {"SrcUserName", pg.User},
+                                              {"EPSG", 25832},
+                                              {"PortalId", 7}})
+                        .toJson());
+        }
+        // A public portal on the same catalogue.
+        const QString open = dir.filePath(QStringLiteral("open.json"));
+        {
+            QFile f(open);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write(QJsonDocument(QJsonObject{{"DataType", "Portal"},
+                                              {"DataName", "Open portal"},
+                                              {"DataVersion", 1},
+                                              {"SrcDriverName", "{PostgreSQL Unicode}"},
+                                              {"SrcHostName", pg.Host},
+                                              {"SrcPort", pg.Port},
+                                              {"SrcDatabase", db},
+                                              {"SrcUserName", pg.User},
+                                              {"EPSG", 25832},
+                                              {"PortalId", 8}})
+                        .toJson());
+        }
+        QString out;
+        const bool ok =
+            cloudtest::runAdmin(
+                {QStringLiteral("add-portal"), QStringLiteral("7"), PortalName, QStringLiteral("private")}, {}, &out)
+                == 0
+            && cloudtest::runAdmin({QStringLiteral("add-portal"), QStringLiteral("9"), QStringLiteral("Empty portal"),
+                                    QStringLiteral("public")},
+                                   {}, &out)
+                   == 0
+            && cloudtest::runAdmin({QStringLiteral("add-portal"), QStringLiteral("8"), QStringLiteral("Open portal"),
+                                    QStringLiteral("public")},
+                                   {}, &out)
+                   == 0
+            && cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out) == 0
+            && cloudtest::runAdmin({QStringLiteral("add-source"), open}, {}, &out) == 0;
+        QDir(dir.path()).removeRecursively();
+        if (!ok)
+            error = out;
+        return ok;
+    }();
+    AError = ready ? QString() : error;
+    return cloudtest::service();
+}
+
+void WritePortalSetting(const QString &AKey, const QString &AName, const QString &AValue)
+{
+    kv::SettingsStore reg;
+    ASSERT_TRUE(reg.OpenKey(TfRestResources::SettingsKey + AKey, true));
+    reg.WriteString(AName, AValue);
+    reg.Flush();
+}
+
+// Plays the user's part on the next modal dialog of type T once it is open.
+template <typename T> void OnNextModal(std::function<void(T &)> APart)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, APart] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            APart(*d);
+        }
+    });
+    timer->start();
+}
+
+// The texts of every node the object manager shows.
+QStringList TreeTexts(const QTreeView *ATree)
+{
+    QStringList out;
+    const QAbstractItemModel *m = ATree->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &AParent) {
+        for (int r = 0; r < m->rowCount(AParent); ++r) {
+            const QModelIndex i = m->index(r, 0, AParent);
+            out << i.data(Qt::DisplayRole).toString();
+            walk(i);
+        }
+    };
+    walk(QModelIndex());
+    return out;
+}
+
+class PortalDataWizard : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The program's log lines go with the test's output.
+        oldLog = SetLogWriter([](const QString &ALine) { std::fprintf(stderr, "%s\n", qPrintable(ALine)); });
+        kv::sources::SetPasswordKeyDir(tmp.path());
+        // The program's source and dataset managers, as the program has them.
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        ASSERT_TRUE(stub.Start());
+        QSettings ini(tmp.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), stub.Base());
+        ini.sync();
+        oldFolder = TfRestResources::SetEndpointFolder(tmp.path());
+        WritePortalSetting(QStringLiteral("Roles"), QStringLiteral("Basic"), BasicRole);
+        stub.PublicAnswer = QStringLiteral("false");
+        stub.RoleId = BasicRole;
+        stub.AcceptedUser = QStringLiteral("ann@example.org");
+        stub.AcceptedPassword = QStringLiteral("Ann's pw&=1");
+        stub.ProfileJson = R"({"result":{"count":2,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6210300,"mdls":[
+            {"x":570000,"y":6210000,"e":12.5,"lyrs":[{"t":0,"b":4,"v":35},{"t":4,"b":null,"v":120}]},
+            {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":60}]}]}})";
+    }
+    void TearDown() override
+    {
+        TfRestResources::SetEndpointFolder(oldFolder);
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        SetLogWriter(oldLog);
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<TfMain> StartMain()
+    {
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                w->rbNewProjectWizard->setChecked(true);
+                w->rbNewProjectWizardClick();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        return main;
+    }
+
+    TStubPortal stub;
+    QString oldFolder;
+    TLogWriter oldLog;
+};
+
+} // namespace
+
+TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    QAction *portal = main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
+    ASSERT_NE(portal, nullptr);
+    main->EnableDisable(true);
+    ASSERT_TRUE(portal->isEnabled()) << portal->toolTip().toStdString();
+
+    QStringList portals, pickerRows, pickerTypes;
+    QString publicInfo, objectName, pickerEpsg;
+    bool finished = false;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbPortalLogin);
+        auto *frame = w->findChild<TekKvPortalLoginFrame *>();
+        if (!frame)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < frame->cbPortal->count(); ++i)
+            portals << frame->cbPortal->itemText(i);
+        publicInfo = frame->lPublicInfo->text();
+        // Without a password the page stays.
+        frame->eEmail->setText(QStringLiteral("ann@example.org"));
+        frame->ePassword->clear();
+        asked.clear();
+        w->NextClick();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Please enter a password")});
+        frame->ePassword->setText(QStringLiteral("Ann's pw&=1"));
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject) << w->LastMessage().toStdString();
+        // Next without a kind refuses; with 1D models it opens the picker.
+        w->NextClick();
+        EXPECT_EQ(w->LastMessage(), QStringLiteral("Please select object type"));
+        w->findChild<QRadioButton *>(QStringLiteral("rbNbAEM"))->click();
+        OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
+            for (int r = 1; r < f.sgSurveys->RowCount(); ++r)
+                pickerRows << f.sgSurveys->Cells(5, r);
+            for (int i = 0; i < f.cbType->count(); ++i)
+                pickerTypes << f.cbType->itemText(i);
+            pickerEpsg = f.lEpsg->text();
+            f.eFilter->setText(QStringLiteral("smooth"));
+            f.bSearchClick();
+            f.sgSurveys->SetRow(1);
+            f.bOKClick();
+        });
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject) << "the page stays after picking";
+        // Other coordinates drop the pick: Next opens the picker again.
+        w->findChild<QRadioButton *>(QStringLiteral("rbNbOriginalEPSG"))->click();
+        w->findChild<QRadioButton *>(QStringLiteral("rbNbPortalEPSG"))->click();
+        int again = 0;
+        OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
+            ++again;
+            f.sgSurveys->SetRow(1);
+            f.bOKClick();
+        });
+        w->NextClick();
+        EXPECT_EQ(again, 1);
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbObject);
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbSurveys);
+        if (auto *every = w->findChild<QSpinBox *>(QStringLiteral("seNbLoadEvery")))
+            every->setValue(2);
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpFinish);
+        objectName = w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))
+                         ? w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->text()
+                         : QString();
+        finished = w->FinishClick();
+        EXPECT_TRUE(finished) << w->LastMessage().toStdString();
+        return finished ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    portal->trigger();
+    pump();
+
+    // Only the portal that holds portal data is offered; it is private.
+    EXPECT_EQ(portals, (QStringList{PortalName, QStringLiteral("Open portal")}));
+    EXPECT_EQ(publicInfo, QStringLiteral("Please login with email and password"));
+    // A basic user sees the published model groups only, in the portal's coordinates.
+    EXPECT_EQ(pickerRows, (QStringList{"Coast smooth", "Town blocky"}));
+    EXPECT_EQ(pickerTypes, (QStringList{"(All)", "AEM", "TEM"}));
+    EXPECT_EQ(pickerEpsg, QStringLiteral("Data will be imported in the portal EPSG: 25832"));
+    EXPECT_EQ(objectName, QStringLiteral("Coast smooth"));
+    ASSERT_TRUE(finished);
+
+    // The credentials went in the body of the login; the models were asked
+    // for the chosen group in the portal's coordinates.
+    const TStubPortal::TRequest *login = stub.Find(QStringLiteral("Kv3d/Login"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->Query.contains(QStringLiteral("password")));
+    EXPECT_EQ(TStubPortal::BodyValue(*login, QStringLiteral("password")), QStringLiteral("Ann's pw&=1"));
+    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("modelGroupId")),
+              QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));
+    EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("isPortalCoords")), QStringLiteral("True"));
+    EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("loadEvery")), QStringLiteral("2"));
+
+    auto *odv = dynamic_cast<TekKvODVModels *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}));
+    ASSERT_NE(odv, nullptr);
+    EXPECT_EQ(odv->StackCount(), 2);
+    const QStringList tree = TreeTexts(main->KalvoraManager());
+    EXPECT_TRUE(tree.contains(QStringLiteral("Coast smooth"))) << tree.join(u',').toStdString();
+
+    // The user and the password were kept, the password in protected form.
+    kv::SettingsStore reg;
+    ASSERT_TRUE(reg.OpenKey(TfRestResources::SettingsKey + QStringLiteral("Misc"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("User")), QStringLiteral("ann@example.org"));
+    const QString stored = reg.ReadString(QStringLiteral("Pwd"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Ann's")));
+    QString back;
+    EXPECT_EQ(kv::sources::UnprotectPassword(stored, back), kv::sources::TPasswordRead::prProtected);
+    EXPECT_EQ(back, QStringLiteral("Ann's pw&=1"));
+}
+
+TEST_F(PortalDataWizard, LoginPageChecksTheEntriesAndKeepsWhatTheUserAskedFor)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    auto misc = [] {
+        kv::SettingsStore reg;
+        EXPECT_TRUE(reg.OpenKey(TfRestResources::SettingsKey + QStringLiteral("Misc"), false));
+        QString pwd;
+        kv::sources::UnprotectPassword(reg.ReadString(QStringLiteral("Pwd")), pwd);
+        return QStringList{reg.ReadString(QStringLiteral("User")), pwd,
+                           reg.ReadBool(QStringLiteral("Pwd_Saved")) ? QStringLiteral("saved") : QString()};
+    };
+    auto login = [](TekKvPortalLoginFrame &AFrame, bool &APublic, bool &AUnpublished) {
+        QString name;
+        int id = -1;
+        return AFrame.ValidateAndLogin(name, id, AUnpublished, APublic);
+    };
+    bool isPublic = false, unpublished = true;
+    {
+        TekKvPortalLoginFrame frame;
+        frame.SetHostName(cloud.Host, cloud.Port);
+        frame.Initialize();
+        EXPECT_TRUE(frame.chSavePwdReg->isChecked()) << "saving is the default";
+        ASSERT_EQ(frame.cbPortal->currentText(), PortalName);
+        // Missing entries of a private portal, in the order they are checked.
+        struct Case
+        {
+            const char *Email, *Password, *Message;
+        };
+        for (const Case &c :
+             {Case{"", "x", "Please enter a user email"}, Case{"a@b.c", "", "Please enter a password"}}) {
+            frame.eEmail->setText(QString::fromLatin1(c.Email));
+            frame.ePassword->setText(QString::fromLatin1(c.Password));
+            asked.clear();
+            EXPECT_FALSE(login(frame, isPublic, unpublished));
+            EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.Message)});
+        }
+        // A refused login (the retry dialog is cancelled) still keeps the entries.
+        frame.eEmail->setText(QStringLiteral("ann@example.org"));
+        frame.ePassword->setText(QStringLiteral("wrong"));
+        TPortalLoginPrompt retry;
+        const TPortalLoginUi oldUi = TfRestResources::SetPortalLoginUi([&retry](TPortalLoginPrompt &APrompt) {
+            retry = APrompt;
+            return false;
+        });
+        EXPECT_FALSE(login(frame, isPublic, unpublished));
+        TfRestResources::SetPortalLoginUi(oldUi);
+        EXPECT_EQ(retry.PortalName, PortalName);
+        EXPECT_EQ(retry.User, QStringLiteral("ann@example.org"));
+        EXPECT_EQ(misc(), (QStringList{"ann@example.org", "wrong", "saved"}));
+        // The public portal needs no entries and no request.
+        frame.cbPortal->setCurrentIndex(frame.cbPortal->findText(QStringLiteral("Open portal")));
+        EXPECT_TRUE(frame.IsPublic());
+        EXPECT_EQ(frame.lPublicInfo->text(), QStringLiteral("The portal is public, no login is required"));
+        EXPECT_FALSE(frame.eEmail->isEnabled());
+        EXPECT_FALSE(frame.ePassword->isEnabled());
+        frame.eEmail->clear();
+        frame.ePassword->clear();
+        const size_t before = stub.Requests.size();
+        EXPECT_TRUE(login(frame, isPublic, unpublished));
+        EXPECT_TRUE(isPublic);
+        EXPECT_FALSE(unpublished);
+        EXPECT_EQ(stub.Requests.size(), before);
+    }
+    {
+        // The last portal comes back; without "save" a good login erases the
+        // password and keeps the e-mail.
+        TekKvPortalLoginFrame frame;
+        frame.SetHostName(cloud.Host, cloud.Port);
+        frame.Initialize();
+        EXPECT_EQ(frame.cbPortal->currentText(), QStringLiteral("Open portal"));
+        frame.cbPortal->setCurrentIndex(frame.cbPortal->findText(PortalName));
+        EXPECT_FALSE(frame.IsPublic());
+        frame.eEmail->setText(QStringLiteral("ann@example.org"));
+        frame.ePassword->setText(QStringLiteral("Ann's pw&=1"));
+        frame.chSavePwdReg->setChecked(false);
+        EXPECT_TRUE(login(frame, isPublic, unpublished));
+        EXPECT_FALSE(isPublic);
+        EXPECT_FALSE(unpublished) << "a basic user sees published items only";
+        EXPECT_EQ(misc(), (QStringList{"ann@example.org", "", ""}));
+        // A name typed into the box that is no portal selects none.
+        frame.cbPortal->setEditText(QStringLiteral("No such portal"));
+        asked.clear();
+        EXPECT_FALSE(login(frame, isPublic, unpublished));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Please select a portal")});
+    }
+}
+
+TEST_F(PortalDataWizard, TheCloudServiceListsTheModelGroupsInTheExtentAndThePublishedOnes)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TekKvSourceNimbora source;
+    source.SetSource(cloud.Host);
+    source.SetPort(cloud.Port);
+    source.SetDataType(QStringLiteral("Portal"));
+    source.SetDataName(PortalName);
+    source.SetDataVersion(1);
+    // Without its portal the portal's entry is not in the table of contents.
+    source.SetOpen(true);
+    EXPECT_FALSE(source.GetOpen());
+    source.SetPortalID(7);
+    source.SetOpen(true);
+    ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
+    struct Case
+    {
+        bool Filter;
+        double MinX, MaxX, MinY, MaxY;
+        bool Unpublished;
+        QStringList Expected;
+    };
+    const std::vector<Case> cases{{false, 0, 0, 0, 0, false, {"Coast smooth", "Town blocky"}},
+                                  {false, 0, 0, 0, 0, true, {"Coast draft", "Coast smooth", "Town blocky"}},
+                                  {true, 479000, 480500, 6129000, 6130500, false, {"Town blocky"}},
+                                  // A box that touches the item's box lists it.
+                                  {true, 571000, 575000, 6211000, 6215000, true, {"Coast draft", "Coast smooth"}},
+                                  {true, 600000, 610000, 6100000, 6110000, true, {}}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TDataSet> rows =
+            source.RunStatement(QStringLiteral("Portal.Surveys"), {{QStringLiteral("filter"), c.Filter},
+                                                                   {QStringLiteral("portalcoords"), true},
+                                                                   {QStringLiteral("minx"), c.MinX},
+                                                                   {QStringLiteral("maxx"), c.MaxX},
+                                                                   {QStringLiteral("miny"), c.MinY},
+                                                                   {QStringLiteral("maxy"), c.MaxY},
+                                                                   {QStringLiteral("unpublished"), c.Unpublished}});
+        ASSERT_NE(rows, nullptr);
+        QStringList names;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            names << rows->AsString(QStringLiteral("name"));
+        EXPECT_EQ(names, c.Expected) << c.MinX << " " << c.Unpublished;
+    }
+    // Any other text is refused by the service.
+    EXPECT_THROW(source.RunStatement(QStringLiteral("SELECT * FROM modelgroups"), {}), kv::EKvError);
+    source.SetOpen(false);
+}
