@@ -4,6 +4,7 @@
 #include "kvObjectArchive.h"
 #include "kvAnsiCodec.h"
 #include "kvProjectContainer.h"
+#include "kvZipStream.h"
 
 #include "kvKalvoraGlobal.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -694,4 +696,39 @@ TEST_F(ProjectContainer, ProjectArchivesLockCachesOnlyWithAPasswordOfTheUsersOwn
             EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
     }
     SetArchivePassword(DefaultArchivePassword());
+}
+
+// Projects written before the cache data was stored unlocked hold every entry
+// locked with the default password: they open in place as they did.
+TEST_F(ProjectContainer, ProjectsWithEveryEntryLockedStillOpenInPlace)
+{
+    const std::vector<std::pair<QString, QByteArray>> contents = {
+        {QStringLiteral("Object_1.xml"), "<TekKvObject><Objects/></TekKvObject>"},
+        {QStringLiteral("CA_Grid_1.kvdat"), randomBytes(600001, 5)},
+    };
+    QStringList inputs;
+    for (const auto &[name, data] : contents)
+        inputs << write(QStringLiteral("old/") + name, data);
+    const QString archive = path(QStringLiteral("old/Object_1.kvobj"));
+    {
+        TekZipPlan plan(archive, inputs, DefaultArchivePassword().toLatin1());
+        QFile out(archive);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        plan.WriteAt(out.handle(), 0);
+    }
+    if (kvtest::haveProgram(QStringLiteral("zipinfo"))) {
+        QString listing;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("zipinfo"), {archive}, &listing), 0);
+        // An upper-case "B" marks a locked binary entry.
+        EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral(" B. stor .* CA_Grid_1.kvdat"))))
+            << listing.toStdString();
+    }
+    const QString container = path(QStringLiteral("old.kvmod"));
+    WriteProjectContainer(container, {archive});
+    const QString inPlace = path(QStringLiteral("opened"));
+    const TekContainerReadResult read =
+        ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
+    EXPECT_EQ(read.UnpackedArchives.size(), 1);
+    for (const auto &[name, data] : contents)
+        EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
 }
