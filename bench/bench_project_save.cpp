@@ -1,8 +1,11 @@
 // Saving and loading a project whose object caches total 500 MB: the whole
-// save (encrypted object archives written into the container, each entry stored
-// or deflated as pays, project document)
-// and the whole load (container extraction, archives, objects), against a
-// plain copy of the same cache bytes in the same run.
+// save (object archives written into the container, each entry stored or
+// deflated as pays, project document) and the whole load (container
+// extraction, archives, objects), against `cp -r` of the same cache files run
+// in the same benchmark. Run it pinned to two cores to compare as users do:
+//   taskset -c 13,14 build/bin/bench_project_save
+// The copy, the save and the load take turns for a few rounds; the best time
+// of each is compared.
 #include "kvBaseProject.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -25,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -39,6 +44,14 @@ double CpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the finished child processes so far.
+double ChildCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -72,6 +85,14 @@ void FillCache(TekKvObject *AObject, int AIndex, qint64 ABytes)
     f->StreamFree();
 }
 
+// Cores this process may run on (taskset).
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,49 +121,78 @@ int main(int argc, char **argv)
     }
     const double totalMB = double(objects * perObject) / 1e6;
 
-    // Plain copy of the same bytes.
-    const QString copyDir = work.filePath(QStringLiteral("copy"));
-    QDir().mkpath(copyDir);
-    double c0 = CpuSeconds();
-    auto t0 = std::chrono::steady_clock::now();
-    for (const QString &f : cacheFiles)
-        QFile::copy(f, QDir(copyDir).filePath(QFileInfo(f).fileName()));
-    const double copySeconds = Seconds(t0);
-    const double copyCpu = CpuSeconds() - c0;
-
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
-    const QString project = work.filePath(QStringLiteral("project/bench.kvmod"));
-    c0 = CpuSeconds();
-    t0 = std::chrono::steady_clock::now();
-    const bool saved = filer->Save(project, false);
-    const double saveSeconds = Seconds(t0);
-    const double saveCpu = CpuSeconds() - c0;
-    if (!saved) {
-        std::printf("save failed: %s\n", qPrintable(filer->LastError()));
-        return 1;
-    }
-    const double fileMB = double(QFileInfo(project).size()) / 1e6;
+    constexpr int Rounds = 3;
+    double copySeconds = 1e300, copyCpu = 0, saveSeconds = 1e300, saveCpu = 0, loadSeconds = 1e300, loadCpu = 0;
+    double fileMB = 0;
+    int loadedObjects = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        // The peer: cp -r of the same cache files into a folder of their own.
+        const QString copyDir = work.filePath(QStringLiteral("copy"));
+        QDir(copyDir).removeRecursively();
+        QDir().mkpath(copyDir);
+        QProcess cp;
+        double c0 = ChildCpuSeconds();
+        auto t0 = std::chrono::steady_clock::now();
+        cp.start(QStringLiteral("cp"), QStringList{QStringLiteral("-r")} + cacheFiles + QStringList{copyDir});
+        if (!cp.waitForFinished(-1) || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
+            std::printf("cp -r failed: %s\n", cp.readAllStandardError().constData());
+            return 1;
+        }
+        const double copyS = Seconds(t0);
+        const double copyC = ChildCpuSeconds() - c0;
+        if (copyS < copySeconds)
+            copySeconds = copyS, copyCpu = copyC;
+        QDir(copyDir).removeRecursively();
 
-    c0 = CpuSeconds();
-    t0 = std::chrono::steady_clock::now();
-    const bool loaded = filer->Load(project);
-    const double loadSeconds = Seconds(t0);
-    const double loadCpu = CpuSeconds() - c0;
-    if (!loaded) {
-        std::printf("load failed: %s\n", qPrintable(filer->LastError()));
-        return 1;
-    }
-    std::vector<TekKvObject *> all;
-    TekKalvoraManager::GetKvObjects(all);
-    const int loadedObjects = static_cast<int>(all.size());
+        const QString project = work.filePath(QStringLiteral("project%1/bench.kvmod").arg(round));
+        c0 = CpuSeconds();
+        t0 = std::chrono::steady_clock::now();
+        const bool saved = filer->Save(project, false);
+        const double saveS = Seconds(t0);
+        const double saveC = CpuSeconds() - c0;
+        if (!saved) {
+            std::printf("save failed: %s\n", qPrintable(filer->LastError()));
+            return 1;
+        }
+        if (saveS < saveSeconds)
+            saveSeconds = saveS, saveCpu = saveC;
+        fileMB = double(QFileInfo(project).size()) / 1e6;
 
-    std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%)\n", objects, totalMB, fileMB,
-                100.0 * fileMB / totalMB);
-    std::printf("plain copy : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", copySeconds, totalMB / copySeconds, copyCpu);
-    std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time; processor %.2f s)\n", saveSeconds,
-                totalMB / saveSeconds, saveSeconds / copySeconds, saveCpu);
-    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time; processor %.2f s), %d scene objects loaded\n",
-                loadSeconds, totalMB / loadSeconds, loadSeconds / copySeconds, loadCpu, loadedObjects);
+        c0 = CpuSeconds();
+        t0 = std::chrono::steady_clock::now();
+        const bool loaded = filer->Load(project);
+        const double loadS = Seconds(t0);
+        const double loadC = CpuSeconds() - c0;
+        if (!loaded) {
+            std::printf("load failed: %s\n", qPrintable(filer->LastError()));
+            return 1;
+        }
+        if (loadS < loadSeconds)
+            loadSeconds = loadS, loadCpu = loadC;
+        std::vector<TekKvObject *> all;
+        TekKalvoraManager::GetKvObjects(all);
+        loadedObjects = static_cast<int>(all.size());
+        // The loaded objects' caches are what the next round copies and saves.
+        cacheFiles.clear();
+        for (TekKvObject *o : all)
+            if (o->CacheManager() && o->CacheManager()->Count() > 0)
+                cacheFiles << o->CacheManager()->Items(0)->FileNameFull();
+        if (cacheFiles.size() != objects) {
+            std::printf("load gave %d cache files, %d expected\n", int(cacheFiles.size()), objects);
+            return 1;
+        }
+        QFile::remove(project);
+    }
+
+    std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%); cores usable: %d; best of %d rounds\n",
+                objects, totalMB, fileMB, 100.0 * fileMB / totalMB, UsableCores(), Rounds);
+    std::printf("cp -r      : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", copySeconds, totalMB / copySeconds, copyCpu);
+    std::printf("save       : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", saveSeconds, totalMB / saveSeconds, saveCpu);
+    std::printf("load       : %7.3f s  %7.1f MB/s  (processor %.2f s), %d scene objects loaded\n", loadSeconds,
+                totalMB / loadSeconds, loadCpu, loadedObjects);
+    std::printf("ratio save / cp -r: %.2f (goal: at most 2)\n", saveSeconds / copySeconds);
+    std::printf("ratio load / cp -r: %.2f (goal: at most 2)\n", loadSeconds / copySeconds);
     std::printf("machine load average (1 min): %s\n", LoadAverage().constData());
     scene.reset();
     global.reset();

@@ -5,7 +5,10 @@
 // section's peak memory against the samples it holds.
 // The file is written here once; each reader then runs in turn (the file is
 // in the page cache for both) and the best times and their ratio are printed.
-// segyio runs through the system's python3 (package python3-segyio).
+// segyio runs through the system's python3 (package python3-segyio); where it
+// is not installed, the peer is a plain read of the same trace bytes into one
+// buffer of the samples' size (fread of each trace's samples, no conversion),
+// measured in the same run, and the output says so.
 #include "ekSeisSection.h"
 #include "ekSeisSegyHeader.h"
 #include "ekSeisSegyTrace.h"
@@ -172,6 +175,37 @@ const char *SegyioScript = "import sys, time, segyio\n"
                            "        s += float(f.trace[i][i % 2000])\n"
                            "print(time.perf_counter() - t0, s)\n";
 
+// All samples of the file read with fread into one buffer, trace after trace
+// (the trace headers stepped over), as raw bytes.
+double ReadPlain(const QString &APath, double &ASum)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE *f = std::fopen(APath.toLocal8Bit().constData(), "rb");
+    if (!f)
+        return 0;
+    std::vector<float> samples(size_t(Traces) * Samples);
+    std::fseek(f, 3600, SEEK_SET);
+    unsigned char header[240];
+    for (qint64 t = 0; t < Traces; ++t) {
+        if (std::fread(header, 1, sizeof(header), f) != sizeof(header)
+            || std::fread(samples.data() + size_t(t) * Samples, sizeof(float), Samples, f) != size_t(Samples))
+            break;
+    }
+    std::fclose(f);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASum = 0;
+    for (qint64 t = 0; t < Traces; ++t)
+        ASum += double(samples[size_t(t) * Samples + size_t(t % Samples)]);
+    return seconds;
+}
+
+bool HaveSegyio()
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import segyio")});
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 bool ReadSegyio(const QString &APath, double &ASeconds, double &ASum, const char *AScript = SegyioScript)
 {
     QProcess p;
@@ -199,17 +233,22 @@ int main(int argc, char **argv)
         return 1;
     }
     constexpr int Runs = 3;
+    const bool segyio = HaveSegyio();
+    if (!segyio)
+        std::printf("segyio is not installed: the peer is a plain fread of the same samples in this run\n");
     double bestOurs = 1e300, bestSegyio = 1e300, sumOurs = 0, sumSegyio = 0;
-    for (int run = 0; run < Runs; ++run) {
-        bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs));
-        double s = 0;
-        if (!ReadSegyio(path, s, sumSegyio))
-            return 1;
-        bestSegyio = std::min(bestSegyio, s);
+    if (segyio) {
+        for (int run = 0; run < Runs; ++run) {
+            bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs));
+            double s = 0;
+            if (!ReadSegyio(path, s, sumSegyio))
+                return 1;
+            bestSegyio = std::min(bestSegyio, s);
+        }
+        std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
+        std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
+        std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
     }
-    std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
-    std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
-    std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
 
     double bestSection = 1e300, bestRaw = 1e300, sumSection = 0, sumRaw = 0;
     qint64 extra = 0;
@@ -218,14 +257,20 @@ int main(int argc, char **argv)
         bestSection = std::min(bestSection, ReadSection(path, sumSection, e));
         extra = run == 0 ? e : std::min(extra, e);
         double s = 0;
-        if (!ReadSegyio(path, s, sumRaw, SegyioRawScript))
-            return 1;
+        if (segyio) {
+            if (!ReadSegyio(path, s, sumRaw, SegyioRawScript))
+                return 1;
+        } else {
+            s = ReadPlain(path, sumRaw);
+        }
         bestRaw = std::min(bestRaw, s);
     }
     const double samples = double(Traces) * Samples * sizeof(float);
+    const char *peer = segyio ? "segyio trace.raw[:]" : "plain fread (raw)";
     std::printf("TekSeisSection::ReadSEGY: %.3f s (checksum %.6g)\n", bestSection, sumSection);
-    std::printf("segyio trace.raw[:]:      %.3f s (checksum %.6g)\n", bestRaw, sumRaw);
-    std::printf("ratio section/segyio raw: %.2f (goal: at most 1.0)\n", bestSection / bestRaw);
+    std::printf("%-25s %.3f s (checksum of the raw bytes %.6g)\n", (QByteArray(peer) + ":").constData(), bestRaw,
+                sumRaw);
+    std::printf("ratio section/%s: %.2f (goal: at most 1.0)\n", peer, bestSection / bestRaw);
     std::printf("section memory / samples: %.2f (%.0f MB for %.0f MB of samples; goal: at most 1.1)\n",
                 double(extra) / samples, double(extra) / 1e6, samples / 1e6);
     return 0;

@@ -241,8 +241,16 @@ bool TfKalvoraFilerEditor::ExecuteSave()
 {
     FStartupCacheBlock = false;
     FLastError.clear();
-    if (!CreateBackupFile(FFileName))
+    // The project file is only ever replaced whole (written beside it, renamed
+    // over it), so its backup needs no copy of its bytes.
+    const bool existed = QFileInfo::exists(FFileName);
+    int backupNumber = 0;
+    ListBackupFiles(FFileName, nullptr, backupNumber);
+    if (!CreateBackupFile(FFileName, true))
         return false;
+    // The earlier project survives a crash during the save as its backup.
+    const bool earlierKept =
+        !existed || QFileInfo::exists(FFileName + QStringLiteral(".Backup_") + QString::number(backupNumber));
     FIsSaving = true;
     const QString cache = filerCacheFolder();
     bool ok = false;
@@ -314,7 +322,7 @@ bool TfKalvoraFilerEditor::ExecuteSave()
             g->ResetProgressBar();
 
         // The object archives are written straight into the container.
-        WriteProjectContainerWithArchives(FFileName, containerFiles, batch, KvMODVersionWrite);
+        WriteProjectContainerWithArchives(FFileName, containerFiles, batch, KvMODVersionWrite, earlierKept);
         savedSize = QFileInfo(FFileName).size();
         ok = true;
     } catch (const std::exception &e) {

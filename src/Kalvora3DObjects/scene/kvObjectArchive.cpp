@@ -404,6 +404,15 @@ QByteArray TekArchiveBatch::EntryPassword()
     return encryptArchives() ? ArchivePassword().toLatin1() : QByteArray();
 }
 
+QByteArray TekArchiveBatch::EntryPasswordFor(const QString &file)
+{
+    const QByteArray password = EntryPassword();
+    if (password.isEmpty() || file.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        || password != DefaultArchivePassword().toLatin1())
+        return password;
+    return QByteArray();
+}
+
 void TekArchiveBatch::Finish()
 {
     for (const Job &job : FJobs)

@@ -65,6 +65,12 @@ public:
     // The password the archives are encrypted with; empty when the program
     // writes them without encryption.
     static QByteArray EntryPassword();
+    // The password one file of an object archive is encrypted with (empty:
+    // stored as it is). The object documents (".xml") get EntryPassword(); the
+    // cache data only when the archive password is one the user set: the
+    // default password is known to every installation, so encrypting the bulk
+    // of a project with it protects nothing and would cost most of a save.
+    static QByteArray EntryPasswordFor(const QString &file);
     // The archives were written elsewhere (into the project container): removes
     // the listed files and drops the jobs.
     void Finish();

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 int gObjectFileCounter = 0;
@@ -131,7 +133,7 @@ void ListBackupFiles(const QString &fileName, std::vector<TekBackupFileInfo> *li
     }
 }
 
-bool CreateBackupFile(const QString &fileName)
+bool CreateBackupFile(const QString &fileName, bool AReplacedWhole)
 {
     if (!QFileInfo::exists(fileName))
         return true;
@@ -144,6 +146,11 @@ bool CreateBackupFile(const QString &fileName)
         AskUser(QStringLiteral("Error deleting old backup file: ") + target, TMsgDlgType::mtError,
                 TMsgDlgButtons{TMsgDlgBtn::mbOK});
     if (QFileInfo::exists(target))
+        return true;
+    // The earlier file keeps its bytes when it is replaced by a rename, so a
+    // second name for it is as good as a copy.
+    if (AReplacedWhole && QFileInfo(fileName).isFile()
+        && ::link(QFile::encodeName(fileName).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     QFile source(fileName);
     if (source.copy(target) && QFileInfo::exists(target))

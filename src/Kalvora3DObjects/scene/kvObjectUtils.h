@@ -57,7 +57,10 @@ struct TekBackupFileInfo
 void ListBackupFiles(const QString &fileName, std::vector<TekBackupFileInfo> *list, int &nextNumber);
 // Copies the file to its next backup name. True when the save may go on: the
 // copy exists, the file did not exist, or the user chose to go on without it.
-bool CreateBackupFile(const QString &fileName);
+// With AReplacedWhole the caller never writes into the file but replaces it
+// whole (a new file renamed over it): the backup is then a second name of the
+// same bytes where the file system allows, which costs no copy.
+bool CreateBackupFile(const QString &fileName, bool AReplacedWhole = false);
 // Moves the oldest copies beyond the number to keep to the trash (when the
 // general settings ask for it). False when an error was shown.
 bool DeleteOldBackupFiles(const QString &fileName);

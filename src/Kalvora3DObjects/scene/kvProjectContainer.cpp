@@ -314,7 +314,7 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
 // --- archives written and read in place ---------------------------------------------
 
 void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
-                                       int version)
+                                       int version, bool AEarlierKept)
 {
     const QString nativeName = QDir::toNativeSeparators(fileName);
     const QFileInfo target(fileName);
@@ -347,8 +347,12 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
                                           .arg(QDir::toNativeSeparators(it.Path), nativeName, in.errorString()));
         it.Size = in.size();
     }
-    // The archives are laid out (each of its files read once) on several threads.
-    const QByteArray password = TekArchiveBatch::EntryPassword();
+    // The archives are laid out (each of its files read once) on several threads,
+    // with the passwords taken from the settings here.
+    std::vector<std::vector<QByteArray>> passwords(planned.size());
+    for (std::size_t k = 0; k < planned.size(); ++k)
+        for (const QString &f : *items[planned[k]].ArchiveFiles)
+            passwords[k].push_back(TekArchiveBatch::EntryPasswordFor(f));
     auto firstError = [](const std::vector<QString> &errors) {
         for (const QString &e : errors)
             if (!e.isEmpty())
@@ -356,7 +360,7 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
     };
     firstError(RunArchiveJobs(planned.size(), [&](std::size_t k) {
         Item &it = items[planned[k]];
-        it.Plan = std::make_unique<TekZipPlan>(it.Path, *it.ArchiveFiles, password);
+        it.Plan = std::make_unique<TekZipPlan>(it.Path, *it.ArchiveFiles, passwords[k]);
         it.Size = it.Plan->Size();
     }));
 
@@ -443,8 +447,10 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
         LogCaught(QStringLiteral("kvProjectContainer"), QStringLiteral("WriteProjectContainerWithArchives"));
         throw EKvProjectFileError(e.Message());
     }
-    // On the disk before it replaces the earlier file.
-    if (::fdatasync(fd) != 0)
+    // On the disk before it replaces the earlier file, unless the earlier
+    // bytes are kept under another name (or there are none): a crash can then
+    // cost only the new file, which the system writes back as it does any.
+    if (!AEarlierKept && ::fdatasync(fd) != 0)
         throw failed(QString::fromLocal8Bit(std::strerror(errno)));
     temp.close();
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)

@@ -40,9 +40,12 @@ class TekArchiveBatch;
 // batch makes (its archive names among the files) are written straight into
 // the container, several at once, instead of being made as files first. On
 // success the batch's files are removed and its jobs dropped; on any failure
-// the earlier file is kept and EKvProjectFileError is raised.
+// the earlier file is kept and EKvProjectFileError is raised. The new file
+// reaches the disk before it replaces the earlier one, unless AEarlierKept
+// says that there is no earlier file or that its bytes stay under another
+// name (its backup): then it is left to the system's writeback.
 void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
-                                       int version = KvMODVersionCurrent);
+                                       int version = KvMODVersionCurrent, bool AEarlierKept = false);
 
 struct TekContainerReadResult
 {

@@ -11,6 +11,9 @@
 #include <QRandomGenerator>
 
 #include <zlib.h>
+#ifdef KV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -27,13 +30,25 @@
 
 namespace {
 
-constexpr std::size_t kProbe = 1024 * 1024;
-constexpr std::size_t kBlock = kProbe;
+// The sample deflated to see whether deflate pays, and the block deflated
+// entries are read in.
+constexpr std::size_t kProbe = 128 * 1024;
+constexpr std::size_t kBlock = 1024 * 1024;
 constexpr std::size_t kStreamBlock = 512 * 1024;
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr std::uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50,
                         kLocator64Sig = 0x07064b50, kDescriptorSig = 0x08074b50;
 constexpr std::uint64_t k32 = 0xFFFFFFFFull;
+
+// CRC-32 of the entries (the zip checksum), continued from crc.
+uLong checksum(uLong crc, const unsigned char *data, std::size_t size)
+{
+#ifdef KV_HAVE_LIBDEFLATE
+    return libdeflate_crc32(static_cast<std::uint32_t>(crc), data, size);
+#else
+    return crc32_z(crc, data, size);
+#endif
+}
 
 QString native(const QString &path)
 {
@@ -342,15 +357,16 @@ struct TekZipPlan::Entry
     // Stored entries are streamed with their CRC following them (data descriptor):
     // the file is read only once.
     bool Descriptor = false;
+    QByteArray Password;             // empty: not encrypted
     std::vector<unsigned char> Data; // deflated entries: the finished bytes
     qint64 LocalOffset = 0;
     bool Zip64Sizes() const
     {
         return static_cast<std::uint64_t>(Size) >= k32 || static_cast<std::uint64_t>(CompSize) >= k32;
     }
-    std::uint32_t Flags(bool encrypted) const
+    std::uint32_t Flags() const
     {
-        return (encrypted ? 1u : 0u) | (Descriptor ? 8u : 0u) | (Utf8 ? 0x800u : 0u);
+        return (Password.isEmpty() ? 0u : 1u) | (Descriptor ? 8u : 0u) | (Utf8 ? 0x800u : 0u);
     }
     qint64 LocalHeaderSize() const { return 30 + Name.size() + (Zip64Sizes() ? 20 : 0); }
     qint64 DescriptorSize() const { return Descriptor ? (Zip64Sizes() ? 24 : 16) : 0; }
@@ -359,16 +375,27 @@ struct TekZipPlan::Entry
 TekZipPlan::~TekZipPlan() = default;
 
 TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, const QByteArray &password)
-    : FArchiveName(archiveName), FPassword(password)
+    : TekZipPlan(archiveName, files, std::vector<QByteArray>(static_cast<std::size_t>(files.size()), password))
 {
-    const bool encrypt = !password.isEmpty();
+}
+
+TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, const std::vector<QByteArray> &passwords)
+    : FArchiveName(archiveName)
+{
+    if (passwords.size() != static_cast<std::size_t>(files.size()))
+        throw zipError(QStringLiteral("Could not write the archive (a password for every file is needed)"),
+                       archiveName);
     // Working buffers kept by the thread for the next plan it lays out.
     thread_local TBlockBuffer in, probeOut;
     in.resize(kBlock);
     probeOut.resize(compressBound(static_cast<uLong>(kProbe)));
-    for (const QString &path : files) {
+    for (qsizetype fileIndex = 0; fileIndex < files.size(); ++fileIndex) {
+        const QString &path = files[fileIndex];
+        const QByteArray &password = passwords[static_cast<std::size_t>(fileIndex)];
+        const bool encrypt = !password.isEmpty();
         auto e = std::make_unique<Entry>();
         e->Path = path;
+        e->Password = password;
         const QString name = QFileInfo(path).fileName();
         bool ascii = true;
         for (QChar c : name)
@@ -413,7 +440,7 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
             qint64 have = probe, total = 0;
             bool ok = true;
             for (;;) {
-                crc = crc32(crc, in.data(), static_cast<uInt>(have));
+                crc = checksum(crc, in.data(), static_cast<std::size_t>(have));
                 total += have;
                 const bool last = total >= e->Size || have == 0;
                 z.next_in = in.data();
@@ -493,13 +520,13 @@ namespace {
 class TStoreStream
 {
 public:
-    TStoreStream(int fd, qint64 at, TekZipPlan::Entry &e, const QByteArray &password, const QString &archiveName,
-                 TBlockBuffer &buffer)
+    TStoreStream(int fd, qint64 at, TekZipPlan::Entry &e, const QString &archiveName, TBlockBuffer &buffer)
         : FFd(fd), FAt(at), FEntry(e), FArchiveName(archiveName), FFile(e.Path), FBuffer(buffer)
     {
         if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw zipError(QStringLiteral("Could not read %1: %2").arg(native(e.Path), FFile.errorString()),
                            archiveName);
+        const QByteArray &password = e.Password;
         if (!password.isEmpty()) {
             // With a data descriptor the cipher header checks against the time.
             unsigned char head[12];
@@ -528,7 +555,7 @@ public:
             throw zipError(QStringLiteral("Could not read %1: %2 (the file changed while it was archived)")
                                .arg(native(FEntry.Path), FFile.errorString()),
                            FArchiveName);
-        FCrc = crc32_z(FCrc, FBuffer.data(), static_cast<std::size_t>(n));
+        FCrc = checksum(FCrc, FBuffer.data(), static_cast<std::size_t>(n));
         return static_cast<std::size_t>(n);
     }
     // Writes the block (encrypted now); after the last one the data descriptor.
@@ -624,9 +651,9 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
                     const TJob &job = jobs[mine[next++]];
                     TBlockBuffer *buffer = freeBuffers.back();
                     freeBuffers.pop_back();
-                    active.push_back({std::make_unique<TStoreStream>(fd, job.DataAt, *job.E, job.Plan->FPassword,
-                                                                     job.Plan->FArchiveName, *buffer),
-                                      buffer});
+                    active.push_back(
+                        {std::make_unique<TStoreStream>(fd, job.DataAt, *job.E, job.Plan->FArchiveName, *buffer),
+                         buffer});
                     if (active.back().Stream->AtEnd()) {
                         active.back().Stream->Write(0);
                         freeBuffers.push_back(buffer);
@@ -673,7 +700,6 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
 
 void TekZipPlan::writeHeaders(int fd, qint64 base)
 {
-    const bool encrypt = !FPassword.isEmpty();
     for (const auto &e : FEntries) {
         const qint64 dataAt = base + e->LocalOffset + e->LocalHeaderSize();
         const std::uint32_t crc = e->Crc;
@@ -682,7 +708,7 @@ void TekZipPlan::writeHeaders(int fd, qint64 base)
         TOut h;
         h.u32(kLocalSig);
         h.u16(e->Zip64Sizes() ? 45 : 20);
-        h.u16(e->Flags(encrypt));
+        h.u16(e->Flags());
         h.u16(static_cast<std::uint32_t>(e->Method));
         h.u16(e->Time);
         h.u16(e->Date);
@@ -711,7 +737,7 @@ void TekZipPlan::writeHeaders(int fd, qint64 base)
         c.u32(kCentralSig);
         c.u16((3u << 8) | 45u); // made by: Unix, 4.5
         c.u16(e->Zip64Sizes() || bigOffset ? 45 : 20);
-        c.u16(e->Flags(encrypt));
+        c.u16(e->Flags());
         c.u16(static_cast<std::uint32_t>(e->Method));
         c.u16(e->Time);
         c.u16(e->Date);
@@ -949,7 +975,7 @@ public:
     void Consume(std::size_t n)
     {
         if (!FInflating) {
-            FCrc = crc32_z(FCrc, FIn.data(), n);
+            FCrc = checksum(FCrc, FIn.data(), n);
             FProduced += n;
             put(FIn.data(), n);
             return;
@@ -963,7 +989,7 @@ public:
             if (FRc != Z_OK && FRc != Z_STREAM_END)
                 throw bad();
             const std::size_t got = FOutBuf.size() - FZ.avail_out;
-            FCrc = crc32_z(FCrc, FOutBuf.data(), got);
+            FCrc = checksum(FCrc, FOutBuf.data(), got);
             FProduced += got;
             put(FOutBuf.data(), got);
         } while (FRc == Z_OK && (FZ.avail_in > 0 || FZ.avail_out == 0));

@@ -3,7 +3,8 @@
 // in a file (the object archives inside the project container). Entries are
 // stored or deflated, each as pays (a sample of the entry is deflated first:
 // what shrinks by less than a quarter is stored), and encrypted with the
-// traditional zip password scheme when a password is given. The archives are
+// traditional zip password scheme where a password is given (entries of one
+// archive may differ: every zip reader takes that entry by entry). The archives are
 // ordinary zip files: sizes and CRC in the local headers, Zip64 fields only
 // where sizes or offsets need them.
 #include <QByteArray>
@@ -25,6 +26,9 @@ public:
     // it. Entries are named by the file names without folders. Raises
     // EKvZipError (kvObjectArchive.h) when a file cannot be read.
     TekZipPlan(const QString &archiveName, const QStringList &files, const QByteArray &password);
+    // The same with a password per file (empty: that entry is not encrypted);
+    // passwords holds one for each of files.
+    TekZipPlan(const QString &archiveName, const QStringList &files, const std::vector<QByteArray> &passwords);
     ~TekZipPlan();
     TekZipPlan(const TekZipPlan &) = delete;
     TekZipPlan &operator=(const TekZipPlan &) = delete;
@@ -45,7 +49,6 @@ public:
 private:
     void writeHeaders(int AFileDescriptor, qint64 AOffset);
     QString FArchiveName;
-    QByteArray FPassword;
     std::vector<std::unique_ptr<Entry>> FEntries;
     qint64 FSize = 0;
 };

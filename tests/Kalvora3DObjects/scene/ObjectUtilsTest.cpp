@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 TEST(ObjectUtils, NextPowerOfTwo)
 {
     for (const auto &[in, out] : std::vector<std::pair<int, int>>{
@@ -112,6 +114,27 @@ TEST_F(BackupTest, CreateBackupFile)
     makeCopy(QStringLiteral("10"));
     EXPECT_TRUE(CreateBackupFile(project));
     EXPECT_EQ(kvtest::readFile(project + QStringLiteral(".Backup_11")), QByteArray("v1"));
+}
+
+// A backup of a file that is replaced whole keeps the earlier bytes after the
+// replacement, whether it was made as a copy or as a second name.
+TEST_F(BackupTest, BackupKeepsTheEarlierBytesWhenTheFileIsReplaced)
+{
+    for (const bool replacedWhole : {false, true}) {
+        const QByteArray earlier = replacedWhole ? "earlier, second name" : "earlier, copy";
+        ASSERT_TRUE(kvtest::writeFile(project, earlier));
+        int next = 0;
+        ListBackupFiles(project, nullptr, next);
+        ASSERT_TRUE(CreateBackupFile(project, replacedWhole));
+        const QString backup = project + QStringLiteral(".Backup_") + QString::number(next);
+        EXPECT_EQ(kvtest::readFile(backup), earlier) << replacedWhole;
+        // Replaced as the project save does it: a new file renamed over it.
+        const QString fresh = dir.filePath(QStringLiteral("fresh.tmp"));
+        ASSERT_TRUE(kvtest::writeFile(fresh, "the new project"));
+        ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(project).constData()), 0);
+        EXPECT_EQ(kvtest::readFile(project), QByteArray("the new project"));
+        EXPECT_EQ(kvtest::readFile(backup), earlier) << replacedWhole;
+    }
 }
 
 TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)

@@ -4,6 +4,7 @@
 #include "kvObjectArchive.h"
 #include "kvAnsiCodec.h"
 #include "kvProjectContainer.h"
+#include "kvZipStream.h"
 
 #include "kvKalvoraGlobal.h"
 
@@ -14,10 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -489,10 +493,13 @@ TEST_F(ProjectContainer, ArchivesWrittenInPlaceReadByUnzipQuaZipAndInPlace)
 
 TEST_F(ProjectContainer, DamagedOrWronglyLockedArchivesAreExtractedAsFilesInstead)
 {
+    // The object document is locked with the archive password whatever the
+    // cache data is.
+    const QString x = write(QStringLiteral("cache/Object_1.xml"), "<TekKvObject><Objects/></TekKvObject>");
     const QString a = write(QStringLiteral("cache/CA_A_1.dat"), randomBytes(200000, 9));
     const QString archive = path(QStringLiteral("cache/Object_1.kvobj"));
     TekArchiveBatch batch;
-    batch.Add(archive, {a}, {});
+    batch.Add(archive, {x, a}, {});
     const QString container = path(QStringLiteral("p.kvmod"));
     WriteProjectContainerWithArchives(container, {archive}, batch);
 
@@ -608,4 +615,120 @@ TEST_F(ProjectContainer, ManyArchivesStreamedSideBySideRoundTrip)
     for (std::size_t a = 0; a + 1 < contents.size(); ++a)
         for (const auto &[name, data] : contents[a])
             EXPECT_EQ(kvtest::readFile(QDir(out).filePath(name)), data) << name.toStdString();
+}
+
+// The object archives of a project save: the object document is always locked
+// with the archive password; the cache data (stored where it does not shrink,
+// deflated where it does) is locked only when the password is one the user
+// set. zipinfo tells each entry's method and whether it is encrypted; unzip
+// tests every entry with the password; the in-place reader gives the bytes back.
+TEST_F(ProjectContainer, ProjectArchivesLockCachesOnlyWithAPasswordOfTheUsersOwn)
+{
+    if (!kvtest::haveProgram(QStringLiteral("zipinfo")) || !kvtest::haveProgram(QStringLiteral("unzip")))
+        GTEST_SKIP() << "zipinfo or unzip missing";
+    QTemporaryDir root;
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3D"), root.path());
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "12.5 " + QByteArray::number(i) + " 3.25\n";
+    const std::vector<std::pair<QString, QByteArray>> contents = {
+        {QStringLiteral("Object_1.xml"), "<?xml version=\"1.0\"?>\n<TekKvObject><Objects/></TekKvObject>\n"},
+        {QStringLiteral("CA_Grid_1.kvdat"), randomBytes(700001, 21)},
+        {QStringLiteral("CA_Table_1.dat"), text},
+    };
+    struct Case
+    {
+        const char *Password; // nullptr: the default one
+        bool CachesLocked;
+    };
+    const Case cases[] = {{nullptr, false}, {"271828", true}};
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString password = c.Password ? QString::fromLatin1(c.Password) : DefaultArchivePassword();
+        SetArchivePassword(password);
+        const QString dir = QStringLiteral("case%1/").arg(++n);
+        QStringList inputs;
+        for (const auto &[name, data] : contents)
+            inputs << write(dir + QStringLiteral("cache/") + name, data);
+        const QString archive = path(dir + QStringLiteral("cache/Object_1.kvobj"));
+        TekArchiveBatch batch;
+        batch.Add(archive, inputs, {});
+        const QString container = path(dir + QStringLiteral("p.kvmod"));
+        WriteProjectContainerWithArchives(container, {archive}, batch);
+        const TekContainerReadResult plain = ReadProjectContainer(container, path(dir + QStringLiteral("x")));
+        ASSERT_EQ(plain.Files.size(), 1);
+        const QString kvobj = plain.Files[0];
+
+        // "-rw-r--r--  4.5 unx   700001 bX stor 26-Dec-20 02:05 CA_Grid_1.kvdat": an upper-case
+        // first letter of the text/binary field marks an encrypted entry.
+        QString listing;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("zipinfo"), {kvobj}, &listing), 0) << listing.toStdString();
+        std::map<QString, std::pair<bool, QString>> entries; // name: encrypted, method
+        for (const QString &line : listing.split(QLatin1Char('\n'))) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() == 9 && f[0].startsWith(QLatin1Char('-')))
+                entries[f[8]] = {f[4].at(0).isUpper(), f[5]};
+        }
+        ASSERT_EQ(entries.size(), contents.size()) << listing.toStdString();
+        EXPECT_TRUE(entries[QStringLiteral("Object_1.xml")].first) << c.CachesLocked;
+        EXPECT_EQ(entries[QStringLiteral("CA_Grid_1.kvdat")], std::make_pair(c.CachesLocked, QStringLiteral("stor")));
+        EXPECT_EQ(entries[QStringLiteral("CA_Table_1.dat")].first, c.CachesLocked);
+        EXPECT_TRUE(entries[QStringLiteral("CA_Table_1.dat")].second.startsWith(QLatin1String("def")))
+            << entries[QStringLiteral("CA_Table_1.dat")].second.toStdString();
+
+        QString output;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-t"), QStringLiteral("-P"), password, kvobj}, &output),
+                  0)
+            << output.toStdString();
+        // The cache entry read with the default password: only a locked one refuses it.
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-p"), QStringLiteral("-P"), DefaultArchivePassword(), kvobj,
+                                      QStringLiteral("CA_Grid_1.kvdat")},
+                                     &output)
+                      != 0,
+                  c.CachesLocked);
+
+        const QString inPlace = path(dir + QStringLiteral("p"));
+        const TekContainerReadResult read = ReadProjectContainerUnpacking(container, inPlace, password.toLatin1());
+        EXPECT_EQ(read.UnpackedArchives.size(), 1);
+        for (const auto &[name, data] : contents)
+            EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
+    }
+    SetArchivePassword(DefaultArchivePassword());
+}
+
+// Projects written before the cache data was stored unlocked hold every entry
+// locked with the default password: they open in place as they did.
+TEST_F(ProjectContainer, ProjectsWithEveryEntryLockedStillOpenInPlace)
+{
+    const std::vector<std::pair<QString, QByteArray>> contents = {
+        {QStringLiteral("Object_1.xml"), "<TekKvObject><Objects/></TekKvObject>"},
+        {QStringLiteral("CA_Grid_1.kvdat"), randomBytes(600001, 5)},
+    };
+    QStringList inputs;
+    for (const auto &[name, data] : contents)
+        inputs << write(QStringLiteral("old/") + name, data);
+    const QString archive = path(QStringLiteral("old/Object_1.kvobj"));
+    {
+        TekZipPlan plan(archive, inputs, DefaultArchivePassword().toLatin1());
+        QFile out(archive);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        plan.WriteAt(out.handle(), 0);
+    }
+    if (kvtest::haveProgram(QStringLiteral("zipinfo"))) {
+        QString listing;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("zipinfo"), {archive}, &listing), 0);
+        // An upper-case "B" marks a locked binary entry.
+        EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral(" B. stor .* CA_Grid_1.kvdat"))))
+            << listing.toStdString();
+    }
+    const QString container = path(QStringLiteral("old.kvmod"));
+    WriteProjectContainer(container, {archive});
+    const QString inPlace = path(QStringLiteral("opened"));
+    const TekContainerReadResult read =
+        ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
+    EXPECT_EQ(read.UnpackedArchives.size(), 1);
+    for (const auto &[name, data] : contents)
+        EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
 }
