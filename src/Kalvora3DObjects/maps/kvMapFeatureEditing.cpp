@@ -244,7 +244,11 @@ void TekKvMapFeatureEditing::UpdateActionStates()
     if (!FCombo)
         return;
     if (FWindow->GIS()->IndexOf(FSelectedLayer) < 0 && FSelectedLayer) {
-        FSelectedLayer = nullptr;
+        // A layer rebuilt from its scene objects (a profile added, say) is
+        // still the one chosen in the box: go on with the new one.
+        FSelectedLayer = FCombo->currentIndex() > 0
+                             ? dynamic_cast<TkvGisLayerVector *>(FWindow->GIS()->Get(FCombo->currentData().toString()))
+                             : nullptr;
         FSelectedShape = nullptr;
         FEditedShape = nullptr;
     }
