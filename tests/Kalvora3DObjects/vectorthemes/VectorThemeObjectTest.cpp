@@ -1,0 +1,207 @@
+// The vector theme object: its settings in the project XML, the points it
+// builds from a vector layer (parts kept by the acceptance area, values and
+// labels from the fields), its cache record, and the batched mesh of its
+// line features.
+#include "../freeforms/FreeformFixture.h"
+
+#include "kvCacheManager.h"
+#include "kvGLWrappers.h"
+#include "kvGis.h"
+#include "kvVectorTheme.h"
+#include "qmXMLUtils.h"
+
+#include <gtest/gtest.h>
+
+using freeformfixture::TFreeformTest;
+
+namespace {
+
+class VectorThemeObject : public TFreeformTest
+{
+protected:
+    // Two line features: the first with one part inside the area and one far
+    // outside, the second wholly outside; a float and a Boolean field.
+    static std::unique_ptr<TkvGisLayerVector> Layer()
+    {
+        auto layer = std::make_unique<TkvGisLayerVector>();
+        layer->AddField(QStringLiteral("ID"), TkvGisFieldType::ftString);
+        layer->AddField(QStringLiteral("Depth"), TkvGisFieldType::ftFloat);
+        layer->AddField(QStringLiteral("Flag"), TkvGisFieldType::ftBoolean);
+        layer->AddField(QStringLiteral("Radius"), TkvGisFieldType::ftFloat);
+        TkvGisShape *a = layer->CreateShape(TkvGisShapeType::stArc);
+        a->AddPart();
+        a->AddPoint(100, 100);
+        a->AddPoint(200, 300);
+        a->AddPart();
+        a->AddPoint(5000, 5000);
+        a->AddPoint(5100, 5100);
+        layer->SetField(a, QStringLiteral("ID"), QStringLiteral("A"));
+        layer->SetField(a, QStringLiteral("Depth"), 12.5);
+        layer->SetField(a, QStringLiteral("Flag"), true);
+        layer->SetField(a, QStringLiteral("Radius"), 3.0);
+        TkvGisShape *b = layer->CreateShape(TkvGisShapeType::stArc);
+        b->AddPart();
+        b->AddPoint(9000, 9000);
+        b->AddPoint(9100, 9000);
+        layer->SetField(b, QStringLiteral("ID"), QStringLiteral("B"));
+        return layer;
+    }
+};
+
+} // namespace
+
+TEST_F(VectorThemeObject, ProjectXmlKeepsTheThemeSettings)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    EXPECT_EQ(t->DisplayName(), QStringLiteral("New Vector Theme"));
+    EXPECT_EQ(t->LineGeometry, TekKvVectorLineGeometry::vlgFence);
+    t->ThemeShapeType = TekKvShapeType::stPolylineBox;
+    t->PolygonsAsLines = true;
+    t->LineGeometry = TekKvVectorLineGeometry::vlgBox;
+    t->ThemePipeRadius = 2.5;
+    t->PipeRadiusField = QStringLiteral("Radius");
+    t->PipeSlices = 9;
+    t->BoxUp = 1.5;
+    t->BoxUpField = QStringLiteral("Up");
+    t->BoxDown = 0.25;
+    t->BoxHorizontal = 4;
+    t->BoxHorizontalField = QStringLiteral("Width");
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Object"));
+    doc.appendChild(node);
+    t->SaveXML(doc, node);
+
+    auto *back = Add<TekKvVectorTheme>();
+    back->LoadXML(doc, node);
+    EXPECT_EQ(back->ThemeShapeType, TekKvShapeType::stPolylineBox);
+    EXPECT_TRUE(back->PolygonsAsLines);
+    EXPECT_EQ(back->LineGeometry, TekKvVectorLineGeometry::vlgBox);
+    EXPECT_DOUBLE_EQ(back->ThemePipeRadius, 2.5);
+    EXPECT_EQ(back->PipeRadiusField, QStringLiteral("Radius"));
+    EXPECT_EQ(back->PipeSlices, 9);
+    EXPECT_DOUBLE_EQ(back->BoxUp, 1.5);
+    EXPECT_EQ(back->BoxUpField, QStringLiteral("Up"));
+    EXPECT_DOUBLE_EQ(back->BoxDown, 0.25);
+    EXPECT_DOUBLE_EQ(back->BoxHorizontal, 4);
+    EXPECT_EQ(back->BoxHorizontalField, QStringLiteral("Width"));
+
+    // The radius field of older projects.
+    node.removeChild(node.firstChildElement(QStringLiteral("PipeRadiusField")));
+    XMLWriteString(node, QStringLiteral("PipeRadiusField"), QStringLiteral("(none = 1)"));
+    auto *old = Add<TekKvVectorTheme>();
+    old->LoadXML(doc, node);
+    EXPECT_EQ(old->PipeRadiusField, QStringLiteral("(none)"));
+}
+
+TEST_F(VectorThemeObject, LayerBecomesPointsOfTheirAcceptedPartsWithValuesAndLabels)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    t->PipeRadiusField = QStringLiteral("Radius");
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    const auto layer = Layer();
+    const TqmExtent area(0, 1000, 0, 1000);
+    struct TCase
+    {
+        const char *LabelField;
+        QString Label;
+    };
+    const TCase cases[] = {{"Depth", QStringLiteral("12.50")}, {"Flag", QString()}, {"ID", QStringLiteral("A")}};
+    for (const TCase &c : cases) {
+        points.clear();
+        features.clear();
+        t->LabelField = QString::fromLatin1(c.LabelField);
+        ASSERT_TRUE(t->BuildPointsFromLayer(*layer, area, QStringLiteral("ID"), QStringLiteral("Z"), nullptr, points,
+                                            features));
+        ASSERT_EQ(points.size(), 1u) << "the feature outside the area is dropped";
+        EXPECT_EQ(points[0].LabelText, c.Label) << c.LabelField;
+    }
+    ASSERT_EQ(features.size(), 1u);
+    const TekVectorThemePoint &f = features[0];
+    // Only the part inside; the point at the centre of that part's extent.
+    EXPECT_EQ(f.NumberOfParts(), 1);
+    EXPECT_EQ(f.NumberOfCoords(), 2);
+    EXPECT_EQ(f.Geometry.ZFitted.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].Easting, 150);
+    EXPECT_DOUBLE_EQ(points[0].Northing, 200);
+    EXPECT_DOUBLE_EQ(points[0].Elevation, 0) << "no Z field: elevation 0";
+    EXPECT_EQ(points[0].IDStr, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(f.Geometry.ValueRadius, 3);
+    EXPECT_DOUBLE_EQ(f.ValueBoxUp, 1) << "no field: factor 1";
+}
+
+TEST_F(VectorThemeObject, CacheKeepsTheFeatureGeometry)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    t->Set().PointType = pskFreeform;
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(t->BuildPointsFromLayer(*Layer(), TqmExtent(0, 1e6, 0, 1e6), QStringLiteral("ID"), QString(), nullptr,
+                                        points, features));
+    ASSERT_EQ(features.size(), 2u);
+    features[1].ValueBoxHorizontal = 7;
+    t->SetFeatures(std::move(points), std::move(features));
+    t->SaveCache();
+    t->SetFeatures({}, {});
+    ASSERT_EQ(t->FeatureCount(), 0);
+    t->CacheManager()->SetVersionRead(std::uint16_t(t->CacheManager()->VersionWrite()));
+    t->LoadCache();
+    ASSERT_EQ(t->PointCount(), 2);
+    ASSERT_EQ(t->FeatureCount(), 2);
+    const TekVectorThemePoint &a = t->ThemePoint(0);
+    EXPECT_EQ(a.NumberOfParts(), 2);
+    EXPECT_EQ(a.Geometry.Parts, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(a.Geometry.Coords, (std::vector<float>{100, 100, 200, 300, 5000, 5000, 5100, 5100}));
+    EXPECT_FLOAT_EQ(a.Geometry.MaxX, 5100);
+    EXPECT_DOUBLE_EQ(t->ThemePoint(1).ValueBoxHorizontal, 7);
+    EXPECT_EQ(t->ThemePoint(1).GISUID, 2);
+}
+
+TEST_F(VectorThemeObject, LineFeaturesAreOneBatchedMeshByLineGeometry)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(t->BuildPointsFromLayer(*Layer(), TqmExtent(0, 1e6, 0, 1e6), QStringLiteral("ID"), QString(), nullptr,
+                                        points, features));
+    t->SetFeatures(std::move(points), std::move(features));
+    struct TCase
+    {
+        const char *Name;
+        int PointType;
+        TekKvShapeType Shape;
+        int Triangles; // three segments in all
+    };
+    const TCase cases[] = {
+        {"fence", pskFreeform, TekKvShapeType::stPolyline, 3 * 2},
+        {"box", pskFreeform, TekKvShapeType::stPolylineBox, 3 * 12},
+        // First parts only (two segments), six slices of two triangles.
+        {"pipe", pskPipe, TekKvShapeType::stPolyline, 2 * 6 * 2},
+    };
+    t->BoxHorizontal = 1;
+    t->BoxUp = 1;
+    for (const TCase &c : cases) {
+        t->Set().PointType = c.PointType;
+        t->ThemeShapeType = c.Shape;
+        t->UpdateGeometry();
+        EXPECT_EQ(t->FeatureTriangleCount(), c.Triangles) << c.Name;
+        EXPECT_EQ(t->GLFeatures()->MeshObjectCount(), 1) << c.Name;
+        EXPECT_FALSE(t->GLPoints()->Visible()) << "no shape per point for line features";
+    }
+    // Fence vertices in scene coordinates: first feature's first wall at the
+    // false origin's offset, from -0.5 to 0.5 around elevation 0.
+    t->Set().PointType = pskFreeform;
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    t->UpdateGeometry();
+    const TGLMeshObject *m = t->GLFeatures()->MeshObjects(0);
+    ASSERT_GE(m->Vertices.size(), 3u);
+    EXPECT_EQ(m->Vertices[0], osg::Vec3f(float(100 - FalseE), -0.5f, float(FalseN - 100)));
+    EXPECT_EQ(m->Vertices[2], osg::Vec3f(float(200 - FalseE), 0.5f, float(FalseN - 300)));
+    // The object's extent covers every coordinate, not only the points.
+    t->UpdateExtentObject();
+    EXPECT_DOUBLE_EQ(t->ExtentObject()->MaxX(), 9100);
+    EXPECT_DOUBLE_EQ(t->ExtentObject()->MinY(), 100);
+}
