@@ -586,7 +586,7 @@ void TfKvYZPointsEditorForm::BuildPages()
     Disable("aThemeLocateLayer", {kvcap::ThemeLocateLayer});
     for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"})
         Disable(QString::fromLatin1(n), {kvcap::ThemeDBImport});
-    // Vector themes are no scene objects of this program yet.
+    // Points from a vector theme: the import views and the theme class.
     Disable("aThemeDBImportVectorTheme", {kvcap::ThemeDBImport, QStringLiteral("class:TekKvVectorTheme")});
     Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
     for (const char *n : {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept", "aThemeWLDelete", "aThemeWLAccept",
