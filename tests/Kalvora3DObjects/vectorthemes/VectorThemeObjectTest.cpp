@@ -4,6 +4,7 @@
 // line features.
 #include "../freeforms/FreeformFixture.h"
 
+#include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvGLWrappers.h"
 #include "kvGis.h"
@@ -204,4 +205,65 @@ TEST_F(VectorThemeObject, LineFeaturesAreOneBatchedMeshByLineGeometry)
     t->UpdateExtentObject();
     EXPECT_DOUBLE_EQ(t->ExtentObject()->MaxX(), 9100);
     EXPECT_DOUBLE_EQ(t->ExtentObject()->MinY(), 100);
+}
+
+TEST_F(VectorThemeObject, CacheRecordsOfOlderVersionsReadWhatTheyHold)
+{
+    struct TCase
+    {
+        int Version;
+        bool Wide;   // 64-bit coordinates and extent
+        bool Radius; // the pipe factor
+        bool Box;    // the three box factors
+    };
+    const TCase cases[] = {
+        {3, false, false, false}, {7, true, false, false}, {8, true, true, false}, {13, true, true, true}};
+    const QString file = FTempRoot.filePath(QStringLiteral("theme.kvdat"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Version);
+        TekKvCacheFile cf(QStringLiteral("TekKvVectorTheme"));
+        cf.SetFileNameFull(file);
+        cf.StreamCreate();
+        cf.WriteHeader();
+        cf.WriteInt(42);
+        cf.WriteInt(1); // one part from coordinate 0
+        cf.WriteInt(0);
+        cf.WriteInt(2);
+        for (float v : {10.5f, 20.25f, 30.0f, 40.0f, 10.5f, 30.0f, 20.25f, 40.0f}) // coordinates, extent
+            c.Wide ? cf.WriteDbl(v) : cf.WriteSin(v);
+        if (c.Radius)
+            cf.WriteSin(2.5f);
+        if (c.Box)
+            for (double v : {3.0, 4.0, 5.0})
+                cf.WriteDbl(v);
+        cf.StreamFree();
+        cf.StreamOpen();
+        cf.ReadHeader();
+        cf.SetVersionRead(std::uint16_t(c.Version));
+        TekVectorThemePoint t;
+        t.LoadStream(&cf, true);
+        cf.StreamFree();
+        EXPECT_EQ(t.GISUID, 42);
+        EXPECT_EQ(t.Geometry.Coords, (std::vector<float>{10.5f, 20.25f, 30, 40}));
+        EXPECT_EQ(t.Geometry.ZFitted.size(), 2u);
+        EXPECT_FLOAT_EQ(t.Geometry.MaxY, 40);
+        EXPECT_DOUBLE_EQ(t.Geometry.ValueRadius, c.Radius ? 2.5 : 0.0);
+        EXPECT_DOUBLE_EQ(t.ValueBoxUp, c.Box ? 3.0 : 0.0);
+        EXPECT_DOUBLE_EQ(t.ValueBoxHorizontal, c.Box ? 5.0 : 0.0);
+    }
+    // A coordinate count beyond the bytes left is refused before anything is allocated.
+    TekKvCacheFile cf(QStringLiteral("TekKvVectorTheme"));
+    cf.SetFileNameFull(file);
+    cf.StreamCreate();
+    cf.WriteHeader();
+    cf.WriteInt(1);
+    cf.WriteInt(1);
+    cf.WriteInt(0);
+    cf.WriteInt(100000000);
+    cf.StreamFree();
+    cf.StreamOpen();
+    cf.ReadHeader();
+    TekVectorThemePoint t;
+    EXPECT_THROW(t.LoadStream(&cf, true), ECacheFileException);
+    cf.StreamFree();
 }

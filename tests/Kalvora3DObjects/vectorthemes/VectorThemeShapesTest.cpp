@@ -143,9 +143,9 @@ TEST(VectorThemeShapes, FittedFenceHalfHeightByScaleMode)
         double Value, Max, Scale, Vertical, Expected;
     };
     const TCase cases[] = {
-        {TekXYZPointScaleMode::psmAbsolute, 2, 8, 10, 3, 30},  // 2 * 10 / 2 * 3
+        {TekXYZPointScaleMode::psmAbsolute, 2, 8, 10, 3, 30},   // 2 * 10 / 2 * 3
         {TekXYZPointScaleMode::psmRelative, 2, 8, 10, 3, 3.75}, // 2 / 8 * 10 / 2 * 3
-        {TekXYZPointScaleMode::psmRelative, 2, 0, 10, 3, 0},   // no maximum
+        {TekXYZPointScaleMode::psmRelative, 2, 0, 10, 3, 0},    // no maximum
     };
     for (const TCase &c : cases)
         EXPECT_DOUBLE_EQ(VectorThemeFenceHalfHeight(c.Mode, c.Value, c.Max, c.Scale, c.Vertical), c.Expected);
