@@ -199,10 +199,18 @@ void AddSurfaceWallSegment(TekMeshObject &AMesh, const TCoordDblXY &P1, const TC
         std::sort(AWork.begin(), AWork.end(),
                   [up](const TCoordDblXY &a, const TCoordDblXY &b) { return up ? a.Y < b.Y : a.Y > b.Y; });
     }
-    // Points repeating an earlier point are dropped (sorted: repeats are neighbours).
-    AWork.erase(std::unique(AWork.begin(), AWork.end(),
-                            [](const TCoordDblXY &a, const TCoordDblXY &b) { return a.X == b.X && a.Y == b.Y; }),
-                AWork.end());
+    // Points repeating an earlier point (to 15 significant digits) are
+    // dropped; sorted, repeats are neighbours.
+    auto same = [](double a, double b) {
+        return a == b || std::fabs(a - b) <= 5e-16 * std::max(std::fabs(a), std::fabs(b));
+    };
+    AWork.erase(
+        std::unique(AWork.begin(), AWork.end(),
+                    [&same](const TCoordDblXY &a, const TCoordDblXY &b) { return same(a.X, b.X) && same(a.Y, b.Y); }),
+        AWork.end());
+    // A crossing found a hair off a segment's end would leave a sliver piece
+    // without width: such pieces get no wall.
+    const double minPiece = 1e-9 * std::hypot(P2.X - P1.X, P2.Y - P1.Y);
     const double h = AFit.HalfHeight;
     const double shift = AFit.FitMode == TekXYZPointFitMode::pfmTopSurface      ? -h
                          : AFit.FitMode == TekXYZPointFitMode::pfmBottomSurface ? h
@@ -213,6 +221,8 @@ void AddSurfaceWallSegment(TekMeshObject &AMesh, const TCoordDblXY &P1, const TC
     };
     for (size_t k = 0; k + 1 < AWork.size(); ++k) {
         const TCoordDblXY &A = AWork[k], &B = AWork[k + 1];
+        if (std::hypot(B.X - A.X, B.Y - A.Y) <= minPiece)
+            continue;
         if (AFit.Mask && !(NodeFree(grid, *AFit.Mask, A.X, A.Y) && NodeFree(grid, *AFit.Mask, B.X, B.Y)))
             continue;
         const double zA = z(A), zB = z(B);

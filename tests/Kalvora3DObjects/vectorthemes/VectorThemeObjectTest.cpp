@@ -8,6 +8,9 @@
 #include "kvCacheManager.h"
 #include "kvGLWrappers.h"
 #include "kvGis.h"
+#include "kvMeshObject.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvVectorTheme.h"
 #include "qmXMLUtils.h"
 
@@ -266,4 +269,53 @@ TEST_F(VectorThemeObject, CacheRecordsOfOlderVersionsReadWhatTheyHold)
     TekVectorThemePoint t;
     EXPECT_THROW(t.LoadStream(&cf, true), ECacheFileException);
     cf.StreamFree();
+}
+
+TEST_F(VectorThemeObject, FenceFittedToASurfaceFollowsItAndLeavesOutPiecesNextToBlanks)
+{
+    // A plane z = x / 10 on nodes every 10 m, 11 x 3 of them.
+    auto g = std::make_unique<TGrid>();
+    g->InitGrid(0, 0, 100, 20, 11, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 11; ++i)
+            g->SetValue(i, j, i);
+    TGrid *grid = g.get();
+    auto *surface = Add<TekKvSurface>();
+    surface->SetGrid(std::move(g));
+    const std::vector<TCoordDblXY> part = {{0, 10}, {100, 10}};
+    struct TCase
+    {
+        const char *Name;
+        TekXYZPointFitMode Mode;
+        bool Blank;
+        int Triangles;
+        float FirstBottom, FirstTop, SecondTop; // P1 bottom, P1 top and P2 top of the first piece
+    };
+    using M = TekXYZPointFitMode;
+    const TCase cases[] = {
+        // Split at every node column: ten pieces from z - 1 to z + 1.
+        {"centre", M::pfmCenterSurface, false, 20, -1, 1, 2},
+        {"top: hangs below", M::pfmTopSurface, false, 20, -2, 0, 1},
+        {"bottom: stands above", M::pfmBottomSurface, false, 20, 0, 2, 3},
+        // A blank node at column 5 marks columns 4 to 6 of the fence's row:
+        // the four pieces from x = 30 to 70 have a marked end.
+        {"blank", M::pfmCenterSurface, true, 12, -1, 1, 2},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Blank)
+            grid->SetValueBlank(5, 0, 0);
+        const TekNextToBlankMask mask = GetNextToBlankMask(*grid);
+        TekVectorThemeFenceFit fit;
+        fit.Surface = surface;
+        fit.Mask = &mask;
+        fit.HalfHeight = 1;
+        fit.FitMode = c.Mode;
+        TekMeshObject m;
+        AddVectorThemeFenceWalls(m, part, 50, 10, &fit);
+        ASSERT_EQ(m.TriangleCount(), c.Triangles);
+        EXPECT_EQ(m.Vertices[0], osg::Vec3f(-50, 0, c.FirstBottom));
+        EXPECT_EQ(m.Vertices[1], osg::Vec3f(-50, 0, c.FirstTop));
+        EXPECT_EQ(m.Vertices[2], osg::Vec3f(-40, 0, c.SecondTop));
+    }
 }
