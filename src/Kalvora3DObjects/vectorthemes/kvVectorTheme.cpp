@@ -541,18 +541,20 @@ void TekKvVectorTheme::LoadXML(const QDomDocument &XMLDocument, const QDomElemen
 
 void TekKvVectorTheme::AfterLoadObject()
 {
+    // The base rebuilds the geometry through the vertical scale.
     TekKvXYZPoints::AfterLoadObject();
-    UpdateGeometry();
 }
 
 void TekKvVectorTheme::SetEnabled(bool Value)
 {
     if (Value == Enabled())
         return;
+    // Enabling reloads the cache and rebuilds the geometry in the base.
     TekKvXYZPoints::SetEnabled(Value);
-    if (!Value)
+    if (!Value) {
         FThemePoints.clear();
-    UpdateGeometry();
+        BuildFeatureMesh();
+    }
 }
 
 QObject *TekKvVectorTheme::CreateEditor()
@@ -593,6 +595,8 @@ bool TekKvVectorTheme::RefreshData()
             kv::TWaitCursor wait;
             std::unique_ptr<TkvGisLayerVector> layer = ds->GetData(true);
             if (layer) {
+                // Reading the layer brings the dataset's shape type up to date.
+                ThemeShapeType = ds->ShapeType;
                 const bool visible = Visible();
                 SetVisible(false);
                 std::vector<TekXYZPoint> points;

@@ -89,9 +89,10 @@ double VectorThemeFenceHalfHeight(TekXYZPointScaleMode AMode, double AValueScale
 // y - northing, height); fewer than two coordinates give none. Without a
 // surface every segment gets one wall from -0.5 to +0.5. With one, every
 // segment is split where it crosses the grid's node rows and columns; a piece
-// whose two ends lie at nodes next to a blank node gets no wall, any other
-// runs from z - h to z + h at each end (z the surface elevation there, 0 where
-// it has none), moved down by h for a top fit and up by h for a bottom fit.
+// with an end at a node next to a blank node (or off the grid), or without
+// plan length, gets no wall; any other runs from z - h to z + h at each end
+// (z the surface elevation there, 0 where it has none), moved down by h for a
+// top fit and up by h for a bottom fit.
 // AStop, when given, is asked after each segment; true ends the part.
 void AddVectorThemeFenceWalls(TekMeshObject &AMesh, const std::vector<TCoordDblXY> &APart, double AEasting,
                               double ANorthing, const TekVectorThemeFenceFit *AFit,

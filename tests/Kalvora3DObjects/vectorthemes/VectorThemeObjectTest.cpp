@@ -4,7 +4,10 @@
 // line features.
 #include "../freeforms/FreeformFixture.h"
 
+#include "TestUtils.h"
 #include "kvCacheFile.h"
+#include "kvDatasetManager.h"
+#include "kvSource.h"
 #include "kvCacheManager.h"
 #include "kvGLWrappers.h"
 #include "kvGis.h"
@@ -13,6 +16,8 @@
 #include "qmGrid.h"
 #include "kvVectorTheme.h"
 #include "qmXMLUtils.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +166,15 @@ TEST_F(VectorThemeObject, CacheKeepsTheFeatureGeometry)
     EXPECT_FLOAT_EQ(a.Geometry.MaxX, 5100);
     EXPECT_DOUBLE_EQ(t->ThemePoint(1).ValueBoxHorizontal, 7);
     EXPECT_EQ(t->ThemePoint(1).GISUID, 2);
+
+    // Disabling drops the features and their mesh; enabling reads them back.
+    t->SetEnabled(false);
+    EXPECT_EQ(t->FeatureCount(), 0);
+    EXPECT_EQ(t->FeatureTriangleCount(), 0);
+    t->SetEnabled(true);
+    ASSERT_EQ(t->FeatureCount(), 2);
+    EXPECT_EQ(t->ThemePoint(0).Geometry.Parts, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(t->FeatureTriangleCount(), 3 * 2) << "the fences are built again";
 }
 
 TEST_F(VectorThemeObject, LineFeaturesAreOneBatchedMeshByLineGeometry)
@@ -318,4 +332,60 @@ TEST_F(VectorThemeObject, FenceFittedToASurfaceFollowsItAndLeavesOutPiecesNextTo
         EXPECT_EQ(m.Vertices[1], osg::Vec3f(-50, 0, c.FirstTop));
         EXPECT_EQ(m.Vertices[2], osg::Vec3f(-40, 0, c.SecondTop));
     }
+}
+
+// A real shape file through its dataset: one point per feature, the object's
+// extent that of every coordinate, as ogrinfo reports them.
+TEST_F(VectorThemeObject, RefreshFromARealShapeFileEqualsOgrinfo)
+{
+    if (!kvtest::haveProgram("ogrinfo"))
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString shp = kvtest::sharedTestDataDir() + QStringLiteral("/real/shapefile/coutwildrnp.shp");
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("ogrinfo", {"-ro", "-so", "-al", shp}, &out), 0) << out.toStdString();
+    const QRegularExpressionMatch count = QRegularExpression("Feature Count: (\\d+)").match(out);
+    const QRegularExpressionMatch extent =
+        QRegularExpression("Extent: \\(([-\\d.]+), ([-\\d.]+)\\) - \\(([-\\d.]+), ([-\\d.]+)\\)").match(out);
+    ASSERT_TRUE(count.hasMatch() && extent.hasMatch()) << out.toStdString();
+
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    auto source = std::make_unique<TekKvSourceFile>();
+    source->SetSourceName(QStringLiteral("Files"));
+    source->SetSourceType(TekKvSourceType::stFile);
+    source->SetSourceSubType(TekKvSourceSubType::sstFileSHP);
+    source->SetSource(shp);
+    sources.Add(std::move(source));
+    auto ds = std::make_unique<TekKvDatasetVectorTheme>();
+    ds->SetDatasetName(QStringLiteral("Wilderness"));
+    ds->SetSourceName(QStringLiteral("Files"));
+    ds->SetExtentIsFixed(true);
+    ds->ExtentFixed() = TqmExtent(-180, 180, -90, 90);
+    datasets.Add(std::move(ds));
+
+    auto *t = Add<TekKvVectorTheme>();
+    t->SetDatasetName(QStringLiteral("Wilderness"));
+    t->Set().PointType = pskExtrusionSolid;
+    ASSERT_TRUE(t->RefreshData()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(t->ThemeShapeType, TekKvShapeType::stPolygon);
+    EXPECT_EQ(t->PointCount(), count.captured(1).toInt());
+    EXPECT_EQ(t->FeatureCount(), t->PointCount());
+    t->UpdateExtentObject();
+    const TqmExtent *e = t->ExtentObject();
+    EXPECT_NEAR(e->MinX(), extent.captured(1).toDouble(), 1e-4);
+    EXPECT_NEAR(e->MinY(), extent.captured(2).toDouble(), 1e-4);
+    EXPECT_NEAR(e->MaxX(), extent.captured(3).toDouble(), 1e-4);
+    EXPECT_NEAR(e->MaxY(), extent.captured(4).toDouble(), 1e-4);
+    EXPECT_GT(t->FeatureTriangleCount(), 0) << "the polygons are extruded";
 }
