@@ -18,6 +18,8 @@
 #include "kvUserQuestion.h"
 #include "kvVectorTheme.h"
 #include "kvVectorThemeEditor.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetVectorTheme.h"
 
 #include <QAction>
 #include <QDialog>
@@ -26,6 +28,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -132,6 +138,139 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         EXPECT_DOUBLE_EQ(r->BoxUp, 2.5);
         EXPECT_EQ(r->Set().ExtrusionNodes().Count(), 1);
     }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+// The dialog's geometry choices against the dataset's shapes, the fence's
+// centre-point fit, and the node grid's CSV buttons.
+TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QString answerFile;
+    QStringList titles;
+    const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+        titles << AQuestion.Title;
+        AQuestion.FileName = answerFile;
+        return !answerFile.isEmpty();
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        for (const auto &[name, shape] :
+             {std::pair{"Roads", TekKvShapeType::stPolyline}, std::pair{"Parcels", TekKvShapeType::stPolygon}}) {
+            auto ds = std::make_unique<TekKvDatasetVectorTheme>();
+            ds->SetDatasetName(QString::fromLatin1(name));
+            ds->ShapeType = shape;
+            datasets.Add(std::move(ds));
+        }
+        // New Object, then "Object Properties...".
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->SelectNode(main.Kalvora()->KvRootObject()->TreeNode());
+        main.EnableDisable(true);
+        main.findChild<QAction *>(QStringLiteral("aKvObjectsNewVectorTheme"))->trigger();
+        const auto themes = TekKalvoraManager::GetKvObjectsOf<TekKvVectorTheme>();
+        ASSERT_EQ(themes.size(), 1u);
+        TekKvVectorTheme *theme = themes[0];
+        tree->SelectNode(theme->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+        QPointer<TfKvVectorThemeEditor> form = dynamic_cast<TfKvVectorThemeEditor *>(theme->Editor());
+        ASSERT_FALSE(form.isNull());
+
+        struct TCase
+        {
+            const char *Dataset;
+            bool AsLines;
+            QRadioButton *TfKvVectorThemeEditor::*Line;
+            TekKvShapeType Shape;
+            int PointType;
+            TekKvVectorLineGeometry Geometry;
+        };
+        using G = TekKvVectorLineGeometry;
+        using S = TekKvShapeType;
+        const TCase cases[] = {
+            {"Roads", false, &TfKvVectorThemeEditor::rbLineBox, S::stPolylineBox, pskFreeform, G::vlgBox},
+            {"Roads", false, &TfKvVectorThemeEditor::rbLineFence, S::stPolyline, pskFreeform, G::vlgFence},
+            {"Parcels", true, &TfKvVectorThemeEditor::rbLinePipe, S::stPolyline, pskPipe, G::vlgPipe},
+            {"Parcels", false, &TfKvVectorThemeEditor::rbLineFence, S::stPolygon, pskExtrusionSolid, G::vlgPipe},
+        };
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(std::string(c.Dataset) + (c.AsLines ? " as lines" : ""));
+            form->frDataset->cbDataset->setCurrentIndex(form->frDataset->cbDataset->findText(c.Dataset));
+            form->cbPolygonsAsLines->setChecked(c.AsLines);
+            form->UpdateControls();
+            (form->*c.Line)->setChecked(true);
+            form->bApply->click();
+            EXPECT_EQ(theme->ThemeShapeType, c.Shape);
+            EXPECT_EQ(theme->PointType(), c.PointType);
+            EXPECT_EQ(theme->LineGeometry, c.Geometry);
+        }
+        // Polygons as solids keep the line choice of before; the lines group is off.
+        EXPECT_FALSE(form->gbLines->isEnabled());
+
+        // With "Show As Fence", Apply fits the centre point only.
+        form->frDataset->cbDataset->setCurrentIndex(form->frDataset->cbDataset->findText("Roads"));
+        form->UpdateControls();
+        form->rbLineFence->setChecked(true);
+        form->rbCenterFit->setChecked(true);
+        form->rbFitSurface->setChecked(true);
+        form->rbAllPoints->setChecked(true);
+        form->bApply->click();
+        EXPECT_TRUE(form->rbCenterPointOnly->isChecked());
+        EXPECT_EQ(theme->Set().PointFitMode, TekXYZPointFitMode::pfmCenterSurface);
+
+        // "Import..." fills the grid from a CSV file's X and Y, "0.00" each.
+        const QString csv = tempRoot.filePath(QStringLiteral("in.csv"));
+        QFile in(csv);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write("X,Y\n10,20\n30.5,40\n");
+        in.close();
+        answerFile = csv;
+        form->bNodesImport->click();
+        EXPECT_EQ(titles.last(), QStringLiteral("Open CSV file"));
+        ASSERT_EQ(form->sgNodes->rowCount(), 2);
+        EXPECT_EQ(form->sgNodes->item(0, 0)->text(), QStringLiteral("1"));
+        EXPECT_EQ(form->sgNodes->item(1, 1)->text(), QStringLiteral("30.50"));
+        EXPECT_EQ(form->sgNodes->item(1, 2)->text(), QStringLiteral("40.00"));
+        // A file that cannot be read: the message, the grid as it was.
+        asked.clear();
+        answerFile = tempRoot.filePath(QStringLiteral("missing.csv"));
+        form->bNodesImport->click();
+        EXPECT_EQ(asked, QStringList({"Could not import CSV file"}));
+        EXPECT_EQ(form->sgNodes->rowCount(), 2);
+        // "Export..." asks its own title and writes the rows.
+        answerFile = tempRoot.filePath(QStringLiteral("out.csv"));
+        form->bNodesExport->click();
+        EXPECT_EQ(titles.last(), QStringLiteral("Export to CSV"));
+        QFile out(answerFile);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), QByteArray("X;Y\n10;20\n30.5;40\n"));
+        form->close();
+    }
+    SetFileNameUi(oldFiles);
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);
 }
