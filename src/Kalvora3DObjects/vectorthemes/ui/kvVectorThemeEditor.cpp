@@ -8,6 +8,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvLabelFrames.h"
 #include "kvLog.h"
 #include "kvObjectEditors.h"
 #include "kvSceneUi.h"
@@ -16,10 +17,14 @@
 #include "kvUserQuestion.h"
 #include "kvVectorTheme.h"
 #include "kvWaitCursor.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "kvXYZPointsRender.h"
+#include "qmRegistry.h"
+#include "qmSymbolsEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -369,16 +374,23 @@ void TfKvVectorThemeEditor::BuildControls()
         auto *f = new QFormLayout(g);
         seAlpha = EdFloat(g, 0, 1, 2);
         seAlpha->setSingleStep(0.1);
+        bAdvanced = new QPushButton(QStringLiteral("Advanced..."));
         f->addRow(QStringLiteral("Opacity:"), seAlpha);
+        f->addRow(bAdvanced);
         rbSingleColor = new QRadioButton(QStringLiteral("Single Color"));
         bColor = new QPushButton(QStringLiteral("Color"));
         f->addRow(rbSingleColor, bColor);
         rbColorScale = new QRadioButton(QStringLiteral("Color Scale"));
+        bColorScale = new QPushButton(QStringLiteral("Color Scale..."));
+        f->addRow(rbColorScale, bColorScale);
         rbSymbol = new QRadioButton(QStringLiteral("Symbol"));
-        f->addRow(rbColorScale);
-        f->addRow(rbSymbol);
+        bSymbols = new QPushButton(QStringLiteral("Symbols..."));
+        f->addRow(rbSymbol, bSymbols);
+        lColorField = new QLabel(QStringLiteral("Dataset Field:"));
         cboColorField = fieldList(g);
-        f->addRow(QStringLiteral("Dataset Field:"), cboColorField);
+        f->addRow(lColorField, cboColorField);
+        bShowLegend = new QPushButton(QStringLiteral("Show Legend"));
+        f->addRow(bShowLegend);
         auto *v = new QVBoxLayout(page("Material"));
         v->addWidget(g);
         v->addStretch();
@@ -386,6 +398,15 @@ void TfKvVectorThemeEditor::BuildControls()
             TColor c = TColor(FColor);
             if (SceneUi() && SceneUi()->AskColor(c))
                 FColor = unsigned(c);
+        });
+        for (QRadioButton *r : {rbSingleColor, rbColorScale, rbSymbol})
+            connect(r, &QRadioButton::toggled, this, [this] { ColorModeChanged(); });
+        connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
+        connect(bSymbols, &QPushButton::clicked, this, [this] { SymbolsClick(); });
+        connect(bAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
+        connect(bShowLegend, &QPushButton::clicked, this, [this] {
+            if (FTheme)
+                FTheme->SetLegendVisible(true);
         });
     }
     // Line
@@ -403,12 +424,15 @@ void TfKvVectorThemeEditor::BuildControls()
     }
     // Labels
     {
-        auto *f = new QFormLayout(page("Labels"));
-        cbLabelsVisible = new QCheckBox(QStringLiteral("Visible"));
+        auto *v = new QVBoxLayout(page("Labels"));
+        frLabels = new TfrKalvoraLabelTop;
+        v->addWidget(frLabels);
+        auto *f = new QFormLayout;
         cboLabelField = fieldList(nullptr);
-        f->addRow(cbLabelsVisible);
         f->addRow(QStringLiteral("Label Field:"), cboLabelField);
-        connect(cbLabelsVisible, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+        v->addLayout(f);
+        v->addStretch();
+        frLabels->OnVisibleClick = [this](QObject *) { UpdateControls(); };
     }
     // Profile
     {
@@ -594,10 +618,12 @@ void TfKvVectorThemeEditor::InitControls()
     cbLineAntialised->setChecked(s.LinesAntiAliased);
     seLineWidth->setValue(s.LinesWidth);
     cboLineType->setCurrentIndex(s.LinesSplineMode == 0 ? 0 : 1);
-    cbLabelsVisible->setChecked(s.LabelSettings().Visible);
+    frLabels->Settings = &s.LabelSettings();
+    frLabels->InitControls();
     SelectOrFirst(cboLabelField, s.LabelField);
     cbVisibleOnProfile->setChecked(t.VisibleOnProfile());
     FInitializing = false;
+    ColorModeChanged();
     UpdateControls();
     FFieldChanged = false;
     FPolygonsAsLinesClicked = false;
@@ -634,7 +660,7 @@ void TfKvVectorThemeEditor::UpdateControls()
     seFitOffsetZ->setEnabled(rbOffsetFixed->isChecked());
     cboOffsetZField->setEnabled(rbOffsetParameter->isChecked());
     gbFitTo->setVisible(rbCenterFit->isChecked() || rbTopFit->isChecked() || rbBottomFit->isChecked());
-    cboLabelField->setEnabled(cbLabelsVisible->isChecked());
+    cboLabelField->setEnabled(frLabels->cbVisible->isChecked());
 }
 
 void TfKvVectorThemeEditor::ReadControls()
@@ -757,7 +783,9 @@ void TfKvVectorThemeEditor::ReadControls()
     s.LinesAntiAliased = cbLineAntialised->isChecked();
     s.LinesWidth = std::round(seLineWidth->value());
     s.LinesSplineMode = cboLineType->currentIndex();
-    s.LabelSettings().Visible = cbLabelsVisible->isChecked();
+    frLabels->ReadControls();
+    if (s.GLLabels())
+        s.GLLabels()->SetVisible(frLabels->cbVisible->isChecked());
     s.LabelField = cboLabelField->currentText();
     s.FieldNamesLabel.clear();
     for (int i = 1; i < cboLabelField->count(); ++i)
@@ -825,6 +853,57 @@ void TfKvVectorThemeEditor::RefreshDataClick()
     FPolygonsAsLinesClicked = false;
     InitControls();
     ApplyClick();
+}
+
+// ---------------------------------------------------------------- colours
+
+void TfKvVectorThemeEditor::ColorModeChanged()
+{
+    const bool byValue = rbColorScale->isChecked() || rbSymbol->isChecked();
+    bColor->setEnabled(rbSingleColor->isChecked());
+    bColorScale->setEnabled(rbColorScale->isChecked());
+    bSymbols->setEnabled(rbSymbol->isChecked());
+    bShowLegend->setEnabled(byValue);
+    lColorField->setEnabled(byValue);
+    cboColorField->setEnabled(byValue);
+    if (!byValue && FTheme)
+        FTheme->SetLegendVisible(false);
+    UpdateControls();
+}
+
+void TfKvVectorThemeEditor::ColorScaleClick()
+{
+    if (!FTheme)
+        return;
+    FTheme->DetermineMinMaxValues();
+    RunXYZPointsColorScaleEditor(this, FTheme, QStringLiteral("\\GeneralSettings"), [this] {
+        InitControls();
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraManager *mgr = g->KalvoraManager())
+                mgr->ObjectChanged(FTheme);
+    });
+}
+
+void TfKvVectorThemeEditor::SymbolsClick()
+{
+    if (!FTheme)
+        return;
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = QStringLiteral("\\GeneralSettings");
+    TfSymbolsEditor editor(this);
+    editor.setWindowTitle(QStringLiteral("Symbol List Editor"));
+    editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirSymbols"), QDir::currentPath())
+                          : QDir::currentPath());
+    editor.SetSymbols(&FTheme->Symbols());
+    editor.exec();
+    if (reg)
+        reg->SetValue(key, QStringLiteral("LastDirSymbols"), editor.LastDir());
+}
+
+void TfKvVectorThemeEditor::AdvancedClick()
+{
+    if (FTheme)
+        RunXYZPointsMaterialEditor(this, FTheme, [this] { InitControls(); });
 }
 
 // ---------------------------------------------------------------- node grid

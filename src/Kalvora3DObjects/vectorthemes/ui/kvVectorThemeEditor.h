@@ -23,6 +23,7 @@ class QTabWidget;
 class QWidget;
 class TekKvVectorTheme;
 class TfrKalvoraDataset;
+class TfrKalvoraLabelTop;
 
 class TfKvVectorThemeEditor : public QDialog
 {
@@ -98,14 +99,16 @@ public:
     // Material
     QDoubleSpinBox *seAlpha = nullptr;
     QRadioButton *rbColorScale = nullptr, *rbSingleColor = nullptr, *rbSymbol = nullptr;
-    QPushButton *bColor = nullptr;
+    QPushButton *bColor = nullptr, *bColorScale = nullptr, *bSymbols = nullptr, *bAdvanced = nullptr,
+                *bShowLegend = nullptr;
+    QLabel *lColorField = nullptr;
     QComboBox *cboColorField = nullptr;
     // Line
     QCheckBox *cbLineVisible = nullptr, *cbLineAntialised = nullptr;
     QDoubleSpinBox *seLineWidth = nullptr;
     QComboBox *cboLineType = nullptr;
     // Labels
-    QCheckBox *cbLabelsVisible = nullptr;
+    TfrKalvoraLabelTop *frLabels = nullptr;
     QComboBox *cboLabelField = nullptr;
     // Profile
     QCheckBox *cbVisibleOnProfile = nullptr;
@@ -118,6 +121,10 @@ private:
     void BuildControls();
     void RenumberNodes();
     void FieldPicked();
+    void ColorModeChanged();
+    void ColorScaleClick();
+    void SymbolsClick();
+    void AdvancedClick();
     QList<QComboBox *> NumericLists() const;
 
     TekKvVectorTheme *FTheme = nullptr;
