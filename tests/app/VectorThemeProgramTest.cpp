@@ -3,6 +3,7 @@
 // OK, a refresh without a dataset is refused with the dialog's message, the
 // grid editor's vector-theme commands are enabled, and the settings survive
 // saving and loading the project.
+#include "kvAppDialogs.h"
 #include "kvCacheManager.h"
 #include "kvCapabilities.h"
 #include "kvDatasetManager.h"
@@ -22,6 +23,8 @@
 #include "kvDatasetVectorTheme.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
