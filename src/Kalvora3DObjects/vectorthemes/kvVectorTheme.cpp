@@ -444,7 +444,22 @@ void TekKvVectorTheme::BuildFeatureMesh()
                 part.clear();
                 for (int k = b; k < e; ++k)
                     part.push_back({g.Coords[2 * size_t(k)], g.Coords[2 * size_t(k) + 1]});
-                AddVectorThemeFenceWalls(local, part, E, N, surface ? &fit : nullptr);
+                // Fitting a long part splits every segment at every grid
+                // line: the progress shows it and its Stop ends the part.
+                const bool longPart = surface && part.size() > 100;
+                if (longPart)
+                    fProgress->Initialize(QStringLiteral("Fitting vector theme ") + DisplayName()
+                                              + QStringLiteral(" to surface."),
+                                          int(part.size()), 10, true, true);
+                std::function<bool()> stop;
+                if (longPart)
+                    stop = [] {
+                        fProgress->UpdateStatus();
+                        return fProgress->Stopped();
+                    };
+                AddVectorThemeFenceWalls(local, part, E, N, surface ? &fit : nullptr, stop);
+                if (longPart)
+                    fProgress->Hide();
             }
             local.BuildTriangleNormals();
             if (surface) {
