@@ -242,7 +242,7 @@ bool TekKvVectorTheme::BuildPointsFromLayer(const TkvGisLayerVector &ALayer, con
 
 int TekKvVectorTheme::FeatureCount() const
 {
-    return int(std::min(FThemePoints.size(), size_t(std::max(const_cast<TekKvVectorTheme *>(this)->PointCount(), 0))));
+    return int(std::min(FThemePoints.size(), size_t(std::max(PointCount(), 0))));
 }
 
 const TekVectorThemeFeature &TekKvVectorTheme::Feature(int AIndex) const
@@ -360,8 +360,7 @@ void TekKvVectorTheme::BuildFeatureMesh()
     // Line and polygon features are drawn by the mesh; the point shapes serve
     // point layers only.
     FGLFeatures->SetVisible(lines && PointVisible);
-    if (lines)
-        GLPoints()->SetVisible(false);
+    GLPoints()->SetVisible(!lines && PointVisible);
     const size_t n = std::min(FThemePoints.size(), size_t(PointCount()));
     if (!lines || n == 0) {
         FGLFeatures->StructureChanged();

@@ -218,6 +218,12 @@ TEST_F(VectorThemeObject, LineFeaturesAreOneBatchedMeshByLineGeometry)
     ASSERT_GE(m->Vertices.size(), 3u);
     EXPECT_EQ(m->Vertices[0], osg::Vec3f(float(100 - FalseE), -0.5f, float(FalseN - 100)));
     EXPECT_EQ(m->Vertices[2], osg::Vec3f(float(200 - FalseE), 0.5f, float(FalseN - 300)));
+    // Point layers draw the point set's own shapes, not the mesh.
+    t->ThemeShapeType = TekKvShapeType::stPoint;
+    t->UpdateGeometry();
+    EXPECT_TRUE(t->GLPoints()->Visible());
+    EXPECT_FALSE(t->GLFeatures()->Visible());
+    EXPECT_EQ(t->FeatureTriangleCount(), 0);
     // The object's extent covers every coordinate, not only the points.
     t->UpdateExtentObject();
     EXPECT_DOUBLE_EQ(t->ExtentObject()->MaxX(), 9100);
