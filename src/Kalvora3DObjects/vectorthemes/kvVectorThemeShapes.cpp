@@ -208,9 +208,9 @@ void AddSurfaceWallSegment(TekMeshObject &AMesh, const TCoordDblXY &P1, const TC
         std::unique(AWork.begin(), AWork.end(),
                     [&same](const TCoordDblXY &a, const TCoordDblXY &b) { return same(a.X, b.X) && same(a.Y, b.Y); }),
         AWork.end());
-    // A crossing found a hair off a segment's end would leave a sliver piece
-    // without width: such pieces get no wall.
-    const double minPiece = 1e-9 * std::hypot(P2.X - P1.X, P2.Y - P1.Y);
+    // A crossing found a hair off a segment's end would leave a sliver stretch
+    // without width: such stretches get no wall.
+    const double minStretch = 1e-9 * std::hypot(P2.X - P1.X, P2.Y - P1.Y);
     const double h = AFit.HalfHeight;
     const double shift = AFit.FitMode == TekXYZPointFitMode::pfmTopSurface      ? -h
                          : AFit.FitMode == TekXYZPointFitMode::pfmBottomSurface ? h
@@ -221,7 +221,7 @@ void AddSurfaceWallSegment(TekMeshObject &AMesh, const TCoordDblXY &P1, const TC
     };
     for (size_t k = 0; k + 1 < AWork.size(); ++k) {
         const TCoordDblXY &A = AWork[k], &B = AWork[k + 1];
-        if (std::hypot(B.X - A.X, B.Y - A.Y) <= minPiece)
+        if (std::hypot(B.X - A.X, B.Y - A.Y) <= minStretch)
             continue;
         if (AFit.Mask && !(NodeFree(grid, *AFit.Mask, A.X, A.Y) && NodeFree(grid, *AFit.Mask, B.X, B.Y)))
             continue;

@@ -88,7 +88,7 @@ double VectorThemeFenceHalfHeight(TekXYZPointScaleMode AMode, double AValueScale
 // The walls of one part (plan coordinates), in the frame (x - easting,
 // y - northing, height); fewer than two coordinates give none. Without a
 // surface every segment gets one wall from -0.5 to +0.5. With one, every
-// segment is split where it crosses the grid's node rows and columns; a piece
+// segment is split where it crosses the grid's node rows and columns; a stretch
 // with an end at a node next to a blank node (or off the grid), or without
 // plan length, gets no wall; any other runs from z - h to z + h at each end
 // (z the surface elevation there, 0 where it has none), moved down by h for a

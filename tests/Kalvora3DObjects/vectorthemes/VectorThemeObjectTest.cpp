@@ -291,7 +291,7 @@ TEST_F(VectorThemeObject, CacheRecordsOfOlderVersionsReadWhatTheyHold)
     cf.StreamFree();
 }
 
-TEST_F(VectorThemeObject, FenceFittedToASurfaceFollowsItAndLeavesOutPiecesNextToBlanks)
+TEST_F(VectorThemeObject, FenceFittedToASurfaceFollowsItAndLeavesOutStretchesNextToBlanks)
 {
     // A plane z = x / 10 on nodes every 10 m, 11 x 3 of them.
     auto g = std::make_unique<TGrid>();
@@ -309,16 +309,16 @@ TEST_F(VectorThemeObject, FenceFittedToASurfaceFollowsItAndLeavesOutPiecesNextTo
         TekXYZPointFitMode Mode;
         bool Blank;
         int Triangles;
-        float FirstBottom, FirstTop, SecondTop; // P1 bottom, P1 top and P2 top of the first piece
+        float FirstBottom, FirstTop, SecondTop; // P1 bottom, P1 top and P2 top of the first stretch
     };
     using M = TekXYZPointFitMode;
     const TCase cases[] = {
-        // Split at every node column: ten pieces from z - 1 to z + 1.
+        // Split at every node column: ten stretches from z - 1 to z + 1.
         {"centre", M::pfmCenterSurface, false, 20, -1, 1, 2},
         {"top: hangs below", M::pfmTopSurface, false, 20, -2, 0, 1},
         {"bottom: stands above", M::pfmBottomSurface, false, 20, 0, 2, 3},
         // A blank node at column 5 marks columns 4 to 6 of the fence's row:
-        // the four pieces from x = 30 to 70 have a marked end.
+        // the four stretches from x = 30 to 70 have a marked end.
         {"blank", M::pfmCenterSurface, true, 12, -1, 1, 2},
     };
     for (const TCase &c : cases) {
