@@ -52,6 +52,8 @@
 #include "kvFreeform.h"
 #include "kvFreeformEditors.h"
 #include "kvFreeformLayer.h"
+#include "kvVectorTheme.h"
+#include "kvVectorThemeEditor.h"
 #include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
@@ -446,6 +448,11 @@ void RegisterProgramClasses()
     RegisterFreeformKvObjectClasses();
     RegisterFreeformLayerKvObjectClasses();
     InstallFreeformUi();
+    // Vector themes: the class, its dialog, and what waited for them (the
+    // grid editor's vector-theme selection, the point import from themes).
+    RegisterVectorThemeKvObjectClass();
+    InstallVectorThemeUi();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes));
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     InstallODVModelsUi();

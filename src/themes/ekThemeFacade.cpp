@@ -1,4 +1,5 @@
 #include "ekThemeFacade.h"
+#include "kvVectorTheme.h"
 
 #include "kvCylinders.h"
 #include "kvDataset.h"
@@ -115,6 +116,11 @@ void TObjHandlingUtils::FillXYZPointList(TObjectList &AList)
     FacadeFillReverse<TekKvXYZPoints>(AList, [](TekKvObject *o) {
         return FacadeOnlineEnabled(o) && o->ClassName() != QLatin1String("TekKvVectorTheme");
     });
+}
+
+void TObjHandlingUtils::FillVectorThemeList(TObjectList &AList)
+{
+    FacadeFillReverse<TekKvVectorTheme>(AList, FacadeOnlineEnabled);
 }
 
 void TObjHandlingUtils::FillODVList(TObjectList &AList)

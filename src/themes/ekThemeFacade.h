@@ -60,6 +60,8 @@ public:
     static void FillRegionList(TObjectList &AList);
     // Point sets (water chemistry included), never vector themes.
     static void FillXYZPointList(TObjectList &AList);
+    // Online and enabled vector themes.
+    static void FillVectorThemeList(TObjectList &AList);
     // Online and enabled 1D model objects.
     static void FillODVList(TObjectList &AList);
     // Those of them whose models all have the same number of layers, with the

@@ -1,4 +1,5 @@
 #include "ekThemesDBImportModel.h"
+#include "kvVectorTheme.h"
 
 #include "ekKalvoraTheme.h"
 #include "ekThemeFacade.h"
@@ -181,6 +182,57 @@ void TDBImportModel::ExecuteSurfaceDBImport(const QUuid &APointsBaseUid, const Q
         }
         if (stopped)
             break;
+    }
+    adder.Finish();
+}
+
+void TDBImportModel::ExecuteVectorThemeDBImport(const QUuid &APointsBaseUid, const QString &AVectorTheme,
+                                                const QString &ARegionConstraints, double AResample,
+                                                const QString &ADescription, int APointType)
+{
+    TekKvXYZPoints *base = BasePoints(APointsBaseUid);
+    auto *theme = dynamic_cast<TekKvVectorTheme *>(TekKalvoraManager::GetKvObject(
+        AVectorTheme, [](TekKvObject *o) { return dynamic_cast<TekKvVectorTheme *>(o) != nullptr; }));
+    if (!base || !theme || !(AResample > 0))
+        return;
+    const int features = theme->FeatureCount();
+    int total = 0;
+    for (int k = 0; k < features; ++k)
+        total += theme->Feature(k).VertexCount();
+    fProgress->Initialize(QStringLiteral("Importing points ..."), total, 200, total > 1000, true);
+    TDBImportAdder adder(base, ARegionConstraints);
+    const double now = kv::dateTimeToDays(QDateTime::currentDateTime());
+    std::vector<DBImport::TVertex> part;
+    bool stopped = false;
+    for (int k = 0; k < features && !stopped; ++k) {
+        const TekVectorThemeFeature &f = theme->Feature(k);
+        const double offset = theme->GetOffsetZ(theme->Point(k));
+        // Each part is a line of its own: separate parts are not joined.
+        for (int q = 0; q < int(f.Parts.size()) && !stopped; ++q) {
+            int b = 0, e = 0;
+            f.PartRange(q, b, e);
+            part.clear();
+            for (int j = b; j < e; ++j)
+                part.push_back(
+                    {f.Coords[2 * std::size_t(j)], f.Coords[2 * std::size_t(j) + 1],
+                     (std::size_t(j) < f.ZFitted.size() ? double(f.ZFitted[std::size_t(j)]) : 0.0) + offset});
+            for (const DBImport::TVertex &v : DBImport::DensifyPolyline(part, AResample)) {
+                TekXYZPoint p = base->CreatePoint();
+                p.IDStr = base->EditGetNextIDStr();
+                p.Easting = v.E;
+                p.Northing = v.N;
+                p.Elevation = p.OrigElevation = v.Z;
+                p.OriginType = TThemeOrigin::porImportVectors;
+                p.ImportDescription = ADescription;
+                p.PointType = std::uint16_t(std::max(0, APointType));
+                p.EditDate = now;
+                adder.Add(std::move(p));
+            }
+            for (int j = b; j < e && !stopped; ++j) {
+                fProgress->UpdateStatus();
+                stopped = fProgress->Stopped();
+            }
+        }
     }
     adder.Finish();
 }

@@ -2,7 +2,7 @@
 // The database import of points: the interpretation point set open in the
 // point editor (the base set, by UID) receives new points, each with its edit
 // record, from another point set or from the nodes of a surface resampled on
-// a regular spacing, optionally only inside a region, tagged with their origin,
+// a regular spacing or from the lines of a vector theme, optionally only inside a region, tagged with their origin,
 // the import description and the time of the import.
 #include <QString>
 #include <QUuid>
@@ -40,6 +40,12 @@ public:
     // The interpolated surface values at the resampled nodes (blank: no point).
     void ExecuteSurfaceDBImport(const QUuid &APointsBaseUid, const QString &ASurface, const QString &ARegionConstraints,
                                 double AXResample, double AYResample, const QString &ADescription, int APointType);
+    // The vertices of every part of the vector theme's features at their fitted
+    // elevations (plus the vertical offset), densified at the resample
+    // spacing: every vertex once, points in between on longer segments.
+    void ExecuteVectorThemeDBImport(const QUuid &APointsBaseUid, const QString &AVectorTheme,
+                                    const QString &ARegionConstraints, double AResample, const QString &ADescription,
+                                    int APointType);
 
     // The base point set of a UID; nil when none.
     static TekKvXYZPoints *BasePoints(const QUuid &APointsBaseUid);

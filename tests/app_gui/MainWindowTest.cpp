@@ -376,12 +376,10 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }
-    // What this program lacks names its reason (3D grids, surface time
-    // series and solid layers are made now; vector themes are not).
+    // 3D grids, surface time series, solid layers and vector themes are made
+    // now (enabled, they are connected above).
     EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsNewFreeformLayer"))->isEnabled());
-    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewVectorTheme"));
-    EXPECT_FALSE(missing->isEnabled());
-    EXPECT_FALSE(missing->toolTip().isEmpty());
+    EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsNewVectorTheme"))->isEnabled());
     // The Add Data wizard and its portal form are there (and, enabled, connected above).
     EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
     EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());

@@ -718,7 +718,12 @@ void TfKvGridEditorForm::FillSourceCombos()
 {
     const bool was = FInitializing;
     FInitializing = true;
-    cbVectorTheme->clear(); // no vector theme objects exist in this version
+    cbVectorTheme->clear();
+    std::vector<TekKvObject *> themes;
+    TekKalvoraManager::GetKvObjects(
+        themes, [](TekKvObject *AObject) { return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr; });
+    for (TekKvObject *o : themes)
+        cbVectorTheme->addItem(o->DisplayName());
     cbGrid3D->clear();
     std::vector<TekKvObject *> grids;
     TekKalvoraManager::GetKvObjects(
@@ -1109,7 +1114,10 @@ void TfKvGridEditorForm::ReadControls(TekGridEditorSettings &S)
     S.CenterZ = seCenterZ->value();
     TekKvGridVectorSettings &vs = S.VectorSettings;
     vs.SrcName = cbVectorTheme->currentText();
-    vs.SrcObject = nullptr; // no vector theme objects exist in this version
+    vs.SrcObject =
+        vs.SrcName.isEmpty() ? nullptr : TekKalvoraManager::GetKvObject(vs.SrcName, [](TekKvObject *AObject) {
+            return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr;
+        });
     if (rbPipe->isChecked())
         vs.PipeMode = TekGridEditPipeMode::gepmPipe;
     else if (rbBox->isChecked())

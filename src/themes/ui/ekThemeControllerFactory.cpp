@@ -413,10 +413,26 @@ bool TDBImportController::ShowSurfaceView(QObject *AOwner, const QUuid &APointsB
     return true;
 }
 
-bool TDBImportController::ShowVectorThemeView(QObject * /*AOwner*/, const QUuid & /*APointsBaseUid*/,
-                                              int /*APointType*/)
+bool TDBImportController::ShowVectorThemeView(QObject *AOwner, const QUuid &APointsBaseUid, int /*APointType*/)
 {
-    return false;
+    // The dialog takes the point type from the base set's edit settings.
+    TDBImportModel *model = &FModel;
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    ShowThemeModalView<TfrmVectorThemeView>(
+        nullptr,
+        [model, owner, APointsBaseUid] {
+            return std::make_unique<TfrmVectorThemeView>(
+                owner, APointsBaseUid,
+                [model](const QUuid &AUid, const QString &ATheme, const QString &ARegion, double AResample,
+                        const QString &ADesc, int AType) {
+                    model->ExecuteVectorThemeDBImport(AUid, ATheme, ARegion, AResample, ADesc, AType);
+                });
+        },
+        [](TfrmVectorThemeView &AView) {
+            AView.exec();
+            return true;
+        });
+    return true;
 }
 
 std::shared_ptr<IDBImportInterface> TDBImportControllerFactory::GetDBImportController()

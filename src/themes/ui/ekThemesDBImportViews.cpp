@@ -185,3 +185,43 @@ void TfrmSurfaceView::Import()
                                seResampleY->value(), eDesc->text(), type);
     });
 }
+
+TfrmVectorThemeView::TfrmVectorThemeView(QWidget *AOwner, const QUuid &APointsBaseUid, TOnImportVectorThemeDB AOnImport)
+    : TfrmDBImportViewBase(AOwner, APointsBaseUid), FOnImportVectorThemeDB(std::move(AOnImport))
+{
+    setObjectName(QStringLiteral("frmVectorThemeView"));
+    setWindowTitle(QStringLiteral("Import Points From Vector Theme"));
+    auto *f = new QFormLayout(this);
+    cbVectorTheme = new QComboBox;
+    cbVectorTheme->setObjectName(QStringLiteral("cbVectorTheme"));
+    TObjectList list;
+    TObjHandlingUtils::FillVectorThemeList(list);
+    cbVectorTheme->addItems(list.Names);
+    seResample = DBImportSpin(10, 0.05);
+    seResample->setObjectName(QStringLiteral("seResample"));
+    f->addRow(QStringLiteral("Vector Theme:"), cbVectorTheme);
+    f->addRow(QStringLiteral("Resample Value:"), seResample);
+    FinishLayout(f);
+    cbVectorTheme->setCurrentIndex(cbVectorTheme->count() ? 0 : -1);
+    connect(bImport, &QPushButton::clicked, this, &TfrmVectorThemeView::Import);
+}
+
+void TfrmVectorThemeView::Import()
+{
+    if (cbVectorTheme->currentIndex() < 0) {
+        DBImportInform(QStringLiteral("There is no available Vector Theme to import"));
+        return;
+    }
+    if (seResample->value() <= 0) {
+        DBImportInform(QStringLiteral("The resample value should be greater than 0"));
+        return;
+    }
+    if (!DescriptionGiven())
+        return;
+    const int type = FBasePoints ? FBasePoints->EditSettings().NewPointType : 0;
+    RunImport([this, type] {
+        if (FOnImportVectorThemeDB)
+            FOnImportVectorThemeDB(FBaseUid, cbVectorTheme->currentText(), cbRegions->currentText(),
+                                   seResample->value(), eDesc->text(), type);
+    });
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs of the database import of points: "Import Points from Points"
-// and "Import Points From Surface", each on the point editor's base set.
+// "Import Points From Surface" and "Import Points From Vector Theme", each
+// on the point editor's base set.
 #include "ekThemesDBImportModel.h"
 
 #include <QDialog>
@@ -16,6 +17,8 @@ class TekKvXYZPoints;
 using TOnImportPointsDB = std::function<void(const QUuid &, const QString &, const QString &, const QString &)>;
 using TOnImportSurfaceDB =
     std::function<void(const QUuid &, const QString &, const QString &, double, double, const QString &, int)>;
+using TOnImportVectorThemeDB =
+    std::function<void(const QUuid &, const QString &, const QString &, double, const QString &, int)>;
 
 // What both dialogs share: the region list, the description and the buttons.
 class TfrmDBImportViewBase : public QDialog
@@ -66,4 +69,18 @@ public:
 private:
     void SurfaceChanged();
     TOnImportSurfaceDB FOnImportSurfaceDB;
+};
+
+class TfrmVectorThemeView : public TfrmDBImportViewBase
+{
+    Q_OBJECT
+public:
+    TfrmVectorThemeView(QWidget *AOwner, const QUuid &APointsBaseUid, TOnImportVectorThemeDB AOnImport);
+    void Import();
+
+    QComboBox *cbVectorTheme = nullptr;
+    QDoubleSpinBox *seResample = nullptr;
+
+private:
+    TOnImportVectorThemeDB FOnImportVectorThemeDB;
 };

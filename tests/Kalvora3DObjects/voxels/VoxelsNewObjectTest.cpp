@@ -3,6 +3,7 @@
 // the "Voxels" form, through which the model gets its voxel dataset. Every
 // page of the form changes what the scene shows, and the settings survive
 // saving and loading the project.
+#include "kvCacheManager.h"
 #include "kvAppDialogs.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"

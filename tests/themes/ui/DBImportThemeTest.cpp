@@ -15,7 +15,10 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvClassRegistry.h"
+#include "kvGis.h"
 #include "kvSurface.h"
+#include "kvVectorTheme.h"
 #include "kvXYZPointsEditorForm.h"
 #include "qmGrid.h"
 
@@ -219,4 +222,97 @@ TEST_F(DBImportTheme, SurfaceAndPointsComeInWithTheirOriginAndAreSavedWithTheEdi
         << saved.toStdString();
     ASSERT_TRUE(f.Set->RefreshData());
     EXPECT_EQ(f.Set->PointCount(), before + 21);
+}
+
+namespace {
+
+// A vector theme whose dataset counts as on line.
+class TOnlineVectorTheme : public TekKvVectorTheme
+{
+public:
+    using TekKvVectorTheme::TekKvVectorTheme;
+    bool GetOnline() override { return true; }
+};
+
+} // namespace
+
+TEST_F(DBImportTheme, VectorThemeLinesComeInAsVerticesAndResampledPoints)
+{
+    // The class makes the command available; it is taken away again at the end.
+    RegisterVectorThemeKvObjectClass();
+    struct TUnregister
+    {
+        ~TUnregister() { RegisterKvObjectClass(QStringLiteral("TekKvVectorTheme"), {}); }
+    } unregister;
+    // A line of two parts: 30 m east at 6101000, 5 m north at 502000.
+    auto *theme = new TOnlineVectorTheme(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(theme);
+    theme->SetDisplayName(QStringLiteral("Drains"));
+    theme->ThemeShapeType = TekKvShapeType::stPolyline;
+    theme->Set().PointFitMode = TekXYZPointFitMode::pfmCenterElevation;
+    theme->Set().FitToElevation = 7;
+    theme->Set().PointOffsetZ = 1;
+    TkvGisLayerVector layer;
+    TkvGisShape *s = layer.CreateShape(TkvGisShapeType::stArc);
+    s->AddPart();
+    s->AddPoint(501000, 6101000);
+    s->AddPoint(501030, 6101000);
+    s->AddPart();
+    s->AddPoint(502000, 6102000);
+    s->AddPoint(502000, 6102005);
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(
+        theme->BuildPointsFromLayer(layer, TqmExtent(0, 1e7, 0, 1e7), QString(), QString(), nullptr, points, features));
+    theme->SetFeatures(std::move(points), std::move(features));
+
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    QAction *fromVectors = form->Action(QStringLiteral("aThemeDBImportVectorTheme"));
+    ASSERT_TRUE(fromVectors);
+    ASSERT_TRUE(fromVectors->isEnabled()) << fromVectors->toolTip().toStdString();
+    const int before = f.Set->PointCount();
+
+    QStringList refusals;
+    bool listed = false;
+    DBImportOnNextModal<TfrmVectorThemeView>([&](TfrmVectorThemeView *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Import Points From Vector Theme"));
+        EXPECT_EQ(d->seResample->value(), 10);
+        listed = d->cbVectorTheme->findText(QStringLiteral("Drains")) >= 0;
+        d->cbVectorTheme->setCurrentText(QStringLiteral("Drains"));
+        d->eDesc->clear();
+        d->bImport->click();
+        refusals << f.Answers.Texts.value(f.Answers.Texts.size() - 1);
+        d->eDesc->setText(QStringLiteral("drains"));
+        d->bImport->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    f.Answers.SetAnswer(TModalResult::mrOk);
+    fromVectors->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(refusals, QStringList({"Please add an import description"}));
+    // Every 10 m along the first part, the two vertices of the second; the
+    // parts are not joined. At the fitted elevation 7 plus the offset 1.
+    ASSERT_EQ(f.Set->PointCount(), before + 6) << f.Answers.Texts.join('|').toStdString();
+    std::set<std::pair<double, double>> got;
+    for (int i = before; i < f.Set->PointCount(); ++i) {
+        const TekXYZPoint &p = f.Set->Point(i);
+        EXPECT_EQ(p.OriginType, TThemeOrigin::porImportVectors);
+        EXPECT_EQ(p.ImportDescription, QStringLiteral("drains"));
+        EXPECT_DOUBLE_EQ(p.OrigElevation, 8);
+        got.insert({p.Easting, p.Northing});
+    }
+    EXPECT_EQ(got, (std::set<std::pair<double, double>>{{501000, 6101000},
+                                                        {501010, 6101000},
+                                                        {501020, 6101000},
+                                                        {501030, 6101000},
+                                                        {502000, 6102000},
+                                                        {502000, 6102005}}));
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
 }

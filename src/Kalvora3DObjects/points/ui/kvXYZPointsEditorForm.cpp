@@ -232,17 +232,20 @@ void TfKvYZPointsEditorForm::BuildMenu()
     });
     for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         AddAction(n, n, {}, {});
-    // The database import theme fills this point set from another point set or a surface.
-    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"}) {
-        const bool surface = QString::fromLatin1(n) == QLatin1String("aThemeDBImportSurface");
-        connect(Action(QString::fromLatin1(n)), &QAction::triggered, this, [this, surface] {
+    // The database import theme fills this point set from another point set,
+    // a surface or the lines of a vector theme.
+    for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"}) {
+        const QString name = QString::fromLatin1(n);
+        connect(Action(name), &QAction::triggered, this, [this, name] {
             TekKalvoraGlobal *g = KalvoraGlobal();
             std::shared_ptr<IDBImportFactory> factory = g ? g->DBImportFactory() : nullptr;
             std::shared_ptr<IDBImportInterface> c = factory ? factory->GetDBImportController() : nullptr;
             if (!c || !FKvXYZPoints)
                 return;
-            if (surface)
+            if (name == QLatin1String("aThemeDBImportSurface"))
                 c->ShowSurfaceView(this, FKvXYZPoints->Uid());
+            else if (name == QLatin1String("aThemeDBImportVectorTheme"))
+                c->ShowVectorThemeView(this, FKvXYZPoints->Uid(), FKvXYZPoints->PointType);
             else
                 c->ShowPointView(this, FKvXYZPoints->Uid());
             UpdateControls();
@@ -586,7 +589,7 @@ void TfKvYZPointsEditorForm::BuildPages()
     Disable("aThemeLocateLayer", {kvcap::ThemeLocateLayer});
     for (const char *n : {"aThemeDBImportPoints", "aThemeDBImportSurface"})
         Disable(QString::fromLatin1(n), {kvcap::ThemeDBImport});
-    // Vector themes are no scene objects of this program yet.
+    // Points from a vector theme: the import views and the theme class.
     Disable("aThemeDBImportVectorTheme", {kvcap::ThemeDBImport, QStringLiteral("class:TekKvVectorTheme")});
     Disable("aThemeWaterLevelCalc", {kvcap::ThemeWaterLevels});
     for (const char *n : {"aThemeLSIWizard", "aThemeLSIDelete", "aThemeLSIAccept", "aThemeWLDelete", "aThemeWLAccept",
