@@ -7,6 +7,7 @@
 // its stored text); the resident memory follows.
 // Usage: bench_wells_read [boreholes]
 #include "dataset/kvDataSet.h"
+#include "kvAccessSql.h"
 #include "kvDatasetWells.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
@@ -124,12 +125,14 @@ double Walk(TDataSet &AData, TekKvDatasetWells &ADs, qint64 &ARows)
 }
 
 // The peer: the statement on a connection of its own through SQLite's C
-// interface, every column of every row read as its stored type.
+// interface (with the Access built-ins the statement calls), every column of
+// every row read as its stored type.
 double PlainQuery(const QString &AFile, const QString &ASql, qint64 &ARows, double &ASum)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(AFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return -1;
+    kv::access::RegisterAccessFunctions(db);
     QElapsedTimer t;
     t.start();
     sqlite3_stmt *stmt = nullptr;
