@@ -14,6 +14,10 @@
 
 #include <sqlite3.h>
 
+#include <climits>
+#include <cstring>
+#include <string>
+
 namespace {
 
 QString errorText(const QSqlError &e)
@@ -426,22 +430,136 @@ TFieldType sqliteColumnType(const char *ADecl, int AFirstType)
     return sqliteDeclType(decl, TFieldType::ftString);
 }
 
-// A value of the current row of the statement as the Qt driver gives it.
-QVariant sqliteValue(sqlite3_stmt *AStmt, int AColumn)
+// Texts of a read put into the query's pool once each: a text equal to the
+// one before it in its column, or (in columns whose texts repeat) to any
+// text seen before, takes the pooled string; only new texts make a string.
+class TTextPool
 {
-    switch (sqlite3_column_type(AStmt, AColumn)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(AStmt, AColumn)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(AStmt, AColumn));
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_BLOB: {
-        const char *data = static_cast<const char *>(sqlite3_column_blob(AStmt, AColumn));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(AStmt, AColumn)));
+public:
+    TTextPool(std::vector<QString> &ATexts, int AFields) : FTexts(ATexts), FColumns(size_t(AFields)) {}
+
+    std::uint32_t Add(int AColumn, const char *AText, int ABytes)
+    {
+        TColumn &c = FColumns[size_t(AColumn)];
+        if (c.Last != kNone && sameAs(c.Last, AText, ABytes))
+            return c.Last;
+        std::uint32_t index = kNone;
+        if (c.Indexed) {
+            const std::uint64_t h = hashOf(AText, ABytes);
+            if (FSlots.empty())
+                FSlots.assign(1024, kNone);
+            size_t mask = FSlots.size() - 1, i = size_t(h) & mask;
+            for (; FSlots[i] != kNone; i = (i + 1) & mask)
+                if (sameAs(FSlots[i], AText, ABytes)) {
+                    index = FSlots[i];
+                    ++c.Hits;
+                    break;
+                }
+            ++c.Lookups;
+            if (index == kNone) {
+                index = newText(AText, ABytes);
+                FSlots[i] = index;
+                if (++FUsed * 2 > FSlots.size())
+                    grow();
+            }
+            // Texts that hardly repeat (keys, names) are not looked up.
+            if (c.Lookups == 4096 && c.Hits * 8 < c.Lookups)
+                c.Indexed = false;
+        } else {
+            index = newText(AText, ABytes);
+        }
+        c.Last = index;
+        return index;
     }
-    default: {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(AStmt, AColumn));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(AStmt, AColumn)));
+
+private:
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    struct TColumn
+    {
+        std::uint32_t Last = kNone;
+        bool Indexed = true;
+        std::uint32_t Lookups = 0, Hits = 0;
+    };
+    static std::uint64_t hashOf(const char *AText, int ABytes)
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < ABytes; ++i)
+            h = (h ^ std::uint8_t(AText[i])) * 1099511628211ull;
+        return h ^ (h >> 29);
     }
+    bool sameAs(std::uint32_t AIndex, const char *AText, int ABytes) const
+    {
+        const size_t from = FEnds[AIndex] - size_t(ABytes);
+        return FEnds[AIndex] - (AIndex ? FEnds[AIndex - 1] : 0) == size_t(ABytes)
+               && (ABytes == 0 || std::memcmp(FBytes.data() + from, AText, size_t(ABytes)) == 0);
     }
+    std::uint32_t newText(const char *AText, int ABytes)
+    {
+        FBytes.append(AText, size_t(ABytes));
+        FEnds.push_back(FBytes.size());
+        FTexts.push_back(QString::fromUtf8(AText, ABytes));
+        return std::uint32_t(FTexts.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<std::uint32_t> table(FSlots.size() * 2, kNone);
+        const size_t mask = table.size() - 1;
+        for (std::uint32_t index : FSlots) {
+            if (index == kNone)
+                continue;
+            const size_t from = index ? FEnds[index - 1] : 0;
+            size_t i = size_t(hashOf(FBytes.data() + from, int(FEnds[index] - from))) & mask;
+            while (table[i] != kNone)
+                i = (i + 1) & mask;
+            table[i] = index;
+        }
+        FSlots.swap(table);
+    }
+
+    std::vector<QString> &FTexts;
+    std::vector<TColumn> FColumns;
+    std::string FBytes;        // the UTF-8 of every pooled text, one after the other
+    std::vector<size_t> FEnds; // end of each text in FBytes
+    std::vector<std::uint32_t> FSlots;
+    size_t FUsed = 0;
+};
+
+int digitsAt(const QChar *AText, int AFrom, int ACount)
+{
+    int v = 0;
+    for (int i = AFrom; i < AFrom + ACount; ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + int(c - u'0');
+    }
+    return v;
+}
+
+// Date-time text as SQLite keeps it ("yyyy-MM-dd HH:mm:ss", else ISO 8601):
+// the local date-time it names; invalid when it names none.
+QDateTime sqliteTextDateTime(const QString &AText)
+{
+    // The common form read straight from its digits (the date-time made is
+    // the one the format parser makes).
+    const QChar *c = AText.constData();
+    if (AText.size() == 19 && c[4] == u'-' && c[7] == u'-' && c[10] == u' ' && c[13] == u':' && c[16] == u':') {
+        const int y = digitsAt(c, 0, 4), mo = digitsAt(c, 5, 2), d = digitsAt(c, 8, 2), h = digitsAt(c, 11, 2),
+                  mi = digitsAt(c, 14, 2), s = digitsAt(c, 17, 2);
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0) {
+            const QDate date(y, mo, d);
+            const QTime time(h, mi, s);
+            if (date.isValid() && time.isValid()) {
+                QDateTime dt(date, time);
+                if (dt.isValid())
+                    return dt;
+            }
+        }
+    }
+    QDateTime dt = QDateTime::fromString(AText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(AText, Qt::ISODate);
+    return dt;
 }
 
 } // namespace
@@ -482,27 +600,60 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
                                       rc == SQLITE_ROW ? sqlite3_column_type(stmt, i) : SQLITE_NULL);
         FFieldDefs.push_back(d);
     }
+    FRead.Fields = nf;
+    TTextPool texts(FRead.Texts, nf);
+    std::vector<TFieldType> types(FFieldDefs.size());
+    for (int i = 0; i < nf; ++i)
+        types[size_t(i)] = FFieldDefs[size_t(i)].DataType;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        Row r;
-        r.Values.resize(size_t(nf));
+        const auto [cells, kinds] = FRead.AppendRow();
         for (int i = 0; i < nf; ++i) {
-            QVariant v = sqliteValue(stmt, i);
-            // Date-time text stays text until it is read (storedValue):
+            // Date-time text stays text until it is read (readRowValue):
             // turning it into a local date-time costs a time-zone lookup.
-            if (FFieldDefs[size_t(i)].DataType == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
-                const qint64 x = v.toLongLong();
-                if (x >= INT_MIN && x <= INT_MAX)
-                    v = int(x);
-                else
-                    FFieldDefs[size_t(i)].DataType = TFieldType::ftLargeint;
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: {
+                const qint64 x = sqlite3_column_int64(stmt, i);
+                cells[i] = std::uint64_t(x);
+                kinds[i] = TReadCells::kLarge;
+                if (types[size_t(i)] == TFieldType::ftInteger) {
+                    if (x >= INT_MIN && x <= INT_MAX)
+                        kinds[i] = TReadCells::kInt;
+                    else
+                        types[size_t(i)] = TFieldType::ftLargeint;
+                }
+                break;
             }
-            r.Values[size_t(i)] = std::move(v);
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_column_double(stmt, i);
+                std::memcpy(&cells[i], &x, sizeof x);
+                kinds[i] = TReadCells::kDouble;
+                break;
+            }
+            case SQLITE_NULL:
+                cells[i] = 0;
+                kinds[i] = TReadCells::kNull;
+                break;
+            case SQLITE_BLOB: {
+                const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                FRead.Blobs.emplace_back(data, sqlite3_column_bytes(stmt, i));
+                cells[i] = FRead.Blobs.size() - 1;
+                kinds[i] = TReadCells::kBlob;
+                break;
+            }
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                cells[i] = texts.Add(i, text, sqlite3_column_bytes(stmt, i));
+                kinds[i] = TReadCells::kText;
+                break;
+            }
+            }
         }
-        FRows.push_back(std::move(r));
     }
+    for (int i = 0; i < nf; ++i)
+        FFieldDefs[size_t(i)].DataType = types[size_t(i)];
     if (rc != SQLITE_DONE) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        FRows.clear();
+        FRead.Clear();
         FFieldDefs.clear();
         throw ESQLError(message + QStringLiteral("\nSQL: ") + AText);
     }
@@ -548,29 +699,68 @@ void TSqlQuery::Open()
         }
     }
     const int nf = int(FFieldDefs.size());
+    FRead.Fields = nf;
+    std::vector<qint64> lastText(FFieldDefs.size(), qint64(-1));
     while (q.next()) {
-        Row r;
-        r.Values.resize(size_t(nf));
+        const auto [cells, kinds] = FRead.AppendRow();
         for (int i = 0; i < nf; ++i) {
             QVariant v = q.value(i);
-            if (!v.isNull()) {
-                const TFieldType t = FFieldDefs[size_t(i)].DataType;
-                if (t == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
-                    const qint64 x = v.toLongLong();
+            cells[i] = 0;
+            if (v.isNull()) {
+                kinds[i] = TReadCells::kNull;
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::LongLong: {
+                const qint64 x = v.toLongLong();
+                cells[i] = std::uint64_t(x);
+                kinds[i] = TReadCells::kLarge;
+                if (FFieldDefs[size_t(i)].DataType == TFieldType::ftInteger) {
                     if (x >= INT_MIN && x <= INT_MAX)
-                        v = int(x);
+                        kinds[i] = TReadCells::kInt;
                     else
                         FFieldDefs[size_t(i)].DataType = TFieldType::ftLargeint;
                 }
+                break;
             }
-            r.Values[size_t(i)] = v;
+            case QMetaType::Int:
+                cells[i] = std::uint64_t(qint64(v.toInt()));
+                kinds[i] = TReadCells::kInt;
+                break;
+            case QMetaType::Double: {
+                const double x = v.toDouble();
+                std::memcpy(&cells[i], &x, sizeof x);
+                kinds[i] = TReadCells::kDouble;
+                break;
+            }
+            case QMetaType::QString: {
+                // The same text as the row before shares its string.
+                qint64 &last = lastText[size_t(i)];
+                if (last < 0 || FRead.Texts[size_t(last)] != *static_cast<const QString *>(v.constData())) {
+                    FRead.Texts.push_back(v.toString());
+                    last = qint64(FRead.Texts.size()) - 1;
+                }
+                cells[i] = std::uint64_t(last);
+                kinds[i] = TReadCells::kText;
+                break;
+            }
+            case QMetaType::QByteArray:
+                FRead.Blobs.push_back(v.toByteArray());
+                cells[i] = FRead.Blobs.size() - 1;
+                kinds[i] = TReadCells::kBlob;
+                break;
+            default:
+                FRead.Others.push_back(std::move(v));
+                cells[i] = FRead.Others.size() - 1;
+                kinds[i] = TReadCells::kOther;
+                break;
+            }
         }
-        FRows.push_back(std::move(r));
     }
     // A read that stopped on an error is not a shorter result.
     if (q.lastError().isValid()) {
         const QString message = errorText(q.lastError());
-        FRows.clear();
+        FRead.Clear();
         FFieldDefs.clear();
         throw ESQLError(message + QStringLiteral("\nSQL: ") + text);
     }
@@ -582,6 +772,8 @@ void TSqlQuery::Open()
 void TSqlQuery::Close()
 {
     FActive = false;
+    FRead.Clear();
+    FEdited = false;
     FRows.clear();
     FDeleted.clear();
     FFieldDefs.clear();
@@ -602,7 +794,59 @@ int TSqlQuery::ExecSQL()
 
 void TSqlQuery::SetRecNo(qint64 ARecNo)
 {
-    FRecNo = qBound<qint64>(0, ARecNo, qint64(FRows.size()));
+    FRecNo = qBound<qint64>(0, ARecNo, rowCount());
+}
+
+void TSqlQuery::TReadCells::Clear()
+{
+    Fields = 0;
+    Rows = 0;
+    Blocks.clear();
+    Texts.clear();
+    Blobs.clear();
+    Others.clear();
+    TextDates.clear();
+    TextDateState.clear();
+}
+
+std::pair<std::uint64_t *, std::uint8_t *> TSqlQuery::TReadCells::AppendRow()
+{
+    const qint64 inBlock = Rows & ((1 << BlockShift) - 1);
+    if (inBlock == 0) {
+        const size_t n = size_t(Fields) << BlockShift;
+        Blocks.push_back(
+            {std::make_unique_for_overwrite<std::uint64_t[]>(n), std::make_unique_for_overwrite<std::uint8_t[]>(n)});
+    }
+    Block &b = Blocks.back();
+    ++Rows;
+    return {b.Cells.get() + inBlock * Fields, b.Kinds.get() + inBlock * Fields};
+}
+
+QVariant TSqlQuery::TReadCells::Value(qint64 ARow, int AField) const
+{
+    const std::uint64_t c = Cell(ARow, AField);
+    switch (KindOf(ARow, AField)) {
+    case kInt: return QVariant(int(qint64(c)));
+    case kLarge: return QVariant(qlonglong(c));
+    case kDouble: {
+        double x;
+        std::memcpy(&x, &c, sizeof x);
+        return QVariant(x);
+    }
+    case kText: return QVariant(Texts[size_t(c)]);
+    case kBlob: return QVariant(Blobs[size_t(c)]);
+    case kOther: return Others[size_t(c)];
+    default: return QVariant();
+    }
+}
+
+qint64 TSqlQuery::currentReadRow() const
+{
+    if (FEdited || FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        return -1;
+    if (FRecNo < 0 || FRecNo >= FRead.Rows)
+        throw EDatabaseError(QStringLiteral("No current record"));
+    return FRecNo;
 }
 
 const TSqlQuery::Row &TSqlQuery::currentRow() const
@@ -614,36 +858,81 @@ const TSqlQuery::Row &TSqlQuery::currentRow() const
     return FRows[size_t(FRecNo)];
 }
 
+void TSqlQuery::makeEditable()
+{
+    if (FEdited)
+        return;
+    FRows.clear();
+    FRows.reserve(size_t(FRead.Rows));
+    for (qint64 r = 0; r < FRead.Rows; ++r) {
+        Row row;
+        row.Values.resize(size_t(FRead.Fields));
+        for (int f = 0; f < FRead.Fields; ++f)
+            row.Values[size_t(f)] = FRead.Value(r, f);
+        FRows.push_back(std::move(row));
+    }
+    FRead.Clear();
+    FEdited = true;
+}
+
 QVariant TSqlQuery::storedValue(const QVariant &AValue, int AField) const
 {
     if (FFieldDefs[size_t(AField)].DataType != TFieldType::ftDateTime || AValue.metaType().id() != QMetaType::QString)
         return AValue;
     // SQLite keeps date-times as text: a local date-time when the text is one,
     // else the text as it is.
-    const QString text = AValue.toString();
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime dt = sqliteTextDateTime(*static_cast<const QString *>(AValue.constData()));
     return dt.isValid() ? QVariant(dt) : AValue;
+}
+
+QVariant TSqlQuery::readRowValue(qint64 ARow, int AField) const
+{
+    if (FFieldDefs[size_t(AField)].DataType != TFieldType::ftDateTime
+        || FRead.KindOf(ARow, AField) != TReadCells::kText)
+        return FRead.Value(ARow, AField);
+    // Equal texts are one pooled text: each is made a date-time once.
+    const size_t t = size_t(FRead.Cell(ARow, AField));
+    if (FRead.TextDateState.size() < FRead.Texts.size()) {
+        FRead.TextDateState.resize(FRead.Texts.size(), 0);
+        FRead.TextDates.resize(FRead.Texts.size());
+    }
+    std::uint8_t &state = FRead.TextDateState[t];
+    if (state == 0) {
+        FRead.TextDates[t] = sqliteTextDateTime(FRead.Texts[t]);
+        state = FRead.TextDates[t].isValid() ? 1 : 2;
+    }
+    return state == 1 ? QVariant(FRead.TextDates[t]) : QVariant(FRead.Texts[t]);
 }
 
 bool TSqlQuery::readIsNull(int AField) const
 {
     checkField(AField);
+    const qint64 r = currentReadRow();
+    if (r >= 0)
+        return FRead.KindOf(r, AField) == TReadCells::kNull;
     return currentRow().Values[size_t(AField)].isNull();
 }
 
 QVariant TSqlQuery::readValue(int AField) const
 {
     checkField(AField);
+    const qint64 r = currentReadRow();
+    if (r >= 0)
+        return readRowValue(r, AField);
     return storedValue(currentRow().Values[size_t(AField)], AField);
 }
 
 QString TSqlQuery::readString(int AField) const
 {
     checkField(AField);
-    const QVariant &v = currentRow().Values[size_t(AField)];
     const TFieldType t = FFieldDefs[size_t(AField)].DataType;
+    const qint64 r = currentReadRow();
+    if (r >= 0) {
+        if (FRead.KindOf(r, AField) == TReadCells::kText && t != TFieldType::ftDateTime && t != TFieldType::ftSingle)
+            return FRead.Texts[size_t(FRead.Cell(r, AField))];
+        return TDataSet::readString(AField);
+    }
+    const QVariant &v = currentRow().Values[size_t(AField)];
     if (v.typeId() == QMetaType::QString && t != TFieldType::ftDateTime && t != TFieldType::ftSingle)
         return *static_cast<const QString *>(v.constData());
     return TDataSet::readString(AField);
@@ -652,6 +941,21 @@ QString TSqlQuery::readString(int AField) const
 double TSqlQuery::readFloat(int AField) const
 {
     checkField(AField);
+    const qint64 r = currentReadRow();
+    if (r >= 0) {
+        const std::uint64_t c = FRead.Cell(r, AField);
+        switch (FRead.KindOf(r, AField)) {
+        case TReadCells::kDouble: {
+            double x;
+            std::memcpy(&x, &c, sizeof x);
+            return x;
+        }
+        case TReadCells::kInt:
+        case TReadCells::kLarge: return double(qint64(c));
+        case TReadCells::kNull: return 0.0;
+        default: return TDataSet::readFloat(AField);
+        }
+    }
     const QVariant &v = currentRow().Values[size_t(AField)];
     if (v.typeId() == QMetaType::Double)
         return *static_cast<const double *>(v.constData());
@@ -661,10 +965,28 @@ double TSqlQuery::readFloat(int AField) const
 int TSqlQuery::readInteger(int AField) const
 {
     checkField(AField);
+    const qint64 r = currentReadRow();
+    if (r >= 0) {
+        if (FRead.KindOf(r, AField) == TReadCells::kInt)
+            return int(qint64(FRead.Cell(r, AField)));
+        return TDataSet::readInteger(AField);
+    }
     const QVariant &v = currentRow().Values[size_t(AField)];
     if (v.typeId() == QMetaType::Int)
         return *static_cast<const int *>(v.constData());
     return TDataSet::readInteger(AField);
+}
+
+qint64 TSqlQuery::readLargeInt(int AField) const
+{
+    checkField(AField);
+    const qint64 r = currentReadRow();
+    if (r >= 0) {
+        const std::uint8_t k = FRead.KindOf(r, AField);
+        if (k == TReadCells::kInt || k == TReadCells::kLarge)
+            return qint64(FRead.Cell(r, AField));
+    }
+    return TDataSet::readLargeInt(AField);
 }
 
 void TSqlQuery::writeValue(int AField, const QVariant &AValue)
@@ -693,13 +1015,24 @@ void TSqlQuery::Edit()
         raiseReadOnly();
     if (FState != TDataSetState::dsBrowse)
         return;
-    FEditBuffer = currentRow();
+    const qint64 r = currentReadRow();
+    if (r >= 0) {
+        Row row;
+        row.Values.resize(size_t(FRead.Fields));
+        for (int f = 0; f < FRead.Fields; ++f)
+            row.Values[size_t(f)] = FRead.Value(r, f);
+        FEditBuffer = std::move(row);
+    } else {
+        FEditBuffer = currentRow();
+    }
     FEditIsInsert = false;
     FState = TDataSetState::dsEdit;
 }
 
 void TSqlQuery::Post()
 {
+    if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
+        makeEditable();
     if (FState == TDataSetState::dsInsert) {
         FEditBuffer.Changed = true;
         FRows.push_back(FEditBuffer);
@@ -723,8 +1056,9 @@ void TSqlQuery::Delete()
 {
     if (!CanModify())
         raiseReadOnly();
-    if (FRecNo < 0 || FRecNo >= qint64(FRows.size()))
+    if (FRecNo < 0 || FRecNo >= rowCount())
         return;
+    makeEditable();
     Row r = FRows[size_t(FRecNo)];
     if (!r.Inserted) {
         if (!r.Changed)
@@ -747,6 +1081,8 @@ int TSqlQuery::ChangeCount() const
 QVariant TSqlQuery::OldValue(int AField) const
 {
     checkField(AField);
+    if (const qint64 row = currentReadRow(); row >= 0)
+        return readRowValue(row, AField);
     const Row &r = currentRow();
     if (r.Inserted)
         return {};

@@ -20,10 +20,12 @@
 #include "dataset/kvDataSet.h"
 #include "kvErrors.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -193,17 +195,17 @@ public:
 
     // ---- TDataSet ----
     const TFieldDefs &FieldDefs() const override { return FFieldDefs; }
-    qint64 RecordCount() const override { return qint64(FRows.size()); }
+    qint64 RecordCount() const override { return rowCount(); }
     void First() override { FRecNo = 0; }
     void Next() override
     {
-        if (FRecNo < qint64(FRows.size()))
+        if (FRecNo < rowCount())
             ++FRecNo;
     }
-    bool Eof() const override { return FRecNo >= qint64(FRows.size()); }
-    qint64 RecNo() const override { return FRows.empty() ? -1 : (Eof() ? qint64(FRows.size()) - 1 : FRecNo); }
+    bool Eof() const override { return FRecNo >= rowCount(); }
+    qint64 RecNo() const override { return rowCount() == 0 ? -1 : (Eof() ? rowCount() - 1 : FRecNo); }
     void SetRecNo(qint64 ARecNo) override;
-    void Last() override { FRecNo = FRows.empty() ? 0 : qint64(FRows.size()) - 1; }
+    void Last() override { FRecNo = rowCount() == 0 ? 0 : rowCount() - 1; }
     void Prior() override
     {
         if (FRecNo > 0)
@@ -226,6 +228,7 @@ protected:
     QString readString(int AField) const override;
     double readFloat(int AField) const override;
     int readInteger(int AField) const override;
+    qint64 readLargeInt(int AField) const override;
     void writeValue(int AField, const QVariant &AValue) override;
 
 private:
@@ -236,7 +239,53 @@ private:
         bool Changed = false;
         bool Inserted = false;
     };
+    // The rows as read, in blocks of rows: one 8-byte cell (number, or the
+    // index of a pooled text, blob or other value) and one kind byte per
+    // value. Equal texts share one pooled string. Rows become `Row`s only
+    // when the query is edited.
+    struct TReadCells
+    {
+        enum Kind : std::uint8_t { kNull, kInt, kLarge, kDouble, kText, kBlob, kOther };
+        static constexpr int BlockShift = 12; // 4096 rows a block
+        struct Block
+        {
+            std::unique_ptr<std::uint64_t[]> Cells;
+            std::unique_ptr<std::uint8_t[]> Kinds;
+        };
+        int Fields = 0;
+        qint64 Rows = 0;
+        std::vector<Block> Blocks;
+        std::vector<QString> Texts;
+        std::vector<QByteArray> Blobs;
+        std::vector<QVariant> Others;
+        // The date-times the texts of date-time columns name, made the first
+        // time each text is read (0 not made, 1 a date-time, 2 no date-time).
+        mutable std::vector<QDateTime> TextDates;
+        mutable std::vector<std::uint8_t> TextDateState;
+
+        void Clear();
+        // Room for one more row; answers its cells and kinds.
+        std::pair<std::uint64_t *, std::uint8_t *> AppendRow();
+        std::uint64_t Cell(qint64 ARow, int AField) const
+        {
+            return Blocks[size_t(ARow >> BlockShift)].Cells[size_t((ARow & ((1 << BlockShift) - 1)) * Fields + AField)];
+        }
+        std::uint8_t KindOf(qint64 ARow, int AField) const
+        {
+            return Blocks[size_t(ARow >> BlockShift)].Kinds[size_t((ARow & ((1 << BlockShift) - 1)) * Fields + AField)];
+        }
+        QVariant Value(qint64 ARow, int AField) const;
+    };
+    qint64 rowCount() const { return FEdited ? qint64(FRows.size()) : FRead.Rows; }
+    // The read row the current record shows; -1 when the record is held as
+    // values (an edit buffer or an edited query). Raises without a record.
+    qint64 currentReadRow() const;
     const Row &currentRow() const;
+    // The rows as values, for edits (once per query).
+    void makeEditable();
+    // A value of a read row as callers see it (storedValue, with the
+    // date-time of a text made once).
+    QVariant readRowValue(qint64 ARow, int AField) const;
     // Reads an SQLite statement without parameters through SQLite's own
     // interface; false when the statement must go the driver's way.
     bool OpenSqliteDirect(const QString &AText);
@@ -252,6 +301,8 @@ private:
     bool FActive = false;
     int FRowsAffected = 0;
     TFieldDefs FFieldDefs;
+    TReadCells FRead;
+    bool FEdited = false; // rows are in FRows (else in FRead)
     std::vector<Row> FRows;
     std::vector<Row> FDeleted;
     qint64 FRecNo = 0;

@@ -7,9 +7,99 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <ctime>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Sets TZ (or unsets it) for the life of the object and puts it back after.
+class TZoneScope
+{
+public:
+    explicit TZoneScope(const char *AZone)
+    {
+        if (qEnvironmentVariableIsSet("TZ"))
+            FOld = qgetenv("TZ");
+        if (AZone)
+            qputenv("TZ", AZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ~TZoneScope()
+    {
+        if (FOld)
+            qputenv("TZ", *FOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<QByteArray> FOld;
+};
+
+// Date-time text reads as the same wall-clock date and time in the local
+// zone whatever the zone is; the offset from UTC is the zone's own at that
+// date. A text repeated over many rows reads the same in every row, and a
+// query opened after the zone changed reads in the new zone.
+TEST(SqlQueryDateTime, TextReadsAsTheSameLocalDateTimeInEveryZone)
+{
+    QTemporaryDir dir;
+    TSqlConnection c;
+    c.SetDatabaseName(dir.filePath("t.sqlite"));
+    c.Open();
+    c.ExecSQL("CREATE TABLE T (ID INTEGER, D DATETIME)");
+    c.ExecSQL("INSERT INTO T VALUES (1, '2001-02-03 04:05:06'), (2, '2019-07-01 23:59:59'), "
+              "(3, '2001-02-03T04:05:06'), (4, '1950-12-31 00:00:00'), (5, '2001-02-30 00:00:00')");
+    // Many rows share one text (the text of a borehole on each of its layers).
+    c.ExecSQL("WITH RECURSIVE i(k) AS (SELECT 10 UNION ALL SELECT k + 1 FROM i WHERE k < 5009) "
+              "INSERT INTO T SELECT k, CASE k % 3 WHEN 0 THEN '2019-07-01 23:59:59' ELSE '2001-02-03 04:05:06' END "
+              "FROM i");
+    struct TZone
+    {
+        const char *TZ;                 // nullptr: unset
+        int WinterOffset, SummerOffset; // seconds; -1: the system's zone
+    };
+    const TZone zones[] = {{nullptr, -1, -1}, {"UTC", 0, 0}, {"Europe/Copenhagen", 3600, 7200}};
+    for (const TZone &z : zones) {
+        SCOPED_TRACE(z.TZ ? z.TZ : "TZ unset");
+        const TZoneScope zone(z.TZ);
+        const QDateTime winter(QDate(2001, 2, 3), QTime(4, 5, 6)), summer(QDate(2019, 7, 1), QTime(23, 59, 59));
+        const int winterOffset = z.WinterOffset >= 0 ? z.WinterOffset : winter.offsetFromUtc();
+        const int summerOffset = z.SummerOffset >= 0 ? z.SummerOffset : summer.offsetFromUtc();
+        TSqlQuery q(&c);
+        q.SQL() << "SELECT ID, D FROM T ORDER BY ID";
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 5005);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int id = q.AsInteger(0);
+            if (id == 5) { // no such day: stays text
+                EXPECT_EQ(q.Value(1), QVariant(QString("2001-02-30 00:00:00")));
+                continue;
+            }
+            const bool isSummer = id == 2 || (id >= 10 && id % 3 == 0);
+            const QDateTime dt = q.AsDateTime(1);
+            ASSERT_TRUE(dt.isValid()) << id;
+            EXPECT_EQ(dt.timeSpec(), Qt::LocalTime) << id;
+            if (id == 4) {
+                EXPECT_EQ(dt.date(), QDate(1950, 12, 31));
+                EXPECT_EQ(dt.time(), QTime(0, 0));
+                EXPECT_EQ(q.AsString(1), QString("1950-12-31T00:00:00.000"));
+                continue;
+            }
+            EXPECT_EQ(dt.date(), isSummer ? QDate(2019, 7, 1) : QDate(2001, 2, 3)) << id;
+            EXPECT_EQ(dt.time(), isSummer ? QTime(23, 59, 59) : QTime(4, 5, 6)) << id;
+            EXPECT_EQ(dt.offsetFromUtc(), isSummer ? summerOffset : winterOffset) << id;
+            EXPECT_EQ(q.AsString(1), isSummer ? QString("2019-07-01T23:59:59.000") : QString("2001-02-03T04:05:06.000"))
+                << id;
+            if (id == 10 || id == 12)
+                EXPECT_EQ(dt.toSecsSinceEpoch(), isSummer ? 1562025599 - summerOffset : 981173106 - winterOffset);
+        }
+    }
+}
 
 TEST(SqlQueryDateTime, TextBecomesTheLocalDateTimeWhenRead)
 {

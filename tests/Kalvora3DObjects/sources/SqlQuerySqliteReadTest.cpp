@@ -131,4 +131,67 @@ TEST_F(SqlQuerySqliteRead, RefusedAndFailingStatementsRaise)
     }
 }
 
+// Many rows (several thousand, texts that repeat in runs, texts that repeat
+// all over, texts that never repeat, numbers and nulls) read back as stored,
+// both ways; edits after the read see the rows as read and change only the
+// rows edited.
+TEST_F(SqlQuerySqliteRead, ManyRowsReadBackAndEditAsStored)
+{
+    FConn.ExecSQL("CREATE TABLE M (K INTEGER, RUN TEXT, ROCK TEXT, UNIQ TEXT, X REAL, N INTEGER)");
+    FConn.ExecSQL("WITH RECURSIVE i(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM i WHERE k < 9999) "
+                  "INSERT INTO M SELECT k, 'b' || (k / 19), substr('MLDSGSPLKS', 1 + 2 * (k % 5), 2), 'u' || k, "
+                  "k * 0.5, CASE WHEN k % 7 = 0 THEN NULL ELSE k - 5000 END FROM i");
+    auto check = [](TSqlQuery &q, int k) {
+        EXPECT_EQ(q.AsInteger(0), k);
+        EXPECT_EQ(q.AsString(1), QString("b%1").arg(k / 19));
+        EXPECT_EQ(q.AsString(2), QString("MLDSGSPLKS").mid(2 * (k % 5), 2));
+        EXPECT_EQ(q.AsString(3), QString("u%1").arg(k));
+        EXPECT_EQ(q.AsFloat(4), k * 0.5);
+        EXPECT_EQ(q.IsNull(5), k % 7 == 0);
+        if (k % 7 != 0) {
+            EXPECT_EQ(q.Value(5), QVariant(k - 5000));
+            EXPECT_EQ(q.AsLargeInt(5), k - 5000);
+        }
+    };
+    TSqlQuery straight(&FConn), driver(&FConn);
+    ReadBothWays("SELECT * FROM M WHERE {p} ORDER BY K", straight, driver);
+    for (TSqlQuery *q : {&straight, &driver}) {
+        ASSERT_EQ(q->RecordCount(), 10000);
+        int k = 0;
+        for (q->First(); !q->Eof(); q->Next(), ++k)
+            check(*q, k);
+        EXPECT_EQ(k, 10000);
+        q->SetRecNo(5000);
+        check(*q, 5000);
+    }
+
+    straight.SetCachedUpdates(true);
+    straight.SetRecNo(4097);
+    straight.Edit();
+    straight.Fields(2).SetValue(QString("XX"));
+    straight.Post();
+    straight.SetRecNo(10);
+    straight.Delete();
+    straight.Append();
+    straight.Fields(0).SetValue(-1);
+    straight.Post();
+    EXPECT_EQ(straight.RecordCount(), 10000);
+    EXPECT_EQ(straight.ChangeCount(), 3);
+    int k = 0;
+    for (straight.First(); straight.RecNo() < 9999; straight.Next(), ++k) {
+        if (k == 10)
+            ++k;
+        SCOPED_TRACE(k);
+        if (k == 4097) {
+            EXPECT_EQ(straight.AsString(2), QString("XX"));
+            EXPECT_EQ(straight.OldValue(2), QVariant(QString("MLDSGSPLKS").mid(2 * (4097 % 5), 2)));
+            EXPECT_EQ(straight.AsString(3), QString("u4097"));
+        } else {
+            check(straight, k);
+        }
+    }
+    EXPECT_EQ(straight.AsInteger(0), -1);
+    EXPECT_TRUE(straight.IsNull(1));
+}
+
 } // namespace
