@@ -463,7 +463,7 @@ QString TekKvCacheFile::ReadStrShared()
     if (FBufferLen - FBufferPos >= n) {
         bytes = FBuffer.constData() + FBufferPos;
         FBufferPos += n;
-    } else if (n <= sizeof local) {
+    } else if (std::size_t(n) <= sizeof local) {
         read(local, n);
         bytes = local;
     } else {

@@ -606,8 +606,10 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     TekKvWell *well = nullptr;
     TekKvCylinderLayerWellInfo *prevLayer = nullptr;
     auto finish = [&] {
-        if (well)
+        if (well) {
             well->UpdateLayerOrder();
+            well->CylinderLayerInfos()->ShrinkToFit();
+        }
     };
     d->First();
     d->DisableControls();
