@@ -5,17 +5,25 @@
 // a connection of its own, in one run. Both walks read every column of every
 // row, the date column included (the dataset as date-times, the plain query as
 // its stored text); the resident memory follows.
+// Then the wells object as the Add Data wizard's Finish makes it (the read
+// into stacks, the cache written, the first view's geometry) against the
+// dataset read, and the project reopened from those caches until the wells
+// are on screen again.
 // Usage: bench_wells_read [boreholes]
 #include "dataset/kvDataSet.h"
 #include "kvAccessSql.h"
+#include "kvCacheManager.h"
+#include "kvDatasetManager.h"
 #include "kvDatasetWells.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
+#include "kvWells.h"
 #include "qmTypes.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -200,9 +208,13 @@ int main(int argc, char **argv)
     access->SetSource(file);
     TekKvSourceAccess *src = access.get();
     sources.Add(std::move(access));
-    TekKvDatasetWells ds;
+    TekKalvoraDatasetManager datasets;
+    SetKalvoraDatasetManager(&datasets);
+    auto dsOwned = std::make_unique<TekKvDatasetWells>();
+    TekKvDatasetWells &ds = *dsOwned;
     ds.SetDatasetName("Wells");
     ds.SetSourceName("Jupiter");
+    datasets.Add(std::move(dsOwned));
 
     // The first read also rebuilds the metadata (wells, rock symbols, extent).
     t.restart();
@@ -242,6 +254,64 @@ int main(int argc, char **argv)
     std::printf("ratio: %.2f (dataset read / plain query; limit 1.20)\n", bestDs / bestPlain);
     std::printf("memory: resident %ld MB before the reads, %ld MB with the rows held, peak %ld MB\n", rssStart / 1024,
                 rssHeld / 1024, StatusKB("VmHWM:") / 1024);
+
+    // The view a new scene opens with: above the middle of the extent,
+    // looking north.
+    ProjectSettings()->SetFalseEasting(510000);
+    ProjectSettings()->SetFalseNorthing(6110000);
+    TekStackViewInfo view;
+    view.CameraPosition = osg::Vec3d(0, 3000, 12000);
+    view.Heading = 0;
+    QTemporaryDir cacheDir;
+    double bestFinish = 1e9, bestReopen = 1e9;
+    int wellsFinish = 0, wellsReopen = 0;
+    std::size_t verticesFinish = 0, verticesReopen = 0;
+    long rssFinish = 0, rssReopen = 0;
+    for (int run = 0; run < 3; ++run) {
+        QDomDocument doc;
+        QDomElement node = doc.createElement("Object");
+        doc.appendChild(node);
+        {
+            // Finish: the object reads its stacks, writes its cache and shows.
+            t.restart();
+            TekKvWells w;
+            w.SetSilentDisplayName(QStringLiteral("Wells"));
+            w.SetDatasetName(QStringLiteral("Wells"));
+            w.CacheManager()->SetCacheFolder(cacheDir.path());
+            if (!w.RefreshData())
+                return 1;
+            w.UpdateLevelOfDetail(view);
+            bestFinish = std::min(bestFinish, double(t.nsecsElapsed()) / 1e9);
+            wellsFinish = w.StackCount();
+            verticesFinish = w.MeshVertexCount();
+            rssFinish = std::max(rssFinish, StatusKB("VmRSS:"));
+            w.SaveXML(doc, node);
+            w.CacheManager()->SaveXML(doc, node);
+        }
+        {
+            // A project open: settings, then the caches, then the first view.
+            t.restart();
+            TekKvWells w;
+            w.CacheManager()->SetCacheFolder(cacheDir.path());
+            w.LoadXML(doc, node);
+            w.CacheManager()->LoadXML(doc, node);
+            w.LoadCache();
+            w.AfterLoadObject();
+            w.AfterLoadProject();
+            w.UpdateLevelOfDetail(view);
+            bestReopen = std::min(bestReopen, double(t.nsecsElapsed()) / 1e9);
+            wellsReopen = w.StackCount();
+            verticesReopen = w.MeshVertexCount();
+            rssReopen = std::max(rssReopen, StatusKB("VmRSS:"));
+        }
+    }
+    std::printf("finish to screen: %d wells, %zu vertices in %.3f s\n", wellsFinish, verticesFinish, bestFinish);
+    std::printf("ratio: %.2f (finish to screen / dataset read; limit 1.50)\n", bestFinish / bestDs);
+    std::printf("reopened from the caches: %d wells, %zu vertices in %.3f s (limit 3 s)\n", wellsReopen, verticesReopen,
+                bestReopen);
+    std::printf("memory: resident %ld MB with the wells made, %ld MB reopened, peak %ld MB (limit 1024 MB)\n",
+                rssFinish / 1024, rssReopen / 1024, StatusKB("VmHWM:") / 1024);
+    SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
-    return rowsDs == rowsPlain ? 0 : 2;
+    return rowsDs == rowsPlain && wellsFinish == wellsReopen && verticesFinish == verticesReopen ? 0 : 2;
 }

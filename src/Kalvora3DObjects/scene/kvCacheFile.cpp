@@ -128,6 +128,7 @@ void TekKvCacheFile::StreamOpen()
                                       .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
     FFileSize = file->size();
     FFile = std::move(file);
+    FSharedTexts.clear();
     FBuffer.resize(kBufferSize);
     FBufferPos = 0;
     FBufferLen = 0;
@@ -344,6 +345,26 @@ void TekKvCacheFile::WriteBoo(bool value)
 
 void TekKvCacheFile::WriteStr(const QString &value)
 {
+    // Short texts whose characters are their own code page bytes (all of
+    // ASCII and Latin-1 above 0x9F) go out without a converted copy.
+    constexpr qsizetype shortText = 256;
+    if (value.size() <= shortText) {
+        char bytes[shortText];
+        const QChar *c = value.constData();
+        const qsizetype n = value.size();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (!(u < 0x80 || (u >= 0xA0 && u <= 0xFF)))
+                break;
+            bytes[i] = static_cast<char>(u);
+        }
+        if (i == n) {
+            WriteWor(static_cast<std::uint16_t>(n));
+            write(bytes, n);
+            return;
+        }
+    }
     const QByteArray bytes = kv::toAnsi(value);
     if (bytes.size() > std::numeric_limits<std::uint16_t>::max())
         throw ECacheFileException(QStringLiteral("Text of %1 bytes is too long for the cache file %2 (at most 65535)")
@@ -420,9 +441,43 @@ QString TekKvCacheFile::ReadStr()
     const std::uint16_t n = ReadWor();
     if (n == 0)
         return QString();
+    if (FBufferLen - FBufferPos >= n) {
+        const QString text = kv::fromAnsi(FBuffer.constData() + FBufferPos, n);
+        FBufferPos += n;
+        return text;
+    }
     QByteArray bytes(n, Qt::Uninitialized);
     read(bytes.data(), n);
     return kv::fromAnsi(bytes);
+}
+
+QString TekKvCacheFile::ReadStrShared()
+{
+    constexpr std::size_t kept = 64;
+    const std::uint16_t n = ReadWor();
+    if (n == 0)
+        return QString();
+    char local[64];
+    const char *bytes = nullptr;
+    QByteArray whole;
+    if (FBufferLen - FBufferPos >= n) {
+        bytes = FBuffer.constData() + FBufferPos;
+        FBufferPos += n;
+    } else if (std::size_t(n) <= sizeof local) {
+        read(local, n);
+        bytes = local;
+    } else {
+        whole.resize(n);
+        read(whole.data(), n);
+        bytes = whole.constData();
+    }
+    for (const SharedText &t : FSharedTexts)
+        if (t.Bytes.size() == n && std::memcmp(t.Bytes.constData(), bytes, n) == 0)
+            return t.Text;
+    QString text = kv::fromAnsi(bytes, n);
+    if (FSharedTexts.size() < kept)
+        FSharedTexts.push_back({QByteArray(bytes, n), text});
+    return text;
 }
 
 void TekKvCacheFile::ReadStL(QStringList &value)

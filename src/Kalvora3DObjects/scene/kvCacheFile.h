@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 class QDomDocument;
@@ -130,6 +131,10 @@ public:
     double ReadDbl();
     bool ReadBoo();
     QString ReadStr();
+    // ReadStr for texts that repeat many times in one stream (codes, symbols):
+    // equal texts read share one string. Holds the last few distinct texts of
+    // the open stream; the value read is the same as ReadStr's.
+    QString ReadStrShared();
     // Appends the items to the list; nothing is appended when the list cannot
     // be read whole.
     void ReadStL(QStringList &value);
@@ -154,6 +159,12 @@ private:
     qint64 FBufferLen = 0;     // valid bytes in the buffer (reading)
     qint64 FBufferFilePos = 0; // file position of the buffer's first byte
     qint64 FFileSize = 0;      // size of the file being read
+    struct SharedText
+    {
+        QByteArray Bytes;
+        QString Text;
+    };
+    std::vector<SharedText> FSharedTexts; // ReadStrShared's texts of the open stream
     bool FWriteFailed = false;
 };
 

@@ -582,6 +582,7 @@ void TekKvCylinderStack::LoadStream(TekKvCacheFile *ACacheFile)
     if (n > 0) {
         TekKvCylinderLayerInfo *probe = FCylinderLayerInfos->Add(this);
         CheckCount(ACacheFile, n, probe->MinRecordSize(v), "layer");
+        FCylinderLayerInfos->Reserve(FCylinderLayerInfos->Count() + n - 1);
         probe->LoadStream(ACacheFile);
         for (int i = 1; i < n; ++i)
             FCylinderLayerInfos->Add(this)->LoadStream(ACacheFile);

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <vector>
 
 class TekKvCacheFile;
@@ -91,6 +92,10 @@ public:
     // A new info of the list's own item class for the stack, appended.
     virtual TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack);
     void Clear() { FItems.clear(); }
+    // Room for that many infos in all (a reader that knows the count).
+    void Reserve(int ACount) { FItems.reserve(size_t(std::max(ACount, 0))); }
+    // No room held beyond the infos there are (a reader that is done).
+    void ShrinkToFit() { FItems.shrink_to_fit(); }
     // Stable sort by LayerNumber (neighbour swaps; equal numbers keep their order).
     void SortByLayerNumber();
 

@@ -68,7 +68,7 @@ void TekKvCylinderLayerWellInfo::SaveStream(TekKvCacheFile *ACacheFile) const
 void TekKvCylinderLayerWellInfo::LoadStream(TekKvCacheFile *ACacheFile)
 {
     TekKvCylinderLayerInfo::LoadStream(ACacheFile);
-    Code = ACacheFile->ReadStr();
+    Code = ACacheFile->ReadStrShared(); // a few codes over millions of layers
 }
 
 TekKvCylinderLayerInfo *TekKvCylinderLayerWellInfos::Add(TekKvCylinderStack *ACylinderStack)
@@ -176,7 +176,7 @@ void TekKvWell::UpdateColors()
         TekKvCylinderLayerInfos *infos = CylinderLayerInfos();
         for (int i = 0; i < infos->Count(); ++i) {
             auto *l = static_cast<TekKvCylinderLayerWellInfo *>(infos->Items(i));
-            l->Color = w->Symbols()->GetColor(l->Code, clWhite);
+            l->Color = w->LayerColor(l->Code);
         }
     }
     TekKvCylinderStack::UpdateColors();
@@ -606,8 +606,10 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     TekKvWell *well = nullptr;
     TekKvCylinderLayerWellInfo *prevLayer = nullptr;
     auto finish = [&] {
-        if (well)
+        if (well) {
             well->UpdateLayerOrder();
+            well->CylinderLayerInfos()->ShrinkToFit();
+        }
     };
     d->First();
     d->DisableControls();
@@ -902,15 +904,60 @@ void TekKvWells::SetLegendVisible(bool Value)
     }
 }
 
+TColor TekKvWells::LayerColor(const QString &ACode)
+{
+    if (!FColorPass)
+        return FSymbols.GetColor(ACode, clWhite);
+    // Layers read together share their code's text: the same data is the
+    // same code.
+    for (const TCodeColor &c : FCodeColors)
+        if (c.Code.constData() == ACode.constData() && c.Code.size() == ACode.size())
+            return c.Color;
+    for (const TCodeColor &c : FCodeColors)
+        if (c.Code == ACode)
+            return c.Color;
+    const TColor color = FSymbols.GetColor(ACode, clWhite);
+    constexpr std::size_t kept = 256;
+    if (FCodeColors.size() < kept)
+        FCodeColors.push_back({ACode, color});
+    return color;
+}
+
+void TekKvWells::UpdateColors()
+{
+    struct TPass
+    {
+        TekKvWells &W;
+        explicit TPass(TekKvWells &AW) : W(AW)
+        {
+            W.FCodeColors.clear();
+            W.FColorPass = true;
+        }
+        ~TPass()
+        {
+            W.FColorPass = false;
+            W.FCodeColors.clear();
+        }
+    } pass(*this);
+    TekKvCylinderStacks::UpdateColors();
+}
+
 void TekKvWells::UpdateSymbolsUsed()
 {
     FSymbolsUsed.Clear();
     std::set<int> values;
     QHash<QString, int> seen;
+    const QChar *lastCode = nullptr;
+    qsizetype lastSize = -1;
     for (int i = 0; i < StackCount(); ++i) {
         const TekKvCylinderLayerInfos *infos = Stacks(i)->CylinderLayerInfos();
         for (int l = 0; l < infos->Count(); ++l) {
             const QString &code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->Code;
+            // Runs of layers share one code text: the one just counted.
+            if (code.constData() == lastCode && code.size() == lastSize)
+                continue;
+            lastCode = code.constData();
+            lastSize = code.size();
             auto it = seen.constFind(code);
             if (it == seen.constEnd())
                 it = seen.insert(code, FSymbols.GetValue(code));

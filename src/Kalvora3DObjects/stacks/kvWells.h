@@ -122,6 +122,11 @@ public:
     static QString StacksCacheName() { return QStringLiteral("WEL_Stacks.kvdat"); }
 
     TqmSymbols *Symbols() { return &FSymbols; }
+    // The colour of a layer code in the symbols (white when no symbol has the
+    // code). Inside UpdateColors the answers are remembered per code, so the
+    // symbol list is searched once per code rather than once per layer.
+    TColor LayerColor(const QString &ACode);
+    void UpdateColors() override;
     TqmSymbols *SymbolsUsed() { return &FSymbolsUsed; }
     TqmSymbols *SymbolsSource() { return &FSymbolsSource; }
     TekKvSourceModeWells SourceMode = TekKvSourceModeWells::smwJupiter;
@@ -220,6 +225,13 @@ private:
     TGLMaterial FFilterMaterial;
     TGLMaterial FWaterLevelMaterial;
     QHash<QString, int> FWellIndex; // upper-case key -> first well
+    struct TCodeColor
+    {
+        QString Code;
+        TColor Color = 0;
+    };
+    std::vector<TCodeColor> FCodeColors; // LayerColor's answers during UpdateColors
+    bool FColorPass = false;
     bool FLastReadFailed = false;
 };
 

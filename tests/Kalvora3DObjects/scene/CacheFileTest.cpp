@@ -1,4 +1,5 @@
 // KvDAT cache files and the cache manager.
+#include "kvAnsiCodec.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvKalvoraGlobal.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -294,6 +297,59 @@ TEST_F(CacheFileTest, StreamPositionWithoutStream)
 }
 
 // Many values through the buffer, across buffer boundaries, with seeks.
+// Texts go out as their code page bytes whatever their characters and length,
+// also where a text crosses the stream's buffer; read back plain or shared,
+// they are the texts written (through the code page), and shared reads of one
+// text give one string.
+TEST_F(CacheFileTest, TextsInTheCodePageAcrossBufferBoundaries)
+{
+    const QString texts[] = {
+        QStringLiteral("ML"),
+        QStringLiteral("Sø ÆÅ ÿ"),
+        QString::fromUtf8("\u20AC \u2013 \u2030"), // code page bytes 0x80-0x9F
+        QString::fromUtf8("\u03A9 k"),             // not in the code page: '?'
+        QString(256, QLatin1Char('x')),
+        QString(300, QChar(0xF8)),
+        QString(255, QLatin1Char('y')) + QString::fromUtf8("\u20AC"),
+        QString(),
+    };
+    const int rounds = 2000; // well past one buffer
+    auto w = fileAt(QStringLiteral("texts.kvdat"));
+    w->StreamCreate();
+    QByteArray expected;
+    for (int r = 0; r < rounds; ++r)
+        for (const QString &t : texts) {
+            w->WriteStr(t);
+            const QByteArray bytes = kv::toAnsi(t);
+            expected.append(char(bytes.size() & 0xFF));
+            expected.append(char(bytes.size() >> 8));
+            expected.append(bytes);
+        }
+    w->StreamFree();
+    ASSERT_EQ(kvtest::readFile(path(QStringLiteral("texts.kvdat"))), expected);
+
+    auto r = fileAt(QStringLiteral("texts.kvdat"));
+    r->StreamOpen();
+    const QString *firstShared[std::size(texts)] = {};
+    std::vector<QString> kept; // the first shared read of each text
+    kept.reserve(std::size(texts));
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            const QString want = kv::fromAnsi(kv::toAnsi(texts[i]));
+            if (round % 2 == 0) {
+                const QString got = r->ReadStrShared();
+                ASSERT_EQ(got, want) << "round " << round << " text " << i;
+                if (!firstShared[i]) {
+                    kept.push_back(got);
+                    firstShared[i] = &kept.back();
+                } else if (!want.isEmpty())
+                    ASSERT_EQ(got.constData(), firstShared[i]->constData()) << "text " << i;
+            } else
+                ASSERT_EQ(r->ReadStr(), want) << "round " << round << " text " << i;
+        }
+    r->StreamFree();
+}
+
 TEST_F(CacheFileTest, LargePayloadAcrossBufferBoundaries)
 {
     const int n = 200000;
