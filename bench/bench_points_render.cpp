@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -164,7 +165,7 @@ int main(int argc, char **argv)
     readTable();
     const qint64 readMs = t.restart();
     double plainSum = 0;
-    const double plainMs = PlainQueryOfPoints(db, statement, plainSum);
+    double plainMs = PlainQueryOfPoints(db, statement, plainSum);
     t.restart();
 
     auto *set = new TekKvXYZPoints(scene.RootObjects());
@@ -173,8 +174,21 @@ int main(int argc, char **argv)
     set->LinesIDField = QStringLiteral("remark");
     set->GLLines()->SetVisible(true);
     t.restart();
-    const bool ok = set->RefreshData();
-    const qint64 refreshMs = t.restart();
+    bool ok = set->RefreshData();
+    qint64 refreshMs = t.restart();
+    // The machine may be busy with other work: the plain query and the
+    // refresh (of the set that now holds the points) again in turns, the
+    // fastest of each compared.
+    const int rounds = 3;
+    for (int r = 1; r < rounds && ok; ++r) {
+        double again = 0;
+        const double ms = PlainQueryOfPoints(db, statement, again);
+        if (ms > 0 && ms < plainMs)
+            plainMs = ms;
+        t.restart();
+        ok = set->RefreshData();
+        refreshMs = std::min<qint64>(refreshMs, t.restart());
+    }
     set->UpdatePointsSimple();
     const qint64 cloudMs = t.restart();
 
@@ -204,9 +218,10 @@ int main(int argc, char **argv)
                 plainMs > 0 ? double(readMs) / plainMs : 0.0);
     std::printf("plain query of the same rows  %8.0f ms  (sqlite3 C interface; checksum %.0f)\n", plainMs,
                 plainSum * 2);
-    std::printf("refresh (points, buffer, lines, cache) %8lld ms  (%.2f x the read, %.2f x the plain query)\n",
+    std::printf("refresh (points, buffer, lines, cache) %8lld ms  (%.2f x the read, %.2f x the plain query; "
+                "fastest of %d turns each)\n",
                 (long long)refreshMs, readMs > 0 ? double(refreshMs) / double(readMs) : 0.0,
-                plainMs > 0 ? double(refreshMs) / plainMs : 0.0);
+                plainMs > 0 ? double(refreshMs) / plainMs : 0.0, rounds);
     std::printf("vertex buffer rebuild alone   %8lld ms\n", (long long)cloudMs);
     std::printf("frame pass, camera far        %8.0f us\n", farUs);
     std::printf("frame pass building %d shapes %8.0f us\n", shapes, firstUs);

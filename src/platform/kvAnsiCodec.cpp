@@ -42,21 +42,27 @@ QString fromAnsi(const QByteArray &bytes)
     return fromAnsi(bytes.constData(), bytes.size());
 }
 
+void toAnsi(QStringView text, char *out)
+{
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out[i] = static_cast<char>(c);
+        } else {
+            const auto &rev = reverseHigh();
+            const auto it = rev.find(c);
+            out[i] = it != rev.end() ? static_cast<char>(it->second) : '?';
+        }
+    }
+}
+
 QByteArray toAnsi(const QString &text)
 {
     QByteArray out;
     out.resize(text.size());
-    char *dst = out.data();
-    const auto &rev = reverseHigh();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            dst[i] = static_cast<char>(c);
-        } else {
-            const auto it = rev.find(c);
-            dst[i] = it != rev.end() ? static_cast<char>(it->second) : '?';
-        }
-    }
+    toAnsi(QStringView(text), out.data());
     return out;
 }
 

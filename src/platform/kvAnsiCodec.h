@@ -3,6 +3,7 @@
 // world files, cache strings. One encoder and decoder for the whole program.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace kv {
 
@@ -13,5 +14,7 @@ QString fromAnsi(const char *data, qsizetype size);
 
 // Text to Windows-1252 bytes; characters the code page lacks become '?'.
 QByteArray toAnsi(const QString &text);
+// The same into a buffer of at least text.size() bytes (one byte a character).
+void toAnsi(QStringView text, char *out);
 
 } // namespace kv

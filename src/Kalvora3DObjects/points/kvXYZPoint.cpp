@@ -26,22 +26,23 @@ QUuid NewXYZPointUid()
 }
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals, as the cache keeps it.
-QString UpperBracedUid(const QUuid &AUid)
+constexpr int kBracedUidLength = 38;
+void UpperBracedUid(const QUuid &AUid, char *AOut)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray raw = AUid.toRfc4122();
-    QString s(38, Qt::Uninitialized);
-    QChar *out = s.data();
-    *out++ = QLatin1Char('{');
+    const uchar raw[16] = {uchar(AUid.data1 >> 24), uchar(AUid.data1 >> 16), uchar(AUid.data1 >> 8), uchar(AUid.data1),
+                           uchar(AUid.data2 >> 8),  uchar(AUid.data2),       uchar(AUid.data3 >> 8), uchar(AUid.data3),
+                           AUid.data4[0],           AUid.data4[1],           AUid.data4[2],          AUid.data4[3],
+                           AUid.data4[4],           AUid.data4[5],           AUid.data4[6],          AUid.data4[7]};
+    char *out = AOut;
+    *out++ = '{';
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            *out++ = QLatin1Char('-');
-        const auto b = uchar(raw[i]);
-        *out++ = QLatin1Char(hex[b >> 4]);
-        *out++ = QLatin1Char(hex[b & 15]);
+            *out++ = '-';
+        *out++ = hex[raw[i] >> 4];
+        *out++ = hex[raw[i] & 15];
     }
-    *out++ = QLatin1Char('}');
-    return s;
+    *out = '}';
 }
 
 } // namespace
@@ -127,7 +128,10 @@ void TekXYZPoint::SaveStream(TekKvCacheFile *cf) const
     cf->WriteDbl(PointValueSTD);
     cf->WriteByt(std::uint8_t(OriginType));
     cf->WriteBoo(Accepted);
-    cf->WriteStr(UpperBracedUid(Uid));
+    char uid[kBracedUidLength];
+    UpperBracedUid(Uid, uid);
+    cf->WriteWor(std::uint16_t(kBracedUidLength));
+    cf->WriteBytes(uid, kBracedUidLength);
     cf->WriteStr(ImportDescription);
     cf->WriteStr(Author);
     cf->WriteDbl(EditDate);

@@ -1654,7 +1654,10 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
     } end{this, d, wasVisible};
     kv::TWaitCursor wait;
     APoints.reserve(size_t(std::max<qint64>(count, 0)));
+    // Every point starts as a copy of one start record (no UID yet).
+    const TekXYZPoint start = CreatePoint(false);
     for (d.First(); !d.Eof(); d.Next()) {
+        const size_t before = APoints.size();
         try {
             // A record needs X, Y and Z: a missing or null coordinate skips it.
             if (!Has(d, f.X) || !Has(d, f.Y) || !Has(d, f.Z))
@@ -1673,9 +1676,9 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
             if (dist >= simplify) {
                 // A text that is no GUID gives the point a new UID.
                 const QUuid uid = Has(d, f.UID) ? QUuid::fromString(d.AsString(f.UID)) : QUuid();
-                TekXYZPoint p = CreatePoint(uid.isNull());
-                if (!uid.isNull())
-                    p.Uid = uid;
+                APoints.push_back(start);
+                TekXYZPoint &p = APoints.back();
+                p.Uid = uid.isNull() ? TekXYZPoint::NewUid() : uid;
                 if (Has(d, f.ID))
                     p.IDStr = d.AsString(f.ID);
                 p.Easting = x;
@@ -1720,17 +1723,18 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
                     p.Accepted = d.AsInteger(f.Accepted) != 0;
                 if (Has(d, f.ImportDescription))
                     p.ImportDescription = d.AsString(f.ImportDescription);
-                if (lineID != prevLine || APoints.empty()) {
+                if (lineID != prevLine || before == 0) {
                     p.StartsNewLine = true;
                     prevLine = lineID;
                 }
-                APoints.push_back(std::move(p));
                 px = x;
                 py = y;
                 pz = z;
             }
         } catch (const kv::EKvError &) {
             // An invalid record is skipped; the log names the first and counts them all.
+            while (APoints.size() > before)
+                APoints.pop_back();
             if (skipped++ == 0)
                 LogCaught(DisplayName(), QStringLiteral("Reading a point record"));
         }

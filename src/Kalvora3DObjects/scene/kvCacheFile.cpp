@@ -19,17 +19,8 @@
 namespace {
 
 constexpr qint64 kBufferSize = 256 * 1024;
-
-template <typename T> void toLittleEndian(T value, unsigned char *out)
-{
-    static_assert(std::is_integral_v<T>);
-    using U = std::make_unsigned_t<T>;
-    U u = static_cast<U>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        out[i] = static_cast<unsigned char>(u & 0xFF);
-        u = static_cast<U>(u >> 8);
-    }
-}
+// Writes go out in blocks of this size.
+constexpr qint64 kWriteBufferSize = 1024 * 1024;
 
 template <typename T> T fromLittleEndian(const unsigned char *in)
 {
@@ -112,11 +103,13 @@ void TekKvCacheFile::StreamCreate()
         throw ECacheFileException(QStringLiteral("Cannot create file \"%1\". %2")
                                       .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
     FSaveFile = std::move(file);
-    FBuffer.resize(kBufferSize);
+    FBuffer.resize(kWriteBufferSize);
     FBufferPos = 0;
     FBufferLen = 0;
     FBufferFilePos = 0;
     FWriteFailed = false;
+    FWriteData = FBuffer.data();
+    FWriteRoom = FBuffer.size();
 }
 
 void TekKvCacheFile::StreamOpen()
@@ -147,6 +140,8 @@ void TekKvCacheFile::StreamDiscard()
 
 void TekKvCacheFile::closeStreams(bool commit)
 {
+    FWriteData = nullptr;
+    FWriteRoom = 0;
     if (FSaveFile) {
         std::unique_ptr<QSaveFile> file = std::move(FSaveFile);
         bool ok = !FWriteFailed;
@@ -187,8 +182,10 @@ void TekKvCacheFile::SetStreamPosition(qint64 value)
         return;
     if (FSaveFile) {
         if (FBufferPos > 0) {
-            if (FSaveFile->write(FBuffer.constData(), FBufferPos) != FBufferPos)
+            if (FSaveFile->write(FBuffer.constData(), FBufferPos) != FBufferPos) {
                 FWriteFailed = true;
+                FWriteRoom = 0;
+            }
         }
         FBufferPos = 0;
         FSaveFile->seek(value);
@@ -227,9 +224,11 @@ void TekKvCacheFile::write(const void *data, qint64 size)
     }
     std::memcpy(FBuffer.data() + FBufferPos, p, static_cast<std::size_t>(size));
     FBufferPos += size;
-    if (FWriteFailed)
+    if (FWriteFailed) {
+        FWriteRoom = 0;
         throw ECacheFileException(QStringLiteral("Cannot write file \"%1\". %2")
                                       .arg(QDir::toNativeSeparators(FFileNameFull), FSaveFile->errorString()));
+    }
 }
 
 void TekKvCacheFile::raiseReadError() const
@@ -301,76 +300,24 @@ void TekKvCacheFile::ReadHeader()
 
 // --- typed values -------------------------------------------------------------
 
-void TekKvCacheFile::WriteByt(std::uint8_t value)
-{
-    write(&value, 1);
-}
-
-void TekKvCacheFile::WriteWor(std::uint16_t value)
-{
-    unsigned char b[2];
-    toLittleEndian(value, b);
-    write(b, 2);
-}
-
-void TekKvCacheFile::WriteInt(std::int32_t value)
-{
-    unsigned char b[4];
-    toLittleEndian(value, b);
-    write(b, 4);
-}
-
-void TekKvCacheFile::WriteSin(float value)
-{
-    std::uint32_t u;
-    std::memcpy(&u, &value, 4);
-    unsigned char b[4];
-    toLittleEndian(u, b);
-    write(b, 4);
-}
-
-void TekKvCacheFile::WriteDbl(double value)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &value, 8);
-    unsigned char b[8];
-    toLittleEndian(u, b);
-    write(b, 8);
-}
-
-void TekKvCacheFile::WriteBoo(bool value)
-{
-    WriteByt(value ? 1 : 0);
-}
-
 void TekKvCacheFile::WriteStr(const QString &value)
 {
-    // Short texts whose characters are their own code page bytes (all of
-    // ASCII and Latin-1 above 0x9F) go out without a converted copy.
-    constexpr qsizetype shortText = 256;
-    if (value.size() <= shortText) {
-        char bytes[shortText];
-        const QChar *c = value.constData();
-        const qsizetype n = value.size();
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const char16_t u = c[i].unicode();
-            if (!(u < 0x80 || (u >= 0xA0 && u <= 0xFF)))
-                break;
-            bytes[i] = static_cast<char>(u);
-        }
-        if (i == n) {
-            WriteWor(static_cast<std::uint16_t>(n));
-            write(bytes, n);
-            return;
-        }
+    // One byte a character: the text is encoded straight into the write
+    // buffer when it fits there.
+    const qsizetype n = value.size();
+    if (n > std::numeric_limits<std::uint16_t>::max())
+        throw ECacheFileException(QStringLiteral("Text of %1 bytes is too long for the cache file %2 (at most 65535)")
+                                      .arg(n)
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    WriteWor(static_cast<std::uint16_t>(n));
+    if (n == 0)
+        return;
+    if (FBufferPos + n <= FWriteRoom) {
+        kv::toAnsi(QStringView(value), FWriteData + FBufferPos);
+        FBufferPos += n;
+        return;
     }
     const QByteArray bytes = kv::toAnsi(value);
-    if (bytes.size() > std::numeric_limits<std::uint16_t>::max())
-        throw ECacheFileException(QStringLiteral("Text of %1 bytes is too long for the cache file %2 (at most 65535)")
-                                      .arg(bytes.size())
-                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
-    WriteWor(static_cast<std::uint16_t>(bytes.size()));
     write(bytes.constData(), bytes.size());
 }
 

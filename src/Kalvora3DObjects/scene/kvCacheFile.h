@@ -11,8 +11,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,12 +115,22 @@ public:
     // wrong magic; a file too short for its header raises the read error.
     void ReadHeader();
 
-    void WriteByt(std::uint8_t value);
-    void WriteWor(std::uint16_t value);
-    void WriteInt(std::int32_t value);
-    void WriteSin(float value);
-    void WriteDbl(double value);
-    void WriteBoo(bool value);
+    void WriteByt(std::uint8_t value) { put(value); }
+    void WriteWor(std::uint16_t value) { put(value); }
+    void WriteInt(std::int32_t value) { put(std::uint32_t(value)); }
+    void WriteSin(float value)
+    {
+        std::uint32_t u;
+        std::memcpy(&u, &value, 4);
+        put(u);
+    }
+    void WriteDbl(double value)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &value, 8);
+        put(u);
+    }
+    void WriteBoo(bool value) { put(std::uint8_t(value ? 1 : 0)); }
     void WriteStr(const QString &value);
     void WriteStL(const QStringList &value);
     // Raw bytes, for owners that store blocks (arrays of values) in one go.
@@ -141,6 +153,18 @@ public:
     void ReadBytes(void *data, qint64 size);
 
 private:
+    // A value into the write buffer while it has room; write() otherwise
+    // (which flushes, and raises when the stream is not open for writing).
+    template <typename T> void put(T value)
+    {
+        const T le = qToLittleEndian(value);
+        if (FBufferPos + qint64(sizeof(T)) <= FWriteRoom) {
+            std::memcpy(FWriteData + FBufferPos, &le, sizeof(T));
+            FBufferPos += qint64(sizeof(T));
+        } else {
+            write(&le, sizeof(T));
+        }
+    }
     void write(const void *data, qint64 size);
     void read(void *data, qint64 size);
     [[noreturn]] void raiseReadError() const;
@@ -166,6 +190,10 @@ private:
     };
     std::vector<SharedText> FSharedTexts; // ReadStrShared's texts of the open stream
     bool FWriteFailed = false;
+    // The buffer while a stream is written and no write failed (the fast
+    // path of put); null and 0 otherwise.
+    char *FWriteData = nullptr;
+    qint64 FWriteRoom = 0;
 };
 
 // Closes the stream of a cache file that is still open when the guard goes out

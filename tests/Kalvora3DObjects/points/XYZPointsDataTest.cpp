@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using xyztest::SetPoints;
 
 namespace {
@@ -157,6 +159,42 @@ TEST(XYZPointsRefresh, SpatiaLiteRowsBecomePointsLinesAndCache)
     for (int i = 0; i < set->PointCount(); ++i)
         ids << set->Point(i).IDStr;
     EXPECT_EQ(ids, QStringList({"a1", "b1", "a3"}));
+}
+
+TEST(XYZPointsRefresh, ARecordFailingPartWayIsLeftOutWhole)
+{
+    if (!kvtest::haveProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    // The quality of "bad" is beyond the integer range: the record raises
+    // after its position and texts were read, and no part of it stays.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("interp.sqlite"));
+    ASSERT_TRUE(MakeInterpretationDB(
+        db, QStringLiteral("INSERT INTO points (uid, z, zstd, pointtype, quality, remark, xypoint) VALUES "
+                           "('u1', 1, 0.5, 1, 2, 'a', GeomFromText('POINT(500000 6100000)', 25832)), "
+                           "('u2', 2, 0.5, 1, 5000000000, 'bad', GeomFromText('POINT(500010 6100000)', 25832)), "
+                           "('u3', 3, 0.5, 1, 4, 'a', GeomFromText('POINT(500020 6100000)', 25832)), "
+                           "('u4', 4, 0.5, 1, 6, 'c', GeomFromText('POINT(500030 6100000)', 25832));")));
+    TDataFixture f;
+    f.AddTable(db);
+    auto *set = new TekKvXYZPoints(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(set);
+    set->SetDatasetName(QStringLiteral("Picks"));
+    set->LinesIDField = QStringLiteral("remark");
+    ASSERT_TRUE(set->RefreshData()) << f.Answers.Texts.join('|').toStdString();
+    ASSERT_EQ(set->PointCount(), 3);
+    const std::vector<std::tuple<QString, double, int, bool>> expected = {
+        {"a", 1, 2, true}, {"a", 3, 4, false}, {"c", 4, 6, true}};
+    for (int i = 0; i < 3; ++i) {
+        const TekXYZPoint &p = set->Point(i);
+        EXPECT_EQ(p.IDStr, std::get<0>(expected[size_t(i)])) << i;
+        EXPECT_EQ(p.Elevation, std::get<1>(expected[size_t(i)])) << i;
+        EXPECT_EQ(p.Quality, std::get<2>(expected[size_t(i)])) << i;
+        EXPECT_EQ(p.StartsNewLine, std::get<3>(expected[size_t(i)])) << i;
+        EXPECT_FALSE(p.Uid.isNull()) << i;
+    }
+    EXPECT_NE(set->Point(0).Uid, set->Point(1).Uid);
+    EXPECT_EQ(set->GLLines()->Count(), 2);
 }
 
 TEST(XYZPointsRefresh, ParticlePointsGroupRunsOfEqualIDs)

@@ -383,6 +383,68 @@ TEST_F(CacheFileTest, LargePayloadAcrossBufferBoundaries)
     r->StreamFree();
 }
 
+TEST_F(CacheFileTest, TextsAndNumbersStraddlingTheWriteBlockReadBack)
+{
+    // Records of every value kind (27 bytes) placed so that the end of the
+    // 1 MiB write block falls at each of their bytes in turn; texts in the
+    // code page's upper half (and one character it lacks, which becomes '?').
+    const QString text = QStringLiteral("\u20ACs\u00F8\u2122-\u4E00");
+    const QString stored = QStringLiteral("\u20ACs\u00F8\u2122-?");
+    const qint64 block = 1024 * 1024;
+    const int record = 1 + 2 + 6 + 8 + 4 + 2 + 4;
+    for (int shift = 0; shift < record; ++shift) {
+        SCOPED_TRACE(shift);
+        auto w = fileAt(QStringLiteral("edge.kvdat"));
+        w->StreamCreate();
+        const std::vector<char> fill(size_t(block - record + shift), 'f');
+        w->WriteBytes(fill.data(), qint64(fill.size()));
+        for (int i = 0; i < 3; ++i) {
+            w->WriteByt(std::uint8_t(i));
+            w->WriteStr(text);
+            w->WriteDbl(i + 0.25);
+            w->WriteSin(float(i) - 0.5f);
+            w->WriteWor(std::uint16_t(i * 1000));
+            w->WriteInt(-i);
+        }
+        w->StreamFree();
+        const QByteArray b = kvtest::readFile(path(QStringLiteral("edge.kvdat")));
+        ASSERT_EQ(b.size(), qint64(fill.size()) + 3 * record);
+        EXPECT_EQ(b.mid(qsizetype(fill.size()) + record + 1, 8), QByteArray("\x06\x00\x80s\xF8\x99-?", 8));
+
+        auto r = fileAt(QStringLiteral("edge.kvdat"));
+        r->StreamOpen();
+        std::vector<char> back(fill.size());
+        r->ReadBytes(back.data(), qint64(back.size()));
+        EXPECT_EQ(back, fill);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(r->ReadByt(), i);
+            ASSERT_EQ(r->ReadStr(), stored);
+            ASSERT_EQ(r->ReadDbl(), i + 0.25);
+            ASSERT_EQ(r->ReadSin(), float(i) - 0.5f);
+            ASSERT_EQ(r->ReadWor(), i * 1000);
+            ASSERT_EQ(r->ReadInt(), -i);
+        }
+        r->StreamFree();
+    }
+}
+
+TEST_F(CacheFileTest, ValuesRaiseWhenTheFileIsNotBeingWritten)
+{
+    auto f = fileAt(QStringLiteral("closed.kvdat"));
+    EXPECT_THROW(f->WriteInt(1), ECacheFileException);
+    EXPECT_THROW(f->WriteStr(QStringLiteral("x")), ECacheFileException);
+    f->StreamCreate();
+    f->WriteInt(7);
+    f->StreamFree();
+    // After the stream is freed, and while the file is open for reading.
+    EXPECT_THROW(f->WriteDbl(1.0), ECacheFileException);
+    f->StreamOpen();
+    EXPECT_THROW(f->WriteByt(1), ECacheFileException);
+    EXPECT_EQ(f->ReadInt(), 7);
+    f->StreamFree();
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("closed.kvdat"))), QByteArray("\x07\x00\x00\x00", 4));
+}
+
 // --- broken files -------------------------------------------------------------
 
 TEST_F(CacheFileTest, ForeignFileRaisesWithPathAndKeepsState)
