@@ -27,6 +27,7 @@
 #include "qmSymbolsEditor.h"
 #include "dataset/kvCsvDataSet.h"
 #include "kvFormatSettings.h"
+#include "kvNodeGrid.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1217,11 +1218,7 @@ void TfKvXYZPointsEditor::RenumberNodes()
 {
     const bool was = FInitializing;
     FInitializing = true;
-    for (int r = 0; r < sgNodes->rowCount(); ++r) {
-        auto *item = new QTableWidgetItem(QString::number(r + 1));
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        sgNodes->setItem(r, 0, item);
-    }
+    NodeGridRenumber(sgNodes);
     FInitializing = was;
 }
 
@@ -1248,28 +1245,12 @@ void TfKvXYZPointsEditor::NodesDelete()
 bool TfKvXYZPointsEditor::ImportNodes(const QString &AFileName)
 {
     try {
-        // The file is read directly (delimiter and decimal symbol from the
-        // schema.ini beside it), with no SQL built from its name.
-        TCsvDataSet data(AFileName);
-        const int cx = data.FindFieldIndex(QStringLiteral("X"));
-        const int cy = data.FindFieldIndex(QStringLiteral("Y"));
-        if (cx < 0 || cy < 0)
-            return false;
-        std::vector<std::pair<double, double>> rows;
-        for (data.First(); !data.Eof(); data.Next())
-            rows.emplace_back(data.IsNull(cx) ? 0.0 : data.AsFloat(cx), data.IsNull(cy) ? 0.0 : data.AsFloat(cy));
         FInitializing = true;
-        sgNodes->setRowCount(0);
-        for (const auto &[x, y] : rows) {
-            const int row = sgNodes->rowCount();
-            sgNodes->insertRow(row);
-            sgNodes->setItem(row, 1, new QTableWidgetItem(FloatToStrFixed(x, 2)));
-            sgNodes->setItem(row, 2, new QTableWidgetItem(FloatToStrFixed(y, 2)));
-        }
+        const bool read = NodeGridReadCsv(sgNodes, AFileName);
         FInitializing = false;
-        RenumberNodes();
-        FGeometryChanged = true;
-        return true;
+        if (read)
+            FGeometryChanged = true;
+        return read;
     } catch (...) {
         FInitializing = false;
         LogCaught(QStringLiteral("TfKvXYZPointsEditor"), QStringLiteral("ImportNodes"));
@@ -1279,21 +1260,7 @@ bool TfKvXYZPointsEditor::ImportNodes(const QString &AFileName)
 
 bool TfKvXYZPointsEditor::ExportNodes(const QString &AFileName) const
 {
-    QSaveFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&f);
-    out << "X;Y\n";
-    for (int r = 0; r < sgNodes->rowCount(); ++r) {
-        const QTableWidgetItem *ix = sgNodes->item(r, 1), *iy = sgNodes->item(r, 2);
-        bool okX = false, okY = false;
-        const double x = ix ? ProgramFloat(ix->text(), okX) : 0;
-        const double y = iy ? ProgramFloat(iy->text(), okY) : 0;
-        if (okX && okY)
-            out << QString::number(x, 'g', 15) << ';' << QString::number(y, 'g', 15) << '\n';
-    }
-    out.flush();
-    return f.commit();
+    return NodeGridWriteCsv(sgNodes, AFileName);
 }
 
 void TfKvXYZPointsEditor::ReadNodes(TekKvXYZPoints &ASet) const

@@ -6,6 +6,7 @@
 #include "kvDatasetVectorTheme.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
+#include "kvNodeGrid.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLabelFrames.h"
@@ -910,11 +911,7 @@ void TfKvVectorThemeEditor::AdvancedClick()
 
 void TfKvVectorThemeEditor::RenumberNodes()
 {
-    for (int r = 0; r < sgNodes->rowCount(); ++r) {
-        auto *item = new QTableWidgetItem(QString::number(r + 1));
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        sgNodes->setItem(r, 0, item);
-    }
+    NodeGridRenumber(sgNodes);
 }
 
 void TfKvVectorThemeEditor::NodesAdd()
@@ -939,24 +936,7 @@ void TfKvVectorThemeEditor::NodesDelete()
 bool TfKvVectorThemeEditor::ImportNodes(const QString &AFileName)
 {
     try {
-        // Read as a table (delimiter and decimal symbol as the file's schema
-        // gives them); no statement is built from the file's name.
-        TCsvDataSet data(AFileName);
-        const int cx = data.FindFieldIndex(QStringLiteral("X"));
-        const int cy = data.FindFieldIndex(QStringLiteral("Y"));
-        if (cx < 0 || cy < 0)
-            return false;
-        sgNodes->setRowCount(0);
-        for (data.First(); !data.Eof(); data.Next()) {
-            const int row = sgNodes->rowCount();
-            sgNodes->insertRow(row);
-            sgNodes->setItem(row, 1,
-                             new QTableWidgetItem(FloatToStrFixed(data.IsNull(cx) ? 0.0 : data.AsFloat(cx), 2)));
-            sgNodes->setItem(row, 2,
-                             new QTableWidgetItem(FloatToStrFixed(data.IsNull(cy) ? 0.0 : data.AsFloat(cy), 2)));
-        }
-        RenumberNodes();
-        return true;
+        return NodeGridReadCsv(sgNodes, AFileName);
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TfKvVectorThemeEditor"), QStringLiteral("ImportNodes"));
         RenumberNodes();
@@ -966,21 +946,7 @@ bool TfKvVectorThemeEditor::ImportNodes(const QString &AFileName)
 
 bool TfKvVectorThemeEditor::ExportNodes(const QString &AFileName) const
 {
-    QSaveFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&f);
-    out << "X;Y\n";
-    for (int r = 0; r < sgNodes->rowCount(); ++r) {
-        const QTableWidgetItem *ix = sgNodes->item(r, 1), *iy = sgNodes->item(r, 2);
-        bool okX = false, okY = false;
-        const double x = ix ? ProgramNumber(ix->text(), okX) : 0;
-        const double y = iy ? ProgramNumber(iy->text(), okY) : 0;
-        if (okX && okY)
-            out << QString::number(x, 'g', 15) << ';' << QString::number(y, 'g', 15) << '\n';
-    }
-    out.flush();
-    return f.commit();
+    return NodeGridWriteCsv(sgNodes, AFileName);
 }
 
 // ---------------------------------------------------------------- registration
