@@ -2,8 +2,10 @@
 
 #include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvNbServerMethods.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
@@ -150,13 +152,32 @@ bool TekNbClient::AliveNimbora(const QString &AHostName, int APort, bool AShowEr
     }
 }
 
-bool TekNbClient::Login(const QString &AHostName, int APort, QString &AUserName, QString &APassword, bool)
+bool TekNbClient::HasLogInDlg()
 {
+    return KvObjectEditors().Has(TekNbLoginRequest::Key());
+}
+
+bool TekNbClient::Login(const QString &AHostName, int APort, QString &AUserName, QString &APassword, bool AShowLogInDlg)
+{
+    if (AShowLogInDlg) {
+        TekNbLoginRequest ask;
+        ask.Registry = ProgramRegistry();
+        ask.HostName = AHostName;
+        ask.UserName = AUserName;
+        ask.Password = APassword;
+        if (!HasLogInDlg() || !KvObjectEditors().RunRequest(TekNbLoginRequest::Key(), &ask))
+            return false;
+        AUserName = ask.UserName;
+        APassword = ask.Password;
+    }
     if (LoggedIn())
         Logoff();
     try {
         FConnection->Connect(AHostName, APort, AUserName, APassword, 60000);
     } catch (const ENbTransportError &e) {
+        // The session call answers 401 only for a user name or password it does not accept.
+        if (e.HttpStatus() == 401)
+            throw ENbLoginRefused(QStringLiteral("Nimbora ") + e.Message());
         throw NimboraException(QStringLiteral("Nimbora ") + e.Message());
     }
     FHostName = AHostName.trimmed();

@@ -17,6 +17,28 @@ class TDataSet;
 class TGrid;
 class TNbConnection;
 class TqmExtent;
+class TqmRegistry;
+
+// The service refused the user name or password of a login.
+class ENbLoginRefused : public NimboraException
+{
+public:
+    using NimboraException::NimboraException;
+};
+
+// What the login dialog starts from (the settings store, the host shown
+// read-only, the user name and the password) and, once confirmed, the user
+// name and password entered. The dialog is the user interface's: it is run
+// through the editor registry under Key().
+struct TekNbLoginRequest
+{
+    TqmRegistry *Registry = nullptr;
+    QString HostName;
+    QString UserName;
+    QString Password;
+
+    static QString Key() { return QStringLiteral("TfNbClientLogin"); }
+};
 
 class TekNbClient
 {
@@ -43,8 +65,14 @@ public:
     // A trial login as the public user.
     bool AliveNimbora(const QString &AHostName, int APort, bool AShowError);
     // Logs in (off first when connected); raises NimboraException "Nimbora "
-    // + the service's message on failure.
+    // + the service's message on failure (ENbLoginRefused when the user name
+    // or password is refused). With AShowLogInDlg the login dialog comes
+    // first: Cancel (or no dialog in this program) gives False and changes
+    // nothing; OK logs in with the user name and password entered, which go
+    // back through AUserName and APassword.
     bool Login(const QString &AHostName, int APort, QString &AUserName, QString &APassword, bool AShowLogInDlg = false);
+    // Whether this program has the login dialog (a user interface registered it).
+    static bool HasLogInDlg();
     void Logoff();
 
     // A named statement of the service on a served dataset, the values bound;

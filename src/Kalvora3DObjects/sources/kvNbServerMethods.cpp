@@ -113,7 +113,8 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
             QStringLiteral("The service at %1:%2 does not answer: %3").arg(FHost).arg(FPort).arg(reply->errorString()));
     if (status != 200) {
         const QString msg = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toString();
-        throw ENbTransportError(msg.isEmpty() ? QStringLiteral("The service answered HTTP %1").arg(status) : msg);
+        throw ENbTransportError(msg.isEmpty() ? QStringLiteral("The service answered HTTP %1").arg(status) : msg,
+                                status);
     }
     return body;
 }

@@ -24,6 +24,12 @@ class ENbTransportError : public kv::EKvError
 {
 public:
     using kv::EKvError::EKvError;
+    ENbTransportError(const QString &AMessage, int AHttpStatus) : kv::EKvError(AMessage), FHttpStatus(AHttpStatus) {}
+    // The service's HTTP status (0 when it did not answer or gave 200).
+    int HttpStatus() const { return FHttpStatus; }
+
+private:
+    int FHttpStatus = 0;
 };
 
 // Whether a host is this machine (where plain http is allowed).

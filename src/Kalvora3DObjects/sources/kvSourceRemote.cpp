@@ -87,8 +87,24 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
     FLastError.clear();
     try {
         QString user = FUserName, password = FPassword;
-        if (!c.LoggedIn())
-            c.Login(FSource, FPort, user, password);
+        if (!c.LoggedIn()) {
+            try {
+                c.Login(FSource, FPort, user, password);
+            } catch (const ENbLoginRefused &e) {
+                // The kept user name or password is refused: the user is asked
+                // once (host shown, user filled in, no password) where this
+                // program has the login dialog.
+                if (!TekNbClient::HasLogInDlg())
+                    throw;
+                SourceLog(QStringLiteral("SetOpen: ") + GetSourceDisplay() + QStringLiteral(": ") + e.Message());
+                password.clear();
+                if (!c.Login(FSource, FPort, user, password, true))
+                    throw NimboraException(e.Message() + QStringLiteral(" (the login was cancelled)"));
+                // The credential accepted lives in memory only, as every password of the source.
+                FUserName = user;
+                FPassword = password;
+            }
+        }
         if (FPortalID > 0)
             c.SetPortalID(FPortalID);
         const std::unique_ptr<TekNbTOCRecord> rec = c.GetTOC_Record(FDataType, FDataName, FDataVersion, false);

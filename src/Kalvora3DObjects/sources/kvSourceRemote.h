@@ -49,7 +49,9 @@ public:
     // The service's port answers (asked at most every few seconds).
     bool GetOnLine() override;
     // Opening logs in and reads the entry; a failure goes to the log and
-    // leaves the source closed (LastError tells why).
+    // leaves the source closed (LastError tells why). A user name or password
+    // the service refuses is asked for once through the client's login
+    // dialog, where the program has it; the credential accepted is kept.
     void SetOpen(bool AValue) override;
     bool GetOpen() override;
     QString LastError() const { return FLastError; }

@@ -10,13 +10,17 @@
 #include "kvSourceCreateWizard.h"
 #include "kvSourceEditors.h"
 #include "kvSourceManagerEditor.h"
+#include "kvNbClient.h"
 #include "kvNbDialogs.h"
+#include "kvObjectEditors.h"
 #include "kvXmlNode.h"
+#include "qmRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -741,4 +745,87 @@ TEST_F(SourceDialogs, ServerEditorKeepsAnUnreadablePasswordUntilOneIsTyped)
         }
     }
     kv::sources::SetPasswordKeyDir(keys.path());
+}
+
+// The cloud client's login dialog, run by the client through the editor
+// registry: its boxes and texts, the user name it starts with, the password
+// focused, Cancel changing nothing and the user name typed kept under the
+// form's key (with a registry only).
+TEST_F(SourceDialogs, CloudLoginDialogShowsTheHostAndKeepsTheUserTyped)
+{
+    ASSERT_TRUE(TekNbClient::HasLogInDlg());
+    struct TCase
+    {
+        const char *What;
+        const char *UserName; // handed to the dialog
+        const char *Shown;    // in the user box when shown
+        bool WithRegistry;
+    };
+    const TCase cases[] = {
+        {"a user name fills the box", "alice", "alice", true},
+        {"an empty user name leaves the box as it is", "", "", true},
+        {"without a registry nothing is kept", "bob", "bob", false},
+    };
+    TqmRegistry registry(QStringLiteral("Software\\Ekor\\Kalvora3DLoginTest"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        registry.SetValue(QStringLiteral("\\fNbClientLogin"), QStringLiteral("UserName"), QStringLiteral("before"));
+        TekNbLoginRequest ask;
+        ask.Registry = c.WithRegistry ? &registry : nullptr;
+        ask.HostName = QStringLiteral("nimbora.example.invalid");
+        ask.UserName = QString::fromLatin1(c.UserName);
+        ask.Password = QStringLiteral("Pw-in-2");
+        bool seen = false;
+        OnModal<TfNbClientLogin>(
+            [&](TfNbClientLogin *d) {
+                EXPECT_EQ(d->objectName(), QStringLiteral("fNbClientLogin"));
+                EXPECT_EQ(d->windowTitle(), QStringLiteral("Nimbora Source Login"));
+                EXPECT_EQ(d->eHostName->text(), ask.HostName);
+                EXPECT_EQ(d->HostName(), ask.HostName);
+                EXPECT_TRUE(d->eHostName->isReadOnly());
+                EXPECT_EQ(d->eUserName->text(), QString::fromLatin1(c.Shown));
+                EXPECT_EQ(d->ePassword->echoMode(), QLineEdit::Password);
+                EXPECT_EQ(d->Password(), QStringLiteral("Pw-in-2"));
+                EXPECT_EQ(d->focusWidget(), d->ePassword);
+                EXPECT_TRUE(d->bOK->isDefault());
+                EXPECT_EQ(d->bOK->text(), QStringLiteral("OK"));
+                EXPECT_EQ(d->bCancel->text(), QStringLiteral("Cancel"));
+                QStringList texts;
+                for (const QLabel *l : d->findChildren<QLabel *>())
+                    texts << l->text();
+                for (const char *t : {"Nimbora Server URL:", "User Name:", "Password:", "Leave blank for \"KvPublic\"",
+                                      "Default free user: \"KvPublic\""})
+                    EXPECT_TRUE(texts.contains(QString::fromLatin1(t))) << t;
+                // An empty user name set later leaves the box too.
+                d->SetUserName(QString());
+                EXPECT_EQ(d->UserName(), QString::fromLatin1(c.Shown));
+                d->eUserName->setText(QStringLiteral("typed-user"));
+                d->ePassword->setText(QStringLiteral("typed-pw"));
+                d->bCancel->click();
+            },
+            &seen);
+        TekNbClient client(400);
+        QString user = ask.UserName, password = ask.Password;
+        // Cancel: False, the var parameters and the client as they were.
+        EXPECT_FALSE(client.Login(ask.HostName, 50567, user, password, true));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(user, ask.UserName);
+        EXPECT_EQ(password, ask.Password);
+        EXPECT_FALSE(client.LoggedIn());
+        // The client handed the dialog the program's registry; the dialog itself keeps the user typed in its own.
+        seen = false;
+        OnModal<TfNbClientLogin>(
+            [&](TfNbClientLogin *d) {
+                d->eUserName->setText(QStringLiteral("typed-user"));
+                d->ePassword->setText(QStringLiteral("typed-pw"));
+                d->bOK->click();
+            },
+            &seen);
+        ASSERT_TRUE(KvObjectEditors().RunRequest(TekNbLoginRequest::Key(), &ask));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(ask.UserName, QStringLiteral("typed-user"));
+        EXPECT_EQ(ask.Password, QStringLiteral("typed-pw"));
+        EXPECT_EQ(registry.GetValue(QStringLiteral("\\fNbClientLogin"), QStringLiteral("UserName"), QString()),
+                  c.WithRegistry ? QStringLiteral("typed-user") : QStringLiteral("before"));
+    }
 }

@@ -12,6 +12,9 @@
 #include "kvNbClient.h"
 #include "kvNbDialogs.h"
 #include "kvNbServerMethods.h"
+#include "kvObjectArchive.h"
+#include "kvObjectEditors.h"
+#include "kvProjectContainer.h"
 #include "kvSourceRemote.h"
 #include "kvTestServers.h"
 #include "qmGrid.h"
@@ -20,6 +23,7 @@
 #include "TestUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
@@ -28,6 +32,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
@@ -258,6 +263,106 @@ TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
     EXPECT_TRUE(temp.entryList(QDir::Files).filter(QStringLiteral("Terrain")).isEmpty());
 }
 
+// A project whose cloud source keeps a user the service does not accept with
+// the password it has (none once the project is opened again: passwords are
+// never saved): reading the grid again asks once through the login dialog;
+// the right password brings the grid and stays with the source, Cancel leaves
+// the source closed with the refusal as its reason. The passwords are in
+// neither the project file nor the log.
+TEST_F(CloudWizard, ARefusedLoginAsksForThePasswordOnce)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Terrain"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpFinish) << d.Title().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud terrain"), answers));
+    }
+    const QString wrong = QStringLiteral("Wrong-pw-7q"), right = QStringLiteral("s3cret-Pw");
+    auto source = [] {
+        for (int i = 0; i < Sources().Count(); ++i)
+            if (auto *s = dynamic_cast<TekKvSourceNimbora *>(Sources().Items(i)))
+                return s;
+        return static_cast<TekKvSourceNimbora *>(nullptr);
+    };
+    // Everything of the project file, the archives inside unpacked.
+    auto projectText = [](const QString &AFile) {
+        QTemporaryDir unpacked;
+        ReadProjectContainerUnpacking(AFile, unpacked.path(), DefaultArchivePassword().toLatin1());
+        const QString kvpro = QDir(unpacked.path()).filePath(QStringLiteral("Project.kvpro"));
+        if (QFileInfo::exists(kvpro))
+            UnzipArchive(kvpro, unpacked.path());
+        QByteArray all = kvtest::readFile(AFile);
+        QDirIterator it(unpacked.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all += kvtest::readFile(it.next());
+        return all;
+    };
+    // The program's log file, as a user switches it on.
+    const QString logFile = work.filePath(QStringLiteral("Kalvora3D.log"));
+    ProgramRegistry()->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LogFileName"), logFile);
+    ProgramRegistry()->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LogFileEnabled"), true);
+    global->StartLogging();
+    ASSERT_NE(source(), nullptr);
+    // The user of the team with a password of another day.
+    source()->SetUserName(QStringLiteral("alice"));
+    source()->SetPassword(wrong);
+    source()->SetOpen(false);
+    struct TCase
+    {
+        const char *What;
+        bool Ok;
+    };
+    // The first case's password is in memory when the second saves the project.
+    for (const TCase &c : {TCase{"the right password", true}, TCase{"Cancel", false}}) {
+        SCOPED_TRACE(c.What);
+        SaveAndReopen();
+        const QByteArray project = projectText(work.filePath(QStringLiteral("project.kvmod")));
+        EXPECT_TRUE(project.contains("alice")) << "the source is in the project";
+        EXPECT_FALSE(project.contains(wrong.toUtf8()));
+        EXPECT_FALSE(project.contains(right.toUtf8()));
+        ASSERT_NE(source(), nullptr);
+        EXPECT_EQ(source()->UserName(), QStringLiteral("alice"));
+        EXPECT_TRUE(source()->Password().isEmpty());
+        auto surfaces = Objects<TekKvSurface>();
+        ASSERT_EQ(surfaces.size(), 1u);
+        bool asked = false;
+        CloudOnDialog<TfNbClientLogin>([&](TfNbClientLogin *ADlg) {
+            asked = true;
+            EXPECT_EQ(ADlg->windowTitle(), QStringLiteral("Nimbora Source Login"));
+            EXPECT_EQ(ADlg->eHostName->text(), cloudtest::service().Host);
+            EXPECT_TRUE(ADlg->eHostName->isReadOnly());
+            EXPECT_EQ(ADlg->eUserName->text(), QStringLiteral("alice"));
+            EXPECT_TRUE(ADlg->ePassword->text().isEmpty());
+            if (c.Ok) {
+                ADlg->ePassword->setText(right);
+                ADlg->bOK->click();
+            } else {
+                ADlg->bCancel->click();
+            }
+        });
+        surfaces[0]->RefreshData();
+        EXPECT_TRUE(asked);
+        const TGrid *g = surfaces[0]->Grid();
+        if (c.Ok) {
+            EXPECT_TRUE(source()->Open()) << source()->LastError().toStdString();
+            EXPECT_EQ(GridText(g).left(31), QStringLiteral("37x21 at 502000.000,6100000.000"));
+            EXPECT_EQ(source()->UserName(), QStringLiteral("alice"));
+            EXPECT_EQ(source()->Password(), right);
+        } else {
+            EXPECT_FALSE(source()->Open());
+            EXPECT_TRUE(source()->LastError().contains(QLatin1String("Wrong user name or password")))
+                << source()->LastError().toStdString();
+            EXPECT_TRUE(source()->LastError().contains(QLatin1String("cancelled")));
+            EXPECT_TRUE(!g || g->Empty()) << GridText(g).left(40).toStdString();
+        }
+        const QByteArray logged = kvtest::readFile(logFile);
+        EXPECT_TRUE(logged.contains("Wrong user name or password"));
+        EXPECT_FALSE(logged.contains(wrong.toUtf8()));
+        EXPECT_FALSE(logged.contains(right.toUtf8()));
+    }
+}
+
 // ---------------------------------------------------------------- refusals
 
 class CloudService : public ::testing::Test
@@ -392,6 +497,86 @@ TEST_F(CloudService, RefusesWhatItDoesNotKnowWithAClearMessage)
     QString user = QStringLiteral("alice"), password = QStringLiteral("s3cret-Pw");
     EXPECT_TRUE(ok.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
     EXPECT_FALSE(ServiceTraces().contains(QLatin1String("s3cret-Pw")));
+}
+
+// The login dialog first: Cancel answers False and leaves a logged-in client
+// as it was; OK logs in with what was typed, which comes back to the caller.
+TEST_F(CloudService, TheLoginDialogComesFirstAndItsAnswerIsUsed)
+{
+    auto c = LoggedIn();
+    ASSERT_TRUE(c->LoggedIn());
+    struct TCase
+    {
+        const char *What;
+        bool Ok;
+        const char *Typed;
+        bool LogsIn;
+    };
+    const TCase cases[] = {
+        {"Cancel", false, "s3cret-Pw", false},
+        {"a wrong password", true, "Hunter3-zq", false},
+        {"the right password", true, "s3cret-Pw", true},
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.What);
+        CloudOnDialog<TfNbClientLogin>([k](TfNbClientLogin *ADlg) {
+            EXPECT_EQ(ADlg->HostName(), cloudtest::service().Host);
+            EXPECT_EQ(ADlg->UserName(), QStringLiteral("alice"));
+            ADlg->ePassword->setText(QString::fromLatin1(k.Typed));
+            (k.Ok ? ADlg->bOK : ADlg->bCancel)->click();
+        });
+        QString user = QStringLiteral("alice"), password;
+        bool ok = false;
+        try {
+            ok = c->Login(cloudtest::service().Host, cloudtest::service().Port, user, password, true);
+        } catch (const ENbLoginRefused &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Wrong user name or password")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(ok, k.LogsIn);
+        EXPECT_EQ(password, k.Ok ? QString::fromLatin1(k.Typed) : QString());
+        if (!k.Ok) {
+            // Nothing changed: still logged in as the public user.
+            EXPECT_TRUE(c->LoggedIn());
+            EXPECT_EQ(c->UserName(), QStringLiteral("KvPublic"));
+            EXPECT_TRUE(c->GetTOC_QuerySelectGUI(QString()));
+        } else if (k.LogsIn) {
+            EXPECT_TRUE(c->LoggedIn());
+            EXPECT_EQ(c->UserName(), QStringLiteral("alice"));
+        }
+    }
+    EXPECT_FALSE(ServiceTraces().contains(QLatin1String("Hunter3-zq")));
+}
+
+// A program without the login dialog (batch runs): the client answers a
+// login with the dialog False, and a cloud source whose password is refused
+// stays closed with the service's reason, asking nothing.
+TEST_F(CloudService, WithoutTheLoginDialogARefusedSourceStaysClosed)
+{
+    ASSERT_TRUE(TekNbClient::HasLogInDlg());
+    KvObjectEditors().RegisterRunOf<TekNbLoginRequest>(TekNbLoginRequest::Key(), {});
+    EXPECT_FALSE(TekNbClient::HasLogInDlg());
+    {
+        TekNbClient c(5000);
+        QString user = QStringLiteral("alice"), password = QStringLiteral("s3cret-Pw");
+        EXPECT_FALSE(c.Login(cloudtest::service().Host, cloudtest::service().Port, user, password, true));
+        EXPECT_FALSE(c.LoggedIn());
+    }
+    TekKvSourceNimbora source;
+    source.SetSource(cloudtest::service().Host);
+    source.SetPort(cloudtest::service().Port);
+    source.SetUserName(QStringLiteral("alice"));
+    source.SetPassword(QStringLiteral("Wrong-pw-7q"));
+    source.SetDataType(QStringLiteral("Grid2D"));
+    source.SetDataName(QStringLiteral("Terrain"));
+    source.SetDataVersion(1);
+    source.SetOpen(true);
+    EXPECT_FALSE(source.Open());
+    EXPECT_TRUE(source.LastError().contains(QLatin1String("Wrong user name or password")))
+        << source.LastError().toStdString();
+    EXPECT_FALSE(source.LastError().contains(QLatin1String("cancelled")));
+    EXPECT_EQ(source.Password(), QStringLiteral("Wrong-pw-7q"));
+    KvObjectEditors().RegisterRunOf<TekNbLoginRequest>(TekNbLoginRequest::Key(), RunNbClientLogin);
 }
 
 TEST_F(CloudService, AGridNameWithAPathIsRefusedBeforeTheServiceStoresIt)

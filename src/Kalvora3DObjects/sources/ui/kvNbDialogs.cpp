@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -50,6 +52,119 @@ QString NbListValue(const QStringList &ALines, const QString &AName)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- login
+
+TfNbClientLogin::TfNbClientLogin(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fNbClientLogin"));
+    setWindowTitle(QStringLiteral("Nimbora Source Login"));
+    setProperty("HelpContext", 10389);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto *lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
+    auto *form = new QFormLayout;
+    eHostName = new QLineEdit(this);
+    eHostName->setObjectName(QStringLiteral("eHostName"));
+    eHostName->setReadOnly(true);
+    eHostName->setMinimumWidth(260);
+    form->addRow(QStringLiteral("Nimbora Server URL:"), eHostName);
+    eUserName = new QLineEdit(this);
+    eUserName->setObjectName(QStringLiteral("eUserName"));
+    form->addRow(QStringLiteral("User Name:"), eUserName);
+    ePassword = new QLineEdit(this);
+    ePassword->setObjectName(QStringLiteral("ePassword"));
+    ePassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Password:"), ePassword);
+    auto *lPasswordInfo = new QLabel(QStringLiteral("Leave blank for \"KvPublic\""), this);
+    lPasswordInfo->setObjectName(QStringLiteral("lPasswordInfo"));
+    form->addRow(QString(), lPasswordInfo);
+    lay->addLayout(form);
+    auto *lDefaultUser = new QLabel(QStringLiteral("Default free user: \"KvPublic\""), this);
+    lDefaultUser->setObjectName(QStringLiteral("lDefaultUser"));
+    lay->addWidget(lDefaultUser);
+    auto *buttons = new QHBoxLayout;
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    bOK->setDefault(true);
+    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    buttons->addStretch();
+    buttons->addWidget(bOK);
+    buttons->addWidget(bCancel);
+    lay->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfNbClientLogin::~TfNbClientLogin()
+{
+    if (FRegistry)
+        FRegistry->SetValue(this, QStringLiteral("UserName"), eUserName->text());
+}
+
+void TfNbClientLogin::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (!FPlaced) {
+        FPlaced = true;
+        if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    ePassword->setFocus();
+}
+
+QString TfNbClientLogin::HostName() const
+{
+    return eHostName->text();
+}
+
+void TfNbClientLogin::SetHostName(const QString &AValue)
+{
+    eHostName->setText(AValue);
+}
+
+QString TfNbClientLogin::UserName() const
+{
+    return eUserName->text();
+}
+
+void TfNbClientLogin::SetUserName(const QString &AValue)
+{
+    if (!AValue.isEmpty())
+        eUserName->setText(AValue);
+}
+
+QString TfNbClientLogin::Password() const
+{
+    return ePassword->text();
+}
+
+void TfNbClientLogin::SetPassword(const QString &AValue)
+{
+    ePassword->setText(AValue);
+}
+
+bool RunNbClientLogin(TekNbLoginRequest *ARequest)
+{
+    if (!ARequest)
+        return false;
+    QWidget *parent =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    TfNbClientLogin dlg(parent);
+    dlg.SetRegistry(ARequest->Registry);
+    dlg.SetHostName(ARequest->HostName);
+    dlg.SetUserName(ARequest->UserName);
+    dlg.SetPassword(ARequest->Password);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    ARequest->UserName = dlg.UserName();
+    ARequest->Password = dlg.Password();
+    return true;
+}
 
 // ---------------------------------------------------------------- selection
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cloud dialogs: the cloud source dialog (server, portal and served
-// dataset of a cloud source) and the selection of one entry of the service's
-// table of contents.
+// dataset of a cloud source), the selection of one entry of the service's
+// table of contents and the client's login dialog.
 #include "kvSource.h"
 
 #include <QDialog>
@@ -21,6 +21,45 @@ class TDataSet;
 class TekKvSourceNimbora;
 class TekNbClient;
 class TqmRegistry;
+struct TekNbLoginRequest;
+
+// The login of the cloud client: the server shown read-only, the user name
+// and the password (masked). Destroyed with a registry, it keeps the user
+// name typed under its form key.
+class TfNbClientLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfNbClientLogin(QWidget *AParent = nullptr);
+    ~TfNbClientLogin() override;
+
+    TqmRegistry *Registry() const { return FRegistry; }
+    void SetRegistry(TqmRegistry *AValue) { FRegistry = AValue; }
+    QString HostName() const;
+    void SetHostName(const QString &AValue);
+    QString UserName() const;
+    // An empty text leaves the box as it is.
+    void SetUserName(const QString &AValue);
+    QString Password() const;
+    void SetPassword(const QString &AValue);
+
+    QLineEdit *eHostName = nullptr;
+    QLineEdit *eUserName = nullptr;
+    QLineEdit *ePassword = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
+private:
+    TqmRegistry *FRegistry = nullptr;
+    bool FPlaced = false;
+};
+
+// Runs the login dialog on the request (host, user name, password); on OK the
+// request holds the user name and password entered.
+bool RunNbClientLogin(TekNbLoginRequest *ARequest);
 
 class TfNbClientSelect : public QDialog
 {

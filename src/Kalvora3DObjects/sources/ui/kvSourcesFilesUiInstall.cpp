@@ -1,11 +1,14 @@
 // The dialogs of the file sources, installed in every program that links the
 // sources' user-interface library: the text-file settings editor and the
-// tabular viewer of the database utilities.
+// tabular viewer of the database utilities; the cloud source dialog and the
+// cloud client's login dialog.
 #include "kvASCIISourceSettingsForm.h"
 #include "kvCapabilities.h"
 #include "kvDatasetTabularViewer.h"
 #include "kvDatabaseUtils.h"
+#include "kvNbClient.h"
 #include "kvNbDialogs.h"
+#include "kvObjectEditors.h"
 #include "kvSourceASCII.h"
 #include "kvSourceRemote.h"
 
@@ -27,6 +30,7 @@ struct TInstall
             auto *s = dynamic_cast<TekKvSourceNimbora *>(ASource);
             return s && ShowNimboraSourceEditor(s);
         });
+        KvObjectEditors().RegisterRunOf<TekNbLoginRequest>(TekNbLoginRequest::Key(), RunNbClientLogin);
         // The cloud data service's client and its dialogs are here.
         KvCapabilities().Provide(QString::fromLatin1(kvcap::CloudClient));
         TKalvoraDatabaseUtils::SetTablePreview([](TDataSet &ADataSet) { ShowDatasetTabularViewer(ADataSet); });
