@@ -436,6 +436,13 @@ QString TekKvSurface::CacheFileName(int AIndex, bool ACreate) const
     return cf ? cf->FileNameFull() : QString();
 }
 
+void TekKvSurface::DropCacheEntry(int AIndex)
+{
+    const QStringList &names = CacheManager()->FileNamesShort();
+    CacheManager()->DeleteCacheFile(AIndex >= 0 && AIndex < names.size() ? names[AIndex]
+                                                                         : QString::fromLatin1(kCacheNames[AIndex]));
+}
+
 void TekKvSurface::SaveCache()
 {
     TekKvObject::SaveCache();
@@ -449,8 +456,10 @@ void TekKvSurface::SaveCacheGrid()
     if (file.isEmpty() || !FGrid)
         return;
     if (FGrid->Empty()) {
-        // An empty grid has no file form; a stale cache would come back.
+        // An empty grid has no file form; a stale cache would come back. The
+        // entry goes too, so that a project saved now does not look for it.
         QFile::remove(file);
+        DropCacheEntry(CacheIndexGrid);
         return;
     }
     SaveGridAtomically(*FGrid, file);
@@ -464,6 +473,7 @@ void TekKvSurface::SaveCacheBitmap()
     const QImage img = ObjectBlanked() && !FUnBlankedBitmap.isNull() ? FUnBlankedBitmap : FTexture;
     if (img.isNull()) {
         QFile::remove(file);
+        DropCacheEntry(CacheIndexBitmap);
         return;
     }
     const QString tmp = file + QStringLiteral(".tmp");

@@ -308,6 +308,8 @@ public:
 
 private:
     QString CacheFileName(int AIndex, bool ACreate) const;
+    // Forgets a cache that holds nothing (its file is already gone).
+    void DropCacheEntry(int AIndex);
     void UpdateTerrainGeometry();
     void UpdateTextureMapping();
     TqmExtent CellExtent() const;

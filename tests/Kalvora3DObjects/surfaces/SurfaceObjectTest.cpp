@@ -344,6 +344,46 @@ TEST_F(SurfaceFromGrid, ProjectRoundTripKeepsGridSettingsAndCaches)
     EXPECT_EQ(r->CurrentTexture().size(), QSize(256, 256));
 }
 
+// A surface whose refresh found nothing (its source offline) holds an empty
+// grid and writes no grid cache: the project still saves and reopens, the
+// surface empty, the other objects with it.
+TEST_F(SurfaceFromGrid, AnEmptySurfaceDoesNotStopTheProjectFromBeingSaved)
+{
+    const QString file = Surfer7(QStringLiteral("surfer/surfdem.grd"), QStringLiteral("dem.grd"));
+    TekKvSurface *empty = CreateSurfaceFromGridFile(file, QStringLiteral("Offline"));
+    TekKvSurface *full = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(full, nullptr);
+    empty->SetGrid(nullptr);
+    empty->SaveCache();
+
+    const QString project = dir.filePath(QStringLiteral("offline.kvmod"));
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+    DeleteAllSceneObjects(fx.Scene.get());
+    ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(loaded.size(), 2u) << answers.Texts.join(QLatin1Char('|')).toStdString();
+    for (TekKvSurface *r : loaded) {
+        if (r->DisplayName() == QStringLiteral("Offline"))
+            EXPECT_TRUE(r->Grid()->Empty());
+        else
+            EXPECT_EQ(r->Grid()->NumNodesX(), 376);
+    }
+    // Saving again once the surface has its grid back stores the grid.
+    for (TekKvSurface *r : loaded)
+        if (r->DisplayName() == QStringLiteral("Offline")) {
+            ASSERT_TRUE(r->RefreshData());
+            EXPECT_EQ(r->Grid()->NumNodesX(), 376);
+        }
+    ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+    DeleteAllSceneObjects(fx.Scene.get());
+    QFile::remove(file);
+    ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+    for (TekKvSurface *r : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        EXPECT_EQ(r->Grid()->NumNodesX(), 376) << r->DisplayName().toStdString();
+}
+
 TEST_F(SurfaceFromGrid, DatasetPictureIsLaidOverTheGridAndKeepsBlackVisible)
 {
     // 10 x 10 nodes from 0 to 90; the picture covers the cells (-5 .. 95):
