@@ -123,6 +123,14 @@ void NbAddGerdaStatements(std::vector<TNbStatement> &s)
                                 "ORDER BY 1"),
                  {}});
 
+    // The boreholes of a served Jupiter dataset in a box, for the positions
+    // of the logs of a GERDA database.
+    s.push_back({QStringLiteral("Jupiter.Boreholes"), QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT BOREHOLENO AS \"BOREHOLENO\", ELEVATION AS \"ELEVATION\", XUTM AS \"XUTM\", "
+                                "YUTM AS \"YUTM\" FROM BOREHOLE WHERE XUTM >= :minx AND XUTM <= :maxx AND YUTM >= "
+                                ":miny AND YUTM <= :maxy ORDER BY 1"),
+                 GerdaParams({"minx", "maxx", "miny", "maxy"})});
+
     // Borehole logs: the log heads (dataset and borehole), the log types
     // and names of some datasets, and their samples.
     s.push_back({QStringLiteral("Gerda.LogHeads"),

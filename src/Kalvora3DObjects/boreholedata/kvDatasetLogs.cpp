@@ -472,11 +472,25 @@ bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)
     return true;
 }
 
-std::unique_ptr<TSqlQuery> TekKvDatasetLogs::GetJupiterQuery(const QString &AName, const TqmExtent &AExtent)
+std::unique_ptr<TDataSet> TekKvDatasetLogs::GetJupiterQuery(const QString &AName, const TqmExtent &AExtent)
 {
     TekKvSource *s = SourceNamed(AName);
     if (!LogsOpenSource(s))
         return nullptr;
+    if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(s);
+        cloud
+        && LogsIn(s->SourceSubType(), {SST::sstNbAccessJupiter, SST::sstNbFirebirdJupiter, SST::sstNbMSSQLJupiter,
+                                       SST::sstNbOracleJupiter})) {
+        // The whole-number bounds of the local statement.
+        std::unique_ptr<TDataSet> rows = cloud->RunStatement(QStringLiteral("Jupiter.Boreholes"),
+                                                             {{QStringLiteral("minx"), std::floor(AExtent.MinX())},
+                                                              {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},
+                                                              {QStringLiteral("miny"), std::floor(AExtent.MinY())},
+                                                              {QStringLiteral("maxy"), std::ceil(AExtent.MaxY())}});
+        if (!rows)
+            throw ESourceError(QStringLiteral("Source %1: the cloud data service prepared no rows").arg(AName));
+        return rows;
+    }
     QStringList sql;
     GenerateSQL_Jupiter(s, sql, AExtent);
     return RunLines(s, sql);
@@ -498,7 +512,7 @@ QStringList TekKvDatasetLogs::GetGerdaDatasetList(TekKvSource *AGerda, const QSt
     QStringList result;
     if (!CheckJupiterSource(AJupiterSourceName))
         return result;
-    std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+    std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
     if (!jup)
         return result;
     std::unordered_set<QString> boreholes;
@@ -539,7 +553,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
         CheckCloudWhere(src, AWhere);
         // The borehole positions, looked up by trimmed number (case ignored;
         // the first row of a number decides).
-        std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+        std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
         if (!jup)
             return nullptr;
         struct TPos
@@ -798,7 +812,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetPointDatasetGerda(TekKvSource *AS
                 if (!q->IsNull(0))
                     gerda.insert(NoBlanks(q->AsString(0)));
         });
-        std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+        std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
         auto out = std::make_unique<TClientDataSet>();
         out->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString, 40);
         out->AddFieldDef(QStringLiteral("X"), TFieldType::ftFloat);

@@ -102,7 +102,10 @@ private:
                                        const QVariantMap &ABind);
     // Refuses a condition of the user's own for a cloud source.
     static void CheckCloudWhere(const TekKvSource *ASource, const QString &AWhere);
-    std::unique_ptr<TSqlQuery> GetJupiterQuery(const QString &AName, const TqmExtent &AExtent);
+    // The boreholes of the Jupiter source in the extent (BOREHOLENO,
+    // ELEVATION, XUTM, YUTM); a served Jupiter dataset answers its named
+    // statement.
+    std::unique_ptr<TDataSet> GetJupiterQuery(const QString &AName, const TqmExtent &AExtent);
     std::unique_ptr<TDataSet> GetPointDatasetGerda(TekKvSource *ASource, const QString &AWhere, const QString &ALogType,
                                                    const QString &ALogName, const QString &AJupiterSourceName,
                                                    const TqmExtent &AExtent);

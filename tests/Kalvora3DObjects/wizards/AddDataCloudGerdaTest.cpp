@@ -29,6 +29,7 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -188,8 +189,9 @@ protected:
             return;
         RegisterODVModelsKvObjectClasses();
         RegisterLogsKvObjectClasses();
-        // The boreholes come from a Jupiter source of the project (a copy of
-        // the local logs database, which holds them).
+        // The boreholes come from a Jupiter source of the project: a copy of
+        // the local logs database (which holds them), or the same boreholes
+        // served as a Jupiter dataset.
         const QString boreholes = work.filePath("jupiter.sqlite");
         ASSERT_TRUE(QFile::copy(cloudtest::service().GerdaLogsFile, boreholes));
         auto jupiter = std::make_unique<TekKvSourceAccess>();
@@ -197,16 +199,26 @@ protected:
         jupiter->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
         jupiter->SetSource(boreholes);
         Sources().Add(std::move(jupiter));
+        auto served = std::make_unique<TekKvSourceNimbora>();
+        served->SetSourceName("Cloud boreholes");
+        served->SetSource(cloudtest::service().Host);
+        served->SetPort(cloudtest::service().Port);
+        served->SetDataType("Jupiter");
+        served->SetDataName("GERDA boreholes");
+        served->SetDataVersion(1);
+        served->SetSourceType(TekKvSourceType::stNbFirebird);
+        served->SetSourceSubType(TekKvSourceSubType::sstNbFirebirdJupiter);
+        Sources().Add(std::move(served));
     }
     TqmExtent Extent() const override
     {
         return TqmExtent(logsfixture::MinX, logsfixture::MaxX, logsfixture::MinY, logsfixture::MaxY);
     }
     // On the logs page: the Jupiter source and the log GR / gamma.
-    static void ChooseLog(Driver &d)
+    static void ChooseLog(Driver &d, const char *AJupiter)
     {
         ASSERT_EQ(d.Page(), W::wpObjectLogs) << d.Title().toStdString();
-        d.Type("eJupiterSource", "Jupiter");
+        d.Type("eJupiterSource", AJupiter);
         auto *types = d.Child<QListWidget>("lbLogType");
         auto *names = d.Child<QListWidget>("lbLogName");
         ASSERT_FALSE(types->findItems("GR", Qt::MatchExactly).isEmpty()) << types->count();
@@ -239,9 +251,11 @@ protected:
     }
 };
 
+// The boreholes' positions from a local Jupiter source and from a served one.
 TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
 {
-    {
+    for (const char *jupiter : {"Jupiter", "Cloud boreholes"}) {
+        SCOPED_TRACE(jupiter);
         W wizard;
         ToCloudEntry(wizard, QStringLiteral("GERDA test"));
         ASSERT_FALSE(HasFatalFailure());
@@ -249,10 +263,10 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
         ASSERT_EQ(d.Page(), W::wpObjectNimbora);
         d.Click("rgNbGerda2");
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ChooseLog(d);
+        ChooseLog(d, jupiter);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud logs"), answers));
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud logs ") + QLatin1String(jupiter), answers));
         EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
     }
     {
@@ -265,25 +279,31 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         d.Click("rbGerda2");
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ChooseLog(d);
+        ChooseLog(d, "Jupiter");
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         ASSERT_TRUE(d.FinishAs(QStringLiteral("Local logs"), answers));
     }
-    std::vector<TekKvLogs *> logs = Objects<TekKvLogs>();
-    ASSERT_EQ(logs.size(), 2u);
-    TekKvLogs *cloud = logs[0]->DisplayName() == QLatin1String("Cloud logs") ? logs[0] : logs[1];
-    TekKvLogs *local = cloud == logs[0] ? logs[1] : logs[0];
-    EXPECT_EQ(cloud->SeriesNames, QStringList({"GR_gamma"}));
-    const QStringList cloudRows = LogRows(cloud), localRows = LogRows(local);
+    std::map<QString, TekKvLogs *> byName;
+    for (TekKvLogs *l : Objects<TekKvLogs>())
+        byName[l->DisplayName()] = l;
+    ASSERT_EQ(byName.size(), 3u);
+    ASSERT_EQ(byName.count("Local logs"), 1u);
+    const QStringList localRows = LogRows(byName["Local logs"]);
     ASSERT_GT(localRows.size(), 1);
     for (const QString &r : localRows)
         EXPECT_TRUE(r.contains(QLatin1String("GR_gamma:0/"))) << "a log without samples: " << r.toStdString();
-    EXPECT_EQ(cloudRows, localRows);
-    auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset(cloud->GetDatasetName()));
-    ASSERT_NE(ds, nullptr);
-    EXPECT_EQ(ds->JupiterSourceName, "Jupiter");
-    EXPECT_NE(dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName())), nullptr);
+    for (const char *jupiter : {"Jupiter", "Cloud boreholes"}) {
+        SCOPED_TRACE(jupiter);
+        TekKvLogs *cloud = byName[QStringLiteral("Cloud logs ") + QLatin1String(jupiter)];
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_EQ(cloud->SeriesNames, QStringList({"GR_gamma"}));
+        EXPECT_EQ(LogRows(cloud), localRows);
+        auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset(cloud->GetDatasetName()));
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->JupiterSourceName, QLatin1String(jupiter));
+        EXPECT_NE(dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName())), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- refusals

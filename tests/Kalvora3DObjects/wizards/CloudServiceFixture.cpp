@@ -246,6 +246,27 @@ void CloudInit(TCloudRunning &run)
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }
+        // The boreholes of the logs, served as a Jupiter dataset of their own.
+        const QJsonObject boreholes{{"DataType", "Jupiter"},
+                                    {"DataName", "GERDA boreholes"},
+                                    {"DataVersion", 1},
+                                    {"Description", "Boreholes of the logs"},
+                                    {"SrcDriverName", "Firebird"},
+                                    {"SrcHostName", pg.Host},
+                                    {"SrcPort", pg.Port},
+                                    {"SrcDatabase", s.GerdaDatabase},
+                                    {"SrcUserName", pg.User},
+                                    {"EPSG", 25832},
+                                    {"MinX", 0},
+                                    {"MaxX", 5000},
+                                    {"MinY", 0},
+                                    {"MaxY", 5000}};
+        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("boreholes.json"), boreholes)}, {},
+                     &out)
+            != 0) {
+            s.Error = QStringLiteral("add-source: ") + out;
+            return;
+        }
         const QJsonObject grid{{"DataType", "Grid2D"},
                                {"DataName", "Terrain"},
                                {"DataVersion", 1},
