@@ -45,8 +45,7 @@ const QString GerdaModelHead = QStringLiteral(
 const QString GerdaModelJoin =
     QStringLiteral("FROM MODEL M JOIN ODVPOS P ON M.MODEL = P.MODEL JOIN ODVMODSE S ON S.MODEL = P.MODEL ");
 
-// Log datasets: a list of numbers, at most as many as a client statement
-// of the local schema takes.
+// Log datasets: a list of numbers.
 const QString GerdaLogDatasets = QStringLiteral("CAST(:datasets AS bigint[])");
 
 } // namespace

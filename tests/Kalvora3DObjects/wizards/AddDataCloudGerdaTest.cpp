@@ -164,6 +164,14 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     for (const QString &r : localRows)
         EXPECT_FALSE(r.endsWith(QLatin1Char('|'))) << "a model without layers: " << r.toStdString();
     EXPECT_EQ(cloudRows, localRows);
+    // The project reopened reads the same models from the service again.
+    SaveAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 2u);
+    cloud = models[0]->DisplayName() == QLatin1String("Cloud models") ? models[0] : models[1];
+    ASSERT_TRUE(cloud->RefreshData()) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(ModelRows(cloud), localRows);
     // The dataset of the cloud models is that edition's on a served GERDA source.
     auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
     ASSERT_NE(ds, nullptr);
