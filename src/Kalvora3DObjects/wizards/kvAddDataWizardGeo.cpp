@@ -181,6 +181,8 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
         return QStringLiteral("GeoSoft databases (.gdb) cannot be read on this platform: their format is not public");
     if (AKind == Ot::otODV && !IsGerdaReadSub(ASubType) && !IsODVGenericSub(ASubType) && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
+    if (AKind == Ot::otTDV && IsServedGerdaSub(ASubType))
+        return QStringLiteral("2D geophysical models are not read from the cloud data service in this version");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
