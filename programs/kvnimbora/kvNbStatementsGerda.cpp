@@ -122,6 +122,35 @@ void NbAddGerdaStatements(std::vector<TNbStatement> &s)
                                 "ORDER BY 1"),
                  {}});
 
+    // One model's layers, forward responses and their units, of one
+    // position (0: every position), for the model inspector and its chart.
+    const QString onePosition = QStringLiteral("(CAST(:position AS integer) <= 0 OR %1 = CAST(:position AS integer))");
+    s.push_back({QStringLiteral("Gerda.ModelLayers"), QStringLiteral("Gerda"),
+                 QStringLiteral("SELECT LAYER AS \"LAYER\", RHO AS \"RHO\", RHOSTDDEV AS \"RHOSTDDEV\", THICKNESS AS "
+                                "\"THICKNESS\", THKSTDDEV AS \"THKSTDDEV\", DEPBOTTOM AS \"DEPBOTTOM\", DBOTSTDDEV AS "
+                                "\"DBOTSTDDEV\" FROM ODVLAYER WHERE MODEL = CAST(:model AS integer) AND ")
+                     + onePosition.arg(QStringLiteral("\"position\""))
+                     + QStringLiteral(" ORDER BY MODEL, \"position\", LAYER"),
+                 GerdaParams({"model", "position"})});
+    s.push_back(
+        {QStringLiteral("Gerda.ModelData"), QStringLiteral("Gerda"),
+         QStringLiteral("SELECT MODEL AS \"MODEL\", DATASET AS \"DATASET\", MOPOSITION AS \"MOPOSITION\", "
+                        "DAPOSITION AS \"DAPOSITION\", \"sequence\" AS \"SEQUENCE\", ABSCIVAL AS \"ABSCIVAL\", "
+                        "\"segment\" AS \"SEGMENT\", ORDIRESVAL AS \"ORDIRESVAL\", ORDIMEAVAL AS \"ORDIMEAVAL\", "
+                        "ORDISTDVAL AS \"ORDISTDVAL\", ORDIRESVAL2 AS \"ORDIRESVAL2\", ORDIMEAVAL2 AS "
+                        "\"ORDIMEAVAL2\", ORDISTDVAL2 AS \"ORDISTDVAL2\" FROM ODVFWRES WHERE MODEL = "
+                        "CAST(:model AS integer) AND ")
+             + onePosition.arg(QStringLiteral("MOPOSITION"))
+             + QStringLiteral(" ORDER BY MOPOSITION, \"sequence\", \"segment\""),
+         GerdaParams({"model", "position"})});
+    s.push_back({QStringLiteral("Gerda.ModelUnits"), QStringLiteral("Gerda"),
+                 QStringLiteral("SELECT MODEL AS \"MODEL\", DATASET AS \"DATASET\", MOPOSITION AS \"MOPOSITION\", "
+                                "DAPOSITION AS \"DAPOSITION\", ABSCIPARAM AS \"ABSCIPARAM\", ORDIPARAM AS "
+                                "\"ORDIPARAM\", ORDIPARAM2 AS \"ORDIPARAM2\" FROM ODVPDSEP WHERE MODEL = "
+                                "CAST(:model AS integer) AND ")
+                     + onePosition.arg(QStringLiteral("MOPOSITION")) + QStringLiteral(" ORDER BY MOPOSITION"),
+                 GerdaParams({"model", "position"})});
+
     // The boreholes of a served Jupiter dataset in a box, for the positions
     // of the logs of a GERDA database.
     s.push_back({QStringLiteral("Jupiter.Boreholes"), QStringLiteral("Jupiter"),

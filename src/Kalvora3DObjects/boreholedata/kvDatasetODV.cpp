@@ -1161,6 +1161,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Layers(int AModelID, int AMod
 {
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
+    if (IsCloudGerda(GetSource()))
+        return ReadCloudList(QStringLiteral("Gerda.ModelLayers"),
+                             {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}});
     return ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Layers(s, l, AModelID, AModelPOS); });
 }
 
@@ -1170,7 +1173,11 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data(int AModelID, int AModel
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
     std::unique_ptr<TDataSet> rows =
-        ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Data(s, l, AModelID, AModelPOS); });
+        IsCloudGerda(GetSource())
+            ? ReadCloudList(QStringLiteral("Gerda.ModelData"),
+                            {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}})
+            : ReadList(true, true,
+                       [&](TekKvSource *s, QStringList &l) { GenerateSQL_Data(s, l, AModelID, AModelPOS); });
     if (FLastReadFailed)
         FHasGerdaDataSupport = false;
     return rows;
@@ -1180,6 +1187,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Units(int AModelID, int AMode
 {
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
+    if (IsCloudGerda(GetSource()))
+        return ReadCloudList(QStringLiteral("Gerda.ModelUnits"),
+                             {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}});
     return ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Units(s, l, AModelID, AModelPOS); });
 }
 

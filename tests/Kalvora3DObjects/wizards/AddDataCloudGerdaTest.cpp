@@ -81,6 +81,26 @@ protected:
         ASSERT_EQ(items.size(), 1) << AIdent.toStdString();
         items.first()->setCheckState(Qt::Checked);
     }
+    // "NAME=value;..." of every row (names upper case, numbers as numbers).
+    static QStringList TableText(TDataSet *ARows)
+    {
+        QStringList rows;
+        if (!ARows)
+            return {QStringLiteral("no rows")};
+        for (ARows->First(); !ARows->Eof(); ARows->Next()) {
+            QStringList cells;
+            for (int f = 0; f < ARows->FieldCount(); ++f) {
+                bool number = false;
+                const double v = ARows->AsString(f).toDouble(&number);
+                cells << ARows->FieldDefs()[size_t(f)].Name.toUpper() + QLatin1Char('=')
+                             + (ARows->IsNull(f) ? QStringLiteral("null")
+                                : number         ? QString::number(v, 'g', 10)
+                                                 : ARows->AsString(f));
+            }
+            rows << cells.join(QLatin1Char(';'));
+        }
+        return rows;
+    }
     // "model/pos|E|N|elev|top/bottom/rho,..." of every model.
     static QStringList ModelRows(TekKvODVModels *AModels)
     {
@@ -175,6 +195,30 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     // The dataset of the cloud models is that edition's on a served GERDA source.
     auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
     ASSERT_NE(ds, nullptr);
+    // One model's layers, forward responses and units (the inspector's and
+    // its chart's) as the local file gives them.
+    auto *localSet = dynamic_cast<TekKvDatasetODV *>(
+        Datasets().GetDataset((cloud == models[0] ? models[1] : models[0])->GetDatasetName()));
+    ASSERT_NE(localSet, nullptr);
+    struct TRead
+    {
+        const char *What;
+        std::function<std::unique_ptr<TDataSet>(TekKvDatasetODV *)> Read;
+    };
+    const TRead reads[] = {
+        {"layers of a position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 2); }},
+        {"layers of every position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 0); }},
+        {"forward responses", [](TekKvDatasetODV *d) { return d->GetData_Data(1, 1); }},
+        {"units", [](TekKvDatasetODV *d) { return d->GetData_Units(1, 0); }},
+    };
+    for (const TRead &r : reads) {
+        SCOPED_TRACE(r.What);
+        const std::unique_ptr<TDataSet> a = r.Read(ds), b = r.Read(localSet);
+        const QStringList want = TableText(b.get());
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_NE(want.first(), QStringLiteral("no rows"));
+        EXPECT_EQ(TableText(a.get()), want);
+    }
     EXPECT_EQ(std::vector<int>(ds->EditionIDs.begin(), ds->EditionIDs.end()), std::vector<int>({20}));
     auto *src = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName()));
     ASSERT_NE(src, nullptr);
