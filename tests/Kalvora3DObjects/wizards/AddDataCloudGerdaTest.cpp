@@ -196,7 +196,8 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
     ASSERT_NE(ds, nullptr);
     // One model's layers, forward responses and units (the inspector's and
-    // its chart's) as the local file gives them.
+    // its chart's), and the lists of the dataset's dialog, as the local file
+    // gives them (the lists in any order).
     auto *localSet = dynamic_cast<TekKvDatasetODV *>(
         Datasets().GetDataset((cloud == models[0] ? models[1] : models[0])->GetDatasetName()));
     ASSERT_NE(localSet, nullptr);
@@ -204,21 +205,39 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     {
         const char *What;
         std::function<std::unique_ptr<TDataSet>(TekKvDatasetODV *)> Read;
+        bool AnyOrder = false;
     };
+    const TqmExtent extent = Extent();
     const TRead reads[] = {
         {"layers of a position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 2); }},
         {"layers of every position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 0); }},
         {"forward responses", [](TekKvDatasetODV *d) { return d->GetData_Data(1, 1); }},
         {"units", [](TekKvDatasetODV *d) { return d->GetData_Units(1, 0); }},
+        {"data types", [](TekKvDatasetODV *d) { return d->GetData_Types(); }, true},
+        {"editions of a type in the extent",
+         [extent](TekKvDatasetODV *d) { return d->GetData_Editions(extent, "SkyTEM", "(all)"); }, true},
+        {"editions of a subtype", [extent](TekKvDatasetODV *d) { return d->GetData_Editions(extent, "(all)", "LM"); },
+         true},
     };
     for (const TRead &r : reads) {
         SCOPED_TRACE(r.What);
         const std::unique_ptr<TDataSet> a = r.Read(ds), b = r.Read(localSet);
-        const QStringList want = TableText(b.get());
+        QStringList want = TableText(b.get()), got = TableText(a.get());
         ASSERT_FALSE(want.isEmpty());
         ASSERT_NE(want.first(), QStringLiteral("no rows"));
-        EXPECT_EQ(TableText(a.get()), want);
+        if (r.AnyOrder) {
+            want.sort();
+            got.sort();
+        }
+        EXPECT_EQ(got, want);
     }
+    QStringList cloudLayers, localLayers;
+    ds->GetData_GerdaSubLayers(cloudLayers);
+    localSet->GetData_GerdaSubLayers(localLayers);
+    cloudLayers.sort();
+    localLayers.sort();
+    EXPECT_EQ(cloudLayers, localLayers);
+    EXPECT_TRUE(localLayers.contains(QStringLiteral("12: Chargeability"))) << localLayers.join('|').toStdString();
     EXPECT_EQ(std::vector<int>(ds->EditionIDs.begin(), ds->EditionIDs.end()), std::vector<int>({20}));
     auto *src = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName()));
     ASSERT_NE(src, nullptr);
