@@ -216,8 +216,7 @@ void TekKvDatasetODV::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetODV::GetConfigEditorEnabled() const
 {
-    // Sources of the cloud service and the portal never come online in this
-    // program (it has no client of them), so their datasets stay disabled.
+    // The dialog reads the source's lists: it needs the source online.
     return GetOnLine();
 }
 
