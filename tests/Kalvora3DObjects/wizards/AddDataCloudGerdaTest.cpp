@@ -374,6 +374,14 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
         ASSERT_NE(ds, nullptr);
         EXPECT_EQ(ds->JupiterSourceName, QLatin1String(jupiter));
         EXPECT_NE(dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName())), nullptr);
+        // A condition of the user's own is refused with the reason, not sent.
+        kvtest::TAnswers refusal;
+        ds->SQLWhere = QStringLiteral("LOGDATA.DEPTH < 5");
+        const std::unique_ptr<TekDataSetList> none = ds->GetData(nullptr);
+        EXPECT_TRUE(!none || none->empty());
+        EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
+            << refusal.Texts.join('\n').toStdString();
+        ds->SQLWhere.clear();
     }
 }
 
