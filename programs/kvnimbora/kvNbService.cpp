@@ -107,6 +107,30 @@ QVariant NbVariantOf(const QJsonValue &AValue)
     return AValue.toString();
 }
 
+// A list of whole numbers as one array value ("{1,2,3}") that a statement
+// casts (CAST(:editions AS integer[])); false when an element is no whole
+// number or the list is longer than a statement takes.
+bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut)
+{
+    constexpr qsizetype MaxElements = 10000;
+    if (AValues.size() > MaxElements)
+        return false;
+    QString text = QStringLiteral("{");
+    for (qsizetype i = 0; i < AValues.size(); ++i) {
+        const QJsonValue v = AValues.at(i);
+        if (!v.isDouble())
+            return false;
+        const double d = v.toDouble();
+        if (std::floor(d) != d || std::fabs(d) >= 9e15)
+            return false;
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(qint64(d));
+    }
+    AOut = text + QLatin1Char('}');
+    return true;
+}
+
 QString NbDriverClass(const QString &ADriver, const QString &ADataType)
 {
     const QString d = ADriver.toLower();
@@ -532,7 +556,26 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
         } else {
             if (!ABind.contains(p))
                 NbRefuse(400, QStringLiteral("The statement %1 needs the value \"%2\"").arg(AName, p));
-            v = NbVariantOf(ABind.value(p));
+            const QJsonValue given = ABind.value(p);
+            // A list goes only where the statement casts the value to an array.
+            const bool list = st->Sql.contains(QStringLiteral("CAST(:%1 AS integer[])").arg(p))
+                              || st->Sql.contains(QStringLiteral("CAST(:%1 AS bigint[])").arg(p));
+            if (list != given.isArray())
+                NbRefuse(
+                    400,
+                    list
+                        ? QStringLiteral("The value \"%1\" of the statement %2 must be a list of numbers").arg(p, AName)
+                        : QStringLiteral("The statement %1 takes no list for \"%2\"").arg(AName, p));
+            if (list) {
+                if (!NbArrayOf(given.toArray(), v))
+                    NbRefuse(400, QStringLiteral("The value \"%1\" of the statement %2 must be a list of at most "
+                                                 "10000 whole numbers")
+                                      .arg(p, AName));
+            } else if (given.isObject()) {
+                NbRefuse(400, QStringLiteral("The statement %1 takes no object for \"%2\"").arg(AName, p));
+            } else {
+                v = NbVariantOf(given);
+            }
         }
         q.bindValue(QLatin1Char(':') + p, v);
     }

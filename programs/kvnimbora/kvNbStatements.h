@@ -17,5 +17,7 @@ struct TNbStatement
 };
 
 const std::vector<TNbStatement> &NbStatements();
+// Appends the statements of served GERDA databases (kvNbStatementsGerda.cpp).
+void NbAddGerdaStatements(std::vector<TNbStatement> &AStatements);
 // nullptr when the service knows no statement of that name in that scope.
 const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName);

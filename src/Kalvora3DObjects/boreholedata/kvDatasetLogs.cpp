@@ -9,6 +9,7 @@
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
+#include "kvSourceRemote.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
@@ -408,8 +409,51 @@ void TekKvDatasetLogs::GenerateSQL_FirstRow(const TekKvSource *ASource, QStringL
 
 std::unique_ptr<TSqlQuery> TekKvDatasetLogs::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
+    if (IsCloudGerda(ASource))
+        throw ESourceError(QStringLiteral("Source %1: the cloud data service runs only the statements it knows; this "
+                                          "read of the logs has none.")
+                               .arg(ASource->SourceName()));
     return OpenSourceLines(ASource, ASQL, SQLParams);
 }
+
+bool TekKvDatasetLogs::IsCloudGerda(const TekKvSource *ASource)
+{
+    // GERDA databases of the portal go through its web interface instead.
+    return dynamic_cast<const TekKvSourceNimbora *>(ASource)
+           && LogsIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetLogs::RunGerda(TekKvSource *ASource, const QStringList &ASQL,
+                                                     const QString &AStatement, const QVariantMap &ABind)
+{
+    auto *cloud = IsCloudGerda(ASource) ? dynamic_cast<TekKvSourceNimbora *>(ASource) : nullptr;
+    if (!cloud)
+        return RunLines(ASource, ASQL);
+    std::unique_ptr<TDataSet> rows = cloud->RunStatement(AStatement, ABind);
+    if (!rows)
+        throw ESourceError(
+            QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+    return rows;
+}
+
+void TekKvDatasetLogs::CheckCloudWhere(const TekKvSource *ASource, const QString &AWhere)
+{
+    if (IsCloudGerda(ASource) && !AWhere.trimmed().isEmpty())
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource->SourceName()));
+}
+
+namespace {
+// Dataset numbers as one bound list.
+QVariantList LogsDatasetList(const QStringList &ADatasets)
+{
+    QVariantList l;
+    for (const QString &d : ADatasets)
+        l << DatasetValue(d);
+    return l;
+}
+} // namespace
 
 bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)
 {
@@ -428,11 +472,25 @@ bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)
     return true;
 }
 
-std::unique_ptr<TSqlQuery> TekKvDatasetLogs::GetJupiterQuery(const QString &AName, const TqmExtent &AExtent)
+std::unique_ptr<TDataSet> TekKvDatasetLogs::GetJupiterQuery(const QString &AName, const TqmExtent &AExtent)
 {
     TekKvSource *s = SourceNamed(AName);
     if (!LogsOpenSource(s))
         return nullptr;
+    if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(s);
+        cloud
+        && LogsIn(s->SourceSubType(), {SST::sstNbAccessJupiter, SST::sstNbFirebirdJupiter, SST::sstNbMSSQLJupiter,
+                                       SST::sstNbOracleJupiter})) {
+        // The whole-number bounds of the local statement.
+        std::unique_ptr<TDataSet> rows = cloud->RunStatement(QStringLiteral("Jupiter.Boreholes"),
+                                                             {{QStringLiteral("minx"), std::floor(AExtent.MinX())},
+                                                              {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},
+                                                              {QStringLiteral("miny"), std::floor(AExtent.MinY())},
+                                                              {QStringLiteral("maxy"), std::ceil(AExtent.MaxY())}});
+        if (!rows)
+            throw ESourceError(QStringLiteral("Source %1: the cloud data service prepared no rows").arg(AName));
+        return rows;
+    }
     QStringList sql;
     GenerateSQL_Jupiter(s, sql, AExtent);
     return RunLines(s, sql);
@@ -454,7 +512,7 @@ QStringList TekKvDatasetLogs::GetGerdaDatasetList(TekKvSource *AGerda, const QSt
     QStringList result;
     if (!CheckJupiterSource(AJupiterSourceName))
         return result;
-    std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+    std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
     if (!jup)
         return result;
     std::unordered_set<QString> boreholes;
@@ -465,7 +523,7 @@ QStringList TekKvDatasetLogs::GetGerdaDatasetList(TekKvSource *AGerda, const QSt
     jup.reset();
     QStringList sql;
     GenerateSQL_GerdaDatasets(AGerda, sql);
-    std::unique_ptr<TSqlQuery> heads = RunLines(AGerda, sql);
+    std::unique_ptr<TDataSet> heads = RunGerda(AGerda, sql, QStringLiteral("Gerda.LogHeads"), {});
     if (!heads)
         return result;
     const int hd = heads->FindFieldIndex(QStringLiteral("DATASET"));
@@ -492,9 +550,10 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
     if (!IsGerdaStatementType(src->GetSourceType()))
         return nullptr;
     try {
+        CheckCloudWhere(src, AWhere);
         // The borehole positions, looked up by trimmed number (case ignored;
         // the first row of a number decides).
-        std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+        std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
         if (!jup)
             return nullptr;
         struct TPos
@@ -533,7 +592,11 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
         ForEachBatch(datasets, [&](const QStringList &ABatch) {
             QStringList sql;
             GenerateSQL_Gerda(src, sql, ALogType, ALogName, ABatch, AWhere);
-            std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+            std::unique_ptr<TDataSet> q = RunGerda(src, sql, QStringLiteral("Gerda.LogValues"),
+                                                   {{QStringLiteral("datasets"), LogsDatasetList(ABatch)},
+                                                    {QStringLiteral("logtype"), ALogType},
+                                                    {QStringLiteral("logname"), ALogName},
+                                                    {QStringLiteral("limit"), FSrcMaxLimit}});
             ++batches;
             if (!q)
                 return;
@@ -732,20 +795,24 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetPointDatasetGerda(TekKvSource *AS
     if (ALogType.isEmpty() || ALogName.isEmpty() || !CheckJupiterSource(AJupiterSourceName))
         return nullptr;
     try {
+        CheckCloudWhere(ASource, AWhere);
         const QStringList datasets = GetGerdaDatasetList(ASource, AJupiterSourceName, AExtent);
         // GERDA boreholes with blanks removed (compared with case).
         std::unordered_set<QString> gerda;
         ForEachBatch(datasets, [&](const QStringList &ABatch) {
             QStringList sql;
             GenerateSQL_PointData(ASource, sql, AWhere, ALogType, ALogName, ABatch);
-            std::unique_ptr<TSqlQuery> q = RunLines(ASource, sql);
+            std::unique_ptr<TDataSet> q = RunGerda(ASource, sql, QStringLiteral("Gerda.LogBoreholes"),
+                                                   {{QStringLiteral("datasets"), LogsDatasetList(ABatch)},
+                                                    {QStringLiteral("logtype"), ALogType},
+                                                    {QStringLiteral("logname"), ALogName}});
             if (!q)
                 return;
             for (q->First(); !q->Eof(); q->Next())
                 if (!q->IsNull(0))
                     gerda.insert(NoBlanks(q->AsString(0)));
         });
-        std::unique_ptr<TSqlQuery> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
+        std::unique_ptr<TDataSet> jup = GetJupiterQuery(AJupiterSourceName, AExtent);
         auto out = std::make_unique<TClientDataSet>();
         out->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString, 40);
         out->AddFieldDef(QStringLiteral("X"), TFieldType::ftFloat);
@@ -992,11 +1059,15 @@ void TekKvDatasetLogs::GetLogNameList(QStringList &AStrings, const QString &AJup
         std::set<QString> seen;
         ForEachBatch(datasets, [&](const QStringList &ABatch) {
             QStringList sql;
-            if (types)
+            QVariantMap bind{{QStringLiteral("datasets"), LogsDatasetList(ABatch)}};
+            if (types) {
                 GenerateSQL_GerdaLogTypes(src, sql, ABatch);
-            else
+            } else {
                 GenerateSQL_GerdaLogNames(src, sql, ABatch, ALogType);
-            std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+                bind.insert(QStringLiteral("logtype"), ALogType);
+            }
+            std::unique_ptr<TDataSet> q =
+                RunGerda(src, sql, types ? QStringLiteral("Gerda.LogTypes") : QStringLiteral("Gerda.LogNames"), bind);
             if (!q)
                 return;
             for (q->First(); !q->Eof(); q->Next())

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <vector>
@@ -94,7 +95,17 @@ public:
 private:
     bool CheckJupiterSource(const QString &AName);
     std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
-    std::unique_ptr<TSqlQuery> GetJupiterQuery(const QString &AName, const TqmExtent &AExtent);
+    // A GERDA database served by the cloud data service runs the named
+    // statement with the values bound; any other source the local lines.
+    static bool IsCloudGerda(const TekKvSource *ASource);
+    std::unique_ptr<TDataSet> RunGerda(TekKvSource *ASource, const QStringList &ASQL, const QString &AStatement,
+                                       const QVariantMap &ABind);
+    // Refuses a condition of the user's own for a cloud source.
+    static void CheckCloudWhere(const TekKvSource *ASource, const QString &AWhere);
+    // The boreholes of the Jupiter source in the extent (BOREHOLENO,
+    // ELEVATION, XUTM, YUTM); a served Jupiter dataset answers its named
+    // statement.
+    std::unique_ptr<TDataSet> GetJupiterQuery(const QString &AName, const TqmExtent &AExtent);
     std::unique_ptr<TDataSet> GetPointDatasetGerda(TekKvSource *ASource, const QString &AWhere, const QString &ALogType,
                                                    const QString &ALogName, const QString &AJupiterSourceName,
                                                    const TqmExtent &AExtent);

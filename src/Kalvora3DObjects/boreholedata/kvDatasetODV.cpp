@@ -216,8 +216,7 @@ void TekKvDatasetODV::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetODV::GetConfigEditorEnabled() const
 {
-    // Sources of the cloud service and the portal never come online in this
-    // program (it has no client of them), so their datasets stay disabled.
+    // The dialog reads the source's lists: it needs the source online.
     return GetOnLine();
 }
 
@@ -296,7 +295,9 @@ void TekKvDatasetODV::UpdateSupportsEdition()
     TekKvSource *s = GetSource();
     if (!s || SourceMode() != TekKvSourceModeODV::smoGerda)
         return;
-    FSupportsEdition = s->SourceSubType() == SST::sstNbOracleGerda || s->TableExists(QStringLiteral("MOEDITION"));
+    // A served GERDA database always holds the editions table.
+    FSupportsEdition =
+        IsCloudGerda(s) || s->SourceSubType() == SST::sstNbOracleGerda || s->TableExists(QStringLiteral("MOEDITION"));
 }
 
 TekKvSource *TekKvDatasetODV::GetSource_Data() const
@@ -319,7 +320,109 @@ TekKvSource *TekKvDatasetODV::GetSource_Data() const
 
 std::unique_ptr<TSqlQuery> TekKvDatasetODV::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
+    if (IsCloudGerda(ASource))
+        throw ESourceError(QStringLiteral("Source %1: the cloud data service runs only the statements it knows; this "
+                                          "read of the 1D models has none.")
+                               .arg(ASource->SourceName()));
     return OpenSourceLines(ASource, ASQL, SQLParams);
+}
+
+bool TekKvDatasetODV::IsCloudGerda(const TekKvSource *ASource)
+{
+    // GERDA databases of the portal go through its web interface instead.
+    return dynamic_cast<const TekKvSourceNimbora *>(ASource)
+           && OdvIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::RunCloud(TekKvSource *ASource, const QString &AStatement,
+                                                    const QVariantMap &ABind)
+{
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+    if (!cloud)
+        throw ESourceError(QStringLiteral("The source of %1 is no cloud source").arg(DatasetName()));
+    std::unique_ptr<TDataSet> rows = cloud->RunStatement(AStatement, ABind);
+    if (!rows)
+        throw ESourceError(
+            QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+    rows->First();
+    return rows;
+}
+
+QVariantMap TekKvDatasetODV::CloudModelSelection(const QString &ADataType, const QString &ADataSubType,
+                                                 int AEdition) const
+{
+    // As the local statements select: the checked editions alone, or the
+    // data type, subtype and one edition ("(all)" and 0: any).
+    QVariantList editions;
+    QString type, subType;
+    if (MultiEditionImport) {
+        for (int id : EditionIDs)
+            editions << id;
+    } else {
+        if (ADataType != QLatin1String("(all)"))
+            type = ADataType;
+        if (ADataSubType != QLatin1String("(all)"))
+            subType = ADataSubType;
+        if (AEdition != 0)
+            editions << AEdition;
+    }
+    return {{QStringLiteral("editions"), editions},
+            {QStringLiteral("datatype"), type},
+            {QStringLiteral("datsubtype"), subType}};
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent,
+                                                           const QString &ADataType, const QString &ADataSubType,
+                                                           const QString &ASQLWhere, int AEdition, int AMoreThan,
+                                                           int ALessThan, bool AMoreThanUse, bool ALessThanUse)
+{
+    if (!ASQLWhere.trimmed().isEmpty())
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource->SourceName()));
+    // The same bounds as the local statements use; no box without area.
+    const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
+    QVariantMap bind = CloudModelSelection(ADataType, ADataSubType, AEdition);
+    bind.insert(QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300);
+    bind.insert(QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300);
+    bind.insert(QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300);
+    bind.insert(QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300);
+    bind.insert(QStringLiteral("morethan"), AMoreThanUse ? QVariant(AMoreThan) : QVariant());
+    bind.insert(QStringLiteral("lessthan"), ALessThanUse ? QVariant(ALessThan) : QVariant());
+    bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+    if (IsGerdaSupModel)
+        bind.insert(QStringLiteral("layerparam"), GerdaSupLayerParam);
+    std::unique_ptr<TDataSet> rows =
+        RunCloud(ASource, IsGerdaSupModel ? QStringLiteral("Gerda.SupModels") : QStringLiteral("Gerda.Models"), bind);
+    if (MetaDataMustUpdate()) {
+        UpdateModelCounts(rows.get(), nullptr);
+        const std::unique_ptr<TDataSet> ext = RunCloud(ASource, QStringLiteral("Gerda.ModelExtent"),
+                                                       CloudModelSelection(ADataType, ADataSubType, AEdition));
+        ExtentSource().Clear();
+        if (!ext->IsEmpty() && !ext->IsNull(0)) {
+            ExtentSource().SetMinX(ext->AsFloat(0));
+            ExtentSource().SetMaxX(ext->AsFloat(1));
+            ExtentSource().SetMinY(ext->AsFloat(2));
+            ExtentSource().SetMaxY(ext->AsFloat(3));
+        }
+        rows->First();
+    }
+    return rows;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudList(const QString &AStatement, const QVariantMap &ABind)
+{
+    FLastReadFailed = false;
+    TekKvSource *src = GetSource();
+    if (!OdvOpenSource(src))
+        return nullptr;
+    try {
+        return RunCloud(src, AStatement, ABind);
+    } catch (const std::exception &ex) {
+        FLastReadFailed = true;
+        ShowGetDataError(src, OdvErrorText(ex));
+        return nullptr;
+    }
 }
 
 TekKvSource *TekKvDatasetODV::StartModelRead()
@@ -391,6 +494,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_GerdaModels(const TqmExtent &
         return nullptr;
     FLastReadTabular = false;
     try {
+        if (IsCloudGerda(src))
+            return ReadCloudModels(src, AExtent, ADataType, ADataSubType, ASQLWhere, AEdition, AMoreThan, ALessThan,
+                                   AMoreThanUse, ALessThanUse);
         QStringList sql;
         GenerateSQL(src, sql, AExtent, ADataType, ADataSubType, ASQLWhere, AEdition, AMoreThan, ALessThan, AMoreThanUse,
                     ALessThanUse, AUseLineNo);
@@ -1015,12 +1121,26 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadList(bool AGerdaOnly, bool AAdoAc
 
 std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Types()
 {
+    if (IsCloudGerda(GetSource()))
+        return ReadCloudList(QStringLiteral("Gerda.DataTypes"), {});
     return ReadList(true, false, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Types(s, l); });
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Editions(const TqmExtent &AExtent, const QString &ADataType,
                                                             const QString &ADataSubType)
 {
+    if (IsCloudGerda(GetSource())) {
+        const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
+        // The local statement's whole-number bounds.
+        return ReadCloudList(
+            QStringLiteral("Gerda.Editions"),
+            {{QStringLiteral("datatype"), ADataType == QLatin1String("(all)") ? QString() : ADataType},
+             {QStringLiteral("datsubtype"), ADataSubType == QLatin1String("(all)") ? QString() : ADataSubType},
+             {QStringLiteral("minx"), box ? std::floor(AExtent.MinX()) : -1e300},
+             {QStringLiteral("maxx"), box ? std::ceil(AExtent.MaxX()) : 1e300},
+             {QStringLiteral("miny"), box ? std::floor(AExtent.MinY()) : -1e300},
+             {QStringLiteral("maxy"), box ? std::ceil(AExtent.MaxY()) : 1e300}});
+    }
     return ReadList(true, false, [&](TekKvSource *s, QStringList &l) {
         GenerateSQL_Editions(s, l, AExtent, ADataType, ADataSubType);
     });
@@ -1029,6 +1149,8 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Editions(const TqmExtent &AEx
 std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Extented_Editions(const TqmExtent &AExtent)
 {
     TekKvSource *src = GetSource();
+    if (IsCloudGerda(src))
+        return ReadCloudList(QStringLiteral("Gerda.EditionExtents"), {});
     if (src && OdvIsCloudType(src->GetSourceType()))
         return nullptr;
     return ReadList(true, false, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Extented_Editions(s, l, AExtent); });
@@ -1038,6 +1160,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Layers(int AModelID, int AMod
 {
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
+    if (IsCloudGerda(GetSource()))
+        return ReadCloudList(QStringLiteral("Gerda.ModelLayers"),
+                             {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}});
     return ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Layers(s, l, AModelID, AModelPOS); });
 }
 
@@ -1047,7 +1172,11 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data(int AModelID, int AModel
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
     std::unique_ptr<TDataSet> rows =
-        ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Data(s, l, AModelID, AModelPOS); });
+        IsCloudGerda(GetSource())
+            ? ReadCloudList(QStringLiteral("Gerda.ModelData"),
+                            {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}})
+            : ReadList(true, true,
+                       [&](TekKvSource *s, QStringList &l) { GenerateSQL_Data(s, l, AModelID, AModelPOS); });
     if (FLastReadFailed)
         FHasGerdaDataSupport = false;
     return rows;
@@ -1057,6 +1186,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Units(int AModelID, int AMode
 {
     if (SourceMode() != TekKvSourceModeODV::smoGerda)
         return nullptr;
+    if (IsCloudGerda(GetSource()))
+        return ReadCloudList(QStringLiteral("Gerda.ModelUnits"),
+                             {{QStringLiteral("model"), AModelID}, {QStringLiteral("position"), AModelPOS}});
     return ReadList(true, true, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Units(s, l, AModelID, AModelPOS); });
 }
 
@@ -1067,12 +1199,18 @@ void TekKvDatasetODV::GetData_GerdaSubLayers(QStringList &ALayers)
     if (!src)
         return;
     const ST type = src->GetSourceType();
-    if (!(type == ST::stAccess || type == ST::stCSV || OdvIsDbxType(type)))
+    const bool cloud = IsCloudGerda(src);
+    if (!cloud && !(type == ST::stAccess || type == ST::stCSV || OdvIsDbxType(type)))
         return;
     try {
-        QStringList sql;
-        GenerateSQL_GerdaSubLayers(src, sql);
-        std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+        std::unique_ptr<TDataSet> q;
+        if (cloud) {
+            q = RunCloud(src, QStringLiteral("Gerda.SubLayers"), {});
+        } else {
+            QStringList sql;
+            GenerateSQL_GerdaSubLayers(src, sql);
+            q = RunLines(src, sql);
+        }
         if (!q)
             return;
         for (q->First(); !q->Eof(); q->Next())

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
@@ -201,6 +202,18 @@ private:
                         const QString &ADataSubType, int AEdition);
     bool EditionsApply(int AEdition) const;
     std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
+    // A GERDA database served by the cloud data service: it runs only its
+    // named statements, the values bound. RunCloud raises ESourceError
+    // with the reason when the service prepares no rows; a condition of the
+    // user's own cannot go there and is refused.
+    static bool IsCloudGerda(const TekKvSource *ASource);
+    std::unique_ptr<TDataSet> RunCloud(TekKvSource *ASource, const QString &AStatement, const QVariantMap &ABind);
+    QVariantMap CloudModelSelection(const QString &ADataType, const QString &ADataSubType, int AEdition) const;
+    std::unique_ptr<TDataSet> ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent, const QString &ADataType,
+                                              const QString &ADataSubType, const QString &ASQLWhere, int AEdition,
+                                              int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse);
+    // A list read through a named statement of the cloud data service.
+    std::unique_ptr<TDataSet> ReadCloudList(const QString &AStatement, const QVariantMap &ABind);
     // Opens the source and takes its limit; nullptr when it stays closed.
     TekKvSource *StartModelRead();
     // A list or position read on the dataset's source.

@@ -28,6 +28,13 @@ QJsonValue NbBindValue(const QVariant &AValue)
     case QMetaType::UInt: return double(AValue.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: return AValue.toDouble();
+    case QMetaType::QVariantList: {
+        // A list of values (editions, datasets): one array.
+        QJsonArray list;
+        for (const QVariant &v : AValue.toList())
+            list.append(NbBindValue(v));
+        return list;
+    }
     default: return AValue.toString();
     }
 }

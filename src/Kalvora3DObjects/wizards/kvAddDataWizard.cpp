@@ -215,6 +215,12 @@ bool IsGerda(Sst s)
     return s == Sst::sstFirebirdGerda || s == Sst::sstAccessGerda || s == Sst::sstOracleGerda
            || s == Sst::sstMSSQLGerda;
 }
+// GERDA databases served by the cloud data service whose 1D models and logs
+// this wizard reads (those of the portal go through its web interface).
+bool IsServedGerda(Sst s)
+{
+    return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
+}
 bool IsCSV(Sst s)
 {
     return s == Sst::sstCSVCSV || s == Sst::sstCSVTXT;
@@ -1301,14 +1307,14 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         }
         if (IsGenericTable(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogsGeneric, true);
-        if (IsGerda(sub) && kind == Ot::otODV) {
+        if ((IsGerda(sub) || IsServedGerda(sub)) && kind == Ot::otODV) {
             FWizard->SetPageEnabled(wpObjectODV, true);
             FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
             // "TDV Models (From Workbench)": the layer values to make objects of.
-            if (FGerdaKind->checkedId() == 3)
+            if (IsGerda(sub) && FGerdaKind->checkedId() == 3)
                 FWizard->SetPageEnabled(wpObjectWB2DSetup, true);
         }
-        if (IsGerda(sub) && kind == Ot::otLogs)
+        if ((IsGerda(sub) || IsServedGerda(sub)) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
         // 2D models of a table: their page and the visual page, titled for 2D
         // models from then on; those of a GERDA database need neither.

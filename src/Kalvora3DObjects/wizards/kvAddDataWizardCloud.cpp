@@ -2,6 +2,7 @@
 // a cloud source (through the cloud source dialog) and the object kind of a
 // served database.
 #include "kvAddDataWizard.h"
+#include "kvCapabilities.h"
 #include "kvDatasetManager.h"
 #include "kvSourceRemote.h"
 #include "kvWizardControl.h"
@@ -32,6 +33,22 @@ bool NbIsGerdaSub(NbSst s)
 {
     return s == NbSst::sstNbAccessGerda || s == NbSst::sstNbFirebirdGerda || s == NbSst::sstNbMSSQLGerda
            || s == NbSst::sstNbOracleGerda;
+}
+
+// GERDA databases whose 1D models and logs the service's statements read
+// (those of the portal go through its web interface).
+bool NbIsServedGerdaSub(NbSst s)
+{
+    return s == NbSst::sstNbAccessGerda || s == NbSst::sstNbMSSQLGerda || s == NbSst::sstNbOracleGerda;
+}
+
+// Enables the choice or disables it with the reason (bound to what it
+// needs when the capability table gave the reason).
+void NbSetReason(QWidget *AWidget, const QString &AReason)
+{
+    KvBindCommand(AWidget, KvCapabilities().NeedsOfReason(AReason));
+    AWidget->setEnabled(AReason.isEmpty());
+    AWidget->setToolTip(AReason);
 }
 
 QRadioButton *NbAddRadio(QWidget *AParent, QLayout *ALayout, QButtonGroup *AGroup, const QString &AName,
@@ -168,6 +185,14 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     const bool was = FInitializing;
     FInitializing = true;
     gbNbGerda->setEnabled(NbIsGerdaSub(FNbSourceSubTypeOrig));
+    if (NbIsServedGerdaSub(FNbSourceSubTypeOrig)) {
+        const TekObjectType kinds[3] = {TekObjectType::otODV, TekObjectType::otTDV, TekObjectType::otLogs};
+        for (int i = 0; i < 3; ++i)
+            NbSetReason(rgNbGerda->button(i), ObjectKindUnavailableReason(kinds[i], FNbSourceSubTypeOrig));
+    } else {
+        for (int i = 0; i < 3; ++i)
+            NbSetReason(rgNbGerda->button(i), QString());
+    }
     cbNbDOILower->setEnabled(false);
     cbNbDOIUpper->setEnabled(false);
     gbNbJupiter->setEnabled(NbIsJupiterSub(FNbSourceSubTypeOrig));

@@ -76,6 +76,18 @@ bool IsGerdaSub(Sst s)
            || s == Sst::sstMSSQLGerda;
 }
 
+// GERDA databases served by the cloud data service (those of the portal go
+// through its web interface), and every GERDA database whose 1D models and
+// logs this wizard reads.
+bool IsServedGerdaSub(Sst s)
+{
+    return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
+}
+bool IsGerdaReadSub(Sst s)
+{
+    return IsGerdaSub(s) || IsServedGerdaSub(s);
+}
+
 // Sources whose 1D models the generic page assigns by fields.
 bool IsODVGenericSub(Sst s)
 {
@@ -167,8 +179,10 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     // not read on this platform: their conversion fails on Source Settings.
     if (AKind == Ot::otODV && ASubType == Sst::sstTmpDB_GDB)
         return QStringLiteral("GeoSoft databases (.gdb) cannot be read on this platform: their format is not public");
-    if (AKind == Ot::otODV && !IsGerdaSub(ASubType) && !IsODVGenericSub(ASubType) && ASubType != Sst::sstASCIIFile)
+    if (AKind == Ot::otODV && !IsGerdaReadSub(ASubType) && !IsODVGenericSub(ASubType) && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
+    if (AKind == Ot::otTDV && IsServedGerdaSub(ASubType))
+        return QStringLiteral("2D geophysical models are not read from the cloud data service in this version");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
@@ -529,7 +543,7 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
     // second "1D Geophysical Models" choice, a model layer a line.
     if (GetChosenSourceType() == St::stASCIIFile)
         ds->UseLayerFieldInfo = FASCIIKind->checkedId() == 4;
-    if (!IsGerdaSub(GetChosenSourceSubType())) {
+    if (!IsGerdaReadSub(GetChosenSourceSubType())) {
         // The frame writes its controls into the dataset it was given on
         // 1D Models Data; before that page the dataset keeps its defaults.
         if (FODVFrameDataset == ds)
@@ -808,7 +822,7 @@ void TfKalvoraAddDataWizard::ConfigureLogDataset()
     auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
     if (!ds)
         return;
-    if (!IsGerdaSub(GetChosenSourceSubType())) {
+    if (!IsGerdaReadSub(GetChosenSourceSubType())) {
         // A table of logs: the logs frame (once its page was shown) holds
         // the settings.
         FLogsFrame->DatasetLogs();
@@ -1052,7 +1066,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QStr
     PlaceObject(l, AGroup);
     // One series a log value: the GERDA selection, or the columns chosen.
     QStringList series;
-    if (IsGerdaSub(GetChosenSourceSubType())) {
+    if (IsGerdaReadSub(GetChosenSourceSubType())) {
         series << ds->GerdaLogType + QLatin1Char('_') + ds->GerdaLogName;
     } else {
         series = ds->TmpLogValues();

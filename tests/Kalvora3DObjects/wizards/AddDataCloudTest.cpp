@@ -6,6 +6,7 @@
 // in the address, editing) are clear and change nothing; TLS outside
 // loopback; the credentials of a served dataset stay on the service.
 #include "CloudServiceFixture.h"
+#include "CloudWizardSupport.h"
 #include "WizardSupport.h"
 #include "kvJupiterFixture.h"
 
@@ -42,81 +43,9 @@ namespace {
 using W = TfKalvoraAddDataWizard;
 using wizardtest::Driver;
 
-// Runs AStep on the modal dialog of type T once it shows (the cloud dialogs
-// talk to the service first, so the dialog comes after a few event loops).
-template <typename T> void CloudOnDialog(std::function<void(T *)> AStep, int ATriesLeft = 500)
-{
-    QTimer::singleShot(20, [AStep, ATriesLeft] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible() && QApplication::activeModalWidget() == d) {
-                AStep(d);
-                return;
-            }
-        if (ATriesLeft > 0)
-            CloudOnDialog<T>(AStep, ATriesLeft - 1);
-        else
-            ADD_FAILURE() << "no dialog opened";
-    });
-}
-
-class CloudWizard : public wizardtest::ProjectFixture
+class CloudWizard : public cloudtest::CloudWizardBase
 {
 protected:
-    void SetUp() override
-    {
-        if (!cloudtest::service().Ok)
-            GTEST_SKIP() << cloudtest::service().Error.toStdString();
-        ProjectFixture::SetUp();
-        // The dialog's server, as a user of the team set it once.
-        ProgramRegistry()->SetValue(QStringLiteral("\\fKalvoraSourceNimboraEditor"), QStringLiteral("NbHost"),
-                                    cloudtest::service().Host);
-        ProgramRegistry()->SetValue(QStringLiteral("\\fKalvoraSourceNimboraEditor"), QStringLiteral("NbPort"),
-                                    cloudtest::service().Port);
-    }
-
-    // Welcome, Start with the cloud option, the server page and the cloud
-    // source dialog with its selection of the entry named AEntry.
-    void ToCloudEntry(W &AWizard, const QString &AEntry)
-    {
-        Driver d(AWizard);
-        ASSERT_TRUE(d.Next());
-        ASSERT_EQ(d.Page(), W::wpSourceStart);
-        d.Click("rbNimbora");
-        ASSERT_TRUE(d.Next()) << AWizard.LastMessage().toStdString();
-        ASSERT_EQ(d.Page(), W::wpSourceNimbora);
-        // Next without a server is refused.
-        EXPECT_FALSE(d.Next());
-        EXPECT_EQ(AWizard.LastMessage(), QStringLiteral("Select Nimbora Server"));
-        bool picked = false;
-        CloudOnDialog<TfKalvoraSourceNimboraEditor>([&](TfKalvoraSourceNimboraEditor *AEditor) {
-            EXPECT_EQ(AEditor->cboHostName->currentText(), cloudtest::service().Host);
-            EXPECT_FALSE(AEditor->ePassword->isVisible());
-            CloudOnDialog<TfNbClientSelect>([&](TfNbClientSelect *ASelect) {
-                QTableWidget *grid = ASelect->DBGrid;
-                int nameColumn = -1;
-                for (int c = 0; c < grid->columnCount(); ++c)
-                    if (grid->horizontalHeaderItem(c)->text() == QLatin1String("Name"))
-                        nameColumn = c;
-                ASSERT_GE(nameColumn, 0);
-                for (int r = 0; r < grid->rowCount(); ++r)
-                    if (grid->item(r, nameColumn)->text() == AEntry) {
-                        grid->selectRow(r);
-                        picked = true;
-                    }
-                ASSERT_TRUE(picked) << "no entry " << AEntry.toStdString();
-                ASSERT_TRUE(ASelect->findChild<QPushButton *>(QStringLiteral("bOK")));
-                ASelect->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
-            });
-            AEditor->bSelect->click();
-            EXPECT_EQ(AEditor->eDataName->text(), AEntry);
-            AEditor->bOK->click();
-        });
-        d.Click("bNimboraLocate");
-        ASSERT_TRUE(picked);
-        EXPECT_EQ(d.Child<QLineEdit>("eNbDataName")->text(), AEntry);
-        ASSERT_TRUE(d.Next()) << AWizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-    }
-
     // "No|E|N|layers as top/bottom/code" of every well, by number.
     static QStringList WellRows(TekKvWells *AWells)
     {
@@ -157,8 +86,6 @@ protected:
                                               : QStringLiteral(" %1").arg(AGrid->GetValue(i, j), 0, 'g', 9);
         return t;
     }
-
-    kvtest::TAnswers answers;
 };
 
 TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)

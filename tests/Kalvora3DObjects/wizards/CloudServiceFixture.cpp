@@ -1,5 +1,7 @@
 #include "CloudServiceFixture.h"
 
+#include "LogsFixture.h"
+#include "ODVFixture.h"
 #include "WellsFixture.h"
 #include "kvTestServers.h"
 
@@ -113,7 +115,8 @@ void CloudInit(TCloudRunning &run)
         s.Catalogue = kvtest::createPostgresDatabase(QStringLiteral("nbcat"), &err);
         CloudCatalogueName() = s.Catalogue;
         const QString jupiter = kvtest::createPostgresDatabase(QStringLiteral("nbjupiter"), &err);
-        if (s.Catalogue.isEmpty() || jupiter.isEmpty()) {
+        s.GerdaDatabase = kvtest::createPostgresDatabase(QStringLiteral("nbgerda"), &err);
+        if (s.Catalogue.isEmpty() || jupiter.isEmpty() || s.GerdaDatabase.isEmpty()) {
             s.Error = QStringLiteral("no database: ") + err;
             return;
         }
@@ -141,6 +144,39 @@ void CloudInit(TCloudRunning &run)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_sqlite"));
+        // The GERDA database: 1D models and logs in one PostgreSQL database
+        // for the service, each also in an SQLite file of its own.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_gerda"));
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setDatabaseName(s.GerdaDatabase);
+            if (!db.open() || !odvfixture::Load(db, odvfixture::Engine::PostgreSQL, &err)
+                || !logsfixture::Load(db, logsfixture::Engine::PostgreSQL, 0, &err)) {
+                s.Error = QStringLiteral("the GERDA fixture does not load: ") + err + db.lastError().text();
+                return;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_gerda"));
+        s.GerdaModelsFile = CloudTestDir().filePath(QStringLiteral("gerda.sqlite"));
+        s.GerdaLogsFile = CloudTestDir().filePath(QStringLiteral("logs.sqlite"));
+        {
+            QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_gerda1"));
+            a.setDatabaseName(s.GerdaModelsFile);
+            QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_gerda2"));
+            b.setDatabaseName(s.GerdaLogsFile);
+            if (!a.open() || !odvfixture::Load(a, odvfixture::Engine::SQLite, &err) || !b.open()
+                || !logsfixture::Load(b, logsfixture::Engine::SQLite, 0, &err)) {
+                s.Error = QStringLiteral("the SQLite GERDA fixture does not load: ") + err;
+                return;
+            }
+            a.close();
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_gerda1"));
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_gerda2"));
         // A 41 x 31 grid over part of the scene, with a blank node.
         s.GridFile = CloudTestDir().filePath(QStringLiteral("terrain.grd"));
         {
@@ -187,6 +223,46 @@ void CloudInit(TCloudRunning &run)
                                 {"MinY", 6100000},
                                 {"MaxY", 6120000}};
         if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("wells.json"), wells)}, {}, &out)
+            != 0) {
+            s.Error = QStringLiteral("add-source: ") + out;
+            return;
+        }
+        const QJsonObject gerda{{"DataType", "Gerda"},
+                                {"DataName", "GERDA test"},
+                                {"DataVersion", 1},
+                                {"Description", "Geophysics"},
+                                {"SrcDriverName", "MSSQL"},
+                                {"SrcHostName", pg.Host},
+                                {"SrcPort", pg.Port},
+                                {"SrcDatabase", s.GerdaDatabase},
+                                {"SrcUserName", pg.User},
+                                {"EPSG", 25832},
+                                {"MinX", 0},
+                                {"MaxX", 520000},
+                                {"MinY", 0},
+                                {"MaxY", 6220000}};
+        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("gerda.json"), gerda)}, {}, &out)
+            != 0) {
+            s.Error = QStringLiteral("add-source: ") + out;
+            return;
+        }
+        // The boreholes of the logs, served as a Jupiter dataset of their own.
+        const QJsonObject boreholes{{"DataType", "Jupiter"},
+                                    {"DataName", "GERDA boreholes"},
+                                    {"DataVersion", 1},
+                                    {"Description", "Boreholes of the logs"},
+                                    {"SrcDriverName", "Firebird"},
+                                    {"SrcHostName", pg.Host},
+                                    {"SrcPort", pg.Port},
+                                    {"SrcDatabase", s.GerdaDatabase},
+                                    {"SrcUserName", pg.User},
+                                    {"EPSG", 25832},
+                                    {"MinX", 0},
+                                    {"MaxX", 5000},
+                                    {"MinY", 0},
+                                    {"MaxY", 5000}};
+        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("boreholes.json"), boreholes)}, {},
+                     &out)
             != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;

@@ -2,7 +2,9 @@
 // Our cloud data service (kvnimbora) for tests: a private PostgreSQL on
 // loopback (the shared test server) holds the catalogue and the borehole
 // fixture; the service is started on a free loopback port and stopped when
-// the test executable ends. A small Surfer grid is served beside the wells.
+// the test executable ends. A small Surfer grid is served beside the wells,
+// and a GERDA database (the 1D-model and log fixtures) as "GERDA test", its
+// boreholes as the Jupiter dataset "GERDA boreholes".
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,13 @@ struct Service
     QString Error;
     QString Host = QStringLiteral("127.0.0.1");
     int Port = 0;
-    QString GridFile;   // the served grid as a local file
-    QString WellsFile;  // the borehole fixture in SQLite
-    QString Catalogue;  // catalogue database name
-    QString StderrFile; // what the service wrote
+    QString GridFile;        // the served grid as a local file
+    QString WellsFile;       // the borehole fixture in SQLite
+    QString GerdaModelsFile; // the 1D-model fixture in SQLite
+    QString GerdaLogsFile;   // the log fixture in SQLite
+    QString GerdaDatabase;   // the served GERDA database (PostgreSQL)
+    QString Catalogue;       // catalogue database name
+    QString StderrFile;      // what the service wrote
 };
 
 // The service shared by the tests of the executable (started on first use).

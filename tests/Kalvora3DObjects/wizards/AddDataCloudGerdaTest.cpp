@@ -1,0 +1,476 @@
+// A GERDA database served by our cloud data service (the 1D-model and log
+// fixtures in its PostgreSQL): 1D models of a chosen edition and the logs of
+// a chosen log type and name, added through the Add Data wizard's cloud
+// pages, equal the same objects added from the local GERDA files; the
+// service refuses SQL text, unknown values and malformed lists for the
+// GERDA statements with the reason and leaves the database as it was.
+#include "CloudServiceFixture.h"
+#include "CloudWizardSupport.h"
+#include "LogsFixture.h"
+#include "ODVFixture.h"
+#include "WizardSupport.h"
+
+#include "kvDatasetLogs.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVDialogs.h"
+#include "kvLogs.h"
+#include "kvNbClient.h"
+#include "kvODVModels.h"
+#include "kvSourceADO.h"
+#include "kvSourceRemote.h"
+#include "kvTestServers.h"
+
+#include "TestUtils.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using W = TfKalvoraAddDataWizard;
+using wizardtest::Driver;
+
+// The served GERDA database's row counts (1D models and logs).
+QString GerdaFingerprint()
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    QString f;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_gerda_fp"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(cloudtest::service().GerdaDatabase);
+        if (db.open())
+            f = odvfixture::Fingerprint(db) + QLatin1Char(' ') + logsfixture::Fingerprint(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_gerda_fp"));
+    return f;
+}
+
+class CloudGerdaModels : public cloudtest::CloudWizardBase
+{
+protected:
+    void SetUp() override
+    {
+        CloudWizardBase::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterODVModelsKvObjectClasses();
+        RegisterLogsKvObjectClasses();
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(odvfixture::MinX, odvfixture::MaxX, odvfixture::MinY, odvfixture::MaxY);
+    }
+    // On the editions page: the SkyTEM editions, the one of ident AIdent checked.
+    static void CheckEdition(Driver &d, const QString &AIdent)
+    {
+        ASSERT_EQ(d.Page(), W::wpObjectODV) << d.Title().toStdString();
+        auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+        ASSERT_NE(frame, nullptr);
+        frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+        ASSERT_EQ(frame->cbbEditions->count(), 2);
+        const QList<QListWidgetItem *> items = frame->cbbEditions->findItems(AIdent, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << AIdent.toStdString();
+        items.first()->setCheckState(Qt::Checked);
+    }
+    // "NAME=value;..." of every row (names upper case, numbers as numbers).
+    static QStringList TableText(TDataSet *ARows)
+    {
+        QStringList rows;
+        if (!ARows)
+            return {QStringLiteral("no rows")};
+        for (ARows->First(); !ARows->Eof(); ARows->Next()) {
+            QStringList cells;
+            for (int f = 0; f < ARows->FieldCount(); ++f) {
+                bool number = false;
+                const double v = ARows->AsString(f).toDouble(&number);
+                cells << ARows->FieldDefs()[size_t(f)].Name.toUpper() + QLatin1Char('=')
+                             + (ARows->IsNull(f) ? QStringLiteral("null")
+                                : number         ? QString::number(v, 'g', 10)
+                                                 : ARows->AsString(f));
+            }
+            rows << cells.join(QLatin1Char(';'));
+        }
+        return rows;
+    }
+    // "model/pos|E|N|elev|top/bottom/rho,..." of every model.
+    static QStringList ModelRows(TekKvODVModels *AModels)
+    {
+        QStringList rows;
+        for (int i = 0; i < AModels->StackCount(); ++i) {
+            TekKvODVModel *m = AModels->Model(i);
+            QStringList layers;
+            for (int l = 0; l < m->CylinderLayerInfos()->Count(); ++l)
+                layers << QStringLiteral("%1/%2/%3")
+                              .arg(m->Layer(l)->Top, 0, 'f', 3)
+                              .arg(m->Layer(l)->Bottom, 0, 'f', 3)
+                              .arg(double(m->Layer(l)->Rho), 0, 'g', 6);
+            rows << QStringLiteral("%1/%2|%3|%4|%5|%6")
+                        .arg(m->ModelID)
+                        .arg(m->ModelPOS)
+                        .arg(m->Easting(), 0, 'f', 2)
+                        .arg(m->Northing(), 0, 'f', 2)
+                        .arg(m->Elevation(), 0, 'f', 2)
+                        .arg(layers.join(QLatin1Char(',')));
+        }
+        rows.sort();
+        return rows;
+    }
+};
+
+TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("GERDA test"));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        // A served GERDA database offers its 1D models and logs; its 2D
+        // models are not read from the service, and say so.
+        EXPECT_TRUE(d.Child<QWidget>("rgNbGerda")->isEnabled());
+        EXPECT_FALSE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
+        EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda0")->isEnabled());
+        EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda2")->isEnabled());
+        EXPECT_FALSE(d.Child<QAbstractButton>("rgNbGerda1")->isEnabled());
+        EXPECT_FALSE(d.Child<QAbstractButton>("rgNbGerda1")->toolTip().isEmpty());
+        d.Click("rgNbGerda0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        CheckEdition(d, QStringLiteral("Ed twenty"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+        ASSERT_TRUE(d.Next());
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud models"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().GerdaModelsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbGerda0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        CheckEdition(d, QStringLiteral("Ed twenty"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.Next());
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local models"), answers));
+    }
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 2u);
+    TekKvODVModels *cloud = models[0]->DisplayName() == QLatin1String("Cloud models") ? models[0] : models[1];
+    TekKvODVModels *local = cloud == models[0] ? models[1] : models[0];
+    const QStringList cloudRows = ModelRows(cloud), localRows = ModelRows(local);
+    // Edition 20 alone: fewer models than the database holds in the extent.
+    ASSERT_GT(localRows.size(), 0);
+    int inExtent = 0;
+    for (const odvfixture::Position &p : odvfixture::Positions())
+        if (p.HasX && p.X >= odvfixture::MinX && p.X <= odvfixture::MaxX && p.Y >= odvfixture::MinY
+            && p.Y <= odvfixture::MaxY)
+            ++inExtent;
+    EXPECT_LT(localRows.size(), inExtent);
+    for (const QString &r : localRows)
+        EXPECT_FALSE(r.endsWith(QLatin1Char('|'))) << "a model without layers: " << r.toStdString();
+    EXPECT_EQ(cloudRows, localRows);
+    // The project reopened reads the same models from the service again.
+    SaveAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 2u);
+    cloud = models[0]->DisplayName() == QLatin1String("Cloud models") ? models[0] : models[1];
+    ASSERT_TRUE(cloud->RefreshData()) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(ModelRows(cloud), localRows);
+    // The dataset of the cloud models is that edition's on a served GERDA source.
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
+    ASSERT_NE(ds, nullptr);
+    // One model's layers, forward responses and units (the inspector's and
+    // its chart's), and the lists of the dataset's dialog, as the local file
+    // gives them (the lists in any order).
+    auto *localSet = dynamic_cast<TekKvDatasetODV *>(
+        Datasets().GetDataset((cloud == models[0] ? models[1] : models[0])->GetDatasetName()));
+    ASSERT_NE(localSet, nullptr);
+    struct TRead
+    {
+        const char *What;
+        std::function<std::unique_ptr<TDataSet>(TekKvDatasetODV *)> Read;
+        bool AnyOrder = false;
+    };
+    const TqmExtent extent = Extent();
+    const TRead reads[] = {
+        {"layers of a position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 2); }},
+        {"layers of every position", [](TekKvDatasetODV *d) { return d->GetData_Layers(1, 0); }},
+        {"forward responses", [](TekKvDatasetODV *d) { return d->GetData_Data(1, 1); }},
+        {"units", [](TekKvDatasetODV *d) { return d->GetData_Units(1, 0); }},
+        {"data types", [](TekKvDatasetODV *d) { return d->GetData_Types(); }, true},
+        {"editions of a type in the extent",
+         [extent](TekKvDatasetODV *d) { return d->GetData_Editions(extent, "SkyTEM", "(all)"); }, true},
+        {"editions of a subtype", [extent](TekKvDatasetODV *d) { return d->GetData_Editions(extent, "(all)", "LM"); },
+         true},
+    };
+    for (const TRead &r : reads) {
+        SCOPED_TRACE(r.What);
+        const std::unique_ptr<TDataSet> a = r.Read(ds), b = r.Read(localSet);
+        QStringList want = TableText(b.get()), got = TableText(a.get());
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_NE(want.first(), QStringLiteral("no rows"));
+        if (r.AnyOrder) {
+            want.sort();
+            got.sort();
+        }
+        EXPECT_EQ(got, want);
+    }
+    QStringList cloudLayers, localLayers;
+    ds->GetData_GerdaSubLayers(cloudLayers);
+    localSet->GetData_GerdaSubLayers(localLayers);
+    cloudLayers.sort();
+    localLayers.sort();
+    EXPECT_EQ(cloudLayers, localLayers);
+    EXPECT_TRUE(localLayers.contains(QStringLiteral("12: Chargeability"))) << localLayers.join('|').toStdString();
+    EXPECT_EQ(std::vector<int>(ds->EditionIDs.begin(), ds->EditionIDs.end()), std::vector<int>({20}));
+    auto *src = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName()));
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbMSSQLGerda);
+    // A condition of the user's own is refused with the reason, not sent.
+    kvtest::TAnswers refusal;
+    ds->SQLWhere = QStringLiteral("MODEL.MODEL > 0");
+    EXPECT_EQ(ds->GetData(false), nullptr);
+    EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
+        << refusal.Texts.join('\n').toStdString();
+}
+
+class CloudGerdaLogs : public cloudtest::CloudWizardBase
+{
+protected:
+    void SetUp() override
+    {
+        CloudWizardBase::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterODVModelsKvObjectClasses();
+        RegisterLogsKvObjectClasses();
+        // The boreholes come from a Jupiter source of the project: a copy of
+        // the local logs database (which holds them), or the same boreholes
+        // served as a Jupiter dataset.
+        const QString boreholes = work.filePath("jupiter.sqlite");
+        ASSERT_TRUE(QFile::copy(cloudtest::service().GerdaLogsFile, boreholes));
+        auto jupiter = std::make_unique<TekKvSourceAccess>();
+        jupiter->SetSourceName("Jupiter");
+        jupiter->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
+        jupiter->SetSource(boreholes);
+        Sources().Add(std::move(jupiter));
+        auto served = std::make_unique<TekKvSourceNimbora>();
+        served->SetSourceName("Cloud boreholes");
+        served->SetSource(cloudtest::service().Host);
+        served->SetPort(cloudtest::service().Port);
+        served->SetDataType("Jupiter");
+        served->SetDataName("GERDA boreholes");
+        served->SetDataVersion(1);
+        served->SetSourceType(TekKvSourceType::stNbFirebird);
+        served->SetSourceSubType(TekKvSourceSubType::sstNbFirebirdJupiter);
+        Sources().Add(std::move(served));
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(logsfixture::MinX, logsfixture::MaxX, logsfixture::MinY, logsfixture::MaxY);
+    }
+    // On the logs page: the Jupiter source and the log GR / gamma.
+    static void ChooseLog(Driver &d, const char *AJupiter)
+    {
+        ASSERT_EQ(d.Page(), W::wpObjectLogs) << d.Title().toStdString();
+        d.Type("eJupiterSource", AJupiter);
+        auto *types = d.Child<QListWidget>("lbLogType");
+        auto *names = d.Child<QListWidget>("lbLogName");
+        ASSERT_FALSE(types->findItems("GR", Qt::MatchExactly).isEmpty()) << types->count();
+        types->findItems("GR", Qt::MatchExactly).first()->setSelected(true);
+        ASSERT_FALSE(names->findItems("gamma", Qt::MatchExactly).isEmpty()) << names->count();
+        names->findItems("gamma", Qt::MatchExactly).first()->setSelected(true);
+    }
+    // "borehole|E|N|elev|series:depth/value,..." of every log.
+    static QStringList LogRows(TekKvLogs *ALogs)
+    {
+        QStringList rows;
+        for (int i = 0; i < ALogs->LogCount(); ++i) {
+            const TekKvLog *l = ALogs->Logs(i);
+            QStringList series;
+            for (const TekKvLogValues &v : l->LogValuesList) {
+                QStringList samples;
+                for (const TekKvLogValue &s : v.Items)
+                    samples << QStringLiteral("%1/%2").arg(double(s.Depth), 0, 'g', 6).arg(double(s.Value), 0, 'g', 6);
+                series << v.SeriesName + QLatin1Char(':') + samples.join(QLatin1Char(','));
+            }
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(l->IDStr)
+                        .arg(l->Easting, 0, 'f', 2)
+                        .arg(l->Northing, 0, 'f', 2)
+                        .arg(l->Elevation, 0, 'f', 2)
+                        .arg(series.join(QLatin1Char(';')));
+        }
+        rows.sort();
+        return rows;
+    }
+};
+
+// The boreholes' positions from a local Jupiter source and from a served one.
+TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
+{
+    for (const char *jupiter : {"Jupiter", "Cloud boreholes"}) {
+        SCOPED_TRACE(jupiter);
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("GERDA test"));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGerda2");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ChooseLog(d, jupiter);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud logs ") + QLatin1String(jupiter), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().GerdaLogsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbGerda2");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ChooseLog(d, "Jupiter");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local logs"), answers));
+    }
+    std::map<QString, TekKvLogs *> byName;
+    for (TekKvLogs *l : Objects<TekKvLogs>())
+        byName[l->DisplayName()] = l;
+    ASSERT_EQ(byName.size(), 3u);
+    ASSERT_EQ(byName.count("Local logs"), 1u);
+    const QStringList localRows = LogRows(byName["Local logs"]);
+    ASSERT_GT(localRows.size(), 1);
+    for (const QString &r : localRows)
+        EXPECT_TRUE(r.contains(QLatin1String("GR_gamma:0/"))) << "a log without samples: " << r.toStdString();
+    for (const char *jupiter : {"Jupiter", "Cloud boreholes"}) {
+        SCOPED_TRACE(jupiter);
+        TekKvLogs *cloud = byName[QStringLiteral("Cloud logs ") + QLatin1String(jupiter)];
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_EQ(cloud->SeriesNames, QStringList({"GR_gamma"}));
+        EXPECT_EQ(LogRows(cloud), localRows);
+        auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset(cloud->GetDatasetName()));
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->JupiterSourceName, QLatin1String(jupiter));
+        EXPECT_NE(dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName())), nullptr);
+        // A condition of the user's own is refused with the reason, not sent.
+        kvtest::TAnswers refusal;
+        ds->SQLWhere = QStringLiteral("LOGDATA.DEPTH < 5");
+        const std::unique_ptr<TekDataSetList> none = ds->GetData(nullptr);
+        EXPECT_TRUE(!none || none->empty());
+        EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
+            << refusal.Texts.join('\n').toStdString();
+        ds->SQLWhere.clear();
+    }
+}
+
+// ---------------------------------------------------------------- refusals
+
+class CloudGerdaService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!cloudtest::service().Ok)
+            GTEST_SKIP() << cloudtest::service().Error.toStdString();
+    }
+    static std::unique_ptr<TekNbClient> LoggedIn()
+    {
+        auto c = std::make_unique<TekNbClient>(5000);
+        c->MachineID = QStringLiteral("test-machine");
+        QString user = QStringLiteral("KvPublic"), password;
+        c->Login(cloudtest::service().Host, cloudtest::service().Port, user, password);
+        return c;
+    }
+    static std::unique_ptr<TDataSet> Run(const QString &AStatement, const QVariantMap &ABind)
+    {
+        return LoggedIn()->GetQuery(QStringLiteral("Gerda"), QStringLiteral("GERDA test"), 1, QStringLiteral("MSSQL"),
+                                    AStatement, ABind, TekNbQueryType::qtHardCoded);
+    }
+};
+
+TEST_F(CloudGerdaService, RefusesWhatItDoesNotKnowAndChangesNothing)
+{
+    const QString before = GerdaFingerprint();
+    ASSERT_FALSE(before.contains(QLatin1String("missing"))) << before.toStdString();
+    const QVariantMap logs{{QStringLiteral("logtype"), QStringLiteral("GR")}};
+    struct TCase
+    {
+        const char *What;
+        QString Statement;
+        QVariantMap Bind;
+        const char *Message;
+    };
+    const TCase cases[] = {
+        {"SQL text of the client's own",
+         QStringLiteral("DELETE FROM ODVLAYER"),
+         {},
+         "runs only the statements it knows"},
+        {"a statement of another schema",
+         QStringLiteral("Jupiter.WellExtent"),
+         {},
+         "runs only the statements it knows"},
+        {"a value the statement does not take",
+         QStringLiteral("Gerda.EditionExtents"),
+         {{QStringLiteral("x; DROP TABLE MODEL"), 1}},
+         "takes no value"},
+        {"a list as text",
+         QStringLiteral("Gerda.LogTypes"),
+         {{QStringLiteral("datasets"), QStringLiteral("0}); DROP TABLE LOGHEA; --")}},
+         "must be a list of numbers"},
+        {"a list of texts",
+         QStringLiteral("Gerda.LogTypes"),
+         {{QStringLiteral("datasets"), QVariantList{1, QStringLiteral("2); DELETE FROM LOGDATA; --")}}},
+         "must be a list of at most"},
+        {"a list where one value goes",
+         QStringLiteral("Gerda.LogNames"),
+         {{QStringLiteral("datasets"), QVariantList{1}}, {QStringLiteral("logtype"), QVariantList{1}}},
+         "takes no list"},
+        {"a missing value", QStringLiteral("Gerda.LogNames"), logs, "needs the value"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            Run(c.Statement, c.Bind);
+            ADD_FAILURE() << "not refused";
+        } catch (const NimboraException &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(GerdaFingerprint(), before);
+    // The statements answer the fixture's lists.
+    const std::unique_ptr<TDataSet> editions = Run(QStringLiteral("Gerda.EditionExtents"), {});
+    ASSERT_TRUE(editions);
+    QStringList ids;
+    for (editions->First(); !editions->Eof(); editions->Next())
+        ids << editions->AsString(QStringLiteral("EDITION")) + QLatin1Char('=')
+                   + editions->AsString(QStringLiteral("IDENT"));
+    EXPECT_EQ(ids, QStringList({"10=Ed ten", "20=Ed twenty"}));
+    const std::unique_ptr<TDataSet> layers = Run(QStringLiteral("Gerda.SubLayers"), {});
+    ASSERT_TRUE(layers);
+    ASSERT_FALSE(layers->IsEmpty());
+    EXPECT_EQ(layers->AsString(QStringLiteral("LONGTEXT")), QStringLiteral("Chargeability"));
+}
+
+} // namespace
