@@ -254,7 +254,7 @@ TEST_F(CloudWizard, ARefusedLoginAsksForThePasswordOnce)
         auto surfaces = Objects<TekKvSurface>();
         ASSERT_EQ(surfaces.size(), 1u);
         bool asked = false;
-        CloudOnDialog<TfNbClientLogin>([&](TfNbClientLogin *ADlg) {
+        cloudtest::CloudOnDialog<TfNbClientLogin>([&](TfNbClientLogin *ADlg) {
             asked = true;
             EXPECT_EQ(ADlg->windowTitle(), QStringLiteral("Nimbora Source Login"));
             EXPECT_EQ(ADlg->eHostName->text(), cloudtest::service().Host);
@@ -446,7 +446,7 @@ TEST_F(CloudService, TheLoginDialogComesFirstAndItsAnswerIsUsed)
     };
     for (const TCase &k : cases) {
         SCOPED_TRACE(k.What);
-        CloudOnDialog<TfNbClientLogin>([k](TfNbClientLogin *ADlg) {
+        cloudtest::CloudOnDialog<TfNbClientLogin>([k](TfNbClientLogin *ADlg) {
             EXPECT_EQ(ADlg->HostName(), cloudtest::service().Host);
             EXPECT_EQ(ADlg->UserName(), QStringLiteral("alice"));
             ADlg->ePassword->setText(QString::fromLatin1(k.Typed));
