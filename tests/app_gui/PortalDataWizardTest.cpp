@@ -14,6 +14,7 @@
 #include "kvLog.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvODVModels.h"
 #include "kvPortalDataSelect.h"
@@ -243,9 +244,11 @@ protected:
         stub.RoleId = BasicRole;
         stub.AcceptedUser = QStringLiteral("ann@example.org");
         stub.AcceptedPassword = QStringLiteral("Ann's pw&=1");
-        stub.ProfileJson = R"({"result":{"count":2,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6210300,"mdls":[
+        // The third model lies north of the scene the tests work in.
+        stub.LayersJson = R"({"result":{"count":3,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6290000,"mdls":[
             {"x":570000,"y":6210000,"e":12.5,"lyrs":[{"t":0,"b":4,"v":35},{"t":4,"b":null,"v":120}]},
-            {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":60}]}]}})";
+            {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":60}]},
+            {"x":570200,"y":6290000,"e":1,"lyrs":[{"t":0,"b":null,"v":20}]}]}})";
     }
     void TearDown() override
     {
@@ -288,6 +291,7 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
     auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569500.5, 571000, 6209000, 6211000.25, -100, 100);
     QAction *portal = main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
     ASSERT_NE(portal, nullptr);
     main->EnableDisable(true);
@@ -378,16 +382,25 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->Query.contains(QStringLiteral("password")));
     EXPECT_EQ(TStubPortal::BodyValue(*login, QStringLiteral("password")), QStringLiteral("Ann's pw&=1"));
-    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
+    // The models are asked for inside the dataset's extent (the scene's).
+    EXPECT_EQ(stub.Find(QStringLiteral("ModelGroup/ModelsProfile")), nullptr);
+    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsLayers"));
     ASSERT_NE(models, nullptr);
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("modelGroupId")),
               QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("isPortalCoords")), QStringLiteral("True"));
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("loadEvery")), QStringLiteral("2"));
+    const QStringList extent{TStubPortal::QueryValue(*models, QStringLiteral("xMin")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("xMax")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("yMin")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("yMax"))};
+    EXPECT_EQ(extent, (QStringList{"569500.5000", "571000.0000", "6209000.0000", "6211000.2500"}));
 
+    // Only the models inside the extent were loaded.
     auto *odv = dynamic_cast<TekKvODVModels *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}));
     ASSERT_NE(odv, nullptr);
-    EXPECT_EQ(odv->StackCount(), 2);
+    ASSERT_EQ(odv->StackCount(), 2);
+    EXPECT_DOUBLE_EQ(odv->Model(1)->Northing(), 6210300);
     const QStringList tree = TreeTexts(main->KalvoraManager());
     EXPECT_TRUE(tree.contains(QStringLiteral("Coast smooth"))) << tree.join(u',').toStdString();
 
