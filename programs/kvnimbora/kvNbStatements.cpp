@@ -120,6 +120,7 @@ std::vector<TNbStatement> NbMakeStatements()
                      + portalBox(QStringLiteral("M")) + QStringLiteral(" AND ") + published(QStringLiteral("M"))
                      + QStringLiteral(" ORDER BY M.name"),
                  listParams});
+    NbAddPortalStatements(s);
     return s;
 }
 

@@ -19,3 +19,5 @@ struct TNbStatement
 const std::vector<TNbStatement> &NbStatements();
 // nullptr when the service knows no statement of that name in that scope.
 const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName);
+// The statements on a portal's own tables (kvNbStatementsPortal.cpp).
+void NbAddPortalStatements(std::vector<TNbStatement> &AStatements);

@@ -17,6 +17,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvODVModels.h"
+#include "kvWells.h"
 #include "kvPortalDataSelect.h"
 #include "kvPortalLoginFrame.h"
 #include "kvRestResources.h"
@@ -51,6 +52,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -107,6 +109,72 @@ bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The portal's borehole files: one of lithology (named with a quote) whose
+// third borehole lies outside the tests' scene, and one of stratigraphy.
+bool LoadPortalWells(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_wells"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE boreholefiles (id uuid PRIMARY KEY, type text, name text, description text, "
+            "ispublished boolean, epsg integer, hasstratigraphy boolean, numwells integer, "
+            "minx double precision, maxx double precision, miny double precision, maxy double precision, "
+            "minportalx double precision, maxportalx double precision, minportaly double precision, "
+            "maxportaly double precision)",
+            "CREATE TABLE boreholes (id uuid PRIMARY KEY, boreholefileid uuid, boreholename text, "
+            "x double precision, y double precision, portalx double precision, portaly double precision, "
+            "elevation double precision, inclinationangle double precision, inclinationdirection double precision)",
+            "CREATE TABLE boreholelayers (boreholeid uuid, layertop double precision, layerbottom double precision, "
+            "symbol text, comment text)",
+            "CREATE TABLE boreholestratographies (boreholeid uuid, layertop double precision, "
+            "layerbottom double precision, symbol text, comment text)",
+            "CREATE TABLE boreholescreens (boreholeid uuid, number integer, top double precision, "
+            "bottom double precision)",
+            "INSERT INTO boreholefiles VALUES ('a1a1a1a1-0000-4000-8000-000000000001', 'Water', 'Dune''s wells', "
+            "'Drilled 2019', true, 25832, false, 3, 570000, 570300, 6210000, 6290000, 570000, 570300, 6210000, "
+            "6290000),"
+            " ('a1a1a1a1-0000-4000-8000-000000000002', 'Geology', 'Deep strata', 'Interpreted', true, 25832, true, "
+            "1, 570000, 570100, 6210000, 6210100, 570000, 570100, 6210000, 6210100)",
+            "INSERT INTO boreholes VALUES ('b0000000-0000-4000-8000-000000000001', "
+            "'a1a1a1a1-0000-4000-8000-000000000001', 'K''1', 570100, 6210100, 570100, 6210100, 12, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000002', 'a1a1a1a1-0000-4000-8000-000000000001', 'K2', 570300, "
+            "6210200, 570300, 6210200, 8, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000003', 'a1a1a1a1-0000-4000-8000-000000000001', 'Far', 570200, "
+            "6290000, 570200, 6290000, 3, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000004', 'a1a1a1a1-0000-4000-8000-000000000002', 'S1', 570050, "
+            "6210050, 570050, 6210050, 5, 0, 0)",
+            "INSERT INTO boreholelayers VALUES ('b0000000-0000-4000-8000-000000000001', 0, 3, 'ml', 'top soil'),"
+            " ('b0000000-0000-4000-8000-000000000001', 3, 10.5, 'ds', 'sand'),"
+            " ('b0000000-0000-4000-8000-000000000002', 0, 2, 'ml', ''),"
+            " ('b0000000-0000-4000-8000-000000000002', 2, 6, 'ds', ''),"
+            " ('b0000000-0000-4000-8000-000000000002', 6, 20, 'gl', 'clay'),"
+            " ('b0000000-0000-4000-8000-000000000003', 0, 5, 'ml', '')",
+            "INSERT INTO boreholestratographies VALUES ('b0000000-0000-4000-8000-000000000004', 0, 40, 'Q', ''),"
+            " ('b0000000-0000-4000-8000-000000000004', 40, 90, 'Pg', '')",
+            "INSERT INTO boreholescreens VALUES ('b0000000-0000-4000-8000-000000000002', 1, 7, 9)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_wells"));
+    return ok;
+}
+
 // The cloud service of this test program with the portal and its catalogue.
 const cloudtest::Service &PortalService(QString &AError)
 {
@@ -118,7 +186,7 @@ const cloudtest::Service &PortalService(QString &AError)
             return false;
         }
         const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
-        if (db.isEmpty() || !LoadPortalCatalogue(db, error))
+        if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         QTemporaryDir dir;
@@ -276,10 +344,73 @@ protected:
         return main;
     }
 
+    // Logs in to the private portal as the basic user through the manager's
+    // portal wizard, chooses a kind on the object page, lets APick play the
+    // picker and finishes. The picker's item names go to APicked.
+    bool AddPortalItem(TfMain &AMain, const QString &AKind, const QString &AItem, QStringList &APicked,
+                       QString &AMessage)
+    {
+        QAction *portal = AMain.Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
+        if (!portal)
+            return false;
+        AMain.EnableDisable(true);
+        bool finished = false;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            auto *frame = w->findChild<TekKvPortalLoginFrame *>();
+            if (!frame)
+                return int(QDialog::Rejected);
+            frame->cbPortal->setCurrentIndex(frame->cbPortal->findText(PortalName));
+            frame->eEmail->setText(QStringLiteral("ann@example.org"));
+            frame->ePassword->setText(QStringLiteral("Ann's pw&=1"));
+            w->NextClick();
+            if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpNbObject) {
+                AMessage = w->LastMessage();
+                return int(QDialog::Rejected);
+            }
+            w->findChild<QRadioButton *>(AKind)->click();
+            OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
+                for (int r = 1; r < f.sgSurveys->RowCount(); ++r) {
+                    APicked << f.sgSurveys->Cells(1, r);
+                    if (f.sgSurveys->Cells(1, r) == AItem)
+                        f.sgSurveys->SetRow(r);
+                }
+                f.bOKClick();
+            });
+            w->NextClick();
+            for (int i = 0; i < 4 && w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish; ++i)
+                w->NextClick();
+            if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish) {
+                AMessage = w->LastMessage();
+                return int(QDialog::Rejected);
+            }
+            finished = w->FinishClick();
+            AMessage = w->LastMessage();
+            return finished ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        portal->trigger();
+        pump();
+        return finished;
+    }
+
     TStubPortal stub;
     QString oldFolder;
     TLogWriter oldLog;
 };
+
+// "code top-bottom" of every layer of a well.
+QString WellLayersText(const TekKvCylinderStack *AWell)
+{
+    QStringList out;
+    for (int i = 0; i < AWell->CylinderLayerInfos()->Count(); ++i) {
+        const auto *l = dynamic_cast<const TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Items(i));
+        out << QStringLiteral("%1 %2-%3").arg(l ? l->Code : QString()).arg(double(l->Top)).arg(double(l->Bottom));
+    }
+    return out.join(u',');
+}
 
 } // namespace
 
@@ -553,5 +684,103 @@ TEST_F(PortalDataWizard, TheCloudServiceListsTheModelGroupsInTheExtentAndThePubl
     }
     // Any other text is refused by the service.
     EXPECT_THROW(source.RunStatement(QStringLiteral("SELECT * FROM modelgroups"), {}), kv::EKvError);
+    source.SetOpen(false);
+}
+
+TEST_F(PortalDataWizard, AddsTheBoreholesOfAPortalBoreholeFileWithTheirLayers)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    struct Case
+    {
+        const char *Kind;
+        const char *Item;
+        QStringList Listed;
+        // well name -> its layers
+        std::map<QString, QString> Wells;
+    };
+    // The file named with a quote is read by its bound id; the well outside
+    // the scene is not read; the stratigraphy choice lists only files that
+    // hold stratigraphy, and reads their stratigraphy.
+    const std::vector<Case> cases{{"rbNbWellsLith",
+                                   "Dune's wells",
+                                   {"Deep strata", "Dune's wells"},
+                                   {{"K'1", "ml 0-3,ds 3-10.5"}, {"K2", "ml 0-2,ds 2-6,gl 6-20"}}},
+                                  {"rbNbWellsStrat", "Deep strata", {"Deep strata"}, {{"S1", "Q 0-40,Pg 40-90"}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        auto main = StartMain();
+        ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+        QStringList listed;
+        QString message;
+        ASSERT_TRUE(AddPortalItem(*main, QString::fromLatin1(c.Kind), QString::fromUtf8(c.Item), listed, message))
+            << message.toStdString() << " | " << asked.join('|').toStdString();
+        EXPECT_EQ(listed, c.Listed);
+        auto *wells = dynamic_cast<TekKvWells *>(TekKalvoraManager::GetKvObject(QString::fromUtf8(c.Item), {}));
+        ASSERT_NE(wells, nullptr);
+        std::map<QString, QString> got;
+        for (int i = 0; i < wells->StackCount(); ++i)
+            got[wells->Stacks(i)->TopLabelText()] = WellLayersText(wells->Stacks(i));
+        EXPECT_EQ(got, c.Wells);
+        EXPECT_TRUE(TreeTexts(main->KalvoraManager()).contains(QString::fromUtf8(c.Item)));
+        main.reset();
+    }
+}
+
+TEST_F(PortalDataWizard, TheCloudServiceListsTheBoreholeFilesAndBindsTheChosenId)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TekKvSourceNimbora source;
+    source.SetSource(cloud.Host);
+    source.SetPort(cloud.Port);
+    source.SetDataType(QStringLiteral("Portal"));
+    source.SetDataName(PortalName);
+    source.SetDataVersion(1);
+    source.SetPortalID(7);
+    source.SetOpen(true);
+    ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
+    struct Case
+    {
+        bool Filter;
+        double MinX, MaxX, MinY, MaxY;
+        bool Stratigraphy;
+        QStringList Expected;
+    };
+    const std::vector<Case> cases{{false, 0, 0, 0, 0, false, {"Deep strata", "Dune's wells"}},
+                                  {false, 0, 0, 0, 0, true, {"Deep strata"}},
+                                  {true, 570200, 570250, 6250000, 6300000, false, {"Dune's wells"}},
+                                  {true, 600000, 610000, 6100000, 6110000, false, {}}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TDataSet> rows = source.RunStatement(QStringLiteral("Portal.BoreholeFiles"),
+                                                             {{QStringLiteral("filter"), c.Filter},
+                                                              {QStringLiteral("portalcoords"), false},
+                                                              {QStringLiteral("minx"), c.MinX},
+                                                              {QStringLiteral("maxx"), c.MaxX},
+                                                              {QStringLiteral("miny"), c.MinY},
+                                                              {QStringLiteral("maxy"), c.MaxY},
+                                                              {QStringLiteral("unpublished"), false},
+                                                              {QStringLiteral("stratigraphy"), c.Stratigraphy}});
+        ASSERT_NE(rows, nullptr);
+        QStringList names;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            names << rows->AsString(QStringLiteral("name"));
+        EXPECT_EQ(names, c.Expected) << c.MinX << " " << c.Stratigraphy;
+    }
+    // An id is a bound value: one that tries to widen the condition reads
+    // nothing and is refused by the database, not run as text.
+    const QVariantMap spliced{{QStringLiteral("id"), QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001' OR '1'='1")},
+                              {QStringLiteral("portalcoords"), false},
+                              {QStringLiteral("minx"), -1e300},
+                              {QStringLiteral("maxx"), 1e300},
+                              {QStringLiteral("miny"), -1e300},
+                              {QStringLiteral("maxy"), 1e300},
+                              {QStringLiteral("limit"), 0}};
+    EXPECT_THROW(source.RunStatement(QStringLiteral("Portal.WellLayers"), spliced), kv::EKvError);
     source.SetOpen(false);
 }

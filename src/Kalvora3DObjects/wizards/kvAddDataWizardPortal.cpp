@@ -5,6 +5,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvDatasetWells.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvNimboraException.h"
@@ -328,13 +329,17 @@ void TfKalvoraAddDataWizard::SelectNbData()
                          {QStringLiteral("miny"), std::floor(e.MinY())},
                          {QStringLiteral("maxy"), std::ceil(e.MaxY())},
                          {QStringLiteral("unpublished"), FCanAccessUnpublished}};
-        // The model groups of the portal's surveys; the portal's other items
-        // are not read by this program's datasets.
-        if (kind != Ot::otODV) {
+        // The model groups of the portal's surveys or its borehole files.
+        QString statement;
+        if (kind == Ot::otODV) {
+            statement = QStringLiteral("Portal.Surveys");
+        } else if (kind == Ot::otWells) {
+            statement = QStringLiteral("Portal.BoreholeFiles");
+            bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
+        } else {
             Refuse(QStringLiteral("Object type not supported in TfKalvoraAddDataWizard.bSurveySelectClick"));
             return;
         }
-        const QString statement = QStringLiteral("Portal.Surveys");
         FNbPortalDataset = source->RunStatement(statement, bind);
         if (!FNbPortalDataset || FNbPortalDataset->IsEmpty()) {
             Refuse(QStringLiteral("There are no data of the selected type. Check the geographic filter."));
@@ -355,6 +360,8 @@ void TfKalvoraAddDataWizard::SelectNbData()
         nb.Name = form.Name();
         if (kind == Ot::otXYZ)
             nb.ZIsDepth = form.ZIsDepth();
+        if (auto *wells = dynamic_cast<TekKvDatasetWells *>(d))
+            wells->IsStratigraphy = rbNbWellsStrat->isChecked();
         leObjectName->setText(form.Name());
     } catch (const kv::EKvError &E) {
         LogCaught(QStringLiteral("Add Data wizard"), QStringLiteral("list the portal's items"));

@@ -1,0 +1,101 @@
+// The statements on a portal's own tables: the catalogue lists of the items
+// the picker shows besides the model groups, and the rows of one item that
+// the client's datasets read. Every item is chosen by its id, bound as a
+// value; a box is given in the item's own or in the portal's coordinates.
+#include "kvNbStatements.h"
+
+namespace {
+
+// A column of the own or of the portal's coordinates, as the client asks.
+QString PortalColumn(const QString &AAlias, const char *AOwn, const char *APortal)
+{
+    return QStringLiteral("(CASE WHEN CAST(:portalcoords AS boolean) THEN %1.%2 ELSE %1.%3 END)")
+        .arg(AAlias, QString::fromLatin1(APortal), QString::fromLatin1(AOwn));
+}
+
+// An item's box that meets the extent, when the client filters.
+QString ItemBox(const QString &AAlias)
+{
+    return QStringLiteral("(NOT CAST(:filter AS boolean) OR (%1 <= CAST(:maxx AS double precision) AND "
+                          "%2 >= CAST(:minx AS double precision) AND %3 >= CAST(:miny AS double precision) AND "
+                          "%4 <= CAST(:maxy AS double precision)))")
+        .arg(PortalColumn(AAlias, "minx", "minportalx"), PortalColumn(AAlias, "maxx", "maxportalx"),
+             PortalColumn(AAlias, "maxy", "maxportaly"), PortalColumn(AAlias, "miny", "minportaly"));
+}
+
+QString Published(const QString &AAlias)
+{
+    return QStringLiteral("(CAST(:unpublished AS boolean) OR %1.ispublished = true)").arg(AAlias);
+}
+
+// A position inside the extent (inclusive), in the coordinates asked for.
+QString PositionInBox(const QString &AAlias)
+{
+    return QStringLiteral("%1 >= CAST(:minx AS double precision) AND %1 <= CAST(:maxx AS double precision) AND "
+                          "%2 >= CAST(:miny AS double precision) AND %2 <= CAST(:maxy AS double precision)")
+        .arg(PortalColumn(AAlias, "x", "portalx"), PortalColumn(AAlias, "y", "portaly"));
+}
+
+QStringList ListParams(const QStringList &AMore = {})
+{
+    return QStringList{QStringLiteral("filter"), QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                       QStringLiteral("maxx"),   QStringLiteral("miny"),         QStringLiteral("maxy"),
+                       QStringLiteral("unpublished")}
+           + AMore;
+}
+
+QStringList RowParams()
+{
+    return QStringList{QStringLiteral("id"),   QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                       QStringLiteral("maxx"), QStringLiteral("miny"),         QStringLiteral("maxy"),
+                       QStringLiteral("limit")};
+}
+
+// The layers of the boreholes of one file: lithology or stratigraphy. Both
+// coordinate pairs are given; the client reads the one it asked for.
+QString WellLayersSql(const QString &ATable)
+{
+    return QStringLiteral("SELECT B.boreholename AS boreholename, B.id AS id, B.x AS x, B.y AS y, "
+                          "B.portalx AS portalx, B.portaly AS portaly, B.elevation AS elevation, "
+                          "B.inclinationangle AS inclinationangle, B.inclinationdirection AS inclinationdirection, "
+                          "L.layertop AS layertop, L.layerbottom AS layerbottom, L.symbol AS symbol, "
+                          "L.comment AS comment FROM boreholes B JOIN %1 L ON L.boreholeid = B.id "
+                          "WHERE B.boreholefileid = CAST(:id AS uuid) AND ")
+               .arg(ATable)
+           + PositionInBox(QStringLiteral("B")) + QStringLiteral(" ORDER BY B.id, L.layertop LIMIT :limit");
+}
+
+} // namespace
+
+void NbAddPortalStatements(std::vector<TNbStatement> &AStatements)
+{
+    const QString scope = QStringLiteral("Portal");
+    auto &s = AStatements;
+    s.push_back({QStringLiteral("Portal.BoreholeFiles"), scope,
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.hasstratigraphy AS hasstratigraphy, "
+                                "F.numwells AS numwells FROM boreholefiles F WHERE ")
+                     + ItemBox(QStringLiteral("F")) + QStringLiteral(" AND ") + Published(QStringLiteral("F"))
+                     + QStringLiteral(" AND (NOT CAST(:stratigraphy AS boolean) OR F.hasstratigraphy = true) "
+                                      "ORDER BY F.name"),
+                 ListParams({QStringLiteral("stratigraphy")})});
+    s.push_back({QStringLiteral("Portal.WellLayers"), scope, WellLayersSql(QStringLiteral("boreholelayers")),
+                 RowParams()});
+    s.push_back({QStringLiteral("Portal.WellStratigraphy"), scope,
+                 WellLayersSql(QStringLiteral("boreholestratographies")), RowParams()});
+    s.push_back({QStringLiteral("Portal.WellScreens"), scope,
+                 QStringLiteral("SELECT B.id AS id, S.number AS number, S.top AS top, S.bottom AS bottom "
+                                "FROM boreholes B JOIN boreholescreens S ON S.boreholeid = B.id "
+                                "WHERE B.boreholefileid = CAST(:id AS uuid) AND ")
+                     + PositionInBox(QStringLiteral("B"))
+                     + QStringLiteral(" ORDER BY B.id, S.number LIMIT :limit"),
+                 RowParams()});
+    // The box of one borehole file, for the dataset's source extent.
+    s.push_back({QStringLiteral("Portal.BoreholeFileExtent"), scope,
+                 QStringLiteral("SELECT ") + PortalColumn(QStringLiteral("F"), "minx", "minportalx")
+                     + QStringLiteral(" AS \"MINX\", ") + PortalColumn(QStringLiteral("F"), "maxx", "maxportalx")
+                     + QStringLiteral(" AS \"MAXX\", ") + PortalColumn(QStringLiteral("F"), "miny", "minportaly")
+                     + QStringLiteral(" AS \"MINY\", ") + PortalColumn(QStringLiteral("F"), "maxy", "maxportaly")
+                     + QStringLiteral(" AS \"MAXY\" FROM boreholefiles F WHERE F.id = CAST(:id AS uuid)"),
+                 {QStringLiteral("id"), QStringLiteral("portalcoords")}});
+}
