@@ -38,8 +38,8 @@ QString PositionInBox(const QString &AAlias)
 
 QStringList ListParams(const QStringList &AMore = {})
 {
-    return QStringList{QStringLiteral("filter"), QStringLiteral("portalcoords"), QStringLiteral("minx"),
-                       QStringLiteral("maxx"),   QStringLiteral("miny"),         QStringLiteral("maxy"),
+    return QStringList{QStringLiteral("filter"),     QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                       QStringLiteral("maxx"),       QStringLiteral("miny"),         QStringLiteral("maxy"),
                        QStringLiteral("unpublished")}
            + AMore;
 }
@@ -79,19 +79,31 @@ void NbAddPortalStatements(std::vector<TNbStatement> &AStatements)
                      + QStringLiteral(" AND (NOT CAST(:stratigraphy AS boolean) OR F.hasstratigraphy = true) "
                                       "ORDER BY F.name"),
                  ListParams({QStringLiteral("stratigraphy")})});
-    s.push_back({QStringLiteral("Portal.WellLayers"), scope, WellLayersSql(QStringLiteral("boreholelayers")),
-                 RowParams()});
+    // The grids of one grid type (0: every type).
+    s.push_back({QStringLiteral("Portal.Grids"), scope,
+                 QStringLiteral("SELECT G.id AS id, G.filename AS filename, G.name AS name, "
+                                "G.description AS description, G.ispublished AS ispublished, G.epsg AS epsg, "
+                                "T.name AS gtname, G.griddatatype AS griddatatype, G.minx AS minx, G.maxx AS maxx, "
+                                "G.miny AS miny, G.maxy AS maxy, G.cellsizex AS cellsizex, G.cellsizey AS cellsizey, "
+                                "G.cellsizez AS cellsizez FROM gridmetadata G JOIN gridtypes T ON G.gridtype = T.id "
+                                "WHERE (CAST(:gridtype AS integer) <= 0 OR G.gridtype = CAST(:gridtype AS integer)) "
+                                "AND ")
+                     + ItemBox(QStringLiteral("G")) + QStringLiteral(" AND ") + Published(QStringLiteral("G"))
+                     + QStringLiteral(" ORDER BY G.name"),
+                 ListParams({QStringLiteral("gridtype")})});
+    s.push_back(
+        {QStringLiteral("Portal.WellLayers"), scope, WellLayersSql(QStringLiteral("boreholelayers")), RowParams()});
     s.push_back({QStringLiteral("Portal.WellStratigraphy"), scope,
                  WellLayersSql(QStringLiteral("boreholestratographies")), RowParams()});
     s.push_back({QStringLiteral("Portal.WellScreens"), scope,
                  QStringLiteral("SELECT B.id AS id, S.number AS number, S.top AS top, S.bottom AS bottom "
                                 "FROM boreholes B JOIN boreholescreens S ON S.boreholeid = B.id "
                                 "WHERE B.boreholefileid = CAST(:id AS uuid) AND ")
-                     + PositionInBox(QStringLiteral("B"))
-                     + QStringLiteral(" ORDER BY B.id, S.number LIMIT :limit"),
+                     + PositionInBox(QStringLiteral("B")) + QStringLiteral(" ORDER BY B.id, S.number LIMIT :limit"),
                  RowParams()});
     // The box of one borehole file, for the dataset's source extent.
-    s.push_back({QStringLiteral("Portal.BoreholeFileExtent"), scope,
+    s.push_back({QStringLiteral("Portal.BoreholeFileExtent"),
+                 scope,
                  QStringLiteral("SELECT ") + PortalColumn(QStringLiteral("F"), "minx", "minportalx")
                      + QStringLiteral(" AS \"MINX\", ") + PortalColumn(QStringLiteral("F"), "maxx", "maxportalx")
                      + QStringLiteral(" AS \"MAXX\", ") + PortalColumn(QStringLiteral("F"), "miny", "minportaly")

@@ -18,6 +18,8 @@
 #include "kvMainForm.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvPortalDataSelect.h"
 #include "kvPortalLoginFrame.h"
 #include "kvRestResources.h"
@@ -45,6 +47,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -175,6 +178,69 @@ bool LoadPortalWells(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
+// lowest northing first.
+const QByteArray PortalGridFile = "DSAA\n3 2\n570000 570200\n6210000 6210100\n1 6\n1 2 3\n4 5 6\n";
+// A file the service must never make the client write.
+QString RefusedGridPath()
+{
+    return QDir::temp().filePath(QStringLiteral("kv_portal_refused_absolute.grd"));
+}
+
+// The portal's grid list: one 2D grid with its stored file, one 3D grid, and
+// two 2D grids whose stored paths leave the download folder.
+bool LoadPortalGrids(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_grids"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("CREATE TABLE gridtypes (id integer PRIMARY KEY, name text)"))
+             && q.exec(QStringLiteral("INSERT INTO gridtypes VALUES (1, 'Surface'), (2, 'Volume')"))
+             && q.exec(QStringLiteral(
+                 "CREATE TABLE gridmetadata (id uuid PRIMARY KEY, filename text, name text, description text, "
+                 "ispublished boolean, epsg integer, gridtype integer, griddatatype integer, minx double precision, "
+                 "maxx double precision, miny double precision, maxy double precision, cellsizex double precision, "
+                 "cellsizey double precision, cellsizez double precision, minportalx double precision, "
+                 "maxportalx double precision, minportaly double precision, maxportaly double precision, "
+                 "gridfile bytea)"));
+        struct Row
+        {
+            const char *Id, *File, *Name;
+            int Type;
+        };
+        const QByteArray absolute = RefusedGridPath().toUtf8();
+        const Row rows[] = {{"c0000000-0000-4000-8000-000000000001", "grids/coast/dem.grd", "Coast DEM", 1},
+                            {"c0000000-0000-4000-8000-000000000002", "grids/coast/res.grd3", "Coast volume", 2},
+                            {"c0000000-0000-4000-8000-000000000003", "../../kv_portal_refused_up.grd", "Up steps", 1},
+                            {"c0000000-0000-4000-8000-000000000004", absolute.constData(), "Absolute path", 1}};
+        for (const Row &r : rows) {
+            if (!ok)
+                break;
+            q.prepare(QStringLiteral("INSERT INTO gridmetadata VALUES (CAST(:i AS uuid), :f, :n, 'test grid', true, "
+                                     "25832, :t, 2, 570000, 570200, 6210000, 6210100, 100, 100, 0, 570000, 570200, "
+                                     "6210000, 6210100, :g)"));
+            q.bindValue(QStringLiteral(":i"), QString::fromLatin1(r.Id));
+            q.bindValue(QStringLiteral(":f"), QString::fromUtf8(r.File));
+            q.bindValue(QStringLiteral(":n"), QString::fromLatin1(r.Name));
+            q.bindValue(QStringLiteral(":t"), r.Type);
+            q.bindValue(QStringLiteral(":g"), PortalGridFile);
+            ok = q.exec();
+        }
+        if (!ok)
+            AError = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_grids"));
+    return ok;
+}
+
 // The cloud service of this test program with the portal and its catalogue.
 const cloudtest::Service &PortalService(QString &AError)
 {
@@ -186,7 +252,8 @@ const cloudtest::Service &PortalService(QString &AError)
             return false;
         }
         const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
-        if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error))
+        if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error)
+            || !LoadPortalGrids(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         QTemporaryDir dir;
@@ -783,4 +850,69 @@ TEST_F(PortalDataWizard, TheCloudServiceListsTheBoreholeFilesAndBindsTheChosenId
                               {QStringLiteral("limit"), 0}};
     EXPECT_THROW(source.RunStatement(QStringLiteral("Portal.WellLayers"), spliced), kv::EKvError);
     source.SetOpen(false);
+}
+
+TEST_F(PortalDataWizard, AddsAPortal2DGridWhoseNodesAreTheStoredFile)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QStringLiteral("Coast DEM"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, (QStringList{"Absolute path", "Coast DEM", "Up steps"})) << "the 2D grids only";
+    auto *surface = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast DEM"), {}));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->Grid(), nullptr);
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("stored.grd"));
+    {
+        QFile f(stored);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PortalGridFile);
+    }
+    const TGrid expected(stored);
+    const TGrid &got = *surface->Grid();
+    ASSERT_EQ(got.NumNodesX(), expected.NumNodesX());
+    ASSERT_EQ(got.NumNodesY(), expected.NumNodesY());
+    EXPECT_DOUBLE_EQ(got.MinX(), 570000);
+    EXPECT_DOUBLE_EQ(got.MinY(), 6210000);
+    for (int y = 0; y < expected.NumNodesY(); ++y)
+        for (int x = 0; x < expected.NumNodesX(); ++x)
+            EXPECT_DOUBLE_EQ(got.GetValue(x, y), expected.GetValue(x, y)) << x << "," << y;
+    EXPECT_DOUBLE_EQ(got.GetValueAt(570000, 6210000), 1);
+    EXPECT_DOUBLE_EQ(got.GetValueAt(570200, 6210100), 6);
+}
+
+TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRefused)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    const QDir downloads(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
+    QFile::remove(RefusedGridPath());
+    for (const char *item : {"Up steps", "Absolute path"}) {
+        SCOPED_TRACE(item);
+        const QStringList before = downloads.entryList({QStringLiteral("Portal_*")}, QDir::Files);
+        auto main = StartMain();
+        ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+        QStringList listed;
+        QString message;
+        asked.clear();
+        AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QString::fromLatin1(item), listed, message);
+        EXPECT_EQ(TekKalvoraManager::GetKvObject(QString::fromLatin1(item), {}), nullptr);
+        EXPECT_TRUE((asked + QStringList{message}).join('|').contains(QStringLiteral("grid download refused")))
+            << (asked + QStringList{message}).join('|').toStdString();
+        EXPECT_EQ(downloads.entryList({QStringLiteral("Portal_*")}, QDir::Files), before) << "nothing was downloaded";
+        EXPECT_FALSE(QFile::exists(RefusedGridPath()));
+        EXPECT_FALSE(QFile::exists(downloads.filePath(QStringLiteral("../../kv_portal_refused_up.grd"))));
+        main.reset();
+    }
 }

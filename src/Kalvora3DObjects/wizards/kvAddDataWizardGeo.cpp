@@ -158,10 +158,12 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     QString why = ObjectKindUnavailableReason(AKind);
     if (!why.isEmpty())
         return why;
-    // Of the portal's items, the 1D models of model groups and the
-    // boreholes of borehole files are read.
+    // Of the portal's items, the 1D models of model groups, the boreholes
+    // of borehole files and the 2D grids are read.
     if (ASubType == Sst::sstNbPostGreSQL)
-        return AKind == Ot::otODV || AKind == Ot::otWells ? QString() : KvCapabilities().Reason({kvcap::CloudPortal});
+        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid
+                   ? QString()
+                   : KvCapabilities().Reason({kvcap::CloudPortal});
     // 1D models of GERDA databases are read by edition, those of database
     // tables, CSV files and text files (a model a line or a layer a line)
     // through the field assignment of 1D Models Data. GeoSoft databases are

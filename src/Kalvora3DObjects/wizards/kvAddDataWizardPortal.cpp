@@ -336,6 +336,9 @@ void TfKalvoraAddDataWizard::SelectNbData()
         } else if (kind == Ot::otWells) {
             statement = QStringLiteral("Portal.BoreholeFiles");
             bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
+        } else if (kind == Ot::otGrid) {
+            statement = QStringLiteral("Portal.Grids");
+            bind.insert(QStringLiteral("gridtype"), 1);
         } else {
             Refuse(QStringLiteral("Object type not supported in TfKalvoraAddDataWizard.bSurveySelectClick"));
             return;
