@@ -65,6 +65,22 @@ QString WellLayersSql(const QString &ATable)
            + PositionInBox(QStringLiteral("B")) + QStringLiteral(" ORDER BY B.id, L.layertop LIMIT :limit");
 }
 
+// The values of one kind of the points of one file inside the box, as long
+// rows (point id, value name, value); the client makes a column a name.
+QString PointValuesSql(const QString &ATable)
+{
+    return QStringLiteral("SELECT CAST(P.id AS text) AS id, V.name AS name, V.value AS value FROM points P "
+                          "JOIN %1 V ON V.pointid = P.id WHERE P.pointfileid = CAST(:id AS uuid) AND ")
+               .arg(ATable)
+           + PositionInBox(QStringLiteral("P")) + QStringLiteral(" ORDER BY V.name, P.id");
+}
+
+QStringList ValueParams()
+{
+    return QStringList{QStringLiteral("id"),   QStringLiteral("portalcoords"), QStringLiteral("minx"),
+                       QStringLiteral("maxx"), QStringLiteral("miny"),         QStringLiteral("maxy")};
+}
+
 } // namespace
 
 void NbAddPortalStatements(std::vector<TNbStatement> &AStatements)
@@ -91,6 +107,33 @@ void NbAddPortalStatements(std::vector<TNbStatement> &AStatements)
                      + ItemBox(QStringLiteral("G")) + QStringLiteral(" AND ") + Published(QStringLiteral("G"))
                      + QStringLiteral(" ORDER BY G.name"),
                  ListParams({QStringLiteral("gridtype")})});
+    s.push_back({QStringLiteral("Portal.PointFiles"), scope,
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numpoints AS numpoints, "
+                                "F.hasint AS hasint, F.hasdouble AS hasdouble, F.hasstring AS hasstring, "
+                                "F.isdepth AS isdepth FROM pointfiles F WHERE ")
+                     + ItemBox(QStringLiteral("F")) + QStringLiteral(" AND ") + Published(QStringLiteral("F"))
+                     + QStringLiteral(" ORDER BY F.name"),
+                 ListParams()});
+    s.push_back({QStringLiteral("Portal.Points"), scope,
+                 QStringLiteral("SELECT CAST(P.id AS text) AS id, P.x AS x, P.y AS y, P.portalx AS portalx, "
+                                "P.portaly AS portaly, P.z AS z FROM points P "
+                                "WHERE P.pointfileid = CAST(:id AS uuid) AND ")
+                     + PositionInBox(QStringLiteral("P")) + QStringLiteral(" ORDER BY P.id LIMIT :limit"),
+                 RowParams()});
+    s.push_back({QStringLiteral("Portal.PointValuesInt"), scope, PointValuesSql(QStringLiteral("pointvaluesint")),
+                 ValueParams()});
+    s.push_back({QStringLiteral("Portal.PointValuesDouble"), scope, PointValuesSql(QStringLiteral("pointvaluesdouble")),
+                 ValueParams()});
+    s.push_back({QStringLiteral("Portal.PointValuesString"), scope, PointValuesSql(QStringLiteral("pointvaluesstring")),
+                 ValueParams()});
+    // The depth of investigation of the models of one model group.
+    s.push_back({QStringLiteral("Portal.DOIPoints"), scope,
+                 QStringLiteral("SELECT M.x AS x, M.y AS y, M.portalx AS portalx, M.portaly AS portaly, "
+                                "M.doiupper AS doiupper, M.doilower AS doilower FROM models M "
+                                "WHERE M.modelgroupid = CAST(:id AS uuid) AND ")
+                     + PositionInBox(QStringLiteral("M")) + QStringLiteral(" ORDER BY M.id LIMIT :limit"),
+                 RowParams()});
     s.push_back(
         {QStringLiteral("Portal.WellLayers"), scope, WellLayersSql(QStringLiteral("boreholelayers")), RowParams()});
     s.push_back({QStringLiteral("Portal.WellStratigraphy"), scope,

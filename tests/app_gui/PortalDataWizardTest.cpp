@@ -18,6 +18,9 @@
 #include "kvMainForm.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
+#include "kvXYZPoints.h"
+#include "kvDatasetTabular.h"
+#include "kvDatasetManager.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 #include "kvPortalDataSelect.h"
@@ -178,6 +181,75 @@ bool LoadPortalWells(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The portal's point file (values of the three kinds, the third point
+// outside the tests' scene) and the depths of investigation of the models of
+// the group "Coast smooth" (its third model outside the scene, the others on
+// the portal's 2D grid).
+bool LoadPortalPoints(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_points"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE pointfiles (id uuid PRIMARY KEY, type text, name text, description text, "
+            "ispublished boolean, epsg integer, numpoints integer, hasint boolean, hasdouble boolean, "
+            "hasstring boolean, isdepth boolean, minx double precision, maxx double precision, "
+            "miny double precision, maxy double precision, minportalx double precision, "
+            "maxportalx double precision, minportaly double precision, maxportaly double precision)",
+            "CREATE TABLE points (id uuid PRIMARY KEY, pointfileid uuid, x double precision, y double precision, "
+            "portalx double precision, portaly double precision, z double precision)",
+            "CREATE TABLE pointvaluesint (pointid uuid, name text, value integer)",
+            "CREATE TABLE pointvaluesdouble (pointid uuid, name text, value double precision)",
+            "CREATE TABLE pointvaluesstring (pointid uuid, name text, value text)",
+            "CREATE TABLE models (id uuid PRIMARY KEY, modelgroupid uuid, x double precision, y double precision, "
+            "portalx double precision, portaly double precision, doiupper double precision, "
+            "doilower double precision)",
+            "INSERT INTO pointfiles VALUES ('d0000000-0000-4000-8000-000000000001', 'Samples', 'Bore samples', "
+            "'Lab results', true, 25832, 3, true, true, true, false, 570000, 570300, 6210000, 6290000, 570000, "
+            "570300, 6210000, 6290000)",
+            "INSERT INTO points VALUES ('e0000000-0000-4000-8000-000000000001', "
+            "'d0000000-0000-4000-8000-000000000001', 570010, 6210020, 570011, 6210021, -4.5),"
+            " ('e0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001', 570110, 6210120, "
+            "570111, 6210121, -7),"
+            " ('e0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001', 570210, 6290000, "
+            "570211, 6290001, -1)",
+            "INSERT INTO pointvaluesint VALUES ('e0000000-0000-4000-8000-000000000001', 'count', 12),"
+            " ('e0000000-0000-4000-8000-000000000002', 'count', 30),"
+            " ('e0000000-0000-4000-8000-000000000003', 'count', 99)",
+            "INSERT INTO pointvaluesdouble VALUES ('e0000000-0000-4000-8000-000000000001', 'ph', 6.25),"
+            " ('e0000000-0000-4000-8000-000000000002', 'ph', 7.5)",
+            "INSERT INTO pointvaluesstring VALUES ('e0000000-0000-4000-8000-000000000001', 'rock', 'sand'),"
+            " ('e0000000-0000-4000-8000-000000000002', 'rock', 'O''Neil clay')",
+            "INSERT INTO models VALUES ('f0000000-0000-4000-8000-000000000001', "
+            "'5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570000, 6210000, 570000, 6210000, 40, 85),"
+            " ('f0000000-0000-4000-8000-000000000002', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570100, 6210050, "
+            "570100, 6210050, 35, 70.5),"
+            " ('f0000000-0000-4000-8000-000000000003', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570200, 6290000, "
+            "570200, 6290000, 10, 20),"
+            " ('f0000000-0000-4000-8000-000000000004', '0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', 570100, 6210100, "
+            "570100, 6210100, 1, 2)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_points"));
+    return ok;
+}
+
 // The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
 // lowest northing first.
 const QByteArray PortalGridFile = "DSAA\n3 2\n570000 570200\n6210000 6210100\n1 6\n1 2 3\n4 5 6\n";
@@ -253,7 +325,7 @@ const cloudtest::Service &PortalService(QString &AError)
         }
         const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
         if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error)
-            || !LoadPortalGrids(db, error))
+            || !LoadPortalGrids(db, error) || !LoadPortalPoints(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         QTemporaryDir dir;
@@ -415,7 +487,8 @@ protected:
     // portal wizard, chooses a kind on the object page, lets APick play the
     // picker and finishes. The picker's item names go to APicked.
     bool AddPortalItem(TfMain &AMain, const QString &AKind, const QString &AItem, QStringList &APicked,
-                       QString &AMessage)
+                       QString &AMessage, int AColumn = 1,
+                       const std::function<void(TfKalvoraAddDataWizard &)> &AOnSurveys = {})
     {
         QAction *portal = AMain.Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
         if (!portal)
@@ -433,6 +506,8 @@ protected:
             frame->cbPortal->setCurrentIndex(frame->cbPortal->findText(PortalName));
             frame->eEmail->setText(QStringLiteral("ann@example.org"));
             frame->ePassword->setText(QStringLiteral("Ann's pw&=1"));
+            // Kept for the portal's web API, which the 1D models are read through.
+            frame->chSavePwdReg->setChecked(true);
             w->NextClick();
             if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpNbObject) {
                 AMessage = w->LastMessage();
@@ -441,15 +516,18 @@ protected:
             w->findChild<QRadioButton *>(AKind)->click();
             OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
                 for (int r = 1; r < f.sgSurveys->RowCount(); ++r) {
-                    APicked << f.sgSurveys->Cells(1, r);
-                    if (f.sgSurveys->Cells(1, r) == AItem)
+                    APicked << f.sgSurveys->Cells(AColumn, r);
+                    if (f.sgSurveys->Cells(AColumn, r) == AItem)
                         f.sgSurveys->SetRow(r);
                 }
                 f.bOKClick();
             });
             w->NextClick();
-            for (int i = 0; i < 4 && w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish; ++i)
+            for (int i = 0; i < 4 && w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish; ++i) {
+                if (AOnSurveys && w->Wizard()->ActivePage() == TfKalvoraAddDataWizard::wpNbSurveys)
+                    AOnSurveys(*w);
                 w->NextClick();
+            }
             if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish) {
                 AMessage = w->LastMessage();
                 return int(QDialog::Rejected);
@@ -914,5 +992,96 @@ TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRef
         EXPECT_FALSE(QFile::exists(RefusedGridPath()));
         EXPECT_FALSE(QFile::exists(downloads.filePath(QStringLiteral("../../kv_portal_refused_up.grd"))));
         main.reset();
+    }
+}
+
+TEST_F(PortalDataWizard, AddsAPortalPointFileWithItsIntDoubleAndStringValues)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbXYZPoints"), QStringLiteral("Bore samples"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Bore samples")});
+    auto *points = dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(QStringLiteral("Bore samples"), {}));
+    ASSERT_NE(points, nullptr);
+    // The two points inside the scene, in the portal's coordinates.
+    ASSERT_EQ(points->PointCount(), 2);
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(points->DatasetName()));
+    ASSERT_NE(ds, nullptr);
+    std::unique_ptr<TDataSet> rows = ds->GetRows(false);
+    ASSERT_NE(rows, nullptr);
+    auto number = [](double AValue) { return QString::number(AValue, 'g', 12); };
+    QStringList got;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        got << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(number(rows->AsFloat(QStringLiteral("portalx"))),
+                        number(rows->AsFloat(QStringLiteral("portaly"))), number(rows->AsFloat(QStringLiteral("z"))))
+                   .arg(rows->AsLargeInt(QStringLiteral("count")))
+                   .arg(rows->AsFloat(QStringLiteral("ph")))
+                   .arg(rows->AsString(QStringLiteral("rock")));
+    EXPECT_EQ(got, (QStringList{"570011 6210021 -4.5 12 6.25 sand", "570111 6210121 -7 30 7.5 O'Neil clay"}));
+}
+
+TEST_F(PortalDataWizard, TheSurveysPageAddsTheModelsDepthOfInvestigationAsPointSets)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    // The depths go below the terrain: the portal's grid serves as terrain.
+    answer = TModalResult::mrYes;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QStringLiteral("Coast DEM"), listed, message))
+        << message.toStdString();
+    ASSERT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Coast DEM"));
+    listed.clear();
+    bool offered = false;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbAEM"), QStringLiteral("Coast smooth"), listed, message, 5,
+                              [&](TfKalvoraAddDataWizard &w) {
+                                  for (const char *name : {"cbNbDOILowerPoints", "cbNbDOIUpperPoints"}) {
+                                      auto *box = w.findChild<QCheckBox *>(QString::fromLatin1(name));
+                                      offered = box && box->isEnabled();
+                                      if (box)
+                                          box->setChecked(true);
+                                  }
+                              }))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_TRUE(offered);
+    ASSERT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}), nullptr);
+    struct Case
+    {
+        const char *Name;
+        const char *Z;
+        QStringList Depths;
+    };
+    // The group's models inside the scene; the other group's model is not read.
+    const Case cases[] = {{"Coast smooth_DOILower", "doilower", {"85", "70.5"}},
+                          {"Coast smooth_DOIUpper", "doiupper", {"40", "35"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *points = dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(QString::fromLatin1(c.Name), {}));
+        ASSERT_NE(points, nullptr) << asked.join('|').toStdString();
+        EXPECT_EQ(points->PointCount(), 2);
+        auto *ds = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(points->DatasetName()));
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->FieldNameZ, QString::fromLatin1(c.Z));
+        EXPECT_TRUE(ds->ZIsDepth);
+        std::unique_ptr<TDataSet> rows = ds->GetRows(false);
+        ASSERT_NE(rows, nullptr);
+        QStringList depths;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            depths << rows->AsString(QString::fromLatin1(c.Z));
+        EXPECT_EQ(depths, c.Depths);
     }
 }

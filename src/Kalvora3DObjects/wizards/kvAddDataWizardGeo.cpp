@@ -159,9 +159,9 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (!why.isEmpty())
         return why;
     // Of the portal's items, the 1D models of model groups, the boreholes
-    // of borehole files and the 2D grids are read.
+    // of borehole files, the 2D grids and the point files are read.
     if (ASubType == Sst::sstNbPostGreSQL)
-        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid
+        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otXYZ
                    ? QString()
                    : KvCapabilities().Reason({kvcap::CloudPortal});
     // 1D models of GERDA databases are read by edition, those of database

@@ -128,11 +128,9 @@ QWidget *TfKalvoraAddDataWizard::BuildPortalSurveysPage()
     cbNbDOILowerPoints->setObjectName(QStringLiteral("cbNbDOILowerPoints"));
     cbNbDOIUpperPoints = new QCheckBox(QStringLiteral("AEM DOI Upper Points"), doi);
     cbNbDOIUpperPoints->setObjectName(QStringLiteral("cbNbDOIUpperPoints"));
-    // The portal gives no depth of investigation with its models.
-    for (QCheckBox *c : {cbNbDOILowerPoints, cbNbDOIUpperPoints}) {
-        c->setEnabled(false);
+    // Point sets of the models' depth of investigation, made at Finish.
+    for (QCheckBox *c : {cbNbDOILowerPoints, cbNbDOIUpperPoints})
         dl->addWidget(c);
-    }
     l->addWidget(doi);
     auto *every = new QGroupBox(QStringLiteral("Diminish the Number of Models"), page);
     auto *el = new QHBoxLayout(every);
@@ -251,6 +249,9 @@ void TfKalvoraAddDataWizard::UpdateEpsgControls()
 
 TekObjectType TfKalvoraAddDataWizard::GetPortalObjectType() const
 {
+    // Finish adds the depth-of-investigation points of the models.
+    if (FAddingDOI)
+        return Ot::otXYZ;
     if (rbNbXYZPoints->isChecked())
         return Ot::otXYZ;
     if (rbNbWellLogs->isChecked())
@@ -336,6 +337,8 @@ void TfKalvoraAddDataWizard::SelectNbData()
         } else if (kind == Ot::otWells) {
             statement = QStringLiteral("Portal.BoreholeFiles");
             bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
+        } else if (kind == Ot::otXYZ) {
+            statement = QStringLiteral("Portal.PointFiles");
         } else if (kind == Ot::otGrid) {
             statement = QStringLiteral("Portal.Grids");
             bind.insert(QStringLiteral("gridtype"), 1);
@@ -365,6 +368,8 @@ void TfKalvoraAddDataWizard::SelectNbData()
             nb.ZIsDepth = form.ZIsDepth();
         if (auto *wells = dynamic_cast<TekKvDatasetWells *>(d))
             wells->IsStratigraphy = rbNbWellsStrat->isChecked();
+        if (kind == Ot::otXYZ)
+            ConfigureDataset(); // the point rows' columns in the chosen coordinates
         leObjectName->setText(form.Name());
     } catch (const kv::EKvError &E) {
         LogCaught(QStringLiteral("Add Data wizard"), QStringLiteral("list the portal's items"));
