@@ -107,6 +107,33 @@ void NbAddPortalStatements(std::vector<TNbStatement> &AStatements)
                      + ItemBox(QStringLiteral("G")) + QStringLiteral(" AND ") + Published(QStringLiteral("G"))
                      + QStringLiteral(" ORDER BY G.name"),
                  ListParams({QStringLiteral("gridtype")})});
+    s.push_back({QStringLiteral("Portal.LogFiles"), scope,
+                 QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
+                                "F.ispublished AS ispublished, F.epsg AS epsg, F.numlogs AS numlogs "
+                                "FROM logfiles F WHERE ")
+                     + ItemBox(QStringLiteral("F")) + QStringLiteral(" AND ") + Published(QStringLiteral("F"))
+                     + QStringLiteral(" ORDER BY F.name"),
+                 ListParams()});
+    s.push_back({QStringLiteral("Portal.LogNames"),
+                 scope,
+                 QStringLiteral("SELECT DISTINCT V.name AS name FROM logs L JOIN logvalues V ON V.logid = L.id "
+                                "WHERE L.logfileid = CAST(:id AS uuid) ORDER BY name"),
+                 {QStringLiteral("id")}});
+    s.push_back({QStringLiteral("Portal.LogPositions"), scope,
+                 QStringLiteral("SELECT L.name AS name, L.x AS x, L.y AS y, L.portalx AS portalx, "
+                                "L.portaly AS portaly FROM logs L WHERE L.logfileid = CAST(:id AS uuid) AND ")
+                     + PositionInBox(QStringLiteral("L")) + QStringLiteral(" ORDER BY L.name"),
+                 ValueParams()});
+    // The values of the chosen log names (a JSON array of texts).
+    s.push_back({QStringLiteral("Portal.LogValues"), scope,
+                 QStringLiteral("SELECT L.name AS \"lgName\", L.elevation AS elevation, L.x AS x, L.y AS y, "
+                                "L.portalx AS portalx, L.portaly AS portaly, V.name AS name, V.depth AS depth, "
+                                "V.value AS value FROM logs L JOIN logvalues V ON V.logid = L.id "
+                                "WHERE L.logfileid = CAST(:id AS uuid) AND V.name IN (SELECT "
+                                "json_array_elements_text(CAST(:names AS json))) AND ")
+                     + PositionInBox(QStringLiteral("L"))
+                     + QStringLiteral(" ORDER BY L.name, V.name, V.depth LIMIT :limit"),
+                 ValueParams() + QStringList{QStringLiteral("names"), QStringLiteral("limit")}});
     s.push_back({QStringLiteral("Portal.PointFiles"), scope,
                  QStringLiteral("SELECT F.id AS id, F.type AS type, F.name AS name, F.description AS description, "
                                 "F.ispublished AS ispublished, F.epsg AS epsg, F.numpoints AS numpoints, "

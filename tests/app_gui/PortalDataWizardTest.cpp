@@ -18,6 +18,7 @@
 #include "kvMainForm.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
+#include "kvLogs.h"
 #include "kvXYZPoints.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetManager.h"
@@ -250,6 +251,56 @@ bool LoadPortalPoints(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The portal's log file: two logs inside the tests' scene (one with two log
+// names), a third outside.
+bool LoadPortalLogs(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_logs"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE logfiles (id uuid PRIMARY KEY, type text, name text, description text, ispublished boolean, "
+            "epsg integer, numlogs integer, minx double precision, maxx double precision, miny double precision, "
+            "maxy double precision, minportalx double precision, maxportalx double precision, "
+            "minportaly double precision, maxportaly double precision)",
+            "CREATE TABLE logs (id uuid PRIMARY KEY, logfileid uuid, name text, x double precision, "
+            "y double precision, portalx double precision, portaly double precision, elevation double precision)",
+            "CREATE TABLE logvalues (logid uuid, name text, depth double precision, value double precision)",
+            "INSERT INTO logfiles VALUES ('aa000000-0000-4000-8000-000000000001', 'Gamma', 'Gamma logs', 'Wireline', "
+            "true, 25832, 3, 570000, 570200, 6210000, 6290000, 570000, 570200, 6210000, 6290000)",
+            "INSERT INTO logs VALUES ('ab000000-0000-4000-8000-000000000001', 'aa000000-0000-4000-8000-000000000001', "
+            "'L1', 570050, 6210050, 570050, 6210050, 10),"
+            " ('ab000000-0000-4000-8000-000000000002', 'aa000000-0000-4000-8000-000000000001', 'L2', 570150, "
+            "6210080, 570150, 6210080, 5),"
+            " ('ab000000-0000-4000-8000-000000000003', 'aa000000-0000-4000-8000-000000000001', 'L3', 570100, "
+            "6290000, 570100, 6290000, 1)",
+            "INSERT INTO logvalues VALUES ('ab000000-0000-4000-8000-000000000001', 'gamma', 1, 30),"
+            " ('ab000000-0000-4000-8000-000000000001', 'gamma', 2, 45),"
+            " ('ab000000-0000-4000-8000-000000000001', 'res', 1, 12),"
+            " ('ab000000-0000-4000-8000-000000000002', 'gamma', 1, 50),"
+            " ('ab000000-0000-4000-8000-000000000003', 'gamma', 1, 99)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_logs"));
+    return ok;
+}
+
 // The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
 // lowest northing first.
 const QByteArray PortalGridFile = "DSAA\n3 2\n570000 570200\n6210000 6210100\n1 6\n1 2 3\n4 5 6\n";
@@ -325,7 +376,7 @@ const cloudtest::Service &PortalService(QString &AError)
         }
         const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
         if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error)
-            || !LoadPortalGrids(db, error) || !LoadPortalPoints(db, error))
+            || !LoadPortalGrids(db, error) || !LoadPortalPoints(db, error) || !LoadPortalLogs(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         QTemporaryDir dir;
@@ -1084,4 +1135,38 @@ TEST_F(PortalDataWizard, TheSurveysPageAddsTheModelsDepthOfInvestigationAsPointS
             depths << rows->AsString(QString::fromLatin1(c.Z));
         EXPECT_EQ(depths, c.Depths);
     }
+}
+
+TEST_F(PortalDataWizard, AddsTheLogsOfAPortalLogFileWithTheirValues)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbWellLogs"), QStringLiteral("Gamma logs"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Gamma logs")});
+    auto *logs = dynamic_cast<TekKvLogs *>(TekKalvoraManager::GetKvObject(QStringLiteral("Gamma logs"), {}));
+    ASSERT_NE(logs, nullptr);
+    EXPECT_EQ(logs->SeriesNames, (QStringList{"gamma", "res"})) << "every log name of the file";
+    // log -> "series depth:value ..." of its values; the log outside the scene is not read.
+    std::map<QString, QString> got;
+    for (int i = 0; i < logs->LogCount(); ++i) {
+        const TekKvLog *log = logs->Logs(i);
+        QStringList series;
+        for (const TekKvLogValues &v : log->LogValuesList) {
+            QStringList values;
+            for (const TekKvLogValue &x : v.Items)
+                values << QStringLiteral("%1:%2").arg(double(x.Depth)).arg(double(x.Value));
+            if (!values.isEmpty())
+                series << v.SeriesName + QLatin1Char(' ') + values.join(u' ');
+        }
+        got[log->IDStr] = series.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(got, (std::map<QString, QString>{{"L1", "gamma 1:30 2:45 | res 1:12"}, {"L2", "gamma 1:50"}}));
 }

@@ -337,6 +337,8 @@ void TfKalvoraAddDataWizard::SelectNbData()
         } else if (kind == Ot::otWells) {
             statement = QStringLiteral("Portal.BoreholeFiles");
             bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
+        } else if (kind == Ot::otLogs) {
+            statement = QStringLiteral("Portal.LogFiles");
         } else if (kind == Ot::otXYZ) {
             statement = QStringLiteral("Portal.PointFiles");
         } else if (kind == Ot::otGrid) {
@@ -370,6 +372,15 @@ void TfKalvoraAddDataWizard::SelectNbData()
             wells->IsStratigraphy = rbNbWellsStrat->isChecked();
         if (kind == Ot::otXYZ)
             ConfigureDataset(); // the point rows' columns in the chosen coordinates
+        if (kind == Ot::otLogs && !nb.IDList().isEmpty()) {
+            // The log names of the chosen file: the logs object's series.
+            QStringList names;
+            if (std::unique_ptr<TDataSet> q = source->RunStatement(QStringLiteral("Portal.LogNames"),
+                                                                   {{QStringLiteral("id"), nb.IDList().first()}}))
+                for (q->First(); !q->Eof(); q->Next())
+                    names << q->AsString(QStringLiteral("name"));
+            nb.SetLogNames(names);
+        }
         leObjectName->setText(form.Name());
     } catch (const kv::EKvError &E) {
         LogCaught(QStringLiteral("Add Data wizard"), QStringLiteral("list the portal's items"));
