@@ -465,8 +465,6 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
     auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
     if (!cloud)
         return nullptr;
-    if (ASource->SourceSubType() == SST::sstNbPostGreSQL)
-        return ReadPortal(cloud, AKind, AExtent, AMessage);
     QString statement;
     if (AKind == rkLayers)
         statement = QStringLiteral("Jupiter.WellLayers");
