@@ -685,8 +685,28 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
         TTocEntry e;
         s.Opened.remove(AClass);
+        s.GridToc = -1;
+        s.GridPath.clear();
         if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3), e))
             return result(false);
+        if (AMethod == QLatin1String("OpenSourcePortal") && AClass == QLatin1String("TNbServerMethodsGRD")
+            && e.DataType == QLatin1String("Portal")) {
+            // A grid file of the portal: the path must be one the portal's
+            // grid list names; it is a key, never a path on this machine.
+            const QString path = NbParamText(p, 4);
+            QSqlQuery q(datasetDb(e));
+            q.prepare(QStringLiteral("SELECT 1 FROM gridmetadata WHERE filename = :f AND gridfile IS NOT NULL"));
+            q.bindValue(QStringLiteral(":f"), path);
+            if (!q.exec()) {
+                NbLogLine(QStringLiteral("portal grid lookup failed: ") + q.lastError().text());
+                return result(false);
+            }
+            if (!q.next())
+                return result(false);
+            s.GridToc = e.Id;
+            s.GridPath = path;
+            return result(true);
+        }
         if (NbDriverClass(e.Driver, e.DataType) != AClass)
             return result(false);
         if (AMethod == QLatin1String("OpenSourcePortal")) {
@@ -739,12 +759,42 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         TTocEntry e;
         if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3), e))
             return result(QString());
+        if (e.DataType == QLatin1String("Portal")) {
+            // The stored file of one grid of the portal's grid list.
+            QSqlQuery g(datasetDb(e));
+            g.prepare(QStringLiteral("SELECT filename FROM gridmetadata WHERE CAST(id AS text) = lower(trim(both "
+                                     "'{}' from CAST(:g AS text)))"));
+            g.bindValue(QStringLiteral(":g"), NbParamText(p, 4));
+            if (!g.exec()) {
+                NbLogLine(QStringLiteral("portal grid path lookup failed: ") + g.lastError().text());
+                return result(QString());
+            }
+            return result(g.next() ? g.value(0).toString() : QString());
+        }
         QSqlQuery q(QSqlDatabase::database(FConnName));
         q.prepare(QStringLiteral("SELECT id FROM nb_toc WHERE guidid = :g"));
         q.bindValue(QStringLiteral(":g"), NbParamText(p, 4));
         if (!q.exec() || !q.next())
             return result(QString());
         return result(QStringLiteral("grids/%1").arg(q.value(0).toInt()));
+    }
+    if (AClass == QLatin1String("TNbServerMethodsGRD") && AMethod == QLatin1String("GetGrid") && s.GridToc >= 0) {
+        // The portal's stored grid file, whole.
+        TTocEntry e;
+        if (!findTocId(s.GridToc, e))
+            NbRefuse(400, QStringLiteral("No grid is open"));
+        QSqlQuery q(datasetDb(e));
+        q.prepare(QStringLiteral("SELECT gridfile FROM gridmetadata WHERE filename = :f"));
+        q.bindValue(QStringLiteral(":f"), s.GridPath);
+        if (!q.exec() || !q.next()) {
+            NbLogLine(QStringLiteral("portal grid read failed: ") + q.lastError().text());
+            NbRefuse(404, QStringLiteral("The grid has no stored file on the service"));
+        }
+        const QByteArray bytes = q.value(0).toByteArray();
+        if (bytes.isEmpty())
+            return result(QJsonValue::Null);
+        *AStream = bytes;
+        return {};
     }
     if (AClass == QLatin1String("TNbServerMethodsGRD") && AMethod == QLatin1String("GetGrid")) {
         if (!s.Opened.contains(AClass))

@@ -69,8 +69,8 @@ private:
         QDateTime LastUse;
         QHash<QString, int> Opened;           // server class -> TOC id
         QHash<QString, QJsonObject> Prepared; // server class -> rows
-        int GridToc = -1;
-        QString GridPath;
+        int GridToc = -1;                     // the portal entry of the open portal grid
+        QString GridPath;                     // its file as the portal's grid list names it
     };
     struct TTocEntry
     {

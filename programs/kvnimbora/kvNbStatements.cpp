@@ -121,6 +121,7 @@ std::vector<TNbStatement> NbMakeStatements()
                      + QStringLiteral(" ORDER BY M.name"),
                  listParams});
     NbAddGerdaStatements(s);
+    NbAddPortalStatements(s);
     return s;
 }
 

@@ -21,3 +21,5 @@ const std::vector<TNbStatement> &NbStatements();
 void NbAddGerdaStatements(std::vector<TNbStatement> &AStatements);
 // nullptr when the service knows no statement of that name in that scope.
 const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName);
+// The statements on a portal's own tables (kvNbStatementsPortal.cpp).
+void NbAddPortalStatements(std::vector<TNbStatement> &AStatements);

@@ -14,8 +14,16 @@
 #include "kvLog.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvODVModels.h"
+#include "kvWells.h"
+#include "kvLogs.h"
+#include "kvXYZPoints.h"
+#include "kvDatasetTabular.h"
+#include "kvDatasetManager.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvPortalDataSelect.h"
 #include "kvPortalLoginFrame.h"
 #include "kvRestResources.h"
@@ -43,6 +51,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -50,6 +59,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -106,6 +116,254 @@ bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The portal's borehole files: one of lithology (named with a quote) whose
+// third borehole lies outside the tests' scene, and one of stratigraphy.
+bool LoadPortalWells(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_wells"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE boreholefiles (id uuid PRIMARY KEY, type text, name text, description text, "
+            "ispublished boolean, epsg integer, hasstratigraphy boolean, numwells integer, "
+            "minx double precision, maxx double precision, miny double precision, maxy double precision, "
+            "minportalx double precision, maxportalx double precision, minportaly double precision, "
+            "maxportaly double precision)",
+            "CREATE TABLE boreholes (id uuid PRIMARY KEY, boreholefileid uuid, boreholename text, "
+            "x double precision, y double precision, portalx double precision, portaly double precision, "
+            "elevation double precision, inclinationangle double precision, inclinationdirection double precision)",
+            "CREATE TABLE boreholelayers (boreholeid uuid, layertop double precision, layerbottom double precision, "
+            "symbol text, comment text)",
+            "CREATE TABLE boreholestratographies (boreholeid uuid, layertop double precision, "
+            "layerbottom double precision, symbol text, comment text)",
+            "CREATE TABLE boreholescreens (boreholeid uuid, number integer, top double precision, "
+            "bottom double precision)",
+            "INSERT INTO boreholefiles VALUES ('a1a1a1a1-0000-4000-8000-000000000001', 'Water', 'Dune''s wells', "
+            "'Drilled 2019', true, 25832, false, 3, 570000, 570300, 6210000, 6290000, 570000, 570300, 6210000, "
+            "6290000),"
+            " ('a1a1a1a1-0000-4000-8000-000000000002', 'Geology', 'Deep strata', 'Interpreted', true, 25832, true, "
+            "1, 570000, 570100, 6210000, 6210100, 570000, 570100, 6210000, 6210100)",
+            "INSERT INTO boreholes VALUES ('b0000000-0000-4000-8000-000000000001', "
+            "'a1a1a1a1-0000-4000-8000-000000000001', 'K''1', 570100, 6210100, 570100, 6210100, 12, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000002', 'a1a1a1a1-0000-4000-8000-000000000001', 'K2', 570300, "
+            "6210200, 570300, 6210200, 8, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000003', 'a1a1a1a1-0000-4000-8000-000000000001', 'Far', 570200, "
+            "6290000, 570200, 6290000, 3, 0, 0),"
+            " ('b0000000-0000-4000-8000-000000000004', 'a1a1a1a1-0000-4000-8000-000000000002', 'S1', 570050, "
+            "6210050, 570050, 6210050, 5, 0, 0)",
+            "INSERT INTO boreholelayers VALUES ('b0000000-0000-4000-8000-000000000001', 0, 3, 'ml', 'top soil'),"
+            " ('b0000000-0000-4000-8000-000000000001', 3, 10.5, 'ds', 'sand'),"
+            " ('b0000000-0000-4000-8000-000000000002', 0, 2, 'ml', ''),"
+            " ('b0000000-0000-4000-8000-000000000002', 2, 6, 'ds', ''),"
+            " ('b0000000-0000-4000-8000-000000000002', 6, 20, 'gl', 'clay'),"
+            " ('b0000000-0000-4000-8000-000000000003', 0, 5, 'ml', '')",
+            "INSERT INTO boreholestratographies VALUES ('b0000000-0000-4000-8000-000000000004', 0, 40, 'Q', ''),"
+            " ('b0000000-0000-4000-8000-000000000004', 40, 90, 'Pg', '')",
+            "INSERT INTO boreholescreens VALUES ('b0000000-0000-4000-8000-000000000002', 1, 7, 9)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_wells"));
+    return ok;
+}
+
+// The portal's point file (values of the three kinds, the third point
+// outside the tests' scene) and the depths of investigation of the models of
+// the group "Coast smooth" (its third model outside the scene, the others on
+// the portal's 2D grid).
+bool LoadPortalPoints(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_points"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE pointfiles (id uuid PRIMARY KEY, type text, name text, description text, "
+            "ispublished boolean, epsg integer, numpoints integer, hasint boolean, hasdouble boolean, "
+            "hasstring boolean, isdepth boolean, minx double precision, maxx double precision, "
+            "miny double precision, maxy double precision, minportalx double precision, "
+            "maxportalx double precision, minportaly double precision, maxportaly double precision)",
+            "CREATE TABLE points (id uuid PRIMARY KEY, pointfileid uuid, x double precision, y double precision, "
+            "portalx double precision, portaly double precision, z double precision)",
+            "CREATE TABLE pointvaluesint (pointid uuid, name text, value integer)",
+            "CREATE TABLE pointvaluesdouble (pointid uuid, name text, value double precision)",
+            "CREATE TABLE pointvaluesstring (pointid uuid, name text, value text)",
+            "CREATE TABLE models (id uuid PRIMARY KEY, modelgroupid uuid, x double precision, y double precision, "
+            "portalx double precision, portaly double precision, doiupper double precision, "
+            "doilower double precision)",
+            "INSERT INTO pointfiles VALUES ('d0000000-0000-4000-8000-000000000001', 'Samples', 'Bore samples', "
+            "'Lab results', true, 25832, 3, true, true, true, false, 570000, 570300, 6210000, 6290000, 570000, "
+            "570300, 6210000, 6290000)",
+            "INSERT INTO points VALUES ('e0000000-0000-4000-8000-000000000001', "
+            "'d0000000-0000-4000-8000-000000000001', 570010, 6210020, 570011, 6210021, -4.5),"
+            " ('e0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001', 570110, 6210120, "
+            "570111, 6210121, -7),"
+            " ('e0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001', 570210, 6290000, "
+            "570211, 6290001, -1)",
+            "INSERT INTO pointvaluesint VALUES ('e0000000-0000-4000-8000-000000000001', 'count', 12),"
+            " ('e0000000-0000-4000-8000-000000000002', 'count', 30),"
+            " ('e0000000-0000-4000-8000-000000000003', 'count', 99)",
+            "INSERT INTO pointvaluesdouble VALUES ('e0000000-0000-4000-8000-000000000001', 'ph', 6.25),"
+            " ('e0000000-0000-4000-8000-000000000002', 'ph', 7.5)",
+            "INSERT INTO pointvaluesstring VALUES ('e0000000-0000-4000-8000-000000000001', 'rock', 'sand'),"
+            " ('e0000000-0000-4000-8000-000000000002', 'rock', 'O''Neil clay')",
+            "INSERT INTO models VALUES ('f0000000-0000-4000-8000-000000000001', "
+            "'5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570000, 6210000, 570000, 6210000, 40, 85),"
+            " ('f0000000-0000-4000-8000-000000000002', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570100, 6210050, "
+            "570100, 6210050, 35, 70.5),"
+            " ('f0000000-0000-4000-8000-000000000003', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570200, 6290000, "
+            "570200, 6290000, 10, 20),"
+            " ('f0000000-0000-4000-8000-000000000004', '0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', 570100, 6210100, "
+            "570100, 6210100, 1, 2)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_points"));
+    return ok;
+}
+
+// The portal's log file: two logs inside the tests' scene (one with two log
+// names), a third outside.
+bool LoadPortalLogs(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_logs"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        const char *statements[] = {
+            "CREATE TABLE logfiles (id uuid PRIMARY KEY, type text, name text, description text, ispublished boolean, "
+            "epsg integer, numlogs integer, minx double precision, maxx double precision, miny double precision, "
+            "maxy double precision, minportalx double precision, maxportalx double precision, "
+            "minportaly double precision, maxportaly double precision)",
+            "CREATE TABLE logs (id uuid PRIMARY KEY, logfileid uuid, name text, x double precision, "
+            "y double precision, portalx double precision, portaly double precision, elevation double precision)",
+            "CREATE TABLE logvalues (logid uuid, name text, depth double precision, value double precision)",
+            "INSERT INTO logfiles VALUES ('aa000000-0000-4000-8000-000000000001', 'Gamma', 'Gamma logs', 'Wireline', "
+            "true, 25832, 3, 570000, 570200, 6210000, 6290000, 570000, 570200, 6210000, 6290000)",
+            "INSERT INTO logs VALUES ('ab000000-0000-4000-8000-000000000001', 'aa000000-0000-4000-8000-000000000001', "
+            "'L1', 570050, 6210050, 570050, 6210050, 10),"
+            " ('ab000000-0000-4000-8000-000000000002', 'aa000000-0000-4000-8000-000000000001', 'L2', 570150, "
+            "6210080, 570150, 6210080, 5),"
+            " ('ab000000-0000-4000-8000-000000000003', 'aa000000-0000-4000-8000-000000000001', 'L3', 570100, "
+            "6290000, 570100, 6290000, 1)",
+            "INSERT INTO logvalues VALUES ('ab000000-0000-4000-8000-000000000001', 'gamma', 1, 30),"
+            " ('ab000000-0000-4000-8000-000000000001', 'gamma', 2, 45),"
+            " ('ab000000-0000-4000-8000-000000000001', 'res', 1, 12),"
+            " ('ab000000-0000-4000-8000-000000000002', 'gamma', 1, 50),"
+            " ('ab000000-0000-4000-8000-000000000003', 'gamma', 1, 99)"};
+        for (const char *sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(QString::fromLatin1(sql));
+            if (!ok)
+                AError = q.lastError().text();
+        }
+        if (AError.isEmpty() && !ok)
+            AError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_logs"));
+    return ok;
+}
+
+// The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
+// lowest northing first.
+const QByteArray PortalGridFile = "DSAA\n3 2\n570000 570200\n6210000 6210100\n1 6\n1 2 3\n4 5 6\n";
+// A file the service must never make the client write.
+QString RefusedGridPath()
+{
+    return QDir::temp().filePath(QStringLiteral("kv_portal_refused_absolute.grd"));
+}
+
+// The portal's grid list: one 2D grid with its stored file, one 3D grid, and
+// two 2D grids whose stored paths leave the download folder.
+bool LoadPortalGrids(const QString &ADatabase, QString &AError)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_grids"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(ADatabase);
+        ok = db.open();
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("CREATE TABLE gridtypes (id integer PRIMARY KEY, name text)"))
+             && q.exec(QStringLiteral("INSERT INTO gridtypes VALUES (1, 'Surface'), (2, 'Volume')"))
+             && q.exec(QStringLiteral(
+                 "CREATE TABLE gridmetadata (id uuid PRIMARY KEY, filename text, name text, description text, "
+                 "ispublished boolean, epsg integer, gridtype integer, griddatatype integer, minx double precision, "
+                 "maxx double precision, miny double precision, maxy double precision, cellsizex double precision, "
+                 "cellsizey double precision, cellsizez double precision, minportalx double precision, "
+                 "maxportalx double precision, minportaly double precision, maxportaly double precision, "
+                 "gridfile bytea)"));
+        struct Row
+        {
+            const char *Id, *File, *Name;
+            int Type;
+        };
+        const QByteArray absolute = RefusedGridPath().toUtf8();
+        const Row rows[] = {{"c0000000-0000-4000-8000-000000000001", "grids/coast/dem.grd", "Coast DEM", 1},
+                            {"c0000000-0000-4000-8000-000000000002", "grids/coast/res.grd3", "Coast volume", 2},
+                            {"c0000000-0000-4000-8000-000000000003", "../../kv_portal_refused_up.grd", "Up steps", 1},
+                            {"c0000000-0000-4000-8000-000000000004", absolute.constData(), "Absolute path", 1}};
+        for (const Row &r : rows) {
+            if (!ok)
+                break;
+            q.prepare(QStringLiteral("INSERT INTO gridmetadata VALUES (CAST(:i AS uuid), :f, :n, 'test grid', true, "
+                                     "25832, :t, 2, 570000, 570200, 6210000, 6210100, 100, 100, 0, 570000, 570200, "
+                                     "6210000, 6210100, :g)"));
+            q.bindValue(QStringLiteral(":i"), QString::fromLatin1(r.Id));
+            q.bindValue(QStringLiteral(":f"), QString::fromUtf8(r.File));
+            q.bindValue(QStringLiteral(":n"), QString::fromLatin1(r.Name));
+            q.bindValue(QStringLiteral(":t"), r.Type);
+            q.bindValue(QStringLiteral(":g"), PortalGridFile);
+            ok = q.exec();
+        }
+        if (!ok)
+            AError = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("portal_grids"));
+    return ok;
+}
+
 // The cloud service of this test program with the portal and its catalogue.
 const cloudtest::Service &PortalService(QString &AError)
 {
@@ -117,7 +375,8 @@ const cloudtest::Service &PortalService(QString &AError)
             return false;
         }
         const QString db = kvtest::createPostgresDatabase(QStringLiteral("nbportal"), &error);
-        if (db.isEmpty() || !LoadPortalCatalogue(db, error))
+        if (db.isEmpty() || !LoadPortalCatalogue(db, error) || !LoadPortalWells(db, error)
+            || !LoadPortalGrids(db, error) || !LoadPortalPoints(db, error) || !LoadPortalLogs(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         QTemporaryDir dir;
@@ -243,9 +502,11 @@ protected:
         stub.RoleId = BasicRole;
         stub.AcceptedUser = QStringLiteral("ann@example.org");
         stub.AcceptedPassword = QStringLiteral("Ann's pw&=1");
-        stub.ProfileJson = R"({"result":{"count":2,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6210300,"mdls":[
+        // The third model lies north of the scene the tests work in.
+        stub.LayersJson = R"({"result":{"count":3,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6290000,"mdls":[
             {"x":570000,"y":6210000,"e":12.5,"lyrs":[{"t":0,"b":4,"v":35},{"t":4,"b":null,"v":120}]},
-            {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":60}]}]}})";
+            {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":60}]},
+            {"x":570200,"y":6290000,"e":1,"lyrs":[{"t":0,"b":null,"v":20}]}]}})";
     }
     void TearDown() override
     {
@@ -273,10 +534,79 @@ protected:
         return main;
     }
 
+    // Logs in to the private portal as the basic user through the manager's
+    // portal wizard, chooses a kind on the object page, lets APick play the
+    // picker and finishes. The picker's item names go to APicked.
+    bool AddPortalItem(TfMain &AMain, const QString &AKind, const QString &AItem, QStringList &APicked,
+                       QString &AMessage, int AColumn = 1,
+                       const std::function<void(TfKalvoraAddDataWizard &)> &AOnSurveys = {})
+    {
+        QAction *portal = AMain.Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
+        if (!portal)
+            return false;
+        AMain.EnableDisable(true);
+        bool finished = false;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            auto *frame = w->findChild<TekKvPortalLoginFrame *>();
+            if (!frame)
+                return int(QDialog::Rejected);
+            frame->cbPortal->setCurrentIndex(frame->cbPortal->findText(PortalName));
+            frame->eEmail->setText(QStringLiteral("ann@example.org"));
+            frame->ePassword->setText(QStringLiteral("Ann's pw&=1"));
+            // Kept for the portal's web API, which the 1D models are read through.
+            frame->chSavePwdReg->setChecked(true);
+            w->NextClick();
+            if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpNbObject) {
+                AMessage = w->LastMessage();
+                return int(QDialog::Rejected);
+            }
+            w->findChild<QRadioButton *>(AKind)->click();
+            OnNextModal<TKvPortalDataSelectForm>([&](TKvPortalDataSelectForm &f) {
+                for (int r = 1; r < f.sgSurveys->RowCount(); ++r) {
+                    APicked << f.sgSurveys->Cells(AColumn, r);
+                    if (f.sgSurveys->Cells(AColumn, r) == AItem)
+                        f.sgSurveys->SetRow(r);
+                }
+                f.bOKClick();
+            });
+            w->NextClick();
+            for (int i = 0; i < 4 && w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish; ++i) {
+                if (AOnSurveys && w->Wizard()->ActivePage() == TfKalvoraAddDataWizard::wpNbSurveys)
+                    AOnSurveys(*w);
+                w->NextClick();
+            }
+            if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish) {
+                AMessage = w->LastMessage();
+                return int(QDialog::Rejected);
+            }
+            finished = w->FinishClick();
+            AMessage = w->LastMessage();
+            return finished ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        portal->trigger();
+        pump();
+        return finished;
+    }
+
     TStubPortal stub;
     QString oldFolder;
     TLogWriter oldLog;
 };
+
+// "code top-bottom" of every layer of a well.
+QString WellLayersText(const TekKvCylinderStack *AWell)
+{
+    QStringList out;
+    for (int i = 0; i < AWell->CylinderLayerInfos()->Count(); ++i) {
+        const auto *l = dynamic_cast<const TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Items(i));
+        out << QStringLiteral("%1 %2-%3").arg(l ? l->Code : QString()).arg(double(l->Top)).arg(double(l->Bottom));
+    }
+    return out.join(u',');
+}
 
 } // namespace
 
@@ -288,6 +618,7 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
     auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569500.5, 571000, 6209000, 6211000.25, -100, 100);
     QAction *portal = main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
     ASSERT_NE(portal, nullptr);
     main->EnableDisable(true);
@@ -378,16 +709,25 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->Query.contains(QStringLiteral("password")));
     EXPECT_EQ(TStubPortal::BodyValue(*login, QStringLiteral("password")), QStringLiteral("Ann's pw&=1"));
-    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
+    // The models are asked for inside the dataset's extent (the scene's).
+    EXPECT_EQ(stub.Find(QStringLiteral("ModelGroup/ModelsProfile")), nullptr);
+    const TStubPortal::TRequest *models = stub.Find(QStringLiteral("ModelGroup/ModelsLayers"));
     ASSERT_NE(models, nullptr);
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("modelGroupId")),
               QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("isPortalCoords")), QStringLiteral("True"));
     EXPECT_EQ(TStubPortal::QueryValue(*models, QStringLiteral("loadEvery")), QStringLiteral("2"));
+    const QStringList extent{TStubPortal::QueryValue(*models, QStringLiteral("xMin")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("xMax")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("yMin")),
+                             TStubPortal::QueryValue(*models, QStringLiteral("yMax"))};
+    EXPECT_EQ(extent, (QStringList{"569500.5000", "571000.0000", "6209000.0000", "6211000.2500"}));
 
+    // Only the models inside the extent were loaded.
     auto *odv = dynamic_cast<TekKvODVModels *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}));
     ASSERT_NE(odv, nullptr);
-    EXPECT_EQ(odv->StackCount(), 2);
+    ASSERT_EQ(odv->StackCount(), 2);
+    EXPECT_DOUBLE_EQ(odv->Model(1)->Northing(), 6210300);
     const QStringList tree = TreeTexts(main->KalvoraManager());
     EXPECT_TRUE(tree.contains(QStringLiteral("Coast smooth"))) << tree.join(u',').toStdString();
 
@@ -541,4 +881,292 @@ TEST_F(PortalDataWizard, TheCloudServiceListsTheModelGroupsInTheExtentAndThePubl
     // Any other text is refused by the service.
     EXPECT_THROW(source.RunStatement(QStringLiteral("SELECT * FROM modelgroups"), {}), kv::EKvError);
     source.SetOpen(false);
+}
+
+TEST_F(PortalDataWizard, AddsTheBoreholesOfAPortalBoreholeFileWithTheirLayers)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    struct Case
+    {
+        const char *Kind;
+        const char *Item;
+        QStringList Listed;
+        // well name -> its layers
+        std::map<QString, QString> Wells;
+    };
+    // The file named with a quote is read by its bound id; the well outside
+    // the scene is not read; the stratigraphy choice lists only files that
+    // hold stratigraphy, and reads their stratigraphy.
+    const std::vector<Case> cases{{"rbNbWellsLith",
+                                   "Dune's wells",
+                                   {"Deep strata", "Dune's wells"},
+                                   {{"K'1", "ml 0-3,ds 3-10.5"}, {"K2", "ml 0-2,ds 2-6,gl 6-20"}}},
+                                  {"rbNbWellsStrat", "Deep strata", {"Deep strata"}, {{"S1", "Q 0-40,Pg 40-90"}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        auto main = StartMain();
+        ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+        QStringList listed;
+        QString message;
+        ASSERT_TRUE(AddPortalItem(*main, QString::fromLatin1(c.Kind), QString::fromUtf8(c.Item), listed, message))
+            << message.toStdString() << " | " << asked.join('|').toStdString();
+        EXPECT_EQ(listed, c.Listed);
+        auto *wells = dynamic_cast<TekKvWells *>(TekKalvoraManager::GetKvObject(QString::fromUtf8(c.Item), {}));
+        ASSERT_NE(wells, nullptr);
+        std::map<QString, QString> got;
+        for (int i = 0; i < wells->StackCount(); ++i)
+            got[wells->Stacks(i)->TopLabelText()] = WellLayersText(wells->Stacks(i));
+        EXPECT_EQ(got, c.Wells);
+        EXPECT_TRUE(TreeTexts(main->KalvoraManager()).contains(QString::fromUtf8(c.Item)));
+        main.reset();
+    }
+}
+
+TEST_F(PortalDataWizard, TheCloudServiceListsTheBoreholeFilesAndBindsTheChosenId)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TekKvSourceNimbora source;
+    source.SetSource(cloud.Host);
+    source.SetPort(cloud.Port);
+    source.SetDataType(QStringLiteral("Portal"));
+    source.SetDataName(PortalName);
+    source.SetDataVersion(1);
+    source.SetPortalID(7);
+    source.SetOpen(true);
+    ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
+    struct Case
+    {
+        bool Filter;
+        double MinX, MaxX, MinY, MaxY;
+        bool Stratigraphy;
+        QStringList Expected;
+    };
+    const std::vector<Case> cases{{false, 0, 0, 0, 0, false, {"Deep strata", "Dune's wells"}},
+                                  {false, 0, 0, 0, 0, true, {"Deep strata"}},
+                                  {true, 570200, 570250, 6250000, 6300000, false, {"Dune's wells"}},
+                                  {true, 600000, 610000, 6100000, 6110000, false, {}}};
+    for (const Case &c : cases) {
+        std::unique_ptr<TDataSet> rows = source.RunStatement(QStringLiteral("Portal.BoreholeFiles"),
+                                                             {{QStringLiteral("filter"), c.Filter},
+                                                              {QStringLiteral("portalcoords"), false},
+                                                              {QStringLiteral("minx"), c.MinX},
+                                                              {QStringLiteral("maxx"), c.MaxX},
+                                                              {QStringLiteral("miny"), c.MinY},
+                                                              {QStringLiteral("maxy"), c.MaxY},
+                                                              {QStringLiteral("unpublished"), false},
+                                                              {QStringLiteral("stratigraphy"), c.Stratigraphy}});
+        ASSERT_NE(rows, nullptr);
+        QStringList names;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            names << rows->AsString(QStringLiteral("name"));
+        EXPECT_EQ(names, c.Expected) << c.MinX << " " << c.Stratigraphy;
+    }
+    // An id is a bound value: one that tries to widen the condition reads
+    // nothing and is refused by the database, not run as text.
+    const QVariantMap spliced{{QStringLiteral("id"), QStringLiteral("a1a1a1a1-0000-4000-8000-000000000001' OR '1'='1")},
+                              {QStringLiteral("portalcoords"), false},
+                              {QStringLiteral("minx"), -1e300},
+                              {QStringLiteral("maxx"), 1e300},
+                              {QStringLiteral("miny"), -1e300},
+                              {QStringLiteral("maxy"), 1e300},
+                              {QStringLiteral("limit"), 0}};
+    EXPECT_THROW(source.RunStatement(QStringLiteral("Portal.WellLayers"), spliced), kv::EKvError);
+    source.SetOpen(false);
+}
+
+TEST_F(PortalDataWizard, AddsAPortal2DGridWhoseNodesAreTheStoredFile)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QStringLiteral("Coast DEM"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, (QStringList{"Absolute path", "Coast DEM", "Up steps"})) << "the 2D grids only";
+    auto *surface = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast DEM"), {}));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->Grid(), nullptr);
+    QTemporaryDir dir;
+    const QString stored = dir.filePath(QStringLiteral("stored.grd"));
+    {
+        QFile f(stored);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PortalGridFile);
+    }
+    const TGrid expected(stored);
+    const TGrid &got = *surface->Grid();
+    ASSERT_EQ(got.NumNodesX(), expected.NumNodesX());
+    ASSERT_EQ(got.NumNodesY(), expected.NumNodesY());
+    EXPECT_DOUBLE_EQ(got.MinX(), 570000);
+    EXPECT_DOUBLE_EQ(got.MinY(), 6210000);
+    for (int y = 0; y < expected.NumNodesY(); ++y)
+        for (int x = 0; x < expected.NumNodesX(); ++x)
+            EXPECT_DOUBLE_EQ(got.GetValue(x, y), expected.GetValue(x, y)) << x << "," << y;
+    EXPECT_DOUBLE_EQ(got.GetValueAt(570000, 6210000), 1);
+    EXPECT_DOUBLE_EQ(got.GetValueAt(570200, 6210100), 6);
+}
+
+TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRefused)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    const QDir downloads(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
+    QFile::remove(RefusedGridPath());
+    for (const char *item : {"Up steps", "Absolute path"}) {
+        SCOPED_TRACE(item);
+        const QStringList before = downloads.entryList({QStringLiteral("Portal_*")}, QDir::Files);
+        auto main = StartMain();
+        ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+        QStringList listed;
+        QString message;
+        asked.clear();
+        AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QString::fromLatin1(item), listed, message);
+        EXPECT_EQ(TekKalvoraManager::GetKvObject(QString::fromLatin1(item), {}), nullptr);
+        EXPECT_TRUE((asked + QStringList{message}).join('|').contains(QStringLiteral("grid download refused")))
+            << (asked + QStringList{message}).join('|').toStdString();
+        EXPECT_EQ(downloads.entryList({QStringLiteral("Portal_*")}, QDir::Files), before) << "nothing was downloaded";
+        EXPECT_FALSE(QFile::exists(RefusedGridPath()));
+        EXPECT_FALSE(QFile::exists(downloads.filePath(QStringLiteral("../../kv_portal_refused_up.grd"))));
+        main.reset();
+    }
+}
+
+TEST_F(PortalDataWizard, AddsAPortalPointFileWithItsIntDoubleAndStringValues)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbXYZPoints"), QStringLiteral("Bore samples"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Bore samples")});
+    auto *points = dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(QStringLiteral("Bore samples"), {}));
+    ASSERT_NE(points, nullptr);
+    // The two points inside the scene, in the portal's coordinates.
+    ASSERT_EQ(points->PointCount(), 2);
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(points->DatasetName()));
+    ASSERT_NE(ds, nullptr);
+    std::unique_ptr<TDataSet> rows = ds->GetRows(false);
+    ASSERT_NE(rows, nullptr);
+    auto number = [](double AValue) { return QString::number(AValue, 'g', 12); };
+    QStringList got;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        got << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(number(rows->AsFloat(QStringLiteral("portalx"))),
+                        number(rows->AsFloat(QStringLiteral("portaly"))), number(rows->AsFloat(QStringLiteral("z"))))
+                   .arg(rows->AsLargeInt(QStringLiteral("count")))
+                   .arg(rows->AsFloat(QStringLiteral("ph")))
+                   .arg(rows->AsString(QStringLiteral("rock")));
+    EXPECT_EQ(got, (QStringList{"570011 6210021 -4.5 12 6.25 sand", "570111 6210121 -7 30 7.5 O'Neil clay"}));
+}
+
+TEST_F(PortalDataWizard, TheSurveysPageAddsTheModelsDepthOfInvestigationAsPointSets)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    // The depths go below the terrain: the portal's grid serves as terrain.
+    answer = TModalResult::mrYes;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QStringLiteral("Coast DEM"), listed, message))
+        << message.toStdString();
+    ASSERT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Coast DEM"));
+    listed.clear();
+    bool offered = false;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbAEM"), QStringLiteral("Coast smooth"), listed, message, 5,
+                              [&](TfKalvoraAddDataWizard &w) {
+                                  for (const char *name : {"cbNbDOILowerPoints", "cbNbDOIUpperPoints"}) {
+                                      auto *box = w.findChild<QCheckBox *>(QString::fromLatin1(name));
+                                      offered = box && box->isEnabled();
+                                      if (box)
+                                          box->setChecked(true);
+                                  }
+                              }))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_TRUE(offered);
+    ASSERT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}), nullptr);
+    struct Case
+    {
+        const char *Name;
+        const char *Z;
+        QStringList Depths;
+    };
+    // The group's models inside the scene; the other group's model is not read.
+    const Case cases[] = {{"Coast smooth_DOILower", "doilower", {"85", "70.5"}},
+                          {"Coast smooth_DOIUpper", "doiupper", {"40", "35"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *points = dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(QString::fromLatin1(c.Name), {}));
+        ASSERT_NE(points, nullptr) << asked.join('|').toStdString();
+        EXPECT_EQ(points->PointCount(), 2);
+        auto *ds = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(points->DatasetName()));
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->FieldNameZ, QString::fromLatin1(c.Z));
+        EXPECT_TRUE(ds->ZIsDepth);
+        std::unique_ptr<TDataSet> rows = ds->GetRows(false);
+        ASSERT_NE(rows, nullptr);
+        QStringList depths;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            depths << rows->AsString(QString::fromLatin1(c.Z));
+        EXPECT_EQ(depths, c.Depths);
+    }
+}
+
+TEST_F(PortalDataWizard, AddsTheLogsOfAPortalLogFileWithTheirValues)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbWellLogs"), QStringLiteral("Gamma logs"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Gamma logs")});
+    auto *logs = dynamic_cast<TekKvLogs *>(TekKalvoraManager::GetKvObject(QStringLiteral("Gamma logs"), {}));
+    ASSERT_NE(logs, nullptr);
+    EXPECT_EQ(logs->SeriesNames, (QStringList{"gamma", "res"})) << "every log name of the file";
+    // log -> "series depth:value ..." of its values; the log outside the scene is not read.
+    std::map<QString, QString> got;
+    for (int i = 0; i < logs->LogCount(); ++i) {
+        const TekKvLog *log = logs->Logs(i);
+        QStringList series;
+        for (const TekKvLogValues &v : log->LogValuesList) {
+            QStringList values;
+            for (const TekKvLogValue &x : v.Items)
+                values << QStringLiteral("%1:%2").arg(double(x.Depth)).arg(double(x.Value));
+            if (!values.isEmpty())
+                series << v.SeriesName + QLatin1Char(' ') + values.join(u' ');
+        }
+        got[log->IDStr] = series.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(got, (std::map<QString, QString>{{"L1", "gamma 1:30 2:45 | res 1:12"}, {"L2", "gamma 1:50"}}));
 }

@@ -16,6 +16,8 @@
 #include "qmXMLUtils.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -407,9 +409,26 @@ void TekKvDatasetLogs::GenerateSQL_FirstRow(const TekKvSource *ASource, QStringL
 
 // ---------------------------------------------------------------- running
 
+QVariantMap TekKvDatasetLogs::PortalBind() const
+{
+    const TekKvDatasetNbPortalSettings &nb = NbSettings();
+    if (nb.IDList().isEmpty())
+        throw ESourceError(QStringLiteral("The dataset names no portal log file"));
+    const TqmExtent &e = GetExtent();
+    const bool box = e.Width() > 0 && e.Height() > 0;
+    return QVariantMap{{QStringLiteral("id"), nb.IDList().first()},
+                       {QStringLiteral("portalcoords"), nb.CoordMode == TNbCoordMode::cmPortal},
+                       {QStringLiteral("minx"), box ? std::floor(e.MinX()) : -1e300},
+                       {QStringLiteral("maxx"), box ? std::ceil(e.MaxX()) : 1e300},
+                       {QStringLiteral("miny"), box ? std::floor(e.MinY()) : -1e300},
+                       {QStringLiteral("maxy"), box ? std::ceil(e.MaxY()) : 1e300}};
+}
+
 std::unique_ptr<TSqlQuery> TekKvDatasetLogs::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
-    if (IsCloudGerda(ASource))
+    // The cloud data service runs only its named statements.
+    if (IsCloudGerda(ASource)
+        || (dynamic_cast<TekKvSourceNimbora *>(ASource) && ASource->GetSourceType() == ST::stNbPostGreSQL))
         throw ESourceError(QStringLiteral("Source %1: the cloud data service runs only the statements it knows; this "
                                           "read of the logs has none.")
                                .arg(ASource->SourceName()));
@@ -718,10 +737,22 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData(const QStringList *APo
         if (!APortalUsedSeries || APortalUsedSeries->isEmpty())
             return list; // no series chosen: nothing to read
         try {
-            QStringList sql;
-            GenerateSQL_Portal(src, sql, GetExtent(), *APortalUsedSeries);
-            if (std::unique_ptr<TSqlQuery> q = RunLines(src, sql))
-                list->push_back(std::move(q));
+            if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src)) {
+                // The service's statement, the series bound as one JSON array.
+                QVariantMap bind = PortalBind();
+                bind.insert(
+                    QStringLiteral("names"),
+                    QString::fromUtf8(
+                        QJsonDocument(QJsonArray::fromStringList(*APortalUsedSeries)).toJson(QJsonDocument::Compact)));
+                bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+                if (std::unique_ptr<TDataSet> d = cloud->RunStatement(QStringLiteral("Portal.LogValues"), bind))
+                    list->push_back(std::move(d));
+            } else {
+                QStringList sql;
+                GenerateSQL_Portal(src, sql, GetExtent(), *APortalUsedSeries);
+                if (std::unique_ptr<TSqlQuery> q = RunLines(src, sql))
+                    list->push_back(std::move(q));
+            }
         } catch (const std::exception &ex) {
             ShowGetDataError(src, LogsErrorText(ex));
             return nullptr;
@@ -909,10 +940,16 @@ std::unique_ptr<TqmCoords> TekKvDatasetLogs::GetData_Points()
         try {
             FSrcMaxLimit = src->SrcMaxLimit();
             FSrcMaxLimited = false;
-            QStringList sql;
-            GenerateSQL_Portal(src, sql, GetExtent());
-            std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
-            AddDatasetPoints(q.get(), *coords);
+            if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src)) {
+                const std::unique_ptr<TDataSet> d =
+                    cloud->RunStatement(QStringLiteral("Portal.LogPositions"), PortalBind());
+                AddDatasetPoints(d.get(), *coords);
+            } else {
+                QStringList sql;
+                GenerateSQL_Portal(src, sql, GetExtent());
+                std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+                AddDatasetPoints(q.get(), *coords);
+            }
         } catch (const std::exception &ex) {
             ShowGetDataError(src, LogsErrorText(ex));
         }

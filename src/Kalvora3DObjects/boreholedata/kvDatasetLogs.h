@@ -112,6 +112,9 @@ private:
     std::unique_ptr<TDataSet> GetPointDatasetTabular();
     void AddDatasetPoints(TDataSet *AData, TqmCoords &ACoords) const;
     void UpdateLogCounts(const TekDataSetList &AList);
+    // The values the service's portal log statements take: the log file and
+    // the extent in the coordinates chosen.
+    QVariantMap PortalBind() const;
     std::unique_ptr<TekDataSetList> GetData_FirstRow();
     // Runs a statement per batch of dataset numbers and collects the rows.
     template <typename F> void ForEachBatch(const QStringList &ADatasets, F AOne);

@@ -24,6 +24,7 @@
 #include "qmXMLUtils.h"
 
 #include <QFileInfo>
+#include <unordered_set>
 
 using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
@@ -47,6 +48,13 @@ bool IsCloudType(ST t)
 bool IsCloudServiceType(ST t)
 {
     return IsCloudType(t) && t != ST::stNbPostGreSQL;
+}
+// A portal's database reached through the cloud data service, which runs
+// only its named statements on it.
+TekKvSourceNimbora *PortalService(TekKvSource *ASource)
+{
+    return ASource && ASource->GetSourceType() == ST::stNbPostGreSQL ? dynamic_cast<TekKvSourceNimbora *>(ASource)
+                                                                     : nullptr;
 }
 bool In(SST s, std::initializer_list<SST> set)
 {
@@ -510,6 +518,62 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
     return rows;
 }
 
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
+                                                        const TqmExtent &AExtent, const QString &AMessage)
+{
+    QString statement;
+    if (AKind == rkLayers)
+        statement = IsStratigraphy ? QStringLiteral("Portal.WellStratigraphy") : QStringLiteral("Portal.WellLayers");
+    else if (AKind == rkFilters)
+        statement = QStringLiteral("Portal.WellScreens");
+    else
+        return nullptr; // the portal keeps no water levels or inclination logs
+    std::unique_ptr<TDataSet> rows;
+    try {
+        if (NbSettings().IDList().isEmpty())
+            throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
+        const bool portalCoords = NbSettings().CoordMode == TNbCoordMode::cmPortal;
+        const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
+        QVariantMap bind{{QStringLiteral("id"), NbSettings().IDList().first()},
+                         {QStringLiteral("portalcoords"), portalCoords},
+                         {QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
+                         {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
+                         {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
+                         {QStringLiteral("limit"), FSrcMaxLimit}};
+        rows = ASource->RunStatement(statement, bind);
+        if (!rows)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        if (AKind == rkLayers)
+            FFieldInfoLayers->SetNbPortalFieldNames(IsStratigraphy, NbSettings());
+        else
+            FFieldInfoFilters->SetNbPortalFieldNames();
+        CheckCloudLimit(rows.get(), ASource, AMessage);
+        if (MetaDataMustUpdate() && AKind == rkLayers) {
+            UpdateMetaDataInternal(rows.get());
+            const std::unique_ptr<TDataSet> ext = ASource->RunStatement(
+                QStringLiteral("Portal.BoreholeFileExtent"), {{QStringLiteral("id"), NbSettings().IDList().first()},
+                                                              {QStringLiteral("portalcoords"), portalCoords}});
+            ExtentSource().Clear();
+            if (ext && !ext->IsEmpty()) {
+                ext->First();
+                if (!ext->IsNull(0)) {
+                    ExtentSource().SetMinX(ext->AsFloat(0));
+                    ExtentSource().SetMaxX(ext->AsFloat(1));
+                    ExtentSource().SetMinY(ext->AsFloat(2));
+                    ExtentSource().SetMaxY(ext->AsFloat(3));
+                }
+            }
+        }
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters)
 {
     std::unique_ptr<TDataSet> rows;
@@ -552,7 +616,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
 {
     if (ASQL.isEmpty())
         return nullptr;
-    if (IsCloudServiceType(ASource->GetSourceType()))
+    if (IsCloudServiceType(ASource->GetSourceType()) || PortalService(ASource))
         throw ESourceError(CloudStatementOnly(ASource));
     TSqlParams params;
     if (ASQL.join(QLatin1Char(' ')).contains(QLatin1String(":portalid"))) {
@@ -589,6 +653,9 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
     const ST type = src->GetSourceType();
     if (type == ST::stPFS)
         return ReadPFS(src, AExtent, false);
+    if (TekKvSourceNimbora *portal = PortalService(src))
+        return ReadPortal(portal, rkLayers, AExtent,
+                          QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"));
     if (IsCloudServiceType(type) && mode != TekKvSourceModeWells::smwGeneric)
         return ReadCloud(src, rkLayers, AExtent,
                          QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"));
@@ -649,6 +716,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
             return ReadPFS(ASource, GetExtent(), false);
         return nullptr;
     }
+    if (TekKvSourceNimbora *portal = PortalService(ASource))
+        return ReadPortal(portal, AKind, GetExtent(), AMessage);
     if (IsCloudServiceType(type))
         return ReadCloud(ASource, AKind, GetExtent(), AMessage);
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
@@ -885,7 +954,17 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
     kv::TWaitCursor wait;
     LithologySource.clear();
     TekKvSource *src = GetSourceLayers();
-    if (OpenSource(src)) {
+    if (PortalService(src)) {
+        // The symbols of the portal file's layers, from the rows just read.
+        const int i = AData ? AData->FindFieldIndex(FFieldInfoLayers->FieldNameRockSymbol) : -1;
+        if (i >= 0) {
+            std::unordered_set<QString> seen;
+            for (AData->First(); !AData->Eof(); AData->Next())
+                if (!AData->IsNull(i) && seen.insert(AData->AsString(i)).second)
+                    LithologySource << AData->AsString(i);
+            AData->First();
+        }
+    } else if (OpenSource(src)) {
         FSrcMaxLimit = src->SrcMaxLimit();
         const ST type = src->GetSourceType();
         if (IsAdoType(type) || IsDbxType(type) || IsCloudType(type)) {

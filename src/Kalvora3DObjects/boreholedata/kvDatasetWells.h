@@ -28,6 +28,7 @@ class TFieldTypeSet;
 class TSqlQuery;
 class TqmCoords;
 class TekKvSubSourceInfo;
+class TekKvSourceNimbora;
 
 enum class TekKvSourceModeWells { smwNone, smwJupiter, smwPFS, smwGeneric, smwNbPortal };
 enum class TWLThemeType { ttScreenWL, ttNotScreenWL, ttWL };
@@ -190,6 +191,9 @@ private:
     // and screens of the national schema); nullptr for other kinds.
     std::unique_ptr<TDataSet> ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,
                                         const QString &AMessage);
+    // The rows of one portal borehole file through the service's statements.
+    std::unique_ptr<TDataSet> ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
+                                         const QString &AMessage);
     // ExtentSource from the wells of the file (cleared when it reports none).
     void UpdateExtentSourcePFS(TPFSFile &AFile);
     bool MapsNameFields() const;

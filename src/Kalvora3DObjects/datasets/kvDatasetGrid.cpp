@@ -326,8 +326,33 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             fromWhole = true;
             break;
         }
-        case S::stNbPostGreSQL:
-            throw kv::EKvError(QStringLiteral("Grids of the portal are read through the portal's grid list"));
+        case S::stNbPostGreSQL: {
+            // A grid of the portal's grid list: the service's stored file of
+            // the dataset's grid, cut to the extent here.
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(source);
+            if (!cloud || !cloud->NimboraClient())
+                throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
+            if (NbSettings().IDList().isEmpty())
+                throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
+            TekNbClient *client = cloud->NimboraClient();
+            const QString path = client->GetGridPath(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
+                                                     NbSettings().IDList().first());
+            if (path.isEmpty())
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service has no stored file of the grid %1").arg(cloud->DataName()));
+            QString file;
+            std::unique_ptr<TGrid> downloaded = client->GetGrid(
+                cloud->DataType(), cloud->DataName(), cloud->DataVersion(), e, QStringLiteral(".grd"), path, &file);
+            if (!downloaded)
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(cloud->DataName()));
+            downloaded.reset();
+            result =
+                ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b, &whole);
+            QFile::remove(file); // the grid is in memory; the download goes
+            fromWhole = true;
+            break;
+        }
         default: break;
         }
         if (MetaDataMustUpdate() && result) {

@@ -6,6 +6,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 
+#include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
 #include "kvNbUtils.h"
@@ -13,6 +14,7 @@
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
+#include "kvSourceRemote.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
@@ -21,6 +23,7 @@
 #include "qmXMLUtils.h"
 
 #include <QTime>
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -540,6 +543,123 @@ std::unique_ptr<TSqlQuery> TekKvDatasetTabular::GetData(bool ACachedUpdate, cons
 {
     return GetData(ACachedUpdate, AExtentOuter, AExtentInner, FieldNameX, FieldNameY, FieldNameZ, FieldNameID, Fields,
                    From, SQLWhere);
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetTabular::GetRows(bool ACachedUpdate)
+{
+    TekKvSource *src = GetSource();
+    auto *cloud = src && src->GetSourceType() == ST::stNbPostGreSQL ? dynamic_cast<TekKvSourceNimbora *>(src) : nullptr;
+    if (!cloud)
+        return GetData(ACachedUpdate);
+    std::unique_ptr<TDataSet> rows;
+    try {
+        FSrcMaxLimit = src->SrcMaxLimit();
+        FSrcMaxLimited = false;
+        rows = ReadPortalService(cloud, GetExtent());
+        if (MetaDataMustUpdate())
+            UpdateMetaDataFromData(rows.get());
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(src, TabularErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetTabular::ReadPortalService(TekKvSourceNimbora *ASource, const TqmExtent &AExtent)
+{
+    const TekKvDatasetNbPortalSettings &nb = NbSettings();
+    if (nb.IDList().isEmpty())
+        throw ESourceError(QStringLiteral("The dataset names no portal item"));
+    const bool box = HasArea(&AExtent);
+    QVariantMap bind{{QStringLiteral("id"), nb.IDList().first()},
+                     {QStringLiteral("portalcoords"), nb.CoordMode == TNbCoordMode::cmPortal},
+                     {QStringLiteral("minx"), box ? std::floor(AExtent.MinX()) : -1e300},
+                     {QStringLiteral("maxx"), box ? std::ceil(AExtent.MaxX()) : 1e300},
+                     {QStringLiteral("miny"), box ? std::floor(AExtent.MinY()) : -1e300},
+                     {QStringLiteral("maxy"), box ? std::ceil(AExtent.MaxY()) : 1e300}};
+    auto run = [&](const QString &AStatement, bool ALimited) {
+        QVariantMap b = bind;
+        if (ALimited)
+            b.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        std::unique_ptr<TDataSet> r = ASource->RunStatement(AStatement, b);
+        if (!r)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        return r;
+    };
+    // The depth of investigation of the models of one model group.
+    if (!IsPortalPoints(ASource, From))
+        return run(QStringLiteral("Portal.DOIPoints"), true);
+
+    // The points of one point file, and their values of each kind as one
+    // column a value name.
+    const std::unique_ptr<TDataSet> points = run(QStringLiteral("Portal.Points"), true);
+    struct TKind
+    {
+        bool Wanted;
+        const char *Statement;
+        TFieldType Type;
+    };
+    const TKind kinds[] = {{nb.PointsHasInt, "Portal.PointValuesInt", TFieldType::ftLargeint},
+                           {nb.PointsHasDouble, "Portal.PointValuesDouble", TFieldType::ftFloat},
+                           {nb.PointsHasString, "Portal.PointValuesString", TFieldType::ftString}};
+    const QString X = nb.X_Field(), Y = nb.Y_Field();
+    auto out = std::make_unique<TClientDataSet>();
+    out->AddFieldDef(QStringLiteral("id"), TFieldType::ftString, 64);
+    out->AddFieldDef(X, TFieldType::ftFloat);
+    out->AddFieldDef(Y, TFieldType::ftFloat);
+    out->AddFieldDef(QStringLiteral("z"), TFieldType::ftFloat);
+    QStringList columns{QStringLiteral("id"), X, Y, QStringLiteral("z")};
+    std::vector<std::unique_ptr<TDataSet>> values;
+    for (const TKind &k : kinds) {
+        if (!k.Wanted)
+            continue;
+        values.push_back(run(QString::fromLatin1(k.Statement), false));
+        TDataSet &v = *values.back();
+        const int fName = v.FieldIndex(QStringLiteral("name"));
+        for (v.First(); !v.Eof(); v.Next()) {
+            const QString name = v.AsString(fName);
+            bool known = false;
+            for (const QString &c : columns)
+                known = known || c.compare(name, Qt::CaseInsensitive) == 0;
+            if (known)
+                continue;
+            columns << name;
+            out->AddFieldDef(name, k.Type, k.Type == TFieldType::ftString ? 255 : 0);
+        }
+    }
+    out->CreateDataSet();
+    QHash<QString, qint64> rowOf;
+    const int pId = points->FieldIndex(QStringLiteral("id")), pX = points->FieldIndex(X), pY = points->FieldIndex(Y),
+              pZ = points->FieldIndex(QStringLiteral("z"));
+    for (points->First(); !points->Eof(); points->Next()) {
+        out->Append();
+        out->SetValue(0, points->AsString(pId));
+        for (int c : {1, 2, 3}) {
+            const int f = c == 1 ? pX : c == 2 ? pY : pZ;
+            if (!points->IsNull(f))
+                out->SetValue(c, points->AsFloat(f));
+        }
+        out->Post();
+        rowOf.insert(points->AsString(pId), out->RecNo());
+    }
+    // A value goes to the column of its name; the base columns keep theirs.
+    for (const auto &v : values) {
+        const int fId = v->FieldIndex(QStringLiteral("id")), fName = v->FieldIndex(QStringLiteral("name")),
+                  fValue = v->FieldIndex(QStringLiteral("value"));
+        for (v->First(); !v->Eof(); v->Next()) {
+            const auto row = rowOf.constFind(v->AsString(fId));
+            const int column = int(columns.indexOf(v->AsString(fName)));
+            if (row == rowOf.constEnd() || column < 4 || v->IsNull(fValue))
+                continue;
+            out->SetRecNo(*row);
+            out->Edit();
+            out->SetValue(column, v->Value(fValue));
+            out->Post();
+        }
+    }
+    return out;
 }
 
 std::unique_ptr<TSqlQuery> TekKvDatasetTabular::OpenPortalPoints(TekKvSource *ASource, const TqmExtent *AExtent)

@@ -18,6 +18,7 @@
 
 class TFieldTypeSet;
 class TSqlQuery;
+class TekKvSourceNimbora;
 class TDataSet;
 class TqmCoords;
 
@@ -130,8 +131,15 @@ public:
     std::unique_ptr<TqmCoords> DataSetToCoords(TDataSet *AData) const;
     void UpdateFromFileSource(const TekKvSource *ASource);
 
+    // The rows of the dataset for reading: GetData's, or for a portal's
+    // point file or depth-of-investigation points through the cloud data
+    // service's statements (the point values one column each). Errors are
+    // reported and give nullptr.
+    std::unique_ptr<TDataSet> GetRows(bool ACachedUpdate);
+
 private:
     std::unique_ptr<TSqlQuery> OpenPortalPoints(TekKvSource *ASource, const TqmExtent *AExtent);
+    std::unique_ptr<TDataSet> ReadPortalService(TekKvSourceNimbora *ASource, const TqmExtent &AExtent);
     bool FEditable = false;
 };
 

@@ -926,9 +926,12 @@ bool TekKvODVModels::LoadModelsFromPortal(TekKvDatasetODV *ADataset)
         QString portalName, modelGuid, json, url;
         bool portalCoords = false;
         ADataset->GetPortalSettings(portalId, portalName, modelGuid, portalCoords);
+        // The layers of the models inside the dataset's extent; the profiles
+        // request serves the dataset's line profiles, not the models.
+        const TqmExtent &extent = ADataset->GetExtent();
         WriteLogLine(QStringLiteral("Start API load: ") + DisplayName());
-        if (!rest.GetData_Points_Grouped(portalId, portalName, modelGuid, portalCoords, ADataset->LoadEvery, 1, json,
-                                         url))
+        if (!rest.GetODVModels(portalId, portalName, modelGuid, extent.MinX(), extent.MaxX(), extent.MinY(),
+                               extent.MaxY(), portalCoords, ADataset->LoadEvery, 1, json, url))
             return false;
         return LoadModelsFromJson(ADataset, json);
     } catch (const std::exception &e) {
@@ -950,9 +953,10 @@ bool TekKvODVModels::LoadModelsFromPortalGerda(TekKvDatasetODV *ADataset)
             ADataset->ShowGetDataError(ADataset->GetSource(), whyNot);
             return false;
         }
+        const TqmExtent &extent = ADataset->GetExtent();
         WriteLogLine(QStringLiteral("Start API load: ") + DisplayName());
-        if (!rest.Get_Points_Grouped_GERDA(path, portalId, user, pwd, edition, type, subType, ADataset->LoadEvery, json,
-                                           url))
+        if (!rest.GetODVModelsGERDA(path, portalId, user, pwd, edition, type, subType, extent.MinX(), extent.MaxX(),
+                                    extent.MinY(), extent.MaxY(), ADataset->LoadEvery, json, url))
             return false;
         return LoadModelsFromJson(ADataset, json);
     } catch (const std::exception &e) {

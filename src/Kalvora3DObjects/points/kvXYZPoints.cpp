@@ -1594,7 +1594,7 @@ QString LabelTextOf(TDataSet &AData, int AField)
 bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATerrain,
                                  std::vector<TekXYZPoint> &APoints)
 {
-    std::unique_ptr<TSqlQuery> q = ADataset->GetData(false);
+    std::unique_ptr<TDataSet> q = ADataset->GetRows(false);
     if (!q)
         return false;
     TDataSet &d = *q;
@@ -1932,7 +1932,7 @@ bool TekKvXYZPoints::GetParticlePoints(std::map<QString, TCoordsXYZ> &ACoordDict
     auto *ds = dm ? dynamic_cast<TekKvDatasetTabular *>(dm->GetDataset(DatasetName())) : nullptr;
     if (!ds || !ds->GetOnLine())
         return false;
-    std::unique_ptr<TSqlQuery> q = ds->GetData(false);
+    std::unique_ptr<TDataSet> q = ds->GetRows(false);
     if (!q)
         return false;
     TDataSet &d = *q;

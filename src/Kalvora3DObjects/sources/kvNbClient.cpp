@@ -60,6 +60,20 @@ QString NbMachineID()
     return QSysInfo::machineHostName() + QLatin1Char('/') + QString::fromLatin1(QSysInfo::machineUniqueId());
 }
 
+bool NbIsSafePortalGridPath(const QString &APath)
+{
+    if (APath.trimmed().isEmpty() || APath.contains(QLatin1Char(':')) || APath.contains(QChar(0)))
+        return false;
+    QString p = APath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(APath))
+        return false;
+    for (const QString &part : p.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 QString NbSafeGridFileName(const QString &ADataType, const QString &ADataName, int ADataVersion,
                            const QString &AExtension)
 {
@@ -278,6 +292,12 @@ std::unique_ptr<TGrid> TekNbClient::GetGrid(const QString &ADataType, const QStr
         explicit TDownloading(bool &F) : Flag(F) { Flag = true; }
         ~TDownloading() { Flag = false; }
     };
+    // A portal grid's path names the service's stored file: a relative path
+    // without parent steps, whatever the server sent.
+    if (ADataType == QLatin1String("Portal") && !NbIsSafePortalGridPath(AGridPath))
+        throw NimboraException(
+            QStringLiteral("Nimbora grid download refused: the grid path \"%1\" is not a plain relative path")
+                .arg(AGridPath.left(200)));
     try {
         const std::unique_ptr<TekNbTOCRecord> rec = GetTOC_Record(ADataType, ADataName, ADataVersion, true);
         if (!rec) {

@@ -147,6 +147,9 @@ private:
 // The identifier of this computer sent with every call.
 QString NbMachineID();
 
+// True for the path of a portal grid that is relative and has no parent
+// step ("..") and no drive.
+bool NbIsSafePortalGridPath(const QString &APath);
 // A file name of the program's temporary folder for a downloaded grid: made
 // from the data name's letters and digits only, never a path; raises
 // NimboraException when the name holds a path.

@@ -1547,6 +1547,20 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
         return;
     }
     if (auto *tab = dynamic_cast<TekKvDatasetTabular *>(d)) {
+        // A point file of the portal: the columns the service's point rows
+        // have, in the coordinates chosen.
+        if (sub == Sst::sstNbPostGreSQL && !FAddingDOI) {
+            const TekKvDatasetNbPortalSettings &nb = tab->NbSettings();
+            tab->FieldNameX = nb.X_Field();
+            tab->FieldNameY = nb.Y_Field();
+            tab->FieldNameZ = QStringLiteral("z");
+            tab->FieldNameID = QStringLiteral("id");
+            tab->Fields.clear();
+            tab->From = QStringLiteral("points");
+            tab->SQLWhere.clear();
+            tab->ZIsDepth = nb.ZIsDepth;
+            return;
+        }
         if (IsModelDB(sub)) {
             tab->FieldNameX = QStringLiteral("X");
             tab->FieldNameY = QStringLiteral("Y");

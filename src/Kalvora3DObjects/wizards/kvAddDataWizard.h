@@ -45,6 +45,7 @@ class TekKvObject;
 class TekWizardControl;
 class TekKvDatasetGrid3D;
 class TekKvDatasetODV;
+class TekKvDatasetNbPortalSettings;
 class TekKvPortalLoginFrame;
 class TfekKalvoraLogsDatasetFrame;
 class TfekKalvoraODVDatasetFrame;
@@ -274,8 +275,15 @@ private:
     void AddDOIPoints();
     bool DOILowerChecked() const;
     bool DOIUpperChecked() const;
-    bool AddOneDOIPointSet(const QString &AName, const QString &AZ);
+    // APortal: the portal settings the point set's dataset takes (the model
+    // group of the portal's 1D models).
+    bool AddOneDOIPointSet(const QString &AName, const QString &AZ,
+                           const TekKvDatasetNbPortalSettings *APortal = nullptr);
     void AddGenericDOIPoints();
+    // "AEM DOI Lower Points" and "AEM DOI Upper Points" of the portal's 1D models.
+    void AddPortalDOIPoints();
+    void AddDOIPointSets(bool ALower, bool AUpper, const QString &ALowerZ, const QString &AUpperZ,
+                         const TekKvDatasetNbPortalSettings *APortal);
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
     // 2D models of a table: WHERE, fixed extent and the dataset's sources.

@@ -5,6 +5,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetInfo.h"
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -68,7 +69,8 @@ bool TfKalvoraAddDataWizard::DOIUpperChecked() const
     return DOIBoxChecked(gbGerdaDOI, "cbDOIUpper");
 }
 
-bool TfKalvoraAddDataWizard::AddOneDOIPointSet(const QString &AName, const QString &AZ)
+bool TfKalvoraAddDataWizard::AddOneDOIPointSet(const QString &AName, const QString &AZ,
+                                               const TekKvDatasetNbPortalSettings *APortal)
 {
     leObjectName->setText(AName);
     DOISetFieldBox(cbZ, AZ);
@@ -79,6 +81,8 @@ bool TfKalvoraAddDataWizard::AddOneDOIPointSet(const QString &AName, const QStri
         if (!TmpDataset())
             throw kv::EKvError(QStringLiteral("No point dataset could be made for ") + AName);
         TmpDataset()->SetSourceName(FTmpSourceName);
+        if (APortal)
+            TmpDataset()->NbSettings().Assign(*APortal);
         ConfigureDataset();
         CreateObject(TekObjectType::otXYZ);
         return true;
@@ -105,6 +109,10 @@ bool TfKalvoraAddDataWizard::AddOneDOIPointSet(const QString &AName, const QStri
 void TfKalvoraAddDataWizard::AddDOIPoints()
 {
     const Sst sub = GetChosenSourceSubType();
+    if (sub == Sst::sstNbPostGreSQL) {
+        AddPortalDOIPoints();
+        return;
+    }
     const bool lower = DOILowerChecked();
     const bool upper = DOIUpperChecked();
     if (!DOIIsGerdaSubtype(sub) || (!lower && !upper)) {
@@ -133,6 +141,34 @@ void TfKalvoraAddDataWizard::AddDOIPoints()
                                  + QStringLiteral("))"));
         }
     }
+    AddDOIPointSets(lower, upper, QStringLiteral("DOILOWER"), QStringLiteral("DOIUPPER"), nullptr);
+}
+
+void TfKalvoraAddDataWizard::AddPortalDOIPoints()
+{
+    auto *odv = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    const bool lower = cbNbDOILowerPoints->isEnabled() && cbNbDOILowerPoints->isChecked();
+    const bool upper = cbNbDOIUpperPoints->isEnabled() && cbNbDOIUpperPoints->isChecked();
+    if (!odv || odv->NbSettings().IDList().isEmpty() || (!lower && !upper))
+        return;
+    // The models of the chosen group with their depths of investigation; the
+    // point sets read them through the service with the group bound.
+    TekKvDatasetNbPortalSettings portal;
+    portal.Assign(odv->NbSettings());
+    QString group = portal.IDList().first();
+    DOISetFieldBox(cbID, QStringLiteral("(none)"));
+    DOISetFieldBox(cbX, portal.X_Field());
+    DOISetFieldBox(cbY, portal.Y_Field());
+    eFields->setText(QStringLiteral("doiupper,doilower"));
+    eFrom->setText(QStringLiteral("models as m "));
+    mWhere->setPlainText(QStringLiteral("m.modelgroupid = '") + group.replace(QLatin1Char('\''), QStringLiteral("''"))
+                         + QLatin1Char('\''));
+    AddDOIPointSets(lower, upper, QStringLiteral("doilower"), QStringLiteral("doiupper"), &portal);
+}
+
+void TfKalvoraAddDataWizard::AddDOIPointSets(bool ALower, bool AUpper, const QString &ALowerZ, const QString &AUpperZ,
+                                             const TekKvDatasetNbPortalSettings *APortal)
+{
     rbZDepth->setChecked(true);
     // From here on the kind is points.
     FAddingDOI = true;
@@ -141,9 +177,9 @@ void TfKalvoraAddDataWizard::AddDOIPoints()
     const QString base = kv::adddata::CleanObjectName(leObjectName->text());
     TekKvObject *first = FCreatedObject;
     std::vector<TekKvObject *> made;
-    if (lower && AddOneDOIPointSet(base + QStringLiteral("_DOILower"), QStringLiteral("DOILOWER")))
+    if (ALower && AddOneDOIPointSet(base + QStringLiteral("_DOILower"), ALowerZ, APortal))
         made.push_back(FCreatedObject);
-    if (upper && AddOneDOIPointSet(base + QStringLiteral("_DOIUpper"), QStringLiteral("DOIUPPER")))
+    if (AUpper && AddOneDOIPointSet(base + QStringLiteral("_DOIUpper"), AUpperZ, APortal))
         made.push_back(FCreatedObject);
     leObjectName->setText(base);
     // A failure later in Finish removes the point sets too.

@@ -170,9 +170,14 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     QString why = ObjectKindUnavailableReason(AKind);
     if (!why.isEmpty())
         return why;
-    // Of the portal's items, the 1D models of model groups are read.
+    // Of the portal's items, the 1D models of model groups, the boreholes
+    // of borehole files, the log files, the 2D grids and the point files are
+    // read.
     if (ASubType == Sst::sstNbPostGreSQL)
-        return AKind == Ot::otODV ? QString() : KvCapabilities().Reason({kvcap::CloudPortal});
+        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otXYZ
+                       || AKind == Ot::otLogs
+                   ? QString()
+                   : KvCapabilities().Reason({kvcap::CloudPortal});
     // 1D models of GERDA databases are read by edition, those of database
     // tables, CSV files and text files (a model a line or a layer a line)
     // through the field assignment of 1D Models Data. GeoSoft databases are
@@ -822,6 +827,12 @@ void TfKalvoraAddDataWizard::ConfigureLogDataset()
     auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
     if (!ds)
         return;
+    if (GetChosenSourceSubType() == Sst::sstNbPostGreSQL) {
+        // A log file of the portal: its logs carry their elevation and the
+        // depths of their values.
+        ds->ZIsDepth = false;
+        return;
+    }
     if (!IsGerdaReadSub(GetChosenSourceSubType())) {
         // A table of logs: the logs frame (once its page was shown) holds
         // the settings.
@@ -1068,6 +1079,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QStr
     QStringList series;
     if (IsGerdaReadSub(GetChosenSourceSubType())) {
         series << ds->GerdaLogType + QLatin1Char('_') + ds->GerdaLogName;
+    } else if (GetChosenSourceSubType() == Sst::sstNbPostGreSQL) {
+        series = ds->NbSettings().LogNames(); // every log name of the portal's log file
     } else {
         series = ds->TmpLogValues();
         ds->SetTmpLogValues({});

@@ -5,6 +5,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvDatasetWells.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvNimboraException.h"
@@ -127,11 +128,9 @@ QWidget *TfKalvoraAddDataWizard::BuildPortalSurveysPage()
     cbNbDOILowerPoints->setObjectName(QStringLiteral("cbNbDOILowerPoints"));
     cbNbDOIUpperPoints = new QCheckBox(QStringLiteral("AEM DOI Upper Points"), doi);
     cbNbDOIUpperPoints->setObjectName(QStringLiteral("cbNbDOIUpperPoints"));
-    // The portal gives no depth of investigation with its models.
-    for (QCheckBox *c : {cbNbDOILowerPoints, cbNbDOIUpperPoints}) {
-        c->setEnabled(false);
+    // Point sets of the models' depth of investigation, made at Finish.
+    for (QCheckBox *c : {cbNbDOILowerPoints, cbNbDOIUpperPoints})
         dl->addWidget(c);
-    }
     l->addWidget(doi);
     auto *every = new QGroupBox(QStringLiteral("Diminish the Number of Models"), page);
     auto *el = new QHBoxLayout(every);
@@ -250,6 +249,9 @@ void TfKalvoraAddDataWizard::UpdateEpsgControls()
 
 TekObjectType TfKalvoraAddDataWizard::GetPortalObjectType() const
 {
+    // Finish adds the depth-of-investigation points of the models.
+    if (FAddingDOI)
+        return Ot::otXYZ;
     if (rbNbXYZPoints->isChecked())
         return Ot::otXYZ;
     if (rbNbWellLogs->isChecked())
@@ -328,13 +330,24 @@ void TfKalvoraAddDataWizard::SelectNbData()
                          {QStringLiteral("miny"), std::floor(e.MinY())},
                          {QStringLiteral("maxy"), std::ceil(e.MaxY())},
                          {QStringLiteral("unpublished"), FCanAccessUnpublished}};
-        // The model groups of the portal's surveys; the portal's other items
-        // are not read by this program's datasets.
-        if (kind != Ot::otODV) {
+        // The model groups of the portal's surveys or its borehole files.
+        QString statement;
+        if (kind == Ot::otODV) {
+            statement = QStringLiteral("Portal.Surveys");
+        } else if (kind == Ot::otWells) {
+            statement = QStringLiteral("Portal.BoreholeFiles");
+            bind.insert(QStringLiteral("stratigraphy"), rbNbWellsStrat->isChecked());
+        } else if (kind == Ot::otLogs) {
+            statement = QStringLiteral("Portal.LogFiles");
+        } else if (kind == Ot::otXYZ) {
+            statement = QStringLiteral("Portal.PointFiles");
+        } else if (kind == Ot::otGrid) {
+            statement = QStringLiteral("Portal.Grids");
+            bind.insert(QStringLiteral("gridtype"), 1);
+        } else {
             Refuse(QStringLiteral("Object type not supported in TfKalvoraAddDataWizard.bSurveySelectClick"));
             return;
         }
-        const QString statement = QStringLiteral("Portal.Surveys");
         FNbPortalDataset = source->RunStatement(statement, bind);
         if (!FNbPortalDataset || FNbPortalDataset->IsEmpty()) {
             Refuse(QStringLiteral("There are no data of the selected type. Check the geographic filter."));
@@ -355,6 +368,19 @@ void TfKalvoraAddDataWizard::SelectNbData()
         nb.Name = form.Name();
         if (kind == Ot::otXYZ)
             nb.ZIsDepth = form.ZIsDepth();
+        if (auto *wells = dynamic_cast<TekKvDatasetWells *>(d))
+            wells->IsStratigraphy = rbNbWellsStrat->isChecked();
+        if (kind == Ot::otXYZ)
+            ConfigureDataset(); // the point rows' columns in the chosen coordinates
+        if (kind == Ot::otLogs && !nb.IDList().isEmpty()) {
+            // The log names of the chosen file: the logs object's series.
+            QStringList names;
+            if (std::unique_ptr<TDataSet> q = source->RunStatement(QStringLiteral("Portal.LogNames"),
+                                                                   {{QStringLiteral("id"), nb.IDList().first()}}))
+                for (q->First(); !q->Eof(); q->Next())
+                    names << q->AsString(QStringLiteral("name"));
+            nb.SetLogNames(names);
+        }
         leObjectName->setText(form.Name());
     } catch (const kv::EKvError &E) {
         LogCaught(QStringLiteral("Add Data wizard"), QStringLiteral("list the portal's items"));

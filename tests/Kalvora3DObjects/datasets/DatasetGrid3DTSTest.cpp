@@ -262,8 +262,9 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         // A cloud grid needs a source of the cloud service (a file source of that type is none).
         {"cloud file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD, false,
          "Error: The source Remote is no cloud source"},
+        // A portal grid is read through the cloud service as well.
         {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false,
-         "Error: Grids of the portal are read through the portal's grid list"},
+         "Error: The source Remote is no cloud source"},
         {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true, ""},
     };
     for (const Case &c : cases) {

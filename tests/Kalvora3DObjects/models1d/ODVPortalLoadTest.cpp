@@ -71,10 +71,12 @@ protected:
         stub.RoleId = role;
         stub.AcceptedUser = QStringLiteral("guest@example.org");
         stub.AcceptedPassword = QStringLiteral("Gu3st!pw");
-        stub.ProfileJson = R"({"result":{"count":2,"minX":570000,"maxX":570400,"minY":6210000,"maxY":6210300,"mdls":[
+        // The third model lies east of the dataset's extent.
+        stub.LayersJson = R"({"result":{"count":3,"minX":570000,"maxX":590000,"minY":6210000,"maxY":6210300,"mdls":[
             {"x":570000,"y":6210000,"e":12.5,"lyrs":[{"t":0,"b":4,"v":35},{"t":4,"b":null,"v":120}]},
             {"x":570400,"y":6210300,"e":null,"lyrs":[{"t":0,"b":2.5,"v":8},{"t":2.5,"b":null,"v":null},
-                                                     {"t":9,"b":null,"v":60}]}]}})";
+                                                     {"t":9,"b":null,"v":60}]},
+            {"x":590000,"y":6210100,"e":3,"lyrs":[{"t":0,"b":null,"v":99}]}]}})";
         SetKalvoraSourceManager(&sources);
         SetKalvoraDatasetManager(&datasets);
         auto source = std::make_unique<PortalDatabaseSourceOfTest>();
@@ -87,6 +89,8 @@ protected:
         ds->NbSettings().SetIDList({QStringLiteral("grp-7"), QStringLiteral("grp-8")});
         ds->NbSettings().CoordMode = TNbCoordMode::cmPortal;
         ds->LoadEvery = 3;
+        ds->SetExtentIsFixed(true);
+        ds->ExtentFixed() = TqmExtent(569999.25, 570500.125, 6209000, 6210300.5);
         dataset = ds.get();
         datasets.Add(std::move(ds));
         models.SetDatasetName(QStringLiteral("Portal models"));
@@ -114,9 +118,15 @@ protected:
 TEST_F(ODVPortalLoad, RefreshReadsTheModelGroupThroughThePortalsWebApi)
 {
     ASSERT_TRUE(models.RefreshData()) << answers.Texts.join(u'\n').toStdString();
-    const TStubPortal::TRequest *download = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
+    // The models of the group inside the dataset's extent, not the group's profiles.
+    EXPECT_EQ(stub.Find(QStringLiteral("ModelGroup/ModelsProfile")), nullptr);
+    const TStubPortal::TRequest *download = stub.Find(QStringLiteral("ModelGroup/ModelsLayers"));
     ASSERT_NE(download, nullptr);
     EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("modelGroupId")), QStringLiteral("grp-7"));
+    EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("xMin")), QStringLiteral("569999.2500"));
+    EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("xMax")), QStringLiteral("570500.1250"));
+    EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("yMin")), QStringLiteral("6209000.0000"));
+    EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("yMax")), QStringLiteral("6210300.5000"));
     EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("isPortalCoords")), QStringLiteral("True"));
     EXPECT_EQ(TStubPortal::QueryValue(*download, QStringLiteral("loadEvery")), QStringLiteral("3"));
     EXPECT_EQ(stub.Requests.front().Query, QStringLiteral("portalId=12"));

@@ -1,5 +1,6 @@
 #include "StubPortal.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -123,11 +124,34 @@ void TStubPortal::Answer(QTcpSocket *ASocket, const TRequest &ARequest)
             return;
         }
         status = ARequest.HasSession ? DownloadStatus : 401;
-        body = status == 200 ? ProfileJson : QByteArray("failed");
+        const bool layers = ARequest.Path == QLatin1String("ModelGroup/ModelsLayers")
+                            || ARequest.Path == QLatin1String("ModelGroup/ModelsLayersFB");
+        body = status != 200 ? QByteArray("failed") : layers ? LayersInExtent(ARequest) : ProfileJson;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
     reply += "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     reply += extra + "\r\n" + body;
     ASocket->write(reply);
     ASocket->flush();
+}
+
+QByteArray TStubPortal::LayersInExtent(const TRequest &ARequest) const
+{
+    if (LayersJson.isEmpty())
+        return LayersJson;
+    auto bound = [&](const char *AKey) { return QueryValue(ARequest, QString::fromLatin1(AKey)).toDouble(); };
+    const double x1 = bound("xMin"), x2 = bound("xMax"), y1 = bound("yMin"), y2 = bound("yMax");
+    QJsonObject root = QJsonDocument::fromJson(LayersJson).object();
+    QJsonObject result = root.value(QStringLiteral("result")).toObject();
+    QJsonArray inside;
+    for (const QJsonValue &m : result.value(QStringLiteral("mdls")).toArray()) {
+        const double x = m.toObject().value(QStringLiteral("x")).toDouble();
+        const double y = m.toObject().value(QStringLiteral("y")).toDouble();
+        if (x >= x1 && x <= x2 && y >= y1 && y <= y2)
+            inside.append(m);
+    }
+    result.insert(QStringLiteral("mdls"), inside);
+    result.insert(QStringLiteral("count"), int(inside.size()));
+    root.insert(QStringLiteral("result"), result);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

@@ -41,7 +41,11 @@ public:
     QString RoleId;
     int DownloadStatus = 200;
     bool DropDownload = false;
+    // The profiles reply (ModelsProfile, ProfileWithModelsFB).
     QByteArray ProfileJson;
+    // A layers reply of every model of the portal: ModelsLayers and
+    // ModelsLayersFB answer it with the models inside the request's extent.
+    QByteArray LayersJson;
     // Other pages: the body of a path (status 200), for plain GETs.
     QMap<QString, QByteArray> Pages;
     std::vector<TRequest> Requests;
@@ -50,6 +54,7 @@ private:
     void OnConnection();
     void OnData(QTcpSocket *ASocket);
     void Answer(QTcpSocket *ASocket, const TRequest &ARequest);
+    QByteArray LayersInExtent(const TRequest &ARequest) const;
 
     // The buffers outlive the server, whose sockets report their end when it goes.
     QMap<QTcpSocket *, QByteArray> FBuffers;
