@@ -1,11 +1,14 @@
 #include "kvGridEditorLinkedForm.h"
 
-#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
 #include "qmRegistry.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,22 +42,52 @@ TfrGridEditorLinkedFrame::TfrGridEditorLinkedFrame(TekKvObject *AGrid, QWidget *
     l->addWidget(bAdd);
     l->addWidget(cbLinked);
     IekLinkedGridObject *grid = Linked(AGrid);
-    if (grid)
-        for (const auto &[value, name] : grid->LinkedSymbols())
-            cbSymbol->addItem(name, value);
+    FillSymbols();
     int last = 0;
     if (grid && grid->LastEditedSymbol(last) && cbSymbol->findData(last) >= 0)
         cbSymbol->setCurrentIndex(cbSymbol->findData(last));
     else if (cbSymbol->count() > 0)
         cbSymbol->setCurrentIndex(0);
-    // New symbols come with the symbol editor of 3D grids.
-    KvBindCommand(bAdd, {kvcap::Grid3DSymbolEditor});
     cbSymbol->setEnabled(false);
+    bAdd->setEnabled(false);
     connect(cbLinked, &QCheckBox::toggled, this, [this](bool AOn) {
         if (IekLinkedGridObject *g = Linked(FGrid))
             g->SetEditIsLinked(AOn);
         cbSymbol->setEnabled(AOn);
+        bAdd->setEnabled(AOn);
     });
+    connect(bAdd, &QPushButton::clicked, this, &TfrGridEditorLinkedFrame::bAddClick);
+}
+
+void TfrGridEditorLinkedFrame::FillSymbols()
+{
+    cbSymbol->clear();
+    if (IekLinkedGridObject *grid = Linked(FGrid))
+        for (const auto &[value, name] : grid->LinkedSymbols())
+            cbSymbol->addItem(name, value);
+}
+
+void TfrGridEditorLinkedFrame::bAddClick()
+{
+    IekLinkedGridObject *grid = Linked(FGrid);
+    if (!grid)
+        return;
+    // The new symbol takes the value after the largest one of the list.
+    int value = 0;
+    for (const auto &entry : grid->LinkedSymbols())
+        value = std::max(value, entry.first);
+    TqmSymbol symbol;
+    symbol.SetValue(value + 1);
+    TfSymbolEditor dlg(this);
+    dlg.SetSymbol(&symbol);
+    dlg.eValue->setEnabled(false);
+    dlg.lOptional->setVisible(true);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (!grid->AddLinkedSymbol(symbol))
+        return;
+    FillSymbols();
+    SelectSymbol(symbol.Value());
 }
 
 bool TfrGridEditorLinkedFrame::SelectedSymbol(int &AValue) const

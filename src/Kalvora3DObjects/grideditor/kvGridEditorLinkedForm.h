@@ -31,7 +31,11 @@ public:
     QPushButton *bAdd;
     QCheckBox *cbLinked;
 
+    // A new symbol for the grid's list, through the "Symbol Properties" dialog.
+    void bAddClick();
+
 private:
+    void FillSymbols();
     TekKvObject *FGrid;
 };
 

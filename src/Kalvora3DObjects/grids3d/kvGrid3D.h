@@ -497,6 +497,7 @@ public:
     bool EditIsLinked() const override { return FEditIsLinked; }
     void SetEditIsLinked(bool AValue) override { FEditIsLinked = AValue; }
     std::vector<std::pair<int, QString>> LinkedSymbols() const override;
+    bool AddLinkedSymbol(const TqmSymbol &ASymbol) override;
     bool LastEditedSymbol(int &AValue) const override;
     // Repeats the session grid's current edit on this grid with ASymbol as
     // the set value (no edit-log entry).

@@ -205,6 +205,15 @@ std::vector<std::pair<int, QString>> TekKvGrid3D::LinkedSymbols() const
     return out;
 }
 
+bool TekKvGrid3D::AddLinkedSymbol(const TqmSymbol &ASymbol)
+{
+    auto *sym = new TqmSymbol;
+    sym->Assign(&ASymbol);
+    FSymbols->Add(sym);
+    UpdateSymbolsUsed();
+    return true;
+}
+
 bool TekKvGrid3D::LastEditedSymbol(int &AValue) const
 {
     if (FEditHasLinkedSymbol) {

@@ -86,7 +86,6 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {GridPolygonSelection, "the grid editor's selection of the nodes inside a polygon"},
         {ProfilePolygonMarking, "the profile windows' marking of the nodes inside their polygon"},
         {Grid3DSelection, "3D grids as the selection of another grid"},
-        {Grid3DSymbolEditor, "the symbol editor of 3D grids"},
         {SharedMouseTools, "the program's shared mouse tools"},
         {MapControls, "the scene-extent outline drawing of maps"},
         {MapDynamicZoom, "the dynamic zoom tool of maps"},

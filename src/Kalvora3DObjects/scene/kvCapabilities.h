@@ -155,7 +155,6 @@ inline constexpr char GridOperations[] = "GridOperations";
 inline constexpr char GridPolygonSelection[] = "GridPolygonSelection";
 inline constexpr char ProfilePolygonMarking[] = "ProfilePolygonMarking";
 inline constexpr char Grid3DSelection[] = "Grid3DSelection";
-inline constexpr char Grid3DSymbolEditor[] = "Grid3DSymbolEditor";
 inline constexpr char SharedMouseTools[] = "SharedMouseTools";
 inline constexpr char MapControls[] = "MapControls";
 inline constexpr char MapDynamicZoom[] = "MapDynamicZoom";

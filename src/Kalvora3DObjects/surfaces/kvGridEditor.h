@@ -77,6 +77,9 @@ public:
     // Repeats the edited grid's last edit on this grid with ASymbol as the
     // value (no edit-log entry).
     virtual void EditApplyLinked(int ASymbol) = 0;
+    // Appends a symbol to the grid's own list and recomputes the symbols the
+    // grid uses; false when the grid keeps no list of its own.
+    virtual bool AddLinkedSymbol(const TqmSymbol & /*ASymbol*/) { return false; }
 };
 
 // The grid editor window as the edited object sees it: the object takes the

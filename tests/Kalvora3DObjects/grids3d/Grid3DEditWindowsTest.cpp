@@ -7,11 +7,17 @@
 #include "kvGrid3DEditWindows.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorLinkedForm.h"
+#include "qmSymbolsEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,11 +57,42 @@ TEST(Grid3DEditWindows, EditorAndLinkedGridsWindowsDriveTheSession)
     TfKvGridEditorLinkedForm *lf = linked->Form();
     ASSERT_EQ(lf->Frames().size(), 2);
     TfrGridEditorLinkedFrame *frameB = lf->Frames()[0]->Grid() == gb ? lf->Frames()[0] : lf->Frames()[1];
+    EXPECT_FALSE(frameB->bAdd->isEnabled()); // not linked yet
     frameB->cbLinked->setChecked(true);
     ASSERT_GT(frameB->cbSymbol->count(), 1);
     frameB->cbSymbol->setCurrentIndex(frameB->cbSymbol->count() - 1);
+
+    // "Add..." gives B a new symbol after its largest value through the
+    // symbol dialog (its value not editable); Cancel adds nothing.
+    ASSERT_TRUE(frameB->bAdd->isEnabled());
+    auto answerSymbolDialog = [](bool AOk) {
+        QTimer::singleShot(0, [AOk] {
+            auto *d = qobject_cast<TfSymbolEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Symbol Properties"));
+            EXPECT_EQ(d->eValue->value(), 8);
+            EXPECT_FALSE(d->eValue->isEnabled());
+            d->eCode->setText(QStringLiteral("nw"));
+            d->eText->setText(QStringLiteral("New unit"));
+            (AOk ? d->bOK : d->bClose)->click();
+        });
+    };
+    answerSymbolDialog(false);
+    frameB->bAdd->click();
+    EXPECT_EQ(gb->Symbols()->Count(), 7);
+    EXPECT_EQ(frameB->cbSymbol->count(), 7);
+    answerSymbolDialog(true);
+    frameB->bAdd->click();
+    ASSERT_EQ(gb->Symbols()->Count(), 8);
+    EXPECT_EQ(gb->Symbols()->Last()->Value(), 8);
+    EXPECT_EQ(gb->Symbols()->Last()->Code(), QStringLiteral("nw"));
+    EXPECT_EQ(gb->Symbols()->Last()->Text(), QStringLiteral("New unit"));
+    EXPECT_EQ(ga->Symbols()->Count(), 7); // the edited grid keeps its list
+    EXPECT_EQ(frameB->cbSymbol->count(), 8);
+    EXPECT_EQ(frameB->cbSymbol->currentText(), QStringLiteral("New unit"));
     int symbolB = 0;
     ASSERT_TRUE(frameB->SelectedSymbol(symbolB));
+    EXPECT_EQ(symbolB, 8); // the edit below gives B the new symbol
 
     // The editor's controls drive the edit: a box of set value 2 at a node.
     const int box = form->cbGeometry->findText(QStringLiteral("Box"));
