@@ -43,6 +43,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -535,11 +536,11 @@ protected:
     }
 
     // Logs in to the private portal as the basic user through the manager's
-    // portal wizard, chooses a kind on the object page, lets APick play the
-    // picker and finishes. The picker's item names go to APicked.
+    // portal wizard, chooses a kind on the object page, picks AItem, lets
+    // AOnPage play each further page before its Next and finishes. The picker's item names go to APicked.
     bool AddPortalItem(TfMain &AMain, const QString &AKind, const QString &AItem, QStringList &APicked,
                        QString &AMessage, int AColumn = 1,
-                       const std::function<void(TfKalvoraAddDataWizard &)> &AOnSurveys = {})
+                       const std::function<void(TfKalvoraAddDataWizard &)> &AOnPage = {})
     {
         QAction *portal = AMain.Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
         if (!portal)
@@ -575,8 +576,11 @@ protected:
             });
             w->NextClick();
             for (int i = 0; i < 4 && w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish; ++i) {
-                if (AOnSurveys && w->Wizard()->ActivePage() == TfKalvoraAddDataWizard::wpNbSurveys)
-                    AOnSurveys(*w);
+                if (AOnPage)
+                    AOnPage(*w);
+                else if (w->Wizard()->ActivePage() == TfKalvoraAddDataWizard::wpObjectsLogsTabular)
+                    if (auto *names = w->findChild<QListWidget *>(QStringLiteral("lbNbLogColumns")))
+                        names->selectAll(); // every log of the file
                 w->NextClick();
             }
             if (w->Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpFinish) {
@@ -681,6 +685,8 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpNbSurveys);
         if (auto *every = w->findChild<QSpinBox *>(QStringLiteral("seNbLoadEvery")))
             every->setValue(2);
+        w->NextClick();
+        EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpObjectODVGenericSetup);
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpFinish);
         objectName = w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))
@@ -1100,6 +1106,8 @@ TEST_F(PortalDataWizard, TheSurveysPageAddsTheModelsDepthOfInvestigationAsPointS
     bool offered = false;
     ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbAEM"), QStringLiteral("Coast smooth"), listed, message, 5,
                               [&](TfKalvoraAddDataWizard &w) {
+                                  if (w.Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpNbSurveys)
+                                      return;
                                   for (const char *name : {"cbNbDOILowerPoints", "cbNbDOIUpperPoints"}) {
                                       auto *box = w.findChild<QCheckBox *>(QString::fromLatin1(name));
                                       offered = box && box->isEnabled();
@@ -1148,8 +1156,28 @@ TEST_F(PortalDataWizard, AddsTheLogsOfAPortalLogFileWithTheirValues)
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
-    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbWellLogs"), QStringLiteral("Gamma logs"), listed, message))
+    // Log Value Columns lists the file's log names and wants one at least.
+    QStringList offered;
+    QString refused;
+    bool stayed = false;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbWellLogs"), QStringLiteral("Gamma logs"), listed, message, 1,
+                              [&](TfKalvoraAddDataWizard &w) {
+                                  if (w.Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpObjectsLogsTabular)
+                                      return;
+                                  auto *names = w.findChild<QListWidget *>(QStringLiteral("lbNbLogColumns"));
+                                  ASSERT_NE(names, nullptr);
+                                  for (int i = 0; i < names->count(); ++i)
+                                      offered << names->item(i)->text();
+                                  names->clearSelection();
+                                  w.NextClick();
+                                  refused = w.LastMessage();
+                                  stayed = w.Wizard()->ActivePage() == TfKalvoraAddDataWizard::wpObjectsLogsTabular;
+                                  names->selectAll();
+                              }))
         << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(offered, (QStringList{"gamma", "res"}));
+    EXPECT_EQ(refused, QStringLiteral("Please select one or more logs."));
+    EXPECT_TRUE(stayed);
     EXPECT_EQ(listed, QStringList{QStringLiteral("Gamma logs")});
     auto *logs = dynamic_cast<TekKvLogs *>(TekKalvoraManager::GetKvObject(QStringLiteral("Gamma logs"), {}));
     ASSERT_NE(logs, nullptr);
@@ -1169,4 +1197,45 @@ TEST_F(PortalDataWizard, AddsTheLogsOfAPortalLogFileWithTheirValues)
         got[log->IDStr] = series.join(QStringLiteral(" | "));
     }
     EXPECT_EQ(got, (std::map<QString, QString>{{"L1", "gamma 1:30 2:45 | res 1:12"}, {"L2", "gamma 1:50"}}));
+}
+
+// The portal's 1D models with "Create Line Profiles": one profile a line of
+// the model group's positions (the profiles request), each holding its line's
+// positions.
+TEST_F(PortalDataWizard, LineProfilesOfPortalModelsFollowTheirLines)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    stub.ProfileJson = R"({"result":{"count":4,"maxElev":20,"minElev":-5,"maxBtm":60,"mdls":[
+        {"lName":"L001","x":570000,"y":6210000},{"lName":"L001","x":570100,"y":6210050},
+        {"lName":"L002","x":570000,"y":6210500},{"lName":"L002","x":570300,"y":6210500}]}})";
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message, why2;
+    bool offered = false;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNbAEM"), QStringLiteral("Coast smooth"), listed, message, 5,
+                              [&](TfKalvoraAddDataWizard &w) {
+                                  if (w.Wizard()->ActivePage() != TfKalvoraAddDataWizard::wpObjectODVGenericSetup)
+                                      return;
+                                  auto *box = w.findChild<QCheckBox *>(QStringLiteral("cbLineProfiles"));
+                                  offered = box && box->isEnabled();
+                                  if (box) {
+                                      why2 = box->toolTip();
+                                      box->setChecked(true);
+                                  }
+                              }))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_TRUE(offered) << why2.toStdString();
+    ASSERT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Coast smooth"), {}), nullptr);
+    const TStubPortal::TRequest *profiles = stub.Find(QStringLiteral("ModelGroup/ModelsProfile"));
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(TStubPortal::QueryValue(*profiles, QStringLiteral("modelGroupId")),
+              QStringLiteral("{5B0C8A0E-1F3D-4C2A-9E7B-0A1B2C3D4E5F}"));
+    const QStringList tree = TreeTexts(main->KalvoraManager());
+    for (const char *line : {"Line 1", "Line 2"})
+        EXPECT_TRUE(tree.contains(QString::fromLatin1(line))) << line << ": " << tree.join(u',').toStdString();
 }

@@ -477,6 +477,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpNbPortalLogin: page = BuildPortalLoginPage(); break;
         case wpNbObject: page = BuildPortalObjectPage(); break;
         case wpNbSurveys: page = BuildPortalSurveysPage(); break;
+        case wpObjectsLogsTabular: page = BuildPortalLogColumnsPage(); break;
         default:
             page = BuildPlaceholderPage(QStringLiteral("This kind of data cannot be added in this version."));
             break;
@@ -1295,6 +1296,8 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
     if (FPortalMode && FTmpSource) {
         FWizard->SetPageEnabled(wpNbObject, true);
         FWizard->SetPageEnabled(wpNbSurveys, kind == Ot::otODV);
+        FWizard->SetPageEnabled(wpObjectODVGenericSetup, kind == Ot::otODV);
+        FWizard->SetPageEnabled(wpObjectsLogsTabular, kind == Ot::otLogs);
     }
     // The visual page serves 1D models unless 2D models are chosen below.
     FWizard->SetTitle(wpObjectODVGenericSetup, QStringLiteral("1D Models Visual"));

@@ -251,6 +251,7 @@ private:
     QWidget *BuildPortalLoginPage();
     QWidget *BuildPortalObjectPage();
     QWidget *BuildPortalSurveysPage();
+    QWidget *BuildPortalLogColumnsPage();
     void WirePortalEvents();
     void PortalLoginEnter();
     bool PortalLoginNext();
@@ -262,6 +263,8 @@ private:
     bool PortalObjectNext();
     void SelectNbData();
     bool PortalSurveysNext();
+    void PortalLogColumnsEnter();
+    bool PortalLogColumnsNext();
     TekKvSource *CreateOrReuseCloudSource(TekKalvoraSourceManager &ASources);
     // TDV Select Models: the layer values of a GERDA database chosen in
     // order; each becomes one 1D-model object at Finish.
@@ -466,6 +469,8 @@ private:
     QListWidget *lstWBChosen = nullptr;
     // Line profiles were made for a GERDA supplementary model in this Finish.
     bool FGerdaSupProfileAdded = false;
+    // The portal's model groups of the last 1D-model import.
+    QStringList FModelGroupList;
     // Finish is adding depth-of-investigation points: the kind is points.
     bool FAddingDOI = false;
     QString FTmpSourceText;
@@ -495,6 +500,8 @@ private:
     std::array<QButtonGroup *, 4> FPortalKindGroups{};
     QCheckBox *cbNbDOILowerPoints = nullptr, *cbNbDOIUpperPoints = nullptr;
     QSpinBox *seNbLoadEvery = nullptr;
+    // Log Value Columns: the log names of the chosen portal log file.
+    QListWidget *lbNbLogColumns = nullptr;
     TekKvSource *FTmpSource = nullptr;
     QString FTmpSourceName;
     bool FUsingExistingSource = false;

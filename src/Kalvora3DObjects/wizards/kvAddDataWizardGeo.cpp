@@ -829,7 +829,8 @@ void TfKalvoraAddDataWizard::ConfigureLogDataset()
         return;
     if (GetChosenSourceSubType() == Sst::sstNbPostGreSQL) {
         // A log file of the portal: its logs carry their elevation and the
-        // depths of their values.
+        // depths of their values; the chosen log names are its value fields.
+        ds->Fields = ds->TmpLogValues().join(QLatin1Char(','));
         ds->ZIsDepth = false;
         return;
     }
@@ -1055,6 +1056,11 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
             if (odv->LayerColumnInfo()->HasGrouping())
                 CreateLineProfiles(odv);
             break;
+        case TekKvSourceModeODV::smoNbPortal:
+            // The lines of the chosen model groups.
+            FModelGroupList = odv->NbSettings().IDList();
+            CreateLineProfiles(odv);
+            break;
         default: break;
         }
     }
@@ -1079,8 +1085,6 @@ TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QStr
     QStringList series;
     if (IsGerdaReadSub(GetChosenSourceSubType())) {
         series << ds->GerdaLogType + QLatin1Char('_') + ds->GerdaLogName;
-    } else if (GetChosenSourceSubType() == Sst::sstNbPostGreSQL) {
-        series = ds->NbSettings().LogNames(); // every log name of the portal's log file
     } else {
         series = ds->TmpLogValues();
         ds->SetTmpLogValues({});
@@ -1125,10 +1129,8 @@ QString TfKalvoraAddDataWizard::LineProfilesUnavailableReason() const
     TekKvDataset *d = TmpDataset();
     if (auto *odv = dynamic_cast<TekKvDatasetODV *>(d)) {
         const TekKvSourceModeODV mode = odv->SourceMode();
-        if (mode == TekKvSourceModeODV::smoNbPortal)
-            return KvCapabilities().Reason({kvcap::CloudPortal});
-        if (mode != TekKvSourceModeODV::smoGerda && !odv->FieldInfoLayers()->HasGrouping()
-            && !odv->LayerColumnInfo()->HasGrouping())
+        if (mode != TekKvSourceModeODV::smoGerda && mode != TekKvSourceModeODV::smoNbPortal
+            && !odv->FieldInfoLayers()->HasGrouping() && !odv->LayerColumnInfo()->HasGrouping())
             return QStringLiteral("The models have no line information: choose a line column for them");
     } else if (auto *tdv = dynamic_cast<TekKvDatasetTDV *>(d)) {
         const TekKvDatasetTDVFieldInfo *fields = tdv->DatasetTDVFieldInfo();

@@ -2,6 +2,7 @@
 // cloud data service, picks the kind of object, the coordinates and a
 // geographic filter, and then the portal item to load.
 #include "kvAddDataWizard.h"
+#include "kvDatasetLogs.h"
 #include "dataset/kvDataSet.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -147,8 +149,65 @@ QWidget *TfKalvoraAddDataWizard::BuildPortalSurveysPage()
     return page;
 }
 
+QWidget *TfKalvoraAddDataWizard::BuildPortalLogColumnsPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    lbNbLogColumns = new QListWidget(page);
+    lbNbLogColumns->setObjectName(QStringLiteral("lbNbLogColumns"));
+    lbNbLogColumns->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->addWidget(lbNbLogColumns);
+    return page;
+}
+
+void TfKalvoraAddDataWizard::PortalLogColumnsEnter()
+{
+    lbNbLogColumns->clear();
+    auto *source = dynamic_cast<TekKvSourceNimbora *>(FTmpSource);
+    TekKvDataset *d = TmpDataset();
+    if (!source || !d || GetPortalObjectType() != Ot::otLogs || d->NbSettings().IDList().isEmpty())
+        return;
+    try {
+        source->SetOpen(true);
+        // The log names of the first chosen log file.
+        if (std::unique_ptr<TDataSet> q = source->RunStatement(
+                QStringLiteral("Portal.LogNames"), {{QStringLiteral("id"), d->NbSettings().IDList().first()}}))
+            for (q->First(); !q->Eof(); q->Next())
+                lbNbLogColumns->addItem(q->AsString(QStringLiteral("name")));
+    } catch (const kv::EKvError &E) {
+        LogCaught(QStringLiteral("Add Data wizard"), QStringLiteral("list the log names of the portal's log file"));
+        Refuse(E.Message());
+    }
+}
+
+bool TfKalvoraAddDataWizard::PortalLogColumnsNext()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    QStringList chosen, listed;
+    for (int i = 0; i < lbNbLogColumns->count(); ++i) {
+        listed << lbNbLogColumns->item(i)->text();
+        if (lbNbLogColumns->item(i)->isSelected())
+            chosen << lbNbLogColumns->item(i)->text();
+    }
+    if (chosen.isEmpty()) {
+        Refuse(QStringLiteral("Please select one or more logs."));
+        return false;
+    }
+    if (ds) {
+        QStringList values = ds->TmpLogValues();
+        for (const QString &c : chosen)
+            if (!values.contains(c))
+                values << c;
+        ds->SetTmpLogValues(values);
+        ds->NbSettings().SetLogNames(listed);
+    }
+    return true;
+}
+
 void TfKalvoraAddDataWizard::WirePortalEvents()
 {
+    FWizard->Events(wpObjectsLogsTabular).Enter = [this] { PortalLogColumnsEnter(); };
+    FWizard->Events(wpObjectsLogsTabular).Next = [this] { return PortalLogColumnsNext(); };
     FWizard->Events(wpNbPortalLogin).Enter = [this] { PortalLoginEnter(); };
     FWizard->Events(wpNbPortalLogin).Next = [this] { return PortalLoginNext(); };
     FWizard->Events(wpNbObject).Next = [this] { return PortalObjectNext(); };
