@@ -197,6 +197,13 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     cbNbDOIUpper->setEnabled(false);
     gbNbJupiter->setEnabled(NbIsJupiterSub(FNbSourceSubTypeOrig));
     gbNbGeneric->setEnabled(true);
+    // The service reads only through the statements it knows; none of them
+    // takes a table or columns of the user's choice.
+    for (int i = 0; i < 3; ++i)
+        NbSetReason(
+            rgNbGeneric->button(i),
+            QStringLiteral("Tables of your own choice are not read from the cloud data service in this version: "
+                           "it runs only the statements it knows"));
     FInitializing = was;
 }
 

@@ -98,6 +98,11 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
         // The Jupiter group is offered for a Jupiter database; nothing chosen is refused.
         EXPECT_TRUE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
         EXPECT_FALSE(d.Child<QWidget>("rgNbGerda")->isEnabled());
+        // Tables of one's own choice: the service has no statement for them.
+        for (const char *generic : {"rgNbGeneric0", "rgNbGeneric1", "rgNbGeneric2"}) {
+            EXPECT_FALSE(d.Child<QWidget>(generic)->isEnabled()) << generic;
+            EXPECT_TRUE(d.Child<QWidget>(generic)->toolTip().contains(QStringLiteral("statements it knows")));
+        }
         EXPECT_FALSE(d.Next());
         EXPECT_EQ(wizard.LastMessage(), QStringLiteral("Please select a nimbora object"));
         d.Click("rgNbJupiter0");
