@@ -374,8 +374,12 @@ void TfKalvoraNewProjectWizard::FillCloudFields()
 
 void TfKalvoraNewProjectWizard::CloudClick()
 {
-    if (FTmpSourceGRD->ShowEditor())
-        FillCloudFields();
+    if (!FTmpSourceGRD->ShowEditor())
+        return;
+    // Another server or grid: the next Next logs in and reads it afresh.
+    if (FTmpSourceGRD->GetOpen())
+        FTmpSourceGRD->SetOpen(false);
+    FillCloudFields();
 }
 
 // The chosen cloud grid's extent from its catalogue record and its node
