@@ -16,6 +16,7 @@
 #include "kvMap.h"
 #include "kvMapLayer.h"
 #include "kvSource.h"
+#include "kvSourceRemote.h"
 #include "kvSurface.h"
 #include "kvUnitHandling.h"
 #include "kvUnitHandlingForms.h"
@@ -38,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +58,20 @@ TfKalvoraNewProjectWizard::TEpsgQuery &NewProjEpsgQuery()
 
 constexpr double kNewProjDefaultMinX = 567000, kNewProjDefaultMaxX = 577000;
 constexpr double kNewProjDefaultMinY = 6210000, kNewProjDefaultMaxY = 6220000;
+
+// The default terrains of the cloud data service: a new project starts on
+// them at the default extent, whatever their own extent.
+bool NewProjDefaultCloudTerrain(const TekKvSourceNimbora &ASource)
+{
+    static const char *const names[] = {"DK_Terrain_NASA", "DK_Terrain_12m", "DK_Terrain_15m incl. Bornholm",
+                                        "DK_Terrain_50m incl. Bornholm"};
+    if (ASource.DataType() != QLatin1String("Grid2D") || ASource.DataVersion() != 1)
+        return false;
+    for (const char *n : names)
+        if (ASource.DataName().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void NewProjInfo(const QString &AText)
 {
@@ -108,6 +124,15 @@ TfKalvoraNewProjectWizard::TfKalvoraNewProjectWizard(QWidget *AParent) : QDialog
         FSavedFalseEasting = s->FalseEasting();
         FSavedFalseNorthing = s->FalseNorthing();
     }
+    // The cloud grid offered first: the default terrain on the default server.
+    FTmpSourceGRD = std::make_unique<TekKvSourceNimbora>();
+    FTmpSourceGRD->SetSourceType(TekKvSourceType::stNbFile);
+    FTmpSourceGRD->SetSourceSubType(TekKvSourceSubType::sstNbFileGRD);
+    FTmpSourceGRD->SetDataType(QStringLiteral("Grid2D"));
+    FTmpSourceGRD->SetDataName(QStringLiteral("DK_Terrain_15m incl. Bornholm"));
+    FTmpSourceGRD->SetDataVersion(1);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        FTmpSourceGRD->SetSource(g->URL_Ekor_Nimbora());
     auto *layout = new QVBoxLayout(this);
     FWizard = new TekWizardControl(this);
     layout->addWidget(FWizard);
@@ -152,7 +177,10 @@ TfKalvoraNewProjectWizard::TfKalvoraNewProjectWizard(QWidget *AParent) : QDialog
         }
         return true;
     };
-    FWizard->Events(wpSimpleTerrain).Enter = [this] { ApplyTerrainSourceEnabling(); };
+    FWizard->Events(wpSimpleTerrain).Enter = [this] {
+        FillCloudFields();
+        ApplyTerrainSourceEnabling();
+    };
     FWizard->Events(wpSimpleTerrain).Next = [this] { return SimpleTerrainNext(); };
     FWizard->Events(wpData).Next = [this] { return DataNext(); };
     FWizard->Events(wpUnits).Enter = [this] {
@@ -234,18 +262,24 @@ QWidget *TfKalvoraNewProjectWizard::BuildSimpleTerrainPage()
     rbCloud = new QRadioButton(QStringLiteral("Nimbora Web Service (select grid manually)"));
     rbCloud->setObjectName(QStringLiteral("rbCloud"));
     eCloudServer = new QLineEdit;
+    eCloudServer->setObjectName(QStringLiteral("eCloudServer"));
     eCloudServer->setReadOnly(true);
     bCloud = new QPushButton(QStringLiteral("..."));
-    eCloudName = new QLineEdit(QStringLiteral("DK_Terrain_15m incl. Bornholm"));
+    bCloud->setObjectName(QStringLiteral("bCloud"));
+    eCloudName = new QLineEdit;
+    eCloudName->setObjectName(QStringLiteral("eCloudName"));
     eCloudName->setReadOnly(true);
-    eCloudVersion = new QLineEdit(QStringLiteral("1"));
+    eCloudVersion = new QLineEdit;
+    eCloudVersion->setObjectName(QStringLiteral("eCloudVersion"));
     eCloudVersion->setReadOnly(true);
     g->addWidget(rbCloud, 2, 0, 1, 3);
     g->addWidget(eCloudServer, 3, 0, 1, 2);
     g->addWidget(bCloud, 3, 2);
-    g->addWidget(new QLabel(QStringLiteral("Name:")), 4, 0);
+    lCloudName = new QLabel(QStringLiteral("Name:"));
+    lCloudVersion = new QLabel(QStringLiteral("Version:"));
+    g->addWidget(lCloudName, 4, 0);
     g->addWidget(eCloudName, 4, 1);
-    g->addWidget(new QLabel(QStringLiteral("Version:")), 5, 0);
+    g->addWidget(lCloudVersion, 5, 0);
     g->addWidget(eCloudVersion, 5, 1);
     g->setRowStretch(6, 1);
     // The cloud grid needs the cloud data service's client; without it the
@@ -266,6 +300,8 @@ QWidget *TfKalvoraNewProjectWizard::BuildSimpleTerrainPage()
             bCloud->setFocus();
     });
     connect(bBrowseFile, &QPushButton::clicked, this, &TfKalvoraNewProjectWizard::BrowseFile);
+    connect(bCloud, &QPushButton::clicked, this, &TfKalvoraNewProjectWizard::CloudClick);
+    FillCloudFields();
     connect(eFileName, &QLineEdit::textChanged, this, [this] { UpdateTerrainGrid(false); });
     return page;
 }
@@ -321,8 +357,68 @@ void TfKalvoraNewProjectWizard::ApplyTerrainSourceEnabling()
     const bool local = rbLocalFile->isChecked();
     eFileName->setEnabled(local);
     bBrowseFile->setEnabled(local);
-    for (QWidget *w : std::initializer_list<QWidget *>{eCloudServer, bCloud, eCloudName, eCloudVersion})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{eCloudServer, bCloud, lCloudName, eCloudName, lCloudVersion, eCloudVersion})
         w->setEnabled(!local);
+    QPalette pal = eCloudServer->palette();
+    pal.setColor(QPalette::Base, palette().color(local ? QPalette::Button : QPalette::Base));
+    eCloudServer->setPalette(pal);
+}
+
+void TfKalvoraNewProjectWizard::FillCloudFields()
+{
+    eCloudServer->setText(FTmpSourceGRD->Source());
+    eCloudName->setText(FTmpSourceGRD->DataName());
+    eCloudVersion->setText(QString::number(FTmpSourceGRD->DataVersion()));
+}
+
+void TfKalvoraNewProjectWizard::CloudClick()
+{
+    if (!FTmpSourceGRD->ShowEditor())
+        return;
+    // Another server or grid: the next Next logs in and reads it afresh.
+    if (FTmpSourceGRD->GetOpen())
+        FTmpSourceGRD->SetOpen(false);
+    FillCloudFields();
+}
+
+// The chosen cloud grid's extent from its catalogue record and its node
+// counts from the record's info text ("NodesX=..;NodesY=..;...").
+void TfKalvoraNewProjectWizard::ReadCloudGridInfo()
+{
+    const TekNbTOCRecord &rec = FTmpSourceGRD->TOCRecord();
+    FNbMinX = rec.MinX;
+    FNbMaxX = rec.MaxX;
+    FNbMinY = rec.MinY;
+    FNbMaxY = rec.MaxY;
+    QString nodesX, nodesY;
+    bool hasX = false, hasY = false;
+    for (const QString &pair : rec.Info.split(QLatin1Char(';'))) {
+        const int eq = pair.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = pair.left(eq).trimmed();
+        if (key.compare(QLatin1String("NodesX"), Qt::CaseInsensitive) == 0) {
+            nodesX = pair.mid(eq + 1).trimmed();
+            hasX = true;
+        } else if (key.compare(QLatin1String("NodesY"), Qt::CaseInsensitive) == 0) {
+            nodesY = pair.mid(eq + 1).trimmed();
+            hasY = true;
+        }
+    }
+    if (!hasX || !hasY)
+        return;
+    bool okX = false, okY = false;
+    const int nx = nodesX.toInt(&okX), ny = nodesY.toInt(&okY);
+    if (!okX || !okY) {
+        const QString bad = okX ? nodesY : nodesX;
+        WriteLogLine(QStringLiteral("New project wizard: node counts of ") + FTmpSourceGRD->DataName()
+                     + QStringLiteral(": ") + rec.Info);
+        NewProjError(QStringLiteral("'%1' is not a valid integer value").arg(bad));
+        return;
+    }
+    FNbNodesX = nx;
+    FNbNodesY = ny;
 }
 
 void TfKalvoraNewProjectWizard::showEvent(QShowEvent *AEvent)
@@ -388,10 +484,18 @@ bool TfKalvoraNewProjectWizard::UpdateTerrainGrid(bool AShowMessages)
                 return false;
             }
         }
-        // The cloud grid: the default terrains start at the default extent.
+        // The cloud grid (an empty grid marks it): the default terrains start
+        // at the default extent, any other grid at its extent window.
         FGrid = std::make_unique<TGrid>();
-        frExtent->InitControls(
-            TqmExtent(kNewProjDefaultMinX, kNewProjDefaultMaxX, kNewProjDefaultMinY, kNewProjDefaultMaxY));
+        if (NewProjDefaultCloudTerrain(*FTmpSourceGRD)) {
+            frExtent->InitControls(
+                TqmExtent(kNewProjDefaultMinX, kNewProjDefaultMaxX, kNewProjDefaultMinY, kNewProjDefaultMaxY));
+        } else {
+            double minX, maxX, minY, maxY;
+            ExtentWindow(FNbMinX, FNbMaxX, FNbNodesX, minX, maxX);
+            ExtentWindow(FNbMinY, FNbMaxY, FNbNodesY, minY, maxY);
+            frExtent->InitControls(TqmExtent(minX, maxX, minY, maxY));
+        }
         return true;
     }
     if (rbModeAdvanced->isChecked()) {
@@ -452,7 +556,18 @@ bool TfKalvoraNewProjectWizard::SimpleTerrainNext()
         NewProjInfo(QStringLiteral("Select grid from Nimbora service!"));
         return false;
     }
-    UpdateTerrainGrid(true);
+    {
+        kv::TWaitCursor wait;
+        FTmpSourceGRD->SetOpen(true);
+    }
+    if (FTmpSourceGRD->GetOpen()) {
+        ReadCloudGridInfo();
+        UpdateTerrainGrid(true);
+    } else {
+        WriteLogLine(QStringLiteral("New project wizard: cloud grid ") + FTmpSourceGRD->GetSourceDisplay()
+                     + QStringLiteral(" not opened: ") + FTmpSourceGRD->LastError());
+    }
+    UpdateTerrainGrid(false);
     return true;
 }
 
@@ -499,6 +614,28 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
     TekKvObject *root = scene->KvRootObject();
     // 3 Simple mode: the terrain's source and dataset.
     QString datasetName = frDataset->GetDatasetName();
+    if (rbModeSimple->isChecked() && FGrid && !rbLocalFile->isChecked()) {
+        TekKalvoraSourceManager *sm = KalvoraSourceManager();
+        TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+        if (!sm || !dm)
+            throw kv::EKvError(QStringLiteral("The program has no source or dataset manager"));
+        // A cloud source like the chosen one; the terrain is read from the
+        // service for the scene extent.
+        auto *source = dynamic_cast<TekKvSourceNimbora *>(sm->AddNewSource(TekKvSourceType::stNbFile));
+        if (!source)
+            throw kv::EKvError(QStringLiteral("No cloud source could be made for ") + FTmpSourceGRD->DataName());
+        source->Assign(FTmpSourceGRD.get());
+        source->SetSourceType(TekKvSourceType::stNbFile);
+        source->SetSourceSubType(FTmpSourceGRD->SourceSubType());
+        source->SetSourceName(sm->GetUniqueName(FTmpSourceGRD->DataName()));
+        TekKvDataset *d = dm->AddNewDataset(TekKvDatasetType::dstGrid);
+        if (!d)
+            throw kv::EKvError(QStringLiteral("No grid dataset could be made for ") + FTmpSourceGRD->DataName());
+        d->SetDatasetName(dm->GetUniqueName(QStringLiteral("Terrain")));
+        d->SetSourceName(source->SourceName());
+        datasetName = d->DatasetName();
+        frDataset->InitControls(datasetName, TekKvDatasetType::dstGrid);
+    }
     if (rbModeSimple->isChecked() && FGrid && rbLocalFile->isChecked()) {
         TekKalvoraSourceManager *sm = KalvoraSourceManager();
         TekKalvoraDatasetManager *dm = KalvoraDatasetManager();

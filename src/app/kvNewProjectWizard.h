@@ -1,6 +1,7 @@
 #pragma once
 // "New Project Wizard": a starter project from a scene extent, a terrain grid
-// (a local grid file, a grid dataset, or none), a map with an optional
+// (a local grid file, a grid of the cloud data service, a grid dataset, or
+// none), a map with an optional
 // OpenStreetMap background and its coordinate system, and the project units.
 // Shown modeless by the main window; on every close it tells the main window,
 // which builds a base project when the wizard was cancelled before building.
@@ -21,6 +22,7 @@ class TfrKalvoraExtent;
 class TfrKalvoraUnitFrame;
 class TGrid;
 class TekKvUnitHandling;
+class TekKvSourceNimbora;
 
 class TfKalvoraNewProjectWizard : public QDialog
 {
@@ -46,6 +48,9 @@ public:
     bool Finishing() const { return FFinishing; }
     bool HasTerrainGrid() const { return FGrid != nullptr; }
     int EPSG() const { return FEPSG; }
+    // The cloud grid chosen on the simple terrain page (the copy Finish makes
+    // the terrain's source from).
+    TekKvSourceNimbora *TmpSourceGRD() const { return FTmpSourceGRD.get(); }
 
     // Asks for the map's coordinate system (EPSG code, 0 when cancelled);
     // replaceable (tests).
@@ -60,6 +65,7 @@ public:
     QPushButton *bBrowseFile;
     QLineEdit *eCloudServer, *eCloudName, *eCloudVersion;
     QPushButton *bCloud;
+    QLabel *lCloudName, *lCloudVersion;
     QComboBox *cbOpenStreetMap;
     QPushButton *bEPSG;
     TfrKalvoraUnitFrame *frUnits;
@@ -82,6 +88,9 @@ private:
     bool SimpleTerrainNext();
     bool DataNext();
     void BrowseFile();
+    void CloudClick();
+    void FillCloudFields();
+    void ReadCloudGridInfo();
     void SelectEpsg();
     void FinishClick();
     QString KeyName() const;
@@ -92,6 +101,12 @@ private:
     bool FNoQuestion = false;
     std::unique_ptr<TGrid> FGrid;
     int FEPSG = 0;
+    // The cloud grid: its source, extent and node counts (the default
+    // terrain's until a grid is read from the service).
+    std::unique_ptr<TekKvSourceNimbora> FTmpSourceGRD;
+    double FNbMinX = 434486.48, FNbMaxX = 762156.48;
+    double FNbMinY = 5983571.83, FNbMaxY = 6435771.83;
+    int FNbNodesX = 4682, FNbNodesY = 6461;
     // The project settings the pages change before Finish, put back when the
     // wizard is cancelled.
     void RestoreSettings();

@@ -260,6 +260,10 @@ TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
     ASSERT_TRUE(wiz->GoNext());
     ASSERT_TRUE(wiz->GoNext());
     ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpSimpleTerrain));
+    // The cloud grid is the default choice; the local file is chosen here.
+    EXPECT_TRUE(w->rbCloud->isEnabled()) << w->rbCloud->toolTip().toStdString();
+    EXPECT_TRUE(w->rbCloud->isChecked());
+    w->rbLocalFile->click();
     ASSERT_TRUE(w->rbLocalFile->isChecked());
     asked.clear();
     EXPECT_FALSE(wiz->GoNext());

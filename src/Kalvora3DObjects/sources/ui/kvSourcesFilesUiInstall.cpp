@@ -33,6 +33,8 @@ struct TInstall
         KvObjectEditors().RegisterRunOf<TekNbLoginRequest>(TekNbLoginRequest::Key(), RunNbClientLogin);
         // The cloud data service's client and its dialogs are here.
         KvCapabilities().Provide(QString::fromLatin1(kvcap::CloudClient));
+        // With the client, a new project can take its terrain from the service.
+        KvCapabilities().Provide(QString::fromLatin1(kvcap::CloudTerrain));
         TKalvoraDatabaseUtils::SetTablePreview([](TDataSet &ADataSet) { ShowDatasetTabularViewer(ADataSet); });
         TKalvoraDatabaseUtils::SetLazyTablePreview(
             [](TSqlConnection &AConnection, const QString &ASQL) { ShowQueryTabularViewer(AConnection, ASQL); });
