@@ -171,11 +171,11 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (!why.isEmpty())
         return why;
     // Of the portal's items, the 1D models of model groups, the boreholes
-    // of borehole files, the log files, the 2D grids and the point files are
-    // read.
+    // of borehole files, the log files, the 2D and 3D grids and the point
+    // files are read.
     if (ASubType == Sst::sstNbPostGreSQL)
-        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otXYZ
-                       || AKind == Ot::otLogs
+        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otGrid3D
+                       || AKind == Ot::otXYZ || AKind == Ot::otLogs
                    ? QString()
                    : KvCapabilities().Reason({kvcap::CloudPortal});
     // 1D models of GERDA databases are read by edition, those of database
