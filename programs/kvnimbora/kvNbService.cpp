@@ -294,11 +294,13 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
     QSqlQuery q(QSqlDatabase::database(FConnName));
     q.prepare(QStringLiteral(
         "INSERT INTO nb_toc (guidid, datatype, dataname, dataversion, description, datetime, srcdrivername, "
-        "srchostname, srcdatabase, srcport, srcusername, srcpassword, epsg, minx, maxx, miny, maxy, maxlimit, "
-        "querytypes, info, spacex, spacey, portalid, extent) VALUES (:g, :t, :n, :v, :d, now(), :drv, :h, :db, :p, "
+        "srchostname, srcdirectory, srcdatabase, srcport, srcusername, srcpassword, epsg, minx, maxx, miny, maxy, "
+        "maxlimit, querytypes, info, spacex, spacey, portalid, extent) VALUES (:g, :t, :n, :v, :d, now(), :drv, :h, "
+        ":dir, :db, :p, "
         ":u, :pw, :e, :x0, :x1, :y0, :y1, :lim, :qt, :info, :sx, :sy, :portal, ST_MakeEnvelope(:x0, :y0, :x1, :y1)) "
         "ON CONFLICT (datatype, dataname, dataversion) DO UPDATE SET description = EXCLUDED.description, "
-        "srcdrivername = EXCLUDED.srcdrivername, srchostname = EXCLUDED.srchostname, srcdatabase = "
+        "srcdrivername = EXCLUDED.srcdrivername, srchostname = EXCLUDED.srchostname, srcdirectory = "
+        "EXCLUDED.srcdirectory, srcdatabase = "
         "EXCLUDED.srcdatabase, srcport = EXCLUDED.srcport, srcusername = EXCLUDED.srcusername, srcpassword = "
         "EXCLUDED.srcpassword, epsg = EXCLUDED.epsg, minx = EXCLUDED.minx, maxx = EXCLUDED.maxx, miny = "
         "EXCLUDED.miny, maxy = EXCLUDED.maxy, maxlimit = EXCLUDED.maxlimit, querytypes = EXCLUDED.querytypes, info = "
@@ -316,6 +318,7 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
     q.bindValue(QStringLiteral(":d"), s("Description"));
     q.bindValue(QStringLiteral(":drv"), s("SrcDriverName"));
     q.bindValue(QStringLiteral(":h"), s("SrcHostName"));
+    q.bindValue(QStringLiteral(":dir"), s("SrcDirectory"));
     q.bindValue(QStringLiteral(":db"), s("SrcDatabase"));
     q.bindValue(QStringLiteral(":p"), AEntry.value(QStringLiteral("SrcPort")).toInt(5432));
     q.bindValue(QStringLiteral(":u"), s("SrcUserName"));

@@ -3,11 +3,17 @@
 namespace {
 
 // The TOC columns a client may see; the credentials and the server-side
-// address of a dataset stay empty.
+// address of a dataset stay empty. The one exception is the database path
+// of a Firebird GERDA database: its 1D models are read through the portal's
+// web API, which is asked for them by that path.
 const QString NbPublicTocColumns = QStringLiteral(
     "guidid AS \"GuidId\", id AS \"ID\", datatype AS \"DataType\", dataname AS \"DataName\", "
     "dataversion AS \"DataVersion\", description AS \"Description\", datetime AS \"DateTime\", "
-    "srcdrivername AS \"SrcDriverName\", '' AS \"SrcHostName\", '' AS \"SrcDirectory\", '' AS \"SrcDatabase\", "
+    "srcdrivername AS \"SrcDriverName\", '' AS \"SrcHostName\", "
+    "CASE WHEN lower(srcdrivername) = 'firebird' AND datatype = 'Gerda' THEN srcdirectory ELSE '' END "
+    "AS \"SrcDirectory\", "
+    "CASE WHEN lower(srcdrivername) = 'firebird' AND datatype = 'Gerda' THEN srcdatabase ELSE '' END "
+    "AS \"SrcDatabase\", "
     "srcschema AS \"SrcSchema\", 0 AS \"SrcPort\", srcdecimalsep AS \"SrcDecimalSep\", '' AS \"SrcUserName\", "
     "'' AS \"SrcPassword\", epsg AS \"EPSG\", minx AS \"MinX\", maxx AS \"MaxX\", miny AS \"MinY\", maxy AS \"MaxY\", "
     "minz AS \"MinZ\", maxz AS \"MaxZ\", maxlimit AS \"MaxLimit\", querytypes AS \"QueryTypes\", info AS \"Info\", "

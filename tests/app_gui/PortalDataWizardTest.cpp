@@ -23,6 +23,7 @@
 #include "kvDatasetTabular.h"
 #include "kvDatasetManager.h"
 #include "kvSurface.h"
+#include "kvGrid3D.h"
 #include "qmGrid.h"
 #include "kvPortalDataSelect.h"
 #include "kvPortalLoginFrame.h"
@@ -305,6 +306,29 @@ bool LoadPortalLogs(const QString &ADatabase, QString &AError)
 // The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
 // lowest northing first.
 const QByteArray PortalGridFile = "DSAA\n3 2\n570000 570200\n6210000 6210100\n1 6\n1 2 3\n4 5 6\n";
+// The stored file of the portal's 3D grid: 3 x 2 x 4 nodes in the 2D grid's
+// columns and rows, 10 m apart in depth; every node a value of its own.
+double PortalVolumeValue(int AX, int AY, int AZ)
+{
+    return AX + 10 * AY + 100 * AZ + 0.5;
+}
+QByteArray PortalGrid3DFile()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("volume.grd3"));
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(570000, 6210000, -30, 570200, 6210100, 0, 3, 2, 4, true, TGridValueType::gvtDouble);
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    g.SetValue(x, y, z, PortalVolumeValue(x, y, z));
+        g.SaveGRD3Binary(file, false);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
 // A file the service must never make the client write.
 QString RefusedGridPath()
 {
@@ -326,7 +350,7 @@ bool LoadPortalGrids(const QString &ADatabase, QString &AError)
         ok = db.open();
         QSqlQuery q(db);
         ok = ok && q.exec(QStringLiteral("CREATE TABLE gridtypes (id integer PRIMARY KEY, name text)"))
-             && q.exec(QStringLiteral("INSERT INTO gridtypes VALUES (1, 'Surface'), (2, 'Volume')"))
+             && q.exec(QStringLiteral("INSERT INTO gridtypes VALUES (1, 'Grid2D'), (2, 'Grid3D')"))
              && q.exec(QStringLiteral(
                  "CREATE TABLE gridmetadata (id uuid PRIMARY KEY, filename text, name text, description text, "
                  "ispublished boolean, epsg integer, gridtype integer, griddatatype integer, minx double precision, "
@@ -354,7 +378,7 @@ bool LoadPortalGrids(const QString &ADatabase, QString &AError)
             q.bindValue(QStringLiteral(":f"), QString::fromUtf8(r.File));
             q.bindValue(QStringLiteral(":n"), QString::fromLatin1(r.Name));
             q.bindValue(QStringLiteral(":t"), r.Type);
-            q.bindValue(QStringLiteral(":g"), PortalGridFile);
+            q.bindValue(QStringLiteral(":g"), r.Type == 2 ? PortalGrid3DFile() : PortalGridFile);
             ok = q.exec();
         }
         if (!ok)
@@ -1022,6 +1046,48 @@ TEST_F(PortalDataWizard, AddsAPortal2DGridWhoseNodesAreTheStoredFile)
             EXPECT_DOUBLE_EQ(got.GetValue(x, y), expected.GetValue(x, y)) << x << "," << y;
     EXPECT_DOUBLE_EQ(got.GetValueAt(570000, 6210000), 1);
     EXPECT_DOUBLE_EQ(got.GetValueAt(570200, 6210100), 6);
+}
+
+TEST_F(PortalDataWizard, AddsAPortal3DGridWhoseNodesAreTheStoredFile)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    const QDir downloads(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
+    const QStringList before = downloads.entryList({QStringLiteral("*.grd3")}, QDir::Files);
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    asked.clear();
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb3DGrid"), QStringLiteral("Coast volume"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Coast volume")}) << "the 3D grids only";
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(downloads.entryList({QStringLiteral("*.grd3")}, QDir::Files), before) << "the download goes once read";
+    auto *volume = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast volume"), {}));
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->Grid(), nullptr);
+    const TGrid &got = *volume->Grid();
+    ASSERT_EQ(got.NumNodesX(), 3);
+    ASSERT_EQ(got.NumNodesY(), 2);
+    ASSERT_EQ(got.NumNodesZ(), 4);
+    EXPECT_DOUBLE_EQ(got.MinX(), 570000);
+    EXPECT_DOUBLE_EQ(got.MaxX(), 570200);
+    EXPECT_DOUBLE_EQ(got.MinY(), 6210000);
+    EXPECT_DOUBLE_EQ(got.MaxY(), 6210100);
+    EXPECT_DOUBLE_EQ(got.MinZ(), -30);
+    EXPECT_DOUBLE_EQ(got.MaxZ(), 0);
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_DOUBLE_EQ(got.GetValue(x, y, z), PortalVolumeValue(x, y, z)) << x << "," << y << "," << z;
+    // The value limits take the grid's range.
+    EXPECT_DOUBLE_EQ(volume->LimitsValueMin, PortalVolumeValue(0, 0, 0));
+    EXPECT_DOUBLE_EQ(volume->LimitsValueMax, PortalVolumeValue(2, 1, 3));
+    EXPECT_TRUE(TreeTexts(main->KalvoraManager()).contains(QStringLiteral("Coast volume")));
 }
 
 TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRefused)

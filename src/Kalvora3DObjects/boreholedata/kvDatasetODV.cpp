@@ -329,9 +329,12 @@ std::unique_ptr<TSqlQuery> TekKvDatasetODV::RunLines(TekKvSource *ASource, const
 
 bool TekKvDatasetODV::IsCloudGerda(const TekKvSource *ASource)
 {
-    // GERDA databases of the portal go through its web interface instead.
+    // The service's statements read every list of a served GERDA database;
+    // the 1D models of its Firebird form come through the portal's web
+    // interface instead (LoadModelsFromPortalGerda).
     return dynamic_cast<const TekKvSourceNimbora *>(ASource)
-           && OdvIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+           && OdvIn(ASource->SourceSubType(),
+                    {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda, SST::sstNbFirebirdGerda});
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetODV::RunCloud(TekKvSource *ASource, const QString &AStatement,
@@ -816,7 +819,9 @@ bool TekKvDatasetODV::GetNbSettingsGERDA(int &APortalId, QString &ADatabasePath,
     AUSer = rec.SrcUserName;
     APwd = rec.SrcPassword;
     AType = quoted(DataType);
-    ASubType = DataSubType == QLatin1String("(all)") ? QStringLiteral("Empty") : quoted(DataSubType);
+    // No subtype chosen: every subtype, as for "(all)".
+    ASubType =
+        DataSubType.isEmpty() || DataSubType == QLatin1String("(all)") ? QStringLiteral("Empty") : quoted(DataSubType);
     AEdition = Edition == 0 ? QStringLiteral("Empty") : QString::number(Edition);
     return true;
 }

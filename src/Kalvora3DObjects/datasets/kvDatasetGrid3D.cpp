@@ -1,6 +1,8 @@
 #include "kvDatasetGrid3D.h"
 
 #include "kvLog.h"
+#include "kvNbClient.h"
+#include "kvSourceRemote.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmXMLUtils.h"
@@ -137,8 +139,49 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
             }
             break;
         }
+        case TekKvSourceType::stNbPostGreSQL: {
+            // A grid of the portal's grid list: the service's stored 3D grid
+            // file of the dataset's grid, cut to the extent here.
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(source);
+            if (!cloud || !cloud->NimboraClient())
+                throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
+            if (NbSettings().IDList().isEmpty())
+                throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
+            TekNbClient *client = cloud->NimboraClient();
+            const QString path = client->GetGridPath(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
+                                                     NbSettings().IDList().first());
+            if (path.isEmpty())
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service has no stored file of the grid %1").arg(cloud->DataName()));
+            QString file;
+            std::unique_ptr<TGrid> whole = client->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
+                                                           e, QStringLiteral(".grd3"), path, &file);
+            // The reader may read the nodes from the file on demand: the
+            // download goes only once the cut grid holds them.
+            struct TRemoveDownload
+            {
+                const QString &File;
+                ~TRemoveDownload()
+                {
+                    if (!File.isEmpty())
+                        QFile::remove(File);
+                }
+            } removeDownload{file};
+            if (!whole || whole->Empty())
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(cloud->DataName()));
+            if (!whole->Is3D())
+                throw kv::EKvError(
+                    QStringLiteral("The stored file of the grid %1 holds no 3D grid").arg(cloud->DataName()));
+            result = whole->ExtractGrid(e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), true);
+            if (MetaDataMustUpdate() && result) {
+                UpdateMetaDataFromGrid(result.get());
+                ExtentSourceFromGrid(*whole);
+            }
+            whole.reset();
+            break;
+        }
         case TekKvSourceType::stNbFile:
-        case TekKvSourceType::stNbPostGreSQL:
             throw kv::EKvError(
                 QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
         default: break;

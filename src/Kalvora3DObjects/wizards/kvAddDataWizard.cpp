@@ -1310,7 +1310,9 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         }
         if (IsGenericTable(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogsGeneric, true);
-        if ((IsGerda(sub) || IsServedGerda(sub)) && kind == Ot::otODV) {
+        // The Firebird form of a served GERDA database: its editions through
+        // the service, its 1D models through the portal's web API.
+        if ((IsGerda(sub) || IsServedGerda(sub) || sub == Sst::sstNbFirebirdGerda) && kind == Ot::otODV) {
             FWizard->SetPageEnabled(wpObjectODV, true);
             FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
             // "TDV Models (From Workbench)": the layer values to make objects of.

@@ -185,7 +185,7 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     const bool was = FInitializing;
     FInitializing = true;
     gbNbGerda->setEnabled(NbIsGerdaSub(FNbSourceSubTypeOrig));
-    if (NbIsServedGerdaSub(FNbSourceSubTypeOrig)) {
+    if (NbIsServedGerdaSub(FNbSourceSubTypeOrig) || FNbSourceSubTypeOrig == NbSst::sstNbFirebirdGerda) {
         const TekObjectType kinds[3] = {TekObjectType::otODV, TekObjectType::otTDV, TekObjectType::otLogs};
         for (int i = 0; i < 3; ++i)
             NbSetReason(rgNbGerda->button(i), ObjectKindUnavailableReason(kinds[i], FNbSourceSubTypeOrig));

@@ -40,6 +40,9 @@ QString TfKalvoraAddDataWizard::Grid3DFileProblem(const QString &AFileName)
 
 void TfKalvoraAddDataWizard::ConfigureGrid3DDataset(TekKvDatasetGrid3D *ADataset)
 {
+    // A grid of the cloud service has no local file before its download.
+    if (SourceDomainOf(GetChosenSourceType()) == TekSourceDomainType::sdtNimbora)
+        return;
     // The whole grid: its extent from the file's header.
     try {
         TGrid header(TGridValueType::gvtSingle);

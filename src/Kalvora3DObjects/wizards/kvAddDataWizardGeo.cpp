@@ -83,9 +83,20 @@ bool IsServedGerdaSub(Sst s)
 {
     return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
 }
+// The Firebird form of a served GERDA database: its editions are read
+// through the service, its 1D models through the portal's web API; its logs
+// and 2D models are not read.
+bool IsPortalGerdaSub(Sst s)
+{
+    return s == Sst::sstNbFirebirdGerda;
+}
 bool IsGerdaReadSub(Sst s)
 {
     return IsGerdaSub(s) || IsServedGerdaSub(s);
+}
+bool IsGerdaODVReadSub(Sst s)
+{
+    return IsGerdaReadSub(s) || IsPortalGerdaSub(s);
 }
 
 // Sources whose 1D models the generic page assigns by fields.
@@ -171,11 +182,11 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (!why.isEmpty())
         return why;
     // Of the portal's items, the 1D models of model groups, the boreholes
-    // of borehole files, the log files, the 2D grids and the point files are
-    // read.
+    // of borehole files, the log files, the 2D and 3D grids and the point
+    // files are read.
     if (ASubType == Sst::sstNbPostGreSQL)
-        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otXYZ
-                       || AKind == Ot::otLogs
+        return AKind == Ot::otODV || AKind == Ot::otWells || AKind == Ot::otGrid || AKind == Ot::otGrid3D
+                       || AKind == Ot::otXYZ || AKind == Ot::otLogs
                    ? QString()
                    : KvCapabilities().Reason({kvcap::CloudPortal});
     // 1D models of GERDA databases are read by edition, those of database
@@ -184,10 +195,14 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     // not read on this platform: their conversion fails on Source Settings.
     if (AKind == Ot::otODV && ASubType == Sst::sstTmpDB_GDB)
         return QStringLiteral("GeoSoft databases (.gdb) cannot be read on this platform: their format is not public");
-    if (AKind == Ot::otODV && !IsGerdaReadSub(ASubType) && !IsODVGenericSub(ASubType) && ASubType != Sst::sstASCIIFile)
+    if (AKind == Ot::otODV && !IsGerdaODVReadSub(ASubType) && !IsODVGenericSub(ASubType)
+        && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
-    if (AKind == Ot::otTDV && IsServedGerdaSub(ASubType))
+    if (AKind == Ot::otTDV && (IsServedGerdaSub(ASubType) || IsPortalGerdaSub(ASubType)))
         return QStringLiteral("2D geophysical models are not read from the cloud data service in this version");
+    if (AKind == Ot::otLogs && IsPortalGerdaSub(ASubType))
+        return QStringLiteral("Logs of a Firebird GERDA database on the cloud data service are not read in this "
+                              "version: its 1D models are");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
@@ -536,6 +551,13 @@ bool TfKalvoraAddDataWizard::ODVNext()
         return false;
     }
     ConfigureDataset();
+    // The portal's web API is asked for one edition (or all of them).
+    if (IsPortalGerdaSub(GetChosenSourceSubType()) && ds->EditionIDs.size() > 1) {
+        Refuse(QStringLiteral("The 1D models of a Firebird GERDA database on the cloud data service are read one "
+                              "edition at a time: select one edition"),
+               FEditionFrame->cbbEditions);
+        return false;
+    }
     return true;
 }
 
@@ -548,7 +570,7 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
     // second "1D Geophysical Models" choice, a model layer a line.
     if (GetChosenSourceType() == St::stASCIIFile)
         ds->UseLayerFieldInfo = FASCIIKind->checkedId() == 4;
-    if (!IsGerdaReadSub(GetChosenSourceSubType())) {
+    if (!IsGerdaODVReadSub(GetChosenSourceSubType())) {
         // The frame writes its controls into the dataset it was given on
         // 1D Models Data; before that page the dataset keeps its defaults.
         if (FODVFrameDataset == ds)
@@ -565,6 +587,9 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
     ds->DataType = type;
     ds->DataSubType = subType;
     ds->MultiEditionImport = true;
+    // The portal's web API takes the one edition by itself.
+    if (IsPortalGerdaSub(GetChosenSourceSubType()))
+        ds->Edition = editions.size() == 1 ? editions.front() : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -400,9 +400,10 @@ void TfKalvoraAddDataWizard::SelectNbData()
             statement = QStringLiteral("Portal.LogFiles");
         } else if (kind == Ot::otXYZ) {
             statement = QStringLiteral("Portal.PointFiles");
-        } else if (kind == Ot::otGrid) {
+        } else if (kind == Ot::otGrid || kind == Ot::otGrid3D) {
+            // The portal's grid list holds 2D grids as type 1, 3D grids as type 2.
             statement = QStringLiteral("Portal.Grids");
-            bind.insert(QStringLiteral("gridtype"), 1);
+            bind.insert(QStringLiteral("gridtype"), kind == Ot::otGrid ? 1 : 2);
         } else {
             Refuse(QStringLiteral("Object type not supported in TfKalvoraAddDataWizard.bSurveySelectClick"));
             return;

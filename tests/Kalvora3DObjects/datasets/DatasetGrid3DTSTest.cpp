@@ -266,6 +266,8 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false,
          "Error: The source Remote is no cloud source"},
         {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true, ""},
+        {"portal 3D item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, true,
+         "Error: The source Remote is no cloud source"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

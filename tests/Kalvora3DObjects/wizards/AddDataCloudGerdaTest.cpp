@@ -21,13 +21,20 @@
 #include "kvTestServers.h"
 
 #include "TestUtils.h"
+#include "../portal/StubPortal.h"
+#include "kvRestResources.h"
+#include "kvSettings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QListWidget>
 #include <QSqlDatabase>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -248,6 +255,146 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     EXPECT_EQ(ds->GetData(false), nullptr);
     EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
         << refusal.Texts.join('\n').toStdString();
+}
+
+void WritePortalSettingOfTest(const QString &AKey, const QString &AName, const QString &AValue)
+{
+    kv::SettingsStore reg;
+    ASSERT_TRUE(reg.OpenKey(TfRestResources::SettingsKey + AKey, true));
+    reg.WriteString(AName, AValue);
+    reg.Flush();
+}
+
+// A GERDA database of the Firebird form served by the service: its editions
+// come through the service's statements, its 1D models through the portal's
+// web API (a loopback stand-in here), which is asked by the database path.
+class CloudGerdaFirebird : public CloudGerdaModels
+{
+protected:
+    void SetUp() override
+    {
+        CloudGerdaModels::SetUp();
+        if (IsSkipped())
+            return;
+        const kvtest::DbServer &pg = kvtest::postgresServer();
+        // The database login stays on the service: the service reaches the
+        // database with it, the client never sees it.
+        const QJsonObject entry{{"DataType", "Gerda"},
+                                {"DataName", "GERDA on Firebird"},
+                                {"DataVersion", 1},
+                                {"Description", "Geophysics of the Firebird form"},
+                                {"SrcDriverName", "Firebird"},
+                                {"SrcHostName", pg.Host},
+                                {"SrcPort", pg.Port},
+                                {"SrcDirectory", "D:\\Gerda"},
+                                {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                                {"SrcUserName", pg.User},
+                                {"EPSG", 25832},
+                                {"MinX", 0},
+                                {"MaxX", 520000},
+                                {"MinY", 0},
+                                {"MaxY", 6220000}};
+        const QString file = work.filePath(QStringLiteral("firebird.json"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(entry).toJson());
+        }
+        QString out;
+        ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out), 0) << out.toStdString();
+        ASSERT_TRUE(stub.Start());
+        QSettings ini(work.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), stub.Base());
+        ini.sync();
+        oldFolder = TfRestResources::SetEndpointFolder(work.path());
+        const QString role = QStringLiteral("0b6f3c1e-5a2d-4f70-9c11-2a7d8e4b9f01");
+        WritePortalSettingOfTest(QStringLiteral("Roles"), QStringLiteral("Basic"), role);
+        WritePortalSettingOfTest(QStringLiteral("Guest"), QStringLiteral("User"), QStringLiteral("guest@example.org"));
+        WritePortalSettingOfTest(QStringLiteral("Guest"), QStringLiteral("Pwd"), QStringLiteral("Gu3st!pw"));
+        stub.RoleId = role;
+        stub.AcceptedUser = QStringLiteral("guest@example.org");
+        stub.AcceptedPassword = QStringLiteral("Gu3st!pw");
+        // Two models inside the scene, one east of it.
+        stub.LayersJson = QStringLiteral(R"({"result":{"count":3,"minX":%1,"maxX":%5,"minY":%2,"maxY":%4,"mdls":[
+            {"x":%1,"y":%2,"e":12.5,"lyrs":[{"t":0,"b":4,"v":35},{"t":4,"b":null,"v":120}]},
+            {"x":%3,"y":%4,"e":3,"lyrs":[{"t":0,"b":null,"v":8}]},
+            {"x":%5,"y":%2,"e":1,"lyrs":[{"t":0,"b":null,"v":99}]}]}})")
+                              .arg(odvfixture::MinX + 100)
+                              .arg(odvfixture::MinY + 100)
+                              .arg(odvfixture::MaxX - 100)
+                              .arg(odvfixture::MaxY - 100)
+                              .arg(odvfixture::MaxX + 1000)
+                              .toUtf8();
+    }
+    void TearDown() override
+    {
+        if (!oldFolder.isNull())
+            TfRestResources::SetEndpointFolder(oldFolder);
+        CloudGerdaModels::TearDown();
+    }
+    TStubPortal stub;
+    QString oldFolder;
+};
+
+TEST_F(CloudGerdaFirebird, ModelsOfAnEditionComeThroughThePortalByTheDatabasePath)
+{
+    W wizard;
+    ToCloudEntry(wizard, QStringLiteral("GERDA on Firebird"));
+    ASSERT_FALSE(HasFatalFailure());
+    Driver d(wizard);
+    ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+    // Its 1D models are read; its 2D models and logs say why they are not.
+    EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda0")->isEnabled());
+    for (const char *refused : {"rgNbGerda1", "rgNbGerda2"}) {
+        EXPECT_FALSE(d.Child<QAbstractButton>(refused)->isEnabled()) << refused;
+        EXPECT_FALSE(d.Child<QAbstractButton>(refused)->toolTip().isEmpty()) << refused;
+    }
+    d.Click("rgNbGerda0");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    CheckEdition(d, QStringLiteral("Ed twenty"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The portal is asked for one edition: two are refused with the reason.
+    auto *editions = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"))->cbbEditions;
+    QListWidgetItem *other = editions->item(0)->checkState() == Qt::Checked ? editions->item(1) : editions->item(0);
+    other->setCheckState(Qt::Checked);
+    EXPECT_FALSE(d.Next());
+    EXPECT_TRUE(wizard.LastMessage().contains(QLatin1String("one edition"))) << wizard.LastMessage().toStdString();
+    other->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+    ASSERT_TRUE(d.Next());
+    ASSERT_TRUE(d.FinishAs(QStringLiteral("Firebird models"), answers)) << answers.Texts.join('\n').toStdString();
+    EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+
+    const TStubPortal::TRequest *r = stub.Find(QStringLiteral("ModelGroup/ModelsLayersFB"));
+    ASSERT_NE(r, nullptr) << "the models are asked of the portal";
+    EXPECT_EQ(TStubPortal::QueryValue(*r, QStringLiteral("database")),
+              QStringLiteral("D:\\Gerda\\") + cloudtest::service().GerdaDatabase);
+    EXPECT_EQ(TStubPortal::QueryValue(*r, QStringLiteral("edition")), QStringLiteral("20"));
+    EXPECT_EQ(TStubPortal::QueryValue(*r, QStringLiteral("type")), QStringLiteral("'SkyTEM'"));
+    EXPECT_EQ(TStubPortal::QueryValue(*r, QStringLiteral("subType")), QStringLiteral("Empty"));
+    const TqmExtent e = Extent();
+    EXPECT_DOUBLE_EQ(TStubPortal::QueryValue(*r, QStringLiteral("xMin")).toDouble(), std::round(e.MinX() * 1e4) / 1e4);
+    EXPECT_DOUBLE_EQ(TStubPortal::QueryValue(*r, QStringLiteral("xMax")).toDouble(), std::round(e.MaxX() * 1e4) / 1e4);
+    EXPECT_DOUBLE_EQ(TStubPortal::QueryValue(*r, QStringLiteral("yMin")).toDouble(), std::round(e.MinY() * 1e4) / 1e4);
+    EXPECT_DOUBLE_EQ(TStubPortal::QueryValue(*r, QStringLiteral("yMax")).toDouble(), std::round(e.MaxY() * 1e4) / 1e4);
+    // The service keeps the database login: the request carries none.
+    EXPECT_TRUE(r->Body.contains("login=")) << r->Body.toStdString();
+    EXPECT_EQ(TStubPortal::BodyValue(*r, QStringLiteral("login")), QString());
+    EXPECT_EQ(TStubPortal::BodyValue(*r, QStringLiteral("pwd")), QString());
+    EXPECT_FALSE(r->Target.contains(kvtest::postgresServer().User)) << r->Target.toStdString();
+
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    const QStringList rows = ModelRows(models[0]);
+    ASSERT_EQ(rows.size(), 2) << rows.join('\n').toStdString();
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(models[0]->GetDatasetName()));
+    ASSERT_NE(ds, nullptr);
+    auto *src = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName()));
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebirdGerda);
+    EXPECT_TRUE(src->TOCRecord().SrcUserName.isEmpty());
+    EXPECT_TRUE(src->TOCRecord().SrcPassword.isEmpty());
 }
 
 class CloudGerdaLogs : public cloudtest::CloudWizardBase
