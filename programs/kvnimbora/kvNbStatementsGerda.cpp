@@ -1,8 +1,8 @@
 // The statements of a served GERDA database (the national geophysics schema
 // in PostgreSQL): 1D models by edition or data type, their editions, types
-// and supplementary layer parameters, and borehole logs. The result columns
-// carry the names the client's readers know from the local GERDA
-// statements, so that the same code turns the rows into objects.
+// and supplementary layer parameters, 2D model cells, and borehole logs. The
+// result columns carry the names the client's readers know from the local
+// GERDA statements, so that the same code turns the rows into objects.
 //
 // Lists of numbers (editions, log datasets) arrive as JSON arrays; the
 // service binds them as one array value ("{1,2}") that the statement casts.
@@ -150,6 +150,22 @@ void NbAddGerdaStatements(std::vector<TNbStatement> &s)
                                 "CAST(:model AS integer) AND ")
                      + onePosition.arg(QStringLiteral("MOPOSITION")) + QStringLiteral(" ORDER BY MOPOSITION"),
                  GerdaParams({"model", "position"})});
+
+    // 2D models: every cell of the models with a cell in the inclusive box,
+    // in model and distance order, and the extent of all cells.
+    s.push_back(
+        {QStringLiteral("Gerda.TDVCells"), QStringLiteral("Gerda"),
+         QStringLiteral("SELECT MODEL AS \"MODEL\", CELL AS \"CELL\", DISTANCE AS \"DISTANCE\", DEPTH AS "
+                        "\"DEPTH\", ELEVATION AS \"ELEVATION\", RHO AS \"RHO\", CELLWIDTH AS \"CELLWIDTH\", "
+                        "CELLHEIGHT AS \"CELLHEIGHT\", XUTM AS \"XUTM\", YUTM AS \"YUTM\" FROM TDVCELL "
+                        "WHERE MODEL IN (SELECT DISTINCT MODEL FROM TDVCELL WHERE XUTM >= :minx AND XUTM <= "
+                        ":maxx AND YUTM >= :miny AND YUTM <= :maxy) ORDER BY MODEL, DISTANCE, CELL LIMIT :limit"),
+         GerdaParams({"minx", "maxx", "miny", "maxy", "limit"})});
+    s.push_back({QStringLiteral("Gerda.TDVExtent"),
+                 QStringLiteral("Gerda"),
+                 QStringLiteral("SELECT MIN(XUTM) AS \"MINX\", MAX(XUTM) AS \"MAXX\", MIN(YUTM) AS \"MINY\", "
+                                "MAX(YUTM) AS \"MAXY\" FROM TDVCELL"),
+                 {}});
 
     // The boreholes of a served Jupiter dataset in a box, for the positions
     // of the logs of a GERDA database.

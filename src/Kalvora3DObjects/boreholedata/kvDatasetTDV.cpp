@@ -9,6 +9,7 @@
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "kvSourceRemote.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
@@ -482,6 +483,14 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData(const TqmExtent &AExtent, con
                        ST::stMSSQL, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle}))
         return nullptr;
     const bool tabular = !IsCloud(type) && ReadsTabular(src);
+    if (IsCloudGerda(src)) {
+        try {
+            return ReadCloudCells(src, AExtent, ASQLWhere);
+        } catch (const std::exception &ex) {
+            ShowGetDataError(src, TdvErrorText(ex));
+            return nullptr;
+        }
+    }
     std::unique_ptr<TSqlQuery> q;
     try {
         QStringList sql;
@@ -515,6 +524,48 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData(const TqmExtent &AExtent, con
         return nullptr;
     }
     return q;
+}
+
+bool TekKvDatasetTDV::IsCloudGerda(const TekKvSource *ASource)
+{
+    return dynamic_cast<const TekKvSourceNimbora *>(ASource)
+           && TdvIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetTDV::ReadCloudCells(TekKvSource *ASource, const TqmExtent &AExtent,
+                                                          const QString &AWhere)
+{
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+    if (!cloud)
+        throw ESourceError(QStringLiteral("The source of %1 is no cloud source").arg(DatasetName()));
+    if (!AWhere.trimmed().isEmpty() && AWhere != QLatin1String("\"\""))
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource->SourceName()));
+    // The same whole-number bounds as the local statement.
+    const QVariantMap bind{{QStringLiteral("minx"), std::floor(AExtent.MinX())},
+                           {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},
+                           {QStringLiteral("miny"), std::floor(AExtent.MinY())},
+                           {QStringLiteral("maxy"), std::ceil(AExtent.MaxY())},
+                           {QStringLiteral("limit"), FSrcMaxLimit}};
+    std::unique_ptr<TDataSet> rows = cloud->RunStatement(QStringLiteral("Gerda.TDVCells"), bind);
+    if (!rows)
+        throw ESourceError(
+            QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+    if (FSrcMaxLimit > 0 && rows->RecordCount() == FSrcMaxLimit)
+        AskUser(DatasetName() + QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    if (MetaDataMustUpdate()) {
+        UpdateModelCounts(rows.get(), false);
+        const std::unique_ptr<TDataSet> ext = cloud->RunStatement(QStringLiteral("Gerda.TDVExtent"), {});
+        ExtentSource().Clear();
+        if (ext) {
+            ext->First();
+            ExtentSourceFromDataSet(*ext, false);
+        }
+    }
+    rows->First();
+    return rows;
 }
 
 void TekKvDatasetTDV::UpdateModelCounts(TDataSet *AData, bool ATabular)

@@ -129,8 +129,15 @@ public:
     void GenerateSQL_Profiles(const TekKvSource *ASource, QStringList &ASQL, const QString &AModelID,
                               const TekKvDatasetTDVProfileFieldInfo &AMap);
 
+    // A GERDA database served by the cloud data service: the cells come from
+    // its named statements, not from SQL text.
+    static bool IsCloudGerda(const TekKvSource *ASource);
+
 private:
     std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
+    // The cells of the models in the extent from the service, as GetData's
+    // GERDA statement selects them locally.
+    std::unique_ptr<TDataSet> ReadCloudCells(TekKvSource *ASource, const TqmExtent &AExtent, const QString &AWhere);
     // The cell map with its table and columns checked and quoted.
     TekKvDatasetTDVFieldInfo CheckedMap(TekKvSource *ASource) const;
     TekKvDatasetTDVProfileFieldInfo CheckedProfileMap(TekKvSource *ASource) const;

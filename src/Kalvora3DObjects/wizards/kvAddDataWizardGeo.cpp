@@ -77,8 +77,8 @@ bool IsGerdaSub(Sst s)
 }
 
 // GERDA databases served by the cloud data service (those of the portal go
-// through its web interface), and every GERDA database whose 1D models and
-// logs this wizard reads.
+// through its web interface), and every GERDA database whose 1D models, 2D
+// models and logs this wizard reads.
 bool IsServedGerdaSub(Sst s)
 {
     return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
@@ -198,13 +198,14 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (AKind == Ot::otODV && !IsGerdaODVReadSub(ASubType) && !IsODVGenericSub(ASubType)
         && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
-    if (AKind == Ot::otTDV && (IsServedGerdaSub(ASubType) || IsPortalGerdaSub(ASubType)))
-        return QStringLiteral("2D geophysical models are not read from the cloud data service in this version");
+    if (AKind == Ot::otTDV && IsPortalGerdaSub(ASubType))
+        return QStringLiteral("2D models of a Firebird GERDA database on the cloud data service are not read in this "
+                              "version: its 1D models are");
     if (AKind == Ot::otLogs && IsPortalGerdaSub(ASubType))
         return QStringLiteral("Logs of a Firebird GERDA database on the cloud data service are not read in this "
                               "version: its 1D models are");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
-    if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
+    if (AKind == Ot::otTDV && !IsGerdaReadSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
         return QStringLiteral("2D geophysical models can be added from GERDA databases, CSV tables, text files and "
                               "ERT XYZ files only in this version");

@@ -1,23 +1,27 @@
-// A GERDA database served by our cloud data service (the 1D-model and log
-// fixtures in its PostgreSQL): 1D models of a chosen edition and the logs of
-// a chosen log type and name, added through the Add Data wizard's cloud
-// pages, equal the same objects added from the local GERDA files; the
+// A GERDA database served by our cloud data service (the 1D-model, 2D-model
+// and log fixtures in its PostgreSQL): 1D models of a chosen edition, the 2D
+// models and the logs of a chosen log type and name, added through the Add
+// Data wizard's cloud pages, equal the same objects added from the local
+// GERDA files; the
 // service refuses SQL text, unknown values and malformed lists for the
 // GERDA statements with the reason and leaves the database as it was.
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "LogsFixture.h"
 #include "ODVFixture.h"
+#include "TDVFixture.h"
 #include "WizardSupport.h"
 
 #include "kvDatasetLogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetTDV.h"
 #include "kvLogs.h"
 #include "kvNbClient.h"
 #include "kvODVModels.h"
 #include "kvSourceADO.h"
 #include "kvSourceRemote.h"
+#include "kvTDVModels.h"
 #include "kvTestServers.h"
 
 #include "TestUtils.h"
@@ -141,14 +145,12 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
         ASSERT_FALSE(HasFatalFailure());
         Driver d(wizard);
         ASSERT_EQ(d.Page(), W::wpObjectNimbora);
-        // A served GERDA database offers its 1D models and logs; its 2D
-        // models are not read from the service, and say so.
+        // A served GERDA database offers its 1D models and logs (its 2D
+        // models: see CloudGerdaSections, which has their object kind).
         EXPECT_TRUE(d.Child<QWidget>("rgNbGerda")->isEnabled());
         EXPECT_FALSE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
         EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda0")->isEnabled());
         EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda2")->isEnabled());
-        EXPECT_FALSE(d.Child<QAbstractButton>("rgNbGerda1")->isEnabled());
-        EXPECT_FALSE(d.Child<QAbstractButton>("rgNbGerda1")->toolTip().isEmpty());
         d.Click("rgNbGerda0");
         ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         CheckEdition(d, QStringLiteral("Ed twenty"));
@@ -253,6 +255,127 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     kvtest::TAnswers refusal;
     ds->SQLWhere = QStringLiteral("MODEL.MODEL > 0");
     EXPECT_EQ(ds->GetData(false), nullptr);
+    EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
+        << refusal.Texts.join('\n').toStdString();
+}
+
+// The 2D models of the served GERDA database (the 2D-model fixture's cells).
+class CloudGerdaSections : public CloudGerdaModels
+{
+protected:
+    void SetUp() override
+    {
+        CloudGerdaModels::SetUp();
+        if (IsSkipped())
+            return;
+        RegisterTDVModelsKvObjectClasses();
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
+    }
+    // "model|cell|E|N|elevation|rho|distance|width|height" of every cell.
+    static QStringList CellRows(TekKvTDVModels *AModels)
+    {
+        QStringList rows;
+        for (int i = 0; i < AModels->ModelCount(); ++i) {
+            const TekKvTDVModel *m = AModels->Models(i);
+            for (const TekKvTDVCell &c : m->Cells)
+                rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                            .arg(m->IDStr, c.CellID)
+                            .arg(c.Easting, 0, 'f', 2)
+                            .arg(c.Northing, 0, 'f', 2)
+                            .arg(c.Elevation, 0, 'f', 2)
+                            .arg(double(c.Rho), 0, 'g', 6)
+                            .arg(double(c.Distance), 0, 'f', 2)
+                            .arg(double(c.CellWidth), 0, 'f', 2)
+                            .arg(double(c.CellHeight), 0, 'f', 2);
+        }
+        rows.sort();
+        return rows;
+    }
+    TekKvTDVModels *Named(const QString &AName)
+    {
+        for (TekKvTDVModels *o : Objects<TekKvTDVModels>())
+            if (o->DisplayName() == AName)
+                return o;
+        return nullptr;
+    }
+};
+
+TEST_F(CloudGerdaSections, TwoDModelsThroughTheCloudPagesEqualTheLocalFile)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("GERDA test"));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda1")->isEnabled())
+            << d.Child<QAbstractButton>("rgNbGerda1")->toolTip().toStdString();
+        d.Click("rgNbGerda1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud sections"), answers)) << answers.Texts.join('\n').toStdString();
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().GerdaModelsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbGerda1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local sections"), answers));
+    }
+    TekKvTDVModels *cloud = Named(QStringLiteral("Cloud sections"));
+    TekKvTDVModels *local = Named(QStringLiteral("Local sections"));
+    ASSERT_NE(cloud, nullptr);
+    ASSERT_NE(local, nullptr);
+    // Models 1 and 3 meet the extent, with all their cells; model 2 lies outside.
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(local->ModelCount()).arg(local->CellCount()), QStringLiteral("2|10"));
+    const QStringList localRows = CellRows(local);
+    EXPECT_EQ(CellRows(cloud), localRows);
+    // The datasets' rows, counts and source extents agree.
+    auto *cloudSet = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(cloud->DatasetName()));
+    auto *localSet = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(local->DatasetName()));
+    ASSERT_NE(cloudSet, nullptr);
+    ASSERT_NE(localSet, nullptr);
+    EXPECT_EQ(cloudSet->SourceMode(), TekKvSourceModeTDV::smtGerda);
+    EXPECT_TRUE(TekKvDatasetTDV::IsCloudGerda(Sources().GetSource_Name(cloudSet->SourceName())));
+    {
+        const std::unique_ptr<TDataSet> a = cloudSet->GetData(), b = localSet->GetData();
+        QStringList got = TableText(a.get()), want = TableText(b.get());
+        ASSERT_EQ(want.size(), 10);
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(cloudSet->ModelCount, localSet->ModelCount);
+    EXPECT_EQ(cloudSet->RecordCount(), localSet->RecordCount());
+    const TqmExtent ce = cloudSet->ExtentSource(), le = localSet->ExtentSource();
+    EXPECT_DOUBLE_EQ(ce.MinX(), le.MinX());
+    EXPECT_DOUBLE_EQ(ce.MaxX(), le.MaxX());
+    EXPECT_DOUBLE_EQ(ce.MinY(), le.MinY());
+    EXPECT_DOUBLE_EQ(ce.MaxY(), le.MaxY());
+    EXPECT_DOUBLE_EQ(ce.MaxX(), 7000.0);
+    // The project reopened reads the same sections from the service again.
+    SaveAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    cloud = Named(QStringLiteral("Cloud sections"));
+    ASSERT_NE(cloud, nullptr);
+    ASSERT_TRUE(cloud->RefreshData()) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(CellRows(cloud), localRows);
+    // A condition of the user's own is refused with the reason, not sent.
+    cloudSet = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(cloud->DatasetName()));
+    ASSERT_NE(cloudSet, nullptr);
+    kvtest::TAnswers refusal;
+    cloudSet->SQLWhere = QStringLiteral("MODEL > 0");
+    EXPECT_EQ(cloudSet->GetData(), nullptr);
     EXPECT_TRUE(refusal.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the cloud")))
         << refusal.Texts.join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "LogsFixture.h"
 #include "ODVFixture.h"
+#include "TDVFixture.h"
 #include "WellsFixture.h"
 #include "kvTestServers.h"
 
@@ -153,7 +154,8 @@ void CloudInit(TCloudRunning &run)
             db.setUserName(pg.User);
             db.setDatabaseName(s.GerdaDatabase);
             if (!db.open() || !odvfixture::Load(db, odvfixture::Engine::PostgreSQL, &err)
-                || !logsfixture::Load(db, logsfixture::Engine::PostgreSQL, 0, &err)) {
+                || !logsfixture::Load(db, logsfixture::Engine::PostgreSQL, 0, &err)
+                || !tdvfixture::Load(db, tdvfixture::Engine::PostgreSQL, &err)) {
                 s.Error = QStringLiteral("the GERDA fixture does not load: ") + err + db.lastError().text();
                 return;
             }
@@ -167,7 +169,8 @@ void CloudInit(TCloudRunning &run)
             a.setDatabaseName(s.GerdaModelsFile);
             QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_gerda2"));
             b.setDatabaseName(s.GerdaLogsFile);
-            if (!a.open() || !odvfixture::Load(a, odvfixture::Engine::SQLite, &err) || !b.open()
+            if (!a.open() || !odvfixture::Load(a, odvfixture::Engine::SQLite, &err)
+                || !tdvfixture::Load(a, tdvfixture::Engine::SQLite, &err) || !b.open()
                 || !logsfixture::Load(b, logsfixture::Engine::SQLite, 0, &err)) {
                 s.Error = QStringLiteral("the SQLite GERDA fixture does not load: ") + err;
                 return;

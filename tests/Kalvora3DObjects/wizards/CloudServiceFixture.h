@@ -3,8 +3,8 @@
 // loopback (the shared test server) holds the catalogue and the borehole
 // fixture; the service is started on a free loopback port and stopped when
 // the test executable ends. A small Surfer grid is served beside the wells,
-// and a GERDA database (the 1D-model and log fixtures) as "GERDA test", its
-// boreholes as the Jupiter dataset "GERDA boreholes".
+// and a GERDA database (the 1D-model, 2D-model and log fixtures) as "GERDA
+// test", its boreholes as the Jupiter dataset "GERDA boreholes".
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ struct Service
     int Port = 0;
     QString GridFile;        // the served grid as a local file
     QString WellsFile;       // the borehole fixture in SQLite
-    QString GerdaModelsFile; // the 1D-model fixture in SQLite
+    QString GerdaModelsFile; // the 1D- and 2D-model fixtures in SQLite
     QString GerdaLogsFile;   // the log fixture in SQLite
     QString GerdaDatabase;   // the served GERDA database (PostgreSQL)
     QString Catalogue;       // catalogue database name
