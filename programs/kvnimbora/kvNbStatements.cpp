@@ -80,6 +80,18 @@ std::vector<TNbStatement> NbMakeStatements()
                      + QStringLiteral(") ORDER BY S.BOREHOLENO NULLS FIRST, S.SCREENNO NULLS FIRST LIMIT :limit"),
                  {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
                   QStringLiteral("limit")}});
+    // The measured water levels of the wells in the box, in well and time
+    // order.
+    s.push_back({QStringLiteral("Jupiter.WellWaterLevels"),
+                 QStringLiteral("Jupiter"),
+                 QStringLiteral("SELECT W.BOREHOLENO AS \"BOREHOLENO\", W.INTAKENO AS \"INTAKENO\", "
+                                "W.TIMEOFMEAS AS \"TIMEOFMEAS\", W.WATLEVMSL AS \"WATLEVMSL\" FROM WATLEVEL W "
+                                "WHERE W.BOREHOLENO IN (SELECT B.BOREHOLENO FROM BOREHOLE B WHERE ")
+                     + band
+                     + QStringLiteral(") AND W.WATLEVMSL IS NOT NULL ORDER BY W.BOREHOLENO NULLS FIRST, W.TIMEOFMEAS "
+                                      "NULLS FIRST LIMIT :limit"),
+                 {QStringLiteral("minx"), QStringLiteral("maxx"), QStringLiteral("miny"), QStringLiteral("maxy"),
+                  QStringLiteral("limit")}});
     s.push_back({QStringLiteral("Jupiter.WellExtent"),
                  QStringLiteral("Jupiter"),
                  QStringLiteral("SELECT MIN(XUTM) AS \"MINX\", MAX(XUTM) AS \"MAXX\", MIN(YUTM) AS \"MINY\", "

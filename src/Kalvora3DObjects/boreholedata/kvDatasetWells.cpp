@@ -470,8 +470,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
         statement = QStringLiteral("Jupiter.WellLayers");
     else if (AKind == rkFilters)
         statement = QStringLiteral("Jupiter.WellFilters");
+    else if (AKind == rkWaterLevels)
+        statement = QStringLiteral("Jupiter.WellWaterLevels");
     else
-        return nullptr; // the service has no statement for it: nothing to show
+        return nullptr; // the national schema's reads give no inclinations
     std::unique_ptr<TDataSet> rows;
     try {
         if (!IsJupiter(ASource->SourceSubType()))
@@ -495,8 +497,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
                 QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
         if (AKind == rkLayers)
             FFieldInfoLayers->SetJupiterFieldNames();
-        else
+        else if (AKind == rkFilters)
             FFieldInfoFilters->SetJupiterFieldNames();
+        else
+            FFieldInfoWaterLevels->SetJupiterFieldNames();
         CheckCloudLimit(rows.get(), ASource, AMessage);
         if (MetaDataMustUpdate() && AKind == rkLayers) {
             UpdateMetaDataInternal(rows.get());

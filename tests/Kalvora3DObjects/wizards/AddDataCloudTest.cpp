@@ -69,6 +69,22 @@ protected:
         rows.sort();
         return rows;
     }
+    // "well|intake|elevation|time" of every water level.
+    static QStringList WaterLevelRows(TekKvWells *AWells)
+    {
+        QStringList rows;
+        for (int i = 0; i < AWells->StackCount(); ++i) {
+            TekKvWell *w = AWells->Well(i);
+            for (const TekKvWellWaterLevelInfo &l : w->WaterLevelInfos())
+                rows << QStringLiteral("%1|%2|%3|%4")
+                            .arg(w->IDStr())
+                            .arg(l.IntakeNo)
+                            .arg(double(l.Elevation), 0, 'f', 2)
+                            .arg(l.DateTime, 0, 'f', 4);
+        }
+        rows.sort();
+        return rows;
+    }
     static QString GridText(const TGrid *AGrid)
     {
         if (!AGrid)
@@ -132,6 +148,11 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     const QStringList cloudRows = WellRows(cloud), localRows = WellRows(local);
     ASSERT_GT(localRows.size(), 100);
     EXPECT_EQ(cloudRows, localRows);
+    // The same water levels, with their times.
+    const QStringList localLevels = WaterLevelRows(local);
+    ASSERT_FALSE(localLevels.isEmpty());
+    EXPECT_FALSE(localLevels.first().endsWith(QLatin1String("|0.0000"))) << localLevels.first().toStdString();
+    EXPECT_EQ(WaterLevelRows(cloud), localLevels);
     // The source is a cloud Jupiter source of the service; its password is not in the project.
     auto *src = dynamic_cast<TekKvSourceNimbora *>(
         Sources().GetSource_Name(Datasets().GetDataset(cloud->GetDatasetName())->SourceName()));
