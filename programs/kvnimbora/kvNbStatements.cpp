@@ -128,6 +128,7 @@ std::vector<TNbStatement> NbMakeStatements()
                  listParams});
     NbAddGerdaStatements(s);
     NbAddPortalStatements(s);
+    NbAddGenericStatements(s);
     return s;
 }
 
