@@ -8,6 +8,7 @@
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "WizardSupport.h"
+#include "kvDatasetTabular.h"
 #include "kvJupiterFixture.h"
 
 #include "kvNbClient.h"
@@ -223,6 +224,15 @@ TEST_F(CloudWizard, XYZPointsOfATableThroughTheCloudPagesEqualTheLocalFile)
                 Sources().GetSource_Name(Datasets().GetDataset(p->DatasetName())->SourceName()))) {
             ++cloud;
             EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebird);
+            // A condition of one's own is not sent: the read says why.
+            auto *tab = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset(p->DatasetName()));
+            ASSERT_NE(tab, nullptr);
+            tab->SQLWhere = QStringLiteral("\"ELEVATION > 20\"");
+            answers.Texts.clear();
+            EXPECT_FALSE(tab->GetRows(false));
+            EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the "
+                                                                        "cloud data service")))
+                << answers.Texts.join('\n').toStdString();
         }
     EXPECT_EQ(cloud, 1);
 }
