@@ -544,6 +544,32 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
     for (auto it = ABind.begin(); it != ABind.end(); ++it)
         if (!st->Params.contains(it.key()))
             NbRefuse(400, QStringLiteral("The statement %1 takes no value \"%2\"").arg(AName, it.key().left(40)));
+    if (st->Sql.isEmpty()) {
+        // Composed from the client's names, each checked against the
+        // dataset's catalogue; nothing runs when one is refused.
+        const int asked = ABind.value(QStringLiteral("limit")).toInt();
+        const int lim = AMaxLimit > 0 ? (asked > 0 ? std::min(asked, AMaxLimit) : AMaxLimit) : asked;
+        TNbComposed composed;
+        QString reason;
+        if (!NbComposeTableRows(ADb, ABind, std::max(lim, 0), composed, reason)) {
+            NbLogLine(QStringLiteral("statement %1 refused: %2").arg(AName, reason));
+            NbRefuse(400, reason);
+        }
+        QSqlQuery q(ADb);
+        q.setForwardOnly(true);
+        if (!q.prepare(composed.Sql)) {
+            NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
+            NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
+        }
+        for (const auto &v : composed.Values)
+            q.bindValue(v.first, v.second);
+        if (!q.exec()) {
+            NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
+            NbRefuse(500, QStringLiteral("The statement %1 failed on the service: %2")
+                              .arg(AName, q.lastError().databaseText().left(200)));
+        }
+        return NbRowsOf(q);
+    }
     QSqlQuery q(ADb);
     q.setForwardOnly(true);
     if (!q.prepare(st->Sql)) {

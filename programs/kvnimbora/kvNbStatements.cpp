@@ -140,6 +140,7 @@ std::vector<TNbStatement> NbMakeStatements()
                  listParams});
     NbAddGerdaStatements(s);
     NbAddPortalStatements(s);
+    NbAddGenericStatements(s);
     return s;
 }
 

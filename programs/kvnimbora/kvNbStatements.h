@@ -4,7 +4,12 @@
 // values; they are bound, never spliced into the text. Any other name, and
 // any text that is not a name, is refused.
 #include <QString>
+#include <QJsonObject>
+#include <QSqlDatabase>
 #include <QStringList>
+#include <QVariant>
+
+#include <utility>
 
 #include <vector>
 
@@ -23,3 +28,18 @@ void NbAddGerdaStatements(std::vector<TNbStatement> &AStatements);
 const TNbStatement *NbFindStatement(const QString &AScope, const QString &AName);
 // The statements on a portal's own tables (kvNbStatementsPortal.cpp).
 void NbAddPortalStatements(std::vector<TNbStatement> &AStatements);
+// The rows of a table of the client's own choice (kvNbStatementsGeneric.cpp):
+// a statement without fixed text, composed by NbComposeTableRows.
+void NbAddGenericStatements(std::vector<TNbStatement> &AStatements);
+// The operators a condition on a column may use.
+const QStringList &NbConditionOperators();
+struct TNbComposed
+{
+    QString Sql;
+    std::vector<std::pair<QString, QVariant>> Values; // placeholder, value
+};
+// The statement for the values a client sent, every name taken from ADb's
+// catalogue and quoted; false with the reason when a name or value is not
+// one the statement takes. ALimit 0: no limit.
+bool NbComposeTableRows(QSqlDatabase ADb, const QJsonObject &ABind, int ALimit, TNbComposed &AComposed,
+                        QString &AReason);

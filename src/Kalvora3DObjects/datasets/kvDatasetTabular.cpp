@@ -9,6 +9,7 @@
 #include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "kvNbClient.h"
 #include "kvNbUtils.h"
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
@@ -548,14 +549,17 @@ std::unique_ptr<TSqlQuery> TekKvDatasetTabular::GetData(bool ACachedUpdate, cons
 std::unique_ptr<TDataSet> TekKvDatasetTabular::GetRows(bool ACachedUpdate)
 {
     TekKvSource *src = GetSource();
-    auto *cloud = src && src->GetSourceType() == ST::stNbPostGreSQL ? dynamic_cast<TekKvSourceNimbora *>(src) : nullptr;
-    if (!cloud)
+    auto *cloud = src && IsCloudType(src->GetSourceType()) ? dynamic_cast<TekKvSourceNimbora *>(src) : nullptr;
+    const bool portal = cloud && src->GetSourceType() == ST::stNbPostGreSQL;
+    const bool plain = cloud && !portal && !IsModelDBSubType(src->SourceSubType())
+                       && !IsGerdaSubType(src->SourceSubType()) && src->GetSourceType() != ST::stNb;
+    if (!portal && !plain)
         return GetData(ACachedUpdate);
     std::unique_ptr<TDataSet> rows;
     try {
         FSrcMaxLimit = src->SrcMaxLimit();
         FSrcMaxLimited = false;
-        rows = ReadPortalService(cloud, GetExtent());
+        rows = portal ? ReadPortalService(cloud, GetExtent()) : ReadCloudTable(cloud, GetExtent());
         if (MetaDataMustUpdate())
             UpdateMetaDataFromData(rows.get());
         rows->First();
@@ -564,6 +568,60 @@ std::unique_ptr<TDataSet> TekKvDatasetTabular::GetRows(bool ACachedUpdate)
         return nullptr;
     }
     return rows;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetTabular::ReadCloudTable(TekKvSourceNimbora *ASource, const TqmExtent &AExtent)
+{
+    if (!SQLWhere.trimmed().isEmpty())
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource->SourceName()));
+    if (From.trimmed().isEmpty() || FieldNameX.isEmpty() || FieldNameY.isEmpty())
+        throw ESourceError(
+            QStringLiteral("Source %1: the dataset names no table with X and Y fields").arg(ASource->SourceName()));
+    // The columns asked for: X, Y, Z, ID, the unique id and the extra fields
+    // ("*": every column of the table), each once.
+    QStringList columns;
+    auto add = [&columns](const QString &AName) {
+        const QString n = AName.trimmed();
+        if (!n.isEmpty() && !columns.contains(n, Qt::CaseInsensitive))
+            columns << n;
+    };
+    for (const QString *n : {&FieldNameX, &FieldNameY, &FieldNameZ, &FieldNameID, &FieldNameUID})
+        add(*n);
+    if (Fields.trimmed() == QLatin1String("*")) {
+        if (!ASource->GetOpen())
+            ASource->SetOpen(true);
+        QStringList all;
+        if (TekNbClient *c = ASource->NimboraClient())
+            c->GetTableOrFieldNames(all, ASource->DataType(), ASource->DataName(), ASource->DataVersion(),
+                                    ASource->TOCRecord().SrcDriverName, From.trimmed());
+        for (const QString &n : all)
+            add(n);
+    } else {
+        for (const QString &n : Fields.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            add(n);
+    }
+    QVariantList wanted;
+    for (const QString &c : columns)
+        wanted << c;
+    const bool box = HasArea(&AExtent);
+    QVariantMap bind{{QStringLiteral("table"), From.trimmed()}, {QStringLiteral("columns"), wanted}};
+    if (box) {
+        bind.insert(QStringLiteral("xcolumn"), FieldNameX);
+        bind.insert(QStringLiteral("ycolumn"), FieldNameY);
+        bind.insert(QStringLiteral("minx"), std::floor(AExtent.MinX()));
+        bind.insert(QStringLiteral("maxx"), std::ceil(AExtent.MaxX()));
+        bind.insert(QStringLiteral("miny"), std::floor(AExtent.MinY()));
+        bind.insert(QStringLiteral("maxy"), std::ceil(AExtent.MaxY()));
+    }
+    if (FSrcMaxLimit > 0)
+        bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+    std::unique_ptr<TDataSet> r = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+    if (!r)
+        throw ESourceError(
+            QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+    return r;
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetTabular::ReadPortalService(TekKvSourceNimbora *ASource, const TqmExtent &AExtent)

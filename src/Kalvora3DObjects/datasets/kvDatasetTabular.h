@@ -140,6 +140,9 @@ public:
 private:
     std::unique_ptr<TSqlQuery> OpenPortalPoints(TekKvSource *ASource, const TqmExtent *AExtent);
     std::unique_ptr<TDataSet> ReadPortalService(TekKvSourceNimbora *ASource, const TqmExtent &AExtent);
+    // The rows of the dataset's own table on a served database of the plain
+    // form: the table, columns and box go to the service as values.
+    std::unique_ptr<TDataSet> ReadCloudTable(TekKvSourceNimbora *ASource, const TqmExtent &AExtent);
     bool FEditable = false;
 };
 

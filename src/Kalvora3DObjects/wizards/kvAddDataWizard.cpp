@@ -34,6 +34,8 @@
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
+#include "kvNbClient.h"
+#include "kvSourceRemote.h"
 #include "kvSurface.h"
 #include "kvFileNamesQuestion.h"
 #include "kvUserQuestion.h"
@@ -2024,6 +2026,19 @@ void TfKalvoraAddDataWizard::FillModels(QComboBox *ACombo)
     ACombo->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
 }
 
+void TfKalvoraAddDataWizard::CloudTableOrFieldNames(TekKvSourceNimbora *ASource, const QString &ATable,
+                                                    QStringList &ANames)
+{
+    ANames.clear();
+    if (!ASource->GetOpen())
+        ASource->SetOpen(true);
+    if (!ASource->GetOpen())
+        throw ESourceError(QStringLiteral("Nimbora source %1 does not open").arg(ASource->SourceName()));
+    if (TekNbClient *c = ASource->NimboraClient())
+        c->GetTableOrFieldNames(ANames, ASource->DataType(), ASource->DataName(), ASource->DataVersion(),
+                                ASource->TOCRecord().SrcDriverName, ATable);
+}
+
 void TfKalvoraAddDataWizard::InitXYZPage()
 {
     if (IsModelDB(GetChosenSourceSubType())) {
@@ -2044,10 +2059,14 @@ void TfKalvoraAddDataWizard::InitXYZPage()
     }
     cbTables->clear();
     auto *db = dynamic_cast<TekKvSourceDatabase *>(FTmpSource);
-    if (db && !csv) {
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(FTmpSource);
+    if ((db || cloud) && !csv) {
         QStringList tables;
         try {
-            db->GetTableNames(tables);
+            if (db)
+                db->GetTableNames(tables);
+            else
+                CloudTableOrFieldNames(cloud, QString(), tables);
         } catch (const std::exception &e) {
             Refuse(ErrorText(e));
         }
@@ -2105,6 +2124,17 @@ void TfKalvoraAddDataWizard::FillFieldBoxes()
                     if (!ids.contains(n))
                         ids << n;
             }
+            lists = true;
+        } else if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(FTmpSource); cloud && !FXYZTableNames.isEmpty()) {
+            // The service names the columns without their types.
+            for (const QString &t : FXYZTableNames) {
+                QStringList c;
+                CloudTableOrFieldNames(cloud, t, c);
+                for (const QString &n : c)
+                    if (!coords.contains(n))
+                        coords << n;
+            }
+            ids = coords;
             lists = true;
         }
     } catch (const std::exception &e) {

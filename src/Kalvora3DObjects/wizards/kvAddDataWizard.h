@@ -47,6 +47,7 @@ class TekKvDatasetGrid3D;
 class TekKvDatasetODV;
 class TekKvDatasetNbPortalSettings;
 class TekKvPortalLoginFrame;
+class TekKvSourceNimbora;
 class TfekKalvoraLogsDatasetFrame;
 class TfekKalvoraODVDatasetFrame;
 class TfrKalvoraExtent;
@@ -410,6 +411,9 @@ private:
     void CSVEnter();
     bool CSVNext();
     void InitXYZPage();
+    // The tables of a cloud source's served database (ATable empty) or the
+    // columns of one of them, as the service's catalogue names them.
+    static void CloudTableOrFieldNames(TekKvSourceNimbora *ASource, const QString &ATable, QStringList &ANames);
     void FillFieldBoxes();
     void AddFromTable();
     void ResetFromTables();

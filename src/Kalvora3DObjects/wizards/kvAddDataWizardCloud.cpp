@@ -144,6 +144,10 @@ QWidget *TfKalvoraAddDataWizard::BuildNimboraObjectPage()
             if (g != AClicked)
                 NbUncheck(g);
         ApplyNbGenericSubType();
+        // A generic choice reads the database in its plain form: the
+        // source follows the form chosen.
+        if (FTmpSource && FTmpSource->SourceSubType() != FNbSourceSubType)
+            CreateOrReuseSource();
         UpdateObjectPages();
     };
     for (QButtonGroup *g : {rgNbGerda, rgNbJupiter, rgNbGeneric})
@@ -197,13 +201,15 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     cbNbDOIUpper->setEnabled(false);
     gbNbJupiter->setEnabled(NbIsJupiterSub(FNbSourceSubTypeOrig));
     gbNbGeneric->setEnabled(true);
-    // The service reads only through the statements it knows; none of them
-    // takes a table or columns of the user's choice.
-    for (int i = 0; i < 3; ++i)
-        NbSetReason(
-            rgNbGeneric->button(i),
-            QStringLiteral("Tables of your own choice are not read from the cloud data service in this version: "
-                           "it runs only the statements it knows"));
+    // XYZ points of a table of one's own choice come through the service's
+    // table statement; wells and 1D models of such tables have none yet.
+    NbSetReason(rgNbGeneric->button(0), QString());
+    NbSetReason(rgNbGeneric->button(1),
+                QStringLiteral("Wells of tables of your own choice are not read from the cloud data service in this "
+                               "version: it reads XYZ points of such tables only"));
+    NbSetReason(rgNbGeneric->button(2),
+                QStringLiteral("1D models of tables of your own choice are not read from the cloud data service in "
+                               "this version: it reads XYZ points of such tables only"));
     FInitializing = was;
 }
 

@@ -8,6 +8,7 @@
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "WizardSupport.h"
+#include "kvDatasetTabular.h"
 #include "kvJupiterFixture.h"
 
 #include "kvNbClient.h"
@@ -18,6 +19,7 @@
 #include "kvProjectContainer.h"
 #include "kvSourceRemote.h"
 #include "kvTestServers.h"
+#include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
 
@@ -114,10 +116,14 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
         // The Jupiter group is offered for a Jupiter database; nothing chosen is refused.
         EXPECT_TRUE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
         EXPECT_FALSE(d.Child<QWidget>("rgNbGerda")->isEnabled());
-        // Tables of one's own choice: the service has no statement for them.
-        for (const char *generic : {"rgNbGeneric0", "rgNbGeneric1", "rgNbGeneric2"}) {
+        // Tables of one's own choice: XYZ points are offered, wells and 1D
+        // models say what they wait for.
+        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric0")->isEnabled());
+        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric0")->toolTip().isEmpty());
+        for (const char *generic : {"rgNbGeneric1", "rgNbGeneric2"}) {
             EXPECT_FALSE(d.Child<QWidget>(generic)->isEnabled()) << generic;
-            EXPECT_TRUE(d.Child<QWidget>(generic)->toolTip().contains(QStringLiteral("statements it knows")));
+            EXPECT_TRUE(
+                d.Child<QWidget>(generic)->toolTip().contains(QStringLiteral("XYZ points of such tables only")));
         }
         EXPECT_FALSE(d.Next());
         EXPECT_EQ(wizard.LastMessage(), QStringLiteral("Please select a nimbora object"));
@@ -169,6 +175,87 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     b.sort();
     EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b);
+}
+
+// The BOREHOLE table as XYZ points through the cloud pages (the tables and
+// columns from the service) gives the points the local file gives.
+TEST_F(CloudWizard, XYZPointsOfATableThroughTheCloudPagesEqualTheLocalFile)
+{
+    auto choose = [](Driver &d) {
+        d.Choose("cbTables", "BOREHOLE");
+        d.Click("bAddTable");
+        EXPECT_EQ(d.Child<QLineEdit>("eFrom")->text(), "BOREHOLE");
+        d.Choose("cbX", "XUTM");
+        d.Choose("cbY", "YUTM");
+        d.Choose("cbZ", "ELEVATION");
+        d.Choose("cbID", "BOREHOLENO");
+    };
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter test"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGeneric0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+        auto *tables = d.Child<QComboBox>("cbTables");
+        ASSERT_NE(tables, nullptr);
+        EXPECT_GE(tables->findText("LITHSAMP"), 0);
+        choose(d);
+        EXPECT_GE(d.Child<QComboBox>("cbZ")->findText("ELEVATION"), 0);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud points"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().WellsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGenXYZ");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+        choose(d);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local points"), answers));
+    }
+    auto points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 2u);
+    auto rows = [](TekKvXYZPoints *APoints) {
+        QStringList l;
+        for (int i = 0; i < APoints->PointCount(); ++i) {
+            const TekXYZPoint &p = APoints->Point(i);
+            l << QStringLiteral("%1 %2 %3 %4")
+                     .arg(p.IDStr)
+                     .arg(p.Easting, 0, 'f', 2)
+                     .arg(p.Northing, 0, 'f', 2)
+                     .arg(p.OrigElevation, 0, 'f', 2);
+        }
+        l.sort();
+        return l;
+    };
+    const QStringList a = rows(points[0]), b = rows(points[1]);
+    EXPECT_GT(a.size(), 100);
+    EXPECT_EQ(a, b);
+    // One of them reads through a cloud source of the plain form.
+    int cloud = 0;
+    for (TekKvXYZPoints *p : points)
+        if (auto *src = dynamic_cast<TekKvSourceNimbora *>(
+                Sources().GetSource_Name(Datasets().GetDataset(p->DatasetName())->SourceName()))) {
+            ++cloud;
+            EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebird);
+            // A condition of one's own is not sent: the read says why.
+            auto *tab = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset(p->DatasetName()));
+            ASSERT_NE(tab, nullptr);
+            tab->SQLWhere = QStringLiteral("\"ELEVATION > 20\"");
+            answers.Texts.clear();
+            EXPECT_FALSE(tab->GetRows(false));
+            EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go to the "
+                                                                        "cloud data service")))
+                << answers.Texts.join('\n').toStdString();
+        }
+    EXPECT_EQ(cloud, 1);
 }
 
 TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
@@ -580,6 +667,146 @@ TEST_F(CloudService, TheSessionGoesInAHeaderNeverInTheAddress)
     loop.exec();
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
     EXPECT_TRUE(reply->readAll().contains("X-Nb-Session header"));
+}
+
+// The rows of a table of one's own choice: the served BOREHOLE table gives
+// the rows the local file's BOREHOLE table gives for the same box and
+// conditions.
+TEST_F(CloudService, ATableOfOnesOwnChoiceGivesTheRowsOfTheLocalFile)
+{
+    auto lines = [](TDataSet &AData) {
+        QStringList l;
+        for (AData.First(); !AData.Eof(); AData.Next())
+            l << QStringLiteral("%1 %2 %3 %4")
+                     .arg(AData.AsString(QStringLiteral("BOREHOLENO")))
+                     .arg(AData.AsFloat(QStringLiteral("XUTM")), 0, 'f', 3)
+                     .arg(AData.AsFloat(QStringLiteral("YUTM")), 0, 'f', 3)
+                     .arg(AData.AsFloat(QStringLiteral("ELEVATION")), 0, 'f', 3);
+        l.sort();
+        return l;
+    };
+    struct TCase
+    {
+        const char *What;
+        QVariantList Columns, Ops, Values;
+        const char *LocalWhere;
+    };
+    const TCase cases[] = {
+        {"the box only", {}, {}, {}, "1 = 1"},
+        {"a number condition", {QStringLiteral("elevation")}, {QStringLiteral(">=")}, {20.0}, "ELEVATION >= 20"},
+        {"a text condition and a second one",
+         {QStringLiteral("BOREHOLENO"), QStringLiteral("Elevation")},
+         {QStringLiteral("like"), QStringLiteral("<")},
+         {QStringLiteral("%1%"), 60.0},
+         "BOREHOLENO LIKE '%1%' AND ELEVATION < 60"},
+    };
+    QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_generic"));
+    local.setDatabaseName(cloudtest::service().WellsFile);
+    ASSERT_TRUE(local.open());
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        auto rows = LoggedIn()->GetQuery(
+            QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1, QStringLiteral("Firebird"),
+            QStringLiteral("Generic.TableRows"),
+            {{QStringLiteral("table"), QStringLiteral("borehole")},
+             {QStringLiteral("columns"), QVariantList{QStringLiteral("BOREHOLENO"), QStringLiteral("xutm"),
+                                                      QStringLiteral("YUTM"), QStringLiteral("ELEVATION")}},
+             {QStringLiteral("xcolumn"), QStringLiteral("XUTM")},
+             {QStringLiteral("ycolumn"), QStringLiteral("YUTM")},
+             {QStringLiteral("minx"), 503000},
+             {QStringLiteral("maxx"), 514001},
+             {QStringLiteral("miny"), 6103000},
+             {QStringLiteral("maxy"), 6116001},
+             {QStringLiteral("wherecolumns"), c.Columns},
+             {QStringLiteral("whereops"), c.Ops},
+             {QStringLiteral("wherevalues"), c.Values}},
+            TekNbQueryType::qtHardCoded);
+        ASSERT_TRUE(rows);
+        QStringList want;
+        {
+            QSqlQuery q(local);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT BOREHOLENO, XUTM, YUTM, ELEVATION FROM BOREHOLE WHERE XUTM >= "
+                                              "503000 AND XUTM <= 514001 AND YUTM >= 6103000 AND YUTM <= 6116001 "
+                                              "AND ")
+                               + QString::fromLatin1(c.LocalWhere)));
+            while (q.next())
+                want << QStringLiteral("%1 %2 %3 %4")
+                            .arg(q.value(0).toString())
+                            .arg(q.value(1).toDouble(), 0, 'f', 3)
+                            .arg(q.value(2).toDouble(), 0, 'f', 3)
+                            .arg(q.value(3).toDouble(), 0, 'f', 3);
+            want.sort();
+        }
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(lines(*rows), want);
+    }
+    local.close();
+    local = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_generic"));
+}
+
+// Every name is one of the served database's own, every operator one of the
+// list; anything else is refused with the reason before a statement runs.
+TEST_F(CloudService, ATableOfOnesOwnChoiceRefusesNamesTheDatabaseDoesNotHave)
+{
+    struct TCase
+    {
+        const char *What;
+        QVariantMap Change;
+        const char *Message;
+    };
+    const QVariantList wellCols{QStringLiteral("XUTM"), QStringLiteral("YUTM")};
+    const TCase cases[] = {
+        {"an unknown table", {{QStringLiteral("table"), QStringLiteral("NB_USERS")}}, "has no table \"NB_USERS\""},
+        {"an unknown column",
+         {{QStringLiteral("columns"), QVariantList{QStringLiteral("XUTM"), QStringLiteral("PASSWORD")}}},
+         "has no column \"PASSWORD\""},
+        {"a column with a quote",
+         {{QStringLiteral("columns"), QVariantList{QStringLiteral("XUTM\" FROM nb_users --")}}},
+         "has no column \"XUTM\" FROM nb_users --\""},
+        {"a column with a semicolon",
+         {{QStringLiteral("xcolumn"), QStringLiteral("XUTM; DROP TABLE BOREHOLE")}},
+         "has no column \"XUTM; DROP TABLE BOREHOLE\""},
+        {"a condition on an unknown column",
+         {{QStringLiteral("wherecolumns"), QVariantList{QStringLiteral("1=1 OR XUTM")}},
+          {QStringLiteral("whereops"), QVariantList{QStringLiteral("=")}},
+          {QStringLiteral("wherevalues"), QVariantList{1}}},
+         "has no column \"1=1 OR XUTM\""},
+        {"an operator not in the list",
+         {{QStringLiteral("wherecolumns"), QVariantList{QStringLiteral("XUTM")}},
+          {QStringLiteral("whereops"), QVariantList{QStringLiteral("= 1 OR 1 =")}},
+          {QStringLiteral("wherevalues"), QVariantList{1}}},
+         "The operator \"= 1 OR 1 =\" is not one of = <> < <= > >= LIKE"},
+        {"a condition without its value",
+         {{QStringLiteral("wherecolumns"), QVariantList{QStringLiteral("XUTM")}},
+          {QStringLiteral("whereops"), QVariantList{QStringLiteral("=")}}},
+         "needs a column, an operator and a value"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        QVariantMap bind{{QStringLiteral("table"), QStringLiteral("BOREHOLE")},
+                         {QStringLiteral("columns"), wellCols},
+                         {QStringLiteral("xcolumn"), QStringLiteral("XUTM")},
+                         {QStringLiteral("ycolumn"), QStringLiteral("YUTM")},
+                         {QStringLiteral("minx"), 0},
+                         {QStringLiteral("maxx"), 1e9},
+                         {QStringLiteral("miny"), 0},
+                         {QStringLiteral("maxy"), 1e9}};
+        for (auto it = c.Change.cbegin(); it != c.Change.cend(); ++it)
+            bind.insert(it.key(), it.value());
+        try {
+            LoggedIn()->GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1,
+                                 QStringLiteral("Firebird"), QStringLiteral("Generic.TableRows"), bind,
+                                 TekNbQueryType::qtHardCoded);
+            ADD_FAILURE() << "not refused";
+        } catch (const NimboraException &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message))) << e.Message().toStdString();
+        }
+    }
+    // Nothing reached the database: no statement failed or was prepared.
+    const QString traces = ServiceTraces();
+    EXPECT_FALSE(traces.contains(QLatin1String("Generic.TableRows failed")));
+    EXPECT_FALSE(traces.contains(QLatin1String("Generic.TableRows does not prepare")));
 }
 
 TEST_F(CloudService, TheCredentialsOfAServedDatasetStayOnTheService)
