@@ -68,41 +68,22 @@ namespace {
 const QString PortalName = QStringLiteral("North portal");
 const QString BasicRole = QStringLiteral("0b6f3c1e-5a2d-4f70-9c11-2a7d8e4b9f01");
 
-// The portal's catalogue: two surveys with three model groups, one of them
-// not published.
-bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
+// Runs the statements in order on the portal database ADatabase of the test
+// server; false with the first error in AError.
+template <std::size_t N>
+bool RunPortalStatements(const QString &ADatabase, const QString &AConnection, const char *const (&AStatements)[N],
+                         QString &AError)
 {
     const kvtest::DbServer &pg = kvtest::postgresServer();
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_catalogue"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), AConnection);
         db.setHostName(pg.Host);
         db.setPort(pg.Port);
         db.setUserName(pg.User);
         db.setDatabaseName(ADatabase);
         ok = db.open();
-        const char *statements[] = {
-            "CREATE SCHEMA meta",
-            "CREATE TABLE meta.portalinfo (epsg integer)",
-            "INSERT INTO meta.portalinfo VALUES (25832)",
-            "CREATE TABLE surveys (id uuid PRIMARY KEY, name text, description text, type text)",
-            "CREATE TABLE modelgroups (id uuid PRIMARY KEY, surveyid uuid, name text, description text, type text, "
-            "epsg integer, ispublished boolean, version integer, nummodels integer, numlayers integer, "
-            "minx double precision, maxx double precision, miny double precision, maxy double precision, "
-            "minportalx double precision, maxportalx double precision, minportaly double precision, "
-            "maxportaly double precision)",
-            "INSERT INTO surveys VALUES ('11111111-2222-4333-8444-555555555555', 'Coast AEM', 'Coastal flight', 'AEM'),"
-            " ('66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town TEM', 'Ground TEM', 'TEM')",
-            "INSERT INTO modelgroups VALUES ('5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', "
-            "'11111111-2222-4333-8444-555555555555', 'Coast smooth', 'Smooth inversion', 'SCI', 25832, true, 2, 2, "
-            "2, 569000, 571000, 6209000, 6211000, 569000, 571000, 6209000, 6211000),"
-            " ('8e1d2c3b-4a59-4b6c-8d7e-9f0a1b2c3d4e', '11111111-2222-4333-8444-555555555555', 'Coast draft', "
-            "'Not yet checked', 'SCI', 25832, false, 1, 9, 3, 569000, 571000, 6209000, 6211000, 569000, 571000, "
-            "6209000, 6211000),"
-            " ('0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', '66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town blocky', "
-            "'Few layers', 'LCI', 25832, true, 1, 4, 4, 480000, 481000, 6130000, 6131000, 480000, 481000, 6130000, "
-            "6131000)"};
-        for (const char *sql : statements) {
+        for (const char *sql : AStatements) {
             if (!ok)
                 break;
             QSqlQuery q(db);
@@ -114,74 +95,80 @@ bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
             AError = db.lastError().text();
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("portal_catalogue"));
+    QSqlDatabase::removeDatabase(AConnection);
     return ok;
+}
+
+// The portal's catalogue: two surveys with three model groups, one of them
+// not published.
+bool LoadPortalCatalogue(const QString &ADatabase, QString &AError)
+{
+    static const char *const statements[] = {
+        "CREATE SCHEMA meta",
+        "CREATE TABLE meta.portalinfo (epsg integer)",
+        "INSERT INTO meta.portalinfo VALUES (25832)",
+        "CREATE TABLE surveys (id uuid PRIMARY KEY, name text, description text, type text)",
+        "CREATE TABLE modelgroups (id uuid PRIMARY KEY, surveyid uuid, name text, description text, type text, "
+        "epsg integer, ispublished boolean, version integer, nummodels integer, numlayers integer, "
+        "minx double precision, maxx double precision, miny double precision, maxy double precision, "
+        "minportalx double precision, maxportalx double precision, minportaly double precision, "
+        "maxportaly double precision)",
+        "INSERT INTO surveys VALUES ('11111111-2222-4333-8444-555555555555', 'Coast AEM', 'Coastal flight', 'AEM'),"
+        " ('66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town TEM', 'Ground TEM', 'TEM')",
+        "INSERT INTO modelgroups VALUES ('5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', "
+        "'11111111-2222-4333-8444-555555555555', 'Coast smooth', 'Smooth inversion', 'SCI', 25832, true, 2, 2, "
+        "2, 569000, 571000, 6209000, 6211000, 569000, 571000, 6209000, 6211000),"
+        " ('8e1d2c3b-4a59-4b6c-8d7e-9f0a1b2c3d4e', '11111111-2222-4333-8444-555555555555', 'Coast draft', "
+        "'Not yet checked', 'SCI', 25832, false, 1, 9, 3, 569000, 571000, 6209000, 6211000, 569000, 571000, "
+        "6209000, 6211000),"
+        " ('0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', '66666666-7777-4888-9999-aaaaaaaaaaaa', 'Town blocky', "
+        "'Few layers', 'LCI', 25832, true, 1, 4, 4, 480000, 481000, 6130000, 6131000, 480000, 481000, 6130000, "
+        "6131000)"};
+    return RunPortalStatements(ADatabase, QStringLiteral("portal_catalogue"), statements, AError);
 }
 
 // The portal's borehole files: one of lithology (named with a quote) whose
 // third borehole lies outside the tests' scene, and one of stratigraphy.
 bool LoadPortalWells(const QString &ADatabase, QString &AError)
 {
-    const kvtest::DbServer &pg = kvtest::postgresServer();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_wells"));
-        db.setHostName(pg.Host);
-        db.setPort(pg.Port);
-        db.setUserName(pg.User);
-        db.setDatabaseName(ADatabase);
-        ok = db.open();
-        const char *statements[] = {
-            "CREATE TABLE boreholefiles (id uuid PRIMARY KEY, type text, name text, description text, "
-            "ispublished boolean, epsg integer, hasstratigraphy boolean, numwells integer, "
-            "minx double precision, maxx double precision, miny double precision, maxy double precision, "
-            "minportalx double precision, maxportalx double precision, minportaly double precision, "
-            "maxportaly double precision)",
-            "CREATE TABLE boreholes (id uuid PRIMARY KEY, boreholefileid uuid, boreholename text, "
-            "x double precision, y double precision, portalx double precision, portaly double precision, "
-            "elevation double precision, inclinationangle double precision, inclinationdirection double precision)",
-            "CREATE TABLE boreholelayers (boreholeid uuid, layertop double precision, layerbottom double precision, "
-            "symbol text, comment text)",
-            "CREATE TABLE boreholestratographies (boreholeid uuid, layertop double precision, "
-            "layerbottom double precision, symbol text, comment text)",
-            "CREATE TABLE boreholescreens (boreholeid uuid, number integer, top double precision, "
-            "bottom double precision)",
-            "INSERT INTO boreholefiles VALUES ('a1a1a1a1-0000-4000-8000-000000000001', 'Water', 'Dune''s wells', "
-            "'Drilled 2019', true, 25832, false, 3, 570000, 570300, 6210000, 6290000, 570000, 570300, 6210000, "
-            "6290000),"
-            " ('a1a1a1a1-0000-4000-8000-000000000002', 'Geology', 'Deep strata', 'Interpreted', true, 25832, true, "
-            "1, 570000, 570100, 6210000, 6210100, 570000, 570100, 6210000, 6210100)",
-            "INSERT INTO boreholes VALUES ('b0000000-0000-4000-8000-000000000001', "
-            "'a1a1a1a1-0000-4000-8000-000000000001', 'K''1', 570100, 6210100, 570100, 6210100, 12, 0, 0),"
-            " ('b0000000-0000-4000-8000-000000000002', 'a1a1a1a1-0000-4000-8000-000000000001', 'K2', 570300, "
-            "6210200, 570300, 6210200, 8, 0, 0),"
-            " ('b0000000-0000-4000-8000-000000000003', 'a1a1a1a1-0000-4000-8000-000000000001', 'Far', 570200, "
-            "6290000, 570200, 6290000, 3, 0, 0),"
-            " ('b0000000-0000-4000-8000-000000000004', 'a1a1a1a1-0000-4000-8000-000000000002', 'S1', 570050, "
-            "6210050, 570050, 6210050, 5, 0, 0)",
-            "INSERT INTO boreholelayers VALUES ('b0000000-0000-4000-8000-000000000001', 0, 3, 'ml', 'top soil'),"
-            " ('b0000000-0000-4000-8000-000000000001', 3, 10.5, 'ds', 'sand'),"
-            " ('b0000000-0000-4000-8000-000000000002', 0, 2, 'ml', ''),"
-            " ('b0000000-0000-4000-8000-000000000002', 2, 6, 'ds', ''),"
-            " ('b0000000-0000-4000-8000-000000000002', 6, 20, 'gl', 'clay'),"
-            " ('b0000000-0000-4000-8000-000000000003', 0, 5, 'ml', '')",
-            "INSERT INTO boreholestratographies VALUES ('b0000000-0000-4000-8000-000000000004', 0, 40, 'Q', ''),"
-            " ('b0000000-0000-4000-8000-000000000004', 40, 90, 'Pg', '')",
-            "INSERT INTO boreholescreens VALUES ('b0000000-0000-4000-8000-000000000002', 1, 7, 9)"};
-        for (const char *sql : statements) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            ok = q.exec(QString::fromLatin1(sql));
-            if (!ok)
-                AError = q.lastError().text();
-        }
-        if (AError.isEmpty() && !ok)
-            AError = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("portal_wells"));
-    return ok;
+    static const char *const statements[] = {
+        "CREATE TABLE boreholefiles (id uuid PRIMARY KEY, type text, name text, description text, "
+        "ispublished boolean, epsg integer, hasstratigraphy boolean, numwells integer, "
+        "minx double precision, maxx double precision, miny double precision, maxy double precision, "
+        "minportalx double precision, maxportalx double precision, minportaly double precision, "
+        "maxportaly double precision)",
+        "CREATE TABLE boreholes (id uuid PRIMARY KEY, boreholefileid uuid, boreholename text, "
+        "x double precision, y double precision, portalx double precision, portaly double precision, "
+        "elevation double precision, inclinationangle double precision, inclinationdirection double precision)",
+        "CREATE TABLE boreholelayers (boreholeid uuid, layertop double precision, layerbottom double precision, "
+        "symbol text, comment text)",
+        "CREATE TABLE boreholestratographies (boreholeid uuid, layertop double precision, "
+        "layerbottom double precision, symbol text, comment text)",
+        "CREATE TABLE boreholescreens (boreholeid uuid, number integer, top double precision, "
+        "bottom double precision)",
+        "INSERT INTO boreholefiles VALUES ('a1a1a1a1-0000-4000-8000-000000000001', 'Water', 'Dune''s wells', "
+        "'Drilled 2019', true, 25832, false, 3, 570000, 570300, 6210000, 6290000, 570000, 570300, 6210000, "
+        "6290000),"
+        " ('a1a1a1a1-0000-4000-8000-000000000002', 'Geology', 'Deep strata', 'Interpreted', true, 25832, true, "
+        "1, 570000, 570100, 6210000, 6210100, 570000, 570100, 6210000, 6210100)",
+        "INSERT INTO boreholes VALUES ('b0000000-0000-4000-8000-000000000001', "
+        "'a1a1a1a1-0000-4000-8000-000000000001', 'K''1', 570100, 6210100, 570100, 6210100, 12, 0, 0),"
+        " ('b0000000-0000-4000-8000-000000000002', 'a1a1a1a1-0000-4000-8000-000000000001', 'K2', 570300, "
+        "6210200, 570300, 6210200, 8, 0, 0),"
+        " ('b0000000-0000-4000-8000-000000000003', 'a1a1a1a1-0000-4000-8000-000000000001', 'Far', 570200, "
+        "6290000, 570200, 6290000, 3, 0, 0),"
+        " ('b0000000-0000-4000-8000-000000000004', 'a1a1a1a1-0000-4000-8000-000000000002', 'S1', 570050, "
+        "6210050, 570050, 6210050, 5, 0, 0)",
+        "INSERT INTO boreholelayers VALUES ('b0000000-0000-4000-8000-000000000001', 0, 3, 'ml', 'top soil'),"
+        " ('b0000000-0000-4000-8000-000000000001', 3, 10.5, 'ds', 'sand'),"
+        " ('b0000000-0000-4000-8000-000000000002', 0, 2, 'ml', ''),"
+        " ('b0000000-0000-4000-8000-000000000002', 2, 6, 'ds', ''),"
+        " ('b0000000-0000-4000-8000-000000000002', 6, 20, 'gl', 'clay'),"
+        " ('b0000000-0000-4000-8000-000000000003', 0, 5, 'ml', '')",
+        "INSERT INTO boreholestratographies VALUES ('b0000000-0000-4000-8000-000000000004', 0, 40, 'Q', ''),"
+        " ('b0000000-0000-4000-8000-000000000004', 40, 90, 'Pg', '')",
+        "INSERT INTO boreholescreens VALUES ('b0000000-0000-4000-8000-000000000002', 1, 7, 9)"};
+    return RunPortalStatements(ADatabase, QStringLiteral("portal_wells"), statements, AError);
 }
 
 // The portal's point file (values of the three kinds, the third point
@@ -190,117 +177,73 @@ bool LoadPortalWells(const QString &ADatabase, QString &AError)
 // the portal's 2D grid).
 bool LoadPortalPoints(const QString &ADatabase, QString &AError)
 {
-    const kvtest::DbServer &pg = kvtest::postgresServer();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_points"));
-        db.setHostName(pg.Host);
-        db.setPort(pg.Port);
-        db.setUserName(pg.User);
-        db.setDatabaseName(ADatabase);
-        ok = db.open();
-        const char *statements[] = {
-            "CREATE TABLE pointfiles (id uuid PRIMARY KEY, type text, name text, description text, "
-            "ispublished boolean, epsg integer, numpoints integer, hasint boolean, hasdouble boolean, "
-            "hasstring boolean, isdepth boolean, minx double precision, maxx double precision, "
-            "miny double precision, maxy double precision, minportalx double precision, "
-            "maxportalx double precision, minportaly double precision, maxportaly double precision)",
-            "CREATE TABLE points (id uuid PRIMARY KEY, pointfileid uuid, x double precision, y double precision, "
-            "portalx double precision, portaly double precision, z double precision)",
-            "CREATE TABLE pointvaluesint (pointid uuid, name text, value integer)",
-            "CREATE TABLE pointvaluesdouble (pointid uuid, name text, value double precision)",
-            "CREATE TABLE pointvaluesstring (pointid uuid, name text, value text)",
-            "CREATE TABLE models (id uuid PRIMARY KEY, modelgroupid uuid, x double precision, y double precision, "
-            "portalx double precision, portaly double precision, doiupper double precision, "
-            "doilower double precision)",
-            "INSERT INTO pointfiles VALUES ('d0000000-0000-4000-8000-000000000001', 'Samples', 'Bore samples', "
-            "'Lab results', true, 25832, 3, true, true, true, false, 570000, 570300, 6210000, 6290000, 570000, "
-            "570300, 6210000, 6290000)",
-            "INSERT INTO points VALUES ('e0000000-0000-4000-8000-000000000001', "
-            "'d0000000-0000-4000-8000-000000000001', 570010, 6210020, 570011, 6210021, -4.5),"
-            " ('e0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001', 570110, 6210120, "
-            "570111, 6210121, -7),"
-            " ('e0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001', 570210, 6290000, "
-            "570211, 6290001, -1)",
-            "INSERT INTO pointvaluesint VALUES ('e0000000-0000-4000-8000-000000000001', 'count', 12),"
-            " ('e0000000-0000-4000-8000-000000000002', 'count', 30),"
-            " ('e0000000-0000-4000-8000-000000000003', 'count', 99)",
-            "INSERT INTO pointvaluesdouble VALUES ('e0000000-0000-4000-8000-000000000001', 'ph', 6.25),"
-            " ('e0000000-0000-4000-8000-000000000002', 'ph', 7.5)",
-            "INSERT INTO pointvaluesstring VALUES ('e0000000-0000-4000-8000-000000000001', 'rock', 'sand'),"
-            " ('e0000000-0000-4000-8000-000000000002', 'rock', 'O''Neil clay')",
-            "INSERT INTO models VALUES ('f0000000-0000-4000-8000-000000000001', "
-            "'5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570000, 6210000, 570000, 6210000, 40, 85),"
-            " ('f0000000-0000-4000-8000-000000000002', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570100, 6210050, "
-            "570100, 6210050, 35, 70.5),"
-            " ('f0000000-0000-4000-8000-000000000003', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570200, 6290000, "
-            "570200, 6290000, 10, 20),"
-            " ('f0000000-0000-4000-8000-000000000004', '0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', 570100, 6210100, "
-            "570100, 6210100, 1, 2)"};
-        for (const char *sql : statements) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            ok = q.exec(QString::fromLatin1(sql));
-            if (!ok)
-                AError = q.lastError().text();
-        }
-        if (AError.isEmpty() && !ok)
-            AError = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("portal_points"));
-    return ok;
+    static const char *const statements[] = {
+        "CREATE TABLE pointfiles (id uuid PRIMARY KEY, type text, name text, description text, "
+        "ispublished boolean, epsg integer, numpoints integer, hasint boolean, hasdouble boolean, "
+        "hasstring boolean, isdepth boolean, minx double precision, maxx double precision, "
+        "miny double precision, maxy double precision, minportalx double precision, "
+        "maxportalx double precision, minportaly double precision, maxportaly double precision)",
+        "CREATE TABLE points (id uuid PRIMARY KEY, pointfileid uuid, x double precision, y double precision, "
+        "portalx double precision, portaly double precision, z double precision)",
+        "CREATE TABLE pointvaluesint (pointid uuid, name text, value integer)",
+        "CREATE TABLE pointvaluesdouble (pointid uuid, name text, value double precision)",
+        "CREATE TABLE pointvaluesstring (pointid uuid, name text, value text)",
+        "CREATE TABLE models (id uuid PRIMARY KEY, modelgroupid uuid, x double precision, y double precision, "
+        "portalx double precision, portaly double precision, doiupper double precision, "
+        "doilower double precision)",
+        "INSERT INTO pointfiles VALUES ('d0000000-0000-4000-8000-000000000001', 'Samples', 'Bore samples', "
+        "'Lab results', true, 25832, 3, true, true, true, false, 570000, 570300, 6210000, 6290000, 570000, "
+        "570300, 6210000, 6290000)",
+        "INSERT INTO points VALUES ('e0000000-0000-4000-8000-000000000001', "
+        "'d0000000-0000-4000-8000-000000000001', 570010, 6210020, 570011, 6210021, -4.5),"
+        " ('e0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001', 570110, 6210120, "
+        "570111, 6210121, -7),"
+        " ('e0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001', 570210, 6290000, "
+        "570211, 6290001, -1)",
+        "INSERT INTO pointvaluesint VALUES ('e0000000-0000-4000-8000-000000000001', 'count', 12),"
+        " ('e0000000-0000-4000-8000-000000000002', 'count', 30),"
+        " ('e0000000-0000-4000-8000-000000000003', 'count', 99)",
+        "INSERT INTO pointvaluesdouble VALUES ('e0000000-0000-4000-8000-000000000001', 'ph', 6.25),"
+        " ('e0000000-0000-4000-8000-000000000002', 'ph', 7.5)",
+        "INSERT INTO pointvaluesstring VALUES ('e0000000-0000-4000-8000-000000000001', 'rock', 'sand'),"
+        " ('e0000000-0000-4000-8000-000000000002', 'rock', 'O''Neil clay')",
+        "INSERT INTO models VALUES ('f0000000-0000-4000-8000-000000000001', "
+        "'5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570000, 6210000, 570000, 6210000, 40, 85),"
+        " ('f0000000-0000-4000-8000-000000000002', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570100, 6210050, "
+        "570100, 6210050, 35, 70.5),"
+        " ('f0000000-0000-4000-8000-000000000003', '5b0c8a0e-1f3d-4c2a-9e7b-0a1b2c3d4e5f', 570200, 6290000, "
+        "570200, 6290000, 10, 20),"
+        " ('f0000000-0000-4000-8000-000000000004', '0f9e8d7c-6b5a-4938-a7b6-c5d4e3f2a1b0', 570100, 6210100, "
+        "570100, 6210100, 1, 2)"};
+    return RunPortalStatements(ADatabase, QStringLiteral("portal_points"), statements, AError);
 }
 
 // The portal's log file: two logs inside the tests' scene (one with two log
 // names), a third outside.
 bool LoadPortalLogs(const QString &ADatabase, QString &AError)
 {
-    const kvtest::DbServer &pg = kvtest::postgresServer();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("portal_logs"));
-        db.setHostName(pg.Host);
-        db.setPort(pg.Port);
-        db.setUserName(pg.User);
-        db.setDatabaseName(ADatabase);
-        ok = db.open();
-        const char *statements[] = {
-            "CREATE TABLE logfiles (id uuid PRIMARY KEY, type text, name text, description text, ispublished boolean, "
-            "epsg integer, numlogs integer, minx double precision, maxx double precision, miny double precision, "
-            "maxy double precision, minportalx double precision, maxportalx double precision, "
-            "minportaly double precision, maxportaly double precision)",
-            "CREATE TABLE logs (id uuid PRIMARY KEY, logfileid uuid, name text, x double precision, "
-            "y double precision, portalx double precision, portaly double precision, elevation double precision)",
-            "CREATE TABLE logvalues (logid uuid, name text, depth double precision, value double precision)",
-            "INSERT INTO logfiles VALUES ('aa000000-0000-4000-8000-000000000001', 'Gamma', 'Gamma logs', 'Wireline', "
-            "true, 25832, 3, 570000, 570200, 6210000, 6290000, 570000, 570200, 6210000, 6290000)",
-            "INSERT INTO logs VALUES ('ab000000-0000-4000-8000-000000000001', 'aa000000-0000-4000-8000-000000000001', "
-            "'L1', 570050, 6210050, 570050, 6210050, 10),"
-            " ('ab000000-0000-4000-8000-000000000002', 'aa000000-0000-4000-8000-000000000001', 'L2', 570150, "
-            "6210080, 570150, 6210080, 5),"
-            " ('ab000000-0000-4000-8000-000000000003', 'aa000000-0000-4000-8000-000000000001', 'L3', 570100, "
-            "6290000, 570100, 6290000, 1)",
-            "INSERT INTO logvalues VALUES ('ab000000-0000-4000-8000-000000000001', 'gamma', 1, 30),"
-            " ('ab000000-0000-4000-8000-000000000001', 'gamma', 2, 45),"
-            " ('ab000000-0000-4000-8000-000000000001', 'res', 1, 12),"
-            " ('ab000000-0000-4000-8000-000000000002', 'gamma', 1, 50),"
-            " ('ab000000-0000-4000-8000-000000000003', 'gamma', 1, 99)"};
-        for (const char *sql : statements) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            ok = q.exec(QString::fromLatin1(sql));
-            if (!ok)
-                AError = q.lastError().text();
-        }
-        if (AError.isEmpty() && !ok)
-            AError = db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("portal_logs"));
-    return ok;
+    static const char *const statements[] = {
+        "CREATE TABLE logfiles (id uuid PRIMARY KEY, type text, name text, description text, ispublished boolean, "
+        "epsg integer, numlogs integer, minx double precision, maxx double precision, miny double precision, "
+        "maxy double precision, minportalx double precision, maxportalx double precision, "
+        "minportaly double precision, maxportaly double precision)",
+        "CREATE TABLE logs (id uuid PRIMARY KEY, logfileid uuid, name text, x double precision, "
+        "y double precision, portalx double precision, portaly double precision, elevation double precision)",
+        "CREATE TABLE logvalues (logid uuid, name text, depth double precision, value double precision)",
+        "INSERT INTO logfiles VALUES ('aa000000-0000-4000-8000-000000000001', 'Gamma', 'Gamma logs', 'Wireline', "
+        "true, 25832, 3, 570000, 570200, 6210000, 6290000, 570000, 570200, 6210000, 6290000)",
+        "INSERT INTO logs VALUES ('ab000000-0000-4000-8000-000000000001', 'aa000000-0000-4000-8000-000000000001', "
+        "'L1', 570050, 6210050, 570050, 6210050, 10),"
+        " ('ab000000-0000-4000-8000-000000000002', 'aa000000-0000-4000-8000-000000000001', 'L2', 570150, "
+        "6210080, 570150, 6210080, 5),"
+        " ('ab000000-0000-4000-8000-000000000003', 'aa000000-0000-4000-8000-000000000001', 'L3', 570100, "
+        "6290000, 570100, 6290000, 1)",
+        "INSERT INTO logvalues VALUES ('ab000000-0000-4000-8000-000000000001', 'gamma', 1, 30),"
+        " ('ab000000-0000-4000-8000-000000000001', 'gamma', 2, 45),"
+        " ('ab000000-0000-4000-8000-000000000001', 'res', 1, 12),"
+        " ('ab000000-0000-4000-8000-000000000002', 'gamma', 1, 50),"
+        " ('ab000000-0000-4000-8000-000000000003', 'gamma', 1, 99)"};
+    return RunPortalStatements(ADatabase, QStringLiteral("portal_logs"), statements, AError);
 }
 
 // The stored file of the portal's 2D grid: 3 x 2 nodes, the row of the
