@@ -889,6 +889,12 @@ TEST_F(CloudService, ATableOfOnesOwnChoiceRefusesNamesTheDatabaseDoesNotHave)
          {{QStringLiteral("wherecolumns"), QVariantList{QStringLiteral("XUTM")}},
           {QStringLiteral("whereops"), QVariantList{QStringLiteral("=")}}},
          "needs a column, an operator and a value"},
+        {"an order on an unknown column",
+         {{QStringLiteral("orderby"), QVariantList{QStringLiteral("XUTM"), QStringLiteral("(SELECT 1)")}}},
+         "has no column \"(SELECT 1)\""},
+        {"an order that is no list",
+         {{QStringLiteral("orderby"), QStringLiteral("XUTM DESC")}},
+         "\"orderby\" of the statement Generic.TableRows must be a list of names"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
