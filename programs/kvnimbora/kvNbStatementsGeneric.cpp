@@ -17,7 +17,8 @@ const QStringList NbTableRowsParams{
     QStringLiteral("table"),    QStringLiteral("columns"),     QStringLiteral("xcolumn"),
     QStringLiteral("ycolumn"),  QStringLiteral("minx"),        QStringLiteral("maxx"),
     QStringLiteral("miny"),     QStringLiteral("maxy"),        QStringLiteral("wherecolumns"),
-    QStringLiteral("whereops"), QStringLiteral("wherevalues"), QStringLiteral("limit")};
+    QStringLiteral("whereops"), QStringLiteral("wherevalues"), QStringLiteral("limit"),
+    QStringLiteral("orderby")};
 
 QString NbQuoted(const QString &AName)
 {
@@ -170,9 +171,34 @@ bool NbComposeTableRows(QSqlDatabase ADb, const QJsonObject &ABind, int ALimit, 
         where << NbQuoted(real) + QLatin1Char(' ') + op + QLatin1Char(' ') + bind(wv.at(i).toVariant());
     }
 
+    // The order: a list of column names, each ascending with empty values
+    // first (the order the local reads of wells use).
+    QStringList order;
+    const QJsonValue orderBy = ABind.value(QStringLiteral("orderby"));
+    if (!orderBy.isUndefined() && !orderBy.isNull()) {
+        if (!orderBy.isArray()) {
+            AReason =
+                QStringLiteral("The value \"orderby\" of the statement Generic.TableRows must be a list of names");
+            return false;
+        }
+        for (const QJsonValue &c : orderBy.toArray()) {
+            QString real;
+            if (!c.isString()) {
+                AReason =
+                    QStringLiteral("The value \"orderby\" of the statement Generic.TableRows must be a list of names");
+                return false;
+            }
+            if (!column(c.toString(), real))
+                return false;
+            order << NbQuoted(real) + QStringLiteral(" NULLS FIRST");
+        }
+    }
+
     AComposed.Sql = QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + NbQuoted(realTable);
     if (!where.isEmpty())
         AComposed.Sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!order.isEmpty())
+        AComposed.Sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (ALimit > 0)
         AComposed.Sql += QStringLiteral(" LIMIT ") + bind(QVariant(ALimit));
     return true;

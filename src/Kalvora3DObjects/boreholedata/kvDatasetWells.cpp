@@ -522,6 +522,107 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
     return rows;
 }
 
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceNimbora *ASource,
+                                                                    const TqmExtent &AExtent, const QString &ASQLWhere,
+                                                                    const TekKvSubSourceInfo *ALayers,
+                                                                    const TekKvDatasetWellsLayerFieldInfo &AMap)
+{
+    std::unique_ptr<TDataSet> rows;
+    try {
+        const QString where = ASQLWhere.trimmed();
+        if (!where.isEmpty() && where != QLatin1String("\"\""))
+            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
+                                              "service, which runs only the statements it knows")
+                                   .arg(ASource->SourceName()));
+        const QString table = ALayers ? BareName(ALayers->TableName) : QString();
+        const QString key = BareName(AMap.FieldNameWellKey), x = BareName(AMap.FieldNameXPosition),
+                      y = BareName(AMap.FieldNameYPosition), top = BareName(AMap.FieldNameLayerTop);
+        if (table.isEmpty() || key.isEmpty() || x.isEmpty() || y.isEmpty() || top.isEmpty())
+            throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with well key, X, Y and "
+                                              "top fields")
+                                   .arg(ASource->SourceName()));
+        // The mapped columns, each once; the service checks every name
+        // against the served catalogue.
+        QVariantList columns;
+        QStringList seen;
+        for (const QString *n : {&AMap.FieldNameWellKey, &AMap.FieldNameXPosition, &AMap.FieldNameYPosition,
+                                 &AMap.FieldNameLayerTop, &AMap.FieldNameRockSymbol, &AMap.FieldNameElevation,
+                                 &AMap.FieldNameLayerBottom, &AMap.FieldNameDescription, &AMap.FieldNameLayerIndex}) {
+            const QString c = BareName(*n);
+            if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+                seen << c;
+                columns << c;
+            }
+        }
+        QVariantList order{key};
+        if (!AMap.FieldNameLayerIndex.trimmed().isEmpty())
+            order << BareName(AMap.FieldNameLayerIndex);
+        order << top;
+        QVariantMap bind{
+            {QStringLiteral("table"), table}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+        // The same bounds as the local statements use.
+        if (AExtent.Width() > 0 && AExtent.Height() > 0) {
+            bind.insert(QStringLiteral("xcolumn"), x);
+            bind.insert(QStringLiteral("ycolumn"), y);
+            bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+            bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+            bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+            bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+        }
+        if (FSrcMaxLimit > 0)
+            bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+        if (!rows)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        CheckCloudLimit(rows.get(), ASource,
+                        QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"));
+        if (MetaDataMustUpdate()) {
+            UpdateMetaDataInternal(rows.get());
+            // The rock symbols and the extent of the rows read.
+            const int fx = rows->FindFieldIndex(x), fy = rows->FindFieldIndex(y);
+            const int fr = AMap.FieldNameRockSymbol.trimmed().isEmpty()
+                               ? -1
+                               : rows->FindFieldIndex(BareName(AMap.FieldNameRockSymbol));
+            std::unordered_set<QString> symbols;
+            ExtentSource().Clear();
+            bool any = false;
+            double minX = 0, maxX = 0, minY = 0, maxY = 0;
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                if (fr >= 0 && !rows->IsNull(fr) && symbols.insert(rows->AsString(fr)).second
+                    && !LithologySource.contains(rows->AsString(fr)))
+                    LithologySource << rows->AsString(fr);
+                if (fx < 0 || fy < 0 || rows->IsNull(fx) || rows->IsNull(fy))
+                    continue;
+                const double rx = rows->AsFloat(fx), ry = rows->AsFloat(fy);
+                if (!any) {
+                    minX = maxX = rx;
+                    minY = maxY = ry;
+                    any = true;
+                } else {
+                    minX = std::min(minX, rx);
+                    maxX = std::max(maxX, rx);
+                    minY = std::min(minY, ry);
+                    maxY = std::max(maxY, ry);
+                }
+            }
+            if (!symbols.empty())
+                LithologySource.sort();
+            if (any) {
+                ExtentSource().SetMinX(minX);
+                ExtentSource().SetMaxX(maxX);
+                ExtentSource().SetMinY(minY);
+                ExtentSource().SetMaxY(maxY);
+            }
+        }
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
                                                         const TqmExtent &AExtent, const QString &AMessage)
 {
@@ -663,6 +764,9 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
     if (IsCloudServiceType(type) && mode != TekKvSourceModeWells::smwGeneric)
         return ReadCloud(src, rkLayers, AExtent,
                          QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is loaded"));
+    if (IsCloudServiceType(type) && AFieldInfoLayers)
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src))
+            return ReadCloudGenericLayers(cloud, AExtent, ASQLWhere, ASourceInfoLayers, *AFieldInfoLayers);
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
@@ -979,7 +1083,8 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
                 if (IsJupiter(s) || s == SST::sstNbPostGreSQL) {
                     GenerateLithologySource(sql, src, OwnTables());
                     rock = FFieldInfoLayers->FieldNameRockSymbol;
-                } else if (!rock.isEmpty()) {
+                } else if (!rock.isEmpty() && !IsCloudServiceType(type)) {
+                    // (a cloud table's symbols come from the rows read)
                     const std::unique_ptr<TResolved> checked = ResolveTables(src, OwnTables(), rkLayers);
                     GenerateLithologySource(sql, src, checked->Tables);
                 }

@@ -191,6 +191,12 @@ private:
     // and screens of the national schema); nullptr for other kinds.
     std::unique_ptr<TDataSet> ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,
                                         const QString &AMessage);
+    // The layers of a table of one's own choice on a cloud source of the
+    // plain form, through the service's table statement (the mapped columns
+    // only, ordered by well and top); errors are reported and give nullptr.
+    std::unique_ptr<TDataSet> ReadCloudGenericLayers(TekKvSourceNimbora *ASource, const TqmExtent &AExtent,
+                                                     const QString &ASQLWhere, const TekKvSubSourceInfo *ALayers,
+                                                     const TekKvDatasetWellsLayerFieldInfo &AMap);
     // The rows of one portal borehole file through the service's statements.
     std::unique_ptr<TDataSet> ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
                                          const QString &AMessage);

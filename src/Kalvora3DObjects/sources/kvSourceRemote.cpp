@@ -71,6 +71,17 @@ std::unique_ptr<TDataSet> TekKvSourceNimbora::RunStatement(const QString &AState
     return c.GetQuery(FDataType, FDataName, FDataVersion, FTOCRecord.SrcDriverName, AStatement, ABind, AKind);
 }
 
+void TekKvSourceNimbora::GetServedNames(QStringList &ANames, const QString &ATable)
+{
+    ANames.clear();
+    TekNbClient &c = client();
+    if (!FIsOpen || !c.LoggedIn())
+        SetOpen(true);
+    if (!FIsOpen)
+        throw NimboraException(QStringLiteral("Nimbora source %1 does not open: %2").arg(FSourceName, FLastError));
+    c.GetTableOrFieldNames(ANames, FDataType, FDataName, FDataVersion, FTOCRecord.SrcDriverName, ATable);
+}
+
 QString TekKvSourceNimbora::GetSourceDisplay()
 {
     return FSource + QLatin1Char(':') + FDataName + QLatin1Char(';') + QString::number(FDataVersion);

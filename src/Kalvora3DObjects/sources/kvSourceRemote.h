@@ -59,6 +59,9 @@ public:
     TekNbClient *NimboraClient() const { return FClient.get(); }
     // The table-of-contents entry read at the last opening.
     const TekNbTOCRecord &TOCRecord() const { return FTOCRecord; }
+    // The served dataset's table names (ATable empty) or the column names of
+    // its table ATable (opening the source first); raises NimboraException.
+    void GetServedNames(QStringList &ANames, const QString &ATable = QString());
     // A named statement of the service on this source's dataset, the values
     // bound (opening the source first); raises NimboraException.
     std::unique_ptr<TDataSet> RunStatement(const QString &AStatement, const QVariantMap &ABind,

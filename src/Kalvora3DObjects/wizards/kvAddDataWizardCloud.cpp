@@ -201,15 +201,13 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     cbNbDOIUpper->setEnabled(false);
     gbNbJupiter->setEnabled(NbIsJupiterSub(FNbSourceSubTypeOrig));
     gbNbGeneric->setEnabled(true);
-    // XYZ points of a table of one's own choice come through the service's
-    // table statement; wells and 1D models of such tables have none yet.
+    // XYZ points and wells of a table of one's own choice come through the
+    // service's table statement; 1D models of such tables have none yet.
     NbSetReason(rgNbGeneric->button(0), QString());
-    NbSetReason(rgNbGeneric->button(1),
-                QStringLiteral("Wells of tables of your own choice are not read from the cloud data service in this "
-                               "version: it reads XYZ points of such tables only"));
+    NbSetReason(rgNbGeneric->button(1), QString());
     NbSetReason(rgNbGeneric->button(2),
                 QStringLiteral("1D models of tables of your own choice are not read from the cloud data service in "
-                               "this version: it reads XYZ points of such tables only"));
+                               "this version: it reads XYZ points and wells of such tables only"));
     FInitializing = was;
 }
 

@@ -19,12 +19,19 @@
 #include "kvProjectContainer.h"
 #include "kvSourceRemote.h"
 #include "kvTestServers.h"
+#include "kvWellFieldForms.h"
+#include "kvWellDatasetDialog.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
 
 #include "TestUtils.h"
 
+#include <QTimer>
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -116,15 +123,16 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
         // The Jupiter group is offered for a Jupiter database; nothing chosen is refused.
         EXPECT_TRUE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
         EXPECT_FALSE(d.Child<QWidget>("rgNbGerda")->isEnabled());
-        // Tables of one's own choice: XYZ points are offered, wells and 1D
+        // Tables of one's own choice: XYZ points and wells are offered, 1D
         // models say what they wait for.
-        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric0")->isEnabled());
-        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric0")->toolTip().isEmpty());
-        for (const char *generic : {"rgNbGeneric1", "rgNbGeneric2"}) {
-            EXPECT_FALSE(d.Child<QWidget>(generic)->isEnabled()) << generic;
-            EXPECT_TRUE(
-                d.Child<QWidget>(generic)->toolTip().contains(QStringLiteral("XYZ points of such tables only")));
+        for (const char *generic : {"rgNbGeneric0", "rgNbGeneric1"}) {
+            EXPECT_TRUE(d.Child<QWidget>(generic)->isEnabled()) << generic;
+            EXPECT_TRUE(d.Child<QWidget>(generic)->toolTip().isEmpty()) << generic;
         }
+        EXPECT_FALSE(d.Child<QWidget>("rgNbGeneric2")->isEnabled());
+        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric2")
+                        ->toolTip()
+                        .contains(QStringLiteral("XYZ points and wells of such tables only")));
         EXPECT_FALSE(d.Next());
         EXPECT_EQ(wizard.LastMessage(), QStringLiteral("Please select a nimbora object"));
         d.Click("rgNbJupiter0");
@@ -256,6 +264,106 @@ TEST_F(CloudWizard, XYZPointsOfATableThroughTheCloudPagesEqualTheLocalFile)
                 << answers.Texts.join('\n').toStdString();
         }
     EXPECT_EQ(cloud, 1);
+}
+
+// A layer table of one's own choice (WELLLAYERS: key, position, elevation,
+// top, bottom, rock symbol) as wells through the cloud pages (its tables and
+// columns from the service) gives the wells the local file gives.
+TEST_F(CloudWizard, GenericWellsOfATableThroughTheCloudPagesEqualTheLocalFile)
+{
+    // The table and its columns through the wells page and its field form.
+    auto choose = [](W &AWizard, kvtest::TAnswers &AAnswers) {
+        auto *frame = AWizard.findChild<TfekKalvoraWellDatasetFrame *>();
+        ASSERT_NE(frame, nullptr);
+        // The form opens after the service has given the table's columns
+        // (a network wait), so the answer waits for it.
+        bool assigned = false;
+        QTimer poll;
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *form = qobject_cast<TfrmKalvoraWellDatasetLayerFieldsForm *>(QApplication::activeModalWidget());
+            if (!form) {
+                if (++tries > 3000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            const std::pair<QComboBox *, const char *> picks[] = {
+                {form->cboWellKey, "WELL"}, {form->cboXPosition, "EAST"}, {form->cboYPosition, "NORTH"},
+                {form->cboElevation, "Z"},  {form->cboLayerTop, "TOP"},   {form->cboRockSymbol, "ROCKSYMBOL"}};
+            for (const auto &pick : picks) {
+                EXPECT_GE(pick.first->findText(pick.second), 0) << pick.second;
+                pick.first->setCurrentIndex(pick.first->findText(pick.second));
+            }
+            form->chUseLayerBottom->setChecked(true);
+            form->cboLayerBottom->setCurrentIndex(form->cboLayerBottom->findText("BOTTOM"));
+            form->bOK->click();
+            assigned = true;
+        });
+        poll.start(5);
+        const int table = frame->cboTableName[0]->findText("WELLLAYERS");
+        ASSERT_GE(table, 0) << AAnswers.Texts.join('\n').toStdString();
+        frame->cboTableName[0]->setCurrentIndex(table);
+        emit frame->cboTableName[0]->activated(table);
+        ASSERT_TRUE(assigned);
+    };
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter test"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGeneric1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        choose(wizard, answers);
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud layer wells"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().WellsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGenWells");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        choose(wizard, answers);
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local layer wells"), answers));
+    }
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 2u);
+    TekKvDatasetWells *sets[2] = {};
+    int cloud = -1;
+    for (int i = 0; i < 2; ++i) {
+        sets[i] = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[i]->GetDatasetName()));
+        ASSERT_NE(sets[i], nullptr);
+        // The layers' source (the dataset's own in other modes).
+        const QString layers = sets[i]->SourceInfoLayers()->SourceName;
+        if (auto *src = dynamic_cast<TekKvSourceNimbora *>(
+                Sources().GetSource_Name(layers.isEmpty() ? sets[i]->SourceName() : layers))) {
+            EXPECT_EQ(cloud, -1);
+            cloud = i;
+            // The served database read as a plain one.
+            EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebird);
+        }
+    }
+    ASSERT_GE(cloud, 0);
+    const int local = 1 - cloud;
+    EXPECT_EQ(sets[cloud]->SourceMode(), TekKvSourceModeWells::smwGeneric);
+    const QStringList cloudRows = WellRows(wells[cloud]), localRows = WellRows(wells[local]);
+    ASSERT_GT(localRows.size(), 100);
+    EXPECT_EQ(cloudRows, localRows);
+    // The legend's rock symbols and the extent are those of the table.
+    QStringList a = sets[cloud]->LithologySource, b = sets[local]->LithologySource;
+    a.sort();
+    b.sort();
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, b);
+    EXPECT_DOUBLE_EQ(sets[cloud]->ExtentSource().MinX(), sets[local]->ExtentSource().MinX());
+    EXPECT_DOUBLE_EQ(sets[cloud]->ExtentSource().MaxY(), sets[local]->ExtentSource().MaxY());
 }
 
 TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
@@ -781,6 +889,12 @@ TEST_F(CloudService, ATableOfOnesOwnChoiceRefusesNamesTheDatabaseDoesNotHave)
          {{QStringLiteral("wherecolumns"), QVariantList{QStringLiteral("XUTM")}},
           {QStringLiteral("whereops"), QVariantList{QStringLiteral("=")}}},
          "needs a column, an operator and a value"},
+        {"an order on an unknown column",
+         {{QStringLiteral("orderby"), QVariantList{QStringLiteral("XUTM"), QStringLiteral("(SELECT 1)")}}},
+         "has no column \"(SELECT 1)\""},
+        {"an order that is no list",
+         {{QStringLiteral("orderby"), QStringLiteral("XUTM DESC")}},
+         "\"orderby\" of the statement Generic.TableRows must be a list of names"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);

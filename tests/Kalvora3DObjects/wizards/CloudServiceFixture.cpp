@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,6 +28,21 @@ QTemporaryDir &CloudTestDir()
 {
     static QTemporaryDir d;
     return d;
+}
+
+// A layer table that carries its wells' key, position and elevation (the
+// form a table of one's own choice has for wells), made from the fixture's
+// boreholes and samples; the same on each engine.
+bool AddWellLayers(QSqlDatabase ADb, QString *AError)
+{
+    QSqlQuery q(ADb);
+    if (q.exec(QStringLiteral("CREATE TABLE WELLLAYERS AS SELECT B.BOREHOLENO AS WELL, B.XUTM AS EAST, B.YUTM AS "
+                              "NORTH, B.ELEVATION AS Z, L.TOP AS TOP, L.BOTTOM AS BOTTOM, L.ROCKSYMBOL AS "
+                              "ROCKSYMBOL FROM BOREHOLE B JOIN LITHSAMP L ON L.BOREHOLENO = B.BOREHOLENO")))
+        return true;
+    if (AError)
+        *AError = q.lastError().text();
+    return false;
 }
 
 QString &CloudCatalogueName()
@@ -127,7 +143,8 @@ void CloudInit(TCloudRunning &run)
             db.setPort(pg.Port);
             db.setUserName(pg.User);
             db.setDatabaseName(jupiter);
-            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::PostgreSQL, &err)) {
+            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::PostgreSQL, &err)
+                || !AddWellLayers(db, &err)) {
                 s.Error = QStringLiteral("the fixture does not load: ") + err + db.lastError().text();
                 return;
             }
@@ -138,7 +155,7 @@ void CloudInit(TCloudRunning &run)
             s.WellsFile = CloudTestDir().filePath(QStringLiteral("jupiter.sqlite"));
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_sqlite"));
             db.setDatabaseName(s.WellsFile);
-            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::SQLite, &err)) {
+            if (!db.open() || !wellsfixture::Load(db, wellsfixture::Engine::SQLite, &err) || !AddWellLayers(db, &err)) {
                 s.Error = QStringLiteral("the SQLite fixture does not load: ") + err;
                 return;
             }

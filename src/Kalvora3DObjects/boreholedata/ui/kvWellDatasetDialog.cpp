@@ -1,5 +1,7 @@
 #include "kvWellDatasetDialog.h"
 
+#include "kvSourceRemote.h"
+
 #include "kvBoreholeDialogHelpers.h"
 #include "kvWellFieldForms.h"
 
@@ -244,10 +246,16 @@ void TfekKalvoraWellDatasetFrame::FillSourceControls(int ATab)
     if (!src)
         return;
     ePath[ATab]->setText(src->SourceDisplay());
-    if (auto *db = dynamic_cast<TekKvSourceDatabase *>(src)) {
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(src);
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src);
+    if (db || cloud) {
         QStringList tables;
         try {
-            db->GetTableNames(tables);
+            // A served database lists its tables through the cloud data service.
+            if (cloud)
+                cloud->GetServedNames(tables);
+            else
+                db->GetTableNames(tables);
         } catch (...) {
             // An unreachable database shows no tables; the name stays as stored.
             LogCaught(QStringLiteral("TfekKalvoraWellDatasetFrame"), QStringLiteral("FillSourceControls"));

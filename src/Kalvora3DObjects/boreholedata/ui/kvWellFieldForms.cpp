@@ -228,7 +228,10 @@ void TfKvWellFieldsForm::ReadSourceLists(TekKvSource *ASource, const QString &AT
         return;
     try {
         if (IsCloudTable(ASource)) {
-            if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource))
+            // The columns of a served table come from the cloud data service.
+            if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource))
+                cloud->GetServedNames(AText, ATableName);
+            else if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource))
                 db->GetFieldNames(AText, ATableName);
             ANumber = AText;
             if (ATime)
@@ -337,9 +340,11 @@ void ReadWellLayerColumns(TekKvDatasetWells *ADataset, const QString &ATableName
     ref->TableName = ATableName;
     try {
         TekKvSource *source = ADataset->GetSource();
-        if (dynamic_cast<TekKvSourceNimbora *>(source)) {
-            // The cloud service gives no column lists here.
-            throw kv::EKvError(QStringLiteral("Source not open: ") + source->SourceDisplay());
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(source)) {
+            // A served table's columns, by name only, from the cloud data
+            // service (it checks every name again when the rows are read).
+            cloud->GetServedNames(AText, ATableName);
+            ANumber = AText;
         } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(source)) {
             ascii->GetFieldNames(AText, TfKvWellFieldsForm::TextTypes());
             ascii->GetFieldNames(ANumber, TfKvWellFieldsForm::NumberTypes());
