@@ -334,19 +334,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             if (NbSettings().IDList().isEmpty())
                 throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
-            TekNbClient *client = cloud->NimboraClient();
-            const QString path = client->GetGridPath(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
-                                                     NbSettings().IDList().first());
-            if (path.isEmpty())
-                throw kv::EKvError(
-                    QStringLiteral("The cloud data service has no stored file of the grid %1").arg(cloud->DataName()));
             QString file;
-            std::unique_ptr<TGrid> downloaded = client->GetGrid(
-                cloud->DataType(), cloud->DataName(), cloud->DataVersion(), e, QStringLiteral(".grd"), path, &file);
-            if (!downloaded)
-                throw kv::EKvError(
-                    QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(cloud->DataName()));
-            downloaded.reset();
+            cloud->DownloadPortalGrid(NbSettings().IDList().first(), e, QStringLiteral(".grd"), file).reset();
             result =
                 ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b, &whole);
             QFile::remove(file); // the grid is in memory; the download goes

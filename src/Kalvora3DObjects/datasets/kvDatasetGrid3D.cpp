@@ -147,15 +147,9 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             if (NbSettings().IDList().isEmpty())
                 throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
-            TekNbClient *client = cloud->NimboraClient();
-            const QString path = client->GetGridPath(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
-                                                     NbSettings().IDList().first());
-            if (path.isEmpty())
-                throw kv::EKvError(
-                    QStringLiteral("The cloud data service has no stored file of the grid %1").arg(cloud->DataName()));
             QString file;
-            std::unique_ptr<TGrid> whole = client->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(),
-                                                           e, QStringLiteral(".grd3"), path, &file);
+            std::unique_ptr<TGrid> whole =
+                cloud->DownloadPortalGrid(NbSettings().IDList().first(), e, QStringLiteral(".grd3"), file);
             // The reader may read the nodes from the file on demand: the
             // download goes only once the cut grid holds them.
             struct TRemoveDownload
@@ -167,7 +161,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
                         QFile::remove(File);
                 }
             } removeDownload{file};
-            if (!whole || whole->Empty())
+            if (whole->Empty())
                 throw kv::EKvError(
                     QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(cloud->DataName()));
             if (!whole->Is3D())

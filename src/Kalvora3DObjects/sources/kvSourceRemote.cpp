@@ -5,9 +5,11 @@
 #include "kvNbClient.h"
 #include "kvServiceSoap.h"
 #include "kvUserQuestion.h"
+#include "qmGrid.h"
 #include "qmXMLUtils.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSysInfo>
 #include <QDomElement>
 
@@ -80,6 +82,25 @@ void TekKvSourceNimbora::GetServedNames(QStringList &ANames, const QString &ATab
     if (!FIsOpen)
         throw NimboraException(QStringLiteral("Nimbora source %1 does not open: %2").arg(FSourceName, FLastError));
     c.GetTableOrFieldNames(ANames, FDataType, FDataName, FDataVersion, FTOCRecord.SrcDriverName, ATable);
+}
+
+std::unique_ptr<TGrid> TekKvSourceNimbora::DownloadPortalGrid(const QString &AGuid, const TqmExtent &AExtent,
+                                                              const QString &AExtension, QString &AFile)
+{
+    TekNbClient *client = NimboraClient();
+    if (!client)
+        throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(SourceName()));
+    const QString path = client->GetGridPath(DataType(), DataName(), DataVersion(), AGuid);
+    if (path.isEmpty())
+        throw kv::EKvError(QStringLiteral("The cloud data service has no stored file of the grid %1").arg(DataName()));
+    std::unique_ptr<TGrid> grid =
+        client->GetGrid(DataType(), DataName(), DataVersion(), AExtent, AExtension, path, &AFile);
+    if (!grid) {
+        if (!AFile.isEmpty())
+            QFile::remove(AFile);
+        throw kv::EKvError(QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(DataName()));
+    }
+    return grid;
 }
 
 QString TekKvSourceNimbora::GetSourceDisplay()

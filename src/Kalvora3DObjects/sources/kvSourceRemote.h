@@ -13,6 +13,8 @@
 #include <memory>
 
 class TDataSet;
+class TGrid;
+class TqmExtent;
 class TekNbClient;
 
 // Why the web-service sources do nothing in this version.
@@ -66,6 +68,12 @@ public:
     // bound (opening the source first); raises NimboraException.
     std::unique_ptr<TDataSet> RunStatement(const QString &AStatement, const QVariantMap &ABind,
                                            TekNbQueryType AKind = TekNbQueryType::qtHardCoded);
+    // The stored file of the grid AGuid of the portal's grid list, downloaded
+    // for AExtent as a file of AExtension (named in AFile; the caller removes
+    // it once read); raises with the reason when the service has no stored
+    // file of the grid or gives no nodes.
+    std::unique_ptr<TGrid> DownloadPortalGrid(const QString &AGuid, const TqmExtent &AExtent, const QString &AExtension,
+                                              QString &AFile);
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode) override;
     void LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep) override;
     void Assign(const TekKvSource *ASource) override;
