@@ -413,10 +413,9 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource,
     return rows;
 }
 
-std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudTabularModels(TekKvSourceNimbora *ASource,
-                                                                  const TekKvSubSourceInfo &ARef,
-                                                                  const TekKvDatasetODVLayerFieldInfo &AMap,
-                                                                  const TqmExtent &AExtent, const QString &ASQLWhere)
+QVariantMap TekKvDatasetODV::CloudTabularModelsBind(const TekKvSource *ASource, const TekKvSubSourceInfo &ARef,
+                                                    const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
+                                                    const QString &ASQLWhere) const
 {
     const QString where = ASQLWhere.trimmed();
     if (!where.isEmpty() && where != QLatin1String("\"\""))
@@ -476,7 +475,17 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudTabularModels(TekKvSourceNim
     }
     if (FSrcMaxLimit > 0)
         bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+    return bind;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudTabularModels(TekKvSourceNimbora *ASource,
+                                                                  const TekKvSubSourceInfo &ARef,
+                                                                  const TekKvDatasetODVLayerFieldInfo &AMap,
+                                                                  const TqmExtent &AExtent, const QString &ASQLWhere)
+{
+    const QVariantMap bind = CloudTabularModelsBind(ASource, ARef, AMap, AExtent, ASQLWhere);
     std::unique_ptr<TDataSet> rows = RunCloud(ASource, QStringLiteral("Generic.TableRows"), bind);
+    const QString x = OdvBareName(AMap.FieldNameXPosition), y = OdvBareName(AMap.FieldNameYPosition);
     if (MetaDataMustUpdate()) {
         UpdateModelCounts(rows.get(), &AMap);
         // The extent of the positions read.
@@ -1426,6 +1435,24 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TekKvSubSourceInfo *ASourceIn
     const TekKvSource *src = GetSource();
     if (!src)
         return sql;
+    if (UseLayerFieldInfo && dynamic_cast<const TekKvSourceNimbora *>(src) && !IsCloudGerda(src)) {
+        // A served table is read by the service's statement with these
+        // values, never by SQL text of this program.
+        if (!ASourceInfoLayers || !AFieldInfoLayers)
+            return sql;
+        const QVariantMap bind = CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere);
+        sql << QStringLiteral("Generic.TableRows (a statement of the cloud data service, which checks every name)");
+        for (auto it = bind.cbegin(); it != bind.cend(); ++it) {
+            QStringList values;
+            if (it.value().typeId() == QMetaType::QVariantList)
+                for (const QVariant &v : it.value().toList())
+                    values << v.toString();
+            else
+                values << it.value().toString();
+            sql << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+        }
+        return sql;
+    }
     if (UseLayerFieldInfo) {
         if (ASourceInfoLayers && AFieldInfoLayers)
             GenerateSQL_TabularModels(src, OdvSourceNamed(ASourceInfoLayers->SourceName), sql, AExtent, ASQLWhere,

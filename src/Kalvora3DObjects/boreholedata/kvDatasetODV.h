@@ -219,6 +219,10 @@ private:
     // group only while FGroupFilter is set (bound). Model counts and the
     // source extent come from the rows read. Raises ESourceError with the
     // reason (a condition of one's own, every n-th model, a missing map).
+    // The values of that statement; raises ESourceError as the read does.
+    QVariantMap CloudTabularModelsBind(const TekKvSource *ASource, const TekKvSubSourceInfo &ARef,
+                                       const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
+                                       const QString &ASQLWhere) const;
     std::unique_ptr<TDataSet> ReadCloudTabularModels(TekKvSourceNimbora *ASource, const TekKvSubSourceInfo &ARef,
                                                      const TekKvDatasetODVLayerFieldInfo &AMap,
                                                      const TqmExtent &AExtent, const QString &ASQLWhere);

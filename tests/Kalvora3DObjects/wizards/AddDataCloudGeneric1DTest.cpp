@@ -11,6 +11,7 @@
 #include "ODVFixture.h"
 #include "WizardSupport.h"
 
+#include "kvDatasetDialogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVGenDialogs.h"
 #include "kvFence.h"
@@ -172,6 +173,25 @@ TEST_F(CloudGeneric1D, ModelsOfALayerTableThroughTheCloudPagesEqualTheLocalFile)
         EXPECT_GE(frame->cboLayersTableName->findText("ODVLAYER"), 0);
         MapModelLayers(wizard, answers);
         ASSERT_FALSE(HasFatalFailure());
+        // The previews: the statement of the service with its values (no SQL
+        // text of this program), and the layer rows of the extent.
+        answers.Texts.clear();
+        d.Click("bPreviewSQL");
+        const QString statement = answers.Texts.join('\n');
+        EXPECT_TRUE(statement.contains(QLatin1String("Generic.TableRows"))) << statement.toStdString();
+        EXPECT_TRUE(statement.contains(QLatin1String("table: MODELLAYERS"))) << statement.toStdString();
+        EXPECT_TRUE(statement.contains(QLatin1String("orderby: LINENO, MODELNO, LAYERNO"))) << statement.toStdString();
+        EXPECT_FALSE(statement.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << statement.toStdString();
+        int viewed = -1;
+        const auto saved = DatasetDialogs().ShowViewer;
+        DatasetDialogs().ShowViewer = [&viewed](TDataSet &AData) { viewed = AData.RecordCount(); };
+        d.Click("bPreviewData");
+        DatasetDialogs().ShowViewer = saved;
+        int layers = 0;
+        for (const odvfixture::Position &p : odvfixture::Positions())
+            layers += p.HasX ? p.Layers : 0;
+        EXPECT_EQ(viewed, layers);
+        answers.Texts.clear();
         FinishWithProfiles(d, answers, QStringLiteral("Cloud layer models"));
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
