@@ -5,7 +5,8 @@
 // the same table read from the local file's "1D Models Data" page: models,
 // layers, values, extent and the line profiles of the lines. A condition of
 // one's own, or every n-th model, cannot go to the service and the read says
-// why; one line of the table is read by its bound value.
+// why; one line of the table is read by its bound value; an entry's record
+// limit caps the read, which says so.
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "ODVFixture.h"
@@ -19,6 +20,7 @@
 #include "kvODVFieldForms.h"
 #include "kvODVModels.h"
 #include "kvSourceRemote.h"
+#include "kvTestServers.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
@@ -26,6 +28,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <map>
@@ -309,6 +314,63 @@ TEST_F(CloudGeneric1D, AConditionOfOnesOwnOrEveryNthModelIsRefusedWithTheReason)
     ds->SQLWhere.clear();
     ds->LoadEvery = 1;
     EXPECT_TRUE(ds->GetData(false));
+}
+
+// An entry whose record limit is below the table's layer rows: the read
+// stops at the limit and says so.
+TEST_F(CloudGeneric1D, TheEntrysRecordLimitCapsTheReadAndSaysSo)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    const QJsonObject entry{{"DataType", "Gerda"},
+                            {"DataName", "GERDA limited"},
+                            {"DataVersion", 1},
+                            {"Description", "Geophysics, a few rows a read"},
+                            {"SrcDriverName", "MSSQL"},
+                            {"SrcHostName", pg.Host},
+                            {"SrcPort", pg.Port},
+                            {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                            {"SrcUserName", pg.User},
+                            {"EPSG", 25832},
+                            {"MaxLimit", 7},
+                            {"MinX", 0},
+                            {"MaxX", 520000},
+                            {"MinY", 0},
+                            {"MaxY", 6220000}};
+    const QString file = work.filePath(QStringLiteral("limited.json"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(entry).toJson());
+    }
+    QString out;
+    ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out), 0) << out.toStdString();
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("GERDA limited"));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        d.Click("rgNbGeneric2");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        MapModelLayers(wizard, answers);
+        ASSERT_FALSE(HasFatalFailure());
+        answers.Texts.clear();
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.Next());
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Limited models"), answers));
+    }
+    EXPECT_TRUE(answers.Texts.join('\n').contains(
+        QLatin1String("Limited_models: Maximum records reached for loading from Nimbora. Not all is loaded")))
+        << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(models[0]->GetDatasetName()));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->RecordCount(), 7);
+    EXPECT_TRUE(ds->SrcMaxLimited());
+    int layers = 0;
+    for (int i = 0; i < models[0]->StackCount(); ++i)
+        layers += models[0]->Model(i)->CylinderLayerInfos()->Count();
+    EXPECT_EQ(layers, 7);
 }
 
 } // namespace
