@@ -213,16 +213,17 @@ private:
     std::unique_ptr<TDataSet> ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent, const QString &ADataType,
                                               const QString &ADataSubType, const QString &ASQLWhere, int AEdition,
                                               int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse);
-    // The layer rows of a table of one's own choice on a cloud source of the
-    // plain form, through the service's table statement: the mapped columns
-    // only, in the box of AExtent, ordered by group, model and layer, one
-    // group only while FGroupFilter is set (bound). Model counts and the
-    // source extent come from the rows read. Raises ESourceError with the
-    // reason (a condition of one's own, every n-th model, a missing map).
-    // The values of that statement; raises ESourceError as the read does.
+    // The values of the service's table statement for the layer rows of a
+    // table of one's own choice on a cloud source of the plain form: the
+    // mapped columns only, the box of AExtent, the order by group, model and
+    // layer, one group only while FGroupFilter is set (bound), the source's
+    // limit. Raises ESourceError with the reason (a condition of one's own,
+    // every n-th model, a missing map).
     QVariantMap CloudTabularModelsBind(const TekKvSource *ASource, const TekKvSubSourceInfo &ARef,
                                        const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
                                        const QString &ASQLWhere) const;
+    // Those rows through the service; model counts and the source extent
+    // come from the rows read. Raises ESourceError as the values do.
     std::unique_ptr<TDataSet> ReadCloudTabularModels(TekKvSourceNimbora *ASource, const TekKvSubSourceInfo &ARef,
                                                      const TekKvDatasetODVLayerFieldInfo &AMap,
                                                      const TqmExtent &AExtent, const QString &ASQLWhere);
