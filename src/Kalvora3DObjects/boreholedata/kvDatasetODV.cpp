@@ -413,6 +413,113 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource,
     return rows;
 }
 
+QVariantMap TekKvDatasetODV::CloudTabularModelsBind(const TekKvSource *ASource, const TekKvSubSourceInfo &ARef,
+                                                    const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
+                                                    const QString &ASQLWhere) const
+{
+    const QString where = ASQLWhere.trimmed();
+    if (!where.isEmpty() && where != QLatin1String("\"\""))
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource->SourceName()));
+    if (LoadEvery > 1)
+        throw ESourceError(QStringLiteral("Source %1: the cloud data service reads every model of a table; "
+                                          "\"Load Every\" must be 1")
+                               .arg(ASource->SourceName()));
+    const QString table = OdvBareName(ARef.TableName);
+    const QString key = OdvBareName(AMap.FieldNamePrimaryKey), x = OdvBareName(AMap.FieldNameXPosition),
+                  y = OdvBareName(AMap.FieldNameYPosition), top = OdvBareName(AMap.FieldNameLayerTop),
+                  value = OdvBareName(AMap.FieldNameLayerValue), layer = OdvBareName(AMap.FieldNameLayerKey),
+                  group = OdvBareName(AMap.FieldNameGroupKey);
+    if (table.isEmpty() || key.isEmpty() || x.isEmpty() || y.isEmpty() || top.isEmpty() || value.isEmpty())
+        throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with model index, X, Y, top "
+                                          "and value fields")
+                               .arg(ASource->SourceName()));
+    // The mapped columns, each once; the service checks every name against
+    // the served catalogue.
+    QVariantList columns;
+    QStringList seen;
+    for (const QString *n : {&AMap.FieldNamePrimaryKey, &AMap.FieldNameLayerKey, &AMap.FieldNameGroupKey,
+                             &AMap.FieldNameXPosition, &AMap.FieldNameYPosition, &AMap.FieldNameElevation,
+                             &AMap.FieldNameLayerTop, &AMap.FieldNameLayerBottom, &AMap.FieldNameLayerValue}) {
+        const QString c = OdvBareName(*n);
+        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+            seen << c;
+            columns << c;
+        }
+    }
+    // The order of the local statement: group, model, layer (or top).
+    QVariantList order;
+    if (!group.isEmpty())
+        order << group;
+    order << key << (layer.isEmpty() ? top : layer);
+    QVariantMap bind{
+        {QStringLiteral("table"), table}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+    // The same bounds as the local statement uses; no box without area.
+    if (AExtent.Width() > 0 && AExtent.Height() > 0) {
+        bind.insert(QStringLiteral("xcolumn"), x);
+        bind.insert(QStringLiteral("ycolumn"), y);
+        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+    }
+    // One line: the group column equal to the group name, bound.
+    if (!FGroupFilter.isNull()) {
+        if (group.isEmpty())
+            throw ESourceError(
+                QStringLiteral("Source %1: the dataset names no grouping field").arg(ASource->SourceName()));
+        bind.insert(QStringLiteral("wherecolumns"), QVariantList{group});
+        bind.insert(QStringLiteral("whereops"), QVariantList{QStringLiteral("=")});
+        bind.insert(QStringLiteral("wherevalues"), QVariantList{FGroupFilter});
+    }
+    if (FSrcMaxLimit > 0)
+        bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+    return bind;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudTabularModels(TekKvSourceNimbora *ASource,
+                                                                  const TekKvSubSourceInfo &ARef,
+                                                                  const TekKvDatasetODVLayerFieldInfo &AMap,
+                                                                  const TqmExtent &AExtent, const QString &ASQLWhere)
+{
+    const QVariantMap bind = CloudTabularModelsBind(ASource, ARef, AMap, AExtent, ASQLWhere);
+    std::unique_ptr<TDataSet> rows = RunCloud(ASource, QStringLiteral("Generic.TableRows"), bind);
+    const QString x = OdvBareName(AMap.FieldNameXPosition), y = OdvBareName(AMap.FieldNameYPosition);
+    if (MetaDataMustUpdate()) {
+        UpdateModelCounts(rows.get(), &AMap);
+        // The extent of the positions read.
+        const int fx = rows->FindFieldIndex(x), fy = rows->FindFieldIndex(y);
+        ExtentSource().Clear();
+        bool any = false;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        if (fx >= 0 && fy >= 0)
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                if (rows->IsNull(fx) || rows->IsNull(fy))
+                    continue;
+                const double rx = rows->AsFloat(fx), ry = rows->AsFloat(fy);
+                if (!any) {
+                    minX = maxX = rx;
+                    minY = maxY = ry;
+                    any = true;
+                } else {
+                    minX = std::min(minX, rx);
+                    maxX = std::max(maxX, rx);
+                    minY = std::min(minY, ry);
+                    maxY = std::max(maxY, ry);
+                }
+            }
+        if (any) {
+            ExtentSource().SetMinX(minX);
+            ExtentSource().SetMaxX(maxX);
+            ExtentSource().SetMinY(minY);
+            ExtentSource().SetMaxY(maxY);
+        }
+    }
+    rows->First();
+    return rows;
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudList(const QString &AStatement, const QVariantMap &ABind)
 {
     FLastReadFailed = false;
@@ -533,6 +640,10 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_TabularModels(const TekKvSubS
             throw ESourceError(QStringLiteral("Source not found: ") + ASourceInfoLayers->SourceName);
         if (!OdvOpenSource(layers))
             throw ESourceError(QStringLiteral("Source not open: ") + layers->SourceName());
+        // A served database checks the names itself and runs only its
+        // statements.
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(layers))
+            return ReadCloudTabularModels(cloud, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere);
         // The table and every column are checked against the catalogue and quoted.
         const auto *csv = dynamic_cast<const TekKvSourceCSV *>(layers);
         const QString rawTable = csv ? csv->FileTableName() : ASourceInfoLayers->TableName;
@@ -1324,6 +1435,24 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TekKvSubSourceInfo *ASourceIn
     const TekKvSource *src = GetSource();
     if (!src)
         return sql;
+    if (UseLayerFieldInfo && dynamic_cast<const TekKvSourceNimbora *>(src) && !IsCloudGerda(src)) {
+        // A served table is read by the service's statement with these
+        // values, never by SQL text of this program.
+        if (!ASourceInfoLayers || !AFieldInfoLayers)
+            return sql;
+        const QVariantMap bind = CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere);
+        sql << QStringLiteral("Generic.TableRows (a statement of the cloud data service, which checks every name)");
+        for (auto it = bind.cbegin(); it != bind.cend(); ++it) {
+            QStringList values;
+            if (it.value().typeId() == QMetaType::QVariantList)
+                for (const QVariant &v : it.value().toList())
+                    values << v.toString();
+            else
+                values << it.value().toString();
+            sql << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+        }
+        return sql;
+    }
     if (UseLayerFieldInfo) {
         if (ASourceInfoLayers && AFieldInfoLayers)
             GenerateSQL_TabularModels(src, OdvSourceNamed(ASourceInfoLayers->SourceName), sql, AExtent, ASQLWhere,

@@ -25,6 +25,7 @@
 class TDataSet;
 class TqmCoords;
 class TekKvSubSourceInfo;
+class TekKvSourceNimbora;
 
 enum class TekKvSourceModeODV { smoNone, smoGerda, smoGeneric, smoNbPortal, smoGeoSoft };
 
@@ -212,6 +213,20 @@ private:
     std::unique_ptr<TDataSet> ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent, const QString &ADataType,
                                               const QString &ADataSubType, const QString &ASQLWhere, int AEdition,
                                               int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse);
+    // The values of the service's table statement for the layer rows of a
+    // table of one's own choice on a cloud source of the plain form: the
+    // mapped columns only, the box of AExtent, the order by group, model and
+    // layer, one group only while FGroupFilter is set (bound), the source's
+    // limit. Raises ESourceError with the reason (a condition of one's own,
+    // every n-th model, a missing map).
+    QVariantMap CloudTabularModelsBind(const TekKvSource *ASource, const TekKvSubSourceInfo &ARef,
+                                       const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
+                                       const QString &ASQLWhere) const;
+    // Those rows through the service; model counts and the source extent
+    // come from the rows read. Raises ESourceError as the values do.
+    std::unique_ptr<TDataSet> ReadCloudTabularModels(TekKvSourceNimbora *ASource, const TekKvSubSourceInfo &ARef,
+                                                     const TekKvDatasetODVLayerFieldInfo &AMap,
+                                                     const TqmExtent &AExtent, const QString &ASQLWhere);
     // A list read through a named statement of the cloud data service.
     std::unique_ptr<TDataSet> ReadCloudList(const QString &AStatement, const QVariantMap &ABind);
     // Opens the source and takes its limit; nullptr when it stays closed.

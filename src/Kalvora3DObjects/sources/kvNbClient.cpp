@@ -259,13 +259,15 @@ void TekNbClient::GetTableOrFieldNames(QStringList &AFieldNames, const QString &
     AFieldNames.clear();
     if (!LoggedIn())
         return;
-    const QString d = ASrcDriverName.toLower();
+    // The server class of the dataset's driver (MSSQL and Oracle databases
+    // are served by the DBX class, as Firebird ones).
+    const TNbClass cls = NbClassOfDriver(ASrcDriverName);
     try {
         QString text;
-        if (d == QLatin1String("firebird"))
+        if (cls == TNbClass::DBX)
             text = TNbServerMethodsDBXClient(FConnection.get())
                        .GetTableOrFieldNames(MachineID, ADataType, ADataName, ADataVersion, ATableName);
-        else if (d == QLatin1String("access"))
+        else if (cls == TNbClass::ADO)
             text = TNbServerMethodsADOClient(FConnection.get())
                        .GetTableOrFieldNames(MachineID, ADataType, ADataName, ADataVersion, ATableName);
         else

@@ -201,13 +201,12 @@ void TfKalvoraAddDataWizard::UpdateNbObjectChoices()
     cbNbDOIUpper->setEnabled(false);
     gbNbJupiter->setEnabled(NbIsJupiterSub(FNbSourceSubTypeOrig));
     gbNbGeneric->setEnabled(true);
-    // XYZ points and wells of a table of one's own choice come through the
-    // service's table statement; 1D models of such tables have none yet.
+    // XYZ points, wells and 1D models of a table of one's own choice come
+    // through the service's table statement (the models where the program
+    // has their classes).
     NbSetReason(rgNbGeneric->button(0), QString());
     NbSetReason(rgNbGeneric->button(1), QString());
-    NbSetReason(rgNbGeneric->button(2),
-                QStringLiteral("1D models of tables of your own choice are not read from the cloud data service in "
-                               "this version: it reads XYZ points and wells of such tables only"));
+    NbSetReason(rgNbGeneric->button(2), ObjectKindUnavailableReason(TekObjectType::otODV));
     FInitializing = was;
 }
 

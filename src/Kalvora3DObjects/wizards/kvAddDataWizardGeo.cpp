@@ -99,10 +99,12 @@ bool IsGerdaODVReadSub(Sst s)
     return IsGerdaReadSub(s) || IsPortalGerdaSub(s);
 }
 
-// Sources whose 1D models the generic page assigns by fields.
+// Sources whose 1D models the generic page assigns by fields (a served
+// database in its plain form through the service's table statement).
 bool IsODVGenericSub(Sst s)
 {
-    return s == Sst::sstAccess || s == Sst::sstFirebird || s == Sst::sstCSVCSV || s == Sst::sstCSVTXT;
+    return s == Sst::sstAccess || s == Sst::sstFirebird || s == Sst::sstCSVCSV || s == Sst::sstCSVTXT
+           || s == Sst::sstNbAccess || s == Sst::sstNbFirebird || s == Sst::sstNbMSSQL || s == Sst::sstNbOracle;
 }
 
 bool IsConvertedFileType(St t)

@@ -123,16 +123,16 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
         // The Jupiter group is offered for a Jupiter database; nothing chosen is refused.
         EXPECT_TRUE(d.Child<QWidget>("rgNbJupiter")->isEnabled());
         EXPECT_FALSE(d.Child<QWidget>("rgNbGerda")->isEnabled());
-        // Tables of one's own choice: XYZ points and wells are offered, 1D
-        // models say what they wait for.
+        // Tables of one's own choice: XYZ points and wells are offered; 1D
+        // models where the program has their classes, else the choice says
+        // what it needs.
         for (const char *generic : {"rgNbGeneric0", "rgNbGeneric1"}) {
             EXPECT_TRUE(d.Child<QWidget>(generic)->isEnabled()) << generic;
             EXPECT_TRUE(d.Child<QWidget>(generic)->toolTip().isEmpty()) << generic;
         }
-        EXPECT_FALSE(d.Child<QWidget>("rgNbGeneric2")->isEnabled());
-        EXPECT_TRUE(d.Child<QWidget>("rgNbGeneric2")
-                        ->toolTip()
-                        .contains(QStringLiteral("XYZ points and wells of such tables only")));
+        const QString models = W::ObjectKindUnavailableReason(TekObjectType::otODV);
+        EXPECT_EQ(d.Child<QWidget>("rgNbGeneric2")->isEnabled(), models.isEmpty());
+        EXPECT_EQ(d.Child<QWidget>("rgNbGeneric2")->toolTip(), models);
         EXPECT_FALSE(d.Next());
         EXPECT_EQ(wizard.LastMessage(), QStringLiteral("Please select a nimbora object"));
         d.Click("rgNbJupiter0");

@@ -45,6 +45,25 @@ bool AddWellLayers(QSqlDatabase ADb, QString *AError)
     return false;
 }
 
+// A layer table of 1D models (the form a table of one's own choice has for
+// them: model and layer index, a whole-number line, position, elevation, top,
+// bottom and value) made from the 1D-model fixture's layer rows; the line is
+// the model's number. The same on each engine.
+bool AddModelLayers(QSqlDatabase ADb, bool ASQLite, QString *AError)
+{
+    const QString real = ASQLite ? QStringLiteral("REAL") : QStringLiteral("DOUBLE PRECISION");
+    QSqlQuery q(ADb);
+    if (q.exec(QStringLiteral("CREATE TABLE MODELLAYERS (MODELNO INTEGER, LAYERNO INTEGER, LINENO INTEGER, EAST %1, "
+                              "NORTH %1, Z %1, TOP %1, BOTTOM %1, RHO %1)")
+                   .arg(real))
+        && q.exec(QStringLiteral("INSERT INTO MODELLAYERS SELECT FID, LAY, FID / 100, X, Y, ELEV, TOPD, BOTD, RHO FROM "
+                                 "LAYTAB")))
+        return true;
+    if (AError)
+        *AError = q.lastError().text();
+    return false;
+}
+
 QString &CloudCatalogueName()
 {
     static QString name;
@@ -171,7 +190,7 @@ void CloudInit(TCloudRunning &run)
             db.setUserName(pg.User);
             db.setDatabaseName(s.GerdaDatabase);
             if (!db.open() || !odvfixture::Load(db, odvfixture::Engine::PostgreSQL, &err)
-                || !logsfixture::Load(db, logsfixture::Engine::PostgreSQL, 0, &err)
+                || !AddModelLayers(db, false, &err) || !logsfixture::Load(db, logsfixture::Engine::PostgreSQL, 0, &err)
                 || !tdvfixture::Load(db, tdvfixture::Engine::PostgreSQL, &err)) {
                 s.Error = QStringLiteral("the GERDA fixture does not load: ") + err + db.lastError().text();
                 return;
@@ -186,7 +205,7 @@ void CloudInit(TCloudRunning &run)
             a.setDatabaseName(s.GerdaModelsFile);
             QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_gerda2"));
             b.setDatabaseName(s.GerdaLogsFile);
-            if (!a.open() || !odvfixture::Load(a, odvfixture::Engine::SQLite, &err)
+            if (!a.open() || !odvfixture::Load(a, odvfixture::Engine::SQLite, &err) || !AddModelLayers(a, true, &err)
                 || !tdvfixture::Load(a, tdvfixture::Engine::SQLite, &err) || !b.open()
                 || !logsfixture::Load(b, logsfixture::Engine::SQLite, 0, &err)) {
                 s.Error = QStringLiteral("the SQLite GERDA fixture does not load: ") + err;

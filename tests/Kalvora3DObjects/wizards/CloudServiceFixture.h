@@ -3,8 +3,9 @@
 // loopback (the shared test server) holds the catalogue and the borehole
 // fixture; the service is started on a free loopback port and stopped when
 // the test executable ends. A small Surfer grid is served beside the wells,
-// and a GERDA database (the 1D-model, 2D-model and log fixtures) as "GERDA
-// test", its boreholes as the Jupiter dataset "GERDA boreholes".
+// and a GERDA database (the 1D-model, 2D-model and log fixtures, and the
+// 1D models' layer table MODELLAYERS) as "GERDA test", its boreholes as the
+// Jupiter dataset "GERDA boreholes".
 #include <QProcess>
 #include <QString>
 #include <QStringList>

@@ -10,6 +10,7 @@
 #include "kvLog.h"
 #include "kvSource.h"
 #include "kvSourceGeoSoft.h"
+#include "kvSourceRemote.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 
@@ -260,10 +261,16 @@ void TfekKalvoraODVDatasetFrame::FillTableControls()
     if (!src)
         return;
     eLayers->setText(src->SourceDisplay());
-    if (auto *db = dynamic_cast<TekKvSourceDatabase *>(src)) {
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(src);
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src);
+    if (db || cloud) {
         QStringList tables;
         try {
-            db->GetTableNames(tables);
+            // A served database lists its tables through the cloud data service.
+            if (cloud)
+                cloud->GetServedNames(tables);
+            else
+                db->GetTableNames(tables);
         } catch (const std::exception &e) {
             // An unreachable database lists no tables; the stored name stays.
             LogCaught(objectName(), QStringLiteral("table names: ") + QString::fromUtf8(e.what()));

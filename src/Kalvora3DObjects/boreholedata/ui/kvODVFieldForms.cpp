@@ -264,8 +264,12 @@ void TfekKalvoraODVDatasetLayerFieldsForm::FillLists()
     if (!FSource)
         return;
     try {
-        if (IsCloudLayerSource(FSource) || dynamic_cast<TekKvSourceNimbora *>(FSource)) {
-            // The cloud service gives no column lists in this program.
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(FSource)) {
+            // A served table's columns, by name only, from the cloud data
+            // service (it checks every name again when the rows are read).
+            cloud->GetServedNames(FKeyList, FTableName);
+            FValueList = FKeyList;
+        } else if (IsCloudLayerSource(FSource)) {
             throw kv::EKvError(QStringLiteral("Source not open: ") + FSource->SourceDisplay());
         } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(FSource)) {
             ascii->GetFieldNames(FKeyList, KeyTypes());
