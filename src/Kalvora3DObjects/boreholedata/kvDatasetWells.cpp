@@ -103,7 +103,10 @@ TekKvDatasetWells::TekKvDatasetWells()
         SST::sstGeoSoft_Logs,      SST::sstASCIIFile,      SST::sstTmpDB_GDB};
     FSourceInfoLayers->SourceTypeSet =
         TekKvSourceTypeSet{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL, ST::stGeoSoft};
-    const TekKvSourceTypeSet others{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL};
+    // Screens, water levels and inclinations may also come from tables a
+    // served database of the plain form has.
+    const TekKvSourceTypeSet others{ST::stAccess,   ST::stCSV,        ST::stFirebird, ST::stOracle,  ST::stMSSQL,
+                                    ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL,  ST::stNbOracle};
     FSourceInfoFilters->SourceTypeSet = others;
     FSourceInfoWaterLevels->SourceTypeSet = others;
     FSourceInfoInclinations->SourceTypeSet = others;
@@ -623,6 +626,105 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
     return rows;
 }
 
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNimbora *ASource, unsigned AKind,
+                                                                   const TqmExtent &AExtent, const QString &AMessage)
+{
+    std::unique_ptr<TDataSet> rows;
+    try {
+        // The columns the wells object reads (by name), each once, the ones
+        // it cannot do without, the table's own position columns and the
+        // order of the local read.
+        const TekKvSubSourceInfo *ref = nullptr;
+        std::vector<const QString *> wanted, needed, order;
+        const QString *x = nullptr, *y = nullptr;
+        QString what;
+        if (AKind == rkFilters) {
+            const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
+            ref = FSourceInfoFilters.get();
+            wanted = {&F.FieldNameWellKey,           &F.FieldNameFilterIndex, &F.FieldNameFilterTop,
+                      &F.FieldNameFilterBottom,      &F.FieldNameXPosition,   &F.FieldNameYPosition,
+                      &F.FieldNameFilterIntakeNumber};
+            needed = {&F.FieldNameWellKey, &F.FieldNameFilterIndex, &F.FieldNameFilterTop, &F.FieldNameFilterBottom};
+            order = {&F.FieldNameWellKey, &F.FieldNameFilterIndex};
+            x = &F.FieldNameXPosition;
+            y = &F.FieldNameYPosition;
+            what = QStringLiteral("screen table with well key, screen index, top and bottom fields");
+        } else if (AKind == rkWaterLevels) {
+            const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
+            ref = FSourceInfoWaterLevels.get();
+            wanted = {&W.FieldNameWellKey,    &W.FieldNameIntakeIndex, &W.FieldNameTimeOfMeasurement,
+                      &W.FieldNameWaterLevel, &W.FieldNameFilterIndex, &W.FieldNameXPosition,
+                      &W.FieldNameYPosition};
+            needed = {&W.FieldNameWellKey, &W.FieldNameWaterLevel};
+            // By well, and within a well by time: the last level of a well
+            // is its latest.
+            order = {&W.FieldNameWellKey, &W.FieldNameTimeOfMeasurement};
+            x = &W.FieldNameXPosition;
+            y = &W.FieldNameYPosition;
+            what = QStringLiteral("water level table with well key and water level fields");
+        } else if (AKind == rkInclinations) {
+            const TekKvDatasetWellsInclinationsFieldInfo &I = *FFieldInfoInclinations;
+            ref = FSourceInfoInclinations.get();
+            wanted = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle, &I.FieldNameXPosition,
+                      &I.FieldNameYPosition};
+            needed = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle};
+            order = {&I.FieldNameWellKey};
+            x = &I.FieldNameXPosition;
+            y = &I.FieldNameYPosition;
+            what = QStringLiteral("inclination table with well key, direction and angle fields");
+        } else {
+            // The joins of the water-level themes and the first row of the
+            // layer table have no statement of the service.
+            throw ESourceError(CloudStatementOnly(ASource));
+        }
+        const QString table = ref ? BareName(ref->TableName) : QString();
+        bool complete = !table.isEmpty();
+        for (const QString *n : needed)
+            complete = complete && !BareName(*n).isEmpty();
+        if (!complete)
+            throw ESourceError(QStringLiteral("Source %1: the dataset names no %2").arg(ASource->SourceName(), what));
+        QVariantList columns;
+        QStringList seen;
+        for (const QString *n : wanted) {
+            const QString c = BareName(*n);
+            if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+                seen << c;
+                columns << c;
+            }
+        }
+        QVariantList orderBy;
+        for (const QString *n : order)
+            if (!BareName(*n).isEmpty())
+                orderBy << BareName(*n);
+        QVariantMap bind{{QStringLiteral("table"), table},
+                         {QStringLiteral("columns"), columns},
+                         {QStringLiteral("orderby"), orderBy}};
+        // The local reads bound these tables by the box on their own
+        // position columns, and only when they have them.
+        const QString bx = BareName(*x), by = BareName(*y);
+        if (!bx.isEmpty() && !by.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
+            bind.insert(QStringLiteral("xcolumn"), bx);
+            bind.insert(QStringLiteral("ycolumn"), by);
+            bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+            bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+            bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+            bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+        }
+        if (FSrcMaxLimit > 0)
+            bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+        if (!rows)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        CheckCloudLimit(rows.get(), ASource, AMessage);
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
                                                         const TqmExtent &AExtent, const QString &AMessage)
 {
@@ -826,8 +928,13 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
     }
     if (TekKvSourceNimbora *portal = PortalService(ASource))
         return ReadPortal(portal, AKind, GetExtent(), AMessage);
-    if (IsCloudServiceType(type))
+    if (IsCloudServiceType(type)) {
+        // Tables of one's own choice on a served database of the plain form.
+        if (!IsJupiter(ASource->SourceSubType()))
+            if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource))
+                return ReadCloudGenericTable(cloud, AKind, GetExtent(), AMessage);
         return ReadCloud(ASource, AKind, GetExtent(), AMessage);
+    }
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;

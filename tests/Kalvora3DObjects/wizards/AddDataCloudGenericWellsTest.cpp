@@ -1,0 +1,255 @@
+// Wells of tables of one's own choice on a served database (the layer table
+// WELLLAYERS, the screen table SCREEN and the water level table WATLEVEL of
+// the borehole fixture) through the Add Data wizard's cloud pages and the
+// wells page's tabs equal the same tables read from the local file: layers,
+// screens and water levels. The water-level theme's join is not served and
+// says so.
+#include "CloudServiceFixture.h"
+#include "CloudWizardSupport.h"
+#include "WizardSupport.h"
+
+#include "kvSourceManagerEditor.h"
+#include "kvSourceRemote.h"
+#include "kvWellDatasetDialog.h"
+#include "kvWellFieldForms.h"
+
+#include "TestUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using W = TfKalvoraAddDataWizard;
+using wizardtest::Driver;
+
+class CloudGenericWells : public cloudtest::CloudWizardBase
+{
+protected:
+    void SetUp() override
+    {
+        cloudtest::CloudWizardBase::SetUp();
+        // "Select Source..." of the wells page's tabs, as the program installs it.
+        InstallSourceDialogs();
+    }
+
+    // Picks the text AText in ACombo (which must list it).
+    static void Pick(QComboBox *ACombo, const char *AText)
+    {
+        const int i = ACombo->findText(QString::fromLatin1(AText));
+        EXPECT_GE(i, 0) << AText;
+        ACombo->setCurrentIndex(i);
+    }
+
+    // Chooses ATable on the tab ATab of the wells page and answers the field
+    // form it opens with AAnswer (the form of a served table opens after the
+    // service has given its columns, so the answer waits for it).
+    template <typename TForm>
+    static void ChooseTable(TfekKalvoraWellDatasetFrame *AFrame, int ATab, const char *ATable,
+                            const std::function<void(TForm *)> &AAnswer)
+    {
+        bool answered = false;
+        QTimer poll;
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *form = dynamic_cast<TForm *>(QApplication::activeModalWidget());
+            if (!form) {
+                if (++tries > 3000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            AAnswer(form);
+            form->bOK->click();
+            answered = true;
+        });
+        poll.start(5);
+        QComboBox *box = AFrame->cboTableName[ATab];
+        const int table = box->findText(QString::fromLatin1(ATable));
+        ASSERT_GE(table, 0) << ATable << " in " << box->count() << " tables";
+        box->setCurrentIndex(table);
+        emit box->activated(table);
+        ASSERT_TRUE(answered) << ATable;
+    }
+
+    // The layer, screen and water level tables and their columns.
+    static void ChooseTables(TfekKalvoraWellDatasetFrame *AFrame)
+    {
+        ChooseTable<TfrmKalvoraWellDatasetLayerFieldsForm>(AFrame, 0, "WELLLAYERS",
+                                                           [](TfrmKalvoraWellDatasetLayerFieldsForm *AForm) {
+                                                               Pick(AForm->cboWellKey, "WELL");
+                                                               Pick(AForm->cboXPosition, "EAST");
+                                                               Pick(AForm->cboYPosition, "NORTH");
+                                                               Pick(AForm->cboElevation, "Z");
+                                                               Pick(AForm->cboLayerTop, "TOP");
+                                                               Pick(AForm->cboRockSymbol, "ROCKSYMBOL");
+                                                               AForm->chUseLayerBottom->setChecked(true);
+                                                               Pick(AForm->cboLayerBottom, "BOTTOM");
+                                                           });
+        ChooseTable<TfrmKalvoraWellDatasetFilterFieldsFrame>(AFrame, 1, "SCREEN",
+                                                             [](TfrmKalvoraWellDatasetFilterFieldsFrame *AForm) {
+                                                                 Pick(AForm->cboWellKey, "BOREHOLENO");
+                                                                 Pick(AForm->cboLayerIndex, "SCREENNO");
+                                                                 Pick(AForm->cboLayerTop, "TOP");
+                                                                 Pick(AForm->cboLayerBottom, "BOTTOM");
+                                                                 AForm->chkPosition->setChecked(false);
+                                                             });
+        ChooseTable<TfrmKalvoraWellDatasetWaterLevelFieldsFrame>(
+            AFrame, 2, "WATLEVEL", [](TfrmKalvoraWellDatasetWaterLevelFieldsFrame *AForm) {
+                Pick(AForm->cboWellKey, "BOREHOLENO");
+                Pick(AForm->cboWaterLevel, "WATLEVMSL");
+                AForm->rbElevation->setChecked(true);
+                AForm->chkTimeOfMeasurement->setChecked(true);
+                Pick(AForm->cboTimeOfMeasurement, "TIMEOFMEAS");
+                AForm->chkWaterLevelIndex->setChecked(true);
+                Pick(AForm->cboLevelIndex, "INTAKENO");
+                AForm->chkFilterID->setChecked(false);
+                AForm->chkPosition->setChecked(false);
+            });
+    }
+
+    // "No|E|N|layers|screens|water levels" of every well, sorted.
+    static QStringList WellRows(TekKvWells *AWells)
+    {
+        QStringList rows;
+        for (int i = 0; i < AWells->StackCount(); ++i) {
+            TekKvWell *w = AWells->Well(i);
+            QStringList layers, screens, levels;
+            const TekKvCylinderLayerInfos *infos = w->CylinderLayerInfos();
+            for (int l = 0; l < infos->Count(); ++l) {
+                const auto *info = infos->Items(l);
+                const auto *well = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info);
+                layers
+                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
+            }
+            for (const TekKvWellFilterInfo &f : w->FilterInfos())
+                screens << QStringLiteral("%1/%2/%3/%4")
+                               .arg(f.FilterNumber)
+                               .arg(double(f.Top), 0, 'f', 2)
+                               .arg(double(f.Bottom), 0, 'f', 2)
+                               .arg(f.DefaultsUsed);
+            for (const TekKvWellWaterLevelInfo &l : w->WaterLevelInfos())
+                levels << QStringLiteral("%1/%2/%3")
+                              .arg(l.IntakeNo)
+                              .arg(double(l.Elevation), 0, 'f', 2)
+                              .arg(l.DateTime, 0, 'f', 4);
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(w->IDStr())
+                        .arg(w->Easting(), 0, 'f', 2)
+                        .arg(w->Northing(), 0, 'f', 2)
+                        .arg(layers.join(QLatin1Char(',')), screens.join(QLatin1Char(',')),
+                             levels.join(QLatin1Char(',')));
+        }
+        rows.sort();
+        return rows;
+    }
+
+    static TekKvSourceNimbora *CloudSource()
+    {
+        for (int i = 0; i < Sources().Count(); ++i)
+            if (auto *s = dynamic_cast<TekKvSourceNimbora *>(Sources().Items(i)))
+                return s;
+        return nullptr;
+    }
+};
+
+TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocalFile)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter test"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGeneric1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
+        ASSERT_NE(frame, nullptr);
+        TekKvSourceNimbora *cloud = CloudSource();
+        ASSERT_NE(cloud, nullptr);
+        // The screens and water levels come from the same served database,
+        // chosen with "Select Source..." in the Source Manager.
+        for (int tab : {1, 2}) {
+            ASSERT_TRUE(frame->bSelectSource[tab]->isEnabled()) << frame->bSelectSource[tab]->toolTip().toStdString();
+            bool listed = false;
+            wizardtest::OnNextDialog<TfKalvoraSourceManagerEditor>([&](TfKalvoraSourceManagerEditor *ADialog) {
+                ADialog->SelectSource(cloud);
+                listed = ADialog->Source() == cloud;
+                ADialog->bOK->click();
+            });
+            frame->bSelectSource[tab]->click();
+            ASSERT_TRUE(listed) << tab;
+            // The tab lists the served tables.
+            EXPECT_GE(frame->cboTableName[tab]->findText("WATLEVEL"), 0) << tab;
+        }
+        ChooseTables(frame);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud wells with screens"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().WellsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGenWells");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
+        ASSERT_NE(frame, nullptr);
+        // The same file for the screens and water levels (its own source).
+        answers.SetFileName(cloudtest::service().WellsFile);
+        for (int tab : {1, 2})
+            frame->bSelectFile[tab]->click();
+        answers.SetFileName(QString());
+        ChooseTables(frame);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local wells with screens"), answers));
+    }
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 2u);
+    const int cloud = wells[0]->DisplayName() == QLatin1String("Cloud wells with screens") ? 0 : 1;
+    const int local = 1 - cloud;
+    auto *set = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[cloud]->GetDatasetName()));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->SourceMode(), TekKvSourceModeWells::smwGeneric);
+    for (TekKvSource *s : {set->GetSourceFilters(), set->GetSourceWaterLevels()}) {
+        ASSERT_NE(dynamic_cast<TekKvSourceNimbora *>(s), nullptr);
+        EXPECT_EQ(s->SourceSubType(), TekKvSourceSubType::sstNbFirebird);
+    }
+
+    const QStringList cloudRows = WellRows(wells[cloud]), localRows = WellRows(wells[local]);
+    ASSERT_GT(localRows.size(), 100);
+    EXPECT_EQ(cloudRows.join('\n').toStdString(), localRows.join('\n').toStdString());
+    // Screens and water levels were read, not only layers.
+    int screens = 0, levels = 0;
+    for (int i = 0; i < wells[cloud]->StackCount(); ++i) {
+        screens += int(wells[cloud]->Well(i)->FilterInfos().size());
+        levels += int(wells[cloud]->Well(i)->WaterLevelInfos().size());
+    }
+    EXPECT_GT(screens, 100);
+    EXPECT_GT(levels, 100);
+
+    // The water-level theme's join of layers, screens and levels has no
+    // statement of the service: the read says so and gives nothing.
+    answers.Texts.clear();
+    bool progress = false;
+    EXPECT_EQ(set->GetData_FilterWaterLevels(TWLThemeType::ttScreenWL, QDateTime(), QDateTime(), false, 1, 31, 1, 12,
+                                             progress, false),
+              nullptr);
+    EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("runs only the statements it knows")))
+        << answers.Texts.join('\n').toStdString();
+}
+
+} // namespace
