@@ -11,6 +11,7 @@
 #include "kvDatasetTDV.h"
 #include "kvDatasetTabular.h"
 
+#include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvSQLDialects.h"
 #include "kvSourceRemote.h"
@@ -24,6 +25,9 @@
 #include "qmXMLUtils.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
 #include <unordered_set>
 
 using ST = TekKvSourceType;
@@ -673,8 +677,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNi
             y = &I.FieldNameYPosition;
             what = QStringLiteral("inclination table with well key, direction and angle fields");
         } else {
-            // The joins of the water-level themes and the first row of the
-            // layer table have no statement of the service.
+            // The first row of the layer table (every column) has no
+            // statement of the service.
             throw ESourceError(CloudStatementOnly(ASource));
         }
         const QString table = ref ? BareName(ref->TableName) : QString();
@@ -723,6 +727,257 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNi
         return nullptr;
     }
     return rows;
+}
+
+namespace {
+// The values of the service's table statement for the columns AColumns of
+// ATable, ordered by AOrder, inside the box on AX/AY when both are given.
+QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
+                          const QString &AX, const QString &AY, const TqmExtent &AExtent)
+{
+    QVariantList columns, order;
+    QStringList seen;
+    for (const QString &c : AColumns)
+        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+            seen << c;
+            columns << c;
+        }
+    for (const QString &c : AOrder)
+        if (!c.isEmpty())
+            order << c;
+    QVariantMap bind{
+        {QStringLiteral("table"), ATable}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+    if (!AX.isEmpty() && !AY.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
+        bind.insert(QStringLiteral("xcolumn"), AX);
+        bind.insert(QStringLiteral("ycolumn"), AY);
+        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+    }
+    return bind;
+}
+// The day and month of ADate inside the season (as the statements' season
+// condition: within one month from the start day to the end day).
+bool InSeason(const QDate &ADate, int ADayFrom, int ADayTo, int AMonthFrom, int AMonthTo)
+{
+    const int d = ADate.day(), m = ADate.month();
+    if (AMonthFrom == AMonthTo)
+        return m == AMonthFrom && d >= ADayFrom && d <= ADayTo;
+    if (m == AMonthFrom)
+        return d >= ADayFrom;
+    if (m == AMonthTo)
+        return d <= ADayTo;
+    return AMonthFrom < AMonthTo ? m > AMonthFrom && m < AMonthTo : m > AMonthFrom || m < AMonthTo;
+}
+} // namespace
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
+    TekKvSourceNimbora *ALayers, TWLThemeType AThemeType, const QDateTime &ADateFrom, const QDateTime &ADateTo,
+    bool ASeasonFilter, int DayFrom, int DayTo, int MonthFrom, int MonthTo)
+{
+    const bool screens = AThemeType == TWLThemeType::ttScreenWL;
+    try {
+        const QString where = SQLWhere.trimmed();
+        if (!where.isEmpty() && where != QLatin1String("\"\""))
+            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
+                                              "service, which runs only the statements it knows")
+                                   .arg(ALayers->SourceName()));
+        const TekKvDatasetWellsLayerFieldInfo &L = *FFieldInfoLayers;
+        const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
+        const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
+        // Every table on a served database of the plain form.
+        auto served = [](TekKvSource *ASource) {
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+            return cloud && IsCloudServiceType(cloud->GetSourceType()) && !IsJupiter(cloud->SourceSubType())
+                           && OpenSource(cloud)
+                       ? cloud
+                       : nullptr;
+        };
+        TekKvSourceNimbora *levelSource = served(GetSourceWaterLevels());
+        TekKvSourceNimbora *screenSource = AThemeType == TWLThemeType::ttWL ? nullptr : served(GetSourceFilters());
+        const QString lt = BareName(FSourceInfoLayers->TableName), wt = BareName(FSourceInfoWaterLevels->TableName),
+                      ft = BareName(FSourceInfoFilters->TableName);
+        const QString lKey = BareName(L.FieldNameWellKey), lx = BareName(L.FieldNameXPosition),
+                      ly = BareName(L.FieldNameYPosition), lz = BareName(L.FieldNameElevation);
+        const QString wKey = BareName(W.FieldNameWellKey), wLevel = BareName(W.FieldNameWaterLevel),
+                      wTime = BareName(W.FieldNameTimeOfMeasurement), wScreen = BareName(W.FieldNameFilterIndex);
+        const QString fKey = BareName(F.FieldNameWellKey), fIndex = BareName(F.FieldNameFilterIndex),
+                      fTop = BareName(F.FieldNameFilterTop), fBottom = BareName(F.FieldNameFilterBottom);
+        if (!levelSource || lt.isEmpty() || wt.isEmpty() || lKey.isEmpty() || lx.isEmpty() || ly.isEmpty()
+            || wKey.isEmpty() || wLevel.isEmpty() || wTime.isEmpty())
+            throw ESourceError(QStringLiteral("Source %1: the water-level themes need a layer table with well key, "
+                                              "X and Y and a water level table with well key, water level and time "
+                                              "of measurement, both served by the cloud data service")
+                                   .arg(ALayers->SourceName()));
+        if (AThemeType != TWLThemeType::ttWL
+            && (!screenSource || ft.isEmpty() || fKey.isEmpty()
+                || (screens && (wScreen.isEmpty() || fIndex.isEmpty() || fTop.isEmpty() || fBottom.isEmpty()))))
+            throw ESourceError(QStringLiteral("Source %1: the screen water-level themes need a screen table with "
+                                              "well key, screen index, top and bottom served by the cloud data "
+                                              "service and the screen index of the water levels")
+                                   .arg(ALayers->SourceName()));
+        auto run = [](TekKvSourceNimbora *ASource, const QVariantMap &ABind) {
+            std::unique_ptr<TDataSet> rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), ABind);
+            if (!rows)
+                throw ESourceError(
+                    QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+            return rows;
+        };
+
+        // The wells inside the extent: the first row of each key.
+        struct TWell
+        {
+            double X = 0, Y = 0, Z = 0;
+            bool HasXY = false, HasZ = false;
+        };
+        QHash<QString, TWell> wells;
+        {
+            const std::unique_ptr<TDataSet> b =
+                run(ALayers, TableRowsBind(lt, {lKey, lx, ly, lz}, {lKey}, lx, ly, GetExtent()));
+            const int k = b->FindFieldIndex(lKey), x = b->FindFieldIndex(lx), y = b->FindFieldIndex(ly),
+                      z = lz.isEmpty() ? -1 : b->FindFieldIndex(lz);
+            for (b->First(); !b->Eof(); b->Next()) {
+                if (b->IsNull(k))
+                    continue;
+                const QString key = b->AsString(k);
+                if (wells.contains(key))
+                    continue;
+                TWell w;
+                w.HasXY = !b->IsNull(x) && !b->IsNull(y);
+                w.X = w.HasXY ? b->AsFloat(x) : 0;
+                w.Y = w.HasXY ? b->AsFloat(y) : 0;
+                w.HasZ = z >= 0 && !b->IsNull(z);
+                w.Z = w.HasZ ? b->AsFloat(z) : 0;
+                wells.insert(key, w);
+            }
+        }
+        // The screens: by key and index for the screen theme, the keys of
+        // wells with screens for the other.
+        struct TScreen
+        {
+            double Top = 0, Bottom = 0;
+            bool HasTop = false, HasBottom = false;
+        };
+        QHash<QString, std::vector<std::pair<QString, TScreen>>> screensOf;
+        if (screenSource) {
+            const std::unique_ptr<TDataSet> s =
+                run(screenSource, screens ? TableRowsBind(ft, {fKey, fIndex, fTop, fBottom}, {fKey, fIndex}, {}, {}, {})
+                                          : TableRowsBind(ft, {fKey}, {fKey}, {}, {}, {}));
+            const int k = s->FindFieldIndex(fKey), i = screens ? s->FindFieldIndex(fIndex) : -1,
+                      t = screens ? s->FindFieldIndex(fTop) : -1, bo = screens ? s->FindFieldIndex(fBottom) : -1;
+            for (s->First(); !s->Eof(); s->Next()) {
+                if (s->IsNull(k) || (screens && s->IsNull(i)))
+                    continue;
+                TScreen sc;
+                if (screens) {
+                    sc.HasTop = !s->IsNull(t);
+                    sc.Top = sc.HasTop ? s->AsFloat(t) : 0;
+                    sc.HasBottom = !s->IsNull(bo);
+                    sc.Bottom = sc.HasBottom ? s->AsFloat(bo) : 0;
+                }
+                screensOf[s->AsString(k)].push_back({screens ? s->AsString(i) : QString(), sc});
+            }
+        }
+
+        // The levels in the date range (bound values, the end day included),
+        // by well (and screen) and time.
+        QVariantMap bind = TableRowsBind(wt, {wKey, wLevel, wTime, screens ? wScreen : QString()},
+                                         {wKey, screens ? wScreen : QString(), wTime}, {}, {}, {});
+        if (ADateFrom.isValid() || ADateTo.isValid()) {
+            const QDateTime from = ADateFrom.isValid() ? ADateFrom : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+            const QDateTime to = ADateTo.isValid() ? ADateTo : QDateTime(QDate(9999, 12, 30), QTime(0, 0));
+            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+            bind.insert(QStringLiteral("wherecolumns"), QVariantList{wTime, wTime});
+            bind.insert(QStringLiteral("whereops"), QVariantList{QStringLiteral(">="), QStringLiteral("<")});
+            bind.insert(QStringLiteral("wherevalues"),
+                        QVariantList{from.toString(format), to.addDays(1).toString(format)});
+        }
+        const std::unique_ptr<TDataSet> w = run(levelSource, bind);
+        const int k = w->FindFieldIndex(wKey), lv = w->FindFieldIndex(wLevel), tm = w->FindFieldIndex(wTime),
+                  si = screens ? w->FindFieldIndex(wScreen) : -1;
+
+        auto out = std::make_unique<TClientDataSet>();
+        out->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
+        out->AddFieldDef(QStringLiteral("XUTM"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("YUTM"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("ELEVATION"), TFieldType::ftFloat);
+        if (screens) {
+            out->AddFieldDef(QStringLiteral("SCREENNO"), TFieldType::ftInteger);
+            out->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
+            out->AddFieldDef(QStringLiteral("F_TOP"), TFieldType::ftFloat);
+        }
+        out->AddFieldDef(QStringLiteral("WATLEVMSL"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("TIMEOFMEAS"), TFieldType::ftDateTime);
+        out->CreateDataSet();
+        const int oLevel = screens ? 7 : 4;
+        // Equal rows once (the local statement selects distinct rows); equal
+        // rows follow each other in this order.
+        QString previous;
+        for (w->First(); !w->Eof(); w->Next()) {
+            if (FSrcMaxLimit > 0 && out->RecordCount() >= FSrcMaxLimit)
+                break;
+            if (w->IsNull(k) || w->IsNull(lv) || !std::isfinite(w->AsFloat(lv)))
+                continue;
+            const QString key = w->AsString(k);
+            const auto well = wells.constFind(key);
+            if (well == wells.constEnd() || (!screens && !well->HasXY))
+                continue;
+            if (AThemeType == TWLThemeType::ttNotScreenWL && screensOf.contains(key))
+                continue;
+            const QDateTime time = w->IsNull(tm) ? QDateTime() : w->AsDateTime(tm);
+            if (ASeasonFilter && (!time.isValid() || !InSeason(time.date(), DayFrom, DayTo, MonthFrom, MonthTo)))
+                continue;
+            const double level = w->AsFloat(lv);
+            auto add = [&](const QString &AScreen, const TScreen *AInfo) {
+                const QString text = QStringLiteral("%1|%2|%3|%4")
+                                         .arg(key, AScreen, time.toString(Qt::ISODateWithMs))
+                                         .arg(level, 0, 'g', 17);
+                if (text == previous)
+                    return;
+                previous = text;
+                out->Append();
+                out->SetAsString(0, key);
+                for (int f : {1, 2})
+                    if (well->HasXY)
+                        out->SetAsFloat(f, f == 1 ? well->X : well->Y);
+                if (well->HasZ)
+                    out->SetAsFloat(3, well->Z);
+                if (AInfo) {
+                    out->SetAsInteger(4, AScreen.toInt());
+                    if (AInfo->HasBottom)
+                        out->SetAsFloat(5, AInfo->Bottom);
+                    if (AInfo->HasTop)
+                        out->SetAsFloat(6, AInfo->Top);
+                }
+                out->SetAsFloat(oLevel, level);
+                if (time.isValid())
+                    out->SetAsDateTime(oLevel + 1, time);
+                out->Post();
+            };
+            if (!screens) {
+                add(QString(), nullptr);
+                continue;
+            }
+            if (w->IsNull(si))
+                continue;
+            const QString screen = w->AsString(si);
+            const auto of = screensOf.constFind(key);
+            if (of == screensOf.constEnd())
+                continue;
+            for (const auto &[index, info] : *of)
+                if (index == screen)
+                    add(index, &info);
+        }
+        CheckCloudLimit(out.get(), ALayers,
+                        QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for "
+                                       "Nimbora."));
+        out->First();
+        return out;
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ALayers, ErrorText(ex));
+        return nullptr;
+    }
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
@@ -1006,6 +1261,19 @@ TekKvDatasetWells::GetData_FilterWaterLevels(TWLThemeType AThemeType, const QDat
     const ST type = src->GetSourceType();
     if (type == ST::stNbPostGreSQL || !(IsAdoType(type) || IsDbxType(type) || IsCloudType(type)))
         return nullptr;
+    if (IsCloudServiceType(type) && !IsJupiter(src->SourceSubType()))
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src)) {
+            // Tables of one's own choice on a served database: joined here.
+            if (!OpenSource(cloud))
+                return nullptr;
+            FSrcMaxLimit = cloud->SrcMaxLimit();
+            FSrcMaxLimited = false;
+            std::unique_ptr<TDataSet> rows = ReadCloudGenericFilterWaterLevels(
+                cloud, AThemeType, ADateFrom, ADateTo, ASeasonFilter, DayFrom, DayTo, MonthFrom, MonthTo);
+            if (rows)
+                AShowProgressCounter = true;
+            return rows;
+        }
     const TqmExtent e = GetExtent();
     const QString where = SQLWhere;
     std::unique_ptr<TDataSet> rows =

@@ -204,6 +204,15 @@ private:
     // as the local reads order them; errors are reported and give nullptr.
     std::unique_ptr<TDataSet> ReadCloudGenericTable(TekKvSourceNimbora *ASource, unsigned AKind,
                                                     const TqmExtent &AExtent, const QString &AMessage);
+    // The rows of the water-level themes (BOREHOLENO, XUTM, YUTM, ELEVATION,
+    // for screens SCREENNO, BOTTOM, F_TOP, then WATLEVMSL, TIMEOFMEAS) of
+    // tables of one's own choice on cloud sources of the plain form: each
+    // table read through the service's table statement and joined here as
+    // the local statement joins them; errors are reported and give nullptr.
+    std::unique_ptr<TDataSet> ReadCloudGenericFilterWaterLevels(TekKvSourceNimbora *ALayers, TWLThemeType AThemeType,
+                                                                const QDateTime &ADateFrom, const QDateTime &ADateTo,
+                                                                bool ASeasonFilter, int DayFrom, int DayTo,
+                                                                int MonthFrom, int MonthTo);
     // The rows of one portal borehole file through the service's statements.
     std::unique_ptr<TDataSet> ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
                                          const QString &AMessage);

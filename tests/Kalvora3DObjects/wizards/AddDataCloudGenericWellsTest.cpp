@@ -2,8 +2,7 @@
 // WELLLAYERS, the screen table SCREEN and the water level table WATLEVEL of
 // the borehole fixture) through the Add Data wizard's cloud pages and the
 // wells page's tabs equal the same tables read from the local file: layers,
-// screens and water levels. The water-level theme's join is not served and
-// says so.
+// screens, water levels and the rows of the water-level themes.
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "WizardSupport.h"
@@ -109,7 +108,8 @@ protected:
                 Pick(AForm->cboTimeOfMeasurement, "TIMEOFMEAS");
                 AForm->chkWaterLevelIndex->setChecked(true);
                 Pick(AForm->cboLevelIndex, "INTAKENO");
-                AForm->chkFilterID->setChecked(false);
+                AForm->chkFilterID->setChecked(true);
+                Pick(AForm->cboFilterIndex, "INTAKENO");
                 AForm->chkPosition->setChecked(false);
             });
     }
@@ -148,6 +148,41 @@ protected:
         }
         rows.sort();
         return rows;
+    }
+
+    // The rows of a water-level theme read, as text, sorted ("-" for none).
+    struct TTheme
+    {
+        const char *Name;
+        TWLThemeType Type;
+        QDateTime From, To;
+        bool Season;
+        int MinRows;
+    };
+    static QStringList ThemeRows(TekKvDatasetWells *ASet, const TTheme &ATheme)
+    {
+        bool progress = false;
+        const std::unique_ptr<TDataSet> rows = ASet->GetData_FilterWaterLevels(
+            ATheme.Type, ATheme.From, ATheme.To, ATheme.Season, 10, 20, 11, 2, progress, false);
+        if (!rows)
+            return {QStringLiteral("no rows")};
+        QStringList out;
+        const bool screens = ATheme.Type == TWLThemeType::ttScreenWL;
+        const QStringList numbers =
+            screens ? QStringList{"XUTM", "YUTM", "ELEVATION", "SCREENNO", "BOTTOM", "F_TOP", "WATLEVMSL"}
+                    : QStringList{"XUTM", "YUTM", "ELEVATION", "WATLEVMSL"};
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            QStringList row{rows->AsString(rows->FieldIndex("BOREHOLENO"))};
+            for (const QString &n : numbers) {
+                const int f = rows->FieldIndex(n);
+                row << (rows->IsNull(f) ? QStringLiteral("-") : QString::number(rows->AsFloat(f), 'f', 2));
+            }
+            const int t = rows->FieldIndex("TIMEOFMEAS");
+            row << (rows->IsNull(t) ? QStringLiteral("-") : rows->AsDateTime(t).toString(Qt::ISODate));
+            out << row.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
     }
 
     static TekKvSourceNimbora *CloudSource()
@@ -241,14 +276,34 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
     EXPECT_GT(screens, 100);
     EXPECT_GT(levels, 100);
 
-    // The water-level theme's join of layers, screens and levels has no
-    // statement of the service: the read says so and gives nothing.
+    // The water-level themes: the tables joined from the service's rows give
+    // the rows of the local statement (a date range and a season across the
+    // new year included).
+    auto *localSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[local]->GetDatasetName()));
+    ASSERT_NE(localSet, nullptr);
+    EXPECT_TRUE(set->HasScreenWLThemeSupport());
+    const QDateTime from(QDate(2003, 1, 1), QTime(0, 0)), to(QDate(2007, 6, 30), QTime(0, 0));
+    const TTheme themes[] = {
+        {"levels", TWLThemeType::ttWL, {}, {}, false, 100},
+        {"screen levels", TWLThemeType::ttScreenWL, {}, {}, false, 100},
+        // Every well of the fixture has a screen.
+        {"levels without screens", TWLThemeType::ttNotScreenWL, {}, {}, false, 0},
+        {"levels of a date range", TWLThemeType::ttWL, from, to, false, 20},
+        {"screen levels of a season", TWLThemeType::ttScreenWL, {}, {}, true, 20},
+    };
+    for (const TTheme &t : themes) {
+        answers.Texts.clear();
+        const QStringList c = ThemeRows(set, t), l = ThemeRows(localSet, t);
+        EXPECT_TRUE(answers.Texts.isEmpty()) << t.Name << ": " << answers.Texts.join('\n').toStdString();
+        EXPECT_GE(l.size(), t.MinRows) << t.Name;
+        EXPECT_EQ(c.join('\n').toStdString(), l.join('\n').toStdString()) << t.Name;
+    }
+
+    // A condition of one's own is not sent: the read says why.
+    set->SQLWhere = QStringLiteral("\"Z > 20\"");
     answers.Texts.clear();
-    bool progress = false;
-    EXPECT_EQ(set->GetData_FilterWaterLevels(TWLThemeType::ttScreenWL, QDateTime(), QDateTime(), false, 1, 31, 1, 12,
-                                             progress, false),
-              nullptr);
-    EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("runs only the statements it knows")))
+    EXPECT_EQ(ThemeRows(set, themes[0]), QStringList{QStringLiteral("no rows")});
+    EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go")))
         << answers.Texts.join('\n').toStdString();
 }
 
