@@ -817,11 +817,18 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
                                               "well key, screen index, top and bottom served by the cloud data "
                                               "service and the screen index of the water levels")
                                    .arg(ALayers->SourceName()));
-        auto run = [](TekKvSourceNimbora *ASource, const QVariantMap &ABind) {
+        // Each read under the limit; one that reaches it says so (the join
+        // would miss rows).
+        const QString limited =
+            QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.");
+        auto run = [this, &limited](TekKvSourceNimbora *ASource, QVariantMap ABind) {
+            if (FSrcMaxLimit > 0)
+                ABind.insert(QStringLiteral("limit"), FSrcMaxLimit);
             std::unique_ptr<TDataSet> rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), ABind);
             if (!rows)
                 throw ESourceError(
                     QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+            CheckCloudLimit(rows.get(), ASource, limited);
             return rows;
         };
 
@@ -856,10 +863,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         // wells with screens for the other.
         struct TScreen
         {
-            double Top = 0, Bottom = 0;
+            double Index = 0, Top = 0, Bottom = 0;
             bool HasTop = false, HasBottom = false;
         };
-        QHash<QString, std::vector<std::pair<QString, TScreen>>> screensOf;
+        QHash<QString, std::vector<TScreen>> screensOf;
         if (screenSource) {
             const std::unique_ptr<TDataSet> s =
                 run(screenSource, screens ? TableRowsBind(ft, {fKey, fIndex, fTop, fBottom}, {fKey, fIndex}, {}, {}, {})
@@ -871,12 +878,13 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
                     continue;
                 TScreen sc;
                 if (screens) {
+                    sc.Index = s->AsFloat(i);
                     sc.HasTop = !s->IsNull(t);
                     sc.Top = sc.HasTop ? s->AsFloat(t) : 0;
                     sc.HasBottom = !s->IsNull(bo);
                     sc.Bottom = sc.HasBottom ? s->AsFloat(bo) : 0;
                 }
-                screensOf[s->AsString(k)].push_back({screens ? s->AsString(i) : QString(), sc});
+                screensOf[s->AsString(k)].push_back(sc);
             }
         }
 
@@ -911,9 +919,15 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         out->AddFieldDef(QStringLiteral("TIMEOFMEAS"), TFieldType::ftDateTime);
         out->CreateDataSet();
         const int oLevel = screens ? 7 : 4;
-        // Equal rows once (the local statement selects distinct rows); equal
-        // rows follow each other in this order.
-        QString previous;
+        // Equal rows once (the local statement selects distinct rows): in this
+        // order equal rows follow each other.
+        struct TLast
+        {
+            QString Key;
+            QDateTime Time;
+            double Screen = 0, Level = 0;
+            bool Set = false;
+        } last;
         for (w->First(); !w->Eof(); w->Next()) {
             if (FSrcMaxLimit > 0 && out->RecordCount() >= FSrcMaxLimit)
                 break;
@@ -929,13 +943,11 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
             if (ASeasonFilter && (!time.isValid() || !InSeason(time.date(), DayFrom, DayTo, MonthFrom, MonthTo)))
                 continue;
             const double level = w->AsFloat(lv);
-            auto add = [&](const QString &AScreen, const TScreen *AInfo) {
-                const QString text = QStringLiteral("%1|%2|%3|%4")
-                                         .arg(key, AScreen, time.toString(Qt::ISODateWithMs))
-                                         .arg(level, 0, 'g', 17);
-                if (text == previous)
+            auto add = [&](const TScreen *AInfo) {
+                const double screen = AInfo ? AInfo->Index : 0;
+                if (last.Set && last.Key == key && last.Time == time && last.Screen == screen && last.Level == level)
                     return;
-                previous = text;
+                last = {key, time, screen, level, true};
                 out->Append();
                 out->SetAsString(0, key);
                 for (int f : {1, 2})
@@ -944,7 +956,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
                 if (well->HasZ)
                     out->SetAsFloat(3, well->Z);
                 if (AInfo) {
-                    out->SetAsInteger(4, AScreen.toInt());
+                    out->SetAsInteger(4, int(std::lround(AInfo->Index)));
                     if (AInfo->HasBottom)
                         out->SetAsFloat(5, AInfo->Bottom);
                     if (AInfo->HasTop)
@@ -956,22 +968,20 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
                 out->Post();
             };
             if (!screens) {
-                add(QString(), nullptr);
+                add(nullptr);
                 continue;
             }
             if (w->IsNull(si))
                 continue;
-            const QString screen = w->AsString(si);
+            const double screen = w->AsFloat(si);
             const auto of = screensOf.constFind(key);
             if (of == screensOf.constEnd())
                 continue;
-            for (const auto &[index, info] : *of)
-                if (index == screen)
-                    add(index, &info);
+            for (const TScreen &sc : *of)
+                if (sc.Index == screen)
+                    add(&sc);
         }
-        CheckCloudLimit(out.get(), ALayers,
-                        QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for "
-                                       "Nimbora."));
+        CheckCloudLimit(out.get(), ALayers, limited);
         out->First();
         return out;
     } catch (const std::exception &ex) {
