@@ -1,8 +1,9 @@
 // Wells of tables of one's own choice on a served database (the layer table
-// WELLLAYERS, the screen table SCREEN and the water level table WATLEVEL of
-// the borehole fixture) through the Add Data wizard's cloud pages and the
-// wells page's tabs equal the same tables read from the local file: layers,
-// screens, water levels and the rows of the water-level themes.
+// WELLLAYERS, the screen table SCREEN, the water level table WATLEVEL and the
+// inclination table WELLTILTS of the borehole fixture) in a fixed extent
+// through the Add Data wizard's cloud pages and the wells page's tabs equal
+// the same tables read from the local file: layers, screens, water levels,
+// inclinations and the rows of the water-level themes.
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "WizardSupport.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -77,9 +79,15 @@ protected:
         ASSERT_TRUE(answered) << ATable;
     }
 
-    // The layer, screen and water level tables and their columns.
+    // The layer, screen, water level and inclination tables and their
+    // columns, and an extent that leaves wells out.
     static void ChooseTables(TfekKalvoraWellDatasetFrame *AFrame)
     {
+        AFrame->cbExtentFixed->setChecked(true);
+        AFrame->seMinX->setValue(503000);
+        AFrame->seMaxX->setValue(514000);
+        AFrame->seMinY->setValue(6104000);
+        AFrame->seMaxY->setValue(6116000);
         ChooseTable<TfrmKalvoraWellDatasetLayerFieldsForm>(AFrame, 0, "WELLLAYERS",
                                                            [](TfrmKalvoraWellDatasetLayerFieldsForm *AForm) {
                                                                Pick(AForm->cboWellKey, "WELL");
@@ -112,9 +120,19 @@ protected:
                 Pick(AForm->cboFilterIndex, "INTAKENO");
                 AForm->chkPosition->setChecked(false);
             });
+        // The inclination table carries its wells' position, mapped too.
+        ChooseTable<TfrmKalvoraWellDatasetInclinationFieldsForm>(
+            AFrame, 3, "WELLTILTS", [](TfrmKalvoraWellDatasetInclinationFieldsForm *AForm) {
+                Pick(AForm->cboWellKey, "WELL");
+                Pick(AForm->cboDirection, "DIRECTION");
+                Pick(AForm->cboAngle, "ANGLE");
+                AForm->chkPosition->setChecked(true);
+                Pick(AForm->cboXPos, "EAST");
+                Pick(AForm->cboYPos, "NORTH");
+            });
     }
 
-    // "No|E|N|layers|screens|water levels" of every well, sorted.
+    // "No|E|N|layers|screens|water levels|inclination" of every well, sorted.
     static QStringList WellRows(TekKvWells *AWells)
     {
         QStringList rows;
@@ -139,12 +157,14 @@ protected:
                               .arg(l.IntakeNo)
                               .arg(double(l.Elevation), 0, 'f', 2)
                               .arg(l.DateTime, 0, 'f', 4);
-            rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7/%8")
                         .arg(w->IDStr())
                         .arg(w->Easting(), 0, 'f', 2)
                         .arg(w->Northing(), 0, 'f', 2)
                         .arg(layers.join(QLatin1Char(',')), screens.join(QLatin1Char(',')),
-                             levels.join(QLatin1Char(',')));
+                             levels.join(QLatin1Char(',')))
+                        .arg(double(w->IncDirection()), 0, 'f', 2)
+                        .arg(double(w->IncAngle()), 0, 'f', 2);
         }
         rows.sort();
         return rows;
@@ -208,9 +228,10 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
         ASSERT_NE(frame, nullptr);
         TekKvSourceNimbora *cloud = CloudSource();
         ASSERT_NE(cloud, nullptr);
-        // The screens and water levels come from the same served database,
-        // chosen with "Select Source..." in the Source Manager.
-        for (int tab : {1, 2}) {
+        // The screens, water levels and inclinations come from the same
+        // served database, chosen with "Select Source..." in the Source
+        // Manager.
+        for (int tab : {1, 2, 3}) {
             ASSERT_TRUE(frame->bSelectSource[tab]->isEnabled()) << frame->bSelectSource[tab]->toolTip().toStdString();
             bool listed = false;
             wizardtest::OnNextDialog<TfKalvoraSourceManagerEditor>([&](TfKalvoraSourceManagerEditor *ADialog) {
@@ -241,9 +262,9 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
         ASSERT_EQ(d.Page(), W::wpObjectWell);
         auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
         ASSERT_NE(frame, nullptr);
-        // The same file for the screens and water levels (its own source).
+        // The same file for the other tables (its own source).
         answers.SetFileName(cloudtest::service().WellsFile);
-        for (int tab : {1, 2})
+        for (int tab : {1, 2, 3})
             frame->bSelectFile[tab]->click();
         answers.SetFileName(QString());
         ChooseTables(frame);
@@ -259,22 +280,26 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
     auto *set = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[cloud]->GetDatasetName()));
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->SourceMode(), TekKvSourceModeWells::smwGeneric);
-    for (TekKvSource *s : {set->GetSourceFilters(), set->GetSourceWaterLevels()}) {
+    for (TekKvSource *s : {set->GetSourceFilters(), set->GetSourceWaterLevels(), set->GetSourceInclinations()}) {
         ASSERT_NE(dynamic_cast<TekKvSourceNimbora *>(s), nullptr);
         EXPECT_EQ(s->SourceSubType(), TekKvSourceSubType::sstNbFirebird);
     }
 
     const QStringList cloudRows = WellRows(wells[cloud]), localRows = WellRows(wells[local]);
-    ASSERT_GT(localRows.size(), 100);
+    // The extent holds about a third of the fixture's 300 wells.
+    ASSERT_GT(localRows.size(), 50);
+    ASSERT_LT(localRows.size(), 200);
     EXPECT_EQ(cloudRows.join('\n').toStdString(), localRows.join('\n').toStdString());
-    // Screens and water levels were read, not only layers.
-    int screens = 0, levels = 0;
+    // Screens, water levels and inclinations were read, not only layers.
+    int screens = 0, levels = 0, tilted = 0;
     for (int i = 0; i < wells[cloud]->StackCount(); ++i) {
         screens += int(wells[cloud]->Well(i)->FilterInfos().size());
         levels += int(wells[cloud]->Well(i)->WaterLevelInfos().size());
+        tilted += wells[cloud]->Well(i)->IncAngle() != 0;
     }
-    EXPECT_GT(screens, 100);
-    EXPECT_GT(levels, 100);
+    EXPECT_GT(screens, 40);
+    EXPECT_GT(levels, 40);
+    EXPECT_GT(tilted, 40);
 
     // The water-level themes: the tables joined from the service's rows give
     // the rows of the local statement (a date range and a season across the
@@ -284,12 +309,12 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
     EXPECT_TRUE(set->HasScreenWLThemeSupport());
     const QDateTime from(QDate(2003, 1, 1), QTime(0, 0)), to(QDate(2007, 6, 30), QTime(0, 0));
     const TTheme themes[] = {
-        {"levels", TWLThemeType::ttWL, {}, {}, false, 100},
-        {"screen levels", TWLThemeType::ttScreenWL, {}, {}, false, 100},
+        {"levels", TWLThemeType::ttWL, {}, {}, false, 50},
+        {"screen levels", TWLThemeType::ttScreenWL, {}, {}, false, 50},
         // Every well of the fixture has a screen.
         {"levels without screens", TWLThemeType::ttNotScreenWL, {}, {}, false, 0},
-        {"levels of a date range", TWLThemeType::ttWL, from, to, false, 20},
-        {"screen levels of a season", TWLThemeType::ttScreenWL, {}, {}, true, 20},
+        {"levels of a date range", TWLThemeType::ttWL, from, to, false, 10},
+        {"screen levels of a season", TWLThemeType::ttScreenWL, {}, {}, true, 10},
     };
     for (const TTheme &t : themes) {
         answers.Texts.clear();
