@@ -178,12 +178,15 @@ protected:
         QDateTime From, To;
         bool Season;
         int MinRows;
+        // The season: first day and month, last day and month.
+        int Days[2], Months[2];
     };
     static QStringList ThemeRows(TekKvDatasetWells *ASet, const TTheme &ATheme)
     {
         bool progress = false;
-        const std::unique_ptr<TDataSet> rows = ASet->GetData_FilterWaterLevels(
-            ATheme.Type, ATheme.From, ATheme.To, ATheme.Season, 10, 20, 11, 2, progress, false);
+        const std::unique_ptr<TDataSet> rows =
+            ASet->GetData_FilterWaterLevels(ATheme.Type, ATheme.From, ATheme.To, ATheme.Season, ATheme.Days[0],
+                                            ATheme.Days[1], ATheme.Months[0], ATheme.Months[1], progress, false);
         if (!rows)
             return {QStringLiteral("no rows")};
         QStringList out;
@@ -302,19 +305,21 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
     EXPECT_GT(tilted, 40);
 
     // The water-level themes: the tables joined from the service's rows give
-    // the rows of the local statement (a date range and a season across the
-    // new year included).
+    // the rows of the local statement (a date range and seasons across the
+    // new year, within a year and within a month included).
     auto *localSet = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[local]->GetDatasetName()));
     ASSERT_NE(localSet, nullptr);
     EXPECT_TRUE(set->HasScreenWLThemeSupport());
     const QDateTime from(QDate(2003, 1, 1), QTime(0, 0)), to(QDate(2007, 6, 30), QTime(0, 0));
     const TTheme themes[] = {
-        {"levels", TWLThemeType::ttWL, {}, {}, false, 50},
-        {"screen levels", TWLThemeType::ttScreenWL, {}, {}, false, 50},
+        {"levels", TWLThemeType::ttWL, {}, {}, false, 50, {1, 31}, {1, 12}},
+        {"screen levels", TWLThemeType::ttScreenWL, {}, {}, false, 50, {1, 31}, {1, 12}},
         // Every well of the fixture has a screen.
-        {"levels without screens", TWLThemeType::ttNotScreenWL, {}, {}, false, 0},
-        {"levels of a date range", TWLThemeType::ttWL, from, to, false, 10},
-        {"screen levels of a season", TWLThemeType::ttScreenWL, {}, {}, true, 10},
+        {"levels without screens", TWLThemeType::ttNotScreenWL, {}, {}, false, 0, {1, 31}, {1, 12}},
+        {"levels of a date range", TWLThemeType::ttWL, from, to, false, 10, {1, 31}, {1, 12}},
+        {"screen levels of a winter", TWLThemeType::ttScreenWL, {}, {}, true, 10, {10, 20}, {11, 2}},
+        {"levels of a spring", TWLThemeType::ttWL, {}, {}, true, 10, {5, 25}, {3, 6}},
+        {"levels of one month", TWLThemeType::ttWL, from, to, true, 1, {5, 25}, {7, 7}},
     };
     for (const TTheme &t : themes) {
         answers.Texts.clear();
