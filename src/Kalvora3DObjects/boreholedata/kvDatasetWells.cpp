@@ -11,6 +11,7 @@
 #include "kvDatasetTDV.h"
 #include "kvDatasetTabular.h"
 
+#include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvSQLDialects.h"
 #include "kvSourceRemote.h"
@@ -24,6 +25,9 @@
 #include "qmXMLUtils.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
 #include <unordered_set>
 
 using ST = TekKvSourceType;
@@ -103,7 +107,10 @@ TekKvDatasetWells::TekKvDatasetWells()
         SST::sstGeoSoft_Logs,      SST::sstASCIIFile,      SST::sstTmpDB_GDB};
     FSourceInfoLayers->SourceTypeSet =
         TekKvSourceTypeSet{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL, ST::stGeoSoft};
-    const TekKvSourceTypeSet others{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL};
+    // Screens, water levels and inclinations may also come from tables a
+    // served database of the plain form has.
+    const TekKvSourceTypeSet others{ST::stAccess,   ST::stCSV,        ST::stFirebird, ST::stOracle,  ST::stMSSQL,
+                                    ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL,  ST::stNbOracle};
     FSourceInfoFilters->SourceTypeSet = others;
     FSourceInfoWaterLevels->SourceTypeSet = others;
     FSourceInfoInclinations->SourceTypeSet = others;
@@ -623,6 +630,366 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
     return rows;
 }
 
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNimbora *ASource, unsigned AKind,
+                                                                   const TqmExtent &AExtent, const QString &AMessage)
+{
+    std::unique_ptr<TDataSet> rows;
+    try {
+        // The columns the wells object reads (by name), each once, the ones
+        // it cannot do without, the table's own position columns and the
+        // order of the local read.
+        const TekKvSubSourceInfo *ref = nullptr;
+        std::vector<const QString *> wanted, needed, order;
+        const QString *x = nullptr, *y = nullptr;
+        QString what;
+        if (AKind == rkFilters) {
+            const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
+            ref = FSourceInfoFilters.get();
+            wanted = {&F.FieldNameWellKey,           &F.FieldNameFilterIndex, &F.FieldNameFilterTop,
+                      &F.FieldNameFilterBottom,      &F.FieldNameXPosition,   &F.FieldNameYPosition,
+                      &F.FieldNameFilterIntakeNumber};
+            needed = {&F.FieldNameWellKey, &F.FieldNameFilterIndex, &F.FieldNameFilterTop, &F.FieldNameFilterBottom};
+            order = {&F.FieldNameWellKey, &F.FieldNameFilterIndex};
+            x = &F.FieldNameXPosition;
+            y = &F.FieldNameYPosition;
+            what = QStringLiteral("screen table with well key, screen index, top and bottom fields");
+        } else if (AKind == rkWaterLevels) {
+            const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
+            ref = FSourceInfoWaterLevels.get();
+            wanted = {&W.FieldNameWellKey,    &W.FieldNameIntakeIndex, &W.FieldNameTimeOfMeasurement,
+                      &W.FieldNameWaterLevel, &W.FieldNameFilterIndex, &W.FieldNameXPosition,
+                      &W.FieldNameYPosition};
+            needed = {&W.FieldNameWellKey, &W.FieldNameWaterLevel};
+            // By well, and within a well by time: the last level of a well
+            // is its latest.
+            order = {&W.FieldNameWellKey, &W.FieldNameTimeOfMeasurement};
+            x = &W.FieldNameXPosition;
+            y = &W.FieldNameYPosition;
+            what = QStringLiteral("water level table with well key and water level fields");
+        } else if (AKind == rkInclinations) {
+            const TekKvDatasetWellsInclinationsFieldInfo &I = *FFieldInfoInclinations;
+            ref = FSourceInfoInclinations.get();
+            wanted = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle, &I.FieldNameXPosition,
+                      &I.FieldNameYPosition};
+            needed = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle};
+            order = {&I.FieldNameWellKey};
+            x = &I.FieldNameXPosition;
+            y = &I.FieldNameYPosition;
+            what = QStringLiteral("inclination table with well key, direction and angle fields");
+        } else {
+            // The first row of the layer table (every column) has no
+            // statement of the service.
+            throw ESourceError(CloudStatementOnly(ASource));
+        }
+        const QString table = ref ? BareName(ref->TableName) : QString();
+        bool complete = !table.isEmpty();
+        for (const QString *n : needed)
+            complete = complete && !BareName(*n).isEmpty();
+        if (!complete)
+            throw ESourceError(QStringLiteral("Source %1: the dataset names no %2").arg(ASource->SourceName(), what));
+        QVariantList columns;
+        QStringList seen;
+        for (const QString *n : wanted) {
+            const QString c = BareName(*n);
+            if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+                seen << c;
+                columns << c;
+            }
+        }
+        QVariantList orderBy;
+        for (const QString *n : order)
+            if (!BareName(*n).isEmpty())
+                orderBy << BareName(*n);
+        QVariantMap bind{{QStringLiteral("table"), table},
+                         {QStringLiteral("columns"), columns},
+                         {QStringLiteral("orderby"), orderBy}};
+        // The local reads bound these tables by the box on their own
+        // position columns, and only when they have them.
+        const QString bx = BareName(*x), by = BareName(*y);
+        if (!bx.isEmpty() && !by.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
+            bind.insert(QStringLiteral("xcolumn"), bx);
+            bind.insert(QStringLiteral("ycolumn"), by);
+            bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+            bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+            bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+            bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+        }
+        if (FSrcMaxLimit > 0)
+            bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+        if (!rows)
+            throw ESourceError(
+                QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+        CheckCloudLimit(rows.get(), ASource, AMessage);
+        rows->First();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
+namespace {
+// The values of the service's table statement for the columns AColumns of
+// ATable, ordered by AOrder, inside the box on AX/AY when both are given.
+QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
+                          const QString &AX, const QString &AY, const TqmExtent &AExtent)
+{
+    QVariantList columns, order;
+    QStringList seen;
+    for (const QString &c : AColumns)
+        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+            seen << c;
+            columns << c;
+        }
+    for (const QString &c : AOrder)
+        if (!c.isEmpty())
+            order << c;
+    QVariantMap bind{
+        {QStringLiteral("table"), ATable}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+    if (!AX.isEmpty() && !AY.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
+        bind.insert(QStringLiteral("xcolumn"), AX);
+        bind.insert(QStringLiteral("ycolumn"), AY);
+        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+    }
+    return bind;
+}
+// The day and month of ADate inside the season (as the statements' season
+// condition: within one month from the start day to the end day).
+bool InSeason(const QDate &ADate, int ADayFrom, int ADayTo, int AMonthFrom, int AMonthTo)
+{
+    const int d = ADate.day(), m = ADate.month();
+    if (AMonthFrom == AMonthTo)
+        return m == AMonthFrom && d >= ADayFrom && d <= ADayTo;
+    if (m == AMonthFrom)
+        return d >= ADayFrom;
+    if (m == AMonthTo)
+        return d <= ADayTo;
+    return AMonthFrom < AMonthTo ? m > AMonthFrom && m < AMonthTo : m > AMonthFrom || m < AMonthTo;
+}
+} // namespace
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
+    TekKvSourceNimbora *ALayers, TWLThemeType AThemeType, const QDateTime &ADateFrom, const QDateTime &ADateTo,
+    bool ASeasonFilter, int DayFrom, int DayTo, int MonthFrom, int MonthTo)
+{
+    const bool screens = AThemeType == TWLThemeType::ttScreenWL;
+    try {
+        const QString where = SQLWhere.trimmed();
+        if (!where.isEmpty() && where != QLatin1String("\"\""))
+            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
+                                              "service, which runs only the statements it knows")
+                                   .arg(ALayers->SourceName()));
+        const TekKvDatasetWellsLayerFieldInfo &L = *FFieldInfoLayers;
+        const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
+        const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
+        // Every table on a served database of the plain form.
+        auto served = [](TekKvSource *ASource) {
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+            return cloud && IsCloudServiceType(cloud->GetSourceType()) && !IsJupiter(cloud->SourceSubType())
+                           && OpenSource(cloud)
+                       ? cloud
+                       : nullptr;
+        };
+        TekKvSourceNimbora *levelSource = served(GetSourceWaterLevels());
+        TekKvSourceNimbora *screenSource = AThemeType == TWLThemeType::ttWL ? nullptr : served(GetSourceFilters());
+        const QString lt = BareName(FSourceInfoLayers->TableName), wt = BareName(FSourceInfoWaterLevels->TableName),
+                      ft = BareName(FSourceInfoFilters->TableName);
+        const QString lKey = BareName(L.FieldNameWellKey), lx = BareName(L.FieldNameXPosition),
+                      ly = BareName(L.FieldNameYPosition), lz = BareName(L.FieldNameElevation);
+        const QString wKey = BareName(W.FieldNameWellKey), wLevel = BareName(W.FieldNameWaterLevel),
+                      wTime = BareName(W.FieldNameTimeOfMeasurement), wScreen = BareName(W.FieldNameFilterIndex);
+        const QString fKey = BareName(F.FieldNameWellKey), fIndex = BareName(F.FieldNameFilterIndex),
+                      fTop = BareName(F.FieldNameFilterTop), fBottom = BareName(F.FieldNameFilterBottom);
+        if (!levelSource || lt.isEmpty() || wt.isEmpty() || lKey.isEmpty() || lx.isEmpty() || ly.isEmpty()
+            || wKey.isEmpty() || wLevel.isEmpty() || wTime.isEmpty())
+            throw ESourceError(QStringLiteral("Source %1: the water-level themes need a layer table with well key, "
+                                              "X and Y and a water level table with well key, water level and time "
+                                              "of measurement, both served by the cloud data service")
+                                   .arg(ALayers->SourceName()));
+        if (AThemeType != TWLThemeType::ttWL
+            && (!screenSource || ft.isEmpty() || fKey.isEmpty()
+                || (screens && (wScreen.isEmpty() || fIndex.isEmpty() || fTop.isEmpty() || fBottom.isEmpty()))))
+            throw ESourceError(QStringLiteral("Source %1: the screen water-level themes need a screen table with "
+                                              "well key, screen index, top and bottom served by the cloud data "
+                                              "service and the screen index of the water levels")
+                                   .arg(ALayers->SourceName()));
+        // Each read under the limit; one that reaches it says so (the join
+        // would miss rows).
+        const QString limited =
+            QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.");
+        auto run = [this, &limited](TekKvSourceNimbora *ASource, QVariantMap ABind) {
+            if (FSrcMaxLimit > 0)
+                ABind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+            std::unique_ptr<TDataSet> rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), ABind);
+            if (!rows)
+                throw ESourceError(
+                    QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
+            CheckCloudLimit(rows.get(), ASource, limited);
+            return rows;
+        };
+
+        // The wells inside the extent: the first row of each key.
+        struct TWell
+        {
+            double X = 0, Y = 0, Z = 0;
+            bool HasXY = false, HasZ = false;
+        };
+        QHash<QString, TWell> wells;
+        {
+            const std::unique_ptr<TDataSet> b =
+                run(ALayers, TableRowsBind(lt, {lKey, lx, ly, lz}, {lKey}, lx, ly, GetExtent()));
+            const int k = b->FindFieldIndex(lKey), x = b->FindFieldIndex(lx), y = b->FindFieldIndex(ly),
+                      z = lz.isEmpty() ? -1 : b->FindFieldIndex(lz);
+            for (b->First(); !b->Eof(); b->Next()) {
+                if (b->IsNull(k))
+                    continue;
+                const QString key = b->AsString(k);
+                if (wells.contains(key))
+                    continue;
+                TWell w;
+                w.HasXY = !b->IsNull(x) && !b->IsNull(y);
+                w.X = w.HasXY ? b->AsFloat(x) : 0;
+                w.Y = w.HasXY ? b->AsFloat(y) : 0;
+                w.HasZ = z >= 0 && !b->IsNull(z);
+                w.Z = w.HasZ ? b->AsFloat(z) : 0;
+                wells.insert(key, w);
+            }
+        }
+        // The screens: by key and index for the screen theme, the keys of
+        // wells with screens for the other.
+        struct TScreen
+        {
+            double Index = 0, Top = 0, Bottom = 0;
+            bool HasTop = false, HasBottom = false;
+        };
+        QHash<QString, std::vector<TScreen>> screensOf;
+        if (screenSource) {
+            const std::unique_ptr<TDataSet> s =
+                run(screenSource, screens ? TableRowsBind(ft, {fKey, fIndex, fTop, fBottom}, {fKey, fIndex}, {}, {}, {})
+                                          : TableRowsBind(ft, {fKey}, {fKey}, {}, {}, {}));
+            const int k = s->FindFieldIndex(fKey), i = screens ? s->FindFieldIndex(fIndex) : -1,
+                      t = screens ? s->FindFieldIndex(fTop) : -1, bo = screens ? s->FindFieldIndex(fBottom) : -1;
+            for (s->First(); !s->Eof(); s->Next()) {
+                if (s->IsNull(k) || (screens && s->IsNull(i)))
+                    continue;
+                TScreen sc;
+                if (screens) {
+                    sc.Index = s->AsFloat(i);
+                    sc.HasTop = !s->IsNull(t);
+                    sc.Top = sc.HasTop ? s->AsFloat(t) : 0;
+                    sc.HasBottom = !s->IsNull(bo);
+                    sc.Bottom = sc.HasBottom ? s->AsFloat(bo) : 0;
+                }
+                screensOf[s->AsString(k)].push_back(sc);
+            }
+        }
+
+        // The levels in the date range (bound values, the end day included),
+        // by well (and screen) and time.
+        QVariantMap bind = TableRowsBind(wt, {wKey, wLevel, wTime, screens ? wScreen : QString()},
+                                         {wKey, screens ? wScreen : QString(), wTime}, {}, {}, {});
+        if (ADateFrom.isValid() || ADateTo.isValid()) {
+            const QDateTime from = ADateFrom.isValid() ? ADateFrom : QDateTime(QDate(1, 1, 1), QTime(0, 0));
+            const QDateTime to = ADateTo.isValid() ? ADateTo : QDateTime(QDate(9999, 12, 30), QTime(0, 0));
+            const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+            bind.insert(QStringLiteral("wherecolumns"), QVariantList{wTime, wTime});
+            bind.insert(QStringLiteral("whereops"), QVariantList{QStringLiteral(">="), QStringLiteral("<")});
+            bind.insert(QStringLiteral("wherevalues"),
+                        QVariantList{from.toString(format), to.addDays(1).toString(format)});
+        }
+        const std::unique_ptr<TDataSet> w = run(levelSource, bind);
+        const int k = w->FindFieldIndex(wKey), lv = w->FindFieldIndex(wLevel), tm = w->FindFieldIndex(wTime),
+                  si = screens ? w->FindFieldIndex(wScreen) : -1;
+
+        auto out = std::make_unique<TClientDataSet>();
+        out->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
+        out->AddFieldDef(QStringLiteral("XUTM"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("YUTM"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("ELEVATION"), TFieldType::ftFloat);
+        if (screens) {
+            out->AddFieldDef(QStringLiteral("SCREENNO"), TFieldType::ftInteger);
+            out->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
+            out->AddFieldDef(QStringLiteral("F_TOP"), TFieldType::ftFloat);
+        }
+        out->AddFieldDef(QStringLiteral("WATLEVMSL"), TFieldType::ftFloat);
+        out->AddFieldDef(QStringLiteral("TIMEOFMEAS"), TFieldType::ftDateTime);
+        out->CreateDataSet();
+        const int oLevel = screens ? 7 : 4;
+        // Equal rows once (the local statement selects distinct rows): in this
+        // order equal rows follow each other.
+        struct TLast
+        {
+            QString Key;
+            QDateTime Time;
+            double Screen = 0, Level = 0;
+            bool Set = false;
+        } last;
+        for (w->First(); !w->Eof(); w->Next()) {
+            if (FSrcMaxLimit > 0 && out->RecordCount() >= FSrcMaxLimit)
+                break;
+            if (w->IsNull(k) || w->IsNull(lv) || !std::isfinite(w->AsFloat(lv)))
+                continue;
+            const QString key = w->AsString(k);
+            const auto well = wells.constFind(key);
+            if (well == wells.constEnd() || (!screens && !well->HasXY))
+                continue;
+            if (AThemeType == TWLThemeType::ttNotScreenWL && screensOf.contains(key))
+                continue;
+            const QDateTime time = w->IsNull(tm) ? QDateTime() : w->AsDateTime(tm);
+            if (ASeasonFilter && (!time.isValid() || !InSeason(time.date(), DayFrom, DayTo, MonthFrom, MonthTo)))
+                continue;
+            const double level = w->AsFloat(lv);
+            auto add = [&](const TScreen *AInfo) {
+                const double screen = AInfo ? AInfo->Index : 0;
+                if (last.Set && last.Key == key && last.Time == time && last.Screen == screen && last.Level == level)
+                    return;
+                last = {key, time, screen, level, true};
+                out->Append();
+                out->SetAsString(0, key);
+                for (int f : {1, 2})
+                    if (well->HasXY)
+                        out->SetAsFloat(f, f == 1 ? well->X : well->Y);
+                if (well->HasZ)
+                    out->SetAsFloat(3, well->Z);
+                if (AInfo) {
+                    out->SetAsInteger(4, int(std::lround(AInfo->Index)));
+                    if (AInfo->HasBottom)
+                        out->SetAsFloat(5, AInfo->Bottom);
+                    if (AInfo->HasTop)
+                        out->SetAsFloat(6, AInfo->Top);
+                }
+                out->SetAsFloat(oLevel, level);
+                if (time.isValid())
+                    out->SetAsDateTime(oLevel + 1, time);
+                out->Post();
+            };
+            if (!screens) {
+                add(nullptr);
+                continue;
+            }
+            if (w->IsNull(si))
+                continue;
+            const double screen = w->AsFloat(si);
+            const auto of = screensOf.constFind(key);
+            if (of == screensOf.constEnd())
+                continue;
+            for (const TScreen &sc : *of)
+                if (sc.Index == screen)
+                    add(&sc);
+        }
+        CheckCloudLimit(out.get(), ALayers, limited);
+        out->First();
+        return out;
+    } catch (const std::exception &ex) {
+        ShowGetDataError(ALayers, ErrorText(ex));
+        return nullptr;
+    }
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
                                                         const TqmExtent &AExtent, const QString &AMessage)
 {
@@ -826,8 +1193,13 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
     }
     if (TekKvSourceNimbora *portal = PortalService(ASource))
         return ReadPortal(portal, AKind, GetExtent(), AMessage);
-    if (IsCloudServiceType(type))
+    if (IsCloudServiceType(type)) {
+        // Tables of one's own choice on a served database of the plain form.
+        if (!IsJupiter(ASource->SourceSubType()))
+            if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource))
+                return ReadCloudGenericTable(cloud, AKind, GetExtent(), AMessage);
         return ReadCloud(ASource, AKind, GetExtent(), AMessage);
+    }
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
@@ -899,6 +1271,19 @@ TekKvDatasetWells::GetData_FilterWaterLevels(TWLThemeType AThemeType, const QDat
     const ST type = src->GetSourceType();
     if (type == ST::stNbPostGreSQL || !(IsAdoType(type) || IsDbxType(type) || IsCloudType(type)))
         return nullptr;
+    if (IsCloudServiceType(type) && !IsJupiter(src->SourceSubType()))
+        if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src)) {
+            // Tables of one's own choice on a served database: joined here.
+            if (!OpenSource(cloud))
+                return nullptr;
+            FSrcMaxLimit = cloud->SrcMaxLimit();
+            FSrcMaxLimited = false;
+            std::unique_ptr<TDataSet> rows = ReadCloudGenericFilterWaterLevels(
+                cloud, AThemeType, ADateFrom, ADateTo, ASeasonFilter, DayFrom, DayTo, MonthFrom, MonthTo);
+            if (rows)
+                AShowProgressCounter = true;
+            return rows;
+        }
     const TqmExtent e = GetExtent();
     const QString where = SQLWhere;
     std::unique_ptr<TDataSet> rows =

@@ -197,6 +197,22 @@ private:
     std::unique_ptr<TDataSet> ReadCloudGenericLayers(TekKvSourceNimbora *ASource, const TqmExtent &AExtent,
                                                      const QString &ASQLWhere, const TekKvSubSourceInfo *ALayers,
                                                      const TekKvDatasetWellsLayerFieldInfo &AMap);
+    // The screens, water levels or inclinations of tables of one's own
+    // choice on a cloud source of the plain form, through the service's table
+    // statement: the mapped columns only, bounded by the box on the table's
+    // own X/Y columns when it has them (as the local reads are) and ordered
+    // as the local reads order them; errors are reported and give nullptr.
+    std::unique_ptr<TDataSet> ReadCloudGenericTable(TekKvSourceNimbora *ASource, unsigned AKind,
+                                                    const TqmExtent &AExtent, const QString &AMessage);
+    // The rows of the water-level themes (BOREHOLENO, XUTM, YUTM, ELEVATION,
+    // for screens SCREENNO, BOTTOM, F_TOP, then WATLEVMSL, TIMEOFMEAS) of
+    // tables of one's own choice on cloud sources of the plain form: each
+    // table read through the service's table statement and joined here as
+    // the local statement joins them; errors are reported and give nullptr.
+    std::unique_ptr<TDataSet> ReadCloudGenericFilterWaterLevels(TekKvSourceNimbora *ALayers, TWLThemeType AThemeType,
+                                                                const QDateTime &ADateFrom, const QDateTime &ADateTo,
+                                                                bool ASeasonFilter, int DayFrom, int DayTo,
+                                                                int MonthFrom, int MonthTo);
     // The rows of one portal borehole file through the service's statements.
     std::unique_ptr<TDataSet> ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
                                          const QString &AMessage);

@@ -377,8 +377,13 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
             Band(ASource, band, E, W.FieldNameXPosition, W.FieldNameYPosition, QStringLiteral("  "));
             AddWhere(ASQL, band);
         }
+        // By well, and within a well by time (as the national schema's read):
+        // the last level of a well is its latest.
         if (!W.FieldNameWellKey.isEmpty())
-            ASQL << QStringLiteral("ORDER BY ") + W.FieldNameWellKey + nf;
+            ASQL << QStringLiteral("ORDER BY ") + W.FieldNameWellKey + nf
+                        + (W.FieldNameTimeOfMeasurement.isEmpty()
+                               ? QString()
+                               : QStringLiteral(", ") + W.FieldNameTimeOfMeasurement + nf);
     } else if (s == SST::sstNbPostGreSQL) {
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
         W.SetNbPortalFieldNames();

@@ -205,6 +205,37 @@ TEST(WellsStatements, ColumnMapTables)
     EXPECT_EQ(untouched, QStringList{"keep"});
 }
 
+// The wells object keeps the last level of each well: a table of one's own
+// choice with a time column is read by well and time (its latest level
+// last), as the national schema's read is; without one by well only.
+TEST(WellsStatements, WaterLevelsOfATableAreReadByWellAndTime)
+{
+    struct TCase
+    {
+        const char *Name;
+        ST Type;
+        SST Sub;
+        const char *Time;
+        QString Order;
+    } const cases[] = {
+        {"Firebird with time", ST::stFirebird, SST::sstFirebird, "T", "ORDER BY K NULLS FIRST, T NULLS FIRST"},
+        {"Firebird without time", ST::stFirebird, SST::sstFirebird, "", "ORDER BY K NULLS FIRST"},
+        {"Access with time", ST::stAccess, SST::sstAccess, "T", "ORDER BY K, T"},
+    };
+    for (const TCase &c : cases) {
+        TTestWells ds;
+        auto &W = *ds.FieldInfoWaterLevels();
+        W.FieldNameWellKey = "K";
+        W.FieldNameWaterLevel = "L";
+        W.FieldNameTimeOfMeasurement = QString::fromLatin1(c.Time);
+        ds.SourceInfoWaterLevels()->TableName = "LEVELS";
+        const auto src = Src(c.Type, c.Sub);
+        QStringList sql;
+        ds.GenerateSQL_WaterLevels(src.get(), sql, Extent);
+        EXPECT_EQ(sql, QStringList({"SELECT ", "  *", "FROM", "  LEVELS", c.Order})) << c.Name;
+    }
+}
+
 TEST(WellsStatements, PortalReadsBindTheFileAndTakeTheLatestLevel)
 {
     TTestWells ds;

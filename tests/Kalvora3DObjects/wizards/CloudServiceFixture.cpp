@@ -30,16 +30,29 @@ QTemporaryDir &CloudTestDir()
     return d;
 }
 
+// An inclination table with its wells' key and position (direction and
+// angle made from the elevation); the same on each engine.
+bool AddWellTilts(QSqlDatabase ADb, QString *AError)
+{
+    QSqlQuery q(ADb);
+    if (q.exec(QStringLiteral("CREATE TABLE WELLTILTS AS SELECT BOREHOLENO AS WELL, XUTM AS EAST, YUTM AS NORTH, "
+                              "ELEVATION * 4 AS DIRECTION, ELEVATION / 10 AS ANGLE FROM BOREHOLE")))
+        return true;
+    if (AError)
+        *AError = q.lastError().text();
+    return false;
+}
+
 // A layer table that carries its wells' key, position and elevation (the
 // form a table of one's own choice has for wells), made from the fixture's
-// boreholes and samples; the same on each engine.
+// boreholes and samples, and the inclination table; the same on each engine.
 bool AddWellLayers(QSqlDatabase ADb, QString *AError)
 {
     QSqlQuery q(ADb);
     if (q.exec(QStringLiteral("CREATE TABLE WELLLAYERS AS SELECT B.BOREHOLENO AS WELL, B.XUTM AS EAST, B.YUTM AS "
                               "NORTH, B.ELEVATION AS Z, L.TOP AS TOP, L.BOTTOM AS BOTTOM, L.ROCKSYMBOL AS "
                               "ROCKSYMBOL FROM BOREHOLE B JOIN LITHSAMP L ON L.BOREHOLENO = B.BOREHOLENO")))
-        return true;
+        return AddWellTilts(ADb, AError);
     if (AError)
         *AError = q.lastError().text();
     return false;

@@ -361,8 +361,8 @@ void TfekKalvoraWellDatasetFrame::ChooseSource(int ATab)
     if (!m || !TekKalvoraSourceManager::HasSourceManagerDialog())
         return;
     TekKvSource *chosen = nullptr;
-    TekKvSourceSubTypeSet all;
-    if (!m->SelectSource(FRefs[ATab].SourceTypeSet, all, chosen))
+    // Every subtype of the tab's source types (an empty set lists none).
+    if (!m->SelectSource(FRefs[ATab].SourceTypeSet, DefaultSourceSubTypeSet(), chosen))
         return;
     // A source the dialog added earlier goes unless it is the one chosen.
     if (chosen && chosen == FAdded[ATab])

@@ -784,8 +784,10 @@ TfrmKalvoraWellDatasetInclinationFieldsForm::~TfrmKalvoraWellDatasetInclinationF
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::FillLists()
 {
+    // The portal gives the inclinations with the layers; a served database
+    // of the plain form lists its tables' columns.
     TekKvSource *own = FDatasetWells->GetSource();
-    if (dynamic_cast<TekKvSourceNimbora *>(own)) {
+    if (dynamic_cast<TekKvSourceNimbora *>(own) && !IsCloudTable(own)) {
         FTextList.clear();
         FNumberList.clear();
         kvbhdlg::Inform(QStringLiteral("Source not open: ") + own->SourceDisplay());
