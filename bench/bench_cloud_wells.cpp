@@ -194,12 +194,15 @@ int main(int argc, char **argv)
                          + dbArgs);
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start();
-    for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+    for (int i = 0; i < 1200 && !QFile::exists(portFile); ++i)
         if (service.waitForFinished(50))
             return 1;
     QFile pf(portFile);
-    pf.open(QIODevice::ReadOnly);
-    const int port = pf.readAll().toInt();
+    const int port = pf.open(QIODevice::ReadOnly) ? pf.readAll().toInt() : 0;
+    if (port <= 0) {
+        std::fprintf(stderr, "kvnimbora did not listen\n");
+        return 1;
+    }
 
     ProjectSettings()->SceneExtent() = TqmExtent(499000, 521000, 6099000, 6121000);
     TekKalvoraSourceManager sources;

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
@@ -143,9 +144,11 @@ int main(int argc, char **argv)
     if (bound == 0)
         return NbFail(QStringLiteral("cannot listen on %1:%2").arg(cli.value(listen), cli.value(port)));
     if (cli.isSet(portFile)) {
-        QFile pf(cli.value(portFile));
-        if (pf.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            pf.write(QByteArray::number(bound));
+        // Written whole and then renamed into place, so that whoever waits for
+        // the file never reads it empty or half written.
+        QSaveFile pf(cli.value(portFile));
+        if (!pf.open(QIODevice::WriteOnly) || pf.write(QByteArray::number(bound)) < 0 || !pf.commit())
+            return NbFail(QStringLiteral("cannot write the port file %1").arg(cli.value(portFile)));
     }
     std::fprintf(stderr, "kvnimbora: listening on %s:%u%s\n", qPrintable(address.toString()), unsigned(bound),
                  tls ? " (TLS)" : "");

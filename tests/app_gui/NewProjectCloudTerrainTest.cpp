@@ -87,8 +87,7 @@ class NewProjectCloudTerrain : public AppFixture
 protected:
     void SetUp() override
     {
-        if (!cloudtest::service().Ok)
-            GTEST_SKIP() << cloudtest::service().Error.toStdString();
+        KV_REQUIRE_CLOUD_SERVICE();
         AppFixture::SetUp();
         rememberedExtent = NewProjectDefaultExtent();
         InstallDatasetsInProgram();

@@ -660,11 +660,7 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
 class CloudGerdaService : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!cloudtest::service().Ok)
-            GTEST_SKIP() << cloudtest::service().Error.toStdString();
-    }
+    void SetUp() override { KV_REQUIRE_CLOUD_SERVICE(); }
     static std::unique_ptr<TekNbClient> LoggedIn()
     {
         auto c = std::make_unique<TekNbClient>(5000);

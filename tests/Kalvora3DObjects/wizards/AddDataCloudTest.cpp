@@ -516,11 +516,7 @@ TEST_F(CloudWizard, ARefusedLoginAsksForThePasswordOnce)
 class CloudService : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!cloudtest::service().Ok)
-            GTEST_SKIP() << cloudtest::service().Error.toStdString();
-    }
+    void SetUp() override { KV_REQUIRE_CLOUD_SERVICE(); }
     static std::unique_ptr<TekNbClient> LoggedIn(int APort = 0)
     {
         auto c = std::make_unique<TekNbClient>(5000);

@@ -132,7 +132,9 @@ Service CloudStart(const Service &ABase, const QStringList &AExtra, std::unique_
         s.Error = QStringLiteral("kvnimbora does not start: ") + AProcess->errorString();
         return s;
     }
-    for (int i = 0; i < 200 && !QFile::exists(portFile); ++i)
+    // The service writes the file whole once it listens; a cold start under
+    // the sanitizers on a small machine can take a while.
+    for (int i = 0; i < 1200 && !QFile::exists(portFile); ++i)
         if (AProcess->waitForFinished(50))
             break; // it ended without listening
     QFile pf(portFile);
@@ -144,6 +146,8 @@ Service CloudStart(const Service &ABase, const QStringList &AExtra, std::unique_
     }
     s.Port = pf.readAll().toInt();
     s.Ok = s.Port > 0;
+    if (!s.Ok)
+        s.Error = QStringLiteral("kvnimbora wrote no port to ") + portFile;
     return s;
 }
 
@@ -153,11 +157,13 @@ void CloudInit(TCloudRunning &run)
         Service &s = run.S;
         if (!QFile::exists(programPath())) {
             s.Error = QStringLiteral("kvnimbora is not built (Qt HTTP Server missing)");
+            s.Unavailable = true;
             return;
         }
         const kvtest::DbServer &pg = kvtest::postgresServer();
         if (!pg.Ok) {
             s.Error = QStringLiteral("PostgreSQL: ") + pg.Error;
+            s.Unavailable = true;
             return;
         }
         QString err;

@@ -17,6 +17,7 @@ namespace cloudtest {
 struct Service
 {
     bool Ok = false;
+    bool Unavailable = false; // the program is not built or there is no PostgreSQL
     QString Error;
     QString Host = QStringLiteral("127.0.0.1");
     int Port = 0;
@@ -28,6 +29,17 @@ struct Service
     QString Catalogue;       // catalogue database name
     QString StderrFile;      // what the service wrote
 };
+
+// A test that needs the service skips when this machine cannot run it and
+// fails when it should start but does not.
+#define KV_REQUIRE_CLOUD_SERVICE()                                                                                     \
+    do {                                                                                                               \
+        if (!cloudtest::service().Ok) {                                                                                \
+            if (cloudtest::service().Unavailable)                                                                      \
+                GTEST_SKIP() << cloudtest::service().Error.toStdString();                                              \
+            FAIL() << "the cloud data service does not start: " << cloudtest::service().Error.toStdString();           \
+        }                                                                                                              \
+    } while (false)
 
 // The service shared by the tests of the executable (started on first use).
 const Service &service();

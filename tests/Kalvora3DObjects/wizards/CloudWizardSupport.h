@@ -42,8 +42,7 @@ class CloudWizardBase : public wizardtest::ProjectFixture
 protected:
     void SetUp() override
     {
-        if (!cloudtest::service().Ok)
-            GTEST_SKIP() << cloudtest::service().Error.toStdString();
+        KV_REQUIRE_CLOUD_SERVICE();
         ProjectFixture::SetUp();
         // The dialog's server, as a user of the team set it once.
         ProgramRegistry()->SetValue(QStringLiteral("\\fKalvoraSourceNimboraEditor"), QStringLiteral("NbHost"),

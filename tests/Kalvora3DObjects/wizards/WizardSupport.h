@@ -76,6 +76,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!global)
+            return; // skipped before the project was made
         RemoveDatasetsFromProgram();
         RemoveSourcesFromProgram();
         scene.reset();
