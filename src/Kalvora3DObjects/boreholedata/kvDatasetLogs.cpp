@@ -457,10 +457,8 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::RunGerda(TekKvSource *ASource, const
 
 void TekKvDatasetLogs::CheckCloudWhere(const TekKvSource *ASource, const QString &AWhere)
 {
-    if (IsCloudGerda(ASource) && !AWhere.trimmed().isEmpty())
-        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
-                                          "which runs only the statements it knows")
-                               .arg(ASource->SourceName()));
+    if (IsCloudGerda(ASource))
+        TekKvSourceNimbora::RefuseOwnCondition(ASource, AWhere);
 }
 
 namespace {

@@ -379,10 +379,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource,
                                                            const QString &ASQLWhere, int AEdition, int AMoreThan,
                                                            int ALessThan, bool AMoreThanUse, bool ALessThanUse)
 {
-    if (!ASQLWhere.trimmed().isEmpty())
-        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
-                                          "which runs only the statements it knows")
-                               .arg(ASource->SourceName()));
+    TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
     // The same bounds as the local statements use; no box without area.
     const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
     QVariantMap bind = CloudModelSelection(ADataType, ADataSubType, AEdition);
@@ -417,11 +414,7 @@ QVariantMap TekKvDatasetODV::CloudTabularModelsBind(const TekKvSource *ASource, 
                                                     const TekKvDatasetODVLayerFieldInfo &AMap, const TqmExtent &AExtent,
                                                     const QString &ASQLWhere) const
 {
-    const QString where = ASQLWhere.trimmed();
-    if (!where.isEmpty() && where != QLatin1String("\"\""))
-        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
-                                          "which runs only the statements it knows")
-                               .arg(ASource->SourceName()));
+    TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
     if (LoadEvery > 1)
         throw ESourceError(QStringLiteral("Source %1: the cloud data service reads every model of a table; "
                                           "\"Load Every\" must be 1")
@@ -435,35 +428,16 @@ QVariantMap TekKvDatasetODV::CloudTabularModelsBind(const TekKvSource *ASource, 
         throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with model index, X, Y, top "
                                           "and value fields")
                                .arg(ASource->SourceName()));
-    // The mapped columns, each once; the service checks every name against
-    // the served catalogue.
-    QVariantList columns;
-    QStringList seen;
+    // The mapped columns; the service checks every name against the served
+    // catalogue. The order of the local statement: group, model, layer (or
+    // top); the same bounds as the local statement uses.
+    QStringList columns;
     for (const QString *n : {&AMap.FieldNamePrimaryKey, &AMap.FieldNameLayerKey, &AMap.FieldNameGroupKey,
                              &AMap.FieldNameXPosition, &AMap.FieldNameYPosition, &AMap.FieldNameElevation,
-                             &AMap.FieldNameLayerTop, &AMap.FieldNameLayerBottom, &AMap.FieldNameLayerValue}) {
-        const QString c = OdvBareName(*n);
-        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
-            seen << c;
-            columns << c;
-        }
-    }
-    // The order of the local statement: group, model, layer (or top).
-    QVariantList order;
-    if (!group.isEmpty())
-        order << group;
-    order << key << (layer.isEmpty() ? top : layer);
-    QVariantMap bind{
-        {QStringLiteral("table"), table}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
-    // The same bounds as the local statement uses; no box without area.
-    if (AExtent.Width() > 0 && AExtent.Height() > 0) {
-        bind.insert(QStringLiteral("xcolumn"), x);
-        bind.insert(QStringLiteral("ycolumn"), y);
-        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
-        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
-        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
-        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
-    }
+                             &AMap.FieldNameLayerTop, &AMap.FieldNameLayerBottom, &AMap.FieldNameLayerValue})
+        columns << OdvBareName(*n);
+    QVariantMap bind = TekKvSourceNimbora::TableRowsBind(table, columns, {group, key, layer.isEmpty() ? top : layer}, x,
+                                                         y, AExtent, FSrcMaxLimit);
     // One line: the group column equal to the group name, bound.
     if (!FGroupFilter.isNull()) {
         if (group.isEmpty())
@@ -473,8 +447,6 @@ QVariantMap TekKvDatasetODV::CloudTabularModelsBind(const TekKvSource *ASource, 
         bind.insert(QStringLiteral("whereops"), QVariantList{QStringLiteral("=")});
         bind.insert(QStringLiteral("wherevalues"), QVariantList{FGroupFilter});
     }
-    if (FSrcMaxLimit > 0)
-        bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
     return bind;
 }
 
@@ -489,32 +461,8 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudTabularModels(TekKvSourceNim
     if (MetaDataMustUpdate()) {
         UpdateModelCounts(rows.get(), &AMap);
         // The extent of the positions read.
-        const int fx = rows->FindFieldIndex(x), fy = rows->FindFieldIndex(y);
         ExtentSource().Clear();
-        bool any = false;
-        double minX = 0, maxX = 0, minY = 0, maxY = 0;
-        if (fx >= 0 && fy >= 0)
-            for (rows->First(); !rows->Eof(); rows->Next()) {
-                if (rows->IsNull(fx) || rows->IsNull(fy))
-                    continue;
-                const double rx = rows->AsFloat(fx), ry = rows->AsFloat(fy);
-                if (!any) {
-                    minX = maxX = rx;
-                    minY = maxY = ry;
-                    any = true;
-                } else {
-                    minX = std::min(minX, rx);
-                    maxX = std::max(maxX, rx);
-                    minY = std::min(minY, ry);
-                    maxY = std::max(maxY, ry);
-                }
-            }
-        if (any) {
-            ExtentSource().SetMinX(minX);
-            ExtentSource().SetMaxX(maxX);
-            ExtentSource().SetMinY(minY);
-            ExtentSource().SetMaxY(maxY);
-        }
+        TekKvSourceNimbora::RowsExtent(rows.get(), x, y, ExtentSource());
     }
     rows->First();
     return rows;

@@ -538,10 +538,7 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::ReadCloudCells(TekKvSource *ASource, 
     auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
     if (!cloud)
         throw ESourceError(QStringLiteral("The source of %1 is no cloud source").arg(DatasetName()));
-    if (!AWhere.trimmed().isEmpty() && AWhere != QLatin1String("\"\""))
-        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
-                                          "which runs only the statements it knows")
-                               .arg(ASource->SourceName()));
+    TekKvSourceNimbora::RefuseOwnCondition(ASource, AWhere);
     // The same whole-number bounds as the local statement.
     const QVariantMap bind{{QStringLiteral("minx"), std::floor(AExtent.MinX())},
                            {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},

@@ -487,10 +487,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
             throw ESourceError(QStringLiteral("Source %1: the cloud data service serves wells in the national "
                                               "borehole schema only")
                                    .arg(ASource->SourceName()));
-        if (!SQLWhere.trimmed().isEmpty())
-            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
-                                              "service, which runs only the statements it knows")
-                                   .arg(ASource->SourceName()));
+        TekKvSourceNimbora::RefuseOwnCondition(ASource, SQLWhere);
         // The same bounds as the local statements use.
         const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
         QVariantMap bind{{QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
@@ -536,11 +533,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
 {
     std::unique_ptr<TDataSet> rows;
     try {
-        const QString where = ASQLWhere.trimmed();
-        if (!where.isEmpty() && where != QLatin1String("\"\""))
-            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
-                                              "service, which runs only the statements it knows")
-                                   .arg(ASource->SourceName()));
+        TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
         const QString table = ALayers ? BareName(ALayers->TableName) : QString();
         const QString key = BareName(AMap.FieldNameWellKey), x = BareName(AMap.FieldNameXPosition),
                       y = BareName(AMap.FieldNameYPosition), top = BareName(AMap.FieldNameLayerTop);
@@ -548,37 +541,18 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
             throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with well key, X, Y and "
                                               "top fields")
                                    .arg(ASource->SourceName()));
-        // The mapped columns, each once; the service checks every name
-        // against the served catalogue.
-        QVariantList columns;
-        QStringList seen;
+        // The mapped columns; the service checks every name against the
+        // served catalogue.
+        QStringList columns;
         for (const QString *n : {&AMap.FieldNameWellKey, &AMap.FieldNameXPosition, &AMap.FieldNameYPosition,
                                  &AMap.FieldNameLayerTop, &AMap.FieldNameRockSymbol, &AMap.FieldNameElevation,
-                                 &AMap.FieldNameLayerBottom, &AMap.FieldNameDescription, &AMap.FieldNameLayerIndex}) {
-            const QString c = BareName(*n);
-            if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
-                seen << c;
-                columns << c;
-            }
-        }
-        QVariantList order{key};
-        if (!AMap.FieldNameLayerIndex.trimmed().isEmpty())
-            order << BareName(AMap.FieldNameLayerIndex);
-        order << top;
-        QVariantMap bind{
-            {QStringLiteral("table"), table}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+                                 &AMap.FieldNameLayerBottom, &AMap.FieldNameDescription, &AMap.FieldNameLayerIndex})
+            columns << BareName(*n);
+        const QStringList order{key, BareName(AMap.FieldNameLayerIndex), top};
         // The same bounds as the local statements use.
-        if (AExtent.Width() > 0 && AExtent.Height() > 0) {
-            bind.insert(QStringLiteral("xcolumn"), x);
-            bind.insert(QStringLiteral("ycolumn"), y);
-            bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
-            bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
-            bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
-            bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
-        }
-        if (FSrcMaxLimit > 0)
-            bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
-        rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+        rows = ASource->RunStatement(
+            QStringLiteral("Generic.TableRows"),
+            TekKvSourceNimbora::TableRowsBind(table, columns, order, x, y, AExtent, FSrcMaxLimit));
         if (!rows)
             throw ESourceError(
                 QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
@@ -587,40 +561,20 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
         if (MetaDataMustUpdate()) {
             UpdateMetaDataInternal(rows.get());
             // The rock symbols and the extent of the rows read.
-            const int fx = rows->FindFieldIndex(x), fy = rows->FindFieldIndex(y);
             const int fr = AMap.FieldNameRockSymbol.trimmed().isEmpty()
                                ? -1
                                : rows->FindFieldIndex(BareName(AMap.FieldNameRockSymbol));
-            std::unordered_set<QString> symbols;
+            if (fr >= 0) {
+                std::unordered_set<QString> symbols;
+                for (rows->First(); !rows->Eof(); rows->Next())
+                    if (!rows->IsNull(fr) && symbols.insert(rows->AsString(fr)).second
+                        && !LithologySource.contains(rows->AsString(fr)))
+                        LithologySource << rows->AsString(fr);
+                if (!symbols.empty())
+                    LithologySource.sort();
+            }
             ExtentSource().Clear();
-            bool any = false;
-            double minX = 0, maxX = 0, minY = 0, maxY = 0;
-            for (rows->First(); !rows->Eof(); rows->Next()) {
-                if (fr >= 0 && !rows->IsNull(fr) && symbols.insert(rows->AsString(fr)).second
-                    && !LithologySource.contains(rows->AsString(fr)))
-                    LithologySource << rows->AsString(fr);
-                if (fx < 0 || fy < 0 || rows->IsNull(fx) || rows->IsNull(fy))
-                    continue;
-                const double rx = rows->AsFloat(fx), ry = rows->AsFloat(fy);
-                if (!any) {
-                    minX = maxX = rx;
-                    minY = maxY = ry;
-                    any = true;
-                } else {
-                    minX = std::min(minX, rx);
-                    maxX = std::max(maxX, rx);
-                    minY = std::min(minY, ry);
-                    maxY = std::max(maxY, ry);
-                }
-            }
-            if (!symbols.empty())
-                LithologySource.sort();
-            if (any) {
-                ExtentSource().SetMinX(minX);
-                ExtentSource().SetMaxX(maxX);
-                ExtentSource().SetMinY(minY);
-                ExtentSource().SetMaxY(maxY);
-            }
+            TekKvSourceNimbora::RowsExtent(rows.get(), x, y, ExtentSource());
         }
         rows->First();
     } catch (const std::exception &ex) {
@@ -687,35 +641,15 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNi
             complete = complete && !BareName(*n).isEmpty();
         if (!complete)
             throw ESourceError(QStringLiteral("Source %1: the dataset names no %2").arg(ASource->SourceName(), what));
-        QVariantList columns;
-        QStringList seen;
-        for (const QString *n : wanted) {
-            const QString c = BareName(*n);
-            if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
-                seen << c;
-                columns << c;
-            }
-        }
-        QVariantList orderBy;
+        QStringList columns, orderBy;
+        for (const QString *n : wanted)
+            columns << BareName(*n);
         for (const QString *n : order)
-            if (!BareName(*n).isEmpty())
-                orderBy << BareName(*n);
-        QVariantMap bind{{QStringLiteral("table"), table},
-                         {QStringLiteral("columns"), columns},
-                         {QStringLiteral("orderby"), orderBy}};
+            orderBy << BareName(*n);
         // The local reads bound these tables by the box on their own
         // position columns, and only when they have them.
-        const QString bx = BareName(*x), by = BareName(*y);
-        if (!bx.isEmpty() && !by.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
-            bind.insert(QStringLiteral("xcolumn"), bx);
-            bind.insert(QStringLiteral("ycolumn"), by);
-            bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
-            bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
-            bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
-            bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
-        }
-        if (FSrcMaxLimit > 0)
-            bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        const QVariantMap bind = TekKvSourceNimbora::TableRowsBind(table, columns, orderBy, BareName(*x), BareName(*y),
+                                                                   AExtent, FSrcMaxLimit);
         rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
         if (!rows)
             throw ESourceError(
@@ -730,33 +664,6 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNi
 }
 
 namespace {
-// The values of the service's table statement for the columns AColumns of
-// ATable, ordered by AOrder, inside the box on AX/AY when both are given.
-QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
-                          const QString &AX, const QString &AY, const TqmExtent &AExtent)
-{
-    QVariantList columns, order;
-    QStringList seen;
-    for (const QString &c : AColumns)
-        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
-            seen << c;
-            columns << c;
-        }
-    for (const QString &c : AOrder)
-        if (!c.isEmpty())
-            order << c;
-    QVariantMap bind{
-        {QStringLiteral("table"), ATable}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
-    if (!AX.isEmpty() && !AY.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
-        bind.insert(QStringLiteral("xcolumn"), AX);
-        bind.insert(QStringLiteral("ycolumn"), AY);
-        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
-        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
-        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
-        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
-    }
-    return bind;
-}
 // The day and month of ADate inside the season (as the statements' season
 // condition: within one month from the start day to the end day).
 bool InSeason(const QDate &ADate, int ADayFrom, int ADayTo, int AMonthFrom, int AMonthTo)
@@ -778,11 +685,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
 {
     const bool screens = AThemeType == TWLThemeType::ttScreenWL;
     try {
-        const QString where = SQLWhere.trimmed();
-        if (!where.isEmpty() && where != QLatin1String("\"\""))
-            throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data "
-                                              "service, which runs only the statements it knows")
-                                   .arg(ALayers->SourceName()));
+        TekKvSourceNimbora::RefuseOwnCondition(ALayers, SQLWhere);
         const TekKvDatasetWellsLayerFieldInfo &L = *FFieldInfoLayers;
         const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
         const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
@@ -821,9 +724,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         // would miss rows).
         const QString limited =
             QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.");
-        auto run = [this, &limited](TekKvSourceNimbora *ASource, QVariantMap ABind) {
-            if (FSrcMaxLimit > 0)
-                ABind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+        auto run = [this, &limited](TekKvSourceNimbora *ASource, const QVariantMap &ABind) {
             std::unique_ptr<TDataSet> rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), ABind);
             if (!rows)
                 throw ESourceError(
@@ -841,7 +742,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         QHash<QString, TWell> wells;
         {
             const std::unique_ptr<TDataSet> b =
-                run(ALayers, TableRowsBind(lt, {lKey, lx, ly, lz}, {lKey}, lx, ly, GetExtent()));
+                run(ALayers, TekKvSourceNimbora::TableRowsBind(lt, {lKey, lx, ly, lz}, {lKey}, lx, ly, GetExtent(),
+                                                               FSrcMaxLimit));
             const int k = b->FindFieldIndex(lKey), x = b->FindFieldIndex(lx), y = b->FindFieldIndex(ly),
                       z = lz.isEmpty() ? -1 : b->FindFieldIndex(lz);
             for (b->First(); !b->Eof(); b->Next()) {
@@ -868,9 +770,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         };
         QHash<QString, std::vector<TScreen>> screensOf;
         if (screenSource) {
-            const std::unique_ptr<TDataSet> s =
-                run(screenSource, screens ? TableRowsBind(ft, {fKey, fIndex, fTop, fBottom}, {fKey, fIndex}, {}, {}, {})
-                                          : TableRowsBind(ft, {fKey}, {fKey}, {}, {}, {}));
+            const std::unique_ptr<TDataSet> s = run(
+                screenSource, TekKvSourceNimbora::TableRowsBind(
+                                  ft, screens ? QStringList{fKey, fIndex, fTop, fBottom} : QStringList{fKey},
+                                  screens ? QStringList{fKey, fIndex} : QStringList{fKey}, {}, {}, {}, FSrcMaxLimit));
             const int k = s->FindFieldIndex(fKey), i = screens ? s->FindFieldIndex(fIndex) : -1,
                       t = screens ? s->FindFieldIndex(fTop) : -1, bo = screens ? s->FindFieldIndex(fBottom) : -1;
             for (s->First(); !s->Eof(); s->Next()) {
@@ -890,8 +793,9 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
 
         // The levels in the date range (bound values, the end day included),
         // by well (and screen) and time.
-        QVariantMap bind = TableRowsBind(wt, {wKey, wLevel, wTime, screens ? wScreen : QString()},
-                                         {wKey, screens ? wScreen : QString(), wTime}, {}, {}, {});
+        QVariantMap bind =
+            TekKvSourceNimbora::TableRowsBind(wt, {wKey, wLevel, wTime, screens ? wScreen : QString()},
+                                              {wKey, screens ? wScreen : QString(), wTime}, {}, {}, {}, FSrcMaxLimit);
         if (ADateFrom.isValid() || ADateTo.isValid()) {
             const QDateTime from = ADateFrom.isValid() ? ADateFrom : QDateTime(QDate(1, 1, 1), QTime(0, 0));
             const QDateTime to = ADateTo.isValid() ? ADateTo : QDateTime(QDate(9999, 12, 30), QTime(0, 0));

@@ -572,10 +572,7 @@ std::unique_ptr<TDataSet> TekKvDatasetTabular::GetRows(bool ACachedUpdate)
 
 std::unique_ptr<TDataSet> TekKvDatasetTabular::ReadCloudTable(TekKvSourceNimbora *ASource, const TqmExtent &AExtent)
 {
-    if (!SQLWhere.trimmed().isEmpty())
-        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
-                                          "which runs only the statements it knows")
-                               .arg(ASource->SourceName()));
+    TekKvSourceNimbora::RefuseOwnCondition(ASource, SQLWhere);
     if (From.trimmed().isEmpty() || FieldNameX.isEmpty() || FieldNameY.isEmpty())
         throw ESourceError(
             QStringLiteral("Source %1: the dataset names no table with X and Y fields").arg(ASource->SourceName()));
@@ -602,21 +599,8 @@ std::unique_ptr<TDataSet> TekKvDatasetTabular::ReadCloudTable(TekKvSourceNimbora
         for (const QString &n : Fields.split(QLatin1Char(','), Qt::SkipEmptyParts))
             add(n);
     }
-    QVariantList wanted;
-    for (const QString &c : columns)
-        wanted << c;
-    const bool box = HasArea(&AExtent);
-    QVariantMap bind{{QStringLiteral("table"), From.trimmed()}, {QStringLiteral("columns"), wanted}};
-    if (box) {
-        bind.insert(QStringLiteral("xcolumn"), FieldNameX);
-        bind.insert(QStringLiteral("ycolumn"), FieldNameY);
-        bind.insert(QStringLiteral("minx"), std::floor(AExtent.MinX()));
-        bind.insert(QStringLiteral("maxx"), std::ceil(AExtent.MaxX()));
-        bind.insert(QStringLiteral("miny"), std::floor(AExtent.MinY()));
-        bind.insert(QStringLiteral("maxy"), std::ceil(AExtent.MaxY()));
-    }
-    if (FSrcMaxLimit > 0)
-        bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
+    const QVariantMap bind =
+        TekKvSourceNimbora::TableRowsBind(From.trimmed(), columns, {}, FieldNameX, FieldNameY, AExtent, FSrcMaxLimit);
     std::unique_ptr<TDataSet> r = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
     if (!r)
         throw ESourceError(

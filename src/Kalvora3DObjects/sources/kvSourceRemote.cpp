@@ -3,6 +3,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvLog.h"
 #include "kvNbClient.h"
+#include "kvSQLDialects.h"
 #include "kvServiceSoap.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QDomElement>
+
+#include <algorithm>
 
 QString WebServiceSourceUnavailableReason()
 {
@@ -71,6 +74,76 @@ std::unique_ptr<TDataSet> TekKvSourceNimbora::RunStatement(const QString &AState
     if (!FIsOpen)
         throw NimboraException(QStringLiteral("Nimbora source %1 does not open: %2").arg(FSourceName, FLastError));
     return c.GetQuery(FDataType, FDataName, FDataVersion, FTOCRecord.SrcDriverName, AStatement, ABind, AKind);
+}
+
+void TekKvSourceNimbora::RefuseOwnCondition(const TekKvSource *ASource, const QString &AWhere)
+{
+    const QString where = AWhere.trimmed();
+    if (!where.isEmpty() && where != QLatin1String("\"\""))
+        throw ESourceError(QStringLiteral("Source %1: a condition of your own cannot go to the cloud data service, "
+                                          "which runs only the statements it knows")
+                               .arg(ASource ? ASource->SourceName() : QString()));
+}
+
+QVariantMap TekKvSourceNimbora::TableRowsBind(const QString &ATable, const QStringList &AColumns,
+                                              const QStringList &AOrder, const QString &AX, const QString &AY,
+                                              const TqmExtent &AExtent, int ALimit)
+{
+    QVariantList columns, order;
+    QStringList seen;
+    for (const QString &c : AColumns)
+        if (!c.isEmpty() && !seen.contains(c, Qt::CaseInsensitive)) {
+            seen << c;
+            columns << c;
+        }
+    for (const QString &c : AOrder)
+        if (!c.isEmpty())
+            order << c;
+    QVariantMap bind{
+        {QStringLiteral("table"), ATable}, {QStringLiteral("columns"), columns}, {QStringLiteral("orderby"), order}};
+    if (!AX.isEmpty() && !AY.isEmpty() && AExtent.Width() > 0 && AExtent.Height() > 0) {
+        bind.insert(QStringLiteral("xcolumn"), AX);
+        bind.insert(QStringLiteral("ycolumn"), AY);
+        bind.insert(QStringLiteral("minx"), SQLExtentBoundText(AExtent.MinX(), false).toDouble());
+        bind.insert(QStringLiteral("maxx"), SQLExtentBoundText(AExtent.MaxX(), true).toDouble());
+        bind.insert(QStringLiteral("miny"), SQLExtentBoundText(AExtent.MinY(), false).toDouble());
+        bind.insert(QStringLiteral("maxy"), SQLExtentBoundText(AExtent.MaxY(), true).toDouble());
+    }
+    if (ALimit > 0)
+        bind.insert(QStringLiteral("limit"), ALimit);
+    return bind;
+}
+
+bool TekKvSourceNimbora::RowsExtent(TDataSet *ARows, const QString &AX, const QString &AY, TqmExtent &AExtent)
+{
+    const int fx = ARows ? ARows->FindFieldIndex(AX) : -1, fy = ARows ? ARows->FindFieldIndex(AY) : -1;
+    if (fx < 0 || fy < 0)
+        return false;
+    bool any = false;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (ARows->First(); !ARows->Eof(); ARows->Next()) {
+        if (ARows->IsNull(fx) || ARows->IsNull(fy))
+            continue;
+        const double x = ARows->AsFloat(fx), y = ARows->AsFloat(fy);
+        if (!any) {
+            minX = maxX = x;
+            minY = maxY = y;
+            any = true;
+        } else {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    ARows->First();
+    if (any) {
+        AExtent.SetMinX(minX);
+        AExtent.SetMaxX(maxX);
+        AExtent.SetMinY(minY);
+        AExtent.SetMaxY(maxY);
+    }
+    return any;
 }
 
 void TekKvSourceNimbora::GetServedNames(QStringList &ANames, const QString &ATable)

@@ -68,6 +68,20 @@ public:
     // bound (opening the source first); raises NimboraException.
     std::unique_ptr<TDataSet> RunStatement(const QString &AStatement, const QVariantMap &ABind,
                                            TekNbQueryType AKind = TekNbQueryType::qtHardCoded);
+    // The reads of tables of one's own choice through the service's
+    // "Generic.TableRows": a condition of one's own (a WHERE text) cannot go
+    // to the service, which runs only the statements it knows (raises
+    // ESourceError naming ASource; empty and "\"\"" are no condition).
+    static void RefuseOwnCondition(const TekKvSource *ASource, const QString &AWhere);
+    // The statement's values: the table, the columns (each once, empty names
+    // left out), the order, the box on AX/AY when both are given and AExtent
+    // has an area (bounds as the local statements round them), the limit
+    // when above 0.
+    static QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
+                                     const QString &AX, const QString &AY, const TqmExtent &AExtent, int ALimit);
+    // The box of the positions in the columns AX/AY of ARows (rows with a
+    // null position left out); false, AExtent untouched, when none has one.
+    static bool RowsExtent(TDataSet *ARows, const QString &AX, const QString &AY, TqmExtent &AExtent);
     // The stored file of the grid AGuid of the portal's grid list, downloaded
     // for AExtent as a file of AExtension (named in AFile; the caller removes
     // it once read); raises with the reason when the service has no stored
