@@ -447,8 +447,10 @@ void TekKvDatasetWells::GenerateFilterWaterLevels(const TekKvSource *ASource, QS
         return;
     const SST s = ASource->SourceSubType();
     const bool jupiter = IsJupiter(s);
-    const bool generic =
-        WellsSqlIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle});
+    // SQL Server sources read the theme's rows through the same join (the
+    // dataset queries them like Firebird and Oracle ones).
+    const bool generic = WellsSqlIn(
+        s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle, SST::sstMSSQL});
     if (!jupiter && !generic)
         return;
     if (generic && (!T.LayerMap || !T.FilterMap || !T.WaterLevelMap))

@@ -330,6 +330,16 @@ TEST(WellsStatements, WaterLevelThemeConditions)
                                           "  B.BK = W.WK", "      AND "}));
     EXPECT_TRUE(sql.contains(" W.WK NOT In (SELECT DISTINCT Sc.SK FROM S_T Sc)"));
     EXPECT_EQ(sql.last(), "ORDER BY B.BK NULLS FIRST,  W.WT NULLS FIRST");
+    // The same join on SQL Server (its date form; empty values sort first there).
+    const auto ms = Src(ST::stMSSQL, SST::sstMSSQL);
+    g.GenerateSQL_FilterWaterLevels(ms.get(), sql, Extent, "", TWLThemeType::ttWL, from, to, false, 0, 0, 0, 0, false);
+    EXPECT_EQ(sql.mid(0, 7), QStringList({"SELECT ",
+                                          "Distinct(B.BK) as BOREHOLENO, B.BX as XUTM, B.BY as YUTM, B.BE as "
+                                          "ELEVATION",
+                                          "  ,W.WL as WATLEVMSL, W.WT as TIMEOFMEAS", "FROM", "B_T B, W_T W ", "WHERE",
+                                          "  B.BK = W.WK"}));
+    EXPECT_TRUE(sql.contains(SQLDateRangeCondition(ms.get(), "W.WT", from, to))) << sql.join('\n').toStdString();
+    EXPECT_EQ(sql.last(), "ORDER BY B.BK,  W.WT");
 }
 
 TEST(WellsStatements, ExtentFirstRowAndRockSymbols)
