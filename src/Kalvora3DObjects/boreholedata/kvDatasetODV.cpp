@@ -399,12 +399,8 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource,
         const std::unique_ptr<TDataSet> ext = RunCloud(ASource, QStringLiteral("Gerda.ModelExtent"),
                                                        CloudModelSelection(ADataType, ADataSubType, AEdition));
         ExtentSource().Clear();
-        if (!ext->IsEmpty() && !ext->IsNull(0)) {
-            ExtentSource().SetMinX(ext->AsFloat(0));
-            ExtentSource().SetMaxX(ext->AsFloat(1));
-            ExtentSource().SetMinY(ext->AsFloat(2));
-            ExtentSource().SetMaxY(ext->AsFloat(3));
-        }
+        if (ext)
+            ExtentSourceFromDataSet(*ext, false);
         rows->First();
     }
     return rows;

@@ -510,13 +510,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, uns
             UpdateMetaDataInternal(rows.get());
             const std::unique_ptr<TDataSet> ext = cloud->RunStatement(QStringLiteral("Jupiter.WellExtent"), {});
             ExtentSource().Clear();
-            if (ext && !ext->IsEmpty() && !ext->IsNull(0)) {
-                ext->First();
-                ExtentSource().SetMinX(ext->AsFloat(0));
-                ExtentSource().SetMaxX(ext->AsFloat(1));
-                ExtentSource().SetMinY(ext->AsFloat(2));
-                ExtentSource().SetMaxY(ext->AsFloat(3));
-            }
+            if (ext)
+                ExtentSourceFromDataSet(*ext, false);
         }
         rows->First();
     } catch (const std::exception &ex) {
@@ -932,15 +927,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASou
                 QStringLiteral("Portal.BoreholeFileExtent"), {{QStringLiteral("id"), NbSettings().IDList().first()},
                                                               {QStringLiteral("portalcoords"), portalCoords}});
             ExtentSource().Clear();
-            if (ext && !ext->IsEmpty()) {
-                ext->First();
-                if (!ext->IsNull(0)) {
-                    ExtentSource().SetMinX(ext->AsFloat(0));
-                    ExtentSource().SetMaxX(ext->AsFloat(1));
-                    ExtentSource().SetMinY(ext->AsFloat(2));
-                    ExtentSource().SetMaxY(ext->AsFloat(3));
-                }
-            }
+            if (ext)
+                ExtentSourceFromDataSet(*ext, false);
         }
         rows->First();
     } catch (const std::exception &ex) {
