@@ -38,6 +38,7 @@
 namespace {
 
 using W = TfKalvoraAddDataWizard;
+using cloudtest::ModelRows;
 using wizardtest::Driver;
 
 class CloudGeneric1D : public cloudtest::CloudWizardBase
@@ -46,7 +47,7 @@ protected:
     void SetUp() override
     {
         CloudWizardBase::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         RegisterODVModelsKvObjectClasses();
         RegisterFenceKvObjectClasses();
@@ -104,29 +105,6 @@ protected:
         profiles->setChecked(true);
         ASSERT_TRUE(d.Next());
         ASSERT_TRUE(d.FinishAs(AName, AAnswers));
-    }
-    // "id/pos|E|N|elev|top/bottom/rho,..." of every model.
-    static QStringList ModelRows(TekKvODVModels *AModels)
-    {
-        QStringList rows;
-        for (int i = 0; i < AModels->StackCount(); ++i) {
-            TekKvODVModel *m = AModels->Model(i);
-            QStringList layers;
-            for (int l = 0; l < m->CylinderLayerInfos()->Count(); ++l)
-                layers << QStringLiteral("%1/%2/%3")
-                              .arg(m->Layer(l)->Top, 0, 'f', 3)
-                              .arg(m->Layer(l)->Bottom, 0, 'f', 3)
-                              .arg(double(m->Layer(l)->Rho), 0, 'g', 6);
-            rows << QStringLiteral("%1/%2|%3|%4|%5|%6")
-                        .arg(m->ModelID)
-                        .arg(m->ModelPOS)
-                        .arg(m->Easting(), 0, 'f', 2)
-                        .arg(m->Northing(), 0, 'f', 2)
-                        .arg(m->Elevation(), 0, 'f', 2)
-                        .arg(layers.join(QLatin1Char(',')));
-        }
-        rows.sort();
-        return rows;
     }
     // Name -> "group:x,y ...|top|bottom" of the line profiles of a dataset.
     static std::map<QString, QString> Profiles(const QString &ADataset)

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         cloudtest::CloudWizardBase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // "Select Source..." of the wells page's tabs, as the program installs it.
         InstallSourceDialogs();
     }

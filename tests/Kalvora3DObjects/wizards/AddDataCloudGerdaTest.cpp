@@ -45,6 +45,7 @@
 namespace {
 
 using W = TfKalvoraAddDataWizard;
+using cloudtest::ModelRows;
 using wizardtest::Driver;
 
 // The served GERDA database's row counts (1D models and logs).
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         CloudWizardBase::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         RegisterODVModelsKvObjectClasses();
         RegisterLogsKvObjectClasses();
@@ -110,29 +111,6 @@ protected:
             }
             rows << cells.join(QLatin1Char(';'));
         }
-        return rows;
-    }
-    // "model/pos|E|N|elev|top/bottom/rho,..." of every model.
-    static QStringList ModelRows(TekKvODVModels *AModels)
-    {
-        QStringList rows;
-        for (int i = 0; i < AModels->StackCount(); ++i) {
-            TekKvODVModel *m = AModels->Model(i);
-            QStringList layers;
-            for (int l = 0; l < m->CylinderLayerInfos()->Count(); ++l)
-                layers << QStringLiteral("%1/%2/%3")
-                              .arg(m->Layer(l)->Top, 0, 'f', 3)
-                              .arg(m->Layer(l)->Bottom, 0, 'f', 3)
-                              .arg(double(m->Layer(l)->Rho), 0, 'g', 6);
-            rows << QStringLiteral("%1/%2|%3|%4|%5|%6")
-                        .arg(m->ModelID)
-                        .arg(m->ModelPOS)
-                        .arg(m->Easting(), 0, 'f', 2)
-                        .arg(m->Northing(), 0, 'f', 2)
-                        .arg(m->Elevation(), 0, 'f', 2)
-                        .arg(layers.join(QLatin1Char(',')));
-        }
-        rows.sort();
         return rows;
     }
 };
@@ -266,7 +244,7 @@ protected:
     void SetUp() override
     {
         CloudGerdaModels::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         RegisterTDVModelsKvObjectClasses();
     }
@@ -397,7 +375,7 @@ protected:
     void SetUp() override
     {
         CloudGerdaModels::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         const kvtest::DbServer &pg = kvtest::postgresServer();
         // The database login stays on the service: the service reaches the
@@ -526,7 +504,7 @@ protected:
     void SetUp() override
     {
         CloudWizardBase::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         RegisterODVModelsKvObjectClasses();
         RegisterLogsKvObjectClasses();

@@ -6,6 +6,7 @@
 #include "WizardSupport.h"
 
 #include "kvNbDialogs.h"
+#include "kvODVModels.h"
 #include "qmRegistry.h"
 
 #include "TestUtils.h"
@@ -19,6 +20,31 @@ namespace cloudtest {
 
 using W = TfKalvoraAddDataWizard;
 using wizardtest::Driver;
+
+// "model/pos|E|N|elev|top/bottom/rho,..." of every model of AModels, sorted:
+// two objects with equal rows hold the same models and layers.
+inline QStringList ModelRows(TekKvODVModels *AModels)
+{
+    QStringList rows;
+    for (int i = 0; i < AModels->StackCount(); ++i) {
+        TekKvODVModel *m = AModels->Model(i);
+        QStringList layers;
+        for (int l = 0; l < m->CylinderLayerInfos()->Count(); ++l)
+            layers << QStringLiteral("%1/%2/%3")
+                          .arg(m->Layer(l)->Top, 0, 'f', 3)
+                          .arg(m->Layer(l)->Bottom, 0, 'f', 3)
+                          .arg(double(m->Layer(l)->Rho), 0, 'g', 6);
+        rows << QStringLiteral("%1/%2|%3|%4|%5|%6")
+                    .arg(m->ModelID)
+                    .arg(m->ModelPOS)
+                    .arg(m->Easting(), 0, 'f', 2)
+                    .arg(m->Northing(), 0, 'f', 2)
+                    .arg(m->Elevation(), 0, 'f', 2)
+                    .arg(layers.join(QLatin1Char(',')));
+    }
+    rows.sort();
+    return rows;
+}
 
 // Runs AStep on the modal dialog of type T once it shows (the cloud dialogs
 // talk to the service first, so the dialog comes after a few event loops).
