@@ -66,20 +66,14 @@ template <typename T> void NpOnDialog(std::function<void(T *)> AStep, int ATries
 const char *const kNpServedNames[] = {"DK_Terrain_NASA", "dk_terrain_12m", "DK_Terrain_15m incl. Bornholm",
                                       "DK_TERRAIN_50M INCL. BORNHOLM"};
 
-bool NpServeGridAs(const QString &AName, const QDir &ADir, QString &AError)
+bool NpServeGridAs(const QString &AName, QString &AError)
 {
-    const QString file = ADir.filePath(AName + QStringLiteral(".json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(QJsonObject{{"DataType", "Grid2D"},
-                                      {"DataName", AName},
-                                      {"DataVersion", 1},
-                                      {"Description", "Terrain model"},
-                                      {"EPSG", 25832}})
-                .toJson());
-    f.close();
-    return cloudtest::runAdmin({QStringLiteral("add-grid"), file, cloudtest::service().GridFile}, {}, &AError) == 0;
+    const QJsonObject entry{{"DataType", "Grid2D"},
+                            {"DataName", AName},
+                            {"DataVersion", 1},
+                            {"Description", "Terrain model"},
+                            {"EPSG", 25832}};
+    return cloudtest::runAdminOnEntry(QStringLiteral("add-grid"), entry, {cloudtest::service().GridFile}, &AError) == 0;
 }
 
 class NewProjectCloudTerrain : public AppFixture
@@ -273,10 +267,9 @@ TEST_F(NewProjectCloudTerrain, AnEmptyServerAddressIsRefused)
 
 TEST_F(NewProjectCloudTerrain, DefaultTerrainsStartAtTheDefaultExtent)
 {
-    QTemporaryDir dir;
     for (const char *n : kNpServedNames) {
         QString why;
-        ASSERT_TRUE(NpServeGridAs(QString::fromLatin1(n), QDir(dir.path()), why)) << why.toStdString();
+        ASSERT_TRUE(NpServeGridAs(QString::fromLatin1(n), why)) << why.toStdString();
     }
     struct TCase
     {

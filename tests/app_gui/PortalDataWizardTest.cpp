@@ -347,44 +347,23 @@ const cloudtest::Service &PortalService(QString &AError)
             || !LoadPortalGrids(db, error) || !LoadPortalPoints(db, error) || !LoadPortalLogs(db, error))
             return false;
         const kvtest::DbServer &pg = kvtest::postgresServer();
-        QTemporaryDir dir;
-        dir.setAutoRemove(false);
-        const QString file = dir.filePath(QStringLiteral("portal.json"));
-        {
-            QFile f(file);
-            if (!f.open(QIODevice::WriteOnly))
-                return false;
-            f.write(QJsonDocument(QJsonObject{{"DataType", "Portal"},
-                                              {"DataName", PortalName},
-                                              {"DataVersion", 1},
-                                              {"Description", "Portal catalogue"},
-                                              {"SrcDriverName", "{PostgreSQL Unicode}"},
-                                              {"SrcHostName", pg.Host},
-                                              {"SrcPort", pg.Port},
-                                              {"SrcDatabase", db},
-                                              {"SrcUserName", pg.User},
-                                              {"EPSG", 25832},
-                                              {"PortalId", 7}})
-                        .toJson());
-        }
+        const QJsonObject portal{{"DataType", "Portal"},
+                                 {"DataName", PortalName},
+                                 {"DataVersion", 1},
+                                 {"Description", "Portal catalogue"},
+                                 {"SrcDriverName", "{PostgreSQL Unicode}"},
+                                 {"SrcHostName", pg.Host},
+                                 {"SrcPort", pg.Port},
+                                 {"SrcDatabase", db},
+                                 {"SrcUserName", pg.User},
+                                 {"EPSG", 25832},
+                                 {"PortalId", 7}};
         // A public portal on the same catalogue.
-        const QString open = dir.filePath(QStringLiteral("open.json"));
-        {
-            QFile f(open);
-            if (!f.open(QIODevice::WriteOnly))
-                return false;
-            f.write(QJsonDocument(QJsonObject{{"DataType", "Portal"},
-                                              {"DataName", "Open portal"},
-                                              {"DataVersion", 1},
-                                              {"SrcDriverName", "{PostgreSQL Unicode}"},
-                                              {"SrcHostName", pg.Host},
-                                              {"SrcPort", pg.Port},
-                                              {"SrcDatabase", db},
-                                              {"SrcUserName", pg.User},
-                                              {"EPSG", 25832},
-                                              {"PortalId", 8}})
-                        .toJson());
-        }
+        const QJsonObject open{{"DataType", "Portal"},   {"DataName", "Open portal"},
+                               {"DataVersion", 1},       {"SrcDriverName", "{PostgreSQL Unicode}"},
+                               {"SrcHostName", pg.Host}, {"SrcPort", pg.Port},
+                               {"SrcDatabase", db},      {"SrcUserName", pg.User},
+                               {"EPSG", 25832},          {"PortalId", 8}};
         QString out;
         const bool ok =
             cloudtest::runAdmin(
@@ -398,9 +377,8 @@ const cloudtest::Service &PortalService(QString &AError)
                                     QStringLiteral("public")},
                                    {}, &out)
                    == 0
-            && cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out) == 0
-            && cloudtest::runAdmin({QStringLiteral("add-source"), open}, {}, &out) == 0;
-        QDir(dir.path()).removeRecursively();
+            && cloudtest::runAdminOnEntry(QStringLiteral("add-source"), portal, {}, &out) == 0
+            && cloudtest::runAdminOnEntry(QStringLiteral("add-source"), open, {}, &out) == 0;
         if (!ok)
             error = out;
         return ok;

@@ -314,14 +314,8 @@ TEST_F(CloudGeneric1D, TheEntrysRecordLimitCapsTheReadAndSaysSo)
                             {"MaxX", 520000},
                             {"MinY", 0},
                             {"MaxY", 6220000}};
-    const QString file = work.filePath(QStringLiteral("limited.json"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(entry).toJson());
-    }
     QString out;
-    ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out), 0) << out.toStdString();
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out), 0) << out.toStdString();
     {
         W wizard;
         ToCloudEntry(wizard, QStringLiteral("GERDA limited"));

@@ -395,14 +395,8 @@ protected:
                                 {"MaxX", 520000},
                                 {"MinY", 0},
                                 {"MaxY", 6220000}};
-        const QString file = work.filePath(QStringLiteral("firebird.json"));
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(entry).toJson());
-        }
         QString out;
-        ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-source"), file}, {}, &out), 0) << out.toStdString();
+        ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out), 0) << out.toStdString();
         ASSERT_TRUE(stub.Start());
         QSettings ini(work.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), stub.Base());

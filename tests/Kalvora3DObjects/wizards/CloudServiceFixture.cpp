@@ -90,15 +90,6 @@ QStringList CloudDbArgs(const QString &ACatalogue)
             QStringLiteral("--db-name"), ACatalogue, QStringLiteral("--db-user"), pg.User};
 }
 
-QString CloudWriteEntry(const QString &AName, const QJsonObject &AEntry)
-{
-    const QString file = CloudTestDir().filePath(AName);
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(QJsonDocument(AEntry).toJson());
-    return file;
-}
-
 struct TCloudRunning
 {
     Service S;
@@ -280,8 +271,7 @@ void CloudInit(TCloudRunning &run)
                                 {"MaxX", 520000},
                                 {"MinY", 6100000},
                                 {"MaxY", 6120000}};
-        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("wells.json"), wells)}, {}, &out)
-            != 0) {
+        if (runAdminOnEntry(QStringLiteral("add-source"), wells, {}, &out) != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }
@@ -299,8 +289,7 @@ void CloudInit(TCloudRunning &run)
                                 {"MaxX", 520000},
                                 {"MinY", 0},
                                 {"MaxY", 6220000}};
-        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("gerda.json"), gerda)}, {}, &out)
-            != 0) {
+        if (runAdminOnEntry(QStringLiteral("add-source"), gerda, {}, &out) != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }
@@ -319,9 +308,7 @@ void CloudInit(TCloudRunning &run)
                                     {"MaxX", 5000},
                                     {"MinY", 0},
                                     {"MaxY", 5000}};
-        if (runAdmin({QStringLiteral("add-source"), CloudWriteEntry(QStringLiteral("boreholes.json"), boreholes)}, {},
-                     &out)
-            != 0) {
+        if (runAdminOnEntry(QStringLiteral("add-source"), boreholes, {}, &out) != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }
@@ -330,9 +317,7 @@ void CloudInit(TCloudRunning &run)
                                {"DataVersion", 1},
                                {"Description", "Terrain model"},
                                {"EPSG", 25832}};
-        if (runAdmin({QStringLiteral("add-grid"), CloudWriteEntry(QStringLiteral("grid.json"), grid), s.GridFile}, {},
-                     &out)
-            != 0) {
+        if (runAdminOnEntry(QStringLiteral("add-grid"), grid, {s.GridFile}, &out) != 0) {
             s.Error = QStringLiteral("add-grid: ") + out;
             return;
         }
@@ -369,6 +354,20 @@ int runAdmin(const QStringList &AArgs, const QString &AStdin, QString *AOutput)
     if (AOutput)
         *AOutput = QString::fromUtf8(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int runAdminOnEntry(const QString &ACommand, const QJsonObject &AEntry, const QStringList &AFiles, QString *AOutput)
+{
+    static int written = 0;
+    const QString file = CloudTestDir().filePath(QStringLiteral("entry-%1.json").arg(++written));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(AEntry).toJson()) < 0) {
+        if (AOutput)
+            *AOutput = QStringLiteral("cannot write ") + file;
+        return -1;
+    }
+    f.close();
+    return runAdmin(QStringList{ACommand, file} + AFiles, {}, AOutput);
 }
 
 const Service &service()

@@ -6,6 +6,7 @@
 // and a GERDA database (the 1D-model, 2D-model and log fixtures, and the
 // 1D models' layer table MODELLAYERS) as "GERDA test", its boreholes as the
 // Jupiter dataset "GERDA boreholes".
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,11 @@ Service startInstance(const QStringList &AExtraArgs, std::unique_ptr<QProcess> &
 // Runs an administration command of the program (password on stdin); its
 // exit code, with stderr in *AOutput.
 int runAdmin(const QStringList &AArgs, const QString &AStdin = {}, QString *AOutput = nullptr);
+// Writes AEntry (a table-of-contents row) to a file of its own and runs the
+// administration command ACommand ("add-source", "add-grid") on it, AFiles
+// after it; the exit code, with stderr in *AOutput.
+int runAdminOnEntry(const QString &ACommand, const QJsonObject &AEntry, const QStringList &AFiles = {},
+                    QString *AOutput = nullptr);
 QString programPath();
 
 } // namespace cloudtest
