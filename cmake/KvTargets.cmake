@@ -76,6 +76,31 @@ endfunction()
 # fails to build even where unity batches let the sources around it pass.
 # The sanitizer build (scripts/build-sanitized) builds it.
 option(KV_CHECK_HEADERS "Compile each listed header alone (target kv_headers)" OFF)
+# KV_CHECK_HEADERS_SINCE names the commit on which every header last compiled
+# alone (cmake/headers-checked-at, stamped by scripts/check-all-headers): then
+# only the headers changed since, and those that reach a header whose change
+# dropped an include, are compiled alone (scripts/headers-to-check). Empty, or
+# a commit the history does not hold, checks every header.
+set(KV_CHECK_HEADERS_SINCE "" CACHE STRING "Check alone only the headers changed since this commit (empty: all)")
+set(KV_HEADERS_TO_CHECK "ALL")
+if(KV_CHECK_HEADERS AND KV_CHECK_HEADERS_SINCE)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/headers-to-check ${PROJECT_SOURCE_DIR}
+              ${KV_CHECK_HEADERS_SINCE}
+      OUTPUT_VARIABLE _kv_changed_headers OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE _kv_changed_rc)
+  if(NOT _kv_changed_rc EQUAL 0)
+    message(FATAL_ERROR "scripts/headers-to-check failed (${_kv_changed_rc})")
+  endif()
+  if(NOT _kv_changed_headers STREQUAL "ALL")
+    string(REPLACE "\n" ";" KV_HEADERS_TO_CHECK "${_kv_changed_headers}")
+    list(LENGTH KV_HEADERS_TO_CHECK _kv_n)
+    message(STATUS "Headers alone: the ${_kv_n} changed since ${KV_CHECK_HEADERS_SINCE}")
+  else()
+    message(STATUS "Headers alone: all (${KV_CHECK_HEADERS_SINCE} is not in the history)")
+  endif()
+endif()
 # kv_check_headers_alone(<name> <like> <headers...>): object library <name>
 # (not built by default) of one source per header, compiled like target <like>.
 function(kv_check_headers_alone name like)
@@ -177,6 +202,17 @@ function(kv_check_target_headers name)
     endif()
     if(_headers)
       set_property(GLOBAL APPEND PROPERTY KV_HEADERS_CHECKED ${_headers})
+      if(NOT KV_HEADERS_TO_CHECK STREQUAL "ALL")
+        set(_changed)
+        foreach(_h ${_headers})
+          if(_h IN_LIST KV_HEADERS_TO_CHECK)
+            list(APPEND _changed ${_h})
+          endif()
+        endforeach()
+        set(_headers ${_changed})
+      endif()
+    endif()
+    if(_headers)
       kv_check_headers_alone(${name}_headers ${name} ${_headers})
       set_property(GLOBAL APPEND PROPERTY KV_HEADER_CHECKS ${name}_headers)
     endif()
