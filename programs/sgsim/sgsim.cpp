@@ -2,12 +2,17 @@
 //
 // Usage: sgsim <parameter file>
 // The data (optional; an empty file line simulates unconditionally) are
-// taken as normal scores. Nodes are visited on a random path, coarse grids
+// taken as normal scores. Exact data (no measurement-error variance) are
+// assigned to grid nodes first: a datum on a node centre (or, with "assign
+// data to nodes" on, every datum inside the grid, at its nearest node) gives
+// that node its value, the closest datum winning a node, and the node is not
+// simulated. The remaining nodes are visited on a random path, coarse grids
 // first when the multiple-grid search is on; at each node the nearest
 // original data and previously simulated nodes are kriged (simple kriging
 // with mean 0, or ordinary kriging) and a value is drawn from the normal
-// distribution with the kriging mean and variance. The measurement-error
-// variance column of the data enters the kriging matrix.
+// distribution with the kriging mean and variance. A node that holds a datum
+// enters the search as that datum only, never a second time as a node. The
+// measurement-error variance column of the data enters the kriging matrix.
 // Output: four header lines, then one value per node, x fastest, then y,
 // then z, realization after realization.
 #include "gsGeoEas.h"
@@ -52,6 +57,7 @@ int Run(const std::string &AParFile)
     std::vector<int> nd = par.Integers(19, 2);
     const int ndmin = nd[0], ndmax = nd[1];
     const int nodmax = par.Integer(20);
+    const bool assignAll = par.Integer(21) != 0;
     std::vector<int> mg = par.Integers(22, 2);
     const bool multigrid = mg[0] != 0;
     const int nmult = std::max(0, mg[1]);
@@ -86,6 +92,65 @@ int Run(const std::string &AParFile)
             dz.push_back(z);
         }
     }
+    const long long nxy = (long long)nx * ny, total = nxy * nz;
+    // Data to nodes: the datum of each node (-1 none), closest first.
+    std::vector<int> nodeDatum(static_cast<size_t>(total), -1);
+    {
+        const double tiny = std::max(1e-4, 1e-6 * (std::abs(xsiz) + std::abs(ysiz) + std::abs(zsiz)));
+        std::vector<double> nodeGap(static_cast<size_t>(total), std::numeric_limits<double>::infinity());
+        std::vector<char> dropped(data.size(), 0);
+        for (size_t id = 0; id < data.size(); ++id) {
+            const gs::KrigingPoint &p = data[id];
+            if (p.ErrorVariance > 0)
+                continue;
+            const auto index = [](double v, double mn, double siz, int n) {
+                const double f = siz != 0 ? (v - mn) / siz : 0.0;
+                return f > -0.5 && f < n - 0.5 ? int(std::lround(f)) : -1;
+            };
+            const int ix = index(p.X, xmn, xsiz, nx), iy = index(p.Y, ymn, ysiz, ny), iz = index(p.Z, zmn, zsiz, nz);
+            if (ix < 0 || iy < 0 || iz < 0)
+                continue;
+            const double gap =
+                std::abs(xmn + ix * xsiz - p.X) + std::abs(ymn + iy * ysiz - p.Y) + std::abs(zmn + iz * zsiz - p.Z);
+            if (!assignAll && gap > tiny)
+                continue;
+            const size_t node = size_t(ix + iy * (long long)nx + iz * nxy);
+            if (gap < nodeGap[node]) {
+                if (nodeDatum[node] >= 0)
+                    dropped[size_t(nodeDatum[node])] = 1;
+                nodeDatum[node] = int(id);
+                nodeGap[node] = gap;
+            } else {
+                dropped[id] = 1; // a closer datum holds the node
+            }
+            if (assignAll) {
+                data[id].X = xmn + ix * xsiz;
+                data[id].Y = ymn + iy * ysiz;
+                data[id].Z = zmn + iz * zsiz;
+            }
+        }
+        // The data that lost their node leave the search; the indices of
+        // the nodes' data follow.
+        std::vector<int> newIndex(data.size(), -1);
+        std::vector<gs::KrigingPoint> kept;
+        for (size_t id = 0; id < data.size(); ++id)
+            if (!dropped[id]) {
+                newIndex[id] = int(kept.size());
+                kept.push_back(data[id]);
+            }
+        data.swap(kept);
+        for (int &d : nodeDatum)
+            if (d >= 0)
+                d = newIndex[size_t(d)];
+        dx.clear();
+        dy.clear();
+        dz.clear();
+        for (const gs::KrigingPoint &p : data) {
+            dx.push_back(p.X);
+            dy.push_back(p.Y);
+            dz.push_back(p.Z);
+        }
+    }
     gs::SearchTree tree;
     tree.SetEllipsoid(rad[0], rad[1], rad[2], ang[0], ang[1], ang[2]);
     tree.Build(dx, dy, dz);
@@ -114,7 +179,6 @@ int Run(const std::string &AParFile)
         return a.Cov > b.Cov || (a.Cov == b.Cov && a.Dist2 < b.Dist2);
     });
 
-    const long long nxy = (long long)nx * ny, total = nxy * nz;
     gs::Random rnd{static_cast<std::uint64_t>(seed)};
     gs::Kriger kr(model, ktype == 1 ? gs::KrigingType::Ordinary : gs::KrigingType::Simple, 0.0);
     const double sill = model.Cmax();
@@ -133,9 +197,15 @@ int Run(const std::string &AParFile)
     long long poorNodes = 0;
     for (int isim = 0; isim < nsim; ++isim) {
         std::fill(sim.begin(), sim.end(), nan);
+        // The nodes of the data hold them and are not simulated.
+        std::vector<char> queued(static_cast<size_t>(total), 0);
+        for (long long n = 0; n < total; ++n)
+            if (nodeDatum[size_t(n)] >= 0) {
+                sim[size_t(n)] = data[size_t(nodeDatum[size_t(n)])].Value;
+                queued[size_t(n)] = 1;
+            }
         // Random path: coarse levels first, each level shuffled.
         path.clear();
-        std::vector<char> queued(static_cast<size_t>(total), 0);
         for (int level = multigrid ? nmult : 0; level >= 0; --level) {
             const int step = 1 << level;
             size_t begin = path.size();
@@ -165,9 +235,10 @@ int Run(const std::string &AParFile)
                 int i = ix + o.Dx, j = iy + o.Dy, k = iz + o.Dz;
                 if (i < 0 || j < 0 || k < 0 || i >= nx || j >= ny || k >= nz)
                     continue;
-                double v = sim[size_t(i + j * (long long)nx + k * nxy)];
-                if (std::isnan(v))
-                    continue;
+                const size_t at = size_t(i + j * (long long)nx + k * nxy);
+                const double v = sim[at];
+                if (std::isnan(v) || nodeDatum[at] >= 0)
+                    continue; // not yet simulated, or found among the data
                 nodePts.push_back({xmn + i * xsiz, ymn + j * ysiz, zmn + k * zsiz, v, 0.0});
             }
             for (const gs::KrigingPoint &p : nodePts)

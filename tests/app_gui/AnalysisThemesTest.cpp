@@ -490,7 +490,8 @@ TEST_F(AnalysisHistogram, UpdateBinsRecountsTheFirstCopyAndRefusesImpossibleBins
     std::vector<double> e2;
     const QStringList c1 = ExportedCounts(first, &e1);
     const QStringList c2 = ExportedCounts(second, &e2);
-    // The same voxels in both (the copy of the first count), binned by 10 and by 5.
+    // The same voxels in both (the copy of the first count), binned by 10
+    // (fitted to the grid's values, -7 to 159: from -10) and by 5.
     auto total = [](const QStringList &AList) {
         long long t = 0;
         for (const QString &s : AList)
@@ -498,7 +499,48 @@ TEST_F(AnalysisHistogram, UpdateBinsRecountsTheFirstCopyAndRefusesImpossibleBins
         return t;
     };
     EXPECT_EQ(total(c1), total(c2));
-    EXPECT_EQ(e2.size(), std::size_t(std::ceil(LargestResistivity() / 5)) + 2);
+    ASSERT_FALSE(e1.empty());
+    EXPECT_EQ(e1.front(), -10);
+    EXPECT_EQ(e2.size(), std::size_t(std::ceil((LargestResistivity() + 10) / 5)) + 2);
+}
+
+// A new user's grid: values around 0 of a few units (a simulation's). The
+// bins fit the values without being asked, and the histogram shows a bar
+// per bin that together hold every voxel with a value.
+TEST_F(AnalysisHistogram, AGridOfSmallValuesShowsItsBarsWithoutSettingTheBins)
+{
+    const AnalysisManagers managers;
+    ASSERT_NE(AddGrid3D(QStringLiteral("Simulated"), TGridValueType::gvtSingle,
+                        [](int i, int j, int k) { return (i - 2.5) * 0.6 + (j - 2) * 0.35 + (k % 3) * 0.2; }),
+              nullptr);
+    main->KalvoraManager()->RefreshTree();
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
+    ASSERT_TRUE(command && command->isEnabled());
+    int bars = 0, filled = 0;
+    double total = 0, barWidth = 0, binSize = 0;
+    OnNextAnalysisModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_TRUE(w->Wizard->GoNext());
+        ASSERT_TRUE(w->Wizard->GoNext()); // the histogram page counts at once
+        binSize = w->seBinSize->value();
+        for (int i = 0; i < w->cGrid->plottableCount(); ++i)
+            if (auto *b = qobject_cast<QCPBars *>(w->cGrid->plottable(i))) {
+                barWidth = b->width();
+                for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it) {
+                    ++bars;
+                    filled += it->value > 0 ? 1 : 0;
+                    total += it->value;
+                }
+            }
+        w->Wizard->CancelButton()->click();
+    });
+    command->trigger();
+    pump();
+    // Values from -2.2 to 2.6: bins of 0.5, at least eight of them hold voxels.
+    EXPECT_DOUBLE_EQ(binSize, 0.5);
+    EXPECT_DOUBLE_EQ(barWidth, binSize);
+    EXPECT_GE(filled, 8) << bars << " bars";
+    EXPECT_EQ(total, 6 * 5 * 8);
 }
 
 class AnalysisCluster : public AnalysisThemes

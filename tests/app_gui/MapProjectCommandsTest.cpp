@@ -1,9 +1,20 @@
 // A map made with "New Map" in the program keeps the graticule settings set
 // through its window's commands and dialog when the project is saved and
-// opened again, and its window shows them switched on.
+// opened again, and its window shows them switched on. Layers added from the
+// project's wells and point sets draw each object in its own symbol and
+// colour, "Full Extent" shows every layer whole, and the camera and light
+// symbols follow every zoom.
 #include "AppFixture.h"
 
+#include "kvCamera.h"
 #include "kvKalvora.h"
+#include "kvKalvoraSettings.h"
+#include "kvLightSource.h"
+#include "kvMapAddLayerWizard.h"
+#include "kvMapControls.h"
+#include "kvWells.h"
+#include "kvXYZPoints.h"
+#include "kvColor.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
@@ -11,6 +22,9 @@
 #include "kvMapWindow.h"
 
 #include <QAction>
+#include <QImage>
+#include <QListWidget>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -49,6 +63,19 @@ TekKvMap *MapProjectFindMap(TekKvObject *AMaps, const QString &AName)
     return nullptr;
 }
 
+// Plays the user's part in the next add-layer wizard.
+void MapProjectAnswerAddLayer(std::function<void(TfKvMapAddLayerWizard *)> ABody, int ATries = 250)
+{
+    QTimer::singleShot(20, qApp, [ABody = std::move(ABody), ATries]() mutable {
+        if (auto *w = qobject_cast<TfKvMapAddLayerWizard *>(QApplication::activeModalWidget())) {
+            ABody(w);
+            return;
+        }
+        if (ATries > 0)
+            MapProjectAnswerAddLayer(std::move(ABody), ATries - 1);
+    });
+}
+
 class MapProjectCommands : public AppFixture
 {
 protected:
@@ -63,6 +90,19 @@ protected:
     {
         main.reset();
         AppFixture::TearDown();
+    }
+    // "New Map" on the maps node; its window.
+    TfKvMapWindow *NewMapWindow(TekKvMap *&AMap)
+    {
+        TekKvObject *maps = main->Kalvora()->KvRootMap();
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(maps));
+        main->EnableDisable(false);
+        main->Action(QStringLiteral("aKvObjectsNewMap"))->trigger();
+        pump();
+        AMap = MapProjectFindMap(maps, QStringLiteral("New Map"));
+        return AMap ? dynamic_cast<TfKvMapWindow *>(AMap->MapWindow()) : nullptr;
     }
     std::unique_ptr<TfMain> main;
 };
@@ -123,4 +163,147 @@ TEST_F(MapProjectCommands, GraticuleSettingsSurviveSavingAndOpeningTheProject)
     EXPECT_FALSE(s.HasWhiteBox);
     if (auto *w = dynamic_cast<TfKvMapWindow *>(loaded->MapWindow()); w && w->isVisible())
         EXPECT_TRUE(w->Action(QStringLiteral("aGraticulesVisible"))->isChecked());
+}
+
+TEST_F(MapProjectCommands, ObjectLayersDrawTheirObjectsInTheirOwnSymbolsAndColours)
+{
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    const double x0 = scene.MinX(), y0 = scene.MinY(), w = scene.MaxX() - scene.MinX(), h = scene.MaxY() - scene.MinY();
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    // A point set of spheres in green; one of cubes in the default blue.
+    auto *spheres = new TekKvXYZPoints(root);
+    root->AddChild(spheres);
+    spheres->SetSilentDisplayName(QStringLiteral("Spheres"));
+    spheres->PointType = pskSphere;
+    spheres->PointColor = TColor(0x00B000);
+    std::vector<TekXYZPoint> pts;
+    for (const auto &[fx, fy] : std::vector<std::pair<double, double>>{{0.2, 0.3}, {0.4, 0.7}}) {
+        TekXYZPoint p = spheres->CreatePoint();
+        p.IDStr = QString::number(pts.size() + 1);
+        p.Easting = x0 + fx * w;
+        p.Northing = y0 + fy * h;
+        pts.push_back(p);
+    }
+    spheres->SetPoints(std::move(pts));
+    auto *cubes = new TekKvXYZPoints(root);
+    root->AddChild(cubes);
+    cubes->SetSilentDisplayName(QStringLiteral("Cubes"));
+    std::vector<TekXYZPoint> cubePts(1, cubes->CreatePoint());
+    cubePts[0].IDStr = QStringLiteral("C");
+    cubePts[0].Easting = x0 + 0.6 * w;
+    cubePts[0].Northing = y0 + 0.5 * h;
+    cubes->SetPoints(std::move(cubePts));
+    // Wells: one with a layer (its colour), one without (the indicator
+    // colour), this one far outside the scene.
+    auto *wells = new TekKvWells(root);
+    root->AddChild(wells);
+    wells->SetSilentDisplayName(QStringLiteral("Boreholes"));
+    wells->IndicatorColor = TColor(0x0000C0);
+    const std::pair<double, double> wellAt[] = {{x0 + 0.8 * w, y0 + 0.2 * h}, {x0 + 2.5 * w, y0 + 1.8 * h}};
+    for (int i = 0; i < 2; ++i) {
+        auto st = wells->CreateStack();
+        st->SetIDStr(QStringLiteral("W%1").arg(i + 1));
+        st->SetEasting(wellAt[i].first);
+        st->SetNorthing(wellAt[i].second);
+        st->SetElevation(10);
+        st->SetOrigElevation(10);
+        if (i == 0) {
+            TekKvCylinderLayerInfo *l = st->CylinderLayerInfos()->Add(st.get());
+            l->Top = 0;
+            l->Bottom = 10;
+            l->Color = TColor(0x30A0E0);
+        }
+        wells->AddStack(std::move(st));
+    }
+
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    window->resize(800, 600);
+    window->Show();
+    pump();
+    // "Add Layer...": every object layer the wizard offers.
+    QStringList offered;
+    MapProjectAnswerAddLayer([&](TfKvMapAddLayerWizard *wiz) {
+        wiz->rbTypeObjectBased->click();
+        for (int i = 0; i < wiz->clbObjects->count(); ++i) {
+            QListWidgetItem *item = wiz->clbObjects->item(i);
+            offered << item->text();
+            for (const char *name : {"Spheres", "Cubes", "Boreholes"})
+                if (item->text().startsWith(QLatin1String(name)))
+                    item->setCheckState(Qt::Checked);
+        }
+        wiz->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    window->Action(QStringLiteral("aAddLayer"))->trigger();
+    pump();
+    ASSERT_GE(map->Layers()->Count(), 3) << offered.join(u'|').toStdString();
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    pump();
+
+    const QImage img = window->Canvas()->grab().toImage();
+    struct Case
+    {
+        const char *What;
+        double X, Y;
+        QColor Color;
+        bool Round;
+    };
+    const Case cases[] = {
+        {"sphere 1", x0 + 0.2 * w, y0 + 0.3 * h, kv::toQColor(spheres->PointColor), true},
+        {"sphere 2", x0 + 0.4 * w, y0 + 0.7 * h, kv::toQColor(spheres->PointColor), true},
+        {"cube", x0 + 0.6 * w, y0 + 0.5 * h, kv::toQColor(cubes->PointColor), false},
+        {"well with a layer", wellAt[0].first, wellAt[0].second,
+         kv::toQColor(wells->Stacks(0)->CylinderLayerInfos()->Items(0)->Color), true},
+        {"well without layers", wellAt[1].first, wellAt[1].second, kv::toQColor(wells->IndicatorColor), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QPoint at = window->GIS()->MapToScreen({c.X, c.Y}).toPoint();
+        // Whole inside the canvas, with room for the symbol.
+        EXPECT_TRUE(img.rect().adjusted(6, 6, -6, -6).contains(at)) << at.x() << "," << at.y();
+        EXPECT_EQ(img.pixelColor(at), c.Color);
+        // A round symbol leaves the corner of its box free, a square one
+        // covers it (fill or outline).
+        const QColor corner = img.pixelColor(at + QPoint(3, 3));
+        EXPECT_EQ(corner == c.Color || corner == QColor(Qt::black), !c.Round);
+    }
+
+    // The camera and light symbols stay over their objects through a zoom
+    // by command and by the wheel.
+    auto expectOver = [&](const char *AWhen) {
+        SCOPED_TRACE(AWhen);
+        int checked = 0;
+        for (const auto &control : window->MapControls()) {
+            double e = 0, n = 0;
+            if (auto *cam = dynamic_cast<TekKvMapCamera *>(control.get())) {
+                e = cam->KvCamera()->Easting();
+                n = cam->KvCamera()->Northing();
+            } else if (auto *light = dynamic_cast<TekKvMapLightSource *>(control.get())) {
+                e = light->KvLightSource()->Easting();
+                n = light->KvLightSource()->Northing();
+            } else {
+                continue;
+            }
+            const QPointF at = window->GIS()->MapToScreen({e, n});
+            const QPoint centre = control->geometry().topLeft() + QPoint(control->width() / 2, control->height() / 2);
+            EXPECT_LE(std::abs(centre.x() - at.x()), 1.0) << control->objectName().toStdString();
+            EXPECT_LE(std::abs(centre.y() - at.y()), 1.0) << control->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    };
+    expectOver("full extent");
+    QWheelEvent wheel(QPointF(100, 100), window->Canvas()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->Canvas(), &wheel);
+    pump();
+    expectOver("wheel zoom");
+    window->Action(QStringLiteral("aToolBack"))->trigger();
+    pump();
+    expectOver("back");
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    pump();
+    expectOver("full extent again");
+    window->hide();
 }

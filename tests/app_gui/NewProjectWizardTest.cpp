@@ -1,7 +1,8 @@
 // File > New Project runs the "New Project Wizard": the project gets the
 // extent entered, a terrain from a local grid file, a map with the chosen
 // coordinate system and an OpenStreetMap background asked from a web map
-// service (a loopback stub); Cancel leaves the base project.
+// service (a loopback stub); Cancel leaves the base project. The map node
+// of the new project takes a click in the object tree.
 #include "AppFixture.h"
 
 #include "kvCacheManager.h"
@@ -15,6 +16,7 @@
 #include "kvSourcesInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
@@ -36,6 +38,7 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 namespace {
 
@@ -358,4 +361,44 @@ TEST_F(NewProjectWizard, WelcomeDialogsDefaultChoiceOpensTheWizard)
     shown->CloseWithoutQuestion();
     pump();
     EXPECT_NE(main->Kalvora()->KvRootObject(), nullptr);
+}
+
+TEST_F(NewProjectWizard, ClickOnTheNewMapNodeSelectsItAndTheMapCoversTheSceneExtent)
+{
+    TfKalvoraNewProjectWizard *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TekWizardControl *wiz = w->Wizard();
+    w->rbModeEmpty->setChecked(true);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    SetExtent(w, 590000, 596000, 6100000, 6105000);
+    while (wiz->ActivePage() != int(TfKalvoraNewProjectWizard::wpFinish))
+        ASSERT_TRUE(wiz->GoNext());
+    wiz->FinishButton()->click();
+    pump();
+    TekKvMap *map = NewestMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->DisplayName(), QStringLiteral("New Map"));
+
+    // One left click on the node, as the user does (the window stays
+    // hidden: its 3D view has no GL context offscreen).
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    ASSERT_NE(tree, nullptr);
+    tree->resize(400, 600);
+    tree->RefreshTree();
+    tree->expandAll();
+    const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfObject(map));
+    tree->scrollTo(index);
+    tree->doItemsLayout(); // the tree lays its rows out
+    ASSERT_FALSE(tree->visualRect(index).isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+    pump();
+    EXPECT_EQ(tree->SelectedKvObject(), map);
+    // The map's own extent is the scene's.
+    const TqmExtent *e = map->ExtentObject();
+    ASSERT_TRUE(e->Populated2D());
+    EXPECT_DOUBLE_EQ(e->MinX(), 590000);
+    EXPECT_DOUBLE_EQ(e->MaxX(), 596000);
+    EXPECT_DOUBLE_EQ(e->MinY(), 6100000);
+    EXPECT_DOUBLE_EQ(e->MaxY(), 6105000);
 }

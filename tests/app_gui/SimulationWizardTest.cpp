@@ -1,6 +1,7 @@
 // "Simulate Grid Values..." on a 3D grid: the sequential Gaussian simulation
-// wizard, its variogram editor, the realizations as 3D grid objects under a
-// group, stopping a running simulation and a simulation program that fails.
+// wizard, its target 3D grid, its variogram editor, the realizations as 3D
+// grid objects under a group that reproduce the model, stopping a running
+// simulation and a simulation program that fails or gives nothing usable.
 #include "AppFixture.h"
 
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
@@ -153,10 +154,20 @@ protected:
         TekGSLibProgram::SetProgramFolder(QString());
         AppFixture::TearDown();
     }
-    // Fills the settings and output pages and moves to the last page.
+    // "Edit..." on the variogram page, the editor closed with OK: its
+    // default spherical structure (sill 100, range 2000 m) becomes the model.
+    static void FitDefaultModel(TfrmSGSIMWizardView *w)
+    {
+        OnNextModal<TTfGSLibVariogramEditorView>(
+            [](TTfGSLibVariogramEditorView *e) { e->findChild<QPushButton *>("btnOK")->click(); });
+        w->findChild<QPushButton *>("bEditVariogram")->click();
+    }
+    // Fits the default model, fills the settings and output pages and moves
+    // to the last page.
     static void FillPages(TfrmSGSIMWizardView *w, int ACount, const QString &AName, const QString &AGroup,
                           const QString &AFolder)
     {
+        FitDefaultModel(w);
         w->findChild<QSpinBox *>("seNoRealizations")->setValue(ACount);
         w->findChild<QLineEdit *>("leObjectName")->setText(AName);
         w->findChild<QComboBox *>("cbGroupNode")->setCurrentText(AGroup);
@@ -228,7 +239,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
     EXPECT_EQ(editorStructureRows, 2) << "the default spherical structure";
     EXPECT_GT(chartModelPoints, 2) << "the wizard's chart follows the editor";
     EXPECT_EQ(status.size(), 10);
-    EXPECT_TRUE(status.contains("Simulation successfull :-)"));
+    EXPECT_EQ(status.count("Simulation successful :-)"), 10);
 
     TekKvObject *group = Group("Simulations");
     ASSERT_NE(group, nullptr);
@@ -239,7 +250,11 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
         auto *g = dynamic_cast<TekKvGrid3D *>(SimChildNamed(group, name));
         ASSERT_NE(g, nullptr) << name.toStdString();
         EXPECT_EQ(g->Remark(), "Simulation created using SGSIM");
-        EXPECT_FALSE(g->Enabled());
+        // Loaded and shown in the object manager and the scene.
+        EXPECT_TRUE(g->Enabled());
+        EXPECT_TRUE(g->NodeCubesVisible());
+        ASSERT_NE(g->Grid(), nullptr);
+        EXPECT_EQ(g->Grid()->NumNodesX(), 9);
         const QString file = outDir + "/" + name + ".grd3";
         ASSERT_TRUE(QFile::exists(file));
         TGrid r(TGridValueType::gvtSingle);
@@ -333,6 +348,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
         asked.clear();
         int page = -1;
         OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            FitDefaultModel(w);
             w->findChild<QLineEdit *>("leObjectName")->setText(c.Name);
             w->findChild<QLineEdit *>("eGridDirectory")->setText(c.Folder);
             TekWizardControl *wiz = w->Wizard();
@@ -348,6 +364,173 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
         EXPECT_EQ(page, 3) << "the output page stays";
         EXPECT_TRUE(asked.contains(c.Message)) << asked.join('|').toStdString();
     }
+}
+
+// The target is chosen on the welcome page among the project's 3D grids,
+// whatever the tree selection; without one the page says what is needed and
+// keeps; without a fitted model the variogram page keeps.
+TEST_F(SimulationWizard, TargetAndModelAreCheckedOnTheirPages)
+{
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    // The group above the grid is selected, not a 3D grid.
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(static_cast<TekKvObject *>(target->Parent())));
+    QStringList offered;
+    int welcomePage = -1, varioPage = -1, lastPage = -1;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        auto *box = w->findChild<QComboBox *>("cbTarget3DGrid");
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        EXPECT_EQ(w->Target3DGrid(), target);
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        EXPECT_FALSE(wiz->GoNext()) << "no model fitted yet";
+        varioPage = wiz->ActivePage();
+        FitDefaultModel(w);
+        EXPECT_TRUE(wiz->GoNext());
+        lastPage = wiz->ActivePage();
+        wiz->CancelButton()->click();
+    });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    simulate->trigger();
+    pump();
+    EXPECT_EQ(offered, QStringList{"Target"});
+    EXPECT_EQ(varioPage, 1);
+    EXPECT_EQ(lastPage, 2);
+    EXPECT_TRUE(asked.join('|').contains("click Edit... to fit a model")) << asked.join('|').toStdString();
+
+    // A project without a 3D grid: the welcome page says what it needs.
+    main->KalvoraManager()->DeleteObject(target);
+    target = nullptr;
+    main->KalvoraManager()->RefreshTree();
+    asked.clear();
+    bool empty = false;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        empty = w->findChild<QComboBox *>("cbTarget3DGrid")->count() == 0;
+        EXPECT_FALSE(w->Wizard()->GoNext());
+        welcomePage = w->Wizard()->ActivePage();
+        w->Wizard()->CancelButton()->click();
+    });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    simulate->trigger();
+    pump();
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(welcomePage, 0);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), TSGSIMModel::TargetNeed() + " The project has none: add or create one first.");
+}
+
+// Five realizations of the default model (sill 100, spherical, range
+// 2000 m) on 60 x 60 x 2 nodes 100 m apart: mean 0, variance 100 and the
+// model's semivariance at 100, 200 and 300 m; each realization its own with
+// "Randomize", all the same without it.
+TEST_F(SimulationWizard, RealizationsReproduceTheModelAndFollowRandomize)
+{
+    TGrid g(TGridValueType::gvtSingle);
+    g.InitGrid(0, 0, 0, 5900, 5900, 100, 60, 60, 2, true, TGridValueType::gvtSingle);
+    const QString file = tmp.path() + "/big.grd3";
+    g.SaveGRD3Binary(file);
+    QString error;
+    TekKvGrid3D *big = CreateGrid3DFromGridFile(file, "Big", nullptr, &error);
+    ASSERT_NE(big, nullptr) << error.toStdString();
+    main->KalvoraManager()->RefreshTree();
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    auto run = [&](const QString &AName, int ACount, bool ARandomize) {
+        OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            w->findChild<QComboBox *>("cbTarget3DGrid")->setCurrentText("Big");
+            w->findChild<QCheckBox *>("chRandomSeed")->setChecked(ARandomize);
+            FillPages(w, ACount, AName, "Simulations", outDir);
+            w->Wizard()->FinishButton()->click();
+            w->Wizard()->CancelButton()->click();
+        });
+        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        simulate->trigger();
+        pump();
+        std::vector<std::vector<double>> fields;
+        for (int i = 1; i <= ACount; ++i) {
+            TGrid r(TGridValueType::gvtSingle);
+            r.Open(outDir + QString("/%1_%2.grd3").arg(AName).arg(i));
+            EXPECT_EQ(r.NumNodesX(), 60);
+            EXPECT_EQ(r.NumNodesZ(), 2);
+            std::vector<double> v;
+            for (int z = 0; z < r.NumNodesZ(); ++z)
+                for (int y = 0; y < r.NumNodesY(); ++y)
+                    for (int x = 0; x < r.NumNodesX(); ++x)
+                        v.push_back(r.GetValue(x, y, z));
+            fields.push_back(v);
+        }
+        return fields;
+    };
+    const std::vector<std::vector<double>> f = run("Field", 5, true);
+    ASSERT_EQ(f.size(), 5u);
+    ASSERT_EQ(f[0].size(), 7200u);
+    double sum = 0, sum2 = 0;
+    double gamma[4] = {0, 0, 0, 0};
+    long long pairs[4] = {0, 0, 0, 0};
+    for (const std::vector<double> &v : f) {
+        for (double x : v) {
+            sum += x;
+            sum2 += x * x;
+        }
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 60; ++x)
+                    for (int lag = 1; lag <= 3; ++lag)
+                        if (x + lag < 60) {
+                            const double d = v[size_t(z * 3600 + y * 60 + x + lag)] - v[size_t(z * 3600 + y * 60 + x)];
+                            gamma[lag] += 0.5 * d * d;
+                            ++pairs[lag];
+                        }
+    }
+    const double n = 5 * 7200;
+    EXPECT_NEAR(sum / n, 0.0, 5.0);
+    EXPECT_NEAR(sum2 / n, 100.0, 35.0);
+    for (int lag = 1; lag <= 3; ++lag) {
+        const double h = lag * 100.0 / 2000.0;
+        const double model = 100.0 * (1.5 * h - 0.5 * h * h * h);
+        EXPECT_NEAR(gamma[lag] / double(pairs[lag]), model, 0.2 * model) << "lag " << lag * 10 << " m";
+    }
+    for (size_t i = 1; i < f.size(); ++i)
+        EXPECT_NE(f[i], f[0]) << "realization " << i + 1;
+
+    // Without "Randomize" every realization is the constant seed's field.
+    const std::vector<std::vector<double>> same = run("Same", 2, false);
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same[0], same[1]);
+    EXPECT_NE(same[0], f[0]);
+}
+
+// A program run that gives a field without variation is reported as a
+// failure, not as a success, and adds nothing.
+TEST_F(SimulationWizard, ARunWithNothingUsableSaysSo)
+{
+    // Four header lines, then 0 at every node of the 9 x 7 x 4 target.
+    TekGSLibProgram::SetProgramFolder(
+        FakeSgsim("out=$(sed -n 18p \"$1\" | tr -d '\\r'); printf 'sim\\r\\n1\\r\\nvalue\\r\\ngrid\\r\\n' > \"$out\"; "
+                  "i=0; while [ $i -lt 252 ]; do echo 0 >> \"$out\"; i=$((i+1)); done"));
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    QStringList status;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        FillPages(w, 2, "Flat", "Flat runs", outDir);
+        w->Wizard()->FinishButton()->click();
+        auto *list = w->findChild<QListWidget *>("lstStatusListBox");
+        for (int i = 0; i < list->count(); ++i)
+            status << list->item(i)->text();
+        w->Wizard()->CancelButton()->click();
+    });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    simulate->trigger();
+    pump();
+    EXPECT_FALSE(status.contains("Simulation successful :-)")) << status.join('|').toStdString();
+    EXPECT_TRUE(status.contains("Bad luck - try again :-( "));
+    const QString joined = asked.join('|');
+    EXPECT_TRUE(joined.contains("The simulation produced nothing usable: in realization 1 every node has the value 0"))
+        << joined.toStdString();
+    TekKvObject *group = Group("Flat runs");
+    EXPECT_TRUE(group == nullptr || group->Count() == 0);
+    EXPECT_FALSE(QFile::exists(outDir + "/Flat_1.grd3"));
 }
 
 // The interpolation wizard's variogram "Edit..." opens the variogram editor

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,6 +83,62 @@ void TSGSIMModel::RemoveModelUpdatedListener(const QString &AKey)
     FVariogramEditorModel->RemoveModelUpdatedListener(AKey);
 }
 
+bool TSGSIMModel::UsableTarget(const TekKvGrid3D *AGrid3D)
+{
+    const TGrid *grid = AGrid3D ? AGrid3D->Grid() : nullptr;
+    return grid && grid->NumNodesX() >= 2 && grid->NumNodesY() >= 2 && grid->NumNodesZ() >= 2;
+}
+
+QString TSGSIMModel::TargetNeed()
+{
+    return QStringLiteral("The simulation needs a 3D grid object with at least two nodes along each axis: its nodes "
+                          "are the nodes simulated.");
+}
+
+bool TSGSIMModel::ModelHasSill() const
+{
+    const TekVarioModStructures *st = FGSLibSession->VarioMod()->Structures();
+    for (int i = 0; i < st->Count(); ++i) {
+        const TekVarioModStructure *s = st->GetItem(i);
+        if (s->StructureType() != TekVarioStructureType::vstPower && s->Contribution() > 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Empty when the realization file holds values that vary; else why not.
+QString UnusableRealization(const QString &AFileName)
+{
+    TGrid g(TGridValueType::gvtSingle);
+    try {
+        g.Open(AFileName);
+    } catch (const kv::EKvError &e) {
+        qWarning() << "sgsim result unreadable:" << e.Message();
+        return QStringLiteral("its file cannot be read (%1)").arg(e.Message());
+    }
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int z = 0; z < g.NumNodesZ(); ++z)
+        for (int y = 0; y < g.NumNodesY(); ++y)
+            for (int x = 0; x < g.NumNodesX(); ++x) {
+                if (g.NodeIsBlank(x, y, z))
+                    continue;
+                const double v = g.GetValue(x, y, z);
+                lo = any ? std::min(lo, v) : v;
+                hi = any ? std::max(hi, v) : v;
+                any = true;
+            }
+    if (!any)
+        return QStringLiteral("every node is blank");
+    if (hi == lo)
+        return QStringLiteral("every node has the value %1").arg(lo);
+    return {};
+}
+
+} // namespace
+
 void TSGSIMModel::NotifyCalculationComplete(bool ASuccess)
 {
     const auto copy = FCalcCompleteListeners;
@@ -118,9 +175,12 @@ bool TSGSIMModel::ExecuteCalculation(TekGSLibSimulationType AType, bool ARandomS
 {
     FAdded.clear();
     FAddedFiles.clear();
-    const TGrid *grid = FGrid3D ? FGrid3D->Grid() : nullptr;
-    if (!grid || grid->NumNodesX() < 2 || grid->NumNodesY() < 2 || grid->NumNodesZ() < 2)
-        throw kv::EKvError("The simulation needs a 3D grid object with at least two nodes along each axis.");
+    if (!UsableTarget(FGrid3D))
+        throw kv::EKvError(TargetNeed());
+    if (!ModelHasSill())
+        throw kv::EKvError("The variogram model has no structure with a sill above 0, so every realization would be "
+                           "0 at every node: fit a model with Edit... on the Variogram page.");
+    const TGrid *grid = FGrid3D->Grid();
     const QString resultPath = WithDelimiter(FGSLibSession->WorkingDir()) + "sgsim.grd3";
     TekGSLibSimSpecs *ss = FGSLibSession->SimSpecs();
     ss->GridMinX = grid->MinX();
@@ -132,10 +192,21 @@ bool TSGSIMModel::ExecuteCalculation(TekGSLibSimulationType AType, bool ARandomS
     ss->GridNodesX = grid->NumNodesX();
     ss->GridNodesY = grid->NumNodesY();
     ss->GridNodesZ = grid->NumNodesZ();
+    // The search reaches as far as the model is correlated: a neighbourhood
+    // shorter than the range cannot reproduce the model's variance.
+    double reach = 0;
+    const TekVarioModStructures *structures = FGSLibSession->VarioMod()->Structures();
+    for (int i = 0; i < structures->Count(); ++i) {
+        const TekVarioModStructure *st = structures->GetItem(i);
+        if (st->StructureType() != TekVarioStructureType::vstPower)
+            reach = std::max({reach, st->HMax(), st->HMin(), st->HVert()});
+    }
+    ss->SearchRadX = std::max(ss->SearchRadX, reach);
+    ss->SearchRadY = std::max(ss->SearchRadY, reach);
+    ss->SearchRadZ = std::max(ss->SearchRadZ, reach);
     ss->UseRandomSeed = ARandomSeed;
     ss->SimulationType = AType;
 
-    bool success = false;
     for (int i = 1; i <= ANumberOfRealizations; ++i) {
         const QString name = AObjectName + "_" + QString::number(i);
         const QString target = WithDelimiter(AGridFolder) + name + ".grd3";
@@ -154,19 +225,26 @@ bool TSGSIMModel::ExecuteCalculation(TekGSLibSimulationType AType, bool ARandomS
                 RollBack();
                 return false;
             }
-            if (ok)
-                success = true;
-            else if (FOnMessage && !sgsim.LastError().isEmpty())
+            // A result without variation is nothing the user can use.
+            const QString unusable = ok ? UnusableRealization(resultPath) : QString();
+            const bool success = ok && unusable.isEmpty();
+            if (!ok && FOnMessage && !sgsim.LastError().isEmpty())
                 FOnMessage(sgsim.LastError());
             NotifyCalculationComplete(success);
+            if (!unusable.isEmpty()) {
+                QFile::remove(resultPath);
+                throw kv::EKvError(
+                    QString("The simulation produced nothing usable: in realization %1 %2.").arg(i).arg(unusable));
+            }
         }
         if (QFile::exists(target))
             throw kv::EKvError(QString("Cannot copy the simulation result: the file \"%1\" exists.").arg(target));
         if (!QFile::copy(resultPath, target))
             throw kv::EKvError(QString("Cannot copy the simulation result \"%1\" to \"%2\".").arg(resultPath, target));
         FAddedFiles << target;
+        // Loaded and shown at once: the user sees each realization in the scene.
         FAdded.push_back(Add3DGridFromFile(target, name, AGridFolder, AGroupName, "Simulation created using SGSIM",
-                                           nullptr, nullptr, false));
+                                           nullptr, nullptr, true));
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager())

@@ -33,6 +33,14 @@ public:
     void AddModelUpdatedListener(const QString &AKey, TGSLibSessionCallBack ACallBack);
     void RemoveModelUpdatedListener(const QString &AKey);
 
+    // A 3D grid object whose grid has at least two nodes along each axis:
+    // the node geometry a simulation needs.
+    static bool UsableTarget(const TekKvGrid3D *AGrid3D);
+    // What the simulation needs of its target, for the user.
+    static QString TargetNeed();
+    // True when the session's variogram model has a structure with a sill
+    // above 0 (without one every realization is 0 at every node).
+    bool ModelHasSill() const;
     TekKvGrid3D *Grid3D() const { return FGrid3D; }
     void SetGrid3D(TekKvGrid3D *AGrid3D) { FGrid3D = AGrid3D; }
     TekGSLibSession *GSLibSession() const { return FGSLibSession.get(); }
@@ -44,9 +52,11 @@ public:
     // parameter file).
     void SetOnMessage(TStringCallBack AOnMessage) { FOnMessage = std::move(AOnMessage); }
 
-    // The realization loop. kv::EKvError without a usable grid, for a target
-    // file that exists or a result that is missing; realizations added
-    // before stay. True when every realization was made; false when stopped.
+    // The realization loop. kv::EKvError without a usable grid or a
+    // variogram model with a sill, for a target file that exists, a result
+    // that is missing or one without variation (nothing usable); realizations
+    // added before stay, loaded and shown. True when every realization was
+    // made; false when stopped.
     bool ExecuteCalculation(TekGSLibSimulationType AType, bool ARandomSeed, int ANumberOfRealizations,
                             const QString &AObjectName, const QString &AGroupName, const QString &AGridFolder);
 

@@ -12,6 +12,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvSimFrames.h"
 #include "kvUserQuestion.h"
 #include "kvVariogramChart.h"
 #include "kvVariogramEditor.h"
@@ -90,13 +91,36 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     FWizard->setObjectName("wizSGSIM");
     lay->addWidget(FWizard);
 
-    auto *welcome = new QPlainTextEdit;
-    welcome->setReadOnly(true);
-    welcome->setPlainText("This wizard simulates realizations of a Gaussian random field with SGSIM on the node "
-                          "geometry of the selected 3D grid. Fit a variogram model, choose the simulation "
-                          "settings and the output, then press Finish. Every realization is saved as a 3D grid "
-                          "file and added to the scene.");
-    FWizard->AddPage(welcome, "Welcome", "This theme wizard facilitates generation of simulations based on SGSIM");
+    auto *welcome = new QWidget;
+    auto *wl = new QVBoxLayout(welcome);
+    auto *intro = new QPlainTextEdit(welcome);
+    intro->setReadOnly(true);
+    intro->setPlainText("This wizard simulates realizations of a Gaussian random field with SGSIM on the node "
+                        "geometry of a 3D grid. Choose the target 3D grid, fit a variogram model, choose the "
+                        "simulation settings and the output, then press Finish. Every realization is saved as a "
+                        "3D grid file and added to the scene.");
+    wl->addWidget(intro, 1);
+    auto *need = new QLabel(TSGSIMModel::TargetNeed(), welcome);
+    need->setObjectName("lTargetNeed");
+    need->setWordWrap(true);
+    wl->addWidget(need);
+    auto *tf = new QFormLayout;
+    cbTarget3DGrid = new QComboBox(welcome);
+    cbTarget3DGrid->setObjectName("cbTarget3DGrid");
+    for (TekKvGrid3D *g : SimGridsLastToFirst())
+        if (TSGSIMModel::UsableTarget(g))
+            cbTarget3DGrid->addItem(g->DisplayName(), QVariant::fromValue(static_cast<void *>(g)));
+    tf->addRow("Target 3D Grid:", cbTarget3DGrid);
+    wl->addLayout(tf);
+    const int welcomePage =
+        FWizard->AddPage(welcome, "Welcome", "This theme wizard facilitates generation of simulations based on SGSIM");
+    FWizard->Events(welcomePage).Next = [this] {
+        if (Target3DGrid())
+            return true;
+        AskUser(TSGSIMModel::TargetNeed() + " The project has none: add or create one first.",
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return false;
+    };
 
     auto *vario = new QWidget;
     auto *vl = new QVBoxLayout(vario);
@@ -109,9 +133,18 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
         if (FOnEditVariogram)
             FOnEditVariogram();
     });
-    FWizard->AddPage(vario, "Variogram",
-                     "In this step a variogram model must be fittet to data.  Click the Edit button to open the "
-                     "Variogram Editor.");
+    const int varioPage = FWizard->AddPage(vario, "Variogram",
+                                           "In this step a variogram model must be fittet to data.  Click the Edit "
+                                           "button to open the Variogram Editor.");
+    FWizard->Events(varioPage).Next = [this, bEdit] {
+        if (!FHasModel || FHasModel())
+            return true;
+        AskUser("The variogram model has no structure with a sill above 0, so every realization would be 0 at every "
+                "node: click Edit... to fit a model.",
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        bEdit->setFocus();
+        return false;
+    };
 
     auto *settings = new QWidget;
     auto *sf = new QFormLayout(settings);
@@ -276,7 +309,19 @@ void TfrmSGSIMWizardView::AddStatus(const QString &AText)
 
 void TfrmSGSIMWizardView::OnCalculationComplete(bool ASuccess)
 {
-    AddStatus(ASuccess ? "Simulation successfull :-)" : "Bad luck - try again :-( ");
+    AddStatus(ASuccess ? "Simulation successful :-)" : "Bad luck - try again :-( ");
+}
+
+TekKvGrid3D *TfrmSGSIMWizardView::Target3DGrid() const
+{
+    return static_cast<TekKvGrid3D *>(cbTarget3DGrid->currentData().value<void *>());
+}
+
+void TfrmSGSIMWizardView::SelectTarget3DGrid(TekKvGrid3D *AGrid3D)
+{
+    const int i = cbTarget3DGrid->findData(QVariant::fromValue(static_cast<void *>(AGrid3D)));
+    if (i >= 0)
+        cbTarget3DGrid->setCurrentIndex(i);
 }
 
 void TfrmSGSIMWizardView::OnVariogramUpdated(TekGSLibSession *&ASession)
@@ -314,12 +359,16 @@ bool TSGSIMController::ShowSimGrid3DWizardView(QObject *AOwner, TekKvGrid3D *AGr
     TSGSIMModel *m = FModel.get();
     auto view = std::make_unique<TfrmSGSIMWizardView>(
         owner, [this, owner] { ShowVariogramEditor(FWizardView ? FWizardView : owner); },
-        [m](TekGSLibSimulationType t, bool r, int n, const QString &o, const QString &g, const QString &f) {
+        [this, m](TekGSLibSimulationType t, bool r, int n, const QString &o, const QString &g, const QString &f) {
+            if (FWizardView)
+                m->SetGrid3D(FWizardView->Target3DGrid());
             m->ExecuteCalculation(t, r, n, o, g, f);
         },
         [] {});
     FWizardView = view.get();
     TfrmSGSIMWizardView *v = FWizardView;
+    v->SelectTarget3DGrid(AGrid3D);
+    v->SetModelCheck([m] { return m->ModelHasSill(); });
     bool ok = false;
     struct TSgsimCleanUp
     {

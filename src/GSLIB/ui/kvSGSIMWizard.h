@@ -39,6 +39,13 @@ public:
     bool CancelRequested() const { return FCancelRequested; }
     bool Running() const { return FRunning; }
     TekWizardControl *Wizard() const { return FWizard; }
+    // The target chosen on the welcome page (the project's 3D grids that a
+    // simulation can use); none when the project has none.
+    TekKvGrid3D *Target3DGrid() const;
+    void SelectTarget3DGrid(TekKvGrid3D *AGrid3D);
+    // Asked by Next on the variogram page: true when a model to simulate
+    // has been fitted.
+    void SetModelCheck(std::function<bool()> AHasModel) { FHasModel = std::move(AHasModel); }
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -52,9 +59,11 @@ private:
     TOnExecuteSGSIM FOnExecuteCalculation;
     TEmptyCallBack FOnCancelCalculation;
     TEmptyCallBack FOnEditVariogram;
+    std::function<bool()> FHasModel;
     bool FRunning = false;
     bool FCancelRequested = false;
     TekWizardControl *FWizard;
+    QComboBox *cbTarget3DGrid;
     TqmCustomChart *cVariogram;
     QSpinBox *seNoRealizations;
     QComboBox *cbSimType;

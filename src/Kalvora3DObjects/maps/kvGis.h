@@ -103,6 +103,7 @@ public:
     bool IsDeleted = false;
     void *Tag = nullptr; // the scene object a shape stands for, when any
     TkvGisExtent Extent = TkvGisExtent::Empty();
+    QColor Color; // the colour of the object a point stands for; invalid: the layer's marker colour
 
     int PartCount() const { return static_cast<int>(PartStarts.size()); }
     int PartSize(int part) const;
@@ -131,9 +132,13 @@ struct TkvGisParamSection
     bool AreaLegend = false;
 };
 
+// The symbol a point layer draws its points with.
+enum class TkvGisMarkerShape { msSquare, msCircle, msTriangle, msDiamond };
+
 struct TkvGisParams
 {
     QColor MarkerColor = QColor(255, 0, 0);
+    TkvGisMarkerShape MarkerShape = TkvGisMarkerShape::msSquare;
     int MarkerSize = 7;
     bool MarkerShowLegend = false;
     QColor LineColor = QColor(0, 0, 160);
@@ -391,7 +396,9 @@ public:
     void RecalcExtent() {}
     TkvGisExtent VisibleExtent() const;
     void SetVisibleExtent(const TkvGisExtent &e);
-    void FullExtent();
+    // All layers fill the view; AMarginPixels keeps that much room on each
+    // side (for the symbols of points on the rim).
+    void FullExtent(double AMarginPixels = 0);
     void ZoomBy(double factor, const QPointF &screenAnchor);
     void PanBy(double dxPixels, double dyPixels);
     QPointF MapToScreen(const TkvGisPoint &p) const;

@@ -571,6 +571,28 @@ void TkvGisLayerVector::SaveData()
     FMustSave = false;
 }
 
+namespace {
+// One point symbol of size ASize (pixels) centred on AAt, in the painter's pen and brush.
+void DrawMarker(QPainter &APainter, TkvGisMarkerShape AShape, const QPointF &AAt, double ASize)
+{
+    const double r = ASize / 2;
+    switch (AShape) {
+    case TkvGisMarkerShape::msCircle: APainter.drawEllipse(AAt, r, r); break;
+    case TkvGisMarkerShape::msTriangle: {
+        const QPointF t[3] = {AAt + QPointF(0, -r), AAt + QPointF(r, r), AAt + QPointF(-r, r)};
+        APainter.drawPolygon(t, 3);
+        break;
+    }
+    case TkvGisMarkerShape::msDiamond: {
+        const QPointF d[4] = {AAt + QPointF(0, -r), AAt + QPointF(r, 0), AAt + QPointF(0, r), AAt + QPointF(-r, 0)};
+        APainter.drawPolygon(d, 4);
+        break;
+    }
+    case TkvGisMarkerShape::msSquare: APainter.drawRect(QRectF(AAt.x() - r, AAt.y() - r, ASize, ASize)); break;
+    }
+}
+} // namespace
+
 void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
                               double originY)
 {
@@ -604,12 +626,12 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         case TkvGisShapeType::stPoint:
         case TkvGisShapeType::stMultiPoint:
             painter.setPen(QPen(Qt::black, 1));
-            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan)
-                                          : QBrush(sectionColor.isValid() ? sectionColor : Params.MarkerColor));
-            for (const auto &p : s.Points) {
-                const QPointF c = toScreen(p);
-                painter.drawRect(QRectF(c.x() - ms / 2, c.y() - ms / 2, ms, ms));
-            }
+            painter.setBrush(s.IsSelected             ? QBrush(Qt::cyan)
+                             : sectionColor.isValid() ? QBrush(sectionColor)
+                             : s.Color.isValid()      ? QBrush(s.Color)
+                                                      : QBrush(Params.MarkerColor));
+            for (const auto &p : s.Points)
+                DrawMarker(painter, Params.MarkerShape, toScreen(p), ms);
             break;
         case TkvGisShapeType::stArc:
             painter.setPen(s.IsSelected             ? QPen(Qt::cyan, Params.LineWidth + 2)

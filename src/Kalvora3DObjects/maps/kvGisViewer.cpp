@@ -150,11 +150,21 @@ void TkvGisViewer::SetVisibleExtent(const TkvGisExtent &e)
     Changed();
 }
 
-void TkvGisViewer::FullExtent()
+void TkvGisViewer::FullExtent(double AMarginPixels)
 {
-    const TkvGisExtent e = Extent();
-    if (!e.IsEmpty())
-        SetVisibleExtent(e);
+    TkvGisExtent e = Extent();
+    if (e.IsEmpty())
+        return;
+    const double margin = AMarginPixels;
+    const double w = e.Width() > 0 ? e.Width() : (e.Height() > 0 ? e.Height() : 2.0);
+    const double h = e.Height() > 0 ? e.Height() : w;
+    if (margin > 0 && FWidth > 4 * margin && FHeight > 4 * margin) {
+        const double zoom = std::min((FWidth - 2 * margin) / w, (FHeight - 2 * margin) / h);
+        const double pad = margin / zoom;
+        const double cx = e.XMin + e.Width() / 2, cy = e.YMin + e.Height() / 2;
+        e = {cx - w / 2 - pad, cy - h / 2 - pad, cx + w / 2 + pad, cy + h / 2 + pad};
+    }
+    SetVisibleExtent(e);
 }
 
 void TkvGisViewer::ZoomBy(double factor, const QPointF &screenAnchor)

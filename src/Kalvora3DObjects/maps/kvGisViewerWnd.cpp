@@ -13,7 +13,15 @@ TkvGisViewerWnd::TkvGisViewerWnd(QWidget *AParent) : QWidget(AParent)
     setMinimumSize(100, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    FViewer.OnChanged = [this] { update(); };
+    FViewer.OnChanged = [this] {
+        update();
+        const TkvGisPoint c = FViewer.Center();
+        if (FViewer.Zoom() != FToldZoom || c.X != FToldCenter.X || c.Y != FToldCenter.Y) {
+            FToldZoom = FViewer.Zoom();
+            FToldCenter = c;
+            emit ViewChanged();
+        }
+    };
 }
 
 TkvGisViewerWnd::~TkvGisViewerWnd()

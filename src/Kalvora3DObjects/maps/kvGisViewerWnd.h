@@ -83,6 +83,9 @@ signals:
     void MapMouseMove(double AEasting, double ANorthing);
     void MapClicked(double AEasting, double ANorthing, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers);
     void VisibleExtentChanged();
+    // The shown part of the map moved or was zoomed, by the pointer or by a
+    // command ("Full Extent", back, zoom to an extent).
+    void ViewChanged();
     void ShapeSelected(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
     // The editor's shape changed by the pointer (a vertex moved or added).
     void EditChanged();
@@ -115,4 +118,7 @@ private:
     QPoint FPressPos;
     QPoint FLastPos;
     QRect FRubberBand;
+    // The view last told with ViewChanged.
+    double FToldZoom = 0;
+    TkvGisPoint FToldCenter;
 };

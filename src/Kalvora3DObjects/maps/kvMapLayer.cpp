@@ -173,6 +173,10 @@ void TekKvMapLayer::RefreshData()
     case TekKvMapLayerBase::mlbExternal: RefreshDataExternal(); break;
     case TekKvMapLayerBase::mlbWeb: RefreshDataWeb(); break;
     }
+    // The layer's extent covers the shapes just made: drawing and "Full
+    // Extent" go by it.
+    if (auto *v = dynamic_cast<TkvGisLayerVector *>(FGISLayer.get()))
+        v->RecalcExtent();
     LoadGISConfig();
     RestoreHierarchyGroup();
     if (FKvMap)

@@ -8,6 +8,7 @@
 #include "qmTatukUtils.h"
 #include "qmTypes.h"
 #include "kvCacheFile.h"
+#include "kvColor.h"
 #include "kvCacheManager.h"
 #include "kvObject.h"
 #include "kvLogs.h"
@@ -112,26 +113,44 @@ TkvGisShape *TekKvMapLayerVector::AddPointShape(TkvGisLayerVector *ALayer, doubl
     return shape;
 }
 
-void TekKvMapLayerVector::AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint)
+TkvGisMarkerShape TekKvMapLayerVector::MarkerShapeOf(int APointType)
 {
-    AddPointShape(ALayer, APoint.Easting, APoint.Northing,
-                  {{"UID", APoint.Uid.toString(QUuid::WithBraces).toUpper()},
-                   {"ID", APoint.IDStr},
-                   {"Easting", APoint.Easting},
-                   {"Northing", APoint.Northing},
-                   {"Elevation", double(APoint.OrigElevation)},
-                   {"ElevationSTD", APoint.ElevationSTD},
-                   {"ValueColor", double(APoint.ValueColor)},
-                   {"ValueScaleX", double(APoint.ValueScaleX)},
-                   {"ValueScaleY", double(APoint.ValueScaleY)},
-                   {"ValueScaleZ", double(APoint.ValueScaleZ)},
-                   {"PointType", int(APoint.PointType)},
-                   {"OriginType", int(APoint.OriginType)},
-                   {"Accepted", APoint.Accepted ? 1 : 0},
-                   {"Quality", int(APoint.Quality)},
-                   {"SnapID", APoint.SnapID},
-                   {"Remark", APoint.Remark},
-                   {"ImportDescription", APoint.ImportDescription}});
+    switch (APointType) {
+    case pskSphere:
+    case pskCylinder:
+    case pskDisk:
+    case pskPipe: return TkvGisMarkerShape::msCircle;
+    case pskCone: return TkvGisMarkerShape::msTriangle;
+    case pskDodecahedron:
+    case pskIcosahedron: return TkvGisMarkerShape::msDiamond;
+    default: return TkvGisMarkerShape::msSquare;
+    }
+}
+
+TkvGisShape *TekKvMapLayerVector::AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint,
+                                                   const TekKvXYZPoints *APoints)
+{
+    TkvGisShape *shape = AddPointShape(ALayer, APoint.Easting, APoint.Northing,
+                                       {{"UID", APoint.Uid.toString(QUuid::WithBraces).toUpper()},
+                                        {"ID", APoint.IDStr},
+                                        {"Easting", APoint.Easting},
+                                        {"Northing", APoint.Northing},
+                                        {"Elevation", double(APoint.OrigElevation)},
+                                        {"ElevationSTD", APoint.ElevationSTD},
+                                        {"ValueColor", double(APoint.ValueColor)},
+                                        {"ValueScaleX", double(APoint.ValueScaleX)},
+                                        {"ValueScaleY", double(APoint.ValueScaleY)},
+                                        {"ValueScaleZ", double(APoint.ValueScaleZ)},
+                                        {"PointType", int(APoint.PointType)},
+                                        {"OriginType", int(APoint.OriginType)},
+                                        {"Accepted", APoint.Accepted ? 1 : 0},
+                                        {"Quality", int(APoint.Quality)},
+                                        {"SnapID", APoint.SnapID},
+                                        {"Remark", APoint.Remark},
+                                        {"ImportDescription", APoint.ImportDescription}});
+    if (APoints)
+        shape->Color = kv::toQColor(APoints->PointColorOf(APoint));
+    return shape;
 }
 
 void TekKvMapLayerVector::RefreshDataObject()
@@ -158,17 +177,22 @@ void TekKvMapLayerVector::RefreshDataObject()
             return;
         }
         if (auto *wells = dynamic_cast<TekKvWells *>(obj)) {
-            // One point per well.
+            // One round symbol per well, in the colour of its top layer as the
+            // scene shows it (a well without layers in the indicator colour).
             TkvGisLayerVector *v =
                 BeginPointLayer({{"BoreholeName", S}, {"Borehole", S}, {"XUTM", F}, {"YUTM", F}, {"Elevation", F}});
+            v->Params.MarkerShape = TkvGisMarkerShape::msCircle;
             for (int i = 0; i < wells->StackCount(); ++i) {
                 const TekKvCylinderStack *well = wells->Stacks(i);
-                AddPointShape(v, well->Easting(), well->Northing(),
-                              {{"BoreholeName", well->TopLabelText()},
-                               {"Borehole", well->IDStr()},
-                               {"XUTM", well->Easting()},
-                               {"YUTM", well->Northing()},
-                               {"Elevation", well->Elevation()}});
+                TkvGisShape *shape = AddPointShape(v, well->Easting(), well->Northing(),
+                                                   {{"BoreholeName", well->TopLabelText()},
+                                                    {"Borehole", well->IDStr()},
+                                                    {"XUTM", well->Easting()},
+                                                    {"YUTM", well->Northing()},
+                                                    {"Elevation", well->Elevation()}});
+                const TekKvCylinderLayerInfos *layers = well->CylinderLayerInfos();
+                shape->Color =
+                    kv::toQColor(layers && layers->Count() > 0 ? layers->Items(0)->Color : wells->IndicatorColor);
             }
             return;
         }
@@ -204,9 +228,11 @@ void TekKvMapLayerVector::RefreshDataObject()
                                                     {"SnapID", S},
                                                     {"Remark", S},
                                                     {"ImportDescription", S}});
+            // Each point in the set's symbol and its colour of that point.
+            v->Params.MarkerShape = MarkerShapeOf(points->PointType);
             for (int i = 0; i < points->PointCount(); ++i)
                 if (points->Point(i).Visible)
-                    AddXYZPointShape(v, points->Point(i));
+                    AddXYZPointShape(v, points->Point(i), points);
             return;
         }
     } catch (const std::exception &e) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 class TekXYZPoint;
+class TekKvXYZPoints;
 
 class TekKvFenceProfile;
 
@@ -40,7 +41,11 @@ public:
     static TkvGisShape *AddPointShape(TkvGisLayerVector *ALayer, double AEasting, double ANorthing,
                                       std::initializer_list<std::pair<const char *, QVariant>> AValues);
     // The point shape of a point of an XYZ point set, with its 17 fields.
-    static void AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint);
+    // A point set's point, drawn in the set's colour of that point.
+    static TkvGisShape *AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint,
+                                         const TekKvXYZPoints *APoints = nullptr);
+    // The map symbol of a point set's shape kind.
+    static TkvGisMarkerShape MarkerShapeOf(int APointType);
 
 protected:
     // Opens a cached shape file set into a plain in-memory vector layer.

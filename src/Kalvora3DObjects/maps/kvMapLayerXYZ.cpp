@@ -202,7 +202,7 @@ void TekKvMapLayerVectorXYZ::XYZPointAdded(TekKvXYZPoints *APoints, int AIndex)
         TkvGisLayerVector *v = GISLayerVector();
         if (FMapLayerBase == TekKvMapLayerBase::mlbObject && v) {
             const bool inStep = static_cast<int>(FShapePoints.size()) == v->ShapeCount();
-            AddXYZPointShape(v, APoints->Point(AIndex));
+            AddXYZPointShape(v, APoints->Point(AIndex), APoints);
             // Shapes stay in step only while they follow the points' order.
             if (inStep && AIndex == v->ShapeCount() - 1 && APoints->PointCount() == v->ShapeCount())
                 FShapePoints.push_back(AIndex);

@@ -57,6 +57,9 @@
 #include <tuple>
 
 namespace {
+// Room around the layers that "Full Extent" shows.
+constexpr double kFullExtentMarginPixels = 16;
+
 QList<TfKvMapWindow *> &OpenWindows()
 {
     static QList<TfKvMapWindow *> list;
@@ -96,6 +99,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         AddExtentToHistory();
         UpdateMapControlPositions();
     });
+    // The camera and light symbols stay over their objects through every zoom.
+    connect(FGISWnd, &TkvGisViewerWnd::ViewChanged, this, [this] { UpdateMapControlPositions(); });
     connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, &TfKvMapWindow::ShapeClicked);
     connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, [this](TkvGisShape *AShape, TkvGisLayerVector *ALayer) {
         if (FFeatureEditing)
@@ -553,7 +558,8 @@ void TfKvMapWindow::CreateActions()
     connect(
         MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
         &QAction::triggered, this, [this] {
-            GIS()->FullExtent();
+            // Every layer whole, the symbols on the rim too.
+            GIS()->FullExtent(kFullExtentMarginPixels);
             AddExtentToHistory();
             UpdateActionStates();
         });

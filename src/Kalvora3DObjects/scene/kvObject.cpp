@@ -382,17 +382,46 @@ TekKvObject *TekKvObject::RootObject() const
     return nullptr;
 }
 
+namespace {
+// The extents being updated on this thread: an update that reads its own
+// extent while it is still empty gets it as it stands, not a second update.
+class TUpdatingExtent
+{
+public:
+    explicit TUpdatingExtent(const TqmExtent *AExtent) : FExtent(AExtent) { Updating().push_back(AExtent); }
+    ~TUpdatingExtent() { Updating().erase(std::find(Updating().begin(), Updating().end(), FExtent)); }
+    TUpdatingExtent(const TUpdatingExtent &) = delete;
+    TUpdatingExtent &operator=(const TUpdatingExtent &) = delete;
+    static bool Active(const TqmExtent *AExtent)
+    {
+        return std::find(Updating().begin(), Updating().end(), AExtent) != Updating().end();
+    }
+
+private:
+    static std::vector<const TqmExtent *> &Updating()
+    {
+        thread_local std::vector<const TqmExtent *> list;
+        return list;
+    }
+    const TqmExtent *FExtent;
+};
+} // namespace
+
 TqmExtent *TekKvObject::ExtentObject()
 {
-    if (!FExtentObject.Populated2D())
+    if (!FExtentObject.Populated2D() && !TUpdatingExtent::Active(&FExtentObject)) {
+        TUpdatingExtent updating(&FExtentObject);
         UpdateExtentObject();
+    }
     return &FExtentObject;
 }
 
 TqmExtent *TekKvObject::ExtentSource()
 {
-    if (!FExtentSource.Populated2D())
+    if (!FExtentSource.Populated2D() && !TUpdatingExtent::Active(&FExtentSource)) {
+        TUpdatingExtent updating(&FExtentSource);
         UpdateExtentSource();
+    }
     return &FExtentSource;
 }
 

@@ -1,12 +1,14 @@
 #include "ekThemesHistoWizardView.h"
 
 #include "ekFrameSelectOrderedList.h"
+#include "ekThemeFacade.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmCustomChart.h"
 #include "qmCustomChartExport.h"
+#include "qmGrid.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -211,6 +214,8 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
             return refuse("No discrete value 3D grid to calculate from");
         if (rbFloatingMasked->isChecked() && !frmTFrameSelectOrderedList1->Validate())
             return refuse("Please, select at least one lithology.");
+        if (floating)
+            FitBinsToGrid();
         return true;
     };
     Wizard->Events(pCons).Next = [this] {
@@ -363,6 +368,32 @@ void TfrmHistoWizard::OnHistoResultComplete(TCalcParamsAndResult &ACalcParams)
     setEnabled(true);
 }
 
+void TfrmHistoWizard::FitBinsToGrid()
+{
+    const QString name = cbFloatingGrid->currentText();
+    if (name == FBinsGrid)
+        return; // the user's bins for this grid stay
+    TGrid g;
+    if (!TObjHandlingUtils::GetGrid3D(name, g))
+        return;
+    g.UpdateValueProperties();
+    const double lo = g.MinValue(), hi = g.MaxValue();
+    if (!std::isfinite(lo) || !std::isfinite(hi) || g.IsBlankValue(lo) || g.IsBlankValue(hi) || hi < lo)
+        return;
+    FBinsGrid = name;
+    // About twenty bins of a round size from below the smallest value.
+    const double raw = hi > lo ? (hi - lo) / 20 : 1;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    double size = decade;
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * decade >= raw) {
+            size = f * decade;
+            break;
+        }
+    seBinSize->setValue(std::max(size, seBinSize->minimum()));
+    seBinStart->setValue(std::floor(lo / seBinSize->value()) * seBinSize->value());
+}
+
 void TfrmHistoWizard::DrawResult()
 {
     UpdateHistogramControls();
@@ -376,22 +407,25 @@ void TfrmHistoWizard::DrawResult()
         if (cGrid->Title())
             cGrid->Title()->setText(title);
         cGrid->legend->setVisible(false);
-        QCPGraph *g = cGrid->AddLineSeries(title, clBlue);
-        g->setLineStyle(QCPGraph::lsStepLeft);
+        // One bar per bin, from its lower edge to the next.
+        auto *bars = new QCPBars(cGrid->xAxis, cGrid->yAxis);
+        bars->setName(title);
+        bars->setBrush(QColor(0, 0, 255));
+        bars->setWidth(p.BinSize);
         const std::size_t n = std::min(p.XFloatValues.size(), p.YIntegerValues.size());
         QVector<double> xs;
         QVector<double> ys;
         int largest = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            xs << p.XFloatValues[i];
+            xs << p.XFloatValues[i] + p.BinSize / 2;
             ys << p.YIntegerValues[i];
             largest = std::max(largest, p.YIntegerValues[i]);
         }
-        g->setData(xs, ys, true);
+        bars->setData(xs, ys, true);
         if (!p.UpdateChartOnly && n > 0) {
             FSynkAxes = true;
             seXMin->setValue(p.XFloatValues.front());
-            seXMax->setValue(p.XFloatValues.back());
+            seXMax->setValue(p.XFloatValues.back() + p.BinSize); // the last bar whole
             seYMin->setValue(0);
             seYMax->setValue(largest);
             FSynkAxes = false;

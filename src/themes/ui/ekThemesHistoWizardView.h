@@ -70,5 +70,9 @@ private:
     TCalcParamsAndResult *FCalcParams;
     TOnExecuteHisto FOnExecuteHisto;
     bool FSynkAxes = false;
+    // The floating grid the bins were last fitted to; its value range sets
+    // the bins when another grid is chosen.
+    QString FBinsGrid;
+    void FitBinsToGrid();
     int FHistogramPage = -1;
 };

@@ -1,13 +1,17 @@
 // sgsim: unconditional realizations reproduce the normal histogram and the
-// model variogram; conditional ones honour the data.
+// model variogram; conditional ones honour the data and agree with R's gstat
+// conditional simulation on the same data.
 #include "GsTestHelpers.h"
+#include "TestUtils.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace gstest;
 
@@ -136,6 +140,110 @@ TEST(SgsimConditioning, DataAtNodesAreHonouredAndSeedsRepeat)
     QString err;
     EXPECT_NE(RunGs("sgsim", dir.path() + "/sgsim.par", &err), 0);
     EXPECT_TRUE(err.contains("power")) << err.toStdString();
+}
+
+// Data on node centres, among them two at one node: every realization
+// keeps each datum at its node, no node is drawn without its neighbours, and
+// the ensemble's mean and variance at the nodes beside the data are those of
+// gstat's conditional simulation.
+TEST(SgsimConditioning, DataOnNodeCentresAgreeWithGstatConditionalSimulation)
+{
+    GS_REQUIRE_R();
+    QTemporaryDir dir;
+    const int n = 24, nsim = 300;
+    const double range = 10.0;
+    // Data of a spherical field, moved to the node centres of the grid
+    // (0.5 + i); one node gets a second datum of the same value.
+    std::vector<Point> pts;
+    std::set<std::pair<int, int>> taken;
+    for (Point p : GenerateField(40, 2027, 1, 0.0, 1.0, range, double(n))) {
+        const int i = std::min(n - 1, int(p.X)), j = std::min(n - 1, int(p.Y));
+        if (!taken.insert({i, j}).second)
+            continue;
+        p.X = 0.5 + i;
+        p.Y = 0.5 + j;
+        pts.push_back(p);
+    }
+    ASSERT_GT(pts.size(), 25u);
+    std::vector<Point> withTwin = pts;
+    withTwin.push_back(pts.front());
+    WriteGeoEas(dir.path() + "/data.dat", withTwin);
+    WriteSgsimPar(dir.path(), dir.path() + "/data.dat", nsim, n, range, 4711);
+    QStringList l = QString::fromLatin1(kvtest::readFile(dir.path() + "/sgsim.par")).split("\r\n");
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    l[15] = "1"; // debugging level: the counts in the debug file
+    WriteText(dir.path() + "/sgsim.par", l);
+    QString err;
+    ASSERT_EQ(RunGs("sgsim", dir.path() + "/sgsim.par", &err), 0) << err.toStdString();
+    const std::vector<double> v = ReadValues(dir.path() + "/sgsim.out");
+    ASSERT_EQ(v.size(), size_t(nsim * n * n));
+    const QString dbg = QString::fromLatin1(kvtest::readFile(dir.path() + "/sgsim.dbg"));
+    EXPECT_TRUE(dbg.contains("nodes drawn from the global distribution: 0")) << dbg.toStdString();
+    std::vector<char> isData(size_t(n * n), 0);
+    for (const Point &p : pts) {
+        const size_t node = size_t(int(p.Y) * n + int(p.X));
+        isData[node] = 1;
+        for (int r = 0; r < nsim; ++r)
+            ASSERT_EQ(v[size_t(r) * n * n + node], p.V) << "realization " << r;
+    }
+
+    WritePointsCsv(dir.path() + "/data.csv", pts);
+    QStringList grid = {"x,y"};
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            grid << QString("%1,%2").arg(0.5 + i).arg(0.5 + j);
+    WriteText(dir.path() + "/grid.csv", grid);
+    const QString script = QString("suppressMessages({library(sp); library(gstat)})\n"
+                                   "set.seed(11)\n"
+                                   "d <- read.csv('data.csv'); g <- read.csv('grid.csv')\n"
+                                   "coordinates(d) <- ~x+y; coordinates(g) <- ~x+y\n"
+                                   "s <- krige(v~1, d, g, model=vgm(1, 'Sph', %1), beta=0, nmax=26, nsim=%2,"
+                                   " debug.level=0)\n"
+                                   "m <- as.matrix(s@data)\n"
+                                   "write.csv(data.frame(m=rowMeans(m), v=apply(m, 1, var)), 'r.csv',"
+                                   " row.names=FALSE)\n")
+                               .arg(range)
+                               .arg(nsim);
+    QString rout;
+    ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
+    const std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
+    ASSERT_EQ(r.size(), size_t(n * n));
+
+    // The nodes next to a datum (one node away along a row or column).
+    double sumMeanDiff2 = 0, oursVar = 0, rVar = 0;
+    int count = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const size_t node = size_t(j * n + i);
+            if (isData[node])
+                continue;
+            const bool beside = (i > 0 && isData[node - 1]) || (i + 1 < n && isData[node + 1])
+                                || (j > 0 && isData[node - size_t(n)]) || (j + 1 < n && isData[node + size_t(n)]);
+            if (!beside)
+                continue;
+            double m = 0, m2 = 0;
+            for (int k = 0; k < nsim; ++k) {
+                const double x = v[size_t(k) * n * n + node];
+                m += x;
+                m2 += x * x;
+            }
+            m /= nsim;
+            const double var = (m2 - nsim * m * m) / (nsim - 1);
+            sumMeanDiff2 += (m - r[node][0]) * (m - r[node][0]);
+            oursVar += var;
+            rVar += r[node][1];
+            ++count;
+        }
+    ASSERT_GT(count, 40);
+    oursVar /= count;
+    rVar /= count;
+    // Two ensembles of nsim draws: their means differ by about
+    // sqrt(2 var / nsim) at a node.
+    const double rmsMeanDiff = std::sqrt(sumMeanDiff2 / count);
+    EXPECT_LT(rmsMeanDiff, 3 * std::sqrt(2 * rVar / nsim)) << "ours " << oursVar << ", gstat " << rVar;
+    EXPECT_NEAR(oursVar, rVar, 0.15 * rVar);
+    EXPECT_LT(rVar, 0.5) << "beside a datum the spread is well below the sill";
 }
 
 } // namespace
