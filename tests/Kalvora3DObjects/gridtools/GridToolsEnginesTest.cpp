@@ -219,6 +219,9 @@ TEST_F(GridMathRuns, NoMemoryForEitherGridEndsTheJobWithAMessage)
 #ifdef KV_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizers' allocator ends the program when memory runs out";
 #else
+    // Each case in a program of its own, started for this test alone: the
+    // heap holds nothing that earlier tests freed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Large blocks are mapped and unmapped by themselves, and all threads
     // share one heap: no block freed after writing the large grid, nor the
     // heap of a finished thread, is left for the reads.
