@@ -114,11 +114,16 @@ Grid3 ReadGrd3(const std::string &AFile, const std::string &AWhat)
     g.Dx = d[3];
     g.Dy = d[4];
     g.Dz = d[5];
-    const std::int64_t need = 100 + g.Count() * TypeWidth(type);
-    if (size < need)
+    // The node count and the bytes it needs are checked for overflow first:
+    // a wrapped product would pass the size check and the grid be read
+    // outside its values.
+    std::int64_t bytes = 0;
+    if (__builtin_mul_overflow(std::int64_t(nx), std::int64_t(ny), &bytes)
+        || __builtin_mul_overflow(bytes, std::int64_t(nz), &bytes)
+        || __builtin_mul_overflow(bytes, std::int64_t(TypeWidth(type)), &bytes) || bytes > size - 100)
         throw MpsError("the " + AWhat + " \"" + AFile + "\" is too short for " + std::to_string(nx) + " x "
                        + std::to_string(ny) + " x " + std::to_string(nz) + " nodes");
-    std::vector<char> raw(static_cast<std::size_t>(g.Count() * TypeWidth(type)));
+    std::vector<char> raw(static_cast<std::size_t>(bytes));
     in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
     if (!in)
         throw MpsError("cannot read the " + AWhat + " \"" + AFile + "\"");

@@ -6,6 +6,8 @@
 #include "qmGridFileIO.h"
 #include "qmTypes.h"
 
+#include "kvLog.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -539,9 +542,18 @@ void TGrid::UpdateValueProperties(bool AShowProgress)
             // Large grids without a progress form: the rows are shared among threads.
             std::vector<TScanResult> parts(threads);
             std::vector<std::thread> workers;
-            for (unsigned t = 0; t < threads; ++t)
-                workers.emplace_back(
-                    [&, t]() { scanRows(rows * t / threads, rows * (t + 1) / threads, parts[t], nullptr); });
+            workers.reserve(threads);
+            for (unsigned t = 0; t < threads; ++t) {
+                try {
+                    workers.emplace_back(
+                        [&, t]() { scanRows(rows * t / threads, rows * (t + 1) / threads, parts[t], nullptr); });
+                } catch (const std::system_error &) {
+                    // No thread to be had: the rows left are scanned here.
+                    LogCaught(QStringLiteral("TGrid"), QStringLiteral("UpdateValueProperties"));
+                    scanRows(rows * t / threads, rows, parts[t], nullptr);
+                    break;
+                }
+            }
             for (std::thread &w : workers)
                 w.join();
             for (const TScanResult &p : parts) {

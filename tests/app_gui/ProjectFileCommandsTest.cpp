@@ -5,20 +5,29 @@
 #include "AppFixture.h"
 
 #include "kvFenceProfile.h"
+#include "kvGrid3D.h"
+#include "kvEditor.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorSettings.h"
 #include "kvGridToolsProject.h"
 #include "kvInterpolation.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvDatasetsInProgram.h"
 #include "kvSourcesInProgram.h"
 #include "kvWelcome.h"
+#include "qmGrid.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +35,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -217,4 +233,135 @@ TEST_F(ProjectFileCommands, GridToolSettingsSurviveSaveAndOpen)
     EXPECT_EQ(diff->SurfaceNameBot, QStringLiteral("Clay base"));
     EXPECT_TRUE(diff->RegionActive);
     EXPECT_EQ(diff->RegionName, QStringLiteral("Field"));
+}
+
+// A save killed part-way leaves its temporary file of the project's size
+// beside the project; "Save Project" removes those that no save is writing
+// (a save holds a lock on its file; one just started may not have it yet).
+TEST_F(ProjectFileCommands, SaveRemovesTheTemporaryFilesOfEarlierSavesThatDidNotFinish)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    const QString file = tmp.filePath(QStringLiteral("stale.kvmod"));
+    QAction *saveAs = FileMenuCommand(*main, QStringLiteral("Save Project As..."));
+    QAction *save = FileMenuCommand(*main, QStringLiteral("Save Project"));
+    ASSERT_NE(saveAs, nullptr);
+    ASSERT_NE(save, nullptr);
+    answer = TModalResult::mrOk;
+    ChooseInNextFileDialog(file);
+    saveAs->trigger();
+    pump();
+    ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
+
+    const QByteArray bytes = kvtest::readFile(file);
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const struct
+    {
+        const char *Name;
+        bool Old, Locked, Kept;
+    } cases[] = {
+        {".~kvmod.stale.kvmod.a1B2c3", true, false, false}, // killed save
+        {".~kvmodQ7xY2z", true, false, false},              // killed save of an earlier version
+        {".~kvmod.stale.kvmod.busy01", true, true, true},   // a save still writing
+        {".~kvmod.stale.kvmod.new001", false, false, true}, // a save just begun
+        {"stale.~kvmod.txt", true, false, true},            // not a save's temporary file
+    };
+    std::vector<std::unique_ptr<QFile>> held;
+    for (const auto &c : cases) {
+        const QString path = tmp.filePath(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(kvtest::writeFile(path, bytes.left(bytes.size() / 2)));
+        auto f = std::make_unique<QFile>(path);
+        ASSERT_TRUE(f->open(QIODevice::ReadWrite));
+        if (c.Old)
+            ASSERT_TRUE(f->setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        if (c.Locked)
+            ASSERT_EQ(::flock(f->handle(), LOCK_EX | LOCK_NB), 0);
+        else
+            f->close();
+        held.push_back(std::move(f));
+    }
+    asked.clear();
+    save->trigger();
+    pump();
+    EXPECT_EQ(kvtest::readFile(file).left(5), QByteArray("KvMOD")) << asked.join(u'\n').toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(QFile::exists(tmp.filePath(QString::fromLatin1(c.Name))), c.Kept) << c.Name;
+    // The save left no temporary file of its own.
+    QStringList left = QDir(tmp.path()).entryList({QStringLiteral(".~kvmod*")}, QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), ".~kvmod.stale.kvmod.busy01 .~kvmod.stale.kvmod.new001");
+}
+
+// A 3D grid edited in a session, the project saved meanwhile, then the session
+// stopped with "No" to saving the edits: the project file holds the grid as it
+// was before the edits, so that opening it again shows no declined value.
+TEST_F(ProjectFileCommands, DeclinedEditsOfA3DGridStayOutOfTheProjectSavedDuringTheSession)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    // Nodes from (1000, 2000, -100), spacings 10, 10, 2, valued 1000 + 100 i + 10 j + k.
+    TGrid grid(TGridValueType::gvtSingle);
+    grid.InitGrid(1000, 2000, -100, 1110, 2090, -94, 12, 10, 4, TGridValueType::gvtSingle);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 12; ++i)
+                grid.SetValue(i, j, k, 1000 + 100 * i + 10 * j + k);
+    const QString gridFile = tmp.filePath(QStringLiteral("field.grd3"));
+    grid.SaveGRD3Binary(gridFile);
+    QString error;
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(gridFile, QStringLiteral("Field"), nullptr, &error);
+    ASSERT_NE(g, nullptr) << error.toStdString();
+
+    // "Start Edit Session" of the object manager.
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(g));
+    tree->Menus()->UpdateManagerActions();
+    main->EnableDisable(true);
+    QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+    QAction *stop = main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(start && stop);
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    answer = TModalResult::mrOk;
+    start->trigger();
+    pump();
+    ASSERT_TRUE(g->Editing()) << asked.join(u'\n').toStdString();
+    // The editor window's controls: a box of set value 2 around node (3, 2, 1).
+    auto *form = dynamic_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    TekGridEditorSettings s;
+    s.Assign(g->EditSettings());
+    s.Geometry = TekGridEditGeometry::gegBox;
+    s.Algorithm = TekGridEditAlgorithm::geaSetValue;
+    s.SetValue = 2;
+    s.SetBlank = s.SetBlanksOnly = false;
+    s.BoxRadiusX = s.BoxRadiusY = 4;
+    s.BoxRadiusZ = 0.5;
+    form->InitControls(s);
+    g->EditMoveTo(1030, 2020, -98);
+    g->EditApply();
+    ASSERT_DOUBLE_EQ(g->Grid()->GetValue(3, 2, 1), 2);
+    ASSERT_DOUBLE_EQ(g->Grid()->GetValue(4, 2, 1), 1421);
+    ASSERT_TRUE(g->Edited());
+
+    const QString file = tmp.filePath(QStringLiteral("declined.kvmod"));
+    SaveAsAndOpen(*main, file, [&] {
+        // "Stop Edit Session", and "No" to saving the edits.
+        main->EnableDisable(true);
+        ASSERT_TRUE(stop->isEnabled());
+        asked.clear();
+        answer = TModalResult::mrNo;
+        stop->trigger();
+        pump();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Save possible edits in: Field source?")))
+            << asked.join(u'\n').toStdString();
+        EXPECT_FALSE(g->Editing());
+        EXPECT_DOUBLE_EQ(g->Grid()->GetValue(3, 2, 1), 1321);
+    });
+    auto *opened = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Field")));
+    ASSERT_NE(opened, nullptr) << asked.join(u'\n').toStdString();
+    ASSERT_FALSE(opened->Grid()->Empty());
+    for (const auto &[i, j, k] : {std::tuple{0, 0, 0}, std::tuple{3, 2, 1}, std::tuple{11, 9, 3}})
+        EXPECT_DOUBLE_EQ(opened->Grid()->GetValue(i, j, k), 1000 + 100 * i + 10 * j + k) << i << " " << j << " " << k;
+    EXPECT_DOUBLE_EQ(TGrid(gridFile).GetValue(3, 2, 1), 1321) << "the grid file is left as it was";
 }

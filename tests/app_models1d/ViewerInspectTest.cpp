@@ -25,7 +25,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QOpenGLContext>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +47,19 @@ class ViewerInspect : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The view draws with OpenGL: on a platform without it (the offscreen
+        // one) Qt cannot even show the window, so the tests are skipped
+        // there; on a display that gives no context they fail with the reason.
+        QOpenGLContext context;
+        if (!context.create()) {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                GTEST_SKIP() << "no OpenGL on the Qt platform \"" << QGuiApplication::platformName().toStdString()
+                             << "\": these tests draw the view (run them under Xvfb with QT_QPA_PLATFORM=xcb)";
+            FAIL() << "no OpenGL context on the display " << qgetenv("DISPLAY").toStdString()
+                   << ": these tests draw the view";
+        }
         RegisterProgramClasses();
+        ready = true;
         oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
         old = SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
             messages << AText;
@@ -98,6 +112,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!ready)
+            return;
         main.reset();
         SetKalvoraDatasetManager(oldDatasets);
         SetKalvoraSourceManager(oldSources);
@@ -142,6 +158,7 @@ protected:
     TekKalvoraSourceManager *oldSources = nullptr;
     TekKalvoraDatasetManager *oldDatasets = nullptr;
     std::unique_ptr<TfMain> main;
+    bool ready = false; // set up as far as the handlers
     TfViewer *viewer = nullptr;
     TekKvODVModels *models = nullptr;
     QStringList messages;

@@ -99,3 +99,44 @@ TEST(DataSetFilter, RefusesTextsThatAreNoCondition)
         EXPECT_EQ(Taken(ds, f), QStringLiteral("3,5")) << text;
     }
 }
+
+// Parsing and testing recurse along nesting and chains of operations: texts of
+// thousands (a pasted or stored filter) are refused with the filter's message,
+// those of a sensible depth are taken.
+TEST(DataSetFilter, RefusesTextsNestedTooDeeply)
+{
+    TClientDataSet ds;
+    MakeTable(ds);
+    const auto repeat = [](const char *APart, int ACount) { return QString::fromLatin1(APart).repeated(ACount); };
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        const char *Why; // nullptr: taken, giving records 2,3,5
+    } cases[] = {
+        {"10000 parentheses", repeat("(", 10000) + "VAL > 1" + repeat(")", 10000), "nested more than 100 levels"},
+        {"10000 NOTs", repeat("not ", 10000) + "VAL > 1", "nested more than 100 levels"},
+        {"10000 signs", "VAL > " + repeat("-", 10000) + "1", "nested more than 100 levels"},
+        {"5000 additions", "VAL > 0" + repeat(" + 0", 5000), "more than 1000 operations in a row"},
+        {"3000 alternatives", "VAL > 1" + repeat(" or VAL > 1", 3000), "more than 1000 operations in a row"},
+        {"50 parentheses", repeat("(", 50) + "VAL > 1" + repeat(")", 50), nullptr},
+        {"two NOTs", "not not VAL > 1", nullptr},
+        {"500 alternatives", "VAL > 1" + repeat(" or VAL > 1", 500), nullptr},
+    };
+    for (const auto &c : cases) {
+        TDataSetFilter f;
+        if (!c.Why) {
+            f.Compile(c.Text, ds);
+            EXPECT_EQ(Taken(ds, f), QStringLiteral("2,3,5")) << c.Name;
+            continue;
+        }
+        try {
+            f.Compile(c.Text, ds);
+            ADD_FAILURE() << c.Name << " taken";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid filter expression \""))) << c.Name;
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.Why))) << c.Name;
+        }
+        EXPECT_TRUE(f.IsEmpty()) << c.Name;
+    }
+}

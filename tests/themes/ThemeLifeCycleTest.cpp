@@ -28,16 +28,26 @@ int FakeView::Alive = 0;
 TEST(ThemeListeners, FirstCallbackOfAKeyWinsAndRemovalIsSafe)
 {
     TThemeListeners<TBooleanCallBack> l;
-    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+    // Keys in a known order: b's callback is called before a's.
+    const QUuid b(1u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), a(2u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     QStringList calls;
-    EXPECT_TRUE(l.Add(a, [&](bool) { calls << "a1"; }));
-    EXPECT_FALSE(l.Add(a, [&](bool) { calls << "a2"; }));
-    l.Add(b, [&](bool) {
-        calls << "b";
-        l.Remove(a); // removing during notification
-    });
+    EXPECT_TRUE(l.Add(a, [&](bool v) { calls << (v ? QStringLiteral("a1 true") : QStringLiteral("a1 false")); }));
+    EXPECT_FALSE(l.Add(a, [&](bool) { calls << QStringLiteral("a2"); }));
+    EXPECT_TRUE(l.Add(b, [&](bool) { calls << QStringLiteral("b"); }));
     l.Notify(true);
-    EXPECT_FALSE(calls.contains("a2"));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("b"), QStringLiteral("a1 true")}));
+
+    // A listener removed by another one during the notification is not called.
+    calls.clear();
+    EXPECT_TRUE(l.Add(
+        b,
+        [&](bool) {
+            calls << QStringLiteral("b");
+            l.Remove(a);
+        },
+        false));
+    l.Notify(false);
+    EXPECT_EQ(calls, QStringList({QStringLiteral("b")}));
     EXPECT_EQ(l.Count(), 1);
     l.Remove(QUuid::createUuid()); // an unknown key changes nothing
     EXPECT_EQ(l.Count(), 1);

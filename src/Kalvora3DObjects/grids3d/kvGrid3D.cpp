@@ -777,9 +777,20 @@ void TekKvGrid3D::SaveCacheGrid()
     // Written under a temporary name first: the cache is also the edit backup.
     const QString tmp = file + QStringLiteral(".tmp");
     QFile::remove(tmp);
-    const QString oldName = FGrid->FileName();
-    FGrid->SaveGRD3Binary(tmp);
-    FGrid->SetFileName(oldName);
+    if (Edited() && GetEditBackupOK()) {
+        // Edits of a running session that are not saved yet stay out of the
+        // cache, and so out of a project saved now: a stop without saving
+        // them must find the project file without them. The cache keeps the
+        // grid as the session's backup has it.
+        if (!QFile::copy(FEditBackupFilename, tmp)) {
+            QFile::remove(tmp);
+            throw kv::EKvError(QStringLiteral("The 3D grid cache could not be written: ") + file);
+        }
+    } else {
+        const QString oldName = FGrid->FileName();
+        FGrid->SaveGRD3Binary(tmp);
+        FGrid->SetFileName(oldName);
+    }
     QFile::remove(file);
     if (!QFile::rename(tmp, file)) {
         QFile::remove(tmp);

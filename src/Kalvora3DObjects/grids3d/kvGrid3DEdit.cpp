@@ -273,12 +273,13 @@ void TekKvGrid3D::SaveEdits()
     TekKvDatasetGrid3D *ds = Grid3DDataset(GridDatasetName());
     if (!ds || !ds->SetData(FGrid.get()))
         return; // the edits stay in the object
+    // Saved edits belong in the cache (and the project) now.
+    SetEdited(false);
     SaveCache();
     // What is saved is what a later stop without saving goes back to.
     if (!FEditBackupFilename.isEmpty() && !FGrid->CacheFileName().isEmpty())
         CopyGrid3DFileOver(FGrid->CacheFileName(), FEditBackupFilename);
     ClearExtents();
-    SetEdited(false);
     // Linked grids keep what they received (also a grid unlinked after an
     // edit: its edits are not dropped silently).
     if (!FEditIsLinked)

@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -57,7 +60,15 @@ template <class TBody> void gtForRows(std::int32_t ARows, std::int64_t ANodes, T
         const std::int32_t r1 = std::min(ARows, r0 + chunk);
         if (r0 >= r1)
             break;
-        workers.emplace_back([&ABody, r0, r1] { ABody(r0, r1); });
+        try {
+            workers.emplace_back([&ABody, r0, r1] { ABody(r0, r1); });
+        } catch (const std::system_error &) {
+            // No thread to be had (no memory for its stack): the rows left
+            // are done here, and the workers started are waited for.
+            LogCaught(QStringLiteral("Grid tools"), QStringLiteral("start a worker thread"));
+            ABody(r0, ARows);
+            break;
+        }
     }
     for (std::thread &w : workers)
         w.join();
@@ -945,25 +956,44 @@ bool TekGTMathEngine::ExecuteGridInfo(TekGTGridInfoMath &AGridInfo)
         if (!o.Populated2D())
             return false;
         // Only the overlapping part of each file is read, both files at the same time.
-        std::unique_ptr<TGrid> a, b;
-        QString readError;
-        std::thread second([&] {
+        // Any failure of a read (the project's own errors, no memory for the
+        // grid) becomes the message of this job; none leaves its thread.
+        auto read = [&o](TGrid &AHeader, const QString &AFile, std::unique_ptr<TGrid> &AOut) -> QString {
             try {
-                b = h2.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
+                AOut = AHeader.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
+                return {};
             } catch (const kv::EKvError &e) {
                 LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
-                readError = QString::fromUtf8(e.what());
+                return QString::fromUtf8(e.what());
+            } catch (const std::bad_alloc &) {
+                LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
+                return QStringLiteral("Not enough memory to read the grid %1").arg(QDir::toNativeSeparators(AFile));
+            } catch (const std::length_error &) {
+                LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
+                return QStringLiteral("Not enough memory to read the grid %1").arg(QDir::toNativeSeparators(AFile));
+            } catch (const std::exception &e) {
+                LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
+                return QStringLiteral("Could not read the grid %1: %2")
+                    .arg(QDir::toNativeSeparators(AFile), QString::fromLocal8Bit(e.what()));
             }
-        });
+        };
+        std::unique_ptr<TGrid> a, b;
+        QString secondError;
+        std::thread second;
         try {
-            a = h1.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
-        } catch (const kv::EKvError &) {
-            second.join();
-            throw;
+            second = std::thread([&] { secondError = read(h2, AGridInfo.FileNameSrc2, b); });
+        } catch (const std::system_error &) {
+            LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo")); // read in turn
         }
-        second.join();
-        if (!readError.isEmpty())
-            throw EGridToolsError(readError);
+        const QString firstError = read(h1, AGridInfo.FileNameSrc1, a);
+        if (second.joinable())
+            second.join();
+        else
+            secondError = read(h2, AGridInfo.FileNameSrc2, b);
+        if (!firstError.isEmpty())
+            throw EGridToolsError(firstError);
+        if (!secondError.isEmpty())
+            throw EGridToolsError(secondError);
         TGrid r(TGridValueType::gvtDouble);
         if (a->Empty() || b->Empty() || !CombineGrids(*a, *b, Operation, r, &o))
             return false;
@@ -980,6 +1010,14 @@ bool TekGTMathEngine::ExecuteGridInfo(TekGTGridInfoMath &AGridInfo)
     } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
         gtInform(FSilent, QString::fromUtf8(e.what()), TMsgDlgType::mtError);
+        return false;
+    } catch (const std::bad_alloc &) {
+        LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
+        gtInform(FSilent,
+                 QStringLiteral("Not enough memory to combine the grids %1 and %2")
+                     .arg(QDir::toNativeSeparators(AGridInfo.FileNameSrc1),
+                          QDir::toNativeSeparators(AGridInfo.FileNameSrc2)),
+                 TMsgDlgType::mtError);
         return false;
     }
     return QFileInfo::exists(AGridInfo.FileNameDst);

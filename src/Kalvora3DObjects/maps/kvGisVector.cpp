@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -465,20 +466,63 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
     // Write beside the target under a temporary name, then rename the set into place.
     const QFileInfo fi(fileName);
     const QString tmpBase = fi.absolutePath() + QStringLiteral("/~tmp_") + fi.completeBaseName();
-    DeleteShapeSet(tmpBase + QStringLiteral(".shp"));
-    TkvGisShapeType type = DefaultShapeType;
-    for (const auto &s : FShapes)
-        if (!s->IsDeleted) {
-            type = s->ShapeType;
-            break;
+    // A shape file holds one kind of geometry: points (single ones, or
+    // multipoints when there are any), lines or polygons. The kind of the
+    // first shape written decides; shapes of another kind refuse the write.
+    enum TKind { kPoints, kLines, kPolygons };
+    const auto kindOf = [](TkvGisShapeType AType) {
+        switch (AType) {
+        case TkvGisShapeType::stPoint:
+        case TkvGisShapeType::stMultiPoint: return kPoints;
+        case TkvGisShapeType::stArc: return kLines;
+        default: return kPolygons;
         }
+    };
+    static const char *const kindNames[] = {"points", "lines", "polygons"};
+    bool kinds[3] = {false, false, false}, multiPoints = false;
+    int first = -1;
+    for (const auto &s : FShapes) {
+        if (s->IsDeleted || (clip && !s->IsInsideExtentPartial(*clip)))
+            continue;
+        const TKind k = kindOf(s->ShapeType);
+        if (first < 0)
+            first = k;
+        kinds[k] = true;
+        multiPoints = multiPoints || s->ShapeType == TkvGisShapeType::stMultiPoint;
+    }
+    if (first < 0) {
+        // Nothing to write: the layer's own kind.
+        TkvGisShapeType type = DefaultShapeType;
+        for (const auto &s : FShapes)
+            if (!s->IsDeleted) {
+                type = s->ShapeType;
+                break;
+            }
+        first = kindOf(type);
+        multiPoints = type == TkvGisShapeType::stMultiPoint;
+    }
+    QStringList others;
+    for (int k = kPoints; k <= kPolygons; ++k)
+        if (kinds[k] && k != first)
+            others << QString::fromLatin1(kindNames[k]);
+    if (!others.isEmpty())
+        throw EKvGisError(QStringLiteral("Cannot write %1: a shape file holds shapes of one geometry type, here %2, "
+                                         "and cannot hold the %3 of the layer as well")
+                              .arg(QDir::toNativeSeparators(fileName), QString::fromLatin1(kindNames[first]),
+                                   others.join(QStringLiteral(" and "))));
     OGRwkbGeometryType gt = wkbPolygon;
-    switch (type) {
-    case TkvGisShapeType::stPoint: gt = wkbPoint; break;
-    case TkvGisShapeType::stMultiPoint: gt = wkbMultiPoint; break;
-    case TkvGisShapeType::stArc: gt = wkbMultiLineString; break;
+    switch (first) {
+    case kPoints: gt = multiPoints ? wkbMultiPoint : wkbPoint; break;
+    case kLines: gt = wkbMultiLineString; break;
     default: gt = wkbPolygon; break;
     }
+    DeleteShapeSet(tmpBase + QStringLiteral(".shp"));
+    // The temporary files go whatever ends the write.
+    struct TTemporarySet
+    {
+        QString Base;
+        ~TTemporarySet() { DeleteShapeSet(Base + QStringLiteral(".shp")); }
+    } temporary{tmpBase};
     {
         const QByteArray tmpPath = (tmpBase + QStringLiteral(".shp")).toUtf8();
         GDALDatasetUniquePtr ds(drv->Create(tmpPath.constData(), 0, 0, 0, GDT_Unknown, nullptr));

@@ -5,6 +5,7 @@
 #include "kvObjectArchive.h"
 #include "kvZipStream.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <vector>
@@ -313,6 +316,36 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
 
 // --- archives written and read in place ---------------------------------------------
 
+namespace {
+
+// A save writes the project into a temporary file beside it, named after it
+// and locked while it is written; one killed part-way leaves the file behind.
+constexpr QLatin1StringView kSaveTemporaryPrefix(".~kvmod");
+
+// Removes the temporary files beside the project that no save writes any
+// more: unlocked, and unchanged for a minute (a save that has just created its
+// file may not hold the lock yet).
+void removeStaleSaveTemporaries(const QDir &folder)
+{
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList found = folder.entryInfoList({QString(kSaveTemporaryPrefix) + QLatin1Char('*')},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &f : found) {
+        if (f.lastModified().toUTC() > settled)
+            continue;
+        const QByteArray path = QFile::encodeName(f.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            WriteLog(QStringLiteral("Removed %1, left by a save that did not finish")
+                         .arg(QDir::toNativeSeparators(f.absoluteFilePath())));
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
                                        int version, bool AEarlierKept)
 {
@@ -392,11 +425,17 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
     if (!QDir().mkpath(target.absolutePath()))
         throw EKvProjectFileError(
             QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target.absolutePath())));
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~kvmodXXXXXX"));
+    removeStaleSaveTemporaries(QDir(target.absolutePath()));
+    QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + QString(kSaveTemporaryPrefix) + QLatin1Char('.')
+                        + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         throw EKvProjectFileError(
             QStringLiteral("Could not create the project file %1: %2").arg(nativeName, temp.errorString()));
     const int fd = temp.handle();
+    // Held until the file is closed: the next save leaves it alone while it is written.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        WriteLog(QStringLiteral("Could not lock %1: %2")
+                     .arg(QDir::toNativeSeparators(temp.fileName()), QString::fromLocal8Bit(std::strerror(errno))));
     auto failed = [&](const QString &why) {
         return EKvProjectFileError(QStringLiteral("Could not write the project file %1: %2").arg(nativeName, why));
     };

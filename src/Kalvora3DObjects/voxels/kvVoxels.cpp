@@ -848,6 +848,25 @@ void TekKvVoxels::SaveCache()
     if (!cf)
         return;
     try {
+        if (Edited() && FEdit_Started && !FEdit_BackupFile.isEmpty() && QFileInfo::exists(FEdit_BackupFile)) {
+            // Changes of a running session that are not saved yet stay out
+            // of the cache, and so out of a project saved now: a stop without
+            // saving them must find the project file without them. The cache
+            // keeps the model as the session's backup has it.
+            const QString tmp = cf->FileNameFull() + QStringLiteral(".tmp");
+            QFile::remove(tmp);
+            bool written = QFile::copy(FEdit_BackupFile, tmp);
+            if (written) {
+                QFile::remove(cf->FileNameFull());
+                written = QFile::rename(tmp, cf->FileNameFull());
+            }
+            if (!written) {
+                QFile::remove(tmp);
+                throw kv::EKvError(QStringLiteral("The voxel model's cache could not be written: ")
+                                   + cf->FileNameFull());
+            }
+            return;
+        }
         // A failed save leaves the earlier file as it was.
         if (FVoxels->ClientDataset()->Active())
             FVoxels->ClientDataset()->SaveToFile(cf->FileNameFull());

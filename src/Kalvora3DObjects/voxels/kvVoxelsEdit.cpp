@@ -244,6 +244,8 @@ void TekKvVoxels::SaveEdits()
         kv::TWaitCursor wait;
         if (!FEdit_DatasetVoxels->SetData(*FVoxels->ClientDataset()))
             return; // nothing was written: the changes stay pending
+        // Saved changes belong in the cache (and the project) now.
+        SetEdited(false);
         SaveCache();
         // What is saved is what a later stop without saving goes back to.
         if (!FEdit_BackupFile.isEmpty() && GetEditBackupOK()) {
@@ -252,7 +254,6 @@ void TekKvVoxels::SaveEdits()
                         FEdit_BackupFile);
         }
         ClearExtents();
-        SetEdited(false);
     } catch (const kv::EKvError &e) {
         AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }

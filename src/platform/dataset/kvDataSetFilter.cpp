@@ -1,5 +1,6 @@
 #include "dataset/kvDataSetFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 class TDataSetFilterParser
@@ -26,6 +27,29 @@ public:
     }
 
 private:
+    // Parentheses, NOT and signs nest at most this deep, and a chain of
+    // operations is at most this long: parsing and testing recurse along
+    // them, and a text of thousands would overflow the stack.
+    static constexpr int MaxNesting = 100;
+    static constexpr int MaxDepth = 1000;
+
+    // One level deeper while it lives; refuses a text nested too deep.
+    class TNested
+    {
+    public:
+        explicit TNested(TDataSetFilterParser &AParser) : FParser(AParser)
+        {
+            if (++FParser.FNesting > MaxNesting)
+                FParser.Fail(QStringLiteral("the expression is nested more than %1 levels deep").arg(MaxNesting));
+        }
+        ~TNested() { --FParser.FNesting; }
+        TNested(const TNested &) = delete;
+        TNested &operator=(const TNested &) = delete;
+
+    private:
+        TDataSetFilterParser &FParser;
+    };
+
     [[noreturn]] void Fail(const QString &AWhat) const
     {
         throw EDatabaseError(QStringLiteral("Invalid filter expression \"%1\": %2").arg(FText, AWhat));
@@ -73,7 +97,14 @@ private:
         n.Op = AOp;
         n.A = AA;
         n.B = AB;
+        int depth = 1;
+        for (const int child : {AA, AB})
+            if (child >= 0)
+                depth = std::max(depth, FDepths[size_t(child)] + 1);
+        if (depth > MaxDepth)
+            Fail(QStringLiteral("the expression has more than %1 operations in a row").arg(MaxDepth));
         FNodes.push_back(n);
+        FDepths.push_back(depth);
         return int(FNodes.size()) - 1;
     }
 
@@ -104,6 +135,7 @@ private:
     int ParseUnary()
     {
         if (Keyword("not")) {
+            const TNested nested(*this);
             const int inner = ParseUnary();
             if (!IsCondition(inner))
                 Fail(QStringLiteral("NOT needs a condition"));
@@ -200,12 +232,14 @@ private:
             Fail(QStringLiteral("a value is missing at the end"));
         const QChar c = FText[FPos];
         if (Symbol("(")) {
+            const TNested nested(*this);
             const int inner = ParseOr();
             if (!Symbol(")"))
                 Fail(QStringLiteral("')' is missing"));
             return inner;
         }
         if (Symbol("-")) {
+            const TNested nested(*this);
             const int inner = ParseFactor();
             if (IsCondition(inner))
                 Fail(QStringLiteral("'-' needs a value"));
@@ -278,7 +312,9 @@ private:
     const QString &FText;
     const TDataSet &FDataSet;
     std::vector<TNode> &FNodes;
+    std::vector<int> FDepths; // of each node, the longest way down from it
     qsizetype FPos = 0;
+    int FNesting = 0;
 };
 
 void TDataSetFilter::Compile(const QString &AText, const TDataSet &ADataSet)

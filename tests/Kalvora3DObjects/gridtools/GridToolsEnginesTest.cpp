@@ -1,6 +1,7 @@
 // The grid tools: grid math over the overlap of two grid files, the settings
 // matrix of the stack adjustment and its XML, and the adjustment passes.
 #include "TestAnswers.h"
+#include "TestUtils.h"
 #include "kvFormatSettings.h"
 #include "kvGridTools.h"
 #include "qmGrid.h"
@@ -13,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -201,6 +208,60 @@ TEST_F(GridMathRuns, ExistingResultsAreListedAndNoKeepsThemAndMissingSourcesStop
         EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("These source grid files does not exist: \n\n")));
         EXPECT_FALSE(QFileInfo::exists(P("g1_Sum2.grd")));
     }
+}
+
+// Memory runs out while one of the two grids is read (on the second thread or
+// on the calling one): the job ends with a message naming that grid, nothing
+// is written, and the program goes on. Run in a child process whose address
+// space is limited to a little more than it uses.
+TEST_F(GridMathRuns, NoMemoryForEitherGridEndsTheJobWithAMessage)
+{
+#ifdef KV_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator ends the program when memory runs out";
+#else
+    // Each case in a program of its own, started for this test alone: the
+    // heap holds nothing that earlier tests freed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Large blocks are mapped and unmapped by themselves, and all threads
+    // share one heap: no block freed after writing the large grid, nor the
+    // heap of a finished thread, is left for the reads.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 1);
+    // A small grid and one of 2000 x 2000 nodes over the same area.
+    const QString small = gtWriteGrid(P("small.grd"), 0, 0, 100, 10, 10, [](int, int) { return 1; });
+    const QString large = gtWriteGrid(P("large.grd"), 0, 0, 0.45, 2000, 2000, [](int x, int) { return x; });
+    for (const bool largeSecond : {true, false}) {
+        TekGTGridInfoMathList jobs;
+        TekGTGridInfoMath *j = jobs.Add();
+        j->FileNameSrc1 = largeSecond ? small : large;
+        j->FileNameSrc2 = largeSecond ? large : small;
+        j->FileNameBase = P(largeSecond ? "second.grd" : "first.grd");
+        const QString result = P(largeSecond ? "second_Sum.grd" : "first_Sum.grd");
+        const QString expected =
+            QStringLiteral("Not enough memory to read the grid ") + QDir::toNativeSeparators(large);
+        const auto runLimited = [&] {
+            long pages = 0;
+            if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(f);
+            }
+            // Room for a thread's stack (8 MB) and small allocations, not
+            // for the large grid (16 MB read as single values).
+            const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+            const rlimit limit{used + (12u << 20), used + (12u << 20)};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                std::_Exit(3);
+            kvtest::TAnswers answers(TModalResult::mrOk);
+            TekGTMathEngine engine;
+            const bool ok = engine.Execute(&jobs, TekGridMathOperation::gmoAdd, QStringLiteral("_Sum"), false, false);
+            std::fprintf(stderr, "said: %s\n", qPrintable(answers.Texts.join(u'|')));
+            std::_Exit(!ok && answers.Texts == QStringList{expected} && !QFileInfo::exists(result) ? 0 : 1);
+        };
+        EXPECT_EXIT(runLimited(), ::testing::ExitedWithCode(0), "said: Not enough memory")
+            << (largeSecond ? "large second grid" : "large first grid");
+    }
+#endif
 }
 
 // ---- Settings matrix -------------------------------------------------------------

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <set>
+#include <vector>
 
 TEST(MapLayer, NewLayerDefaults)
 {
@@ -334,5 +336,64 @@ TEST(MapLayer, VectorSourceReadsEveryLayer)
             if (line.startsWith(QLatin1String("Feature Count:")))
                 features += line.mid(14).trimmed().toInt();
         EXPECT_EQ(v.ShapeCount(), features) << file.toStdString() << "\n" << out.toStdString();
+    }
+}
+
+// A shape file holds shapes of one geometry type: a layer of polygons, points
+// and lines (a table of WKT shapes) is refused with the types the file cannot
+// hold, leaving neither the target nor its temporary files; the shapes of one
+// type are written, as ogrinfo reads them.
+TEST(MapLayer, ShapeFileOfSeveralGeometryTypesIsRefusedAndLeavesNoFiles)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("mixed.csv"));
+    ASSERT_TRUE(kvtest::writeFile(table,
+                                  "WKT,NAME\n"
+                                  "\"POLYGON((500000 6200000,500100 6200000,500100 6200100,500000 6200000))\",field\n"
+                                  "\"POINT(500050 6200050)\",well\n"
+                                  "\"LINESTRING(500000 6200000,500100 6200100)\",road\n"));
+    TkvGisLayerVector mixed;
+    mixed.Path = table;
+    mixed.Open();
+    ASSERT_EQ(mixed.ShapeCount(), 3);
+    const struct
+    {
+        std::vector<int> Shapes;
+        const char *Why; // nullptr: written
+    } cases[] = {
+        {{0, 1, 2}, "here polygons, and cannot hold the points and lines of the layer as well"},
+        {{1, 2}, "here points, and cannot hold the lines of the layer as well"},
+        {{2, 0}, "here lines, and cannot hold the polygons of the layer as well"},
+        {{1}, nullptr},
+    };
+    const QString out = dir.filePath(QStringLiteral("out.shp"));
+    for (const auto &c : cases) {
+        TkvGisLayerVector part;
+        part.ImportStructure(mixed);
+        for (const int i : c.Shapes)
+            part.AddShapeCopy(*mixed.Shape(i), &mixed);
+        QString said;
+        try {
+            part.SaveShapeFile(out, nullptr, 25832);
+        } catch (const EKvGisError &e) {
+            said = e.Message();
+        }
+        QStringList left = QDir(dir.path()).entryList({QStringLiteral("~tmp_*"), QStringLiteral("out.*")}, QDir::Files);
+        left.sort();
+        if (c.Why) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Cannot write ") + QDir::toNativeSeparators(out)))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromLatin1(c.Why))) << said.toStdString();
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        EXPECT_EQ(left.join(u' ').toStdString(), "out.cpg out.dbf out.prj out.shp out.shx");
+        if (kvtest::haveProgram(QStringLiteral("ogrinfo"))) {
+            QString info;
+            ASSERT_EQ(kvtest::runProgram(QStringLiteral("ogrinfo"), {"-ro", "-al", "-so", out}, &info), 0);
+            EXPECT_TRUE(info.contains(QStringLiteral("Geometry: Point"))) << info.toStdString();
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 1"))) << info.toStdString();
+        }
     }
 }

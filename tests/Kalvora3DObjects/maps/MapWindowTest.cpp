@@ -181,6 +181,18 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
         told << t;
         return TModalResult::mrOk;
     });
+    // The project's scene extent and file name are the program's: the later
+    // tests of this program find them as they were, also after a failure here.
+    struct TRestore
+    {
+        TqmExtent Extent = ProjectSettings()->SceneExtent();
+        QString FileName = KalvoraFilerEditor()->FileName();
+        ~TRestore()
+        {
+            ProjectSettings()->SceneExtent() = Extent;
+            KalvoraFilerEditor()->SetFileName(FileName);
+        }
+    } restore;
     ProjectSettings()->SceneExtent() = TqmExtent(500000, 500400, 6200000, 6200400);
     window->resize(700, 600);
     map->ZoomToSceneExtent();
@@ -251,7 +263,6 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
     EXPECT_FALSE(move->isChecked());
     for (const char *name : {"aAddLayer", "aPrint", "aMapProperties"})
         EXPECT_TRUE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
-    KalvoraFilerEditor()->SetFileName(QString());
 }
 
 TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)

@@ -177,6 +177,13 @@ TEST(VoxelsDataForms, DatasetEditorFilterSelectsTheFilteredVoxels)
         EXPECT_EQ(grid->rowCount(), c.Rows) << c.Text;
         EXPECT_EQ(form->aSelectAllFiltered->isEnabled(), c.On) << c.Text;
     }
+    // So is a filter nested thousands deep (pasted, or stored in a project).
+    form->cbFilter->setChecked(false);
+    form->eFilter->setText(QString(10000, u'(') + QStringLiteral("VAL = 1") + QString(10000, u')'));
+    form->cbFilter->setChecked(true);
+    EXPECT_FALSE(form->cbFilter->isChecked());
+    EXPECT_FALSE(form->Filtered());
+    EXPECT_EQ(grid->rowCount(), 8);
     EXPECT_TRUE(answers.Texts.empty()) << "refused expressions give no message";
 
     // Enter in the box with the filter on selects all the voxels it takes.

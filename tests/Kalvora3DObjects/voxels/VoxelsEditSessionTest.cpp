@@ -236,13 +236,14 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     EXPECT_EQ(Table(), saved);
 }
 
+#include "dataset/kvClientDataSet.h"
 #include "kvFilerEditor.h"
 
 #include <QTemporaryDir>
 
-// A project saved during the session writes the edited model into its cache;
-// a stop without saving still goes back to the model as the session found
-// it, whether the save came before or after the edit.
+// A project saved during the session keeps the model's unsaved changes out
+// of its cache; a stop without saving goes back to the model as the session
+// found it, whether the save came before or after the edit.
 TEST_F(VoxelSession, ProjectSaveDuringTheSessionKeepsItsBackup)
 {
     InstallVoxelsEditorForm();
@@ -272,6 +273,42 @@ TEST_F(VoxelSession, ProjectSaveDuringTheSessionKeepsItsBackup)
         // The cache holds the model as it is again.
         model->LoadCache();
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
+    }
+}
+
+// Changes declined at the stop never reach the project file: a project saved
+// during the session packs the cache as the session's backup has it, and
+// changes saved at the stop go into the cache for the next project save.
+TEST_F(VoxelSession, DeclinedChangesStayOutOfTheProjectSavedDuringTheSession)
+{
+    InstallVoxelsEditorForm();
+    QTemporaryDir dir;
+    const auto cachedVoxels = [&] {
+        TClientDataSet cache;
+        cache.LoadFromFile(model->CacheManager()
+                               ->GetCacheFile(QString::fromLatin1(TekKvVoxels::CacheFileName), false)
+                               ->FileNameFull());
+        return cache.RecordCount();
+    };
+    for (const TModalResult stopAnswer : {TModalResult::mrNo, TModalResult::mrYes}) {
+        SCOPED_TRACE(stopAnswer == TModalResult::mrNo ? "declined" : "saved");
+        ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+        QPointer<TfKvVoxelsEditorForm> window = Window();
+        ASSERT_TRUE(window);
+        model->Edit_SelectVoxels(std::vector<std::uint32_t>{2}, true);
+        window->aSelectDelete->trigger();
+        const qint64 edited = model->Voxels().VoxelDict().Count();
+        ASSERT_TRUE(model->Edited());
+        ASSERT_TRUE(KalvoraFilerEditor()->Save(dir.filePath("p.kvmod"), false))
+            << KalvoraFilerEditor()->LastError().toStdString();
+        EXPECT_EQ(cachedVoxels(), edited + 1) << "the project holds the model without the unsaved change";
+        EXPECT_EQ(model->Voxels().VoxelDict().Count(), edited) << "the session keeps its change";
+        answers.SetAnswer(stopAnswer);
+        ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+        answers.SetAnswer(TModalResult::mrNo);
+        const qint64 expected = stopAnswer == TModalResult::mrNo ? edited + 1 : edited;
+        EXPECT_EQ(model->Voxels().VoxelDict().Count(), expected);
+        EXPECT_EQ(cachedVoxels(), expected);
     }
 }
 

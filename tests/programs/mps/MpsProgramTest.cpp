@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -159,6 +160,12 @@ TEST(MpsProgram, BadInputEndsWithMessageAndNoResult)
         QByteArray cut = kvtest::readFile(d + "/ti.grd3");
         cut.chop(50);
         kvtest::writeFile(d + "/cut.grd3", cut);
+        // A header whose node count wraps to one node in 64 bits
+        // (the product is 2^65 + 1): the file holds that one, not the count.
+        QByteArray huge = kvtest::readFile(d + "/ti.grd3");
+        const std::int32_t counts[3] = {1229673, 3935371, 7623851};
+        huge.replace(24, 12, reinterpret_cast<const char *>(counts), 12);
+        kvtest::writeFile(d + "/huge.grd3", huge);
     }
 
     using TMpsRunChange = std::function<void(MpsRun &)>;
@@ -183,6 +190,8 @@ TEST(MpsProgram, BadInputEndsWithMessageAndNoResult)
         {"training image not a grid", [d](MpsRun &r) { r.TrainingImage = d + "/text.grd3"; }, nullptr,
          "not a GRD3 binary grid"},
         {"training image cut short", [d](MpsRun &r) { r.TrainingImage = d + "/cut.grd3"; }, nullptr, "too short"},
+        {"training image node count overflowing", [d](MpsRun &r) { r.TrainingImage = d + "/huge.grd3"; }, nullptr,
+         "too short for 1229673 x 3935371 x 7623851 nodes"},
         {"training image not categorical", [d](MpsRun &r) { r.TrainingImage = d + "/fraction.grd3"; }, nullptr,
          "not a whole number"},
         {"hard data of another size", [d](MpsRun &r) { r.HardData = d + "/small.grd3"; }, nullptr,

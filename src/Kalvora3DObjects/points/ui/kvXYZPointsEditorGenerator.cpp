@@ -139,6 +139,14 @@ int TfKvXYZPointsEditorGenerator::Generate()
     TekXYZEditSettings &settings = FKvXYZPoints->EditSettings();
     const bool interpAuto = settings.InterpAuto;
     settings.InterpAuto = false;
+    // Automatic interpolation is on again however this ends (a refused
+    // insert raises).
+    struct TRestore
+    {
+        TekXYZEditSettings &Settings;
+        bool Value;
+        ~TRestore() { Settings.InterpAuto = Value; }
+    } restore{settings, interpAuto};
     int added = 0;
     if (const TqmSymbol *symbol = cboSymbols->Symbol()) {
         const QString code = symbol->Code();
