@@ -208,7 +208,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     auto *top = new QGridLayout();
     top->addWidget(new QLabel(QStringLiteral("Open Database"), central), 0, 0);
     top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
-    top->addWidget(new QLabel(QStringLiteral("Borehole Fiilter"), central), 2, 0);
+    top->addWidget(new QLabel(QStringLiteral("Borehole Filter"), central), 2, 0);
     edtWellDatabase = new QLineEdit(central);
     edtWellDatabase->setReadOnly(true);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
@@ -257,7 +257,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     browseLegend->setMaximumWidth(30);
     connect(browseLegend, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Legend File"), QString(),
-                                                       QStringLiteral("Comma Seperated (*.csv)"));
+                                                       QStringLiteral("Comma Separated (*.csv)"));
         if (!f.isEmpty())
             JvEdtImportSeries->setText(f);
     });

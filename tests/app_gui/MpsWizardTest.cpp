@@ -310,7 +310,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     EXPECT_LT(ms, 30000 * kvtest::timeFactor()) << "5000 realizations would take far longer";
     EXPECT_TRUE(asked.contains("Would you like to abort the simulation ?"));
     EXPECT_TRUE(
-        memo.contains("An error occured during the simulation. Please readjusting the simulation parameters ..."))
+        memo.contains("An error occurred during the simulation. Please readjusting the simulation parameters ..."))
         << memo.toStdString();
     EXPECT_EQ(TekKalvoraManager::GetKvObject("MPS_0"), nullptr);
 }

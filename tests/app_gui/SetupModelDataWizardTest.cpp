@@ -149,7 +149,7 @@ TEST_F(SetupModelDataWizard, SurfaceModelFromAListFileBuildsGridsSurfacesAndSoli
         NextTo(w, TfKalvoraSetupModelDataWizard::wpSurfaces);
         nextFile = list;
         ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
-        EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Defenitions"));
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Definitions"));
         NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
         w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 200, 0, 0), 11, 21, 1);
         ASSERT_TRUE(w.Wizard()->GoNext());

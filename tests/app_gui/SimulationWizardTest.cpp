@@ -328,7 +328,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
         QString Name, Folder, Message;
     };
     const std::vector<Case> cases = {{"", outDir, "Please enter an object name."},
-                                     {"Sim", "", "Pleace select af folder"}};
+                                     {"Sim", "", "Please select a folder"}};
     for (const Case &c : cases) {
         asked.clear();
         int page = -1;

@@ -110,7 +110,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             FOnEditVariogram();
     });
     FWizard->AddPage(vario, "Variogram",
-                     "In this step a variogram model must be fittet to data.  Click the Edit button to open the "
+                     "In this step a variogram model must be fitted to data.  Click the Edit button to open the "
                      "Variogram Editor.");
 
     auto *settings = new QWidget;
@@ -170,7 +170,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             return false;
         }
         if (eGridDirectory->text().isEmpty()) {
-            AskUser("Pleace select af folder", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            AskUser("Please select a folder", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             eGridDirectory->setFocus();
             return false;
         }

@@ -126,7 +126,7 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpObjectLogs", "Logs",
      "Select Log type. If the Log Type and Log Name lists are empty after selecting a Jupiter database source there "
      "is no logs available within the scene extent"},
-    {"wpObjectsLogsTabular", "Log Value Columns", "Select one or more coloums with the log values."},
+    {"wpObjectsLogsTabular", "Log Value Columns", "Select one or more columns with the log values."},
     {"wpObjectLogsGeneric", "Logs Tabular", "Setting for the logs dataset"},
     {"wpObjectXYZ", "XYZ Points", "Select XYZ Points"},
     {"wpObjectGraphsValues", "Graph Values", "Select graph values"},
@@ -439,14 +439,14 @@ void TfKalvoraAddDataWizard::BuildPages()
                 "This wizard make it easier to add data and objects directly from files \nand other \nsources.\n\n"
                 "The wizard supports the most important data types:\n"
                 "     - Wells from Jupiter database format\n"
-                "     - ODV, TDV, and logs (geophysics) from from GERDA database \nformat\n"
+                "     - ODV, TDV, and logs (geophysics) from GERDA database \nformat\n"
                 "     - Surfaces, layers, points, and profiles from Model Database format\n"
                 "     - Surfaces from grid files\n"
                 "     - 3D grids form 3D Grid Files\n"
                 "     - XYZ Points from CSV files\n"
                 "     - XYZ Points from databases\n"
                 "     - Profiles from Segy Files\n\n"
-                "TIP: To add and prepare multiple datasets for modelling use the \n\"Add Model Data Wizard\" "
+                "TIP: To add and prepare multiple datasets for modelling use the \n\"Setup Model Data Wizard...\" "
                 "instead."));
             l->addWidget(text);
             l->addStretch(1);
@@ -523,7 +523,7 @@ QWidget *TfKalvoraAddDataWizard::BuildStartPage()
         option(QStringLiteral("rbNimbora"), QStringLiteral("Online Nimbora Data Server"),
                QStringLiteral("Add from a remote online Nimbora server. You must be online to use this option"));
     rbSourceManager = option(QStringLiteral("rbSourceManager"), QStringLiteral("Source Manager"),
-                             QStringLiteral("Add from new or exitsing source using the Source Manager"));
+                             QStringLiteral("Add from new or existing source using the Source Manager"));
     rbLocal->setChecked(true);
     SetReason(rbNimbora, KvCapabilities().Reason({kvcap::CloudClient}));
     rbSourceManager->setEnabled(false);
@@ -2649,7 +2649,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
     const QStringList categories = wells->FieldInfoLayers()->CategoriAttributes();
     const QStringList numbers = wells->FieldInfoLayers()->NumberAttributes();
     if (categories.isEmpty())
-        throw kv::EKvError(QStringLiteral("Please select at least one categorie layer value"));
+        throw kv::EKvError(QStringLiteral("Please select at least one category layer value"));
     // A group of its own: one of that name exists already only when the
     // object's name is taken for it.
     const QString groupName = AGroup.isEmpty() ? AName : AGroup;

@@ -157,7 +157,7 @@ const char *const kPageTitles[] = {"Algorithm", "Source Data",   "Variogram",   
 const char *const kPageSubtitles[] = {
     "Select the interpolation algorithm. 2D algorithms produce 2D grids whereas 3D algorithms produce 3D Grids.",
     "Press the \"Get Data\" button to collect the data values from the source that you want to interpolate",
-    "In this step a variogram model must be fittet to data.  Click the Edit button to open the Variogram Editor.",
+    "In this step a variogram model must be fitted to data.  Click the Edit button to open the Variogram Editor.",
     "Define constraints on surface interpolation. If regions are present, they can be used for changing how "
     "interpolation is done, e.g. a region can defined, where points present, are interpolated without being "
     "affected by points outside the region and vice versa. Areas can also be blanked and a fixed value can be "
