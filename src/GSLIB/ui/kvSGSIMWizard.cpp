@@ -25,6 +25,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -147,7 +148,6 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     auto *fl = new QHBoxLayout(grpFolder);
     eGridDirectory = new QLineEdit(grpFolder);
     eGridDirectory->setObjectName("eGridDirectory");
-    eGridDirectory->setReadOnly(true);
     auto *bBrowse = new QPushButton("...", grpFolder);
     bBrowse->setObjectName("bGridDirectory");
     fl->addWidget(eGridDirectory, 1);
@@ -174,6 +174,14 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             eGridDirectory->setFocus();
             return false;
         }
+        // A typed folder is taken as a chosen one, once it exists.
+        if (!QFileInfo(eGridDirectory->text().trimmed()).isDir()) {
+            AskUser("The folder does not exist: " + eGridDirectory->text().trimmed(), TMsgDlgType::mtInformation,
+                    {TMsgDlgBtn::mbOK});
+            eGridDirectory->setFocus();
+            return false;
+        }
+        eGridDirectory->setText(QDir::cleanPath(eGridDirectory->text().trimmed()));
         return true;
     };
 

@@ -34,6 +34,7 @@
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
+#include "kvSourceLAS.h"
 #include "kvNbClient.h"
 #include "kvSourceRemote.h"
 #include "kvSurface.h"
@@ -1766,6 +1767,12 @@ bool TfKalvoraAddDataWizard::OpenTmpSource()
     try {
         kv::TWaitCursor wait;
         FTmpSource->SetOpen(true);
+    } catch (const ELasWellSectionError &e) {
+        // The file is of the right type but lacks what a well needs: the
+        // message says what and how to add it.
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), e.Message());
+        Refuse(e.Message(), eSource);
+        return false;
     } catch (const std::exception &e) {
         error = ErrorText(e);
     }
