@@ -110,13 +110,13 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpSourceGerda", "GERDA Database",
      "Select a GERDA data type from the list. Note that there may not be any data in the database of the selected "
      "type within the scene extent."},
-    {"wpModelType", "Model Type", "Select a Model type from the list. More types can be selected by using Ctr. click"},
+    {"wpModelType", "Model Type", "Select a Model type from the list. More types can be selected by using Ctrl+click"},
     {"wpSourceModelDB", "Model Database",
      "Select a Model Database data type from the list. Note that there may not be any data in the database of the "
      "selected type."},
     {"wpObjectASCII", "Object Type", "Select the Object Type to Import"},
     {"wpObjectSurface", "Surface", ""},
-    {"wpSourceCSV", "CSV File", "Select the object type that you want to add using data froim the CSV file"},
+    {"wpSourceCSV", "CSV File", "Select the object type that you want to add using data from the CSV file"},
     {"wpObjectODV", "ODV Models", "Select datatype and sub datatype for ODV Models (1D Geophysics)"},
     {"wpObjectTDV", "TDV Models", "Select TDV Models (2D Geophysics)"},
     {"wpObjectWB2DSetup", "TDV Select Models", "Select value field(s) for 2D model."},
@@ -132,7 +132,7 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpObjectXYZ", "XYZ Points", "Select XYZ Points"},
     {"wpObjectGraphsValues", "Graph Values", "Select graph values"},
     {"wpObjectWell", "Wells", "Setup well data"},
-    {"wpObjectProfile", "Profile", "Select profile form Model Database"},
+    {"wpObjectProfile", "Profile", "Select profile from Model Database"},
     {"wpObjectModel", "Model", "Extracts complete model from Model Database (grids, digimodels, profiles)"},
     {"wpFinish", "Finish",
      "Enter a name for the created object and press \"Finish\" to add the data. If the scene contains a dedicated "
@@ -405,6 +405,10 @@ TfKalvoraAddDataWizard::TfKalvoraAddDataWizard(QWidget *AParent, bool APortalMod
     FMessage->setObjectName(QStringLiteral("lblMessage"));
     FMessage->setWordWrap(true);
     FMessage->setStyleSheet(QStringLiteral("color: #b00000"));
+    FMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for three lines whether a message is shown or not, so that the
+    // buttons above do not move when one comes or goes.
+    FMessage->setFixedHeight(3 * FMessage->fontMetrics().lineSpacing() + 4);
     layout->addWidget(FMessage);
     BuildPages();
     WireEvents();
@@ -443,7 +447,7 @@ void TfKalvoraAddDataWizard::BuildPages()
                 "     - ODV, TDV, and logs (geophysics) from GERDA database \nformat\n"
                 "     - Surfaces, layers, points, and profiles from Model Database format\n"
                 "     - Surfaces from grid files\n"
-                "     - 3D grids form 3D Grid Files\n"
+                "     - 3D grids from 3D Grid Files\n"
                 "     - XYZ Points from CSV files\n"
                 "     - XYZ Points from databases\n"
                 "     - Profiles from Segy Files\n\n"
@@ -2931,6 +2935,7 @@ void TfKalvoraAddDataWizard::Refuse(const QString &AText, QWidget *AFocus)
 {
     FLastMessage = AText;
     FMessage->setText(AText);
+    FMessage->setToolTip(AText);
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     if (AFocus && AFocus->isEnabled())
         AFocus->setFocus();
@@ -2939,6 +2944,7 @@ void TfKalvoraAddDataWizard::Refuse(const QString &AText, QWidget *AFocus)
 void TfKalvoraAddDataWizard::ClearMessage()
 {
     FMessage->clear();
+    FMessage->setToolTip(QString());
 }
 
 bool TfKalvoraAddDataWizard::ConfirmCancel()
