@@ -332,3 +332,28 @@ TEST_F(SetupModelDataWizard, ListFilesReadBackAsWritten)
     EXPECT_EQ(back.Count(), 2);
     EXPECT_FALSE(asked.isEmpty());
 }
+
+// The wizard fits a screen of 1600 x 1000 with its frame on every page: no
+// page needs more room than that.
+TEST_F(SetupModelDataWizard, FitsA1600By1000Screen)
+{
+    QSize largest;
+    QStringList pages;
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.show();
+        pump();
+        TekWizardControl *c = w.Wizard();
+        for (int i = 0; i < c->PageCount(); ++i) {
+            c->SetActivePage(i);
+            pump();
+            largest = largest.expandedTo(w.minimumSizeHint()).expandedTo(w.size());
+            pages << c->Title(i);
+        }
+        w.reject();
+    };
+    Run();
+    ASSERT_FALSE(pages.isEmpty());
+    // Room for the window frame and title bar of the desktop.
+    EXPECT_LE(largest.width(), 1600 - 20) << pages.join(',').toStdString();
+    EXPECT_LE(largest.height(), 1000 - 80) << pages.join(',').toStdString();
+}

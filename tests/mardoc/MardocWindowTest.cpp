@@ -659,8 +659,10 @@ TEST(MardocWindow, PostRefusesATopBelowItsBottomAndNamesTheRow)
     const Case cases[] = {
         {0, "LITHSAMP", "dbnvgrLayers", 1, "6", "5",
          "Row 2 of Layers (BOREHOLENO 201. 1234, SAMPLENO 2): TOP 6 lies below BOTTOM 5.", "3.0|5.5"},
-        {1, "SCREEN", "dbnvgrScreens", 0, "12.5", "11", "Row 1 of Screens (BOREHOLENO 201. 1234, SCREENNO 1): "
-                                                       "TOP 12.5 lies below BOTTOM 11.", "10.0|12.0"},
+        {1, "SCREEN", "dbnvgrScreens", 0, "12.5", "11",
+         "Row 1 of Screens (BOREHOLENO 201. 1234, SCREENNO 1): "
+         "TOP 12.5 lies below BOTTOM 11.",
+         "10.0|12.0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Table);
@@ -702,7 +704,8 @@ TEST(MardocWindow, PostRefusesATopBelowItsBottomAndNamesTheRow)
         a.Texts.clear();
         post->click();
         ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
-        EXPECT_TRUE(a.Texts[0].startsWith("The change was refused; nothing was written.\r\n")) << a.Texts[0].toStdString();
+        EXPECT_TRUE(a.Texts[0].startsWith("The change was refused; nothing was written.\r\n"))
+            << a.Texts[0].toStdString();
         EXPECT_TRUE(a.Texts[0].contains(QString::fromLatin1(c.Named))) << a.Texts[0].toStdString();
         EXPECT_EQ(Sqlite3(db, select), before);
         EXPECT_TRUE(w.HasPendingEdits());

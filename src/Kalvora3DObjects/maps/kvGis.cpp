@@ -211,8 +211,7 @@ const std::vector<TkvGisCS::TEntry> &TkvGisCS::EpsgList()
 QString TkvGisCS::Name(int epsg)
 {
     const std::vector<TEntry> &l = EpsgList();
-    const auto it =
-        std::lower_bound(l.begin(), l.end(), epsg, [](const TEntry &e, int code) { return e.Code < code; });
+    const auto it = std::lower_bound(l.begin(), l.end(), epsg, [](const TEntry &e, int code) { return e.Code < code; });
     return it != l.end() && it->Code == epsg ? it->Name : QString();
 }
 

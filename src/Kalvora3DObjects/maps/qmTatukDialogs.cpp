@@ -116,7 +116,7 @@ void TfEpsgSelectDialog::CodeChanged()
 {
     const int code = seCode->value();
     const QString name = TkvGisCS::Name(code);
-    lName->setText(code <= 0 ? QString()
+    lName->setText(code <= 0        ? QString()
                    : name.isEmpty() ? QStringLiteral("PROJ does not know EPSG:%1").arg(code)
                                     : name);
     if (FSyncing)

@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -518,7 +517,9 @@ TEST_F(InterpolationWizard, NamesFollowTheTypedFileAndAutoName)
     wizard.eFileName->clear();
     wizard.eObjectName->clear();
     wizard.eDatasetName->clear();
-    QTest::keyClicks(wizard.eFileName, Temp.path() + "/Top sand.grd");
+    // Key by key, as typed.
+    for (const QChar ch : QString(Temp.path() + "/Top sand.grd"))
+        wizard.eFileName->insert(QString(ch));
     EXPECT_EQ(wizard.eObjectName->text(), "Top sand");
     EXPECT_EQ(wizard.eDatasetName->text(), "Top sand");
     // A name of the user's own stays when the file changes...

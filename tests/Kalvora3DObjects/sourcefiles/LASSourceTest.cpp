@@ -152,13 +152,16 @@ TEST_F(SourceFilesTest, LASWrittenFiles)
         QStringList lines;
     };
     const Missing missing[] = {
-        {"nox", QByteArray(good).replace("X.m 512345.5 : X\n", ""), "no value for X, so the position",
-         {"X   .m"}},
-        {"noxy", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""),
-         "no value for X and Y, so the position", {"X   .m", "Y   .m"}},
+        {"nox", QByteArray(good).replace("X.m 512345.5 : X\n", ""), "no value for X, so the position", {"X   .m"}},
+        {"noxy",
+         QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""),
+         "no value for X and Y, so the position",
+         {"X   .m", "Y   .m"}},
         {"nonull", QByteArray(good).replace("NULL. -999.25 : NULL\n", ""), "no value for NULL.", {"NULL."}},
-        {"none", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\nNULL. -999.25 : NULL\n", ""),
-         "no value for X, Y and NULL, so the position", {"X   .m", "Y   .m", "NULL."}},
+        {"none",
+         QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\nNULL. -999.25 : NULL\n", ""),
+         "no value for X, Y and NULL, so the position",
+         {"X   .m", "Y   .m", "NULL."}},
     };
     for (const Missing &c : missing) {
         TekKvSourceLAS s;
@@ -183,7 +186,8 @@ TEST_F(SourceFilesTest, LASWrittenFiles)
     }
     // The example lines of the message, pasted into the file, make it open.
     {
-        const QString file = write("pasted/log.las", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""));
+        const QString file =
+            write("pasted/log.las", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""));
         QString message;
         {
             TekKvSourceLAS s;

@@ -1053,6 +1053,6 @@ TEST_F(AddDataWizard, TheButtonsStayInPlaceFromPageToPage)
     ASSERT_EQ(d.Page(), W::wpFinish) << wizard.LastMessage().toStdString();
     click(c->BackButton());
     click(c->NextButton());
-    EXPECT_EQ(seen, QStringList({"Start", "Local Source", "Local Source", "Source Settings", "CSV File",
-                                 "XYZ Points", "Finish", "XYZ Points", "Finish"}));
+    EXPECT_EQ(seen, QStringList({"Start", "Local Source", "Local Source", "Source Settings", "CSV File", "XYZ Points",
+                                 "Finish", "XYZ Points", "Finish"}));
 }

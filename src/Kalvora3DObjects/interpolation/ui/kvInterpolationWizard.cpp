@@ -1206,8 +1206,8 @@ void TfKalvoraInterpolationWizard::FileEditChanged()
     const QString file = eFileName->text();
     // A name the wizard filled in itself follows the file as it is typed;
     // with "Auto Name" both names always follow it.
-    const bool follow = cbAutoName->isChecked() || eObjectName->text().isEmpty()
-                        || eObjectName->text() == FFilledObjectName;
+    const bool follow =
+        cbAutoName->isChecked() || eObjectName->text().isEmpty() || eObjectName->text() == FFilledObjectName;
     if (follow && !file.isEmpty()) {
         FFilledObjectName = QFileInfo(file).completeBaseName();
         eObjectName->setText(FFilledObjectName);
