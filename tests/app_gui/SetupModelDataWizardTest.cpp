@@ -349,7 +349,7 @@ TEST_F(SetupModelDataWizard, FitsA1600By1000Screen)
             largest = largest.expandedTo(w.minimumSizeHint()).expandedTo(w.size());
             pages << c->Title(i);
         }
-        w.reject();
+        static_cast<QDialog &>(w).reject();
     };
     Run();
     ASSERT_FALSE(pages.isEmpty());

@@ -5,6 +5,7 @@
 // open when a question was cancelled.
 #include "AppFixture.h"
 #include "kvAddDataWizard.h"
+#include "kvWizardControl.h"
 #include "kvWellDatasetDialog.h"
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"

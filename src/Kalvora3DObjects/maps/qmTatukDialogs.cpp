@@ -35,7 +35,7 @@ TfEpsgSelectDialog::TfEpsgSelectDialog(QWidget *AParent, int AInitial) : QDialog
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(list.size()));
     for (const TkvGisCS::TEntry &e : list) {
-        auto *it = new QTreeWidgetItem({QString::number(e.Code), e.Name});
+        auto *it = new QTreeWidgetItem(QStringList{QString::number(e.Code), e.Name});
         it->setData(0, Qt::UserRole, e.Code);
         items << it;
     }

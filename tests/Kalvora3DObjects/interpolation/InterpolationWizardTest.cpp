@@ -11,6 +11,7 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
 #include "kvInterpolationWizard.h"
+#include "kvDatasetManager.h"
 #include "kvKalvoraGlobal.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
@@ -481,6 +482,8 @@ TEST_F(InterpolationWizard, TheGridHasTheSpacingThatWasTyped)
         ASSERT_TRUE(wizard.Next());
         wizard.rbNew->click();
         wizard.eFileName->setText(file);
+        wizard.eObjectName->setText(QStringLiteral("Top"));
+        wizard.eDatasetName->setText(QStringLiteral("Top grid %1").arg(c.Spacing));
         while (wizard.CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
             ASSERT_TRUE(wizard.Next()) << "stuck on page " << wizard.CurrentPage();
         wizard.Finish();
@@ -505,6 +508,13 @@ TEST_F(InterpolationWizard, TheGridHasTheSpacingThatWasTyped)
 // makes them follow the file even after the user named them.
 TEST_F(InterpolationWizard, NamesFollowTheTypedFileAndAutoName)
 {
+    // The program's dataset manager makes the dataset names.
+    TekKalvoraDatasetManager datasets;
+    SetKalvoraDatasetManager(&datasets);
+    struct TUnset
+    {
+        ~TUnset() { SetKalvoraDatasetManager(nullptr); }
+    } unset;
     auto settings = NewSettings();
     TfKalvoraInterpolationWizard wizard;
     wizard.SetSettings(*settings, false);

@@ -482,5 +482,5 @@ TEST_F(MapWindow, CoordinateSystemDialogListsCodesWithTheirNames)
     EXPECT_GE(seen.Filtered, 1);
     EXPECT_LT(seen.Filtered, 10);
     EXPECT_EQ(seen.Label, QStringLiteral("ETRS89 / UTM zone 33N"));
-    EXPECT_EQ(map->EPSG(), 25833);
+    EXPECT_EQ(map->GIS()->Epsg(), 25833);
 }

@@ -1010,6 +1010,10 @@ TEST_F(AddDataWizard, TheButtonsStayInPlaceFromPageToPage)
     Driver d(wizard);
     wizard.show();
     QApplication::processEvents();
+    // The welcome points to the wizard of that name.
+    const QString welcome = d.Child<QLabel>("lblWelcome")->text();
+    EXPECT_TRUE(welcome.contains("\"Setup Model Data Wizard...\"")) << welcome.toStdString();
+    EXPECT_FALSE(welcome.contains("Add Model Data")) << welcome.toStdString();
     TekWizardControl *c = wizard.Wizard();
     auto places = [&] {
         QApplication::processEvents();
