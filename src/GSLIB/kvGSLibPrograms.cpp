@@ -224,7 +224,7 @@ bool TekGSLibProgramGAMV::ReadOutput()
 {
     const QString out = Path(FOutFileName);
     if (!QFile::exists(out)) {
-        ShowError("Could not calulate experimental variogram. Output file does not exist");
+        ShowError("Could not calculate experimental variogram. Output file does not exist");
         return false;
     }
     FVarioLagList.Clear();
@@ -297,7 +297,7 @@ bool TekGSLibProgramVMODEL::ReadOutput()
 {
     const QString out = Path(FOutFileName);
     if (!QFile::exists(out)) {
-        ShowError("Could not calulate variogram model. Output file does not exist");
+        ShowError("Could not calculate variogram model. Output file does not exist");
         return false;
     }
     FVarioLagList.Clear();
@@ -707,7 +707,7 @@ bool TekGSLibProgramNSCORE::Execute()
     if (!TekGSLibProgram::Execute())
         return false;
     if (!QFile::exists(Path(FNSTransTableFileName))) {
-        ShowError("Could not read Normal Score Transform Tabel. File does not exist");
+        ShowError("Could not read Normal Score Transform Table. File does not exist");
         return false;
     }
     FNSTransTable.LoadFromFile(Path(FNSTransTableFileName));
@@ -772,7 +772,7 @@ bool TekGSLibProgramBACKTR::Execute()
 {
     QFile::remove(Path("backtr.dbg"));
     if (FNSTransTable.Count() == 0) {
-        ShowError("Normal Score Transform Tabel is empty. Unable to run BACKTR");
+        ShowError("Normal Score Transform Table is empty. Unable to run BACKTR");
         return false;
     }
     QFile::remove(Path(FNSTransTableFileName));

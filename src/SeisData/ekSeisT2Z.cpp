@@ -98,7 +98,7 @@ bool TekSeisT2Z::T2Z(TekSeisSection &ASegyInOut, const std::vector<double> &AMod
     }
     const TekSeisSegyTrace *first = ASegyInOut.GetFirstTrace();
     if (!first) {
-        ErrorMessage = QStringLiteral("cant get first trace");
+        ErrorMessage = QStringLiteral("Cannot get the first trace");
         return false;
     }
     const int nt = first->TraceHeader().NumberOfSamples();

@@ -311,7 +311,7 @@ TfKalvoraToolsDigitizerCreate::TfKalvoraToolsDigitizerCreate(QWidget *AParent) :
     auto *tl = new QVBoxLayout(types);
     rbProfile = new QRadioButton(QStringLiteral("Profile"), types);
     rbRegion = new QRadioButton(QStringLiteral("Region (Added to Open Maps)"), types);
-    rbMovement = new QRadioButton(QStringLiteral("Movment Path"), types);
+    rbMovement = new QRadioButton(QStringLiteral("Movement Path"), types);
     FTypeGroup = new QButtonGroup(this);
     FTypeGroup->addButton(rbProfile, 0);
     FTypeGroup->addButton(rbRegion, 1);

@@ -419,6 +419,9 @@ bool TfMain::SavePromt()
         if (editor->Editing())
             return false;
     }
+    // Right after a save there is nothing to ask about.
+    if (UnchangedSinceSave())
+        return true;
     switch (ask(this, QStringLiteral("Save possible project changes?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
     case TModalResult::mrYes: return SaveCurrentProject(false);
@@ -448,6 +451,7 @@ void TfMain::ClearAll()
     StopAllAnimations();
     FKalvoraManager->DeleteAll();
     KalvoraFilerEditor()->ResetFileName();
+    FSavedDigest.clear();
     // The project's sources and datasets go with it.
     if (TekKalvoraSourceManager *sources = KalvoraSourceManager())
         sources->Clear();
@@ -519,13 +523,23 @@ bool TfMain::SaveProjectToFile(bool AShowDone, const QString &AFileName)
     if (ok) {
         storeLastDir(AFileName);
         FRecentKvMODFiles->InsertFileName(AFileName);
+        FSavedDigest = filer->ProjectDigest();
     }
     FKalvoraManager->viewport()->update();
     return ok;
 }
 
+bool TfMain::UnchangedSinceSave() const
+{
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    return !FSavedDigest.isEmpty() && !(editor && editor->MustSaveProject())
+           && KalvoraFilerEditor()->ProjectDigest() == FSavedDigest;
+}
+
 bool TfMain::AskSaveBeforeNew()
 {
+    if (UnchangedSinceSave())
+        return true;
     switch (ask(this, QStringLiteral("Save current project before creating new project?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
     case TModalResult::mrYes: return SaveCurrentProject(false);

@@ -235,6 +235,11 @@ private:
     QProgressBar *FProgressBar = nullptr;
     QList<QLabel *> FStatusPanels;
     std::unique_ptr<TqmRecentFiles> FRecentKvMODFiles;
+    // The project as last saved (TfKalvoraFilerEditor::ProjectDigest); empty
+    // before the first save of the open project.
+    QByteArray FSavedDigest;
+    // Nothing was changed since the project was saved.
+    bool UnchangedSinceSave() const;
     std::map<QString, QAction *> FActions;
     std::map<QString, QStringList> FUnavailable;
     QActionGroup *FToolGroup = nullptr;

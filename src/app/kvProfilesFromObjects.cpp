@@ -59,7 +59,7 @@ std::vector<TekKvObject *> CreateProfilesFromObjects(const std::vector<TekKvObje
         if (!dataset || !ReadModelLines(dataset, lines))
             continue;
         if (lines.Keys.isEmpty()) {
-            AskUser(QStringLiteral("There are no profiles for theses data within the scene extent."),
+            AskUser(QStringLiteral("There are no profiles for these data within the scene extent."),
                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             continue;
         }

@@ -416,7 +416,7 @@ bool TGeoWellDBAccess::ValidateDB(QString &AMessage, bool &HasLayers, bool &HasS
     HasScreen = FHasScreenSupport;
     HasWaterlev = FHasWatlevelSupport;
     auto missingFields = [&](const QString &table, const QStringList &required) {
-        QString s = table + QStringLiteral("table is missing one of more required fields: ");
+        QString s = table + QStringLiteral("table is missing one or more required fields: ");
         for (const QString &f : required)
             s += f + u' ';
         return s + CRLF();

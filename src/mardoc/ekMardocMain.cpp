@@ -208,7 +208,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     auto *top = new QGridLayout();
     top->addWidget(new QLabel(QStringLiteral("Open Database"), central), 0, 0);
     top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
-    top->addWidget(new QLabel(QStringLiteral("Borehole Fiilter"), central), 2, 0);
+    top->addWidget(new QLabel(QStringLiteral("Borehole Filter"), central), 2, 0);
     edtWellDatabase = new QLineEdit(central);
     edtWellDatabase->setReadOnly(true);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
@@ -257,7 +257,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     browseLegend->setMaximumWidth(30);
     connect(browseLegend, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Legend File"), QString(),
-                                                       QStringLiteral("Comma Seperated (*.csv)"));
+                                                       QStringLiteral("Comma Separated (*.csv)"));
         if (!f.isEmpty())
             JvEdtImportSeries->setText(f);
     });
@@ -819,8 +819,55 @@ bool TfMain::TablesBeforePost()
         const bool dirty = row == FInsertRowTables || RowDirty(FDatasetTables, row);
         if (dirty && !CheckRequiredFields(FDatasetTables, row, required))
             return false;
+        if (dirty && !CheckLayerDepths(FDatasetTables, row))
+            return false;
     }
     return true;
+}
+
+namespace {
+int FieldColumn(const QSqlTableModel *AModel, const QString &AField)
+{
+    const QSqlRecord rec = AModel->record();
+    for (int c = 0; c < rec.count(); ++c)
+        if (rec.fieldName(c).compare(AField, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+} // namespace
+
+bool TfMain::CheckLayerDepths(QSqlTableModel *AModel, int ARow)
+{
+    // Layers and screens run from TOP down to BOTTOM, both depths below
+    // the terrain: a TOP deeper than its BOTTOM is refused.
+    const QString table = ActiveTableId();
+    if (table != cLITHSAMP && table != cSCREEN)
+        return true;
+    const int top = FieldColumn(AModel, QStringLiteral("TOP"));
+    const int bottom = FieldColumn(AModel, QStringLiteral("BOTTOM"));
+    if (top < 0 || bottom < 0)
+        return true;
+    const QVariant t = AModel->data(AModel->index(ARow, top));
+    const QVariant b = AModel->data(AModel->index(ARow, bottom));
+    if (t.isNull() || b.isNull() || t.toString().isEmpty() || b.toString().isEmpty() || t.toDouble() <= b.toDouble())
+        return true;
+    const bool layers = table == cLITHSAMP;
+    const int no = FieldColumn(AModel, layers ? QStringLiteral("SAMPLENO") : QStringLiteral("SCREENNO"));
+    const int borehole = FieldColumn(AModel, cBOREHOLENO);
+    QString row = QStringLiteral("Row %1 of %2").arg(ARow + 1).arg(pgcTables->tabText(pgcTables->currentIndex()));
+    QStringList keys;
+    if (borehole >= 0)
+        keys << cBOREHOLENO + QLatin1Char(' ') + AModel->data(AModel->index(ARow, borehole)).toString();
+    if (no >= 0)
+        keys << AModel->record().fieldName(no) + QLatin1Char(' ') + AModel->data(AModel->index(ARow, no)).toString();
+    if (!keys.isEmpty())
+        row += QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+    ActiveTableGrid()->setCurrentIndex(AModel->index(ARow, top));
+    Message(QStringLiteral("The change was refused; nothing was written.\r\n%1: TOP %2 lies below BOTTOM %3. "
+                           "TOP is the depth of the upper end and must not exceed BOTTOM.")
+                .arg(row, QLocale().toString(t.toDouble()), QLocale().toString(b.toDouble())),
+            true);
+    return false;
 }
 
 bool TfMain::PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow)

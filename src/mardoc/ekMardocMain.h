@@ -85,6 +85,9 @@ private:
     bool PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow);
     void DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid);
     bool TablesBeforePost();
+    // A layer or screen row whose TOP lies below its BOTTOM is refused with a
+    // message that names the row.
+    bool CheckLayerDepths(QSqlTableModel *AModel, int ARow);
     QString ActiveTableId() const;
     QTableView *ActiveTableGrid() const;
     QString CurrentBoreholeNo() const;

@@ -431,7 +431,7 @@ void TqmVoxels::VoxelateSplit(const TqmExtent &E, const TqmVoxParams &P, TqmVoxe
     tmp.FRootNode->Extent() = rootExtent;
     tmp.FRootExtent = rootExtent;
 
-    StatusText(QStringLiteral("Voxelate split: Splitting temporay nodes"));
+    StatusText(QStringLiteral("Voxelate split: Splitting temporary nodes"));
     SplitToLOD_Intersects(tmp.RootNode(), h, vz);
     TqmVoxelOctreeNodes leaves;
     tmp.QueryNodes_NoChildren(leaves, tmp.RootNode());

@@ -14,7 +14,7 @@ namespace {
 QString FeflowReadError(const QString &AFileName)
 {
     return QStringLiteral("Something went wrong reading the file: ") + AFileName
-           + QStringLiteral(". Make sure X, Y and Slice is in coloum 2, 3 and 6.");
+           + QStringLiteral(". Make sure X, Y and Slice are in columns 2, 3 and 6.");
 }
 
 } // namespace

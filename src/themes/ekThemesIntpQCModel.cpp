@@ -322,7 +322,7 @@ bool TIntpQCModel::ExecuteIntpQCCalc(const IntpQC::TCalcParams &AParams)
         }
     }
     if (shortened)
-        IntpQCInform(QStringLiteral("One of more texts have been reduced to the maximal length of 255 characters."));
+        IntpQCInform(QStringLiteral("One or more texts have been reduced to the maximal length of 255 characters."));
     FCalcParams = nullptr;
     return ok;
 }

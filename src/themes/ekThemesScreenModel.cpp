@@ -251,7 +251,7 @@ bool TScreenModel::WriteScreenCSV(const QString &AFileName, const TScreenParams 
     if (out.status() != QTextStream::Ok || !f.flush())
         throw kv::EKvError(QStringLiteral("Could not write %1: %2").arg(AFileName, f.errorString()));
     if (ACut)
-        AskUser(QStringLiteral("One of more texts have been reduced to the maximal length of 255 characters."),
+        AskUser(QStringLiteral("One or more texts have been reduced to the maximal length of 255 characters."),
                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return true;
 }

@@ -192,7 +192,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     TekGSLibProgramBACKTR bt(FWork);
     EXPECT_FALSE(bt.Execute());
     EXPECT_FALSE(QFile::exists(FWork + "/backtr.par"));
-    EXPECT_TRUE(FMessages.contains("Normal Score Transform Tabel is empty. Unable to run BACKTR"));
+    EXPECT_TRUE(FMessages.contains("Normal Score Transform Table is empty. Unable to run BACKTR"));
 }
 
 TEST_F(GSLibRuns, TransformTableFile)

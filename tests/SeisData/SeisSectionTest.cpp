@@ -359,7 +359,7 @@ TEST_F(SectionFiles, BadVelocityModelsAndIntervalsAreRefused)
         empty.ConvertToDepth({}, {});
         ADD_FAILURE() << "converted";
     } catch (const ESeisDepthConversionError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("cant get first trace"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot get the first trace"));
     }
 }
 

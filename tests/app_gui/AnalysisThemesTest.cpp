@@ -247,7 +247,7 @@ TEST_F(AnalysisThemes, FeflowExportWritesEachSurfaceAsASliceOfPlainNumbers)
     pump();
     EXPECT_EQ(asked.value(asked.size() - 1),
               QStringLiteral("Something went wrong reading the file: ") + bad
-                  + QStringLiteral(". Make sure X, Y and Slice is in coloum 2, 3 and 6."));
+                  + QStringLiteral(". Make sure X, Y and Slice are in columns 2, 3 and 6."));
     EXPECT_EQ(AnalysisLines(out), expected);
 }
 

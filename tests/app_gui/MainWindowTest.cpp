@@ -46,6 +46,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDoubleSpinBox>
@@ -1008,4 +1011,62 @@ TEST_F(MainWindow, DataOutsideTheSceneExtentNameTheCommandThatMovesIt)
     EXPECT_TRUE(asked[0].contains(QStringLiteral("\"Move Scene Extent\"")));
     EXPECT_EQ(camera->Easting(), east);
     EXPECT_EQ(camera->Northing(), north);
+}
+
+// In the object tree a click on the selected item selects it again and starts
+// no rename (a second click a moment later neither); F2 edits the name.
+TEST_F(MainWindow, TreeRenamesWithF2AndNotOnAClick)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *data = Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"));
+    ASSERT_NE(data, nullptr);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->resize(300, 600);
+    tree->RefreshTree();
+    pump();
+    const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfObject(data));
+    ASSERT_TRUE(index.isValid());
+    const QPoint label = tree->visualRect(index).center();
+    ASSERT_EQ(tree->indexAt(label), index);
+    auto send = [&](QEvent::Type AType) {
+        QMouseEvent e(AType, label, tree->viewport()->mapToGlobal(label), Qt::LeftButton,
+                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &e);
+    };
+    auto click = [&] {
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        // A rename that a click starts opens after the double-click time.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        pump();
+    };
+    auto key = [&](QWidget *AWidget, int AKey) {
+        QKeyEvent press(QEvent::KeyPress, AKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(AWidget, &press);
+        pump();
+    };
+    // The editor of the name, when one is open.
+    auto editor = [&]() -> QLineEdit * {
+        for (QLineEdit *e : tree->viewport()->findChildren<QLineEdit *>())
+            if (!e->isHidden())
+                return e;
+        return nullptr;
+    };
+    click();
+    ASSERT_EQ(tree->SelectedKvObject(), data);
+    click();
+    EXPECT_EQ(editor(), nullptr) << "a click on the selected item started a rename";
+    EXPECT_EQ(data->DisplayName(), QStringLiteral("Data"));
+    // F2 edits the name in place; Enter renames.
+    key(tree, Qt::Key_F2);
+    QLineEdit *edit = editor();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Field data"));
+    key(edit, Qt::Key_Return);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(data->DisplayName(), QStringLiteral("Field data"));
+    // The root "Objects" keeps its name: F2 does nothing there.
+    tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()));
+    key(tree, Qt::Key_F2);
+    EXPECT_EQ(editor(), nullptr);
 }

@@ -310,7 +310,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     EXPECT_LT(ms, 30000 * kvtest::timeFactor()) << "5000 realizations would take far longer";
     EXPECT_TRUE(asked.contains("Would you like to abort the simulation ?"));
     EXPECT_TRUE(
-        memo.contains("An error occured during the simulation. Please readjusting the simulation parameters ..."))
+        memo.contains("An error occurred during the simulation. Please readjusting the simulation parameters ..."))
         << memo.toStdString();
     EXPECT_EQ(TekKalvoraManager::GetKvObject("MPS_0"), nullptr);
 }
@@ -603,4 +603,80 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
         else
             EXPECT_TRUE(merged.NodeIsBlank(x, 0, 0)) << "outside the region, " << x;
     }
+}
+
+// Hard data from boreholes: the Finish page says Yes or No for each kind, and
+// the grid's categories each show in a colour of their own (none white).
+TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
+{
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *wells = new TekKvWells(root);
+    root->AddChild(wells);
+    wells->SetSilentDisplayName("Wells");
+    wells->Symbols()->Clear();
+    // Two rock symbols of one colour, as symbol lists often have.
+    wells->Symbols()->AddNew(7, "KVCLAY", "clay", clBlack);
+    wells->Symbols()->AddNew(8, "KVSAND", "sand", clBlack);
+    for (double e : {0.0, 30.0}) {
+        auto s = wells->CreateStack();
+        s->SetEasting(e);
+        s->SetNorthing(0);
+        s->SetElevation(10);
+        auto *layer = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        layer->Top = 0;
+        layer->Bottom = 10;
+        layer->Code = e == 0 ? "KVCLAY" : "KVSAND";
+        wells->AddStack(std::move(s));
+    }
+    wells->UpdateSymbolsUsed();
+    main->KalvoraManager()->RefreshTree();
+    main->EnableDisable(false);
+    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    QString summary;
+    MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        TFrameSelectCategory *frame = w->Categories();
+        frame->NewCategory("1");
+        frame->AddSelected({"7:KVCLAY:clay"});
+        frame->NewCategory("2");
+        frame->AddSelected({"8:KVSAND:sand"});
+        ASSERT_TRUE(wiz->GoNext());
+        TFrameGridSettings *g = w->GridSettings();
+        g->seGSWidth->setValue(4);
+        g->seGSHeight->setValue(1);
+        g->seGSDepth->setValue(2);
+        g->seCSX->setValue(10);
+        g->seCSZ->setValue(2.5);
+        g->seWCZ->setValue(2.5);
+        w->findChild<QSpinBox *>("seSearchRadius")->setValue(100);
+        ASSERT_TRUE(wiz->GoNext()); // data type: hard data
+        EXPECT_TRUE(w->findChild<QRadioButton *>("rbHardData")->isChecked());
+        ASSERT_TRUE(wiz->GoNext()); // destination (the probability page is off)
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("H");
+        ASSERT_TRUE(wiz->GoNext());
+        summary = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText();
+        wiz->FinishButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_TRUE(summary.contains("Creating hard data: Yes\nCreating soft data: No")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("-1")) << summary.toStdString();
+    const TGrid h(outDir + "/H_from_Wells.grd3");
+    ASSERT_EQ(h.NumNodes(), 8);
+    EXPECT_EQ(h.GetValue(0, 0, 0), 1);
+    EXPECT_EQ(h.GetValue(3, 0, 0), 2);
+    auto *grid = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject("H_from_Wells"));
+    ASSERT_NE(grid, nullptr);
+    const TqmSymbols *s = grid->Symbols();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->GetSymbol(1), nullptr);
+    ASSERT_NE(s->GetSymbol(2), nullptr);
+    EXPECT_NE(s->GetColor(1), clWhite);
+    EXPECT_NE(s->GetColor(2), clWhite);
+    EXPECT_NE(s->GetColor(1), s->GetColor(2));
+    EXPECT_EQ(s->GetColor(1), clBlack) << "the colour of the group's rock symbol";
 }

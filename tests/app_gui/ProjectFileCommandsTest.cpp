@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -364,4 +365,66 @@ TEST_F(ProjectFileCommands, DeclinedEditsOfA3DGridStayOutOfTheProjectSavedDuring
     for (const auto &[i, j, k] : {std::tuple{0, 0, 0}, std::tuple{3, 2, 1}, std::tuple{11, 9, 3}})
         EXPECT_DOUBLE_EQ(opened->Grid()->GetValue(i, j, k), 1000 + 100 * i + 10 * j + k) << i << " " << j << " " << k;
     EXPECT_DOUBLE_EQ(TGrid(gridFile).GetValue(3, 2, 1), 1321) << "the grid file is left as it was";
+}
+
+// Right after "Save Project As..." or "Save Project" closing the window asks
+// nothing; a change made after the save brings "Save possible project
+// changes?" back.
+TEST_F(ProjectFileCommands, NoSaveQuestionRightAfterASave)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TfMain &)> Change; // empty: none
+    };
+    const Case cases[] = {
+        {"unchanged", {}},
+        {"rename", [](TfMain &m) { m.Kalvora()->KvRootObject()->SetDisplayName(QStringLiteral("Model objects")); }},
+        {"interpolation", [](TfMain &) { KalvoraGlobal()->KalvoraInterpolation()->IDWExponent = 3.5; }},
+        {"group",
+         [](TfMain &m) {
+             auto *g = new TekKvObject;
+             m.Kalvora()->KvRootObject()->AddChild(g);
+             g->SetDisplayName(QStringLiteral("Wells of 1998"));
+         }},
+    };
+    // Closing the window as the user does; true when it closed.
+    auto close = [this](TfMain &AMain) {
+        QCloseEvent e;
+        e.setAccepted(false);
+        QCoreApplication::sendEvent(&AMain, &e);
+        return e.isAccepted();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProjectFileManagers managers;
+        auto main = StartWithNewProject();
+        const QString file = tmp.filePath(QStringLiteral("%1.kvmod").arg(QString::fromLatin1(c.Name)));
+        QAction *saveAs = FileMenuCommand(*main, QStringLiteral("Save Project As..."));
+        QAction *save = FileMenuCommand(*main, QStringLiteral("Save Project"));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_NE(save, nullptr);
+        answer = TModalResult::mrOk;
+        ChooseInNextFileDialog(file);
+        saveAs->trigger();
+        pump();
+        ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
+        asked.clear();
+        answer = TModalResult::mrCancel; // a question would keep the window open
+        if (c.Change) {
+            c.Change(*main);
+            EXPECT_FALSE(close(*main));
+            EXPECT_EQ(asked, QStringList{QStringLiteral("Save possible project changes?")});
+            KalvoraGlobal()->SetIsShuttingDown(false);
+            // "Save Project" of the changed project: nothing to ask again.
+            answer = TModalResult::mrOk;
+            save->trigger();
+            pump();
+            asked.clear();
+            answer = TModalResult::mrCancel;
+        }
+        EXPECT_TRUE(close(*main));
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        KalvoraGlobal()->SetIsShuttingDown(false);
+    }
 }

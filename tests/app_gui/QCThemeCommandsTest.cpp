@@ -231,7 +231,7 @@ TEST_F(QCThemeCommands, ThicknessQCMapsTheGridConfirmsReplacingAndSurvivesReload
     };
     runWizard(false);
     ASSERT_EQ(refusals.size(), 1);
-    EXPECT_EQ(refusals[0], QStringLiteral("Minimun value must be lower then maximum value."));
+    EXPECT_EQ(refusals[0], QStringLiteral("Minimum value must be lower than maximum value."));
     const QString resultFile = QDir(out).filePath(QStringLiteral("Thickness 20-50.grd"));
     ASSERT_TRUE(QFileInfo::exists(resultFile)) << asked.join('|').toStdString();
     TekKvSurface *surface = QCThemeObjectNamed<TekKvSurface>(QStringLiteral("Thickness 20-50"));

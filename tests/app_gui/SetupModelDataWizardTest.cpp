@@ -149,7 +149,7 @@ TEST_F(SetupModelDataWizard, SurfaceModelFromAListFileBuildsGridsSurfacesAndSoli
         NextTo(w, TfKalvoraSetupModelDataWizard::wpSurfaces);
         nextFile = list;
         ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
-        EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Defenitions"));
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Definitions"));
         NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
         w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 200, 0, 0), 11, 21, 1);
         ASSERT_TRUE(w.Wizard()->GoNext());
@@ -331,4 +331,29 @@ TEST_F(SetupModelDataWizard, ListFilesReadBackAsWritten)
     EXPECT_FALSE(back.OpenCSV(WriteList(QStringLiteral("names.csv"), "TEXT\r\nGravel\r\n")));
     EXPECT_EQ(back.Count(), 2);
     EXPECT_FALSE(asked.isEmpty());
+}
+
+// The wizard fits a screen of 1600 x 1000 with its frame on every page: no
+// page needs more room than that.
+TEST_F(SetupModelDataWizard, FitsA1600By1000Screen)
+{
+    QSize largest;
+    QStringList pages;
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.show();
+        pump();
+        TekWizardControl *c = w.Wizard();
+        for (int i = 0; i < c->PageCount(); ++i) {
+            c->SetActivePage(i);
+            pump();
+            largest = largest.expandedTo(w.minimumSizeHint()).expandedTo(w.size());
+            pages << c->Title(i);
+        }
+        static_cast<QDialog &>(w).reject();
+    };
+    Run();
+    ASSERT_FALSE(pages.isEmpty());
+    // Room for the window frame and title bar of the desktop.
+    EXPECT_LE(largest.width(), 1600 - 20) << pages.join(',').toStdString();
+    EXPECT_LE(largest.height(), 1000 - 80) << pages.join(',').toStdString();
 }

@@ -61,6 +61,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -343,7 +344,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
         QString Name, Folder, Message;
     };
     const std::vector<Case> cases = {{"", outDir, "Please enter an object name."},
-                                     {"Sim", "", "Pleace select af folder"}};
+                                     {"Sim", "", "Please select a folder"}};
     for (const Case &c : cases) {
         asked.clear();
         int page = -1;
@@ -1163,4 +1164,50 @@ TEST_F(SimulationWizard, GridFormVariogramButtonShowsTheKrigingVariograms)
     EXPECT_EQ(title, "Variogram Chart");
     EXPECT_EQ(experimental, 5);
     sform->close();
+}
+
+// A folder typed into the output page is taken as one chosen with "...": the
+// page moves on; a typed folder that does not exist is refused with its name.
+TEST_F(SimulationWizard, OutputPageTakesATypedFolder)
+{
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    const QString typed = tmp.path() + QStringLiteral("/typed output");
+    ASSERT_TRUE(QDir().mkpath(typed));
+    struct Case
+    {
+        QString Folder;
+        int Page;
+        QString Message; // empty: nothing asked
+    };
+    const Case cases[] = {{typed + QStringLiteral("/missing"), 3, "The folder does not exist: " + typed + "/missing"},
+                          {typed + QStringLiteral("/"), 4, QString()}};
+    for (const Case &c : cases) {
+        asked.clear();
+        int page = -1;
+        QString taken;
+        OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            w->findChild<QLineEdit *>("leObjectName")->setText("Sim");
+            auto *folder = w->findChild<QLineEdit *>("eGridDirectory");
+            EXPECT_FALSE(folder->isReadOnly());
+            folder->clear();
+            QTest::keyClicks(folder, c.Folder);
+            TekWizardControl *wiz = w->Wizard();
+            for (int i = 0; i < 3; ++i)
+                wiz->GoNext();
+            wiz->GoNext();
+            page = wiz->ActivePage();
+            taken = folder->text();
+            wiz->CancelButton()->click();
+        });
+        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        simulate->trigger();
+        pump();
+        EXPECT_EQ(page, c.Page) << c.Folder.toStdString();
+        if (c.Message.isEmpty()) {
+            EXPECT_FALSE(asked.contains("Please select a folder")) << asked.join('|').toStdString();
+            EXPECT_EQ(taken, typed);
+        } else {
+            EXPECT_TRUE(asked.contains(c.Message)) << asked.join('|').toStdString();
+        }
+    }
 }

@@ -5,6 +5,7 @@
 // open when a question was cancelled.
 #include "AppFixture.h"
 #include "kvAddDataWizard.h"
+#include "kvWizardControl.h"
 #include "kvWellDatasetDialog.h"
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"
@@ -1518,4 +1519,47 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     auto *sand = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
     ASSERT_NE(sand, nullptr);
     EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+}
+
+TEST_F(WellsLogsForms, RealLasFilesWithoutAPositionGiveOneMessageThatSaysWhatToAdd)
+{
+    WellsFormsManagers managers;
+    // Real LAS files as they come: none has X or Y in its ~Well section.
+    for (const char *name : {"sample_2.0.las", "24034.LAS", "example_1.las"}) {
+        const QString file = tmp.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(kvtest::sharedTestDataDir() + "/real/las/" + name, file)) << name;
+        asked.clear();
+        int page = -1;
+        QString refused;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            if (auto *las = w->findChild<QAbstractButton *>(QStringLiteral("rbLASASCIIFile")))
+                EXPECT_TRUE(las->isChecked()) << name;
+            EXPECT_FALSE(w->NextClick()) << name;
+            page = w->Wizard()->ActivePage();
+            refused = w->LastMessage();
+            return int(QDialog::Rejected);
+        };
+        main->EnableDisable(true);
+        QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+        add->trigger();
+        pump();
+        EXPECT_EQ(page, int(TfKalvoraAddDataWizard::wpSourceLocal)) << name;
+        ASSERT_EQ(asked.size(), 1) << name << ": " << asked.join("\n---\n").toStdString();
+        EXPECT_EQ(asked[0], refused);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The LAS file \"%1\" cannot be read: its ~Well section has no "
+                                                       "value for X and Y, so the position of the well is not known.")
+                                            .arg(QString::fromLatin1(name))))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("\n    X   .m")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("\n    Y   .m")) << asked[0].toStdString();
+        EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvLogs>().empty());
+    }
 }

@@ -644,3 +644,82 @@ TEST(MardocWindow, EveryCommandRunsOrNamesWhatIsMissing)
     EXPECT_TRUE(walk.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-walk-well-editor.txt"))));
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }
+
+// A layer or screen whose TOP lies below its BOTTOM is refused on "Post" with
+// the row named; the database keeps its rows until the depths are put right.
+TEST(MardocWindow, PostRefusesATopBelowItsBottomAndNamesTheRow)
+{
+    struct Case
+    {
+        int Page;
+        const char *Table, *Navigator;
+        int Row;
+        const char *Top, *Bottom, *Named, *Written;
+    };
+    const Case cases[] = {
+        {0, "LITHSAMP", "dbnvgrLayers", 1, "6", "5",
+         "Row 2 of Layers (BOREHOLENO 201. 1234, SAMPLENO 2): TOP 6 lies below BOTTOM 5.", "3.0|5.5"},
+        {1, "SCREEN", "dbnvgrScreens", 0, "12.5", "11",
+         "Row 1 of Screens (BOREHOLENO 201. 1234, SCREENNO 1): "
+         "TOP 12.5 lies below BOTTOM 11.",
+         "10.0|12.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Table);
+        QTemporaryDir tmp;
+        const QString db = MakeJupiterDb(QDir(tmp.path()));
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(c.Table);
+        const QString before = Sqlite3(db, select);
+        Answers a;
+        TfMain w;
+        w.OpenDatabase(db);
+        SelectBorehole(w, "201. 1234");
+        w.TablesPages()->setCurrentIndex(c.Page);
+        QCoreApplication::processEvents();
+        QSqlTableModel *t = w.DatasetTables();
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->tableName().toUpper(), c.Table);
+        QTableView *grid = nullptr;
+        for (QTableView *v : w.findChildren<QTableView *>())
+            if (v->model() == t && v->isVisibleTo(&w))
+                grid = v;
+        ASSERT_NE(grid, nullptr);
+        // Typing into the cells and pressing Enter, as a user does.
+        auto type = [&](const char *AField, const QString &AText) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QModelIndex idx = t->index(c.Row, t->fieldIndex(AField));
+            grid->setCurrentIndex(idx);
+            grid->edit(idx);
+            auto *e = grid->viewport()->findChild<QLineEdit *>();
+            ASSERT_NE(e, nullptr);
+            e->setText(AText);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(e, &press);
+            QCoreApplication::processEvents();
+        };
+        type("TOP", QString::fromLatin1(c.Top));
+        type("BOTTOM", QString::fromLatin1(c.Bottom));
+        QPushButton *post = w.findChild<QWidget *>(c.Navigator)->findChild<QPushButton *>("Post");
+        ASSERT_NE(post, nullptr);
+        a.Texts.clear();
+        post->click();
+        ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+        EXPECT_TRUE(a.Texts[0].startsWith("The change was refused; nothing was written.\r\n"))
+            << a.Texts[0].toStdString();
+        EXPECT_TRUE(a.Texts[0].contains(QString::fromLatin1(c.Named))) << a.Texts[0].toStdString();
+        EXPECT_EQ(Sqlite3(db, select), before);
+        EXPECT_TRUE(w.HasPendingEdits());
+        EXPECT_EQ(grid->currentIndex().row(), c.Row);
+        // Put right, the row is written.
+        type("BOTTOM", c.Page == 0 ? "5.5" : "12");
+        type("TOP", c.Page == 0 ? "3" : "10");
+        a.Texts.clear();
+        post->click();
+        EXPECT_TRUE(a.Texts.isEmpty()) << a.Texts.join('|').toStdString();
+        EXPECT_FALSE(w.HasPendingEdits());
+        EXPECT_EQ(Sqlite3(db, QStringLiteral("SELECT TOP, BOTTOM FROM %1 WHERE BOREHOLENO='201. 1234' AND %2=%3")
+                                  .arg(c.Table, c.Page == 0 ? "SAMPLENO" : "SCREENNO")
+                                  .arg(c.Row + 1)),
+                  c.Written);
+    }
+}

@@ -65,7 +65,7 @@ TEST(WellDBModel, ValidationVerdicts)
         {"only-screen", "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL;", true, false, true, false,
          "Missing Lithsamp Table\r\nMissing Watlevel Table\r\n"},
         {"lith-no-rock", "ALTER TABLE LITHSAMP DROP COLUMN ROCKSYMBOL;", false, false, true, true,
-         "LITHSAMPtable is missing one of more required fields: BOREHOLENO SAMPLENO TOP ROCKSYMBOL \r\n"},
+         "LITHSAMPtable is missing one or more required fields: BOREHOLENO SAMPLENO TOP ROCKSYMBOL \r\n"},
         {"no-borehole", "DROP TABLE BOREHOLE;", false, false, false, false, "Missing Borehole Table\r\n"},
     };
     for (const Case &c : cases) {

@@ -99,7 +99,7 @@ TEST(DialogsTest, CsvFormatDialogChecksBothEdits)
         dlg.eSourceTypeCSVDelimiter->setText(QStringLiteral(";"));
         dlg.eSourceTypeCSVDecimalSeparator->setText(QString());
         dlg.bOK->click();
-        EXPECT_EQ(a.Texts.last(), QStringLiteral("Enter a valid decimal seperator character"));
+        EXPECT_EQ(a.Texts.last(), QStringLiteral("Enter a valid decimal separator character"));
         EXPECT_EQ(dlg.Delimiter(), QLatin1Char(','));
     }
     dlg.eSourceTypeCSVDecimalSeparator->setText(QStringLiteral(","));

@@ -382,7 +382,7 @@ TEST(IntpQCPlainTables, TablesOfXYZColumnsAndALongTablesTextIsShortenedWithAMess
     TIntpQCModel model;
     ASSERT_TRUE(model.ExecuteIntpQCCalc(p)) << answers.Texts.join('|').toStdString();
     EXPECT_EQ(answers.Texts, QStringList{QStringLiteral(
-                                 "One of more texts have been reduced to the maximal length of 255 characters.")});
+                                 "One or more texts have been reduced to the maximal length of 255 characters.")});
     const QString tables = QCThemesSql(answers.SaveAs, QStringLiteral("SELECT Tables FROM Across_XYZ;"));
     EXPECT_LT(tables.size(), 256);
     EXPECT_TRUE(tables.startsWith(names[0] + QLatin1Char(','))) << tables.toStdString();

@@ -119,7 +119,7 @@ bool TETYPEModel::ExecuteCalculation(const TETypeOptions &AOptions, const std::v
     }
     const size_t n = AGrids.size();
     if (n < 2) {
-        AskUser("E-Type requires at least two grids with the same dimenions.", TMsgDlgType::mtInformation,
+        AskUser("E-Type requires at least two grids with the same dimensions.", TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         return false;
     }
@@ -220,7 +220,7 @@ bool TETYPEModel::ExecuteCalculation(const TETypeOptions &AOptions, const std::v
                 results[iAbove + 3].Grid->SetValue(x, y, z, st.Percentile);
             }
 
-    Status("Writting E-Types to files ...");
+    Status("Writing E-Types to files ...");
     QString names;
     for (TekKvGrid3D *g : AGrids)
         names += g->DisplayName() + "\r\n";

@@ -10,6 +10,9 @@
 #include "qmGrid.h"
 #include "qmSymbols.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 #include <QFile>
 
@@ -54,6 +57,35 @@ void OneDInitGrid(TGrid &AGrid, const TOneDToThreeDParameters &P, TGridValueType
         P.GridWorldMinY + (P.GridSizeY - 1) * P.GridCellSizeY, P.GridWorldMinZ + (P.GridSizeZ - 1) * P.GridCellSizeZ,
         P.GridSizeX, P.GridSizeY, P.GridSizeZ, true, AType);
     AGrid.FillBlanks();
+}
+
+// One symbol per category for the hard-data grid, whose nodes hold the
+// category values: the colour of the rock symbol of that value when there is
+// one, else of the category's first rock symbol; a colour that another
+// category already has (or white, the colour of no symbol) is replaced by
+// one of a fixed set, so that every category shows in its own colour.
+void CategorySymbols(const std::vector<TOneDCategory> &ACategories, const TqmSymbols &ARocks, TqmSymbols &AOut)
+{
+    static const TColor spare[] = {clRed, clBlue, clLime, clYellow, clPurple, clAqua, clGreen, clGray, 0x0080FF};
+    std::vector<TColor> used;
+    const auto taken = [&used](TColor c) {
+        return c == clWhite || std::find(used.begin(), used.end(), c) != used.end();
+    };
+    for (const TOneDCategory &c : ACategories) {
+        if (AOut.GetSymbol(c.Value))
+            continue;
+        const TqmSymbol *own = ARocks.GetSymbol(c.Value);
+        const TqmSymbol *first = c.Symbols.empty() ? nullptr : ARocks.GetSymbol(c.Symbols.front());
+        TColor color = own ? own->Color() : first ? first->Color() : clWhite;
+        for (std::size_t i = 0; taken(color) && i < std::size(spare); ++i)
+            color = spare[i];
+        used.push_back(color);
+        QStringList codes;
+        for (int s : c.Symbols)
+            if (const TqmSymbol *r = ARocks.GetSymbol(s))
+                codes << r->Code();
+        AOut.AddNew(c.Value, codes.join(','), QString("Group %1").arg(c.Value), color);
+    }
 }
 
 } // namespace
@@ -214,9 +246,11 @@ void TOneDToThreeDModel::ExecuteCalculation(const TOneDToThreeDParameters &P)
     } else {
         const QString name = P.Prefix + "_from_" + wellsName;
         const QString file = save(hard, name);
+        TqmSymbols groups;
+        CategorySymbols(OneDCategories(P.Categories), *wells->Symbols(), groups);
         Add3DGridFromFile(file, name, P.Folder, P.Group,
-                          "Generated from Kv3D using harddata generation from borehole " + wellsName + "\r\n",
-                          wells->SymbolsUsed(), nullptr, true);
+                          "Generated from Kv3D using harddata generation from borehole " + wellsName + "\r\n", &groups,
+                          nullptr, true);
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager())

@@ -67,7 +67,7 @@ TFrameSelectCategory::TFrameSelectCategory(QWidget *AParent) : QWidget(AParent)
     connect(cbCategories, &QComboBox::activated, this, [this](int AIndex) { SelectCategory(AIndex); });
     connect(bSave, &QPushButton::clicked, this, [this] {
         const QString f =
-            QFileDialog::getSaveFileName(this, "Save current groupping parameters", QString(), "Text file (*.txt)");
+            QFileDialog::getSaveFileName(this, "Save current grouping parameters", QString(), "Text file (*.txt)");
         if (f.isEmpty())
             return;
         SaveToFile(f.endsWith(".txt", Qt::CaseInsensitive) ? f : f + ".txt");

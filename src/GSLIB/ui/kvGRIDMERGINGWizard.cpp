@@ -203,7 +203,7 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
     FWizard->AddPage(rules, "Merging rules",
                      "Priority : will copy the values from the grids with the priority define by the order of the "
                      "grids in the Grids selection step. Sum : will create a grid with the sum of all grids values. "
-                     "Multiply : will multiply the grids values. Mean : mean values of differents grids. Normalize : "
+                     "Multiply : will multiply the grids values. Mean : mean values of different grids. Normalize : "
                      "will normalize the grids value so the sum of grids is 1, this mode will create the same number "
                      "of grids as in input");
 

@@ -151,7 +151,7 @@ TfrmMPSWizardView::TfrmMPSWizardView(QWidget *AOwner, TOnExecuteMPS AOnExecuteCa
     hl->addRow(lbHardGrid, cbHardGrid);
     cl->addWidget(hardBox);
     FWizard->AddPage(cond, "Conditional",
-                     "Select a training image grid, hard data and pair soft data grids together with the coresponding "
+                     "Select a training image grid, hard data and pair soft data grids together with the corresponding "
                      "category.");
     connect(chSoftData, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(chHardData, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
@@ -239,13 +239,13 @@ TfrmMPSWizardView::TfrmMPSWizardView(QWidget *AOwner, TOnExecuteMPS AOnExecuteCa
     seMinNodeCount = MpsSpin(adv, "seMinNodeCount", 0, 2147483647, 0,
                              "Minimum number of node counts allowed in the search tree (0 if not set any limit)");
     seMaxCondNodes = MpsSpin(adv, "seMaxCondNodes", -1, 200, -1,
-                             "Maximum conditonal points allowed for each search tree node (-1 if not using)");
+                             "Maximum conditional points allowed for each search tree node (-1 if not using)");
     lbEntropy = MpsLabel("Preferencial Entropy Factor:", "0: No random");
     af->addRow(MpsLabel("Random Seed:", "0 means no random seed is used"), seRandomSeed);
     af->addRow(MpsLabel("Debug mode:", "1 : showing progression"), seDebugMode);
     af->addRow(lbEntropy, seEntropy);
     af->addRow(MpsLabel("Simulation Path:", "0 : sequential 1 : random 2 : preferencial"), seSimulationPath);
-    af->addRow(MpsLabel("Minimum Node Count:", "0 mean no minumum node count is used. This parameter reduce the depth "
+    af->addRow(MpsLabel("Minimum Node Count:", "0 mean no minimum node count is used. This parameter reduce the depth "
                                                "of the search tree by using only the node with a minimum amount of "
                                                "node count."),
                seMinNodeCount);
@@ -560,7 +560,7 @@ void TfrmMPSWizardView::OnCalculationComplete(bool ASuccess)
         return;
     }
     mmFinish->appendPlainText(
-        "An error occured during the simulation. Please readjusting the simulation parameters ...");
+        "An error occurred during the simulation. Please readjusting the simulation parameters ...");
 }
 
 void TfrmMPSWizardView::OnSTDTextChanged(const QString &AText)

@@ -285,11 +285,11 @@ void TfrmOneDToThreeDWizardView::FillSummary()
         "Well Search Radius: " + n(seSearchRadius->value()),
         "Well Min Depth: " + n(seMinWellDepth->value()),
         "Well Min Thickness: " + n(seMinLayerThickness->value()),
-        "Groupping information (Value:Group1,Group2,...,GroupN): "};
+        "Grouping information (Value:Group1,Group2,...,GroupN): "};
     for (const auto &c : FCategories->GetCategories())
         l << c->FList.join(';');
-    l << "Creating hard data: " + QString(rbHardData->isChecked() ? "-1" : "0")
-      << "Creating soft data: " + QString(rbSoftData->isChecked() ? "-1" : "0")
+    l << "Creating hard data: " + QString(rbHardData->isChecked() ? "Yes" : "No")
+      << "Creating soft data: " + QString(rbSoftData->isChecked() ? "Yes" : "No")
       << "Press Finish to start the calculation ...";
     mmFinish->setPlainText(l.join('\n'));
 }

@@ -26,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,7 +135,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             FOnEditVariogram();
     });
     const int varioPage = FWizard->AddPage(vario, "Variogram",
-                                           "In this step a variogram model must be fittet to data.  Click the Edit "
+                                           "In this step a variogram model must be fitted to data.  Click the Edit "
                                            "button to open the Variogram Editor.");
     FWizard->Events(varioPage).Next = [this, bEdit] {
         if (!FHasModel || FHasModel())
@@ -180,7 +181,6 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     auto *fl = new QHBoxLayout(grpFolder);
     eGridDirectory = new QLineEdit(grpFolder);
     eGridDirectory->setObjectName("eGridDirectory");
-    eGridDirectory->setReadOnly(true);
     auto *bBrowse = new QPushButton("...", grpFolder);
     bBrowse->setObjectName("bGridDirectory");
     fl->addWidget(eGridDirectory, 1);
@@ -203,10 +203,18 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             return false;
         }
         if (eGridDirectory->text().isEmpty()) {
-            AskUser("Pleace select af folder", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            AskUser("Please select a folder", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             eGridDirectory->setFocus();
             return false;
         }
+        // A typed folder is taken as a chosen one, once it exists.
+        if (!QFileInfo(eGridDirectory->text().trimmed()).isDir()) {
+            AskUser("The folder does not exist: " + eGridDirectory->text().trimmed(), TMsgDlgType::mtInformation,
+                    {TMsgDlgBtn::mbOK});
+            eGridDirectory->setFocus();
+            return false;
+        }
+        eGridDirectory->setText(QDir::cleanPath(eGridDirectory->text().trimmed()));
         return true;
     };
 

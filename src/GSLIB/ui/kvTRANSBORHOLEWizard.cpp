@@ -154,7 +154,7 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
             return false;
         }
         QStringList l = {"Destination folder: " + deOutputDir->text(), "Prefix name: " + leGridNamePrefix->text(),
-                         "Groupping information (Value:Group1,Group2,...,GroupN): "};
+                         "Grouping information (Value:Group1,Group2,...,GroupN): "};
         for (const auto &c : FCategories->GetCategories())
             l << c->FName + ":" << c->FList.join(';');
         l << "Press Finish to start the calculation ...";

@@ -377,7 +377,7 @@ TTfGSLibVariogramEditorAdvanced::TTfGSLibVariogramEditorAdvanced(QWidget *AOwner
     edtModAzimuth->hide();
     edtModDip->hide();
     sf->addRow("Lags:", edtModLags);
-    sf->addRow("Lag Seperation:", edtModLagSeparation);
+    sf->addRow("Lag Separation:", edtModLagSeparation);
     sf->addRow(chkNugget, edtModNugget);
     sl->addLayout(sf);
     sgModStructures = new TqmStringGrid(grpStructures);
@@ -471,9 +471,9 @@ TTfGSLibVariogramEditorAdvanced::TTfGSLibVariogramEditorAdvanced(QWidget *AOwner
     edtExpLags->setRange(1, 100000);
     edtExpLagSeparation = VarioSpin(grpL, "edtExpLagSeparation", 3, 10, 0);
     edtExpLagTolerance = VarioSpin(grpL, "edtExpLagTolerance", 3, 10, 0);
-    edtExpLagTolerance->setToolTip("I 0 a default value of half lag seperation is used");
+    edtExpLagTolerance->setToolTip("I 0 a default value of half lag separation is used");
     edtLagTotalDistance = VarioSpin(grpL, "edtLagTotalDistance", 0, 100, 0);
-    edtLagTotalDistance->setToolTip("Max distance between pairs - eq. Lags* Lag seperation");
+    edtLagTotalDistance->setToolTip("Max distance between pairs - eq. Lags* Lag separation");
     rbPairDistance = new QRadioButton("Use Value Pair Distance", grpL);
     rbLagTolerance = new QRadioButton("Use Lag and Tolerance", grpL);
     rbPairDistance->setChecked(true);

@@ -964,7 +964,7 @@ void TekKvDatasetLogs::UpdateMetaData()
     if (!src)
         return;
     if (!LogsOpenSource(src)) {
-        AskUser(QStringLiteral("Error openeing data source: ") + DatasetName() + QStringLiteral(". Source: ")
+        AskUser(QStringLiteral("Error opening data source: ") + DatasetName() + QStringLiteral(". Source: ")
                     + src->GetSource()
                     + QStringLiteral("\r. Please check that data path, type and settings are correct. "),
                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

@@ -835,7 +835,7 @@ QString TfKvGridEditorForm::SaveSnapshot()
     if (block.isEmpty())
         return FGrid->ExportDialog2D(title);
     return FGrid->ExportDialog2D(
-        title, QStringLiteral("Can not overwrite the grid file that is beeing edited!\r") + block.first(), &block);
+        title, QStringLiteral("Can not overwrite the grid file that is being edited!\r") + block.first(), &block);
 }
 
 void TfKvGridEditorForm::PreviewWindowClosed()

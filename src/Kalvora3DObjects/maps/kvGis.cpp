@@ -1,6 +1,7 @@
 #include "kvGis.h"
 
 #include <ogr_spatialref.h>
+#include <proj.h>
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -178,6 +179,41 @@ std::unique_ptr<OGRSpatialReference> MakeSrs(int epsg)
     return srs;
 }
 } // namespace
+
+const std::vector<TkvGisCS::TEntry> &TkvGisCS::EpsgList()
+{
+    static const std::vector<TEntry> list = [] {
+        std::vector<TEntry> l;
+        PJ_CONTEXT *ctx = proj_context_create();
+        int count = 0;
+        PROJ_CRS_INFO **infos = proj_get_crs_info_list_from_database(ctx, "EPSG", nullptr, &count);
+        if (infos) {
+            l.reserve(size_t(count));
+            for (int i = 0; i < count; ++i) {
+                const PROJ_CRS_INFO *c = infos[i];
+                bool ok = false;
+                const int code = QString::fromLatin1(c->code).toInt(&ok);
+                if (ok && code > 0 && !c->deprecated)
+                    l.push_back({code, QString::fromUtf8(c->name)});
+            }
+            proj_crs_info_list_destroy(infos);
+        } else {
+            qWarning("The coordinate systems of PROJ's database could not be listed: %s",
+                     proj_context_errno_string(ctx, proj_context_errno(ctx)));
+        }
+        proj_context_destroy(ctx);
+        std::sort(l.begin(), l.end(), [](const TEntry &a, const TEntry &b) { return a.Code < b.Code; });
+        return l;
+    }();
+    return list;
+}
+
+QString TkvGisCS::Name(int epsg)
+{
+    const std::vector<TEntry> &l = EpsgList();
+    const auto it = std::lower_bound(l.begin(), l.end(), epsg, [](const TEntry &e, int code) { return e.Code < code; });
+    return it != l.end() && it->Code == epsg ? it->Name : QString();
+}
 
 bool TkvGisCS::IsKnown(int epsg)
 {

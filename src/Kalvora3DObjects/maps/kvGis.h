@@ -187,6 +187,16 @@ public:
     static QString Wkt(int epsg);
     // EPSG code of a WKT text (a .prj file); 0 when none is found.
     static int EpsgFromWkt(const QString &wkt);
+    // The coordinate systems PROJ knows by an EPSG code (deprecated ones left
+    // out), ordered by code; read once.
+    struct TEntry
+    {
+        int Code;
+        QString Name;
+    };
+    static const std::vector<TEntry> &EpsgList();
+    // The name of an EPSG coordinate system; empty when PROJ does not know it.
+    static QString Name(int epsg);
 };
 
 class TkvGisTransform

@@ -134,7 +134,12 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     el->addWidget(new QLabel(QStringLiteral("Existing External File:"), external));
     eExternalExisting = new QLineEdit(external);
     eExternalExisting->setObjectName(QStringLiteral("eExternalExisting"));
-    eExternalExisting->setReadOnly(true);
+    // A path typed here is taken as the file, as one chosen with "...".
+    connect(eExternalExisting, &QLineEdit::textEdited, this, [this](const QString &AText) {
+        const QString typed = AText.trimmed();
+        ExternalFiles = typed.isEmpty() ? QStringList() : QStringList{QDir::cleanPath(typed)};
+        UpdateFinish();
+    });
     auto *browse = new QToolButton(external);
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, &TfKvMapAddLayerWizard::ChooseExternalFiles);

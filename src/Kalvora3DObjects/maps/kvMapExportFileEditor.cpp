@@ -33,7 +33,6 @@ TfKvMapExportFileEditor::TfKvMapExportFileEditor(QWidget *AOwner) : QDialog(AOwn
     auto *fileRow = new QHBoxLayout;
     eFileName = new QLineEdit(this);
     eFileName->setObjectName(QStringLiteral("eFileName"));
-    eFileName->setReadOnly(true);
     DisableOEMConvert(eFileName);
     bFileName = new QPushButton(QStringLiteral("..."), this);
     bFileName->setObjectName(QStringLiteral("bFileName"));
@@ -159,11 +158,20 @@ void TfKvMapExportFileEditor::UpdateControls()
     seBitmapQuality->setEnabled(jpg);
     bExport->setEnabled(jpg || ext == QLatin1String("bmp") || ext == QLatin1String("tif")
                         || ext == QLatin1String("png"));
+    bExport->setToolTip(bExport->isEnabled()
+                            ? QString()
+                            : QStringLiteral("Type or choose a file name that ends in .bmp, .jpg, .tif or .png"));
 }
 
 bool TfKvMapExportFileEditor::ValidateFileName()
 {
-    const QString name = eFileName->text();
+    // A typed name without a folder goes to the folder of the last export.
+    QString name = eFileName->text().trimmed();
+    if (!name.isEmpty() && QFileInfo(name).isRelative())
+        name = QDir(FLastDir).absoluteFilePath(name);
+    name = QDir::cleanPath(name);
+    if (name != eFileName->text())
+        eFileName->setText(name);
     if (name.isEmpty()) {
         bFileName->setFocus();
         MessageDlgOwnerCentered(this, QStringLiteral("Filename for exported bitmap is missing!"),

@@ -59,7 +59,7 @@ TMapGraticulesSettingsForm::TMapGraticulesSettingsForm(QWidget *AOwner,
         pos->addWidget(ABox);
     };
     box(chkLeft, "chkLeft", "Show Left Labels");
-    box(chkRigth, "chkRigth", "Show Rigth Labels");
+    box(chkRigth, "chkRigth", "Show Right Labels");
     box(chkTop, "chkTop", "Show Top Labels");
     box(chkBottom, "chkBottom", "Show Bottom Labels");
     main->addWidget(gbPos);

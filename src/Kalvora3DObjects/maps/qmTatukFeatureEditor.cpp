@@ -188,7 +188,7 @@ bool TfTatukFeatureEditor::CheckGrid()
             if (!ok) {
                 FGrid->setCurrentCell(r, c);
                 MessageDlgOwnerCentered(this,
-                                        QStringLiteral("Invalide numeric format in line ") + QString::number(r + 1),
+                                        QStringLiteral("Invalid numeric format in line ") + QString::number(r + 1),
                                         TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                 return false;
             }

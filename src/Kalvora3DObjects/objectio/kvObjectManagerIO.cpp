@@ -141,7 +141,7 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager, const QStrin
         return;
     bool withChilds = false;
     if (s->CountKvObjects() > 0) {
-        const TModalResult r = AskUser(QStringLiteral("Save childs"), TMsgDlgType::mtConfirmation,
+        const TModalResult r = AskUser(QStringLiteral("Save children?"), TMsgDlgType::mtConfirmation,
                                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
         if (r == TModalResult::mrCancel || r == TModalResult::mrNone)
             return;

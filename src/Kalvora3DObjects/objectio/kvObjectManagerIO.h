@@ -22,7 +22,7 @@ public:
     // Asks for a file ("Export Kalvora3D Object") and writes the selected
     // object in the chosen form.
     static void ExportObject(TekKalvoraManager &AManager);
-    // Object archive(s); with children, "Save childs" decides whether they go
+    // Object archive(s); with children, "Save children?" decides whether they go
     // along (Cancel ends the export).
     static void ExportObject(TekKalvoraManager &AManager, const QString &AFileName);
     // Binary STL and OBJ text of the selected surface; false when it is no

@@ -1287,7 +1287,7 @@ void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
     PointScaleFieldX = NoneFixed(str("PointScaleFieldX", PointScaleFieldX));
     PointScaleFieldY = NoneFixed(str("PointScaleFieldY", PointScaleFieldY));
     PointScaleFieldZ = NoneFixed(str("PointScaleFieldZ", PointScaleFieldZ));
-    PointColor = num("PointColor", PointColor);
+    PointColor = num("PointColor", clBlue);
     PointColorMode = num("PointColorMode", PointColorMode);
     PointColorField = NoneFixed(str("PointColorField", PointColorField));
     PointType = num("PointType", PointType);

@@ -280,7 +280,11 @@ public:
     QString PointScaleFieldY = QStringLiteral("(none)");
     QString PointScaleFieldZ = QStringLiteral("(none)");
     double SimplifyRadius = 0;
-    TColor PointColor = clBlue;
+    // New point sets are orange, which stands out on the dark background of
+    // the 3D view and on the white profiles alike; a stored set without a
+    // colour keeps blue.
+    static constexpr TColor DefaultPointColor = 0x008CFF; // RGB 255, 140, 0
+    TColor PointColor = DefaultPointColor;
     int PointColorMode = 1;
     QString PointColorField = QStringLiteral("(none)");
     int SphereSlices = 8, CylinderSlices = 8, DiskSlices = 8, ConeSlices = 8;

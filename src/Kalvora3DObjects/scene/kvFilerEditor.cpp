@@ -18,6 +18,7 @@
 #include "qmXMLUtils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <array>
 #include <QDomDocument>
@@ -236,6 +237,36 @@ void loadSections(QDomDocument &doc, const QDomElement &root, QChar decimalSep)
 }
 
 } // namespace
+
+QByteArray TfKalvoraFilerEditor::ProjectDigest() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    {
+        QDomDocument doc;
+        QDomElement root = doc.createElement(QStringLiteral("Kalvora"));
+        doc.appendChild(root);
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->SaveXML(doc, root);
+        QStringList files;
+        for (const TekProjectSectionHandler &h : sectionHandlers())
+            if (h.Save)
+                h.Save(doc, root, files);
+        hash.addData(doc.toByteArray(0));
+    }
+    TekKalvora *scene = programScene();
+    if (!scene)
+        return hash.result();
+    std::vector<TekKvObject *> all;
+    collectObjects(scene->RootObjects(), all);
+    for (TekKvObject *obj : all) {
+        QDomDocument doc;
+        QDomElement root = doc.createElement(obj->ClassName());
+        doc.appendChild(root);
+        obj->SaveXML(doc, root);
+        hash.addData(doc.toByteArray(0));
+    }
+    return hash.result();
+}
 
 bool TfKalvoraFilerEditor::ExecuteSave()
 {

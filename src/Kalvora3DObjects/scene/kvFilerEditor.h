@@ -84,6 +84,10 @@ public:
     // on failure the message is shown, the earlier file stays as it was and
     // MustSaveProject stays set.
     bool Save(const QString &AFileName, bool AShowDoneMessage);
+    // A digest of the project's settings, its sections and the settings of
+    // every scene object, as a save writes them into the project's documents;
+    // equal digests mean that a save would write the same project again.
+    QByteArray ProjectDigest() const;
     bool SaveTemp();
     // Loads the file into the program's scene. True when it loaded without error.
     bool Load(const QString &AFileName);

@@ -173,7 +173,9 @@ void TekKalvoraSettings::UpdateFlyExtent()
     const double h = FSceneExtent.Height();
     if (!(w > 0 && h > 0))
         return;
-    const double d = 2 * std::max(w, h);
+    // The camera may go half the larger side beyond the scene, no farther:
+    // far enough to see it whole, near enough not to get lost.
+    const double d = 0.5 * std::max(w, h);
     FFlyExtent.SetMinX(FSceneExtent.MinX() - d);
     FFlyExtent.SetMaxX(FSceneExtent.MaxX() + d);
     FFlyExtent.SetMinY(FSceneExtent.MinY() - d);

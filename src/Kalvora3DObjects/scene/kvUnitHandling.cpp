@@ -165,7 +165,7 @@ void TekKvUnitHandling::ExecuteAddUnit(TekKvUnitType type, const QString &name, 
         return;
     }
     if (cat->Contains(name)) {
-        AskUser(QStringLiteral("Dublicat name in unit lists are not allowed"), TMsgDlgType::mtInformation,
+        AskUser(QStringLiteral("Duplicate names in unit lists are not allowed"), TMsgDlgType::mtInformation,
                 TMsgDlgButtons{TMsgDlgBtn::mbOK});
         throw EDuplicateUnitName();
     }

@@ -130,6 +130,39 @@ QString TekKvSourceLAS::WellLineValue(const QString &ALine)
     return (colon < 0 ? ALine.mid(start) : ALine.mid(start, colon - start)).trimmed();
 }
 
+QString TekKvSourceLAS::MissingWellValuesMessage(bool ANoX, bool ANoY, bool ANoNull) const
+{
+    QStringList missing, lines;
+    if (ANoX) {
+        missing << QStringLiteral("X");
+        lines << QStringLiteral("    X   .m   512345.50 : X COORDINATE");
+    }
+    if (ANoY) {
+        missing << QStringLiteral("Y");
+        lines << QStringLiteral("    Y   .m   6212000.00 : Y COORDINATE");
+    }
+    if (ANoNull) {
+        missing << QStringLiteral("NULL");
+        lines << QStringLiteral("    NULL.       -999.25 : NULL VALUE");
+    }
+    if (missing.isEmpty())
+        return {};
+    const QString what = missing.size() == 1
+                             ? missing[0]
+                             : QStringList(missing.mid(0, missing.size() - 1)).join(QStringLiteral(", "))
+                                   + QStringLiteral(" and ") + missing.last();
+    QString text = QStringLiteral("The LAS file \"%1\" cannot be read: its ~Well section has no value for %2")
+                       .arg(QFileInfo(GetSource()).fileName(), what);
+    if (ANoX || ANoY)
+        text += QStringLiteral(", so the position of the well is not known");
+    text += QStringLiteral(".\n\nAdd %1 to the ~Well section of the file with the well's own %2, for example\n%3\n"
+                           "and add the file again.")
+                .arg(missing.size() == 1 ? QStringLiteral("a line") : QStringLiteral("a line for each"),
+                     missing.size() == 1 ? QStringLiteral("value") : QStringLiteral("values"),
+                     lines.join(QLatin1Char('\n')));
+    return text;
+}
+
 bool TekKvSourceLAS::ReadWellSection(const QStringList &ALines, qsizetype &AIndex)
 {
     QString x, y, null, well;
@@ -142,12 +175,7 @@ bool TekKvSourceLAS::ReadWellSection(const QStringList &ALines, qsizetype &AInde
             if (!y.isEmpty())
                 FY = y;
             FNull = null;
-            if (x.isEmpty())
-                error(QStringLiteral("A value for X was not found in the ~Well section of the LAS file"));
-            if (y.isEmpty())
-                error(QStringLiteral("A value for Y was not found in the ~Well section of the LAS file"));
-            if (null.isEmpty())
-                error(QStringLiteral("A value for NULL was not found in the ~Well section of the LAS file"));
+            FWellSectionError = MissingWellValuesMessage(x.isEmpty(), y.isEmpty(), null.isEmpty());
             --AIndex; // the caller reads the next section from this line
             return !x.isEmpty() && !y.isEmpty() && !null.isEmpty();
         }
@@ -264,7 +292,10 @@ void TekKvSourceLAS::SetOpen(bool AValue)
         return;
     }
     kv::TWaitCursor wait;
+    FWellSectionError.clear();
     ReadFile();
+    if (!FWellSectionError.isEmpty())
+        throw ELasWellSectionError(FWellSectionError);
     const QString csv = CSVFileName();
     if (csv.isEmpty() || !QFileInfo::exists(csv))
         throw ESourceError(QStringLiteral("Error reading LAS file"));

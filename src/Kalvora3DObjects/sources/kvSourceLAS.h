@@ -9,6 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+// A LAS file that lacks what a well needs (its position or its NULL value);
+// the message names what is missing and how to add it.
+class ELasWellSectionError : public ESourceError
+{
+public:
+    using ESourceError::ESourceError;
+};
+
 class TekKvSourceLAS : public TekKvSourceADO
 {
 public:
@@ -30,7 +38,8 @@ public:
 
     QString GetConnectionString() const override;
     void SetSource(const QString &AValue) override;
-    // Raises ESourceError("Error reading LAS file") when the file cannot be read.
+    // Raises ELasWellSectionError when the ~Well section lacks X, Y or NULL,
+    // ESourceError("Error reading LAS file") when the file cannot be read.
     void SetOpen(bool AValue) override;
     bool ShowEditor() override { return runRegisteredEditor(DefaultSourceSubTypeSet()); }
 
@@ -44,6 +53,7 @@ protected:
 private:
     bool ReadFile();
     bool ReadWellSection(const QStringList &ALines, qsizetype &AIndex);
+    QString MissingWellValuesMessage(bool ANoX, bool ANoY, bool ANoNull) const;
     bool ReadCurveSection(const QStringList &ALines, qsizetype &AIndex);
     bool ConvertDataSection(const QStringList &ALines, qsizetype AIndex);
 
@@ -53,4 +63,6 @@ private:
     QString FX = QStringLiteral("X");
     QString FY = QStringLiteral("Y");
     QString FNull;
+    // What the last read found missing in the ~Well section (empty: nothing).
+    QString FWellSectionError;
 };

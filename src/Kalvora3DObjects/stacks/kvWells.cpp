@@ -198,7 +198,7 @@ QString TekKvWell::InfoText() const
          + kv::daysToDateTime(FDrillDate).date().toString(ProgramFormatSettings().ShortDateFormat) + CR;
     t += QStringLiteral("Well Elevation: ") + N1(Elevation()) + CR;
     t += QStringLiteral("Well Depth: ") + N1(Depth()) + CR;
-    t += (last && last->Infinite) ? QStringLiteral("Well Infinte: Yes") : QStringLiteral("Well Infinte: No");
+    t += (last && last->Infinite) ? QStringLiteral("Well Infinite: Yes") : QStringLiteral("Well Infinite: No");
     return t;
 }
 
@@ -215,7 +215,7 @@ QString TekKvWell::InfoTextLayer(int LayerIndex) const
     t += QStringLiteral("Layer Description: ") + Wells()->Symbols()->GetText(l->Code) + CR;
     t += QStringLiteral("Layer Top (elevation): ") + N1(e - l->Top) + CR;
     t += QStringLiteral("Layer Bottom (elevation): ") + N1(e - l->Bottom) + CR;
-    t += l->Infinite ? QStringLiteral("Layer Infinte: Yes") : QStringLiteral("Layer Infinte: No");
+    t += l->Infinite ? QStringLiteral("Layer Infinite: Yes") : QStringLiteral("Layer Infinite: No");
     return t;
 }
 

@@ -432,6 +432,8 @@ void TekKalvoraViewer::Zoom(bool AZoomIn)
     if (!AZoomIn)
         s = -s;
     FKvCamera->SetPosition(FKvCamera->Position() + v * s);
+    // A zoom moves the camera along its view: it too stays over the scene.
+    ClampToFlyExtent();
     FireMoveXY();
 }
 

@@ -34,6 +34,7 @@
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
+#include "kvSourceLAS.h"
 #include "kvNbClient.h"
 #include "kvSourceRemote.h"
 #include "kvSurface.h"
@@ -109,13 +110,13 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpSourceGerda", "GERDA Database",
      "Select a GERDA data type from the list. Note that there may not be any data in the database of the selected "
      "type within the scene extent."},
-    {"wpModelType", "Model Type", "Select a Model type from the list. More types can be selected by using Ctr. click"},
+    {"wpModelType", "Model Type", "Select a Model type from the list. More types can be selected by using Ctrl+click"},
     {"wpSourceModelDB", "Model Database",
      "Select a Model Database data type from the list. Note that there may not be any data in the database of the "
      "selected type."},
     {"wpObjectASCII", "Object Type", "Select the Object Type to Import"},
     {"wpObjectSurface", "Surface", ""},
-    {"wpSourceCSV", "CSV File", "Select the object type that you want to add using data froim the CSV file"},
+    {"wpSourceCSV", "CSV File", "Select the object type that you want to add using data from the CSV file"},
     {"wpObjectODV", "ODV Models", "Select datatype and sub datatype for ODV Models (1D Geophysics)"},
     {"wpObjectTDV", "TDV Models", "Select TDV Models (2D Geophysics)"},
     {"wpObjectWB2DSetup", "TDV Select Models", "Select value field(s) for 2D model."},
@@ -126,12 +127,12 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpObjectLogs", "Logs",
      "Select Log type. If the Log Type and Log Name lists are empty after selecting a Jupiter database source there "
      "is no logs available within the scene extent"},
-    {"wpObjectsLogsTabular", "Log Value Columns", "Select one or more coloums with the log values."},
+    {"wpObjectsLogsTabular", "Log Value Columns", "Select one or more columns with the log values."},
     {"wpObjectLogsGeneric", "Logs Tabular", "Setting for the logs dataset"},
     {"wpObjectXYZ", "XYZ Points", "Select XYZ Points"},
     {"wpObjectGraphsValues", "Graph Values", "Select graph values"},
     {"wpObjectWell", "Wells", "Setup well data"},
-    {"wpObjectProfile", "Profile", "Select profile form Model Database"},
+    {"wpObjectProfile", "Profile", "Select profile from Model Database"},
     {"wpObjectModel", "Model", "Extracts complete model from Model Database (grids, digimodels, profiles)"},
     {"wpFinish", "Finish",
      "Enter a name for the created object and press \"Finish\" to add the data. If the scene contains a dedicated "
@@ -404,6 +405,10 @@ TfKalvoraAddDataWizard::TfKalvoraAddDataWizard(QWidget *AParent, bool APortalMod
     FMessage->setObjectName(QStringLiteral("lblMessage"));
     FMessage->setWordWrap(true);
     FMessage->setStyleSheet(QStringLiteral("color: #b00000"));
+    FMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for three lines whether a message is shown or not, so that the
+    // buttons above do not move when one comes or goes.
+    FMessage->setFixedHeight(3 * FMessage->fontMetrics().lineSpacing() + 4);
     layout->addWidget(FMessage);
     BuildPages();
     WireEvents();
@@ -439,14 +444,14 @@ void TfKalvoraAddDataWizard::BuildPages()
                 "This wizard make it easier to add data and objects directly from files \nand other \nsources.\n\n"
                 "The wizard supports the most important data types:\n"
                 "     - Wells from Jupiter database format\n"
-                "     - ODV, TDV, and logs (geophysics) from from GERDA database \nformat\n"
+                "     - ODV, TDV, and logs (geophysics) from GERDA database \nformat\n"
                 "     - Surfaces, layers, points, and profiles from Model Database format\n"
                 "     - Surfaces from grid files\n"
-                "     - 3D grids form 3D Grid Files\n"
+                "     - 3D grids from 3D Grid Files\n"
                 "     - XYZ Points from CSV files\n"
                 "     - XYZ Points from databases\n"
                 "     - Profiles from Segy Files\n\n"
-                "TIP: To add and prepare multiple datasets for modelling use the \n\"Add Model Data Wizard\" "
+                "TIP: To add and prepare multiple datasets for modelling use the \n\"Setup Model Data Wizard...\" "
                 "instead."));
             l->addWidget(text);
             l->addStretch(1);
@@ -523,7 +528,7 @@ QWidget *TfKalvoraAddDataWizard::BuildStartPage()
         option(QStringLiteral("rbNimbora"), QStringLiteral("Online Nimbora Data Server"),
                QStringLiteral("Add from a remote online Nimbora server. You must be online to use this option"));
     rbSourceManager = option(QStringLiteral("rbSourceManager"), QStringLiteral("Source Manager"),
-                             QStringLiteral("Add from new or exitsing source using the Source Manager"));
+                             QStringLiteral("Add from new or existing source using the Source Manager"));
     rbLocal->setChecked(true);
     SetReason(rbNimbora, KvCapabilities().Reason({kvcap::CloudClient}));
     rbSourceManager->setEnabled(false);
@@ -1766,6 +1771,12 @@ bool TfKalvoraAddDataWizard::OpenTmpSource()
     try {
         kv::TWaitCursor wait;
         FTmpSource->SetOpen(true);
+    } catch (const ELasWellSectionError &e) {
+        // The file is of the right type but lacks what a well needs: the
+        // message says what and how to add it.
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), e.Message());
+        Refuse(e.Message(), eSource);
+        return false;
     } catch (const std::exception &e) {
         error = ErrorText(e);
     }
@@ -2649,7 +2660,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
     const QStringList categories = wells->FieldInfoLayers()->CategoriAttributes();
     const QStringList numbers = wells->FieldInfoLayers()->NumberAttributes();
     if (categories.isEmpty())
-        throw kv::EKvError(QStringLiteral("Please select at least one categorie layer value"));
+        throw kv::EKvError(QStringLiteral("Please select at least one category layer value"));
     // A group of its own: one of that name exists already only when the
     // object's name is taken for it.
     const QString groupName = AGroup.isEmpty() ? AName : AGroup;
@@ -2924,6 +2935,7 @@ void TfKalvoraAddDataWizard::Refuse(const QString &AText, QWidget *AFocus)
 {
     FLastMessage = AText;
     FMessage->setText(AText);
+    FMessage->setToolTip(AText);
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     if (AFocus && AFocus->isEnabled())
         AFocus->setFocus();
@@ -2932,6 +2944,7 @@ void TfKalvoraAddDataWizard::Refuse(const QString &AText, QWidget *AFocus)
 void TfKalvoraAddDataWizard::ClearMessage()
 {
     FMessage->clear();
+    FMessage->setToolTip(QString());
 }
 
 bool TfKalvoraAddDataWizard::ConfirmCancel()

@@ -1002,7 +1002,7 @@ void TfKalvoraAddDataWizard::EditASCIISettings()
     int columns = 0;
     if (ascii->GetHeaderColumnCount(columns) && columns > ascii->TableMaxCol()) {
         Refuse(QStringLiteral("The file has: ") + QString::number(columns)
-               + QStringLiteral(" Columns. The maximun is 250. Remove all columns not to be selected, and then redo "
+               + QStringLiteral(" Columns. The maximum is 250. Remove all columns not to be selected, and then redo "
                                 "the import. The less columns, the better performance."));
         ascii->SourceASCIISettings().SetHasValues(false);
     }

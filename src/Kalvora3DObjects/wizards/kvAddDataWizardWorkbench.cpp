@@ -108,7 +108,7 @@ void TfKalvoraAddDataWizard::WorkbenchEnter()
 bool TfKalvoraAddDataWizard::WorkbenchNext()
 {
     if (lstWBChosen->count() == 0) {
-        Refuse(QStringLiteral("Please select atleast one item"), lstWBChosen);
+        Refuse(QStringLiteral("Please select at least one item"), lstWBChosen);
         return false;
     }
     return true;

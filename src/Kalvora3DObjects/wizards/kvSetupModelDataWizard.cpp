@@ -112,7 +112,7 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
     : QDialog(AParent), FColorScale(std::make_unique<TqmColorScale>()), FSymbols(std::make_unique<TqmSymbols>())
 {
     setObjectName(QStringLiteral("fKalvoraSetupModelDataWizard"));
-    setWindowTitle(QStringLiteral("Setup Model Data Wízard"));
+    setWindowTitle(QStringLiteral("Setup Model Data Wizard"));
     auto *layout = new QVBoxLayout(this);
     FWizard = new TekWizardControl(this);
     layout->addWidget(FWizard);
@@ -875,8 +875,8 @@ void TfKalvoraSetupModelDataWizard::ListMove(TListKind AKind, int ADelta)
 
 bool TfKalvoraSetupModelDataWizard::ListImport(TListKind AKind)
 {
-    static const char *const titles[] = {"Import XYZ Point Layer Defenitions", "Import Surface Layer Defenitions",
-                                         "Import 3D Grid Defenitions"};
+    static const char *const titles[] = {"Import XYZ Point Layer Definitions", "Import Surface Layer Definitions",
+                                         "Import 3D Grid Definitions"};
     const QString file =
         SmdAskFile(this, QString::fromLatin1(titles[AKind]), false, QStringLiteral("CSV File (*.csv)"));
     if (file.isEmpty())
@@ -908,8 +908,8 @@ bool TfKalvoraSetupModelDataWizard::ListImport(TListKind AKind)
 
 bool TfKalvoraSetupModelDataWizard::ListExport(TListKind AKind)
 {
-    static const char *const titles[] = {"Save XYZ Point Layer Defenitions", "Save Surface Layer Defenitions",
-                                         "Save 3D Grid Defenitions"};
+    static const char *const titles[] = {"Save XYZ Point Layer Definitions", "Save Surface Layer Definitions",
+                                         "Save 3D Grid Definitions"};
     QString file = SmdAskFile(this, QString::fromLatin1(titles[AKind]), true, QStringLiteral("CSV File (*.csv)"));
     if (file.isEmpty())
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// "Setup Model Data Wízard": the skeleton of a geological model in one pass —
+// "Setup Model Data Wizard": the skeleton of a geological model in one pass —
 // named point sets with their point tables in a SpatiaLite database and,
 // optionally, one blank surface per point set; or blank surfaces; or blank 3D
 // grids. Every object gets its file, source and dataset, goes into a group

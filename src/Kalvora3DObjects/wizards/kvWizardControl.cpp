@@ -1,12 +1,15 @@
 #include "kvWizardControl.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TekWizardControl::TekWizardControl(QWidget *AParent) : QWidget(AParent)
 {
@@ -28,6 +31,7 @@ TekWizardControl::TekWizardControl(QWidget *AParent) : QWidget(AParent)
     FSubtitle = new QLabel(this);
     FSubtitle->setObjectName(QStringLiteral("PageSubtitle"));
     FSubtitle->setWordWrap(true);
+    FSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FStack = new QStackedWidget(this);
     right->addWidget(FTitle);
     right->addWidget(FSubtitle);
@@ -190,6 +194,7 @@ void TekWizardControl::UpdateState()
         FTitle->setText(FPages[size_t(FActive)].Title);
         FSubtitle->setText(FPages[size_t(FActive)].Subtitle);
     }
+    ReserveSubtitleHeight();
     FRouteMap->clear();
     for (int i = 0; i < PageCount(); ++i) {
         if (!FPages[size_t(i)].Enabled)
@@ -202,4 +207,23 @@ void TekWizardControl::UpdateState()
             item->setFont(f);
         }
     }
+}
+
+void TekWizardControl::ReserveSubtitleHeight()
+{
+    const int width = FSubtitle->contentsRect().width();
+    if (width <= 0)
+        return;
+    const QFontMetrics fm(FSubtitle->font());
+    int height = 0;
+    for (const TPage &p : FPages)
+        height = std::max(height, fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, p.Subtitle).height());
+    const QMargins m = FSubtitle->contentsMargins();
+    FSubtitle->setMinimumHeight(height + m.top() + m.bottom());
+}
+
+void TekWizardControl::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    ReserveSubtitleHeight();
 }

@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
 
 class TekWizardControl : public QWidget
@@ -66,6 +67,9 @@ public:
     // Re-evaluates the buttons and the route map (after pages changed).
     void UpdateState();
 
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
+
 signals:
     void FinishClicked();
     void CancelClicked();
@@ -80,6 +84,9 @@ private:
         bool Enabled = true;
         TPageEvents Events;
     };
+    // The subtitle keeps the height of the longest one of all pages, so that
+    // the pages and the buttons below them stay in place from page to page.
+    void ReserveSubtitleHeight();
     std::vector<TPage> FPages;
     int FActive = -1;
     QLabel *FTitle = nullptr;

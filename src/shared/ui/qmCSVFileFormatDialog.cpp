@@ -72,7 +72,7 @@ void TfCSVFileFormatDialog::bOKClick()
     }
     if (decimal.trimmed().isEmpty()) {
         eSourceTypeCSVDecimalSeparator->setFocus();
-        MessageDlgOwnerCentered(this, QStringLiteral("Enter a valid decimal seperator character"),
+        MessageDlgOwnerCentered(this, QStringLiteral("Enter a valid decimal separator character"),
                                 TMsgDlgType::mtCustom, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }

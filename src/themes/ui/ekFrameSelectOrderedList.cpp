@@ -84,7 +84,7 @@ TFrameSelectOrderedList::TFrameSelectOrderedList(QWidget *AParent) : QWidget(APa
     connect(bDown, &QPushButton::clicked, this, &TFrameSelectOrderedList::DownClick);
     connect(bClear, &QPushButton::clicked, this, &TFrameSelectOrderedList::ClearClick);
     connect(bSave, &QPushButton::clicked, this, [this] {
-        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save current groupping parameters"),
+        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save current grouping parameters"),
                                                     QDir::currentPath(), QStringLiteral("Text file (*.txt)"));
         if (file.isEmpty())
             return;

@@ -61,7 +61,7 @@ TfrmThemesDDView::TfrmThemesDDView(QWidget *AOwner, TOnExecuteDrawdown AOnExecut
     pf->addRow(QStringLiteral("Water Table Grid"), cbGrid);
     cbCyl = new QComboBox;
     cbCyl->setObjectName(QStringLiteral("cbCyl"));
-    pf->addRow(QStringLiteral("Pump Positon"), cbCyl);
+    pf->addRow(QStringLiteral("Pump Position"), cbCyl);
     seQ = DDSpin(-1e12, 4, 1);
     seQ->setObjectName(QStringLiteral("seQ"));
     pf->addRow(QStringLiteral("Flow Rate [m^3/hour]"), seQ);

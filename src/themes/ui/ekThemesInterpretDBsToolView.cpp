@@ -225,7 +225,7 @@ bool TfrmInterpretDBsToolWiev::Overwrite()
         return false;
     }
     if (chkUseExcludeArea->isChecked() && cbExcludeArea->currentIndex() < 0) {
-        DBsToolInform(QStringLiteral("Please select an exlude area."), cbExcludeArea);
+        DBsToolInform(QStringLiteral("Please select an exclude area."), cbExcludeArea);
         return false;
     }
     const QString source = ledSourceDB->text().trimmed();

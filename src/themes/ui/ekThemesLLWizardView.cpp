@@ -84,7 +84,7 @@ TfrmThemesLLODVSearchFrameView::TfrmThemesLLODVSearchFrameView(QWidget *AParent)
     auto *prev = new QGroupBox(QStringLiteral("Previous Layer Properties"));
     auto *pg = new QGridLayout(prev);
     chkUsePrev =
-        new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
+        new QCheckBox(QStringLiteral("Use Previous Layer Properties (Above or Below Depending on Search Dir.)"));
     rbPrevValueBelow = new QRadioButton(QStringLiteral("Value Below"));
     rbPrevValueAbove = new QRadioButton(QStringLiteral("Value Above"));
     rbPrevValueAbove->setChecked(true);
@@ -170,7 +170,7 @@ TfrmThemesLLWellSearchFrameView::TfrmThemesLLWellSearchFrameView(QWidget *AParen
     auto *prev = new QGroupBox(QStringLiteral("Previous Layer Properties"));
     auto *pg = new QGridLayout(prev);
     chkUsePrev =
-        new QCheckBox(QStringLiteral("Use Previos Layer Properties (Above or Below Depending on Search Dir.)"));
+        new QCheckBox(QStringLiteral("Use Previous Layer Properties (Above or Below Depending on Search Dir.)"));
     cbPrevSymbol = new QComboBox;
     chkPrevMinThick = new QCheckBox(QStringLiteral("Min. Thickness"));
     chkPrevMaxThick = new QCheckBox(QStringLiteral("Max. Thickness"));

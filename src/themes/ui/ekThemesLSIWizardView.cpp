@@ -224,7 +224,7 @@ TfrmThemesLSIWizardViewPython::TfrmThemesLSIWizardViewPython(
     mmWelcome->clear();
     for (const char *line :
          {"This wizards makes it easy to calculate new smart interpretation points", "",
-          "Extra information used in the calcualtion can be added in grids.", "", "There are two calculation mode: ",
+          "Extra information used in the calculation can be added in grids.", "", "There are two calculation mode: ",
           "With or without calculation of relative uncertainties", " on the elevation of the calculated points.",
           "Finally the calculated points are added directly into the database with the interpretation points"})
         mmWelcome->appendPlainText(QString::fromLatin1(line));
@@ -417,7 +417,7 @@ void TfrmThemesLSIWizardViewPython::OnThemeCalculationProgress(const QString &AV
 
 void TfrmThemesLSIWizardViewPython::OnThemeCalculationComplete(bool ASuccess)
 {
-    lstProgress->addItem(ASuccess ? QStringLiteral("Calculation Successfull") : QStringLiteral("Calculation Failed"));
+    lstProgress->addItem(ASuccess ? QStringLiteral("Calculation Successful") : QStringLiteral("Calculation Failed"));
     lstProgress->addItem(QString(36, QLatin1Char('-')));
     lstProgress->scrollToBottom();
 }

@@ -193,7 +193,7 @@ TfrmScreenWizard::TfrmScreenWizard(QWidget *AOwner, TOnExecuteScreen AOnExecuteS
             return false;
         }
         if (lstInput->count() + lstAqifers->count() + lstNonAqifers->count() == 0) {
-            AskUser(QStringLiteral("Please add one of more layers to the project, before running the theme"),
+            AskUser(QStringLiteral("Please add one or more layers to the project, before running the theme"),
                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             return false;
         }

@@ -199,7 +199,7 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
                 return false;
             }
             if (seMinRes->value() >= seMaxRes->value()) {
-                AskUser(QStringLiteral("Minimun value must be lower then maximum value."), TMsgDlgType::mtInformation,
+                AskUser(QStringLiteral("Minimum value must be lower than maximum value."), TMsgDlgType::mtInformation,
                         {TMsgDlgBtn::mbOK});
                 seMinRes->setFocus();
                 return false;

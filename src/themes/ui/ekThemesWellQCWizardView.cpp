@@ -108,7 +108,7 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     cl->addRow(chkUpper, cbUpper);
     cl->addRow(chkLower, cbLower);
     cl->addRow(chkRegion, cbRegion);
-    Wizard->AddPage(constrains, QStringLiteral("Contrains"),
+    Wizard->AddPage(constrains, QStringLiteral("Constraints"),
                     QStringLiteral("Add one or more constrains to the calculation e.g. within a layer in a layered "
                                    "model and within a region."));
 

@@ -125,7 +125,7 @@ TfrmThemesInputModelsFrameView::TfrmThemesInputModelsFrameView(QWidget *AParent)
     auto *box = new QGroupBox(QStringLiteral("Calculation Type - Fixed or Calculated Relative Uncertainty"));
     auto *v = new QVBoxLayout(box);
     rbCalc = new QRadioButton(QStringLiteral("Calculate Relative Uncertainty "));
-    rbNoCalc = new QRadioButton(QStringLiteral("No Caluculated Uncertainty"));
+    rbNoCalc = new QRadioButton(QStringLiteral("No Calculated Uncertainty"));
     rbNoCalc->setChecked(true);
     cbFilter = new QCheckBox(QStringLiteral("Skip Output Point if Calculated Rel. Uncertainty is above:"));
     seFilter = new QDoubleSpinBox;

@@ -237,7 +237,7 @@ bool TfKalvoraToolBoxImportCsvToGrid::Validate()
     if (eDelimiter->text().isEmpty())
         return csvToGridInform(eDelimiter, QStringLiteral("Select delimiter")), false;
     if (eDecimalSeparator->text().isEmpty())
-        return csvToGridInform(eDecimalSeparator, QStringLiteral("Select decimal seperator")), false;
+        return csvToGridInform(eDecimalSeparator, QStringLiteral("Select decimal separator")), false;
     if (seSpacingX->value() == 0)
         return csvToGridInform(seSpacingX, QStringLiteral("Set destination grid X spacing")), false;
     if (seSpacingY->value() == 0)

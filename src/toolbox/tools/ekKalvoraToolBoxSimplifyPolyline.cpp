@@ -166,7 +166,7 @@ bool TfKalvoraToolBoxSimplifyPolyline::CheckSettings(bool AExecute)
     }
     if (eDecimalSeparator->text().isEmpty()) {
         eDecimalSeparator->setFocus();
-        simplifyInform(QStringLiteral("Select decimal seperator"));
+        simplifyInform(QStringLiteral("Select decimal separator"));
         return false;
     }
     if (!AExecute)

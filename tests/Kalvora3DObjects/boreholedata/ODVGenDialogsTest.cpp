@@ -320,7 +320,7 @@ TEST_F(ODVGenDialogs, GeoSoftLayerFormSummariesChecksAndTheWrittenMap)
              form.cboValue->setCurrentIndex(11);
              form.seNextValue->setValue(2);
          },
-         "One of more of the selected coloumns are out of bounds"},
+         "One or more of the selected columns are out of bounds"},
         {[&] {
              form.seNoLayers->setValue(25);
              form.rbElevations->setChecked(true);
@@ -453,7 +453,7 @@ TEST(ODVTimeFile, ReadsOneLinePerGroup)
         {"1,5;2,5\n",
          {2, -1, -1, -1, -1},
          {},
-         "Times could not be read. Make sure times are separeted with ';' and decimals with '.' in: <path>"},
+         "Times could not be read. Make sure times are separated with ';' and decimals with '.' in: <path>"},
         {"1;2\n3\n",
          {2, 2, -1, -1, -1},
          {},
@@ -518,7 +518,7 @@ TEST_F(ODVGenDialogs, GeoSoftDataFormGroupsTimesAndTheWrittenMap)
     form.seCount[0]->setValue(6);
     Answers.Texts.clear();
     form.bOK->click();
-    EXPECT_EQ(Answers.Texts.value(0), "One of more of the selected coloumns are out of bounds");
+    EXPECT_EQ(Answers.Texts.value(0), "One or more of the selected columns are out of bounds");
     EXPECT_NE(form.result(), QDialog::Accepted);
     form.seCount[0]->setValue(4);
     // Group 2 without a first column.

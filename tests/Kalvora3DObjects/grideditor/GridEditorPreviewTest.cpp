@@ -236,7 +236,7 @@ TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
         EXPECT_TRUE(form->SaveSnapshot().isEmpty());
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.last(),
-                  QStringLiteral("Can not overwrite the grid file that is beeing edited!\r") + made.Source->Source());
+                  QStringLiteral("Can not overwrite the grid file that is being edited!\r") + made.Source->Source());
         QFile f(edited);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);

@@ -11,6 +11,7 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
 #include "kvInterpolationWizard.h"
+#include "kvDatasetManager.h"
 #include "kvKalvoraGlobal.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
@@ -442,4 +443,106 @@ TEST_F(InterpolationWizard, LeavingTheAlgorithmPageReadsThePointsAndRefillsTheDe
     // Nothing to replace in this scene: the destination is a new object.
     EXPECT_TRUE(wizard.rbNew->isChecked());
     EXPECT_EQ(wizard.cbReplace->count(), 0);
+}
+
+// The spacing typed on the Grid Geometry page is the spacing of the grid
+// written, X and Y alike, even where it does not divide the extent; gdalinfo
+// reads the cell size of the file.
+TEST_F(InterpolationWizard, TheGridHasTheSpacingThatWasTyped)
+{
+    struct Case
+    {
+        double MaxX, MaxY, Spacing;
+        int NodesX, NodesY;
+    };
+    const Case cases[] = {
+        {1013, 507, 25, 41, 21},
+        {1000, 500, 50, 21, 11},
+        {999.5, 333.3, 12.5, 80, 27},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Spacing);
+        const QString file = Temp.path() + QStringLiteral("/spacing%1.grd").arg(c.Spacing);
+        kvtest::TAnswers answers(TModalResult::mrYes);
+        auto settings = NewSettings();
+        TfKalvoraInterpolationWizard wizard;
+        wizard.SetSettings(*settings, false);
+        wizard.show();
+        QCoreApplication::processEvents();
+        wizard.rb2DIDW->click();
+        while (wizard.CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
+            ASSERT_TRUE(wizard.Next()) << "stuck on page " << wizard.CurrentPage();
+        TfrKalvoraGridGeometry *g = wizard.frGeometry;
+        g->eMinX->setValue(0);
+        g->eMaxX->setValue(c.MaxX);
+        g->eMinY->setValue(0);
+        g->eMaxY->setValue(c.MaxY);
+        g->eSpacingX->setValue(c.Spacing);
+        EXPECT_DOUBLE_EQ(g->eSpacingY->value(), c.Spacing) << "Y follows X";
+        ASSERT_TRUE(wizard.Next());
+        wizard.rbNew->click();
+        wizard.eFileName->setText(file);
+        wizard.eObjectName->setText(QStringLiteral("Top"));
+        wizard.eDatasetName->setText(QStringLiteral("Top grid %1").arg(c.Spacing));
+        while (wizard.CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
+            ASSERT_TRUE(wizard.Next()) << "stuck on page " << wizard.CurrentPage();
+        wizard.Finish();
+        ASSERT_EQ(wizard.result(), QDialog::Accepted) << answers.Texts.join('|').toStdString();
+        EXPECT_DOUBLE_EQ(settings->GridSpacingX, c.Spacing);
+        EXPECT_DOUBLE_EQ(settings->GridSpacingY, c.Spacing);
+        const TGrid grid(file);
+        EXPECT_EQ(grid.NumNodesX(), c.NodesX);
+        EXPECT_EQ(grid.NumNodesY(), c.NodesY);
+        EXPECT_NEAR(grid.NodeSpacingX(), c.Spacing, 1e-9);
+        EXPECT_NEAR(grid.NodeSpacingY(), c.Spacing, 1e-9);
+        EXPECT_NEAR(grid.MaxX(), c.Spacing * (c.NodesX - 1), 1e-9);
+        EXPECT_NEAR(grid.MaxY(), c.Spacing * (c.NodesY - 1), 1e-9);
+        QString info;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {file}, &info), 0) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Pixel Size = (%1,-%1)").arg(QString::number(c.Spacing, 'f', 15))))
+            << info.toStdString();
+    }
+}
+
+// The object and dataset names follow a path typed key by key; "Auto Name"
+// makes them follow the file even after the user named them.
+TEST_F(InterpolationWizard, NamesFollowTheTypedFileAndAutoName)
+{
+    // The program's dataset manager makes the dataset names.
+    TekKalvoraDatasetManager datasets;
+    SetKalvoraDatasetManager(&datasets);
+    struct TUnset
+    {
+        ~TUnset() { SetKalvoraDatasetManager(nullptr); }
+    } unset;
+    auto settings = NewSettings();
+    TfKalvoraInterpolationWizard wizard;
+    wizard.SetSettings(*settings, false);
+    wizard.show();
+    QCoreApplication::processEvents();
+    wizard.rb2DIDW->click();
+    while (wizard.CurrentPage() < TfKalvoraInterpolationWizard::pgDestination)
+        ASSERT_TRUE(wizard.Next()) << "stuck on page " << wizard.CurrentPage();
+    wizard.rbNew->click();
+    wizard.eFileName->clear();
+    wizard.eObjectName->clear();
+    wizard.eDatasetName->clear();
+    // Key by key, as typed.
+    for (const QChar ch : QString(Temp.path() + "/Top sand.grd"))
+        wizard.eFileName->insert(QString(ch));
+    EXPECT_EQ(wizard.eObjectName->text(), "Top sand");
+    EXPECT_EQ(wizard.eDatasetName->text(), "Top sand");
+    // A name of the user's own stays when the file changes...
+    wizard.eObjectName->setText("Sand top");
+    wizard.eDatasetName->setText("Sand grid");
+    wizard.eFileName->setText(Temp.path() + "/Base sand.grd");
+    EXPECT_EQ(wizard.eObjectName->text(), "Sand top");
+    EXPECT_EQ(wizard.eDatasetName->text(), "Sand grid");
+    // ...until "Auto Name" is checked: at once and on every later change.
+    wizard.cbAutoName->click();
+    EXPECT_EQ(wizard.eObjectName->text(), "Base sand");
+    EXPECT_EQ(wizard.eDatasetName->text(), "Base sand");
+    wizard.eFileName->setText(Temp.path() + "/Clay.grd");
+    EXPECT_EQ(wizard.eObjectName->text(), "Clay");
+    EXPECT_EQ(wizard.eDatasetName->text(), "Clay");
 }

@@ -44,6 +44,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QBuffer>
 #include <QComboBox>
@@ -749,4 +751,42 @@ TEST_F(MapAddLayerWizard, ALayerGroupOfSolidLayersBecomesAModelGroupLayer)
     ASSERT_NE(layer->Classification(), nullptr);
     EXPECT_DOUBLE_EQ(layer->Classification()->GetValue(20, 20), 0.5);
     EXPECT_NE(layer->GISLayer(), nullptr);
+}
+
+// A path typed into "Existing External File:" makes the layer as a file
+// chosen with "..." does; the wizard fits a 1600 x 1000 screen on every page.
+TEST_F(MapAddLayerWizard, ATypedPathIsTakenAndTheWizardFitsTheScreen)
+{
+    const QString shp = WriteWizardPointShapefile(dir.path());
+    ASSERT_FALSE(shp.isEmpty());
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 503000, 6199000, 6203000);
+    map->GIS()->SetEpsg(25832);
+    const int before = map->Layers()->Count();
+    QString summary;
+    QSize largest;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        for (QRadioButton *type : {w.rbTypeDatasetBased, w.rbTypeObjectBased, w.rbTypeWeb, w.rbTypeExternal}) {
+            type->click();
+            QApplication::processEvents();
+            largest = largest.expandedTo(w.minimumSizeHint()).expandedTo(w.size());
+        }
+        auto *edit = w.findChild<QLineEdit *>(QStringLiteral("eExternalExisting"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->isReadOnly());
+        edit->setFocus();
+        QTest::keyClicks(edit, shp);
+        summary = w.mFinish->toPlainText();
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        if (w.isVisible())
+            w.reject();
+    });
+    AddLayer()->trigger();
+    EXPECT_LE(largest.width(), 1600 - 20);
+    EXPECT_LE(largest.height(), 1000 - 80);
+    ASSERT_EQ(map->Layers()->Count(), before + 1) << summary.toStdString() << "\n"
+                                                  << answers.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(map->Layers()->Items(before)->ClassName(), QStringLiteral("TekKvMapLayerVectorSHP"));
+    auto *v = dynamic_cast<TkvGisLayerVector *>(map->Layers()->Items(before)->GISLayer());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->ShapeCount(), 3);
 }

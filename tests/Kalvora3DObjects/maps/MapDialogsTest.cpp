@@ -507,3 +507,30 @@ TEST_F(MapDialogs, PropertiesFormAppliesNameScalesAndColourAndCloseKeepsTheMap)
     EXPECT_FALSE(map->EditingProperties());
     EXPECT_FALSE(map->Visible());
 }
+
+// A file name typed into "Export Map To File" is taken as one chosen with
+// "...": the picture is written there.
+TEST_F(MapDialogs, ExportTakesATypedFileName)
+{
+    const QString typed = dir.filePath(QStringLiteral("typed map.png"));
+    bool ran = false;
+    MapDialogsWhenModal<TfKvMapExportFileEditor>([&](TfKvMapExportFileEditor *d) {
+        ran = true;
+        EXPECT_FALSE(d->eFileName->isReadOnly());
+        EXPECT_FALSE(d->bExport->isEnabled());
+        EXPECT_FALSE(d->bExport->toolTip().isEmpty()) << "a disabled Export says why";
+        d->eFileName->setFocus();
+        QTest::keyClicks(d->eFileName, typed);
+        EXPECT_TRUE(d->bExport->isEnabled());
+        d->seBitmapSize->setValue(200);
+        told.clear();
+        d->bExport->click();
+        EXPECT_EQ(told.value(told.size() - 1), QStringLiteral("Export complete: ") + typed);
+        d->bClose->click();
+    });
+    Command("aExportFile")->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(fileQuestions.isEmpty()) << "no file dialog was needed";
+    const QString info = run(QStringLiteral("gdalinfo"), {typed});
+    EXPECT_TRUE(info.contains(QStringLiteral("Size is 200, 100"))) << info.toStdString();
+}

@@ -2,6 +2,7 @@
 // zooming, closing, export, the scene-extent frame, and the commands that need
 // later parts disabled.
 #include "MapTestSupport.h"
+#include "TestUtils.h"
 
 #include "kvMapWindow.h"
 #include "kvFilerEditor.h"
@@ -135,9 +136,9 @@ namespace {
 void AnswerNextDialog(int AEpsg, bool AAccept)
 {
     QTimer::singleShot(50, [=] {
-        auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<TfEpsgSelectDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        d->setIntValue(AEpsg);
+        d->SetCode(AEpsg);
         AAccept ? d->accept() : d->reject();
     });
 }
@@ -443,4 +444,54 @@ TEST_F(MapWindow, OverlaysShowDigitizedPointsGridEditPolygonsAndOtherViewsPointe
     AppliedDigiCoordsList().Clear();
     SharedDigiCoords().Clear();
     MeasureDigiCoords().Clear();
+}
+
+// "Map Coordinate System..." lists the EPSG codes with their names as
+// projinfo gives them; the filter finds a system by words of its name and the
+// chosen code becomes the map's.
+TEST_F(MapWindow, CoordinateSystemDialogListsCodesWithTheirNames)
+{
+    QAction *command = window->Action(QStringLiteral("aCoordinateSystem"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QStringLiteral("Map Coordinate System..."));
+    struct Seen
+    {
+        int Rows = 0, Filtered = -1, Shown = 0;
+        QStringList Names;
+        QString Label;
+    } seen;
+    const int codes[] = {25832, 4326, 3857, 2193};
+    QTimer::singleShot(50, [&] {
+        auto *d = qobject_cast<TfEpsgSelectDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen.Rows = d->lvCodes->topLevelItemCount();
+        seen.Shown = d->Code();
+        for (int code : codes) {
+            const QList<QTreeWidgetItem *> f = d->lvCodes->findItems(QString::number(code), Qt::MatchExactly, 0);
+            seen.Names << (f.isEmpty() ? QString() : f.first()->text(1));
+        }
+        QTest::keyClicks(d->eFilter, QStringLiteral("etrs89 utm 33n"));
+        seen.Filtered = d->VisibleCount();
+        for (int i = 0; i < d->lvCodes->topLevelItemCount(); ++i)
+            if (!d->lvCodes->topLevelItem(i)->isHidden() && d->lvCodes->topLevelItem(i)->text(0) == "25833")
+                d->lvCodes->setCurrentItem(d->lvCodes->topLevelItem(i));
+        seen.Label = d->lName->text();
+        d->accept();
+    });
+    command->trigger();
+    EXPECT_EQ(seen.Shown, 25832) << "the dialog opens on the map's own system";
+    EXPECT_GT(seen.Rows, 5000);
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        QString out;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("projinfo"),
+                                     {QStringLiteral("EPSG:%1").arg(codes[i]), "-o", "WKT2:2019", "-q"}, &out),
+                  0);
+        const QString name = out.section(u'"', 1, 1);
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(seen.Names.value(int(i)), name) << codes[i];
+    }
+    EXPECT_GE(seen.Filtered, 1);
+    EXPECT_LT(seen.Filtered, 10);
+    EXPECT_EQ(seen.Label, QStringLiteral("ETRS89 / UTM zone 33N"));
+    EXPECT_EQ(map->GIS()->Epsg(), 25833);
 }

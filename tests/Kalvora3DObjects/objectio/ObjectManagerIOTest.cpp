@@ -163,7 +163,7 @@ TEST_F(ObjectManagerIO, ArchiveGoesOutAndComesBackWithOrWithoutItsChildren)
         kvtest::TAnswers answers(c.answer);
         manager.Selected = wells;
         TekKalvoraManagerIO::ExportObject(manager, folder + QStringLiteral("/Wells set.kvobj"));
-        EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Save childs")});
+        EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Save children?")});
         const QString file = folder + QLatin1Char('/') + c.written;
         ASSERT_TRUE(QFileInfo::exists(file)) << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
         EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.kvobj")}, QDir::Files).size(), 1 + c.children.size());

@@ -188,9 +188,9 @@ TEST_F(ExtentMoveTest, FinishedMoveSetsOriginAndExtentAndDropsTheRestoreCopy)
     EXPECT_EQ(s->SceneExtent().MaxY(), 6228000);
     EXPECT_EQ(s->SceneExtent().MinZ(), -50); // Z unchanged
     EXPECT_EQ(s->SceneExtent().MaxZ(), 120);
-    // Fly extent widened by twice the larger side (10000) on every side.
-    EXPECT_EQ(s->FlyExtent().MinX(), 550000);
-    EXPECT_EQ(s->FlyExtent().MaxY(), 6248000);
+    // Fly extent widened by half the larger side (10000) on every side.
+    EXPECT_EQ(s->FlyExtent().MinX(), 565000);
+    EXPECT_EQ(s->FlyExtent().MaxY(), 6233000);
 
     ASSERT_EQ(recorder->Calls, 1);
     EXPECT_EQ(recorder->Old.MinX(), 1000);

@@ -92,17 +92,17 @@ TEST_F(ProjectSettingsTest, VerticalScaleTellsListenersEveryTime)
     EXPECT_EQ(seen, (std::vector<double>{3, 3}));
 }
 
-TEST_F(ProjectSettingsTest, FlyExtentWidensByTwiceTheLargerSide)
+TEST_F(ProjectSettingsTest, FlyExtentWidensByHalfTheLargerSide)
 {
     TekKalvoraSettings s;
     s.UpdateFlyExtent(); // an empty scene extent changes nothing
     EXPECT_EQ(s.FlyExtent().MinX(), 0);
     s.SceneExtent() = TqmExtent(1000, 2000, 5000, 5400, -50, 100);
     s.UpdateFlyExtent();
-    EXPECT_EQ(s.FlyExtent().MinX(), -1000);
-    EXPECT_EQ(s.FlyExtent().MaxX(), 4000);
-    EXPECT_EQ(s.FlyExtent().MinY(), 3000);
-    EXPECT_EQ(s.FlyExtent().MaxY(), 7400);
+    EXPECT_EQ(s.FlyExtent().MinX(), 500);
+    EXPECT_EQ(s.FlyExtent().MaxX(), 2500);
+    EXPECT_EQ(s.FlyExtent().MinY(), 4500);
+    EXPECT_EQ(s.FlyExtent().MaxY(), 5900);
     EXPECT_EQ(s.FlyExtent().MinZ(), 0); // Z bounds stay
 }
 
@@ -143,7 +143,7 @@ TEST_F(ProjectSettingsTest, XmlRoundTripOfEveryValue)
     EXPECT_DOUBLE_EQ(r.VerticalScale(), 1.524);
     EXPECT_EQ(r.SceneExtent().MaxY(), 6210000);
     EXPECT_EQ(r.SceneExtent().MinZ(), -100);
-    EXPECT_EQ(r.FlyExtent().MinX(), 512000 - 20000);
+    EXPECT_EQ(r.FlyExtent().MinX(), 512000 - 5000);
     ASSERT_EQ(r.ExtentFavorites().Count(), 1);
     EXPECT_EQ(r.ExtentFavorites().Items(0)->DisplayName, QStringLiteral("North"));
     EXPECT_EQ(r.ExtentFavorites().Items(0)->Extent().MaxZ(), 6);

@@ -112,7 +112,7 @@ TEST(AddUnitForm, AddsThroughTheEventAndStaysOpenOnADuplicate)
     MessageCatcher messages;
     form.show();
     form.bAddAndClose->click(); // "are" again
-    EXPECT_EQ(messages.last, QStringLiteral("Dublicat name in unit lists are not allowed"));
+    EXPECT_EQ(messages.last, QStringLiteral("Duplicate names in unit lists are not allowed"));
     EXPECT_TRUE(form.isVisible());
     form.rbVolume->setChecked(true);
     form.bAddAndClose->click();

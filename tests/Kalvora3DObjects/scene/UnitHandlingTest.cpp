@@ -88,7 +88,7 @@ TEST(UnitHandling, CataloguesWithUserUnits)
     });
     EXPECT_THROW(u.ExecuteAddUnit(TekKvUnitType::utLength, QStringLiteral("meter"), QStringLiteral("x"), 2),
                  EDuplicateUnitName);
-    EXPECT_EQ(shown, QStringLiteral("Dublicat name in unit lists are not allowed"));
+    EXPECT_EQ(shown, QStringLiteral("Duplicate names in unit lists are not allowed"));
     u.GetUnitFromNameAndType(TekKvUnitType::utLength, QStringLiteral("meter"), factor, label);
     EXPECT_EQ(factor, 1); // unchanged
     EXPECT_NO_THROW(u.ExecuteAddUnit(TekKvUnitType::utArea, QStringLiteral("meter"), QStringLiteral("x"), 2));

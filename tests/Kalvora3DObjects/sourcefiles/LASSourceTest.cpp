@@ -123,8 +123,6 @@ TEST_F(SourceFilesTest, LASWrittenFiles)
          "Less than two Curve descriptions were found in the ~Curve section of the LAS file", ""},
         {"tab", QByteArray(good).replace("100.0  12.5", "100.0\t12.5"),
          "Could not read data in line number 15: 100.0\t12.5. Make sure data are separated with spaces!", ""},
-        {"noxy", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""),
-         "A value for X was not found in the ~Well section of the LAS file", ""},
     };
     for (const Case &c : cases) {
         TekKvSourceLAS s;
@@ -144,13 +142,76 @@ TEST_F(SourceFilesTest, LASWrittenFiles)
         EXPECT_EQ(lines[1], QString::fromLatin1(c.firstRow));
         EXPECT_EQ(s.Null(), "-999.25");
     }
-    // Both X and Y missing: one message each; the wrapped real file fails the count.
+    // Values missing in ~Well: no dialog of the source's own; one error that
+    // names every missing value and the line that adds it.
+    struct Missing
     {
+        const char *name;
+        QByteArray text;
+        const char *what;
+        QStringList lines;
+    };
+    const Missing missing[] = {
+        {"nox", QByteArray(good).replace("X.m 512345.5 : X\n", ""), "no value for X, so the position", {"X   .m"}},
+        {"noxy",
+         QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""),
+         "no value for X and Y, so the position",
+         {"X   .m", "Y   .m"}},
+        {"nonull", QByteArray(good).replace("NULL. -999.25 : NULL\n", ""), "no value for NULL.", {"NULL."}},
+        {"none",
+         QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\nNULL. -999.25 : NULL\n", ""),
+         "no value for X, Y and NULL, so the position",
+         {"X   .m", "Y   .m", "NULL."}},
+    };
+    for (const Missing &c : missing) {
         TekKvSourceLAS s;
-        s.SetSource(write("nocoords/log.las", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", "")));
+        s.SetSource(write(QString("%1/log.las").arg(c.name), c.text));
         kvtest::TAnswers answers;
-        EXPECT_THROW(s.SetOpen(true), kv::EKvError);
-        EXPECT_EQ(answers.Texts.size(), 2);
+        QString message;
+        try {
+            s.SetOpen(true);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const ELasWellSectionError &e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(answers.Texts.isEmpty()) << c.name << ": " << answers.Texts.join('\n').toStdString();
+        EXPECT_TRUE(message.startsWith("The LAS file \"log.las\" cannot be read: its ~Well section has "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.what))) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith("and add the file again.")) << message.toStdString();
+        for (const QString &l : c.lines)
+            EXPECT_TRUE(message.contains("\n    " + l)) << c.name << ": " << l.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(s.CSVFileName())) << c.name;
+        EXPECT_FALSE(s.Open());
+    }
+    // The example lines of the message, pasted into the file, make it open.
+    {
+        const QString file =
+            write("pasted/log.las", QByteArray(good).replace("X.m 512345.5 : X\nY. 6212000 : Y\n", ""));
+        QString message;
+        {
+            TekKvSourceLAS s;
+            s.SetSource(file);
+            try {
+                s.SetOpen(true);
+            } catch (const ELasWellSectionError &e) {
+                message = e.Message();
+            }
+        }
+        QStringList pasted;
+        for (const QString &l : message.split('\n'))
+            if (l.startsWith("    "))
+                pasted << l.trimmed();
+        ASSERT_EQ(pasted.size(), 2) << message.toStdString();
+        QByteArray text = kvtest::readFile(file);
+        text.replace("~Well\n", "~Well\n" + pasted.join('\n').toLatin1() + '\n');
+        kvtest::writeFile(file, text);
+        TekKvSourceLAS s;
+        s.SetSource(file);
+        kvtest::TAnswers answers;
+        ASSERT_NO_THROW(s.SetOpen(true)) << answers.Texts.join('\n').toStdString();
+        EXPECT_EQ(s.X(), "512345.50");
+        EXPECT_EQ(s.Y(), "6212000.00");
     }
     {
         QString wrapped =

@@ -179,11 +179,11 @@ TEST_F(WellsScene, PickingALayerShowsItsInformation)
         + "Well Northing: " + n1(well->Northing()) + cr + "Well Purpose: " + well->Purpose() + cr
         + "Well Drill End Date: "
         + kv::daysToDateTime(well->DrillDate()).date().toString(ProgramFormatSettings().ShortDateFormat) + cr
-        + "Well Elevation: " + n1(e) + cr + "Well Depth: " + n1(well->Depth()) + cr + "Well Infinte: No" + cr + cr
+        + "Well Elevation: " + n1(e) + cr + "Well Depth: " + n1(well->Depth()) + cr + "Well Infinite: No" + cr + cr
         + "Layer nr: 2" + cr + "Layer Top (depth): " + n1(l->Top) + cr + "Layer Bottom (depth): " + n1(l->Bottom) + cr
         + "Layer Thickness: " + n1(l->Bottom - l->Top) + cr + "Layer Lithology: " + l->Code + cr
         + "Layer Description: " + w.Symbols()->GetText(l->Code) + cr + "Layer Top (elevation): " + n1(e - l->Top) + cr
-        + "Layer Bottom (elevation): " + n1(e - l->Bottom) + cr + "Layer Infinte: No";
+        + "Layer Bottom (elevation): " + n1(e - l->Bottom) + cr + "Layer Infinite: No";
     EXPECT_EQ(answers.Texts[0].toStdString(), want.toStdString());
     EXPECT_NE(well->DrillDate(), 0) << "the drill date comes from the rows";
 }

@@ -173,7 +173,7 @@ TEST_F(KalvoraViewerTest, TurningAndTilting)
     }
 }
 
-TEST_F(KalvoraViewerTest, TheFlyExtentStopsHorizontalMovesOnly)
+TEST_F(KalvoraViewerTest, TheFlyExtentStopsHorizontalMovesAndZooms)
 {
     const TqmExtent &fly = ProjectSettings()->FlyExtent();
     ASSERT_TRUE(ProjectSettings()->UseFlyExtent());
@@ -182,11 +182,15 @@ TEST_F(KalvoraViewerTest, TheFlyExtentStopsHorizontalMovesOnly)
     FViewer->Keys().Up = true;
     Frame();
     EXPECT_DOUBLE_EQ(FCamera->Easting(), fly.MaxX());
-    // Zooming is not limited.
+    // A zoom towards the outside stops at the edge too; one inwards goes on.
     FViewer->Keys() = TekViewerKeyState();
     FViewer->FlyZoomIn = true;
     Frame();
-    EXPECT_NEAR(FCamera->Easting(), fly.MaxX() + 150, 1e-6);
+    EXPECT_DOUBLE_EQ(FCamera->Easting(), fly.MaxX());
+    FViewer->FlyZoomIn = false;
+    FViewer->FlyZoomOut = true;
+    Frame();
+    EXPECT_NEAR(FCamera->Easting(), fly.MaxX() - 150, 1e-6);
 }
 
 TEST_F(KalvoraViewerTest, PointingAtAnObjectMovesInMapDirections)

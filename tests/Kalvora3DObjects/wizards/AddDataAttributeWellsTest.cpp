@@ -205,7 +205,7 @@ TEST_F(AddDataAttributeWells, TheGroupEditorRefusesListsThatMakeNoGroupAndCloseC
         const char *Message;
     };
     const TCase cases[] = {
-        {"no category", {}, {"RES", "TOP"}, false, "Please select at least one categorie layer value"},
+        {"no category", {}, {"RES", "TOP"}, false, "Please select at least one category layer value"},
         {"one value alone", {"LITH"}, {}, false, "Please select at least two layer values"},
         {"a text column as number", {"LITH"}, {"SAND"}, false, "SAND is not a number fields"},
         {"no well key", {"LITH", "SAND"}, {}, true, "Fieldname for Well Key is missing"},

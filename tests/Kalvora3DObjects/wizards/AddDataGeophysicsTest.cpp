@@ -209,7 +209,7 @@ TEST_F(GerdaModelsWizard, WorkbenchLayerValuesBecomeOneModelsObjectEachInTheChos
     ASSERT_EQ(d.Page(), W::wpObjectWB2DSetup);
     EXPECT_EQ(d.Title(), "TDV Select Models");
     EXPECT_FALSE(d.Next());
-    EXPECT_EQ(wizard.LastMessage(), "Please select atleast one item");
+    EXPECT_EQ(wizard.LastMessage(), "Please select at least one item");
     auto *available = d.Child<QListWidget>("lstWBAvailable");
     QStringList offered;
     for (int i = 0; i < available->count(); ++i)
@@ -1164,7 +1164,7 @@ TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
     });
     d.Click("bSourceSettings");
     EXPECT_EQ(wizard.LastMessage(),
-              "The file has: 251 Columns. The maximun is 250. Remove all columns not to be selected, and then redo "
+              "The file has: 251 Columns. The maximum is 250. Remove all columns not to be selected, and then redo "
               "the import. The less columns, the better performance.");
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");

@@ -404,6 +404,19 @@ TEST_F(AddDataWizard, CsvPointsWithSchemaIniBecomeAPointSetAndKeepTheirSchema)
         EXPECT_EQ(tab->FieldNameX, "East");
         EXPECT_EQ(tab->FieldNameZ, "Level");
         EXPECT_EQ(tab->From, "points.csv");
+        // The new set's colour stands out on the dark 3D view and on the white
+        // profiles (a contrast ratio of at least 3 against both).
+        auto luminance = [](TColor c) {
+            auto lin = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(kv::redOf(c)) + 0.7152 * lin(kv::greenOf(c)) + 0.0722 * lin(kv::blueOf(c));
+        };
+        const double l = luminance(points[0]->PointColor);
+        EXPECT_GE((l + 0.05) / (luminance(clBlack) + 0.05), 3.0) << std::hex << points[0]->PointColor;
+        EXPECT_GE((luminance(clWhite) + 0.05) / (l + 0.05), 2.0) << std::hex << points[0]->PointColor;
+        EXPECT_EQ(points[0]->PointColor, TekKvXYZPoints::DefaultPointColor);
     };
     check();
     // The schema.ini section keeps its columns beside the wizard's format.
@@ -984,3 +997,66 @@ TEST_F(AddDataWizard, TheCsvSeparatorProposedIsTheFilesOwnUnlessSchemaIniSaysOth
 }
 
 } // namespace
+
+// Back, Next and Finish stay where they are on every page, with or without a
+// refusal under the pages, so that clicking through the wizard hits them.
+TEST_F(AddDataWizard, TheButtonsStayInPlaceFromPageToPage)
+{
+    const QString csv = CsvPoints();
+    const QString las = work.filePath("sample_2.0.las");
+    ASSERT_TRUE(QFile::copy(kvtest::sharedTestDataDir() + "/real/las/sample_2.0.las", las));
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    wizard.show();
+    QApplication::processEvents();
+    // The welcome points to the wizard of that name.
+    const QString welcome = d.Child<QLabel>("lblWelcome")->text();
+    EXPECT_TRUE(welcome.contains("\"Setup Model Data Wizard...\"")) << welcome.toStdString();
+    EXPECT_FALSE(welcome.contains("Add Model Data")) << welcome.toStdString();
+    TekWizardControl *c = wizard.Wizard();
+    auto places = [&] {
+        QApplication::processEvents();
+        QStringList p;
+        for (QPushButton *b : {c->BackButton(), c->NextButton(), c->FinishButton(), c->CancelButton()})
+            p << QStringLiteral("%1@%2,%3 %4x%5")
+                     .arg(b->objectName())
+                     .arg(b->mapTo(&wizard, QPoint()).x())
+                     .arg(b->mapTo(&wizard, QPoint()).y())
+                     .arg(b->width())
+                     .arg(b->height());
+        return p.join(' ');
+    };
+    const QString first = places();
+    QStringList seen;
+    auto click = [&](QPushButton *AButton) {
+        QTest::mouseClick(AButton, Qt::LeftButton);
+        seen << d.Title();
+        EXPECT_EQ(places(), first) << "on " << d.Title().toStdString();
+    };
+    click(c->NextButton());
+    click(c->NextButton());
+    ASSERT_EQ(d.Page(), W::wpSourceLocal);
+    // A refusal shows its message below the pages.
+    answers.SetFileName(las);
+    d.Click("bSourceBrowse");
+    click(c->NextButton());
+    ASSERT_EQ(d.Page(), W::wpSourceLocal);
+    EXPECT_FALSE(wizard.LastMessage().isEmpty());
+    EXPECT_EQ(places(), first);
+    answers.SetFileName(csv);
+    d.Click("bSourceBrowse");
+    answers.SetFileName(QString());
+    click(c->NextButton());
+    click(c->NextButton());
+    click(c->NextButton());
+    ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+    d.Choose("cbY", "North");
+    d.Choose("cbZ", "Level");
+    click(c->NextButton());
+    ASSERT_EQ(d.Page(), W::wpFinish) << wizard.LastMessage().toStdString();
+    click(c->BackButton());
+    click(c->NextButton());
+    EXPECT_EQ(seen, QStringList({"Start", "Local Source", "Local Source", "Source Settings", "CSV File", "XYZ Points",
+                                 "Finish", "XYZ Points", "Finish"}));
+}

@@ -390,7 +390,7 @@ TEST_F(SmartInterpretationTheme, RunFromTheEditorMatchesTheEstimatorAndIsSavedWi
     ASSERT_GE(progress.size(), expected.size() + 3) << progress.join('\n').toStdString();
     EXPECT_EQ(progress.mid(0, expected.size()), expected) << progress.join('\n').toStdString();
     EXPECT_TRUE(progress[expected.size()].startsWith("5/5: Calculation completed and points added. It took: "));
-    EXPECT_EQ(progress[expected.size() + 1], "Calculation Successfull");
+    EXPECT_EQ(progress[expected.size() + 1], "Calculation Successful");
     EXPECT_EQ(progress[expected.size() + 2], QString(36, '-'));
 
     // The inserted points equal the estimator computed from the hand-over files.

@@ -254,6 +254,32 @@ TEST(ToolboxToolDialogs, ResampleAndMosaicThroughTheMenuMatchesGdalwarp)
     EXPECT_GT(values, 60);
 }
 
+// "Resample and Mosaic Grids" fits a screen of 1600 x 1000 with its frame.
+TEST(ToolboxToolDialogs, ResampleFitsA1600By1000Screen)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const std::vector<double> v(8 * 6, 1.0);
+    const QString a = toolDlgGrid(dir, "fit_a.grd", 8, 6, v, 0, 0);
+    tb.AddFile(a, false);
+    tb.PrepareShow();
+    QAction *resample = tb.Action(QStringLiteral("aGridResample"));
+    toolDlgSelect(tb, {a});
+    ASSERT_TRUE(resample->isEnabled()) << resample->toolTip().toStdString();
+    QSize needed, shown;
+    toolDlgAnswer([&](QDialog *d) {
+        needed = d->minimumSizeHint();
+        shown = d->size();
+        toolDlgButton(d, "bClose")->click();
+    });
+    resample->trigger();
+    ASSERT_TRUE(needed.isValid());
+    EXPECT_LE(needed.width(), 1600 - 20);
+    EXPECT_LE(needed.height(), 1000 - 80);
+    EXPECT_LE(shown.height(), 1000 - 80);
+}
+
 TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
 {
     QTemporaryDir dir;

@@ -128,7 +128,7 @@ TTDVDatasetFrame::TTDVDatasetFrame(QWidget *AParent) : QWidget(AParent)
     lY = new QLabel(QStringLiteral("Y"), gbPos);
     cbbX = DropDown(gbPos);
     cbbY = DropDown(gbPos);
-    chkElevation = new QCheckBox(QStringLiteral("Elevation of the Terrain (not the Indvidual Data!) "), gbPos);
+    chkElevation = new QCheckBox(QStringLiteral("Elevation of the Terrain (not the Individual Data!) "), gbPos);
     cbbElevation = DropDown(gbPos);
     lPos->addWidget(chUTMs, 0, 0, 1, 2);
     lPos->addWidget(lX, 1, 0);
@@ -138,7 +138,7 @@ TTDVDatasetFrame::TTDVDatasetFrame(QWidget *AParent) : QWidget(AParent)
     lPos->addWidget(chkElevation, 3, 0);
     lPos->addWidget(cbbElevation, 3, 1);
     main->addWidget(gbPos);
-    auto *gbValues = new QGroupBox(QStringLiteral("2D Data Values and Section Poisitioning"), this);
+    auto *gbValues = new QGroupBox(QStringLiteral("2D Data Values and Section Positioning"), this);
     auto *lValues = new QGridLayout(gbValues);
     cbbValue = DropDown(gbValues);
     cbbDistance = DropDown(gbValues);
@@ -404,7 +404,7 @@ TfrmTDVDatasetSourceFrame::TfrmTDVDatasetSourceFrame(QWidget *AParent)
     lProf->addWidget(lProfilesTableName, 1, 0);
     lProf->addWidget(cboProfilesTableName, 1, 1);
     lProf->addWidget(bSetFieldsProfiles, 2, 1);
-    pcSources->addTab(tsProfiles, QStringLiteral("Cordinates from Sections Source"));
+    pcSources->addTab(tsProfiles, QStringLiteral("Coordinates from Sections Source"));
 
     connect(bSetFieldsLayers, &QPushButton::clicked, this, [this] { bSetFieldsLayersClick(); });
     connect(bSetFieldsProfiles, &QPushButton::clicked, this, [this] { bSetFieldsProfilesClick(); });

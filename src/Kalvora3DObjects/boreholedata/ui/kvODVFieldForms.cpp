@@ -43,7 +43,7 @@ const QString kLayerFieldsSection = QStringLiteral("\\ODVLayerFieldNames");
 const QString kLayerColumnsSection = QStringLiteral("\\ODVLayerColumns");
 const QString kDataColumnsSection = QStringLiteral("\\ODVDataColumns");
 const QString kOutOfBounds = QStringLiteral("Out of Bounds");
-const QString kOutOfBoundsMessage = QStringLiteral("One of more of the selected coloumns are out of bounds");
+const QString kOutOfBoundsMessage = QStringLiteral("One or more of the selected columns are out of bounds");
 
 bool IsCloudLayerSource(const TekKvSource *ASource)
 {
@@ -165,7 +165,7 @@ bool ReadODVTimeFile(const QString &APath, const std::array<int, 5> &ACounts, TA
                 bool ok = false;
                 const double t = c.toDouble(pieces[j].trimmed(), &ok);
                 if (!ok) {
-                    AMessage = QStringLiteral("Times could not be read. Make sure times are separeted with ';' and "
+                    AMessage = QStringLiteral("Times could not be read. Make sure times are separated with ';' and "
                                               "decimals with '.' in: ")
                                + APath;
                     return false;
@@ -699,7 +699,7 @@ TfrmekKalvoraODVDatasetGeoSoftDataColForm::TfrmekKalvoraODVDatasetGeoSoftDataCol
     QWidget *AOwner, TekKvDatasetODV *ADatasetODV, TekKvDatasetODVDataColumnInfo *ADataColumnInfo,
     TekKvSource *ARawDataSource)
     : TfKvWellFieldsForm(AOwner, QStringLiteral("frmekKalvoraODVDatasetGeoSoftDataColForm"),
-                         QStringLiteral("GeoSoft Data Coloumns"), kDataColumnsSection),
+                         QStringLiteral("GeoSoft Data Columns"), kDataColumnsSection),
       FDatasetODV(ADatasetODV),
       FDataColumnInfo(ADataColumnInfo),
       FRawDataSource(ARawDataSource)

@@ -1054,7 +1054,7 @@ void TDatasetAttribWellGroupEditor::MoveSelected(QListWidget *ASource, QListWidg
 bool TDatasetAttribWellGroupEditor::Validate()
 {
     if (lstCategory->count() < 1) {
-        kvbhdlg::Inform(QStringLiteral("Please select at least one categorie layer value"));
+        kvbhdlg::Inform(QStringLiteral("Please select at least one category layer value"));
         return false;
     }
     if (lstCategory->count() + lstNumber->count() < 2) {

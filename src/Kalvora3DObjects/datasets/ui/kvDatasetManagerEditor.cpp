@@ -806,7 +806,7 @@ TfDatasetEditor::TfDatasetEditor(QWidget *AParent) : QDialog(AParent)
     setObjectName(QStringLiteral("fDatasetEditor"));
     eName = new QLineEdit(this);
     eName->setObjectName(QStringLiteral("eName"));
-    eName->setToolTip(QStringLiteral("Datset name. Dataset name must be unique in scene"));
+    eName->setToolTip(QStringLiteral("Dataset name. Dataset name must be unique in scene"));
     eInfo = DsEdReadOnly(this, QStringLiteral("Summary dataset info"));
     eType = DsEdReadOnly(this, QStringLiteral("Dataset type"));
     eUsed = DsEdReadOnly(this, QStringLiteral("Dataset use status"));

@@ -211,7 +211,7 @@ TfKvFenceProfilesExportEditor::TfKvFenceProfilesExportEditor(QWidget *AOwner) : 
     eLegendTitle = new QLineEdit(legend);
     seLegendWidth = ProfilesExportSpin(legend, 50, 100000, 10, 80);
     rbLegendOnProfile = new QRadioButton(QStringLiteral("On Profile"), legend);
-    rbLegendSeparate = new QRadioButton(QStringLiteral("Seperate File"), legend);
+    rbLegendSeparate = new QRadioButton(QStringLiteral("Separate File"), legend);
     rbLegendOnProfile->setChecked(true);
     auto *placeGroup = new QButtonGroup(legend);
     placeGroup->addButton(rbLegendOnProfile);

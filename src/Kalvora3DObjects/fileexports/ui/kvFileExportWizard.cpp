@@ -89,7 +89,7 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
                        "Please Note: All data must be online."));
     wv->addWidget(mWelcome);
     Wizard->AddPage(welcome, QStringLiteral("Welcome"),
-                    QStringLiteral("This wizard exports data to a local folder, in a file format of your choise.\n"));
+                    QStringLiteral("This wizard exports data to a local folder, in a file format of your choice.\n"));
 
     // Output folder.
     auto *folder = new QWidget(Wizard);

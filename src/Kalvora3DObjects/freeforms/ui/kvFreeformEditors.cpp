@@ -128,7 +128,7 @@ TfKvFreeformFileEditor::TfKvFreeformFileEditor(QWidget *AOwner) : QDialog(AOwner
     {
         auto *v = new QVBoxLayout(profile);
         for (const char *note :
-             {"NB: Limits of the vector theme on profiles is cotrolled by the individual profile settings. ",
+             {"NB: Limits of the vector theme on profiles are controlled by the individual profile settings. ",
               "Min. and max. elevation of the profile sets the vertical limit. While the max. buffer value of any "
               "object sets the horizontal limit."}) {
             auto *l = new QLabel(QString::fromLatin1(note), profile);

@@ -157,7 +157,7 @@ const char *const kPageTitles[] = {"Algorithm", "Source Data",   "Variogram",   
 const char *const kPageSubtitles[] = {
     "Select the interpolation algorithm. 2D algorithms produce 2D grids whereas 3D algorithms produce 3D Grids.",
     "Press the \"Get Data\" button to collect the data values from the source that you want to interpolate",
-    "In this step a variogram model must be fittet to data.  Click the Edit button to open the Variogram Editor.",
+    "In this step a variogram model must be fitted to data.  Click the Edit button to open the Variogram Editor.",
     "Define constraints on surface interpolation. If regions are present, they can be used for changing how "
     "interpolation is done, e.g. a region can defined, where points present, are interpolated without being "
     "affected by points outside the region and vice versa. Areas can also be blanked and a fixed value can be "
@@ -559,6 +559,10 @@ QWidget *TfKalvoraInterpolationWizard::BuildDestinationPage()
     l->setRowStretch(8, 1);
     connect(eFileName, &QLineEdit::textChanged, this, [this] { FileEditChanged(); });
     connect(bFileName, &QPushButton::clicked, this, [this] { FileButtonClick(); });
+    connect(cbAutoName, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (AOn)
+            FileEditChanged();
+    });
     for (QRadioButton *rb : {rbNew, rbReplace})
         connect(rb, &QRadioButton::clicked, this, [this] {
             if (FInitializing)
@@ -754,7 +758,9 @@ void TfKalvoraInterpolationWizard::ReadControls(TekKalvoraInterpolation &S) cons
     S.SearchAngle1 = seAngle1->value();
     S.SearchAngle2 = seAngle2->value();
     S.SearchAngle3 = seAngle3->value();
-    frGeometry->ReadExtent(S.GridExtent);
+    // The grid has the spacings the user entered (X and Y alike for a 2D
+    // grid); its far edges move to the last nodes.
+    frGeometry->ReadExtentAsEntered(S.GridExtent);
     S.GridNumNodesX = frGeometry->GetNodesX();
     S.GridNumNodesY = frGeometry->GetNodesY();
     S.GridNumNodesZ = frGeometry->GridGeometryType() == TGridGeometryType::ggt3D ? frGeometry->GetNodesZ() : FNodesZ2D;
@@ -1198,13 +1204,21 @@ void TfKalvoraInterpolationWizard::FileEditChanged()
     if (FInitializing || FMode != TekInterpolationMode::imObject)
         return;
     const QString file = eFileName->text();
-    if (eObjectName->text().isEmpty() && !file.isEmpty()) {
-        eObjectName->setText(QFileInfo(file).completeBaseName());
+    // A name the wizard filled in itself follows the file as it is typed;
+    // with "Auto Name" both names always follow it.
+    const bool follow =
+        cbAutoName->isChecked() || eObjectName->text().isEmpty() || eObjectName->text() == FFilledObjectName;
+    if (follow && !file.isEmpty()) {
+        FFilledObjectName = QFileInfo(file).completeBaseName();
+        eObjectName->setText(FFilledObjectName);
         eDatasetName->clear();
     }
-    if (eDatasetName->text().isEmpty() && !eObjectName->text().isEmpty())
-        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
-            eDatasetName->setText(m->GetUniqueName(eObjectName->text()));
+    if ((eDatasetName->text().isEmpty() || eDatasetName->text() == FFilledDatasetName)
+        && !eObjectName->text().isEmpty())
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager()) {
+            FFilledDatasetName = m->GetUniqueName(eObjectName->text());
+            eDatasetName->setText(FFilledDatasetName);
+        }
 }
 
 void TfKalvoraInterpolationWizard::FileButtonClick()

@@ -199,6 +199,8 @@ private:
     TekInterpolationMode FMode = TekInterpolationMode::imObject;
     QString FCaption;
     bool FInitializing = false;
+    // The object and dataset names as the wizard last filled them from the file.
+    QString FFilledObjectName, FFilledDatasetName;
     bool FValidating = false;
     bool FFirstActivation = true;
     bool FFastMode = false;

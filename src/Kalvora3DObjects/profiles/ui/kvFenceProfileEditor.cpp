@@ -280,7 +280,7 @@ void TfKvFenceProfileEditor::BuildControls()
     seBitmapBottom = ProfileSpin(-1e12, 1e12, 10);
     bp->addRow(QStringLiteral("Top"), seBitmapTop);
     bp->addRow(QStringLiteral("Left"), seBitmapLeft);
-    bp->addRow(QStringLiteral("Rigth"), seBitmapRigth);
+    bp->addRow(QStringLiteral("Right"), seBitmapRigth);
     bp->addRow(QStringLiteral("Bottom"), seBitmapBottom);
     seBitmapMove = ProfileSpin(0, 1e12, 10);
     seBitmapMove->setValue(10);
@@ -782,12 +782,12 @@ bool TfKvFenceProfileEditor::ValidateInput()
     }
     if (!frDatasetGraphic->GetDatasetName().isEmpty()) {
         if (seBitmapBottom->value() >= seBitmapTop->value()) {
-            ShowError(tsMaterial, QStringLiteral("Bitmap top position must be greater than bottom postion"));
+            ShowError(tsMaterial, QStringLiteral("Bitmap top position must be greater than bottom position"));
             seBitmapTop->setFocus();
             return false;
         }
         if (seBitmapLeft->value() >= seBitmapRigth->value()) {
-            ShowError(tsMaterial, QStringLiteral("Bitmap rigth position must be greater than left postion"));
+            ShowError(tsMaterial, QStringLiteral("Bitmap right position must be greater than left position"));
             seBitmapRigth->setFocus();
             return false;
         }

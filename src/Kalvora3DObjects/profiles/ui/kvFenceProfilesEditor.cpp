@@ -149,7 +149,7 @@ void TfKvFenceProfilesEditor::BuildControls()
     for (QCheckBox *c : {cbFenceVisible, cbRoundedBuffers, cbOutline, cbHideCrossing, cbSolidPolyline, cbSolidBuffer})
         fl->addWidget(c, row++, 0, 1, 2);
     g->addWidget(gbFence);
-    auto *gbLength = new QGroupBox(QStringLiteral("Cummulative Profile Length Info"));
+    auto *gbLength = new QGroupBox(QStringLiteral("Cumulative Profile Length Info"));
     auto *ll = new QVBoxLayout(gbLength);
     lProfileLengthGroup = new QLabel(QStringLiteral("Current Group:"));
     lProfileLengthProject = new QLabel(QStringLiteral("Project Total:"));

@@ -70,7 +70,7 @@ bool DeleteSelectedObject(TekKalvoraManagerTree *ATree)
         return true;
     if (AskUser(QStringLiteral("Delete object: ") + o->DisplayName()
                     + QStringLiteral("\r\rRemark: Related dataset and data source are not deleted. Use dataset and "
-                                     "data scource managers to do this"),
+                                     "data source managers to do this"),
                 TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
         != TModalResult::mrYes)
         return false;

@@ -653,7 +653,9 @@ TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
     setItemDelegate(new TekKalvoraManagerDelegate(this));
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::NoSelection); // selection is handled here
-    setEditTriggers(QAbstractItemView::SelectedClicked);
+    // A click selects and a double click opens the properties; the name is
+    // edited in place with F2 only, so that no click starts a rename.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     setDragEnabled(false); // drags start by hand after the threshold
     setAcceptDrops(true);
     setDropIndicatorShown(true);
@@ -1204,10 +1206,17 @@ void TekKalvoraManagerTree::DblClickTimerFired()
 
 void TekKalvoraManagerTree::keyPressEvent(QKeyEvent *event)
 {
-    // Space toggles the mark; every key is consumed here.
+    // Space toggles the mark and F2 edits the name in place; every key is
+    // consumed here.
     if (event->key() == Qt::Key_Space)
         if (TekKvNode *n = SelectedNode(); n && n->Selectable())
             n->ToggleChecked();
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier)
+        if (TekKvNode *n = SelectedNode()) {
+            const QModelIndex i = FModel->IndexOf(n);
+            if (FModel->flags(i).testFlag(Qt::ItemIsEditable))
+                edit(i);
+        }
     event->accept();
 }
 

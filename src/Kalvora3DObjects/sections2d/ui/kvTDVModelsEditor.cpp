@@ -139,7 +139,7 @@ void TfKvTDVModelsEditor::BuildControls()
         lCellWidth = new QLabel(QStringLiteral("Cell Width"), tsGeometry);
         seCellWidth = FloatEdit(tsGeometry, 0.01, 1e9, 1);
         f->addRow(lCellWidth, seCellWidth);
-        lCellHeigth = new QLabel(QStringLiteral("Cell Heigth"), tsGeometry);
+        lCellHeigth = new QLabel(QStringLiteral("Cell Height"), tsGeometry);
         seCellHeigth = FloatEdit(tsGeometry, 0.01, 1e9, 1);
         f->addRow(lCellHeigth, seCellHeigth);
         connect(rbMeshCells, &QRadioButton::clicked, this, [this] { UpdateEnabledControls(); });

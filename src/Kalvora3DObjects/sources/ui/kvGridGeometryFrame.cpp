@@ -422,6 +422,27 @@ void TfrKalvoraGridGeometry::ReadExtent(TqmExtent &AExtent)
     AExtent.SetMaxZ(eMaxZ->value());
 }
 
+void TfrKalvoraGridGeometry::ReadExtentAsEntered(TqmExtent &AExtent)
+{
+    const bool was = FInitializing;
+    FInitializing = true;
+    const int axes = FType == TGridGeometryType::ggt3D ? 3 : 2;
+    for (int a = 0; a < axes; ++a) {
+        const TAxis axis = Axis(a);
+        if (axis.Spacing->value() > 0)
+            axis.Max->setValue(axis.Min->value() + axis.Spacing->value() * (axis.Nodes->value() - 1));
+    }
+    FInitializing = was;
+    UpdateInfo();
+    EnableDisable();
+    AExtent.SetMinX(eMinX->value());
+    AExtent.SetMaxX(eMaxX->value());
+    AExtent.SetMinY(eMinY->value());
+    AExtent.SetMaxY(eMaxY->value());
+    AExtent.SetMinZ(eMinZ->value());
+    AExtent.SetMaxZ(eMaxZ->value());
+}
+
 int TfrKalvoraGridGeometry::GetNodesX() const
 {
     return eNodesX->value();

@@ -41,6 +41,10 @@ public:
     bool Validate(bool AShowError);
     // The spacings are fitted to the node counts, then MinX..MaxZ go into the extent.
     void ReadExtent(TqmExtent &AExtent);
+    // The spacings and node counts stay as entered; each maximum becomes the
+    // last node (minimum + spacing x (nodes - 1)), shown in its edit, and
+    // MinX..MaxZ go into the extent.
+    void ReadExtentAsEntered(TqmExtent &AExtent);
     int GetNodesX() const;
     int GetNodesY() const;
     int GetNodesZ() const;

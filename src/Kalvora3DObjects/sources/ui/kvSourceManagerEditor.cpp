@@ -806,7 +806,7 @@ void TfKalvoraSourceManagerEditor::aConvertToSpatiaLiteExecute()
     TekKalvoraSourceManager::GetDatasetsUsingSource(s->SourceName(), datasets);
     if (datasets.isEmpty()) {
         AskUser(QStringLiteral("SpatiaLite database created: ") + destination
-                    + QStringLiteral(". Not added and replaced, since is is not used by any datasets."),
+                    + QStringLiteral(". Not added and replaced, since it is not used by any datasets."),
                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return;
     }

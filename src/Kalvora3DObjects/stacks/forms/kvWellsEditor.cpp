@@ -292,10 +292,10 @@ void TfKvWellsEditor::BuildControls()
         cbScreenDefaults =
             new QCheckBox(QStringLiteral("Show Screens Using Defaults if Top and/or Bottom are Missing."), tsScreens);
         f->addRow(cbScreenDefaults);
-        lScreenDefaultOffset = new QLabel(QStringLiteral("Filter Botttom Offset from Well Depth"), tsScreens);
+        lScreenDefaultOffset = new QLabel(QStringLiteral("Filter Bottom Offset from Well Depth"), tsScreens);
         seScreenDefaultOffset = WellsFormFloat(tsScreens, 0, 1e6, 0.5);
         f->addRow(lScreenDefaultOffset, seScreenDefaultOffset);
-        lScreenDefaultLength = new QLabel(QStringLiteral("Filter Lenght from Existing Top or Bottom"), tsScreens);
+        lScreenDefaultLength = new QLabel(QStringLiteral("Filter Length from Existing Top or Bottom"), tsScreens);
         seScreenDefaultLength = WellsFormFloat(tsScreens, 0, 1e6, 0.5);
         f->addRow(lScreenDefaultLength, seScreenDefaultLength);
         connect(cbScreenDefaults, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });

@@ -29,7 +29,7 @@ QComboBox *advPerfCombo(const char *AName)
 {
     auto *c = new QComboBox;
     c->setObjectName(QString::fromLatin1(AName));
-    c->addItems({QStringLiteral("Full Geometry"), QStringLiteral("Tesselated")});
+    c->addItems({QStringLiteral("Full Geometry"), QStringLiteral("Tessellated")});
     return c;
 }
 
@@ -62,7 +62,7 @@ TfKvSurfaceAdvPerfEditor::TfKvSurfaceAdvPerfEditor(QWidget *AParent) : QDialog(A
     form->addRow(QStringLiteral("Max LOD Triangles:"), seMaxCLODTriangles);
     form->addRow(QStringLiteral("LOD Precision:"), seCLODPrecision);
     form->addRow(QStringLiteral("Occlusion Frame Skip:"), seOcclusionFrameSkip);
-    form->addRow(QStringLiteral("Occlusion Tesselate:"), cbOcclusionTesselate);
+    form->addRow(QStringLiteral("Occlusion Tessellate:"), cbOcclusionTesselate);
     bRestoreDefaults = advPerfButton(QStringLiteral("Restore Defaults"), "bRestoreDefaults");
     bOK = advPerfButton(QStringLiteral("OK"), "bOK");
     bOK->setDefault(true);

@@ -439,7 +439,7 @@ void TfKvVectorThemeEditor::BuildControls()
     {
         auto *v = new QVBoxLayout(page("Profile"));
         auto *n1 = new QLabel(QStringLiteral(
-            "NB: Limits of the vector theme on profiles is cotrolled by the individual profile settings. "));
+            "NB: Limits of the vector theme on profiles are controlled by the individual profile settings. "));
         auto *n2 = new QLabel(QStringLiteral("Min. and max. elevation of the profile sets the vertical limit. While "
                                              "the max. buffer value of any object sets the horizontal limit."));
         n1->setWordWrap(true);

@@ -149,7 +149,7 @@ void TfKvFenceProfileSegyEditor::BuildControls()
         auto *g = new QFormLayout(gbFence);
         rbManualPosition = new QRadioButton(QStringLiteral("Manual Positioning"), gbFence);
         rbUSeFileElevation =
-            new QRadioButton(QStringLiteral("Use Elevation from Segy file (Reciever Group Elevation)"), gbFence);
+            new QRadioButton(QStringLiteral("Use Elevation from Segy file (Receiver Group Elevation)"), gbFence);
         rbManualPosition->setChecked(true);
         seTopElevation = FloatEdit(gbFence, -kBig, kBig);
         seTopElevation->setValue(100);
