@@ -2,9 +2,10 @@
 // Regions: closed fences whose node polygon blanks the blankable objects of
 // the scene and tells other subsystems whether a point lies inside.
 #include "kvFence.h"
+#include "kvGridEditorSettings.h"
 #include "kvSceneInterfaces.h"
 
-class TekKvFenceRegion : public TekKvFence, public IekKvRegionPolygon
+class TekKvFenceRegion : public TekKvFence, public IekKvRegionPolygon, public IekGridEditRegion
 {
 public:
     explicit TekKvFenceRegion(TComponent *AOwner = nullptr);
