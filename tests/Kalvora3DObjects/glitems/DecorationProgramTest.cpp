@@ -7,8 +7,10 @@
 #include "kvCoordsys.h"
 #include "../graphs/GraphsFixture.h"
 #include "kvCacheManager.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetFrames.h"
 #include "kvSigns.h"
+#include "kvSurface.h"
 #include "kvSignsEditor.h"
 #include "kvCoordsysEditor.h"
 #include "kvExtentFrame.h"
@@ -541,6 +543,81 @@ TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
     EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
     EXPECT_EQ(again->cbSymbolType->currentIndex(), 1);
     loaded[0]->CloseEditor();
+}
+
+// Signs fitted to a surface read from a grid file: the editor's "Surface:"
+// list offers the surface, and with "Fit To Surface" active every sign stands
+// at the grid's elevation at its place; off, the signs take the table's Z again.
+TEST_F(DecorationProgram, SignsFittedToASurfaceFromAGridFileStandOnIt)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+    // A plane over the table's positions: z = 50 + x / 100 + y / 50, nodes 100 m apart.
+    auto plane = [](double x, double y) { return 50 + x / 100 + y / 50; };
+    QByteArray grd = "DSAA\n21 31\n0 2000\n0 3000\n50 130\n";
+    for (int j = 0; j <= 30; ++j) {
+        for (int i = 0; i <= 20; ++i)
+            grd += QByteArray::number(plane(100.0 * i, 100.0 * j), 'f', 3) + ' ';
+        grd += '\n';
+    }
+    const QString grid = FTempRoot.filePath(QStringLiteral("ground.grd"));
+    ASSERT_TRUE(kvtest::writeFile(grid, grd));
+    RegisterDatasetClasses();
+    QString error;
+    TekKvSurface *ground = CreateSurfaceFromGridFile(grid, QStringLiteral("Ground"), nullptr, &error);
+    ASSERT_NE(ground, nullptr) << error.toStdString();
+
+    TekKvSigns *o = CreateThroughNewObject<TekKvSigns>(QStringLiteral("aKvObjectsNewSigns"));
+    ASSERT_NE(o, nullptr);
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvSignsEditor> form = dynamic_cast<TfKvSignsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->FillTextFieldNames();
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    form->bRefreshData->click();
+    ASSERT_GT(o->SignCount(), 0) << FMessages.join(QLatin1Char('|')).toStdString();
+    const int surface = form->cbSurface->findText(QStringLiteral("Ground"));
+    ASSERT_GE(surface, 0) << "the surface is offered";
+    form->cbSurface->setCurrentIndex(surface);
+    form->cbFitActive->setChecked(true);
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(o->FitToSurface);
+    EXPECT_EQ(o->FitToSurfaceName, QStringLiteral("Ground"));
+    for (int i = 0; i < o->SignCount(); ++i) {
+        TekKvSign *s = o->Sign(i);
+        SCOPED_TRACE(s->Text().toStdString());
+        EXPECT_NEAR(s->Elevation(), plane(s->Easting(), s->Northing()), 1e-6);
+        EXPECT_NE(s->Elevation(), s->OrigElevation);
+    }
+
+    // Off again: the table's own elevations.
+    QPointer<TfKvSignsEditor> again = dynamic_cast<TfKvSignsEditor *>(OpenPropertiesThroughManager(o));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbSurface->currentText(), QStringLiteral("Ground"));
+    again->cbFitActive->setChecked(false);
+    again->bOK->click();
+    for (int i = 0; i < o->SignCount(); ++i)
+        EXPECT_DOUBLE_EQ(o->Sign(i)->Elevation(), o->Sign(i)->OrigElevation);
 }
 
 // Generic texts: New Object opens the "Generic Text Editor"; choosing the
