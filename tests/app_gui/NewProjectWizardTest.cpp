@@ -45,6 +45,9 @@
 
 #include <cmath>
 
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
+
 namespace {
 
 // Answers every request with a small WMS 1.1.1 capabilities document and
@@ -429,6 +432,28 @@ TEST_F(NewProjectWizard, WellsAddedToTheNewProjectStandOnItsTerrain)
     }
     EXPECT_GT(fitted, 0);
     EXPECT_GT(own, 0);
+
+    // Seen from straight above, a well on the terrain shows its collar above
+    // it: a ray down its axis first meets the collar, twice the radius above
+    // the terrain, not the terrain itself.
+    const TekKvCylinderStack *onGround = nullptr;
+    for (int i = 0; i < o->StackCount() && !onGround; ++i)
+        if (o->Stacks(i)->Fitted() && o->Stacks(i)->CylinderLayerInfos()->Count() > 0)
+            onGround = o->Stacks(i);
+    ASSERT_NE(onGround, nullptr);
+    o->GLStacks()->SetVisible(true);
+    o->LayersDist = 1e7;
+    o->MaxDist = 2e7;
+    const osg::Vec3d top = onGround->StackScenePosition();
+    TekStackViewInfo view;
+    view.CameraPosition = top + osg::Vec3d(0, 1000, 0);
+    o->UpdateLevelOfDetail(view);
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
+        new osgUtil::LineSegmentIntersector(top + osg::Vec3d(0, 500, 0), top - osg::Vec3d(0, 1, 0));
+    osgUtil::IntersectionVisitor visitor(ray.get());
+    o->GLStacks()->Node()->accept(visitor);
+    ASSERT_TRUE(ray->containsIntersections());
+    EXPECT_NEAR(ray->getFirstIntersection().getWorldIntersectPoint().y(), top.y() + 2 * o->Radius, 1e-3);
 }
 
 TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)

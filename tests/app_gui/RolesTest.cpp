@@ -57,6 +57,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <type_traits>
 
