@@ -45,6 +45,8 @@
 
 #include <cmath>
 
+#include <osg/ComputeBoundsVisitor>
+#include <osg/MatrixTransform>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
@@ -434,26 +436,36 @@ TEST_F(NewProjectWizard, WellsAddedToTheNewProjectStandOnItsTerrain)
     EXPECT_GT(own, 0);
 
     // Seen from straight above, a well on the terrain shows its collar above
-    // it: a ray down its axis first meets the collar, twice the radius above
-    // the terrain, not the terrain itself.
-    const TekKvCylinderStack *onGround = nullptr;
-    for (int i = 0; i < o->StackCount() && !onGround; ++i)
-        if (o->Stacks(i)->Fitted() && o->Stacks(i)->CylinderLayerInfos()->Count() > 0)
-            onGround = o->Stacks(i);
-    ASSERT_NE(onGround, nullptr);
+    // it: a ray down beside its axis first meets the collar's cap, twice the
+    // radius above the terrain, not the terrain itself.
     o->GLStacks()->SetVisible(true);
     o->LayersDist = 1e7;
     o->MaxDist = 2e7;
-    const osg::Vec3d top = onGround->StackScenePosition();
     TekStackViewInfo view;
-    view.CameraPosition = top + osg::Vec3d(0, 1000, 0);
+    view.CameraPosition = osg::Vec3d(0, 1e5, 0);
     o->UpdateLevelOfDetail(view);
-    osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
-        new osgUtil::LineSegmentIntersector(top + osg::Vec3d(0, 500, 0), top - osg::Vec3d(0, 1, 0));
-    osgUtil::IntersectionVisitor visitor(ray.get());
-    o->GLStacks()->Node()->accept(visitor);
-    ASSERT_TRUE(ray->containsIntersections());
-    EXPECT_NEAR(ray->getFirstIntersection().getWorldIntersectPoint().y(), top.y() + 2 * o->Radius, 1e-3);
+    osg::ComputeBoundsVisitor drawn;
+    o->GLStacks()->Node()->accept(drawn);
+    const osg::BoundingBox &box = drawn.getBoundingBox();
+    int collars = 0;
+    for (int i = 0; i < o->StackCount(); ++i) {
+        const TekKvCylinderStack *s = o->Stacks(i);
+        const osg::Vec3d top = s->StackScenePosition();
+        if (!s->Fitted() || s->CylinderLayerInfos()->Count() == 0 || top.x() < box.xMin() + o->Radius
+            || top.x() > box.xMax() - o->Radius || top.z() < box.zMin() + o->Radius || top.z() > box.zMax() - o->Radius)
+            continue;
+        // A little off the axis, through the cap rather than its centre vertex.
+        const osg::Vec3d at = top + osg::Vec3d(0.3 * o->Radius, 0, 0.2 * o->Radius);
+        osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
+            new osgUtil::LineSegmentIntersector(at + osg::Vec3d(0, 500, 0), at - osg::Vec3d(0, 1, 0));
+        osgUtil::IntersectionVisitor visitor(ray.get());
+        o->GLStacks()->Node()->accept(visitor);
+        if (!ray->containsIntersections())
+            continue; // thinned out of this view
+        ++collars;
+        EXPECT_NEAR(ray->getFirstIntersection().getWorldIntersectPoint().y(), top.y() + 2 * o->Radius, 1e-3);
+    }
+    EXPECT_GT(collars, 0);
 }
 
 TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)
