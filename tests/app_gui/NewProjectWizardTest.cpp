@@ -4,6 +4,10 @@
 // service (a loopback stub); Cancel leaves the base project. The map node
 // of the new project takes a click in the object tree.
 #include "AppFixture.h"
+#include "TestAnswers.h"
+#include "TestUtils.h"
+#include "WellsFixture.h"
+#include "WizardSupport.h"
 
 #include "kvCacheManager.h"
 #include "kvBaseProject.h"
@@ -22,7 +26,9 @@
 #include "kvMap.h"
 #include "kvMapLayer.h"
 #include "kvNewProjectWizard.h"
+#include "kvSqlConnection.h"
 #include "kvSurface.h"
+#include "kvWells.h"
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
 #include "qmRegistry.h"
@@ -39,6 +45,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <cmath>
+
+#include <osg/ComputeBoundsVisitor>
+#include <osg/MatrixTransform>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
 
 namespace {
 
@@ -306,6 +319,156 @@ TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
     EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Terrain"));
     EXPECT_EQ(terrain->SurfaceBitmapMode, TekKvSurfaceBitmapMode::sbmMap);
     EXPECT_EQ(terrain->FromMapName, map->DisplayName());
+}
+
+// A new user's first project: the New Project Wizard with a terrain grid,
+// then wells from a borehole database through the Add Data wizard. The wells
+// without an elevation of their own stand on the terrain: their top is the
+// grid's value at their position; those with one keep it.
+TEST_F(NewProjectWizard, WellsAddedToTheNewProjectStandOnItsTerrain)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    const QString db = tmp.filePath(QStringLiteral("wells.sqlite"));
+    {
+        TSqlConnection conn;
+        conn.SetDatabaseName(db);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(wellsfixture::Load(conn.Database(), wellsfixture::Engine::SQLite, &err)) << err.toStdString();
+        conn.Close();
+    }
+    // Every other borehole loses its elevation, as boreholes without a levelled top have none.
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                 {db, QStringLiteral("UPDATE BOREHOLE SET ELEVATION = NULL WHERE rowid % 2 = 0;"
+                                                     "SELECT min(XUTM), max(XUTM), min(YUTM), max(YUTM) FROM "
+                                                     "BOREHOLE WHERE XUTM IS NOT NULL AND YUTM IS NOT NULL;")},
+                                 &out),
+              0)
+        << out.toStdString();
+    const QStringList range = out.trimmed().split(QLatin1Char('|'));
+    ASSERT_EQ(range.size(), 4) << out.toStdString();
+    const double minX = std::floor(range[0].toDouble()) - 100, maxX = std::ceil(range[1].toDouble()) + 100;
+    const double minY = std::floor(range[2].toDouble()) - 100, maxY = std::ceil(range[3].toDouble()) + 100;
+    // The terrain: a plane rising to the east and north, 51 by 51 nodes.
+    auto plane = [&](double x, double y) {
+        return 20 + 30 * (x - minX) / (maxX - minX) + 10 * (y - minY) / (maxY - minY);
+    };
+    const int n = 51;
+    QByteArray grd = "DSAA\n" + QByteArray::number(n) + " " + QByteArray::number(n) + "\n"
+                     + QByteArray::number(minX, 'f', 2) + " " + QByteArray::number(maxX, 'f', 2) + "\n"
+                     + QByteArray::number(minY, 'f', 2) + " " + QByteArray::number(maxY, 'f', 2) + "\n20 60\n";
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i)
+            grd += QByteArray::number(plane(minX + (maxX - minX) * i / (n - 1), minY + (maxY - minY) * j / (n - 1)),
+                                      'f', 9)
+                   + ' ';
+        grd += '\n';
+    }
+    const QString terrainFile = tmp.filePath(QStringLiteral("terrain.grd"));
+    ASSERT_TRUE(kvtest::writeFile(terrainFile, grd));
+
+    TfKalvoraNewProjectWizard *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TekWizardControl *wiz = w->Wizard();
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    w->rbLocalFile->click();
+    w->eFileName->setText(terrainFile);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    wiz->FinishButton()->click();
+    pump();
+    ASSERT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Terrain"));
+
+    // Objects > Add Data..., wells from the database.
+    kvtest::TAnswers answers;
+    bool finished = false;
+    onDialog = [&](QDialog &d) {
+        auto *add = qobject_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!add)
+            return int(QDialog::Rejected);
+        wizardtest::Driver dr(*add);
+        dr.ToLocalSource(answers, db);
+        dr.Click("rbAccessDatabase");
+        EXPECT_TRUE(dr.Next()) << add->LastMessage().toStdString();
+        dr.Click("rbAccessJupiter");
+        EXPECT_TRUE(dr.Next()) << add->LastMessage().toStdString();
+        finished = dr.FinishAs(QStringLiteral("Boreholes"), answers);
+        return finished ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    auto *addData = main->findChild<QAction *>(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_NE(addData, nullptr);
+    main->EnableDisable(true);
+    ASSERT_TRUE(addData->isEnabled()) << addData->toolTip().toStdString();
+    addData->trigger();
+    pump();
+    onDialog = {};
+    ASSERT_TRUE(finished) << answers.Texts.join(QLatin1Char('\n')).toStdString();
+
+    const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(surfaces.size(), 1u);
+    const TekKvSurface *terrain = surfaces[0];
+    const auto wells = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+    ASSERT_EQ(wells.size(), 1u);
+    TekKvWells *o = wells[0];
+    EXPECT_TRUE(o->FitToSurface);
+    EXPECT_EQ(o->FitToSurfaceName, QStringLiteral("Terrain"));
+    ASSERT_GT(o->StackCount(), 4);
+    int fitted = 0, own = 0;
+    for (int i = 0; i < o->StackCount(); ++i) {
+        const TekKvCylinderStack *s = o->Stacks(i);
+        SCOPED_TRACE(s->Easting());
+        if (s->NullElevation()) {
+            ++fitted;
+            EXPECT_TRUE(s->Fitted());
+            double ground = 0;
+            ASSERT_TRUE(terrain->ElevationAt(s->Easting(), s->Northing(), ground));
+            EXPECT_DOUBLE_EQ(s->Elevation(), ground);
+            // The grid holds single-precision values.
+            EXPECT_NEAR(s->Elevation(), plane(s->Easting(), s->Northing()), 1e-4);
+        } else {
+            ++own;
+            EXPECT_FALSE(s->Fitted());
+            EXPECT_DOUBLE_EQ(s->Elevation(), s->OrigElevation());
+        }
+    }
+    EXPECT_GT(fitted, 0);
+    EXPECT_GT(own, 0);
+
+    // Seen from straight above, a well on the terrain shows its collar above
+    // it: a ray down beside its axis first meets the collar's cap, twice the
+    // radius above the terrain, not the terrain itself.
+    o->GLStacks()->SetVisible(true);
+    o->LayersDist = 1e7;
+    o->MaxDist = 2e7;
+    TekStackViewInfo view;
+    view.CameraPosition = osg::Vec3d(0, 1e5, 0);
+    o->UpdateLevelOfDetail(view);
+    osg::ComputeBoundsVisitor drawn;
+    o->GLStacks()->Node()->accept(drawn);
+    const osg::BoundingBox &box = drawn.getBoundingBox();
+    int collars = 0;
+    for (int i = 0; i < o->StackCount(); ++i) {
+        const TekKvCylinderStack *s = o->Stacks(i);
+        const osg::Vec3d top = s->StackScenePosition();
+        if (!s->Fitted() || s->CylinderLayerInfos()->Count() == 0 || top.x() < box.xMin() + o->Radius
+            || top.x() > box.xMax() - o->Radius || top.z() < box.zMin() + o->Radius || top.z() > box.zMax() - o->Radius)
+            continue;
+        // A little off the axis, through the cap rather than its centre vertex.
+        const osg::Vec3d at = top + osg::Vec3d(0.3 * o->Radius, 0, 0.2 * o->Radius);
+        osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
+            new osgUtil::LineSegmentIntersector(at + osg::Vec3d(0, 500, 0), at - osg::Vec3d(0, 1, 0));
+        osgUtil::IntersectionVisitor visitor(ray.get());
+        o->GLStacks()->Node()->accept(visitor);
+        if (!ray->containsIntersections())
+            continue; // thinned out of this view
+        ++collars;
+        EXPECT_NEAR(ray->getFirstIntersection().getWorldIntersectPoint().y(), top.y() + 2 * o->Radius, 1e-3);
+    }
+    EXPECT_GT(collars, 0);
 }
 
 TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)

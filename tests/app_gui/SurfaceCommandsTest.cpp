@@ -6,6 +6,7 @@
 #include "TestUtils.h"
 
 #include "kvDatasetFiles.h"
+#include "kvFreeformLayer.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvInterpolation.h"
@@ -249,6 +250,82 @@ TEST_F(SurfaceCommands, ChangeMultipleObjectsColorColoursTheSurfaceAndItsPoints)
     EXPECT_EQ(points->PointColor, green);
     EXPECT_EQ(points->PointColorMode, 1);
     EXPECT_EQ(other->Color, TColor(0x123456));
+}
+
+// "Change Multiple Objects Color..." on a solid layer lists the layer and the
+// surface it is built on and colours both walls and surface; on the surface,
+// its solid layers are listed and coloured with it. The layer's top surface
+// is no associated object and keeps its colour.
+TEST_F(SurfaceCommands, ChangeMultipleObjectsColorOnASolidLayerColoursItAndItsSurface)
+{
+    TekKvSurface *top = AddSurface(QStringLiteral("Top"), 3, 3);
+    TekKvSurface *base = AddSurface(QStringLiteral("Base"), 3, 3);
+    top->Color = 0x123456;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            base->Grid()->SetValue(i, j, base->Grid()->GetValue(i, j) - 20);
+    auto *layer = new TekKvFreeformLayer;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, layer);
+    layer->SetDisplayName(QStringLiteral("Clay"));
+    layer->SetTopSurfaceName(QStringLiteral("Top"));
+    layer->SetBotSurfaceName(QStringLiteral("Base"));
+    layer->ColorMode = TekKvFreeformColorMode::fcmAttribute;
+    layer->UpdateMeshObjects();
+
+    struct TCase
+    {
+        TekKvObject *Selected;
+        QStringList Listed;
+        QColor Color;
+    } cases[] = {{layer, {"Clay", "Base"}, QColor(0xC0, 0x20, 0x10)}, {base, {"Base", "Clay"}, QColor(0, 0x80, 0x40)}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Listed.first().toStdString());
+        layer->ColorMode = TekKvFreeformColorMode::fcmAttribute;
+        Select(c.Selected);
+        QAction *colour = main->Action(QStringLiteral("aManagerAssociatedObjectColor"));
+        ASSERT_NE(colour, nullptr);
+        ASSERT_TRUE(colour->isVisible());
+        ASSERT_TRUE(colour->isEnabled());
+        answer = TModalResult::mrYes;
+        QStringList listed;
+        int step = 0;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *editor = qobject_cast<TfKalvoraMaterialAssociatedEditor *>(dialog);
+            auto *pick = qobject_cast<QColorDialog *>(dialog);
+            if (step == 0 && editor) {
+                for (int i = 0; i < editor->lbObjects->count(); ++i)
+                    if (editor->lbObjects->item(i)->checkState() == Qt::Checked)
+                        listed << editor->lbObjects->item(i)->text().trimmed().section(QLatin1Char(' '), 0, 0);
+                ++step;
+                QTimer::singleShot(0, editor->bColor, &QPushButton::click);
+            } else if (step == 1 && pick) {
+                ++step;
+                pick->setCurrentColor(c.Color);
+                pick->accept();
+            } else if (step == 2 && editor) {
+                ++step;
+                editor->bOK->click();
+            } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
+                other->reject();
+            }
+        });
+        driver.start();
+        colour->trigger();
+        driver.stop();
+        pump();
+
+        const TColor want = kv::fromQColor(c.Color);
+        EXPECT_EQ(step, 3);
+        EXPECT_EQ(listed, c.Listed);
+        EXPECT_EQ(layer->Color(), want);
+        EXPECT_EQ(layer->ColorMode, TekKvFreeformColorMode::fcmColor);
+        EXPECT_EQ(base->Color, want);
+        EXPECT_EQ(base->SurfaceBitmapMode, TekKvSurfaceBitmapMode::sbmColor);
+        EXPECT_EQ(top->Color, TColor(0x123456));
+    }
 }
 
 TEST_F(SurfaceCommands, TheSurfaceFormExportsItsGridAndEditsItsMaterial)

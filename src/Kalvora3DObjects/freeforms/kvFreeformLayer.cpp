@@ -57,6 +57,18 @@ TekKvFreeformLayer::TekKvFreeformLayer(TComponent *AOwner) : TekKvFreeform(AOwne
     UpdateVerticalScale();
 }
 
+std::unique_ptr<TGrid> TekKvFreeformLayer::MapGrid()
+{
+    return std::unique_ptr<TGrid>(GetDiffGrid());
+}
+
+void TekKvFreeformLayer::SetAssociableColor(TColor AColor)
+{
+    SetColor(AColor);
+    ColorMode = TekKvFreeformColorMode::fcmColor;
+    UpdateMeshObjects();
+}
+
 TekKvSurface *TekKvFreeformLayer::GetSurface(const QString &AName)
 {
     if (AName.isEmpty())

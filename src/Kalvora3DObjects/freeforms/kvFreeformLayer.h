@@ -5,6 +5,7 @@
 // faces the fences make through it along their polyline or around their
 // buffer. The walls are one colour. The layer answers its thickness grid (top
 // minus bottom) for the grid export.
+#include "kvAssociatedObjects.h"
 #include "kvFence.h"
 #include "kvFreeform.h"
 #include "kvLayerWalls.h"
@@ -16,7 +17,11 @@ class TGrid;
 // profile window's off-screen rendering, the layer dialog while it applies).
 extern bool LayerVisibilityUpdateBlocked;
 
-class TekKvFreeformLayer : public TekKvFreeform, public IekKvFenceMeshLayer, public IekKvThicknessGrid
+class TekKvFreeformLayer : public TekKvFreeform,
+                           public IekKvFenceMeshLayer,
+                           public IekKvThicknessGrid,
+                           public IekKvAssociable,
+                           public IekKvMapGridObject
 {
 public:
     explicit TekKvFreeformLayer(TComponent *AOwner = nullptr);
@@ -55,6 +60,20 @@ public:
     TGrid *CreateThicknessGrid() override { return GetDiffGrid(); }
     QString ThicknessSavePath() const override { return SavePath; }
     void SetThicknessSavePath(const QString &AFileName) override { SavePath = AFileName; }
+
+    // IekKvMapGridObject: a map shows the thickness grid with the map layer's
+    // own colour scale.
+    std::unique_ptr<TGrid> MapGrid() override;
+
+    // IekKvAssociable: related to its bottom (and top) surface by name; one
+    // colour for the walls.
+    TekKvAssociableKind AssociableKind() const override { return TekKvAssociableKind::akSolidLayer; }
+    QString AssociableName() const override { return const_cast<TekKvFreeformLayer *>(this)->DisplayName(); }
+    QString AssociableSurfaceName() const override { return FBotSurfaceName; }
+    QString AssociableTopSurfaceName() const override { return FTopSurfaceName; }
+    TColor AssociableColor() const override { return Color(); }
+    void SetAssociableColor(TColor AColor) override;
+    TekKvObject *AssociableObject() override { return this; }
 
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;

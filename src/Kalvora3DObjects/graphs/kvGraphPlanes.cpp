@@ -6,6 +6,7 @@
 
 #include "kvCameraFacingPlanes.h"
 #include "kvCylinderStacks.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvFilerEditor.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
@@ -139,14 +140,7 @@ void TekKvGraph::UpdateElevationFit()
     }
     if (KvGraphs->FitToSurfaceName.isEmpty())
         return;
-    IekKvElevationSurface *s = nullptr;
-    if (KvGraphs->FindSurface)
-        s = KvGraphs->FindSurface(KvGraphs->FitToSurfaceName);
-    else
-        s = dynamic_cast<IekKvElevationSurface *>(
-            TekKalvoraManager::GetKvObject(KvGraphs->FitToSurfaceName, [](TekKvObject *o) {
-                return dynamic_cast<IekKvElevationSurface *>(o) != nullptr;
-            }));
+    IekKvElevationSurface *s = FindFitSurface(KvGraphs->FitToSurfaceName, KvGraphs->FindSurface);
     double e = 0;
     Elevation = (s && s->ElevationAt(Easting, Northing, e)) ? e : OrigElevation;
 }

@@ -20,6 +20,7 @@
 #include "kvGridEditorFills.h"
 #include "kvGridEditorSettings.h"
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 #include "qmColorScale.h"
 #include "qmMarchingCubes.h"
 #include "qmSymbols.h"
@@ -214,7 +215,8 @@ public:
 class TekKvGrid3D : public TekKvObject,
                     public IekKvGridObject,
                     public IekLinkedGridObject,
-                    public IekGridEditSourceGrid3D
+                    public IekGridEditSourceGrid3D,
+                    public IekEditableObject
 {
 public:
     explicit TekKvGrid3D(TComponent *AOwner = nullptr);
@@ -422,6 +424,9 @@ public:
     TekEditNodeChanges *EditNodeChanges() const { return FEditNodeChanges.get(); }
     QString EditBackupFilename() const { return FEditBackupFilename; }
     bool EditIsApplying() const { return FEditIsApplying; }
+    // IekEditableObject: unless an apply runs, the open editor window leaves
+    // a polygon geometry (the tool was moved in another window).
+    void EditSetNonPolygonGeometry() override;
     int EditLastSymbol() const { return FEditLastSymbol; }
     // The preview holder in the scene's temporary root (during a session).
     TGLDummyCube *EditGLPreviewRoot() const { return FEditGLPreviewRoot; }

@@ -797,6 +797,14 @@ void TekKvGrid3D::EditRedo()
     EditStartPreviewTimer2();
 }
 
+void TekKvGrid3D::EditSetNonPolygonGeometry()
+{
+    if (FEditIsApplying)
+        return;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->SetNonPolygonGeometry();
+}
+
 void TekKvGrid3D::EditMoveTo(double AEasting, double ANorthing, double AElevation)
 {
     ReadEditorControls();

@@ -137,9 +137,7 @@ void TekKvLog::UpdateElevationFit()
     if (KvLogs->FitToSurfaceName.isEmpty())
         return;
     double e = 0;
-    IekKvElevationSurface *s = nullptr;
-    if (KvLogs->FindSurface)
-        s = KvLogs->FindSurface(KvLogs->FitToSurfaceName);
+    IekKvElevationSurface *s = FindFitSurface(KvLogs->FitToSurfaceName, KvLogs->FindSurface);
     Elevation = (s && s->ElevationAt(Easting, Northing, e)) ? e : OrigElevation;
 }
 

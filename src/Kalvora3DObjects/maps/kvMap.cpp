@@ -475,6 +475,15 @@ TekKvMap::TekKvMap(TComponent *AOwner) : TekKvObject(AOwner)
     FMapWindow->SetShowScale(false);
 }
 
+void TekKvMap::GetAssociableParts(std::vector<IekKvAssociable *> &AList)
+{
+    if (!FLayers)
+        return;
+    for (int i = 0; i < FLayers->Count(); ++i)
+        if (auto *l = dynamic_cast<TekKvMapLayerVectorXYZ *>(FLayers->Items(i)))
+            AList.push_back(l);
+}
+
 TekKvMap::~TekKvMap()
 {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 #include "kvSceneInterfaces.h"
+#include "kvAssociatedObjects.h"
 // The map object: a scene object under "Maps" that shows 2D GIS layers in a
 // window of its own. It owns its layer list, the stored viewer state, the
 // legend groups as text, the history of viewed extents and the export settings,
@@ -160,12 +161,15 @@ private:
 std::unique_ptr<TekKvMapLayer> CreateKvMapLayerByClassName(const QString &AClassName, TekKvMap *AKvMap);
 QStringList KvMapLayerClassNames();
 
-class TekKvMap : public TekKvObject, public IekKvMap
+class TekKvMap : public TekKvObject, public IekKvMap, public IekKvAssociableHost
 {
 public:
     explicit TekKvMap(TComponent *AOwner = nullptr);
     ~TekKvMap() override;
     QString ClassName() const override { return QStringLiteral("TekKvMap"); }
+
+    // IekKvAssociableHost: the point layers of the map, in layer order.
+    void GetAssociableParts(std::vector<IekKvAssociable *> &AList) override;
 
     // ---- scene object operations ----
     void SetVisible(bool Value) override;

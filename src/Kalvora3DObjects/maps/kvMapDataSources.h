@@ -3,6 +3,8 @@
 // The dataset manager and the surface, freeform-layer and grid-series classes
 // implement these interfaces; until they are installed, layers built on them
 // report themselves offline and the windows disable the choices that need them.
+#include "kvSceneInterfaces.h"
+
 #include <QString>
 
 #include <functional>
@@ -70,17 +72,6 @@ void SetKvMapDatasets(IekKvMapDatasets *ADatasets);
 using TekKvMapShapesReader = std::function<std::unique_ptr<TkvGisLayerVector>(const QString &ADatasetName)>;
 void SetKvMapShapesReader(TekKvMapShapesReader AReader);
 const TekKvMapShapesReader &KvMapShapesReader();
-
-// Scene objects that a grid layer shows (surfaces, freeform layers): the grid
-// to paint (a new grid owned by the caller; nil when there is none) and,
-// optionally, the colour scale the object paints with.
-class IekKvMapGridObject
-{
-public:
-    virtual ~IekKvMapGridObject() = default;
-    virtual std::unique_ptr<TGrid> MapGrid() = 0;
-    virtual const TqmColorScale *MapColorScale() { return nullptr; }
-};
 
 // The reason given on controls that need the dataset manager.
 inline QString KvMapDatasetsMissingReason()

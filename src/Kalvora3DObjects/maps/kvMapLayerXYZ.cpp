@@ -72,6 +72,32 @@ TekKvMapLayerVectorXYZ::TekKvMapLayerVectorXYZ(TekKvMap *AKvMap)
 
 TekKvMapLayerVectorXYZ::~TekKvMapLayerVectorXYZ() = default;
 
+QString TekKvMapLayerVectorXYZ::AssociableName() const
+{
+    return const_cast<TekKvMapLayerVectorXYZ *>(this)->DisplayName();
+}
+
+QString TekKvMapLayerVectorXYZ::AssociableBaseClassName() const
+{
+    return MapLayerBase() == TekKvMapLayerBase::mlbObject ? ObjectClassName() : QString();
+}
+
+QString TekKvMapLayerVectorXYZ::AssociableBaseObjectName() const
+{
+    return MapLayerBase() == TekKvMapLayerBase::mlbObject ? ObjectDisplayName() : QString();
+}
+
+TColor TekKvMapLayerVectorXYZ::AssociableColor() const
+{
+    const QColor c = Color();
+    return c.isValid() ? kv::fromQColor(c) : clNone;
+}
+
+void TekKvMapLayerVectorXYZ::SetAssociableColor(TColor AColor)
+{
+    SetColor(kv::toQColor(AColor));
+}
+
 void TekKvMapLayerVectorXYZ::RefreshDataObject()
 {
     TekKvMapLayerVector::RefreshDataObject();

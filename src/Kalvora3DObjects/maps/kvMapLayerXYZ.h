@@ -1,6 +1,7 @@
 #pragma once
 // The map layer of an XYZ point set: the set's visible points as point shapes,
 // and the map side of point editing (new points inserted at a map position).
+#include "kvAssociatedObjects.h"
 #include "kvMapLayerVector.h"
 
 #include <QElapsedTimer>
@@ -45,12 +46,23 @@ IekKvMapXYZEditor *KvMapXYZEditor();
 // Puts another in its place (tests; nullptr: the edit session's again).
 void SetKvMapXYZEditor(IekKvMapXYZEditor *AEditor);
 
-class TekKvMapLayerVectorXYZ : public TekKvMapLayerVector
+class TekKvMapLayerVectorXYZ : public TekKvMapLayerVector, public IekKvAssociable
 {
 public:
     explicit TekKvMapLayerVectorXYZ(TekKvMap *AKvMap);
     ~TekKvMapLayerVectorXYZ() override;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerVectorXYZ"); }
+
+    // IekKvAssociable: a map point layer, related to the point set it shows
+    // (an object layer) by the object's class and display name; its marker
+    // colour. Part of its map (the map is the host), not a scene object.
+    TekKvAssociableKind AssociableKind() const override { return TekKvAssociableKind::akMapPointLayer; }
+    QString AssociableName() const override;
+    QString AssociableBaseClassName() const override;
+    QString AssociableBaseObjectName() const override;
+    TColor AssociableColor() const override;
+    void SetAssociableColor(TColor AColor) override;
+    TekKvObject *AssociableObject() override { return nullptr; }
 
     void RefreshDataObject() override;
     void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;

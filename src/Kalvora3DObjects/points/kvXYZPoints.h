@@ -17,6 +17,7 @@
 #include "kvLabels.h"
 #include "kvShiftState.h"
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 #include "kvXYZPoint.h"
 #include "kvXYZPointEditLog.h"
 #include "kvXYZPointEditSettings.h"
@@ -242,7 +243,7 @@ private:
     TekKvXYZPoints *FSet; // not owned
 };
 
-class TekKvXYZPoints : public TekKvObject, public IekKvAssociable
+class TekKvXYZPoints : public TekKvObject, public IekKvAssociable, public IekEditableObject
 {
 public:
     static constexpr const char *CacheFileName = "XYZ_Points.kvdat";
@@ -568,9 +569,12 @@ public:
     void InterpShowWizard();
     void InterpShowWizardFast();
     bool EditInterpolated() const;
-    // Undo and redo through the session's log.
-    void EditUndo();
-    void EditRedo();
+    // IekEditableObject: undo and redo through the session's log; applying
+    // and the tool geometry do not concern point sets.
+    void EditUndo() override;
+    void EditRedo() override;
+    void EditApply() override {}
+    void EditSetNonPolygonGeometry() override {}
     // ---- selection ----
     using TekKvObject::SelectObject;
     using TekKvObject::UnSelectObject;

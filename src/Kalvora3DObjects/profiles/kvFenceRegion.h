@@ -2,9 +2,10 @@
 // Regions: closed fences whose node polygon blanks the blankable objects of
 // the scene and tells other subsystems whether a point lies inside.
 #include "kvFence.h"
+#include "kvGridEditorSettings.h"
 #include "kvSceneInterfaces.h"
 
-class TekKvFenceRegion : public TekKvFence, public IekKvRegionPolygon
+class TekKvFenceRegion : public TekKvFence, public IekKvRegionPolygon, public IekGridEditRegion
 {
 public:
     explicit TekKvFenceRegion(TComponent *AOwner = nullptr);
@@ -21,8 +22,9 @@ public:
     const TqmCoords *RegionPolygon() const override { return FenceNodes(); }
 
     // Crossing-number test in plan over the nodes (the last edge runs back to
-    // the first node); fewer than three nodes contain nothing.
-    bool PointWithin(double AEasting, double ANorthing) const;
+    // the first node); fewer than three nodes contain nothing. The grid
+    // editor's inside and outside limits ask it (IekGridEditRegion).
+    bool PointWithin(double AEasting, double ANorthing) const override;
     // Area in the project's area unit; 0 for fewer than three nodes.
     double GetArea() const;
     double Area() const { return GetArea(); }

@@ -4,8 +4,11 @@
 // finds them with dynamic_cast on the object and never names the classes.
 #include <QStringList>
 
+#include <memory>
+
 class QString;
 class TGrid;
+class TqmColorScale;
 class TqmCoords;
 class TqmExtent;
 
@@ -105,6 +108,19 @@ protected:
     ~IekKvRegionPolygon() = default;
 };
 
+// What objects fitted to a surface (wells, 1D and 2D models, logs, graphs,
+// signs, generic items) need of it; surfaces implement it. Found by name
+// through FindFitSurface.
+class IekKvElevationSurface
+{
+public:
+    // The surface's elevation at a world point; false off the grid or at a blank node.
+    virtual bool ElevationAt(double AEasting, double ANorthing, double &AElevation) = 0;
+
+protected:
+    ~IekKvElevationSurface() = default;
+};
+
 // An elevation surface: its grid (nil when it has none), for object kinds
 // that select by it or sit on it (surfaces). Found by name through
 // KvSurfaceGrid.
@@ -115,4 +131,29 @@ public:
 
 protected:
     ~IekKvElevationGrid() = default;
+};
+
+// An object edited in an edit session (surfaces, 3D grids, point sets, voxel
+// models): the session's commands and the switch of the editor window away
+// from a polygon geometry when the user moves the tool in another window.
+class IekEditableObject
+{
+public:
+    virtual ~IekEditableObject() = default;
+    virtual void EditApply() = 0;
+    virtual void EditUndo() = 0;
+    virtual void EditRedo() = 0;
+    virtual void EditSetNonPolygonGeometry() = 0;
+};
+
+// A scene object that a map shows as a grid layer (solid layers, by their
+// thickness grid): the grid to paint (a new grid owned by the caller; nil
+// when there is none) and, optionally, the colour scale the object paints
+// with (nil: the layer's own).
+class IekKvMapGridObject
+{
+public:
+    virtual ~IekKvMapGridObject() = default;
+    virtual std::unique_ptr<TGrid> MapGrid() = 0;
+    virtual const TqmColorScale *MapColorScale() { return nullptr; }
 };

@@ -809,11 +809,7 @@ TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &AData
             mode == TekKvSourceModeTDV::smtGerda
             || (mode == TekKvSourceModeTDV::smtTabular && !ds->DatasetTDVFieldInfo()->TDVHasElevation());
         const QString terrain = ProjectSettings()->TerrainModelName();
-        const bool terrainExists = !terrain.isEmpty()
-                                   && (o->FindSurface ? o->FindSurface(terrain) != nullptr
-                                                      : TekKalvoraManager::GetKvObject(terrain, [](TekKvObject *x) {
-                                                            return dynamic_cast<IekKvElevationSurface *>(x) != nullptr;
-                                                        }) != nullptr);
+        const bool terrainExists = FindFitSurface(terrain, o->FindSurface) != nullptr;
         if (noTerrainZ && terrainExists) {
             o->FitToSurface = true;
             o->FitToSurfaceName = terrain;

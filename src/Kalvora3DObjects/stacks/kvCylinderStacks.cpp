@@ -1013,14 +1013,7 @@ void TekKvCylinderStacks::ReloadDatasets()
 
 void TekKvCylinderStacks::UpdateFit()
 {
-    IekKvElevationSurface *surface = nullptr;
-    if (!FitToSurfaceName.isEmpty()) {
-        if (FindFitSurface)
-            surface = FindFitSurface(FitToSurfaceName);
-        else
-            surface = dynamic_cast<IekKvElevationSurface *>(TekKalvoraManager::GetKvObject(
-                FitToSurfaceName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
-    }
+    IekKvElevationSurface *surface = ::FindFitSurface(FitToSurfaceName, FindFitSurface);
     for (auto &s : FStacks) {
         s->SetFitted(false);
         double elevation = s->OrigElevation();

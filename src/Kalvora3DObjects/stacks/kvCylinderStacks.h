@@ -313,20 +313,6 @@ public:
     void LoadStream(TekKvCacheFile *ACacheFile) override;
 };
 
-// ---- the fit surface ---------------------------------------------------------
-
-// What the stacks need of the surface they are fitted to; the surface object
-// implements it.
-class IekKvElevationSurface
-{
-public:
-    // The surface's elevation at a world point; false off the grid or at a blank node.
-    virtual bool ElevationAt(double AEasting, double ANorthing, double &AElevation) = 0;
-
-protected:
-    ~IekKvElevationSurface() = default;
-};
-
 // ---- the view of one frame ---------------------------------------------------
 
 struct TekStackViewInfo

@@ -3,6 +3,7 @@
 #include "kvCylinderStacks.h"
 #include "kvDataset.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
 #include "kvObject.h"
 
 bool IsFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch)
@@ -30,7 +31,24 @@ IekKvElevationSurface *FindFitSurface(const QString &AName, const TekFitSurfaceF
     if (AFind)
         return AFind(AName);
     return dynamic_cast<IekKvElevationSurface *>(TekKalvoraManager::GetKvObject(
-        AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
+        AName, [](TekKvObject *o) { return IsFitSurface(o, TekKvFitSurfaceMatch::fsmElevationSurface); }));
+}
+
+IekKvElevationSurface *FindTerrainSurface(const TekFitSurfaceFinder &AFind)
+{
+    const TekKalvoraSettings *settings = ProjectSettings();
+    return settings ? FindFitSurface(settings->TerrainModelName(), AFind) : nullptr;
+}
+
+QStringList FitSurfaceNames()
+{
+    std::vector<TekKvObject *> surfaces;
+    TekKalvoraManager::GetKvObjects(
+        surfaces, [](TekKvObject *o) { return IsFitSurface(o, TekKvFitSurfaceMatch::fsmElevationSurface); });
+    QStringList names;
+    for (TekKvObject *o : surfaces)
+        names << o->DisplayName();
+    return names;
 }
 
 void FollowFitSurfaceRename(QString &AFitToSurfaceName, TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch,

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,6 +35,12 @@ bool IsNamedFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch, cons
 // an empty name or none.
 using TekFitSurfaceFinder = std::function<IekKvElevationSurface *(const QString &)>;
 IekKvElevationSurface *FindFitSurface(const QString &AName, const TekFitSurfaceFinder &AFind);
+// The project's terrain: the fit surface that the project settings name as
+// the terrain model (FindFitSurface); nil without settings, name or surface.
+IekKvElevationSurface *FindTerrainSurface(const TekFitSurfaceFinder &AFind = {});
+// The display names of the scene's fit surfaces in scene order (the lists an
+// object's fit surface is chosen from).
+QStringList FitSurfaceNames();
 
 // A renamed object: when it is a fit surface of the given kind and its old
 // name is AFitToSurfaceName (any case), AFitToSurfaceName takes the new name.

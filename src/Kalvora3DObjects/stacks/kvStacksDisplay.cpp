@@ -740,13 +740,15 @@ void TekKvCylinderStacks::ReserveCellArrays(int ACell, TekStackCellArrays &AArra
         const int n = s->CylinderLayerInfos()->Count();
         if (!s->Visible() || n == 0)
             continue;
+        // A stack standing on its fit surface has its collar above it as well.
+        const std::size_t collar = s->Fitted() ? 1 : 0;
         if (s->FDisplay.Layers) {
-            layV += std::size_t(n) * 2 * std::size_t(slices + 2) + 2 * std::size_t(slices + 2);
-            layI += std::size_t(n) * 6 * std::size_t(slices) + 6 * std::size_t(slices);
+            layV += (std::size_t(n) + collar) * 2 * std::size_t(slices + 2) + 2 * std::size_t(slices + 2);
+            layI += (std::size_t(n) + collar) * 6 * std::size_t(slices) + 6 * std::size_t(slices);
             layL += std::size_t(n);
         } else if (s->FDisplay.Indicator) {
-            indV += 2 * 4 + 2 * 5 + 2;
-            indI += 6 * 3 + 6 * 3;
+            indV += (1 + collar) * (2 * 4 + 2 * 5 + 2);
+            indI += (1 + collar) * (6 * 3 + 6 * 3);
             ++indL;
         }
     }
@@ -785,7 +787,14 @@ void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays)
             lastUp = up;
         }
         const float scale = s->IncScale();
+        // A stack fitted to a surface starts at the surface, so the surface
+        // would hide it from above and near the ground: its collar stands
+        // above the surface, twice the radius high, in the colour of its top.
+        const float collar = s->Fitted() ? float(2 * Radius) : 0.0f;
         if (st.Layers) {
+            if (collar > 0)
+                lay.AddCylinder(top + up * collar, top, up, ring, LayerRadiusAt(0), LayerRadiusAt(0), true, false,
+                                ColorOf(infos->Items(0)->Color, alpha));
             for (int l = 0; l < n; ++l) {
                 const TekKvCylinderLayerInfo *info = infos->Items(l);
                 const osg::Vec3f t = top - up * (info->Top * scale), b = top - up * (info->Bottom * scale);
@@ -799,6 +808,8 @@ void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays)
             const float r = float(Radius / 2);
             const osg::Vec3f t = top - up * (infos->Items(0)->Top * scale),
                              b = top - up * (infos->Last()->Bottom * scale);
+            if (collar > 0)
+                ind.AddCylinder(top + up * collar, top, up, ring3, r, r, true, false, ColorOf(IndicatorColor, 1.0f));
             ind.AddCylinder(t, b, up, ring3, r, r, true, true, ColorOf(IndicatorColor, 1.0f));
             ind.AddLine(t, b, up, ColorOf(IndicatorColor, 1.0f));
         }

@@ -1795,6 +1795,14 @@ void TekKvSurface::EditRedo()
     FEditIsApplying = false;
 }
 
+void TekKvSurface::EditSetNonPolygonGeometry()
+{
+    if (FEditIsApplying)
+        return;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->SetNonPolygonGeometry();
+}
+
 void TekKvSurface::EditMoveTo(double AEasting, double ANorthing, double AElevation)
 {
     FEditSettings->CenterX = AEasting;

@@ -44,7 +44,10 @@ class TekKvSurface : public TekKvObject,
                      public IekKvMeshExportGrid,
                      public IekKvElevationGrid,
                      public IekKvPictureDrape,
-                     public IekKvAssociable
+                     public IekKvAssociable,
+                     public IekKvElevationSurface,
+                     public IekGridEditSurface,
+                     public IekEditableObject
 {
 public:
     static constexpr int CacheIndexGrid = 0;
@@ -216,7 +219,13 @@ public:
     // Queries. ElevationAt never raises: false off the grid, on blank nodes
     // and on any error (the blank value is written then). Reads only, so it
     // may run on worker threads while the grid does not change.
-    bool ElevationAt(double AEasting, double ANorthing, double &AElevation) const
+    // The objects fitted to the surface and the grid editor's surface limits
+    // ask through their roles (IekKvElevationSurface, IekGridEditSurface).
+    bool ElevationAt(double AEasting, double ANorthing, double &AElevation) const override
+    {
+        return ElevationAt(AEasting, ANorthing, AElevation, true);
+    }
+    bool ElevationAt(double AEasting, double ANorthing, double &AElevation) override
     {
         return ElevationAt(AEasting, ANorthing, AElevation, true);
     }
@@ -263,6 +272,9 @@ public:
     void EditPickValue(double) override {}
     void EditPickSymbol(const TqmSymbol *) override {}
     bool EditIsApplying() const { return FEditIsApplying; }
+    // IekEditableObject: unless an apply runs, the open editor window leaves
+    // a polygon geometry (the tool was moved in another window).
+    void EditSetNonPolygonGeometry() override;
     // The grid editor window of the session (made by the installed maker);
     // reused while it exists, freed when the session stops or pauses.
     QObject *ShowEditorForm() override;

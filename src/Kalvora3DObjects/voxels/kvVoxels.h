@@ -17,6 +17,7 @@
 // drawn cube.
 #include "kvObjectInterfaces.h"
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 #include "kvShiftState.h"
 #include "kvVoxelEditParams.h"
 #include "kvVoxelSelectorsMesh.h"
@@ -137,7 +138,7 @@ struct TekKvVoxelsPickRequest
     static QString Key() { return QStringLiteral("TekKvVoxelsPickRequest"); }
 };
 
-class TekKvVoxels : public TekKvObject
+class TekKvVoxels : public TekKvObject, public IekEditableObject
 {
 public:
     static constexpr const char *CacheFileName = "VOX_Data.bin";
@@ -227,6 +228,12 @@ public:
     void SaveEdits() override;
     void RestoreEditBackup() override;
     QObject *ShowEditorForm() override;
+    // IekEditableObject: voxel edits have no step-by-step undo; the session's
+    // commands do nothing here.
+    void EditApply() override {}
+    void EditUndo() override {}
+    void EditRedo() override {}
+    void EditSetNonPolygonGeometry() override {}
     IekVoxelsEditorWindow *Edit_EditorWindow() const;
     TekKvDatasetVoxels *Edit_DatasetVoxels() const { return FEdit_DatasetVoxels; }
     bool Edit_IsApplying() const { return FEdit_IsApplying; }

@@ -3,6 +3,7 @@
 // table), the settings of text files, GeoSoft databases and SEG-Y files, and
 // the objects these give at Finish.
 #include "kvCapabilities.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvAddDataWizard.h"
 
 #include "kvASCIISourceSettingsForm.h"
@@ -139,13 +140,7 @@ QRadioButton *AddChoice(QWidget *AParent, QLayout *ALayout, QButtonGroup *AGroup
 // The surface that is the project's terrain model, when there is one.
 TekKvSurface *TerrainSurface()
 {
-    const QString terrain = ProjectSettings() ? ProjectSettings()->TerrainModelName() : QString();
-    if (terrain.isEmpty())
-        return nullptr;
-    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-        if (s->DisplayName() == terrain)
-            return s;
-    return nullptr;
+    return dynamic_cast<TekKvSurface *>(FindTerrainSurface());
 }
 
 TqmExtent SceneExtentNow()

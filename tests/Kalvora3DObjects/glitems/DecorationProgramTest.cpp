@@ -7,8 +7,10 @@
 #include "kvCoordsys.h"
 #include "../graphs/GraphsFixture.h"
 #include "kvCacheManager.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetFrames.h"
 #include "kvSigns.h"
+#include "kvSurface.h"
 #include "kvSignsEditor.h"
 #include "kvCoordsysEditor.h"
 #include "kvExtentFrame.h"
@@ -51,6 +53,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -144,6 +148,26 @@ protected:
         return true;
     }
 
+    // The plane z = 50 + x / 100 + y / 50 over the measurement table's
+    // positions, nodes 100 m apart.
+    static double GroundPlane(double x, double y) { return 50 + x / 100 + y / 50; }
+    // The surface "Ground" of that plane, read from a Surfer grid file.
+    TekKvSurface *AddGround()
+    {
+        QByteArray grd = "DSAA\n21 31\n0 2000\n0 3000\n50 130\n";
+        for (int j = 0; j <= 30; ++j) {
+            for (int i = 0; i <= 20; ++i)
+                grd += QByteArray::number(GroundPlane(100.0 * i, 100.0 * j), 'f', 3) + ' ';
+            grd += '\n';
+        }
+        const QString grid = FTempRoot.filePath(QStringLiteral("ground.grd"));
+        EXPECT_TRUE(kvtest::writeFile(grid, grd));
+        RegisterDatasetClasses();
+        QString error;
+        TekKvSurface *ground = CreateSurfaceFromGridFile(grid, QStringLiteral("Ground"), nullptr, &error);
+        EXPECT_NE(ground, nullptr) << error.toStdString();
+        return ground;
+    }
     QTemporaryDir FTempRoot;
     std::unique_ptr<TekKalvoraGlobal> FGlobal;
     std::unique_ptr<TfMain> FMain;
@@ -541,6 +565,138 @@ TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
     EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
     EXPECT_EQ(again->cbSymbolType->currentIndex(), 1);
     loaded[0]->CloseEditor();
+}
+
+// Signs fitted to a surface read from a grid file: the editor's "Surface:"
+// list offers the surface, and with "Fit To Surface" active every sign stands
+// at the grid's elevation at its place; off, the signs take the table's Z again.
+TEST_F(DecorationProgram, SignsFittedToASurfaceFromAGridFileStandOnIt)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+    auto plane = GroundPlane;
+    ASSERT_NE(AddGround(), nullptr);
+
+    TekKvSigns *o = CreateThroughNewObject<TekKvSigns>(QStringLiteral("aKvObjectsNewSigns"));
+    ASSERT_NE(o, nullptr);
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvSignsEditor> form = dynamic_cast<TfKvSignsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->FillTextFieldNames();
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    form->bRefreshData->click();
+    ASSERT_GT(o->SignCount(), 0) << FMessages.join(QLatin1Char('|')).toStdString();
+    const int surface = form->cbSurface->findText(QStringLiteral("Ground"));
+    ASSERT_GE(surface, 0) << "the surface is offered";
+    form->cbSurface->setCurrentIndex(surface);
+    form->cbFitActive->setChecked(true);
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(o->FitToSurface);
+    EXPECT_EQ(o->FitToSurfaceName, QStringLiteral("Ground"));
+    for (int i = 0; i < o->SignCount(); ++i) {
+        TekKvSign *s = o->Sign(i);
+        SCOPED_TRACE(s->Text().toStdString());
+        EXPECT_NEAR(s->Elevation(), plane(s->Easting(), s->Northing()), 1e-6);
+        EXPECT_NE(s->Elevation(), s->OrigElevation);
+    }
+
+    // Off again: the table's own elevations.
+    QPointer<TfKvSignsEditor> again = dynamic_cast<TfKvSignsEditor *>(OpenPropertiesThroughManager(o));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbSurface->currentText(), QStringLiteral("Ground"));
+    again->cbFitActive->setChecked(false);
+    again->bOK->click();
+    for (int i = 0; i < o->SignCount(); ++i)
+        EXPECT_DOUBLE_EQ(o->Sign(i)->Elevation(), o->Sign(i)->OrigElevation);
+}
+
+// Generic texts placed on a surface read from a grid file: the position
+// frame's "Surface Fitting Options" list offers the surface; each label stands
+// at the surface's elevation at its row's place, or that far below it less
+// the row's Z when Z is a depth.
+TEST_F(DecorationProgram, GenericTextsPlacedOnASurfaceFromAGridFile)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+    ASSERT_NE(AddGround(), nullptr);
+    // The table's Z by place, as sqlite3 reads it.
+    std::map<std::pair<double, double>, double> zAt;
+    for (const QString &row : graphsfixture::Sqlite(
+             db, QStringLiteral("SELECT DISTINCT x, y, z FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"))) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        zAt[{f[0].toDouble(), f[1].toDouble()}] = f[2].toDouble();
+    }
+    ASSERT_FALSE(zAt.empty());
+
+    TekKvGenericTexts *o = CreateThroughNewObject<TekKvGenericTexts>(QStringLiteral("aGenericText"));
+    ASSERT_NE(o, nullptr);
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvGenericTextEditor> form = dynamic_cast<TfKvGenericTextEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    TfKvGenericPositionFrame *frame = form->frPosition;
+    frame->cbFitObjectType->setCurrentIndex(2);
+    EXPECT_EQ(frame->gbFitOptions->title(), QStringLiteral("Surface Fitting Options"));
+    ASSERT_GE(frame->cboFitSurfaceObjects->findText(QStringLiteral("Ground")), 0) << "the surface is offered";
+    GenericEdSelectForTest(frame->cboFitSurfaceObjects, QStringLiteral("Ground"));
+    GenericEdSelectForTest(frame->cboFieldNameX, QStringLiteral("x"));
+    GenericEdSelectForTest(frame->cboFieldNameY, QStringLiteral("y"));
+    GenericEdSelectForTest(frame->cboFieldNameZ, QStringLiteral("z"));
+    for (const bool depth : {false, true}) {
+        SCOPED_TRACE(depth ? "Z is depth" : "on the surface");
+        frame->cbZFieldName->setChecked(depth);
+        frame->EnableDisable();
+        FMessages.clear();
+        form->bRefreshData->click();
+        EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(o->ItemCount(), 0);
+        for (int i = 0; i < o->ItemCount(); ++i) {
+            TekKvTextItem *item = o->TextItem(i);
+            const double x = item->Easting(), y = item->Northing();
+            SCOPED_TRACE(item->Text().toStdString());
+            ASSERT_EQ(zAt.count({x, y}), 1u);
+            EXPECT_NEAR(item->Elevation(), GroundPlane(x, y) - (depth ? zAt[{x, y}] : 0), 1e-6);
+        }
+    }
+    form->bOK->click();
 }
 
 // Generic texts: New Object opens the "Generic Text Editor"; choosing the

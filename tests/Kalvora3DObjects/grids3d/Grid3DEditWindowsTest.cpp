@@ -7,6 +7,8 @@
 #include "kvGrid3DEditWindows.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorLinkedForm.h"
+#include "kvSurface.h"
+#include "TestUtils.h"
 #include "qmSymbolsEditor.h"
 
 #include <QAction>
@@ -119,4 +121,69 @@ TEST(Grid3DEditWindows, EditorAndLinkedGridsWindowsDriveTheSession)
     KvObjectEditors().Register(GridEditorWindowKey(), {});
     KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
     KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
+}
+
+// The grid editor's "Bottom:" surface limit with a surface read from a grid
+// file: a box over the whole 3D grid sets only the nodes at or above the
+// surface; the nodes below keep their values. The surface slopes across the
+// grid, so every column has nodes on both sides.
+TEST(Grid3DEditWindows, TheBottomSurfaceLimitChangesOnlyNodesAboveTheSurface)
+{
+    TProject p;
+    InstallGridEditorForm();
+    InstallGrid3DEditWindows();
+    auto ones = [](int, int, int) { return 1.0; };
+    auto g3 = MakeGrid(8, 6, 10, ones, TGridValueType::gvtByte); // z -100 .. -82
+    const QString f3 = p.Dir.filePath(QStringLiteral("g.grd3"));
+    g3->SaveGRD3Binary(f3);
+    TekKvGrid3D *grid = CreateGrid3DFromGridFile(f3, QStringLiteral("Units"));
+    ASSERT_NE(grid, nullptr);
+    // A Surfer grid around the 3D grid: z = -95.5 + (x - 990) / 10, never on a
+    // node's elevation.
+    auto surfaceZ = [](double x) { return -95.5 + (x - 990) / 10; };
+    QByteArray grd = "DSAA\n10 8\n990 1080\n1990 2060\n-95.5 -86.5\n";
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 10; ++i)
+            grd += QByteArray::number(surfaceZ(990 + 10.0 * i)) + ' ';
+        grd += '\n';
+    }
+    const QString f2 = p.Dir.filePath(QStringLiteral("base.grd"));
+    ASSERT_TRUE(kvtest::writeFile(f2, grd));
+    QString error;
+    TekKvSurface *base = CreateSurfaceFromGridFile(f2, QStringLiteral("Base"), nullptr, &error);
+    ASSERT_NE(base, nullptr) << error.toStdString();
+
+    grid->StartEditing();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(grid->ShowEditorForm());
+    ASSERT_NE(form, nullptr);
+    TekGridEditorSettings &s = *grid->EditSettings();
+    s.Geometry = TekGridEditGeometry::gegBox;
+    s.Algorithm = TekGridEditAlgorithm::geaSetValue;
+    s.SetValue = 5;
+    s.SetBlanksOnly = false;
+    s.BoxRadiusX = s.BoxRadiusY = 100;
+    s.BoxRadiusZ = 50;
+    form->InitControls(s);
+    grid->EditMoveTo(1035, 2025, -91);
+    const int bottom = form->cbSurfaceBottom->findText(QStringLiteral("Base"));
+    ASSERT_GE(bottom, 0) << "the surface is offered as the bottom limit";
+    form->cbSurfaceBottom->setCurrentIndex(bottom);
+    ASSERT_TRUE(form->aEditApply->isEnabled()) << form->aEditApply->toolTip().toStdString();
+    form->aEditApply->trigger();
+
+    const TGrid &g = *grid->Grid();
+    int above = 0, below = 0;
+    for (int k = 0; k < g.NumNodesZ(); ++k)
+        for (int j = 0; j < g.NumNodesY(); ++j)
+            for (int i = 0; i < g.NumNodesX(); ++i) {
+                const double x = g.MinX() + i * g.NodeSpacingX(), z = g.MinZ() + k * g.NodeSpacingZ();
+                const bool isAbove = z > surfaceZ(x);
+                (isAbove ? above : below)++;
+                EXPECT_EQ(g.GetValue(i, j, k), isAbove ? 5.0 : 1.0) << i << ' ' << j << ' ' << k;
+            }
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    grid->StopEditing();
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
 }

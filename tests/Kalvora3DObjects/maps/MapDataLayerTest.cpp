@@ -7,6 +7,7 @@
 #include "TestAnswers.h"
 #include "WellsFixture.h"
 #include "kvDatasetWells.h"
+#include "kvFreeformLayer.h"
 #include "kvSqlConnection.h"
 #include "kvWells.h"
 #include "TestUtils.h"
@@ -481,3 +482,41 @@ TEST_F(MapDataLayers, SurfacesTexturedFromTheMapTakeItsPicture)
 }
 
 } // namespace
+
+// A solid layer on a map: the map shows its thickness grid (top minus bottom
+// surface) as a grid layer; both surfaces come from grid files.
+TEST_F(MapDataLayers, SolidLayerShowsItsThicknessGrid)
+{
+    QString error;
+    TekKvSurface *top = CreateSurfaceFromGridFile(grd, QStringLiteral("Top"), nullptr, &error);
+    ASSERT_NE(top, nullptr) << error.toStdString();
+    // The bottom: the same nodes 10 below the top, written as a Surfer text grid.
+    const TGrid *g = top->Grid();
+    QByteArray text = "DSAA\n" + QByteArray::number(g->NumNodesX()) + ' ' + QByteArray::number(g->NumNodesY()) + '\n'
+                      + QByteArray::number(g->MinX(), 'f', 3) + ' ' + QByteArray::number(g->MaxX(), 'f', 3) + '\n'
+                      + QByteArray::number(g->MinY(), 'f', 3) + ' ' + QByteArray::number(g->MaxY(), 'f', 3)
+                      + "\n-10 400\n";
+    for (int j = 0; j < g->NumNodesY(); ++j) {
+        for (int i = 0; i < g->NumNodesX(); ++i) {
+            text +=
+                (g->NodeIsBlank(i, j) ? QByteArray("1.70141e+38") : QByteArray::number(g->GetValue(i, j) - 10, 'f', 3))
+                + ' ';
+        }
+        text += '\n';
+    }
+    const QString baseFile = dir.filePath(QStringLiteral("base.grd"));
+    ASSERT_TRUE(kvtest::writeFile(baseFile, text));
+    ASSERT_NE(CreateSurfaceFromGridFile(baseFile, QStringLiteral("Base"), nullptr, &error), nullptr)
+        << error.toStdString();
+    auto *layer = new TekKvFreeformLayer;
+    fx.Scene->KvRootObject()->AddChild(layer);
+    layer->SetDisplayName(QStringLiteral("Clay"));
+    layer->SetTopSurfaceName(QStringLiteral("Top"));
+    layer->SetBotSurfaceName(QStringLiteral("Base"));
+
+    auto *shown = dynamic_cast<TekKvMapLayerFreeformLayer *>(map->CreateLayerObject(layer));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(Pixel(shown), nullptr);
+    EXPECT_NEAR(shown->GridMinValue(), 10, 1e-3);
+    EXPECT_NEAR(shown->GridMaxValue(), 10, 1e-3);
+}

@@ -4,6 +4,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvCylinderStacks.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetTabular.h"
 #include "kvGenericCharts.h"
@@ -303,9 +304,7 @@ void TfKvGenericPositionFrame::InitPositioningTypeControls(TekKvObjectType AType
         cbFitObjectType->setCurrentIndex(2);
         gbFitOptions->setTitle(QStringLiteral("Surface Fitting Options"));
         pcFittingOptions->setCurrentWidget(tsFitSurface);
-        GenericEdFill(cboFitSurfaceObjects, GenericEdObjectNames([](TekKvObject *o) {
-                          return dynamic_cast<IekKvElevationSurface *>(o) != nullptr;
-                      }));
+        GenericEdFill(cboFitSurfaceObjects, FitSurfaceNames());
         if (cboFitSurfaceObjects->currentIndex() < 0 && cboFitSurfaceObjects->count() > 0)
             cboFitSurfaceObjects->setCurrentIndex(0);
         break;

@@ -3,6 +3,7 @@
 #include "kvDecorationWidgets.h"
 
 #include "kvCylinderStacks.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetTabular.h"
 #include "kvKalvoraGlobal.h"
@@ -132,11 +133,7 @@ TfKvSignsEditor::TfKvSignsEditor(QWidget *AOwner) : QDialog(AOwner)
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
     // The surfaces of the project.
-    std::vector<TekKvObject *> surfaces;
-    TekKalvoraManager::GetKvObjects(surfaces,
-                                    [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; });
-    for (TekKvObject *o : surfaces)
-        cbSurface->addItem(o->DisplayName());
+    cbSurface->addItems(FitSurfaceNames());
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(this);
     pcMain->setCurrentIndex(0);

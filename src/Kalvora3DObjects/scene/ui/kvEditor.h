@@ -8,6 +8,7 @@
 // "<project>_EditLog.xml".
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
+#include "kvSceneInterfaces.h"
 
 #include <QPointer>
 #include <QString>
@@ -47,17 +48,6 @@ public:
                              bool AElevationKnown) = 0;
     virtual void ElevationMoved(QObject *ASender, double AElevation) = 0;
     virtual void ProfileAction(TekKvFenceProfile *FenceProfile, TekKvProfileAction ActionType) = 0;
-};
-
-// Implemented by the editable objects.
-class IekEditableObject
-{
-public:
-    virtual ~IekEditableObject() = default;
-    virtual void EditApply() = 0;
-    virtual void EditUndo() = 0;
-    virtual void EditRedo() = 0;
-    virtual void EditSetNonPolygonGeometry() = 0;
 };
 
 // Raised when the log file cannot be read or written.
