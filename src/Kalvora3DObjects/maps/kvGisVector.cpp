@@ -396,6 +396,22 @@ void TkvGisLayerVector::Open()
     if (!FShapes.empty()) {
         SupportedShapes = {FShapes.front()->ShapeType};
         DefaultShapeType = FShapes.front()->ShapeType;
+    } else if (layerCount > 0) {
+        // An empty file: new features take the geometry type the file declares.
+        TkvGisShapeType declared = TkvGisShapeType::stUnknown;
+        switch (wkbFlatten(ds->GetLayer(0)->GetGeomType())) {
+        case wkbPoint: declared = TkvGisShapeType::stPoint; break;
+        case wkbMultiPoint: declared = TkvGisShapeType::stMultiPoint; break;
+        case wkbLineString:
+        case wkbMultiLineString: declared = TkvGisShapeType::stArc; break;
+        case wkbPolygon:
+        case wkbMultiPolygon: declared = TkvGisShapeType::stPolygon; break;
+        default: break;
+        }
+        if (declared != TkvGisShapeType::stUnknown) {
+            SupportedShapes = {declared};
+            DefaultShapeType = declared;
+        }
     }
     FMustSave = false;
 }
@@ -447,10 +463,23 @@ std::unique_ptr<OGRGeometry> MakeGeometry(const TkvGisShape &s, OGRwkbGeometryTy
     return poly;
 }
 
+// The files of one shape file or MapInfo TAB set, by the main file's suffix.
+std::initializer_list<const char *> VectorFileSet(bool ATab)
+{
+    static const std::initializer_list<const char *> shp{".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"};
+    static const std::initializer_list<const char *> tab{".tab", ".dat", ".map", ".id", ".ind"};
+    return ATab ? tab : shp;
+}
+
+bool IsTabFile(const QString &AFileName)
+{
+    return QFileInfo(AFileName).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0;
+}
+
 void DeleteShapeSet(const QString &fileName)
 {
     const QString base = fileName.left(fileName.length() - QFileInfo(fileName).suffix().length() - 1);
-    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"})
+    for (const char *ext : VectorFileSet(IsTabFile(fileName)))
         QFile::remove(base + QLatin1String(ext));
 }
 
@@ -459,13 +488,15 @@ void DeleteShapeSet(const QString &fileName)
 void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExtent *clip, int epsg) const
 {
     EnsureDrivers();
-    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    const bool tab = IsTabFile(fileName);
+    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName(tab ? "MapInfo File" : "ESRI Shapefile");
     if (!drv)
-        throw EKvGisError(QStringLiteral("No shape file driver"));
+        throw EKvGisError(tab ? QStringLiteral("No MapInfo TAB driver") : QStringLiteral("No shape file driver"));
+    const QString mainSuffix = tab ? QStringLiteral(".tab") : QStringLiteral(".shp");
     // Write beside the target under a temporary name, then rename the set into place.
     const QFileInfo fi(fileName);
     const QString tmpBase = fi.absolutePath() + QStringLiteral("/~tmp_") + fi.completeBaseName();
-    DeleteShapeSet(tmpBase + QStringLiteral(".shp"));
+    DeleteShapeSet(tmpBase + mainSuffix);
     TkvGisShapeType type = DefaultShapeType;
     for (const auto &s : FShapes)
         if (!s->IsDeleted) {
@@ -480,7 +511,7 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
     default: gt = wkbPolygon; break;
     }
     {
-        const QByteArray tmpPath = (tmpBase + QStringLiteral(".shp")).toUtf8();
+        const QByteArray tmpPath = (tmpBase + mainSuffix).toUtf8();
         GDALDatasetUniquePtr ds(drv->Create(tmpPath.constData(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!ds)
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
@@ -490,9 +521,29 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
             if (srs->importFromEPSG(epsg) != OGRERR_NONE)
                 srs.reset();
         }
-        const char *lopts[] = {"ENCODING=UTF-8", nullptr};
-        OGRLayer *layer =
-            ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt, const_cast<char **>(lopts));
+        // A TAB file stores integer coordinates within its bounds: the bounds
+        // are those of the shapes (with a margin), so no precision is lost to
+        // the driver's default bounds.
+        QByteArray bounds;
+        if (tab) {
+            TkvGisExtent all = TkvGisExtent::Empty();
+            for (const auto &sh : FShapes)
+                if (!sh->IsDeleted && (!clip || sh->IsInsideExtentPartial(*clip)))
+                    all.Include(sh->Extent);
+            if (all.IsEmpty())
+                all = {0, 0, 1, 1};
+            const double margin = std::max({all.XMax - all.XMin, all.YMax - all.YMin, 1.0}) * 0.05;
+            bounds = QStringLiteral("BOUNDS=%1,%2,%3,%4")
+                         .arg(all.XMin - margin, 0, 'f', 3)
+                         .arg(all.YMin - margin, 0, 'f', 3)
+                         .arg(all.XMax + margin, 0, 'f', 3)
+                         .arg(all.YMax + margin, 0, 'f', 3)
+                         .toLatin1();
+        }
+        const char *shpOptions[] = {"ENCODING=UTF-8", nullptr};
+        const char *tabOptions[] = {bounds.constData(), nullptr};
+        OGRLayer *layer = ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt,
+                                          const_cast<char **>(tab ? tabOptions : shpOptions));
         if (!layer)
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
         for (const TkvGisField &f : FFields) {
@@ -537,7 +588,7 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
     }
     DeleteShapeSet(fileName);
     const QString targetBase = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
-    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+    for (const char *ext : VectorFileSet(tab)) {
         const QString from = tmpBase + QLatin1String(ext);
         if (QFile::exists(from) && !QFile::rename(from, targetBase + QLatin1String(ext)))
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(targetBase + QLatin1String(ext)));
