@@ -299,6 +299,8 @@ public:
 private:
     std::vector<TkvGisField> FFields;
     std::vector<std::unique_ptr<TkvGisShape>> FShapes;
+    // The picture small shapes and point markers are stamped into while painting.
+    mutable QImage FStamp;
     TkvGisExtent FExtent = TkvGisExtent::Empty();
     std::int64_t FNextUid = 1;
     bool FMustSave = false;

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -640,6 +642,55 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
     std::vector<int> sectionField(ParamsList.size(), -1);
     for (std::size_t i = 0; i < ParamsList.size(); ++i)
         sectionField[i] = FieldIndex(ParamsList[i].Field);
+    // Point markers and shapes smaller than a few pixels are stamped into one
+    // picture of the canvas and drawn with a single call: a million markers
+    // cost a million pixel fills rather than a million painter calls. Only
+    // for painters that do not scale (the map canvas, exported pictures of
+    // its size); others draw every shape.
+    const QTransform &transform = painter.transform();
+    const bool stamping = painter.device() && transform.type() <= QTransform::TxTranslate;
+    QRect stampRect;
+    bool stamped = false;
+    if (stamping)
+        stampRect = transform.inverted()
+                        .mapRect(QRect(0, 0, painter.device()->width(), painter.device()->height()))
+                        .adjusted(-1, -1, 1, 1);
+    uchar *stampBits = nullptr;
+    qsizetype stampLine = 0;
+    const int stampW = stampRect.width(), stampH = stampRect.height();
+    // A filled rectangle of screen pixels [x0, x1] x [y0, y1] with a border.
+    const auto stamp = [&](int x0, int y0, int x1, int y1, QRgb AFill, QRgb ABorder) {
+        x0 -= stampRect.left(), x1 -= stampRect.left(), y0 -= stampRect.top(), y1 -= stampRect.top();
+        if (x1 < 0 || y1 < 0 || x0 >= stampW || y0 >= stampH)
+            return;
+        if (!stamped) {
+            if (FStamp.size() != stampRect.size())
+                FStamp = QImage(stampRect.size(), QImage::Format_ARGB32_Premultiplied);
+            FStamp.fill(Qt::transparent);
+            stampBits = FStamp.bits();
+            stampLine = FStamp.bytesPerLine();
+            stamped = true;
+        }
+        const int cx0 = std::max(x0, 0), cx1 = std::min(x1, stampW - 1);
+        const int cy0 = std::max(y0, 0), cy1 = std::min(y1, stampH - 1);
+        for (int y = cy0; y <= cy1; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(stampBits + y * stampLine);
+            if (y == y0 || y == y1) {
+                std::fill(row + cx0, row + cx1 + 1, ABorder);
+                continue;
+            }
+            std::fill(row + cx0, row + cx1 + 1, AFill);
+            if (x0 >= 0)
+                row[x0] = ABorder;
+            if (x1 < stampW)
+                row[x1] = ABorder;
+        }
+    };
+    const QRgb black = qPremultiply(qRgb(0, 0, 0)), cyan = qPremultiply(QColor(Qt::cyan).rgba());
+    const QRgb markerFill = qPremultiply(Params.MarkerColor.rgba());
+    const QRgb outline = qPremultiply(Params.AreaOutlineColor.rgba());
+    const QRgb lineColor = qPremultiply(Params.LineColor.rgba());
+    const double half = ms / 2;
     for (const auto &sp : FShapes) {
         const TkvGisShape &s = *sp;
         if (s.IsDeleted || !s.Extent.Intersects(visible))
@@ -651,6 +702,33 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
                 sectionColor = ParamsList[i].Color;
                 break;
             }
+        const bool point = s.ShapeType == TkvGisShapeType::stPoint || s.ShapeType == TkvGisShapeType::stMultiPoint;
+        if (stamping && point) {
+            // Markers of no size (the placeholder layer of an empty map) show nothing.
+            if (ms < 1)
+                continue;
+            const QRgb fill = s.IsSelected             ? cyan
+                              : sectionColor.isValid() ? qPremultiply(sectionColor.rgba())
+                                                       : markerFill;
+            for (const auto &p : s.Points) {
+                const QPointF c = toScreen(p);
+                const int x0 = int(std::floor(c.x() - half + 0.5)), y0 = int(std::floor(c.y() - half + 0.5));
+                const int size = std::max(1, int(std::lround(ms)));
+                stamp(x0, y0, x0 + size, y0 + size, fill, black);
+            }
+            continue;
+        }
+        // A line or polygon of less than three pixels either way: its box.
+        if (stamping && !point && s.Extent.Width() * zoom < 3 && s.Extent.Height() * zoom < 3) {
+            const QPointF a = toScreen({s.Extent.XMin, s.Extent.YMax});
+            const QPointF b = toScreen({s.Extent.XMax, s.Extent.YMin});
+            const QRgb c = s.IsSelected                                ? cyan
+                           : sectionColor.isValid()                    ? qPremultiply(sectionColor.rgba())
+                           : s.ShapeType == TkvGisShapeType::stPolygon ? outline
+                                                                       : lineColor;
+            stamp(int(std::floor(a.x())), int(std::floor(a.y())), int(std::floor(b.x())), int(std::floor(b.y())), c, c);
+            continue;
+        }
         switch (s.ShapeType) {
         case TkvGisShapeType::stPoint:
         case TkvGisShapeType::stMultiPoint:
@@ -703,5 +781,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         default: break;
         }
     }
+    if (stamped)
+        painter.drawImage(stampRect.topLeft(), FStamp);
     painter.restore();
 }

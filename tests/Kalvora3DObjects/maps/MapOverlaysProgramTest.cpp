@@ -4,6 +4,7 @@
 // From Selection..." makes one profile per selected line of a shape file.
 #include "kvAppDialogs.h"
 #include "kvDigitizerForms.h"
+#include "kvExtentMove.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGisViewerWnd.h"
@@ -278,4 +279,29 @@ TEST_F(MapProgram, TwoSelectedLinesBecomeTwoProfilesInTheObjectManager)
             ++lines;
     }
     EXPECT_EQ(lines, 2) << "each profile follows its line's three vertices";
+}
+
+TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
+{
+    TekKvFenceProfile *shown = CreateProfile(QStringLiteral("Shown"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                             false, 100, -100, 100, -100, 100, -100);
+    TekKvFenceProfile *hidden = CreateProfile(QStringLiteral("Hidden"), *Line({{500000, 6200700}, {501000, 6200700}}),
+                                              false, 100, -100, 100, -100, 100, -100);
+    ASSERT_TRUE(shown && hidden);
+    shown->SetProfileWindowVisible(true);
+    MapProgramPump();
+    ASSERT_TRUE(shown->GetProfileWindowVisible());
+    // The move's step that closes windows, as the program installs it.
+    TekExtentMoveServices services = SetExtentMoveServices({});
+    SetExtentMoveServices(services);
+    ASSERT_TRUE(bool(services.CloseWindows));
+    QStringList status;
+    const auto oldStatus = Global->OnShowStatusText;
+    Global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) { status << AGlobal->StatusText(); };
+    services.CloseWindows();
+    Global->OnShowStatusText = oldStatus;
+    MapProgramPump();
+    EXPECT_FALSE(shown->GetProfileWindowVisible());
+    EXPECT_FALSE(hidden->GetProfileWindowVisible());
+    EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
 }
