@@ -12,6 +12,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraViewer.h"
+#include "kvCamera.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
 #include "kvMapFeatureEditing.h"
@@ -26,6 +28,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -304,4 +309,62 @@ TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
     EXPECT_FALSE(shown->GetProfileWindowVisible());
     EXPECT_FALSE(hidden->GetProfileWindowVisible());
     EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
+}
+
+TEST_F(MapProgram, ThePopupOffersTheFeatureEditorAndTheToolBarsTheCameraAndPseudoWellTools)
+{
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Section"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                               false, 100, -100, 100, -100, 100, -100);
+    TfKvMapWindow *map = ShowMap(profile);
+    ASSERT_NE(map, nullptr);
+    // The right-click menu: the feature editor's commands in their submenu,
+    // the selection commands after it.
+    QStringList items, editor;
+    QTimer::singleShot(50, qApp, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            items << a->text();
+            if (a->menu() && a->text() == QStringLiteral("Feature Editor"))
+                for (QAction *e : a->menu()->actions())
+                    if (!e->isSeparator())
+                        editor << e->objectName();
+        }
+        menu->close();
+    });
+    emit map->Canvas()->customContextMenuRequested(QPoint(20, 20));
+    MapProgramPump();
+    const qsizetype at = items.indexOf(QStringLiteral("Feature Editor"));
+    ASSERT_GE(at, 0) << items.join(u'|').toStdString();
+    EXPECT_EQ(items.mid(at + 1, 3),
+              QStringList({QStringLiteral("Layer Attributes..."), QStringLiteral("Selected Feature Attributes..."),
+                           QStringLiteral("Create Objects From Selection...")}));
+    EXPECT_EQ(editor, QStringList({"aEditSelect", "aEditStop", "aEditAddFeature", "aEditAddFeatureEditor", "aEditUndo",
+                                   "aEditRedo", "aEditRevert", "aEditDelete", "aEditWinding"}));
+
+    // The pseudo-well and cylinder tools have tool bars of their own.
+    for (const auto &[bar, action] :
+         {std::pair{"tbPseudoWell", "aToolPseudoWell"}, std::pair{"tbCylinder", "aToolDigitizerCylinderZ"},
+          std::pair{"tbZoom", "aToolZoomToCamera"}}) {
+        auto *tb = map->findChild<QToolBar *>(QString::fromLatin1(bar));
+        ASSERT_NE(tb, nullptr) << bar;
+        EXPECT_TRUE(tb->actions().contains(map->Action(QString::fromLatin1(action)))) << bar;
+    }
+    EXPECT_EQ(map->findChild<QToolBar *>(QStringLiteral("tbZoom"))->actions().value(0),
+              map->Action(QStringLiteral("aToolZoomToCamera")));
+
+    // "Zoom to Camera Position": the map centres on the 3D view's camera and keeps its zoom.
+    TekKalvoraViewer *viewer = Global->KalvoraViewer();
+    TekKvCamera *camera = viewer ? viewer->KvCamera() : nullptr;
+    if (!camera)
+        GTEST_SKIP() << "the program has no 3D view here";
+    const double zoom = map->GIS()->Zoom();
+    const int history = map->KvMap()->ExtentHistory()->Count();
+    map->Action(QStringLiteral("aToolZoomToCamera"))->trigger();
+    EXPECT_NEAR(map->GIS()->Center().X, camera->Easting(), 1e-6);
+    EXPECT_NEAR(map->GIS()->Center().Y, camera->Northing(), 1e-6);
+    EXPECT_DOUBLE_EQ(map->GIS()->Zoom(), zoom);
+    EXPECT_EQ(map->KvMap()->ExtentHistory()->Count(), history) << "the history is not touched";
 }
