@@ -691,6 +691,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
     const QRgb outline = qPremultiply(Params.AreaOutlineColor.rgba());
     const QRgb lineColor = qPremultiply(Params.LineColor.rgba());
     const double half = ms / 2;
+    const int markerSize = std::max(1, int(std::lround(ms)));
     for (const auto &sp : FShapes) {
         const TkvGisShape &s = *sp;
         if (s.IsDeleted || !s.Extent.Intersects(visible))
@@ -710,12 +711,17 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
             const QRgb fill = s.IsSelected             ? cyan
                               : sectionColor.isValid() ? qPremultiply(sectionColor.rgba())
                                                        : markerFill;
-            for (const auto &p : s.Points) {
+            const auto mark = [&](const TkvGisPoint &p) {
                 const QPointF c = toScreen(p);
                 const int x0 = int(std::floor(c.x() - half + 0.5)), y0 = int(std::floor(c.y() - half + 0.5));
-                const int size = std::max(1, int(std::lround(ms)));
-                stamp(x0, y0, x0 + size, y0 + size, fill, black);
-            }
+                stamp(x0, y0, x0 + markerSize, y0 + markerSize, fill, black);
+            };
+            // A single point is its extent's corner (no look into its point list).
+            if (s.ShapeType == TkvGisShapeType::stPoint && s.Points.size() == 1)
+                mark({s.Extent.XMin, s.Extent.YMin});
+            else
+                for (const auto &p : s.Points)
+                    mark(p);
             continue;
         }
         // A line or polygon of less than three pixels either way: its box.

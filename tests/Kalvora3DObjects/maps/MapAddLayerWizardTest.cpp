@@ -10,6 +10,7 @@
 #include "TestAnswers.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvFenceProfile.h"
@@ -858,4 +859,26 @@ TEST_F(MapAddLayerWizard, ARasterTabFileThatCannotBeShownSaysWhy)
         EXPECT_EQ(answers.Texts, QStringList{c.Message});
         EXPECT_EQ(map->Layers()->Count(), 0);
     }
+}
+
+TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceOnTheMapIsRefused)
+{
+    auto photo = std::make_unique<TekKvDatasetGraphic>();
+    photo->SetDatasetName(QStringLiteral("Photo"));
+    datasets.Add(std::move(photo));
+    answers.Texts.clear();
+    QString summary;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeDatasetBased->click();
+        const QList<QListWidgetItem *> rows = w.lbDatasets->findItems(QStringLiteral("Photo"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        w.lbDatasets->setCurrentItem(rows.first());
+        summary = w.mFinish->toPlainText();
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        w.reject();
+    });
+    AddLayer()->trigger();
+    EXPECT_EQ(summary, QStringLiteral("The selected bitmap dataset is not georeferenced!"));
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("The selected bitmap dataset is not georeferenced!\n")});
+    EXPECT_EQ(map->Layers()->Count(), 0);
 }
