@@ -1,12 +1,22 @@
 // Panning a map of a 100,000-polygon layer: one repaint of the map canvas
 // after a pan, against gdal_rasterize burning the same shape file into a
 // raster of the same size, in the same run. Prints both times and the ratio.
+// Then the map window as the user has it: the polygons and a layer of
+// 1,000,000 points, with the window's overlays (scene extent, digitized and
+// measured points with their panels, the orthogonal profile segment, the
+// cursor cross): one frame after a pan and after a zoom step, each median of
+// five, against the 50 ms a frame may take.
 #include "kvGis.h"
+#include "kvCacheManager.h"
+#include "kvGisViewerWnd.h"
+#include "kvKalvoraTools.h"
+#include "kvMap.h"
+#include "kvMapWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -14,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -21,7 +32,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int side = 317; // 317 x 317 > 100,000 polygons; the first 100,000 are kept
     const int count = 100000;
     const int W = 1200, H = 900;
@@ -94,5 +105,92 @@ int main(int argc, char **argv)
     std::printf("gdal_rasterize, same layer and size (process, reads the file): %.1f ms\n", rasterizeMs);
     std::printf("ratio repaint / gdal_rasterize: %.2f\n", repaintMs / rasterizeMs);
     std::printf("ratio (open + repaint) / gdal_rasterize: %.2f\n", (openMs + repaintMs) / rasterizeMs);
-    return 0;
+
+    // A million points spread over the polygons' extent.
+    const int pointCount = 1000000;
+    const QString points = QDir(dir.path()).filePath(QStringLiteral("points.shp"));
+    {
+        TkvGisLayerVector layer;
+        layer.AddField(QStringLiteral("ID"), TkvGisFieldType::ftNumber);
+        std::uint64_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return double(seed >> 11) / double(1ULL << 53);
+        };
+        for (int k = 0; k < pointCount; ++k) {
+            TkvGisShape *s = layer.CreateShape(TkvGisShapeType::stPoint);
+            s->AddPart();
+            s->AddPoint(500000 + next() * side * 100.0, 6200000 + next() * (count / side) * 100.0);
+        }
+        layer.SaveShapeFile(points, nullptr, 25832);
+    }
+    RegisterMapWindowFactory();
+    TekKvMap map;
+    map.SetDisplayName(QStringLiteral("Bench"));
+    map.CacheManager()->SetCacheFolder(dir.path());
+    map.SetEPSG(25832);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map.MapWindow());
+    if (!window) {
+        std::printf("no map window\n");
+        return 1;
+    }
+    map.SetIsNewObject(true);
+    map.SetVisible(true);
+    t.start();
+    window->AddLayerFiles({shp, points});
+    const double loadMs = t.nsecsElapsed() / 1e6;
+    window->resize(W, H);
+    window->show();
+    QCoreApplication::processEvents();
+    TkvGisViewerWnd *mapCanvas = window->Canvas();
+    window->GIS()->FullExtent();
+    // The overlays: digitized and measured points (with their panels), a
+    // temporary polyline and the cursor cross of another view.
+    const TkvGisExtent full = window->GIS()->VisibleExtent();
+    for (int i = 0; i < 40; ++i) {
+        const double x = full.XMin + full.Width() * (0.1 + 0.02 * i), y = full.YMin + full.Height() * (0.3 + 0.01 * i);
+        SharedDigiCoords().AddNew(x, y, 0, TekKvDigiType::gdtHori);
+        MeasureDigiCoords().AddNew(x, y + full.Height() * 0.2, 0, TekKvDigiType::gdtHori);
+    }
+    window->CursorMoved(nullptr, full.XMin + full.Width() / 2, full.YMin + full.Height() / 2, 0, false);
+    int layersShown = 0;
+    for (int i = 0; i < window->GIS()->ItemCount(); ++i)
+        if (auto *v = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(i)))
+            layersShown += v->ShapeCount();
+    QImage frame(mapCanvas->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto frameMs = [&] {
+        t.start();
+        QPainter p(&frame);
+        mapCanvas->render(&p);
+        p.end();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> pans, zooms, zoomedPans;
+    for (int run = 0; run < 5; ++run) {
+        window->GIS()->PanBy(40, 25);
+        pans.push_back(frameMs());
+    }
+    for (int run = 0; run < 5; ++run) {
+        window->GIS()->ZoomBy(run % 2 ? 1 / 1.25 : 1.25, QPointF(W / 2.0, H / 2.0));
+        zooms.push_back(frameMs());
+    }
+    window->GIS()->ZoomBy(8, QPointF(W / 2.0, H / 2.0));
+    for (int run = 0; run < 5; ++run) {
+        window->GIS()->PanBy(40, 25);
+        zoomedPans.push_back(frameMs());
+    }
+    std::printf("map window: %d shapes (polygons and points) loaded in %.1f ms, mapCanvas %d x %d\n", layersShown,
+                loadMs, mapCanvas->width(), mapCanvas->height());
+    const double pan = median(pans), zoom = median(zooms), zoomedPan = median(zoomedPans);
+    std::printf("frame after a pan, full extent, layers and overlays (median of 5): %.1f ms\n", pan);
+    std::printf("frame after a zoom step, full extent (median of 5): %.1f ms\n", zoom);
+    std::printf("frame after a pan, zoomed in 8 times (median of 5): %.1f ms\n", zoomedPan);
+    const bool fast = pan < 50 && zoom < 50 && zoomedPan < 50;
+    std::printf("every frame under 50 ms: %s\n", fast ? "yes" : "NO");
+    window->close();
+    return fast ? 0 : 2;
 }

@@ -587,6 +587,14 @@ void InstallDigitizerDialogs()
         result.Created = result.Accepted ? form.CreatedObject() : nullptr;
         return result;
     };
+    d.CreateObjectsFromLists = [](TekKvObjectType APreset, const std::vector<const TqmCoords *> &ALists,
+                                  bool AHandlesVisible) {
+        TfKalvoraToolsDigitizerCreate form(QApplication::activeWindow());
+        form.InitDefault(APreset);
+        form.CoordsList = ALists;
+        form.HandlesVisible = AHandlesVisible;
+        ExecModal(form);
+    };
     d.CreateAtFirstPoint = [](TekKvToolType AType, const QString &AName, const TqmCoords &ACoords) -> TekKvObject * {
         if (AType == TekKvToolType::ttDigitizerCylinderZ)
             return CreateCylinderZ(AName, ACoords);

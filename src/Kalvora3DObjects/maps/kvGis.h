@@ -302,7 +302,8 @@ public:
     void SetMustSave(bool v) { FMustSave = v; }
 
     // Writes the live shapes (optionally only those inside clip) and fields as
-    // an ESRI shape file set, through a temporary name renamed into place.
+    // an ESRI shape file set (a MapInfo TAB set for a name ending in .tab),
+    // through a temporary name renamed into place.
     void SaveShapeFile(const QString &fileName, const TkvGisExtent *clip = nullptr, int epsg = 0) const;
     // Writes the edits back to Path (the file the layer was opened from).
     void SaveData();
@@ -313,6 +314,8 @@ public:
 private:
     std::vector<TkvGisField> FFields;
     std::vector<std::unique_ptr<TkvGisShape>> FShapes;
+    // The picture small shapes and point markers are stamped into while painting.
+    mutable QImage FStamp;
     TkvGisExtent FExtent = TkvGisExtent::Empty();
     std::int64_t FNextUid = 1;
     bool FMustSave = false;

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -397,6 +399,22 @@ void TkvGisLayerVector::Open()
     if (!FShapes.empty()) {
         SupportedShapes = {FShapes.front()->ShapeType};
         DefaultShapeType = FShapes.front()->ShapeType;
+    } else if (layerCount > 0) {
+        // An empty file: new features take the geometry type the file declares.
+        TkvGisShapeType declared = TkvGisShapeType::stUnknown;
+        switch (wkbFlatten(ds->GetLayer(0)->GetGeomType())) {
+        case wkbPoint: declared = TkvGisShapeType::stPoint; break;
+        case wkbMultiPoint: declared = TkvGisShapeType::stMultiPoint; break;
+        case wkbLineString:
+        case wkbMultiLineString: declared = TkvGisShapeType::stArc; break;
+        case wkbPolygon:
+        case wkbMultiPolygon: declared = TkvGisShapeType::stPolygon; break;
+        default: break;
+        }
+        if (declared != TkvGisShapeType::stUnknown) {
+            SupportedShapes = {declared};
+            DefaultShapeType = declared;
+        }
     }
     FMustSave = false;
 }
@@ -448,10 +466,23 @@ std::unique_ptr<OGRGeometry> MakeGeometry(const TkvGisShape &s, OGRwkbGeometryTy
     return poly;
 }
 
+// The files of one shape file or MapInfo TAB set, by the main file's suffix.
+std::initializer_list<const char *> VectorFileSet(bool ATab)
+{
+    static const std::initializer_list<const char *> shp{".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"};
+    static const std::initializer_list<const char *> tab{".tab", ".dat", ".map", ".id", ".ind"};
+    return ATab ? tab : shp;
+}
+
+bool IsTabFile(const QString &AFileName)
+{
+    return QFileInfo(AFileName).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0;
+}
+
 void DeleteShapeSet(const QString &fileName)
 {
     const QString base = fileName.left(fileName.length() - QFileInfo(fileName).suffix().length() - 1);
-    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"})
+    for (const char *ext : VectorFileSet(IsTabFile(fileName)))
         QFile::remove(base + QLatin1String(ext));
 }
 
@@ -460,9 +491,11 @@ void DeleteShapeSet(const QString &fileName)
 void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExtent *clip, int epsg) const
 {
     EnsureDrivers();
-    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    const bool tab = IsTabFile(fileName);
+    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName(tab ? "MapInfo File" : "ESRI Shapefile");
     if (!drv)
-        throw EKvGisError(QStringLiteral("No shape file driver"));
+        throw EKvGisError(tab ? QStringLiteral("No MapInfo TAB driver") : QStringLiteral("No shape file driver"));
+    const QString mainSuffix = tab ? QStringLiteral(".tab") : QStringLiteral(".shp");
     // Write beside the target under a temporary name, then rename the set into place.
     const QFileInfo fi(fileName);
     const QString tmpBase = fi.absolutePath() + QStringLiteral("/~tmp_") + fi.completeBaseName();
@@ -506,25 +539,26 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
         if (kinds[k] && k != first)
             others << QString::fromLatin1(kindNames[k]);
     if (!others.isEmpty())
-        throw EKvGisError(QStringLiteral("Cannot write %1: a shape file holds shapes of one geometry type, here %2, "
+        throw EKvGisError(QStringLiteral("Cannot write %1: a %4 holds shapes of one geometry type, here %2, "
                                          "and cannot hold the %3 of the layer as well")
                               .arg(QDir::toNativeSeparators(fileName), QString::fromLatin1(kindNames[first]),
-                                   others.join(QStringLiteral(" and "))));
+                                   others.join(QStringLiteral(" and ")),
+                                   tab ? QStringLiteral("MapInfo TAB file") : QStringLiteral("shape file")));
     OGRwkbGeometryType gt = wkbPolygon;
     switch (first) {
     case kPoints: gt = multiPoints ? wkbMultiPoint : wkbPoint; break;
     case kLines: gt = wkbMultiLineString; break;
     default: gt = wkbPolygon; break;
     }
-    DeleteShapeSet(tmpBase + QStringLiteral(".shp"));
+    DeleteShapeSet(tmpBase + mainSuffix);
     // The temporary files go whatever ends the write.
     struct TTemporarySet
     {
-        QString Base;
-        ~TTemporarySet() { DeleteShapeSet(Base + QStringLiteral(".shp")); }
-    } temporary{tmpBase};
+        QString Path;
+        ~TTemporarySet() { DeleteShapeSet(Path); }
+    } temporary{tmpBase + mainSuffix};
     {
-        const QByteArray tmpPath = (tmpBase + QStringLiteral(".shp")).toUtf8();
+        const QByteArray tmpPath = (tmpBase + mainSuffix).toUtf8();
         GDALDatasetUniquePtr ds(drv->Create(tmpPath.constData(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!ds)
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
@@ -534,9 +568,29 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
             if (srs->importFromEPSG(epsg) != OGRERR_NONE)
                 srs.reset();
         }
-        const char *lopts[] = {"ENCODING=UTF-8", nullptr};
-        OGRLayer *layer =
-            ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt, const_cast<char **>(lopts));
+        // A TAB file stores integer coordinates within its bounds: the bounds
+        // are those of the shapes (with a margin), so no precision is lost to
+        // the driver's default bounds.
+        QByteArray bounds;
+        if (tab) {
+            TkvGisExtent all = TkvGisExtent::Empty();
+            for (const auto &sh : FShapes)
+                if (!sh->IsDeleted && (!clip || sh->IsInsideExtentPartial(*clip)))
+                    all.Include(sh->Extent);
+            if (all.IsEmpty())
+                all = {0, 0, 1, 1};
+            const double margin = std::max({all.XMax - all.XMin, all.YMax - all.YMin, 1.0}) * 0.05;
+            bounds = QStringLiteral("BOUNDS=%1,%2,%3,%4")
+                         .arg(all.XMin - margin, 0, 'f', 3)
+                         .arg(all.YMin - margin, 0, 'f', 3)
+                         .arg(all.XMax + margin, 0, 'f', 3)
+                         .arg(all.YMax + margin, 0, 'f', 3)
+                         .toLatin1();
+        }
+        const char *shpOptions[] = {"ENCODING=UTF-8", nullptr};
+        const char *tabOptions[] = {bounds.constData(), nullptr};
+        OGRLayer *layer = ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt,
+                                          const_cast<char **>(tab ? tabOptions : shpOptions));
         if (!layer)
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
         for (const TkvGisField &f : FFields) {
@@ -581,7 +635,7 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
     }
     DeleteShapeSet(fileName);
     const QString targetBase = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
-    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+    for (const char *ext : VectorFileSet(tab)) {
         const QString from = tmpBase + QLatin1String(ext);
         if (QFile::exists(from) && !QFile::rename(from, targetBase + QLatin1String(ext)))
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(targetBase + QLatin1String(ext)));
@@ -655,6 +709,56 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
     std::vector<int> sectionField(ParamsList.size(), -1);
     for (std::size_t i = 0; i < ParamsList.size(); ++i)
         sectionField[i] = FieldIndex(ParamsList[i].Field);
+    // Point markers and shapes smaller than a few pixels are stamped into one
+    // picture of the canvas and drawn with a single call: a million markers
+    // cost a million pixel fills rather than a million painter calls. Only
+    // for painters that do not scale (the map canvas, exported pictures of
+    // its size); others draw every shape.
+    const QTransform &transform = painter.transform();
+    const bool stamping = painter.device() && transform.type() <= QTransform::TxTranslate;
+    QRect stampRect;
+    bool stamped = false;
+    if (stamping)
+        stampRect = transform.inverted()
+                        .mapRect(QRect(0, 0, painter.device()->width(), painter.device()->height()))
+                        .adjusted(-1, -1, 1, 1);
+    uchar *stampBits = nullptr;
+    qsizetype stampLine = 0;
+    const int stampW = stampRect.width(), stampH = stampRect.height();
+    // A filled rectangle of screen pixels [x0, x1] x [y0, y1] with a border.
+    const auto stamp = [&](int x0, int y0, int x1, int y1, QRgb AFill, QRgb ABorder) {
+        x0 -= stampRect.left(), x1 -= stampRect.left(), y0 -= stampRect.top(), y1 -= stampRect.top();
+        if (x1 < 0 || y1 < 0 || x0 >= stampW || y0 >= stampH)
+            return;
+        if (!stamped) {
+            if (FStamp.size() != stampRect.size())
+                FStamp = QImage(stampRect.size(), QImage::Format_ARGB32_Premultiplied);
+            FStamp.fill(Qt::transparent);
+            stampBits = FStamp.bits();
+            stampLine = FStamp.bytesPerLine();
+            stamped = true;
+        }
+        const int cx0 = std::max(x0, 0), cx1 = std::min(x1, stampW - 1);
+        const int cy0 = std::max(y0, 0), cy1 = std::min(y1, stampH - 1);
+        for (int y = cy0; y <= cy1; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(stampBits + y * stampLine);
+            if (y == y0 || y == y1) {
+                std::fill(row + cx0, row + cx1 + 1, ABorder);
+                continue;
+            }
+            std::fill(row + cx0, row + cx1 + 1, AFill);
+            if (x0 >= 0)
+                row[x0] = ABorder;
+            if (x1 < stampW)
+                row[x1] = ABorder;
+        }
+    };
+    const QRgb black = qPremultiply(qRgb(0, 0, 0)), cyan = qPremultiply(QColor(Qt::cyan).rgba());
+    const QRgb markerFill = qPremultiply(Params.MarkerColor.rgba());
+    const QRgb outline = qPremultiply(Params.AreaOutlineColor.rgba());
+    const QRgb lineColor = qPremultiply(Params.LineColor.rgba());
+    const double half = ms / 2;
+    const int markerSize = std::max(1, int(std::lround(ms)));
     for (const auto &sp : FShapes) {
         const TkvGisShape &s = *sp;
         if (s.IsDeleted || !s.Extent.Intersects(visible))
@@ -666,6 +770,38 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
                 sectionColor = ParamsList[i].Color;
                 break;
             }
+        const bool point = s.ShapeType == TkvGisShapeType::stPoint || s.ShapeType == TkvGisShapeType::stMultiPoint;
+        if (stamping && point) {
+            // Markers of no size (the placeholder layer of an empty map) show nothing.
+            if (ms < 1)
+                continue;
+            const QRgb fill = s.IsSelected             ? cyan
+                              : sectionColor.isValid() ? qPremultiply(sectionColor.rgba())
+                                                       : markerFill;
+            const auto mark = [&](const TkvGisPoint &p) {
+                const QPointF c = toScreen(p);
+                const int x0 = int(std::floor(c.x() - half + 0.5)), y0 = int(std::floor(c.y() - half + 0.5));
+                stamp(x0, y0, x0 + markerSize, y0 + markerSize, fill, black);
+            };
+            // A single point is its extent's corner (no look into its point list).
+            if (s.ShapeType == TkvGisShapeType::stPoint && s.Points.size() == 1)
+                mark({s.Extent.XMin, s.Extent.YMin});
+            else
+                for (const auto &p : s.Points)
+                    mark(p);
+            continue;
+        }
+        // A line or polygon of less than three pixels either way: its box.
+        if (stamping && !point && s.Extent.Width() * zoom < 3 && s.Extent.Height() * zoom < 3) {
+            const QPointF a = toScreen({s.Extent.XMin, s.Extent.YMax});
+            const QPointF b = toScreen({s.Extent.XMax, s.Extent.YMin});
+            const QRgb c = s.IsSelected                                ? cyan
+                           : sectionColor.isValid()                    ? qPremultiply(sectionColor.rgba())
+                           : s.ShapeType == TkvGisShapeType::stPolygon ? outline
+                                                                       : lineColor;
+            stamp(int(std::floor(a.x())), int(std::floor(a.y())), int(std::floor(b.x())), int(std::floor(b.y())), c, c);
+            continue;
+        }
         switch (s.ShapeType) {
         case TkvGisShapeType::stPoint:
         case TkvGisShapeType::stMultiPoint:
@@ -718,5 +854,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         default: break;
         }
     }
+    if (stamped)
+        painter.drawImage(stampRect.topLeft(), FStamp);
     painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "kvObjectEditors.h"
 
 #include "kvMapLayerGraphic.h"
+#include "qmSymbols.h"
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
@@ -1101,11 +1102,17 @@ TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QSt
     QString file = AFileName;
     std::unique_ptr<TekKvMapLayer> layer;
     if (QFileInfo(file).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0) {
-        // A raster .tab names its image; only an image in the .tab's own folder is taken.
-        const QString image = KvMapRasterTabImage(file);
-        if (!image.isEmpty()) {
-            file = image;
-            layer = LayerForFile(image, this);
+        // A raster .tab names its image; only an existing image in the
+        // .tab's own folder is taken, else the user is told why not.
+        const TKvMapRasterTab tab = KvMapReadRasterTab(file);
+        if (tab.Raster && !tab.Problem.isEmpty()) {
+            KvMapLog(QStringLiteral("Map layer of %1 not made: %2").arg(AFileName, tab.Problem));
+            AskUser(tab.Problem, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            return nullptr;
+        }
+        if (tab.Raster) {
+            file = tab.Image;
+            layer = LayerForFile(tab.Image, this);
         }
     }
     if (!layer)
@@ -1194,7 +1201,7 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
 }
 
 TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale,
-                                            int AGridIndex)
+                                            int AGridIndex, const TqmSymbols *ASymbols)
 {
     IekKvMapDatasets *d = KvMapDatasets();
     if (!d || !d->DatasetExists(ADatasetName))
@@ -1222,6 +1229,8 @@ TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const T
     }
     if (AColorScale && dynamic_cast<TekKvMapLayerGrid *>(l.get()))
         l->ColorScale()->Assign(AColorScale);
+    if (auto *grid = dynamic_cast<TekKvMapLayerGrid *>(l.get()); ASymbols && grid && grid->Symbols())
+        grid->Symbols()->Assign(ASymbols);
     l->SetMapLayerBase(TekKvMapLayerBase::mlbDataset);
     l->SetDisplayName(ADatasetName);
     l->SetDatasetName(ADatasetName);

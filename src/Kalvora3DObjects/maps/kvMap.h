@@ -238,9 +238,10 @@ public:
     TekKvMapLayer *CreateLayerObject(TekKvObject *AKvObject);
     // A layer of a dataset by its kind of map data: points and shapes a vector
     // layer, grids a grid layer (with a copy of AColorScale when given), grid
-    // series a series layer at step AGridIndex. Nil for other kinds.
+    // series a series layer at step AGridIndex; a grid layer takes a copy of
+    // ASymbols when given (discrete 3D grids). Nil for other kinds.
     TekKvMapLayer *CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale = nullptr,
-                                      int AGridIndex = 0);
+                                      int AGridIndex = 0, const TqmSymbols *ASymbols = nullptr);
     // A web layer of the service at AURL (http or https only; any other
     // address is refused with a message). A WMS is asked first whether it
     // answers (CheckWMS): a service exception is logged and shown and the

@@ -14,6 +14,9 @@
 #include "kvUserQuestion.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
+#include "qmTatukDialogs.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
@@ -26,6 +29,7 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -89,9 +94,10 @@ QLabel *AddLayerWizardNote(const char *AText, QWidget *AParent)
 } // namespace
 
 TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
-    : QDialog(AParent), FColorScale(std::make_unique<TqmColorScale>())
+    : QDialog(AParent), FColorScale(std::make_unique<TqmColorScale>()), FSymbols(std::make_unique<TqmSymbols>())
 {
     FColorScale->InitPredefined(QStringLiteral("Gray Scale"));
+    FSymbols->InitPredefined(QStringLiteral("Jupiter Extended"));
     setObjectName(QStringLiteral("fKvMapAddLayerWizard"));
     setWindowTitle(QStringLiteral("Add Map Layer Wizard"));
     setModal(true);
@@ -130,8 +136,12 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     Pages->setObjectName(QStringLiteral("Wizard"));
     // External file.
     auto *external = new QWidget(Pages);
-    auto *el = new QHBoxLayout(external);
-    el->addWidget(new QLabel(QStringLiteral("Existing External File:"), external));
+    auto *ev = new QVBoxLayout(external);
+    auto *el = new QHBoxLayout();
+    rbExternalExisting = new QRadioButton(QStringLiteral("Existing External File:"), external);
+    rbExternalExisting->setObjectName(QStringLiteral("rbExternalExisting"));
+    rbExternalExisting->setChecked(true);
+    el->addWidget(rbExternalExisting);
     eExternalExisting = new QLineEdit(external);
     eExternalExisting->setObjectName(QStringLiteral("eExternalExisting"));
     // A path typed here is taken as the file, as one chosen with "...".
@@ -141,10 +151,46 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
         UpdateFinish();
     });
     auto *browse = new QToolButton(external);
+    browse->setObjectName(QStringLiteral("bExternalExisting"));
     browse->setText(QStringLiteral("..."));
     connect(browse, &QToolButton::clicked, this, &TfKvMapAddLayerWizard::ChooseExternalFiles);
     el->addWidget(eExternalExisting, 1);
     el->addWidget(browse);
+    ev->addLayout(el);
+    auto *nl = new QHBoxLayout();
+    rbExternalNew = new QRadioButton(QStringLiteral("Create New Empty Shape File:"), external);
+    rbExternalNew->setObjectName(QStringLiteral("rbExternalNew"));
+    nl->addWidget(rbExternalNew);
+    eExternalNew = new QLineEdit(external);
+    eExternalNew->setObjectName(QStringLiteral("eExternalNew"));
+    eExternalNew->setReadOnly(true);
+    auto *browseNew = new QToolButton(external);
+    browseNew->setObjectName(QStringLiteral("bExternalNew"));
+    browseNew->setText(QStringLiteral("..."));
+    connect(browseNew, &QToolButton::clicked, this, &TfKvMapAddLayerWizard::ChooseExternalNewFile);
+    nl->addWidget(eExternalNew, 1);
+    nl->addWidget(browseNew);
+    ev->addLayout(nl);
+    auto *shapeType = new QGroupBox(QStringLiteral("Shape Type"), external);
+    shapeType->setObjectName(QStringLiteral("rgExternalShapeType"));
+    auto *sl = new QHBoxLayout(shapeType);
+    auto *shapeGroup = new QButtonGroup(shapeType);
+    for (auto [button, name, caption] : {std::tuple{&rbShapePoints, "rbShapePoints", "Points"},
+                                         std::tuple{&rbShapePolylines, "rbShapePolylines", "Polylines"},
+                                         std::tuple{&rbShapePolygons, "rbShapePolygons", "Polygons"}}) {
+        *button = new QRadioButton(QString::fromLatin1(caption), shapeType);
+        (*button)->setObjectName(QString::fromLatin1(name));
+        shapeGroup->addButton(*button);
+        sl->addWidget(*button);
+    }
+    rbShapePoints->setChecked(true);
+    ev->addWidget(shapeType);
+    ev->addStretch();
+    for (QRadioButton *b : {rbExternalExisting, rbExternalNew})
+        connect(b, &QRadioButton::toggled, this, [this] {
+            UpdateExternalControls();
+            UpdateFinish();
+        });
     Pages->insertWidget(pgExternal, external);
     // Dataset based.
     auto *dataset = new QWidget(Pages);
@@ -159,6 +205,10 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), dataset);
     bColorScale->setObjectName(QStringLiteral("bColorScale"));
     gridRow->addWidget(bColorScale);
+    bSymbols = new QPushButton(QStringLiteral("Symbols..."), dataset);
+    bSymbols->setObjectName(QStringLiteral("bSymbols"));
+    gridRow->addWidget(bSymbols);
+    connect(bSymbols, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditSymbols);
     gridRow->addWidget(new QLabel(QStringLiteral("3D Grid Horizontal Slice:"), dataset));
     se3DGridSlice = new QSpinBox(dataset);
     se3DGridSlice->setObjectName(QStringLiteral("se3DGridSlice"));
@@ -260,6 +310,7 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
     rbTypeObjectBased->setChecked(true);
+    UpdateExternalControls();
     resize(560, 620);
 }
 
@@ -270,6 +321,9 @@ TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()
         const QString dir = QFileInfo(ExternalFiles.value(0)).absolutePath();
         if (!ExternalFiles.isEmpty() && QFileInfo(dir).isDir())
             reg->SetValue(this, QStringLiteral("LastDirExternal"), dir);
+        const QString newDir = QFileInfo(ExternalNewFile).absolutePath();
+        if (!ExternalNewFile.isEmpty() && QFileInfo(newDir).isDir())
+            reg->SetValue(this, QStringLiteral("LastDirNew"), newDir);
     }
 }
 
@@ -310,6 +364,8 @@ void TfKvMapAddLayerWizard::FillDatasets()
 void TfKvMapAddLayerWizard::UpdateDatasetControls()
 {
     bColorScale->setEnabled(false);
+    bSymbols->setEnabled(false);
+    bSymbols->setToolTip(QStringLiteral("Only for discrete 3D grid datasets"));
     se3DGridSlice->setEnabled(false);
     seTimeStep->setEnabled(false);
     const QString why = QStringLiteral("Only for grid datasets");
@@ -352,8 +408,12 @@ void TfKvMapAddLayerWizard::UpdateDatasetControls()
         if (grid) {
             FGridMinValue = grid->MinValue();
             FGridMaxValue = grid->MaxValue();
-            bColorScale->setEnabled(true);
-            bColorScale->setToolTip(QString());
+            // A discrete 3D grid takes symbols, all others a colour scale.
+            const bool symbols = kind == TekKvMapDatasetKind::Grid3D && grid->Discrete();
+            bSymbols->setEnabled(symbols);
+            bSymbols->setToolTip(symbols ? QString() : bSymbols->toolTip());
+            bColorScale->setEnabled(!symbols);
+            bColorScale->setToolTip(symbols ? QStringLiteral("A discrete 3D grid is shown by its symbols") : QString());
         }
     } catch (const std::exception &e) {
         KvMapLog(QStringLiteral("Add layer: reading %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
@@ -385,6 +445,16 @@ void TfKvMapAddLayerWizard::UpdatePages()
     else if (rbTypeObjectBased->isChecked())
         Pages->setCurrentIndex(pgObject);
     else if (Pages->currentIndex() != pgWeb) {
+        if (!AskWebCoordinateSystem()) {
+            // The wizard stays with the previous layer type.
+            const QSignalBlocker block(rbTypeWeb);
+            (Pages->currentIndex() == pgExternal  ? rbTypeExternal
+             : Pages->currentIndex() == pgDataset ? rbTypeDatasetBased
+                                                  : rbTypeObjectBased)
+                ->setChecked(true);
+            UpdateFinish();
+            return;
+        }
         Pages->setCurrentIndex(pgWeb);
         FillWebURL();
     }
@@ -468,6 +538,103 @@ void TfKvMapAddLayerWizard::ChooseExternalFiles()
     UpdateFinish();
 }
 
+void TfKvMapAddLayerWizard::ChooseExternalNewFile()
+{
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("New External Shape File");
+    q.NameFilters = {QStringLiteral("ESRI Shape File (*.shp)")};
+    q.DefaultSuffix = QStringLiteral("shp");
+    q.ConfirmOverwrite = true;
+    q.Owner = this;
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        const QString dir = reg->GetValue(this, QStringLiteral("LastDirNew"), QString());
+        if (QFileInfo(dir).isDir())
+            q.Directory = dir;
+    }
+    if (!AskFileName(q) || q.FileName.isEmpty())
+        return;
+    ExternalNewFile = q.FileName;
+    if (QFileInfo(ExternalNewFile).suffix().isEmpty())
+        ExternalNewFile += QStringLiteral(".shp");
+    eExternalNew->setText(ExternalNewFile);
+    UpdateFinish();
+}
+
+void TfKvMapAddLayerWizard::UpdateExternalControls()
+{
+    const bool existing = rbExternalExisting->isChecked();
+    eExternalExisting->setEnabled(existing);
+    if (auto *b = findChild<QToolButton *>(QStringLiteral("bExternalExisting")))
+        b->setEnabled(existing);
+    eExternalNew->setEnabled(!existing);
+    if (auto *b = findChild<QToolButton *>(QStringLiteral("bExternalNew")))
+        b->setEnabled(!existing);
+    if (auto *g = findChild<QGroupBox *>(QStringLiteral("rgExternalShapeType")))
+        g->setEnabled(!existing);
+}
+
+void TfKvMapAddLayerWizard::CreateEmptyShapeFile(const QString &AFileName)
+{
+    const QFileInfo fi(AFileName);
+    const QString base = fi.absolutePath() + u'/' + fi.completeBaseName();
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"})
+        QFile::remove(base + QLatin1String(ext));
+    TkvGisLayerVector layer;
+    layer.AddField(QStringLiteral("Type"), TkvGisFieldType::ftString, 32);
+    layer.AddField(QStringLiteral("Comment"), TkvGisFieldType::ftString, 255);
+    layer.DefaultShapeType = rbShapePolygons->isChecked()    ? TkvGisShapeType::stPolygon
+                             : rbShapePolylines->isChecked() ? TkvGisShapeType::stArc
+                                                             : TkvGisShapeType::stPoint;
+    layer.SaveShapeFile(AFileName, nullptr, FKvMap && FKvMap->GIS() ? FKvMap->GIS()->Epsg() : 0);
+}
+
+void TfKvMapAddLayerWizard::EditSymbols()
+{
+    TfSymbolsEditor editor(this);
+    editor.setWindowTitle(QStringLiteral("Symbol List Editor"));
+    editor.SetSymbols(FSymbols.get());
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirSymbols");
+    editor.SetLastDir(reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath());
+    editor.SetOnApply([this](QObject *) { FSymbolsChosen = true; });
+    if (editor.exec() == QDialog::Accepted)
+        FSymbolsChosen = true;
+    if (reg && !editor.LastDir().isEmpty())
+        reg->SetValue(key, value, editor.LastDir());
+}
+
+bool TfKvMapAddLayerWizard::AskWebCoordinateSystem()
+{
+    if (!FKvMap || !FKvMap->GIS() || FKvMap->GIS()->Epsg() > 0 || FAskingWebSystem)
+        return true;
+    FAskingWebSystem = true;
+    struct TReset
+    {
+        bool &Flag;
+        ~TReset() { Flag = false; }
+    } reset{FAskingWebSystem};
+    AskUser(QStringList{QStringLiteral("To use WMS/WFS the Coordinate System for the Map needs to be set."),
+                        QStringLiteral("Please check if your datasets are located correctly after setting the "
+                                       "projection."),
+                        QStringLiteral("Some datasets may have a coordinate system and reprojection can occur."),
+                        QString(),
+                        QStringLiteral("Note that the 3D environment does not support reprojection of "
+                                       "datasets!"),
+                        QString(), QStringLiteral("Examples from Scandinavia:"),
+                        QStringLiteral("Denmark and part of Norway:"),
+                        QStringLiteral("   Projected Coordinate System. Denmark, ETRS89 UTM32. (epsg: 25832)"),
+                        QStringLiteral("Sweden:"),
+                        QStringLiteral("   Projected Coordinate System. Sweden, SWEREF99 TM. (epsg: 3006)")}
+                .join(u'\n'),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    const int kind = Tatuk_SelectCS_Viewer(FKvMap->GIS(), this);
+    if (kind > 0)
+        FKvMap->SetEPSG(FKvMap->GIS()->Epsg());
+    // Cancel goes on; a system that is neither geographic nor projected does not.
+    return kind <= 0 || kind == 1 || kind == 2;
+}
+
 bool TfKvMapAddLayerWizard::CheckLayerName(const QString &AName)
 {
     bool ok = true;
@@ -493,7 +660,17 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
             FValidateStrs << QStringLiteral("No dataset selected!");
             ok = false;
         } else {
-            ok = CheckLayerName(lbDatasets->currentItem()->text());
+            const QString name = lbDatasets->currentItem()->text();
+            ok = CheckLayerName(name);
+            // A picture must be placed on the map to be shown there.
+            IekKvMapDatasets *access = KvMapDatasets();
+            TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+            const TekKvDataset *ds = m ? m->GetDataset(name) : nullptr;
+            if (access && ds && access->MapDataType(name) == int(TekKvMapDatasetKind::Graphic)
+                && !ds->GetExtent().Populated2D()) {
+                FValidateStrs << QStringLiteral("The selected bitmap dataset is not georeferenced!");
+                ok = false;
+            }
         }
     } else if (rbTypeObjectBased->isChecked()) {
         bool any = false;
@@ -507,6 +684,13 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         if (!any) {
             FValidateStrs << QStringLiteral("No object selected!");
             ok = false;
+        }
+    } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
+        if (ExternalNewFile.isEmpty()) {
+            FValidateStrs << QStringLiteral("File name is missing!");
+            ok = false;
+        } else {
+            ok = CheckLayerName(QFileInfo(ExternalNewFile).fileName());
         }
     } else if (rbTypeExternal->isChecked()) {
         if (ExternalFiles.isEmpty() || !QFileInfo(ExternalFiles.first()).isFile()) {
@@ -561,6 +745,9 @@ void TfKvMapAddLayerWizard::UpdateFinish()
             for (int i = 0; i < clbObjects->count(); ++i)
                 if (clbObjects->item(i)->checkState() == Qt::Checked)
                     lines << u'"' + clbObjects->item(i)->text() + u'"';
+        } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
+            lines << QStringLiteral("A shape file will be created and added to the map:")
+                  << QStringLiteral("..\\") + QFileInfo(ExternalNewFile).fileName() << QString();
         } else if (rbTypeExternal->isChecked()) {
             lines << QStringLiteral("A layer for each of these files will be added to the map:");
             for (const QString &f : ExternalFiles)
@@ -610,11 +797,20 @@ bool TfKvMapAddLayerWizard::FinishClick()
                           : seTimeStep->isEnabled()  ? seTimeStep->value()
                                                      : 0;
         FKvMap->CreateLayerDataset(lbDatasets->currentItem()->text(), FColorScaleChosen ? FColorScale.get() : nullptr,
-                                   index);
+                                   index, bSymbols->isEnabled() ? FSymbols.get() : nullptr);
     } else if (rbTypeObjectBased->isChecked()) {
         for (int i = clbObjects->count() - 1; i >= 0; --i)
             if (clbObjects->item(i)->checkState() == Qt::Checked)
                 FKvMap->CreateLayerObject(FObjects[size_t(clbObjects->item(i)->data(kObjectIndexRole).toInt())]);
+    } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
+        try {
+            CreateEmptyShapeFile(ExternalNewFile);
+            FKvMap->CreateLayerExternal(ExternalNewFile);
+        } catch (const std::exception &e) {
+            KvMapLog(QStringLiteral("Creating the shape file %1 failed: %2")
+                         .arg(ExternalNewFile, QString::fromUtf8(e.what())));
+            AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
     } else if (rbTypeExternal->isChecked()) {
         for (const QString &f : ExternalFiles)
             try {

@@ -19,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class TqmColorScale;
+class TqmSymbols;
 class TekKvMap;
 class TekKvObject;
 
@@ -60,6 +61,16 @@ public:
     QListWidget *clbObjects = nullptr;
     QComboBox *cbTypeFilter = nullptr;
     QLineEdit *eExternalExisting = nullptr;
+    // An existing file, or a new empty shape file of the chosen shape type
+    // (with the text fields Type and Comment).
+    QRadioButton *rbExternalExisting = nullptr, *rbExternalNew = nullptr;
+    QLineEdit *eExternalNew = nullptr;
+    QRadioButton *rbShapePoints = nullptr, *rbShapePolylines = nullptr, *rbShapePolygons = nullptr;
+    // The file name of the new shape file (chosen through its save dialog).
+    QString ExternalNewFile;
+    // A discrete 3D grid is shown by a symbol list instead of a colour scale.
+    QPushButton *bSymbols = nullptr;
+    TqmSymbols *Symbols() const { return FSymbols.get(); }
     QComboBox *cboWebURL = nullptr;
     QRadioButton *rbWebServiceTypeWMS = nullptr, *rbWebServiceTypeWFS = nullptr;
     QPlainTextEdit *mFinish = nullptr;
@@ -87,12 +98,25 @@ private:
     void AddObject(TekKvObject *AObject, bool AFirstFill);
     QString ObjectTypeText(TekKvObject *AObject) const;
     void ChooseExternalFiles();
+    void ChooseExternalNewFile();
+    void UpdateExternalControls();
+    // Builds the empty shape file of the new-file choice (an old one of that
+    // name goes first with its companion files).
+    void CreateEmptyShapeFile(const QString &AFileName);
+    void EditSymbols();
+    // Web layers need the map's coordinate system: asked for once the web
+    // type is chosen while the map has none; false when the user confirmed a
+    // system that is neither geographic nor projected.
+    bool AskWebCoordinateSystem();
     void FillDatasets();
 
     void EditColorScale();
 
     TekKvMap *FKvMap = nullptr;
     std::unique_ptr<TqmColorScale> FColorScale;
+    std::unique_ptr<TqmSymbols> FSymbols;
+    bool FSymbolsChosen = false;
+    bool FAskingWebSystem = false;
     bool FColorScaleChosen = false;
     double FGridMinValue = 0, FGridMaxValue = 100;
     QStringList FValidateStrs;

@@ -554,11 +554,15 @@ void TfKvMapEditorLayers::ExportLayer()
     TFileNameQuestion q;
     q.Save = true;
     q.Title = QStringLiteral("Export Vector Layer");
-    q.NameFilters = {QStringLiteral("ESRI Shape File (*.shp)")};
+    q.NameFilters = {QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("MapInfo TAB File (*.tab)")};
     q.DefaultSuffix = QStringLiteral("shp");
     q.Owner = this;
     if (!AskFileName(q) || q.FileName.isEmpty())
         return;
+    // The format follows the name: a TAB set for .tab, a shape file otherwise.
+    if (QFileInfo(q.FileName).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) != 0
+        && QFileInfo(q.FileName).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) != 0)
+        q.FileName += QStringLiteral(".shp");
     try {
         // The selected shapes when there are any, else all.
         TkvGisLayerVector selected;

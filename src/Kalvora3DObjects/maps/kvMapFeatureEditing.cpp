@@ -18,6 +18,7 @@
 #include "kvUserQuestion.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
+#include "qmTypes.h"
 #include "qmWidgetUtils.h"
 
 #include <QAction>
@@ -29,6 +30,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolBar>
+
+#include <memory>
+#include <vector>
 
 namespace {
 constexpr char kNoneLayer[] = "(none)";
@@ -52,6 +56,53 @@ void TekKvMapFeatureEditing::ShapesFreed(const TkvGisLayerVector *ALayer)
     FSelectedShape = nullptr;
     FEditedShape = nullptr;
     FIsAddingShape = false;
+}
+
+const TkvGisShape *TekKvMapFeatureEditing::FirstSelectedShape() const
+{
+    if (!FSelectedLayer || FWindow->GIS()->IndexOf(FSelectedLayer) < 0)
+        return nullptr;
+    for (int i = 0; i < FSelectedLayer->ShapeCount(); ++i)
+        if (const TkvGisShape *s = FSelectedLayer->Shape(i); s->IsSelected && !s->IsDeleted)
+            return s;
+    return nullptr;
+}
+
+void TekKvMapFeatureEditing::CreateObjectsFromSelection()
+{
+    const TkvGisShape *first = FirstSelectedShape();
+    const auto &create = TekKvDigitizerDialogs::Instance().CreateObjectsFromLists;
+    if (!first || !create)
+        return;
+    // One kind of feature only: a selection of lines and polygons makes nothing.
+    const TkvGisShapeType type = first->ShapeType;
+    if (type != TkvGisShapeType::stArc && type != TkvGisShapeType::stPolygon)
+        return;
+    std::vector<std::unique_ptr<TqmCoords>> lists;
+    for (int i = 0; i < FSelectedLayer->ShapeCount(); ++i) {
+        const TkvGisShape *s = FSelectedLayer->Shape(i);
+        if (!s->IsSelected || s->IsDeleted)
+            continue;
+        if (s->ShapeType != type)
+            return;
+        // Every part of every feature is one list of points at elevation 0.
+        for (int part = 0; part < s->PartCount(); ++part) {
+            auto coords = std::make_unique<TqmCoords>();
+            for (int k = 0; k < s->PartSize(part); ++k)
+                coords->AddNew(s->PartPoint(part, k).X, s->PartPoint(part, k).Y, 0);
+            if (coords->Count() > 0)
+                lists.push_back(std::move(coords));
+        }
+    }
+    if (lists.empty())
+        return;
+    std::vector<const TqmCoords *> view;
+    view.reserve(lists.size());
+    for (const auto &l : lists)
+        view.push_back(l.get());
+    create(type == TkvGisShapeType::stArc ? TekKvObjectType::otFenceProfile : TekKvObjectType::otFenceRegion, view,
+           false);
+    FWindow->UpdateActionStates();
 }
 
 QAction *TekKvMapFeatureEditing::Act(const char *AName) const
@@ -120,6 +171,13 @@ void TekKvMapFeatureEditing::CreateActions()
     QAction *dataset =
         make("aSelectionAttrDataset", "Layer Attributes...", "Show attributes of all features of the layer", true);
     connect(dataset, &QAction::triggered, this, &TekKvMapFeatureEditing::ToggleDatasetWindow);
+    KvCapabilities().SetProbe(QString::fromLatin1(kvcap::MapObjectsFromSelection),
+                              [] { return bool(TekKvDigitizerDialogs::Instance().CreateObjectsFromLists); });
+    QAction *fromSelection =
+        w->MakeAction(QStringLiteral("aSelectionCreateObject"), QStringLiteral("Create Objects From Selection..."),
+                      QStringLiteral("Create profiles or regions from the selected lines or polygons"));
+    if (KvBindCommand(fromSelection, {QString::fromLatin1(kvcap::MapObjectsFromSelection)}))
+        connect(fromSelection, &QAction::triggered, this, &TekKvMapFeatureEditing::CreateObjectsFromSelection);
 
     FCombo = new QComboBox(FWindow);
     FCombo->setObjectName(QStringLiteral("cboLayerSelected"));
@@ -281,6 +339,9 @@ void TekKvMapFeatureEditing::UpdateActionStates()
     enable("aEditRevert", editable && inEdit && external);
     enable("aSelectionAttrFeature", true);
     enable("aSelectionAttrDataset", true);
+    const TkvGisShape *first = FirstSelectedShape();
+    enable("aSelectionCreateObject",
+           first && (first->ShapeType == TkvGisShapeType::stArc || first->ShapeType == TkvGisShapeType::stPolygon));
     if (QAction *a = Act("aEditAddFeatureEditor")) {
         const bool edit = FSelectedShape != nullptr;
         a->setText(edit ? QStringLiteral("Edit Feature Vertices...")

@@ -58,9 +58,15 @@ public:
     // Ends an edit in progress (before the layer is saved).
     void StopEditing();
     void ShapesFreed(const TkvGisLayerVector *ALayer) override;
+    // "Create Objects From Selection...": profiles from the selected lines or
+    // regions from the selected polygons of the chosen layer, one object per
+    // part, through the dialog of digitized objects.
+    void CreateObjectsFromSelection();
 
 private:
     QAction *Act(const char *AName) const;
+    // The first selected live feature of the chosen layer; nil when none.
+    const TkvGisShape *FirstSelectedShape() const;
     TekKvMapLayer *MapLayerOf(TkvGisLayerVector *ALayer) const;
     bool IsLocked() const;
     bool IsEditable() const;

@@ -99,30 +99,65 @@ TekKvMapLayerGraphicWMS::TekKvMapLayerGraphicWMS(TekKvMap *AKvMap) : TekKvMapLay
     FMapWebType = TekKvMapWebType::mwtWMS;
 }
 
-QString KvMapRasterTabImage(const QString &ATabFileName)
+TKvMapRasterTab KvMapReadRasterTab(const QString &ATabFileName)
 {
+    TKvMapRasterTab result;
     QFile f(ATabFileName);
-    if (f.size() >= 3000 || !f.open(QIODevice::ReadOnly))
-        return {};
+    if (f.size() < 1 || f.size() >= 3000 || !f.open(QIODevice::ReadOnly))
+        return result;
     const QString text = QString::fromLatin1(f.readAll());
-    if (!text.contains(
-            QRegularExpression(QStringLiteral("Type\\s+\"RASTER\""), QRegularExpression::CaseInsensitiveOption)))
-        return {};
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("File\\s+\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption)
-            .match(text);
-    if (!m.hasMatch())
-        return {};
-    QString name = m.captured(1);
+    if (!text.contains(QLatin1String("Type \"RASTER\"")))
+        return result;
+    result.Raster = true;
+    // The first line naming a file names the image.
+    QString line;
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (l.contains(QLatin1String("File"))) {
+            line = l.trimmed();
+            break;
+        }
+    if (line.isEmpty()) {
+        result.Problem = QStringLiteral("Could not find bitmap file name in tab file: ") + ATabFileName;
+        return result;
+    }
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    QString name = blank < 0 ? QString() : line.mid(blank).trimmed();
+    name.remove(QLatin1Char('"'));
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QDir folder = QFileInfo(ATabFileName).absoluteDir();
     // The image must lie in the .tab file's own folder: anything with a path
     // (absolute, "..", sub-folders) is refused.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String(".")
-        || QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':')))
-        return {};
+        || QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':'))) {
+        result.Problem = QStringLiteral("Bitmap file for tab file must lie in the folder of the tab file: ") + name;
+        return result;
+    }
     const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-    if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath()))
-        return {};
-    return path;
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath())) {
+        result.Problem = QStringLiteral("Bitmap file for tab file must lie in the folder of the tab file: ") + name;
+        return result;
+    }
+    if (!QFileInfo(path).isFile()) {
+        result.Problem = QStringLiteral("Bitmap file for tab file does not exist: ") + path;
+        return result;
+    }
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != QLatin1String("bmp") && ext != QLatin1String("jpg") && ext != QLatin1String("tif")
+        && ext != QLatin1String("ecw")) {
+        result.Problem =
+            QStringLiteral("Bitmaps added from tab file must be either *.bmp, *.jpg, *.tif, *.ecw: ") + path;
+        return result;
+    }
+    result.Image = path;
+    return result;
+}
+
+QString KvMapRasterTabImage(const QString &ATabFileName)
+{
+    const TKvMapRasterTab tab = KvMapReadRasterTab(ATabFileName);
+    if (tab.Raster && tab.Problem.isEmpty())
+        return tab.Image;
+    // A name that is only missing on disk still names the image.
+    static const QString missing = QStringLiteral("Bitmap file for tab file does not exist: ");
+    return tab.Problem.startsWith(missing) ? tab.Problem.mid(missing.size()) : QString();
 }

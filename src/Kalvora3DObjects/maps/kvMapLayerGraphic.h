@@ -89,3 +89,14 @@ public:
 // folder: empty when the file is not a raster .tab (at most 3000 bytes with
 // Type "RASTER"), names no image, or names one outside its folder.
 QString KvMapRasterTabImage(const QString &ATabFileName);
+
+// What a .tab file means for a new map layer: not a raster reference (a
+// vector TAB layer), a raster reference to an image that can be shown, or a
+// raster reference that cannot be shown (Problem says why, for the user).
+struct TKvMapRasterTab
+{
+    bool Raster = false;
+    QString Image;
+    QString Problem;
+};
+TKvMapRasterTab KvMapReadRasterTab(const QString &ATabFileName);

@@ -28,10 +28,14 @@
 #include "kvUnitHandling.h"
 #include "kvKalvoraTools.h"
 #include "kvCamera.h"
+#include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvMapControls.h"
 #include "kvExtentMove.h"
 #include "kvSurface.h"
+#include "kvGrid3D.h"
+#include "kvGridEditorSettings.h"
+#include "kvXYZInsertPoint.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -140,6 +144,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aToolSelectCircle",
                               "aToolMeasure",
                               "aToolDigitizer",
+                              "-",
                               "MIDigitizer",
                               "-",
                               "aToolPan",
@@ -158,10 +163,17 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aExtentMove",
                               "aExtentDraw",
                               "-",
+                              "miLayerEditor",
+                              "-",
+                              "aSelectionAttrDataset",
+                              "aSelectionAttrFeature",
+                              "aSelectionCreateObject",
+                              "-",
                               "aExportFile",
                               "aPrint",
-                              "aCoordinateSystem",
+                              "-",
                               "aShowToolbars",
+                              "aCoordinateSystem",
                               "aGraticulesSettings"}) {
             if (QLatin1String(n) == QLatin1String("-")) {
                 menu.addSeparator();
@@ -170,10 +182,25 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                 digi->setObjectName(QStringLiteral("MIDigitizer"));
                 for (const char *d : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
                     digi->addAction(Action(QString::fromLatin1(d)));
+            } else if (QLatin1String(n) == QLatin1String("miLayerEditor")) {
+                QMenu *editor = menu.addMenu(QStringLiteral("Feature Editor"));
+                editor->setObjectName(QStringLiteral("miLayerEditor"));
+                for (const char *d : {"aEditSelect", "aEditStop", "-", "aEditAddFeature", "aEditAddFeatureEditor", "-",
+                                      "aEditUndo", "aEditRedo", "aEditRevert", "aEditDelete", "aEditWinding"}) {
+                    if (QLatin1String(d) == QLatin1String("-"))
+                        editor->addSeparator();
+                    else if (QAction *a = Action(QString::fromLatin1(d)))
+                        editor->addAction(a);
+                }
             } else if (QAction *a = Action(QString::fromLatin1(n)))
                 menu.addAction(a);
         }
+        // The export command says more in the menu than on its button.
+        QAction *exportFile = Action(QStringLiteral("aExportFile"));
+        const QString buttonHint = exportFile->statusTip();
+        exportFile->setStatusTip(QStringLiteral("Export current map to file or surface 3D object (setup auto update)"));
         menu.exec(FGISWnd->mapToGlobal(p));
+        exportFile->setStatusTip(buttonHint);
     });
     OpenWindows().append(this);
     // Presses and keys in the viewer wake the main form's render clock.
@@ -695,6 +722,9 @@ void TfKvMapWindow::CreateActions()
         for (QToolBar *t : FToolbars)
             t->setVisible(on);
     });
+    connect(MakeAction(QStringLiteral("aToolZoomToCamera"), QStringLiteral("Zoom to Camera Position"),
+                       QStringLiteral("Center Map to Camera Position")),
+            &QAction::triggered, this, &TfKvMapWindow::ZoomToCamera);
     QAction *join = MakeAction(QStringLiteral("aZoomSyncJoin"), QStringLiteral("Join Synchronize maps"),
                                QStringLiteral("Add this map to synchronize map group"), true);
     join->setChecked(FKvMap ? FKvMap->ZoomSyncJoin() : true);
@@ -773,12 +803,14 @@ void TfKvMapWindow::CreateToolbars()
     bar("tbTools", {"aToolDefault", "aToolSelectCircle", "aToolMeasure", "|", "aToolDigitizerProfile",
                     "aToolDigitizerRegion", "aToolDigitizerMovement", "aDigiClear"});
     bar("tbExtent", {"aExtentVisible", "aExtentZoomTo", "aExtentMove", "aExtentDraw"});
-    bar("tbZoom", {"aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx", "aFullExtent", "aToolBack",
-                   "aToolForward"});
+    bar("tbZoom", {"aToolZoomToCamera", "aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx",
+                   "aFullExtent", "aToolBack", "aToolForward"});
     bar("tbMap", {"aExportSurface", "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData"});
     bar("tbFeatureEditor",
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
+    bar("tbCylinder", {"aToolDigitizerCylinderZ"});
+    bar("tbPseudoWell", {"aToolPseudoWell"});
     bar("tbGraticules", {"aGraticulesVisible"});
     if (auto *fe = findChild<QToolBar *>(QStringLiteral("tbFeatureEditor")); fe && FFeatureEditing)
         fe->insertWidget(fe->actions().value(0), FFeatureEditing->LayerCombo());
@@ -1005,6 +1037,19 @@ void TfKvMapWindow::LegendItemChanged(QTreeWidgetItem *AItem, int)
     }
 }
 
+void TfKvMapWindow::ZoomToCamera()
+{
+    // The map centres on the camera of the 3D view; the zoom stays and the
+    // extent history is not touched.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKvCamera *camera = g && g->KalvoraViewer() ? g->KalvoraViewer()->KvCamera() : nullptr;
+    if (!camera || GIS()->Zoom() <= 0)
+        return;
+    GIS()->SetCenter({camera->Easting(), camera->Northing()});
+    FGISWnd->update();
+    UpdateMapControlPositions();
+}
+
 void TfKvMapWindow::PrintPreview()
 {
     if (FKvMap)
@@ -1200,6 +1245,9 @@ void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
     draw(measured, toolColor(T::ttMeasure, 0x00FF00), 1, Qt::SolidLine, true, false);
     if (active == T::ttMeasure)
         PaintCoordsPanel(APainter, measured, QStringLiteral("MEASURE:"));
+    DrawProfileOrtho(APainter);
+    DrawXYZSnap(APainter);
+    DrawGridToolPreview(APainter);
     // Where the pointer is in another view.
     if (FCursorCross) {
         const int size = g ? g->MouseMapSize() : 50;
@@ -1392,6 +1440,97 @@ void TfKvMapWindow::CursorMoved(QObject *ASender, double AEasting, double ANorth
     FGISWnd->update();
 }
 
+void TfKvMapWindow::ProfileAction(TekKvFenceProfile *AProfile, TekKvProfileAction AActionType)
+{
+    if (!AProfile || AActionType == TekKvProfileAction::paNone)
+        return;
+    FProfileOrtho.reset();
+    FProfileOrthoOf = AProfile;
+    if (AProfile->GetProfileWindowVisible() && AProfile->FenceNodes()->Count() >= 2) {
+        const TekKvFenceSegmentOrtho *o = AProfile->OrthoSegment();
+        FProfileOrtho = TOrthoLine{o->BeginX(), o->BeginY(), o->EndX(), o->EndY()};
+    }
+    FGISWnd->update();
+}
+
+void TfKvMapWindow::EditorStopping(TekKvObject *)
+{
+    // The insert marker and the tool outline go with the session.
+    FGISWnd->update();
+}
+
+void TfKvMapWindow::DrawProfileOrtho(QPainter &APainter)
+{
+    // Only while the profile lives and its window is still shown.
+    if (!FProfileOrtho)
+        return;
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    if (std::find(profiles.begin(), profiles.end(), FProfileOrthoOf) == profiles.end()
+        || !FProfileOrthoOf->GetProfileWindowVisible())
+        return;
+    const QPointF a = GIS()->MapToScreen({FProfileOrtho->X1, FProfileOrtho->Y1});
+    const QPointF b = GIS()->MapToScreen({FProfileOrtho->X2, FProfileOrtho->Y2});
+    APainter.setPen(QPen(Qt::gray, 1, Qt::SolidLine));
+    APainter.drawLine(a, b);
+}
+
+void TfKvMapWindow::DrawXYZSnap(QPainter &APainter)
+{
+    TekKvXYZPoints *points = EditedPointSet();
+    TekXYZInsertPoint *marker = points ? points->EditInsertPoint() : nullptr;
+    if (!marker)
+        return;
+    // Locked red, snapped blue, else a thin grey cross.
+    QPen pen(Qt::gray, 1, Qt::SolidLine);
+    if (marker->Locked())
+        pen = QPen(Qt::red, 2, Qt::SolidLine);
+    else if (marker->Snapped())
+        pen = QPen(Qt::blue, 2, Qt::SolidLine);
+    const QPointF c = GIS()->MapToScreen({marker->GetEasting(), marker->GetNorthing()});
+    APainter.setPen(pen);
+    APainter.drawLine(QPointF(c.x() - 30, c.y()), QPointF(c.x() + 30, c.y()));
+    APainter.drawLine(QPointF(c.x(), c.y() - 30), QPointF(c.x(), c.y() + 30));
+}
+
+void TfKvMapWindow::DrawGridToolPreview(QPainter &APainter)
+{
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor || !editor->Editing() || GIS()->Zoom() <= 0)
+        return;
+    const TekGridEditorSettings *settings = nullptr;
+    if (auto *surface = dynamic_cast<TekKvSurface *>(editor->EditedObject()))
+        settings = surface->EditSettings();
+    else if (auto *grid = dynamic_cast<TekKvGrid3D *>(editor->EditedObject()))
+        settings = grid->EditSettings();
+    using G = TekGridEditGeometry;
+    if (!settings || settings->Geometry >= G::gegPolyHori)
+        return;
+    double rx = 0, ry = 0;
+    switch (settings->Geometry) {
+    case G::gegEllipsis: rx = settings->EllipsisRadiusX, ry = settings->EllipsisRadiusY; break;
+    case G::gegRectangle: rx = settings->RectangleRadiusX, ry = settings->RectangleRadiusY; break;
+    case G::gegCylinder: rx = settings->CylinderRadiusX, ry = settings->CylinderRadiusY; break;
+    case G::gegEllipsoid: rx = settings->EllipsoidRadiusX, ry = settings->EllipsoidRadiusY; break;
+    default: rx = settings->BoxRadiusX, ry = settings->BoxRadiusY; break;
+    }
+    // Pixels per map unit: 1000 pixels right of the centre against the map.
+    const QPointF centre = GIS()->MapToScreen(GIS()->Center());
+    const double span = GIS()->ScreenToMap(centre + QPointF(1000, 0)).X - GIS()->Center().X;
+    if (!(span > 0))
+        return;
+    const double scale = 1000.0 / span;
+    const QPointF c = GIS()->MapToScreen({settings->CenterX, settings->CenterY});
+    const double sx = std::round(scale * rx), sy = std::round(scale * ry);
+    APainter.setPen(QPen(Qt::gray, 1, Qt::SolidLine));
+    APainter.setBrush(Qt::NoBrush);
+    APainter.drawEllipse(c, 4.0, 4.0);
+    const QRectF box(c.x() - sx, c.y() - sy, 2 * sx, 2 * sy);
+    if (settings->Geometry == G::gegRectangle || settings->Geometry == G::gegBox)
+        APainter.drawRect(box);
+    else
+        APainter.drawEllipse(box);
+}
+
 TekKvXYZPoints *TfKvMapWindow::EditedPointSet() const
 {
     const TekKalvoraEditor *editor = KalvoraEditor();
@@ -1464,8 +1603,11 @@ void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)
     const TkvGisPoint m = GIS()->ScreenToMap(pos);
     TekKvXYZPoints *points = EditedPointSet();
     if (t == QEvent::MouseMove) {
-        if (tool == T::ttXYZInsert || tool == T::ttXYZMove || tool == T::ttGridMoveApply)
+        if (tool == T::ttXYZInsert || tool == T::ttXYZMove || tool == T::ttGridMoveApply) {
             FKvMap->Layers()->GISMouseMove(int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+            // The insert marker or the tool outline follows the pointer.
+            FGISWnd->update();
+        }
     } else if (t == QEvent::MouseButtonPress) {
         if (tool == T::ttXYZMove && points)
             points->EditMovePrepare();

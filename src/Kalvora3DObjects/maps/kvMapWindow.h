@@ -60,6 +60,8 @@ public:
     void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
+    // "Zoom to Camera Position": the map centres on the 3D view's camera.
+    void ZoomToCamera();
     // The print dialog and the export dialog of the map (modal).
     void PrintPreview() override;
     void ShowEditorExportFile() override;
@@ -75,16 +77,19 @@ public:
     // ---- a window of the edit sessions: the point editor's notices reach
     // the map's layers ----
     void EditorStarting(TekKvObject *AEditedObject) override;
-    void EditorStopping(TekKvObject *) override {}
+    void EditorStopping(TekKvObject *) override;
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
-    void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
+    // A profile window was clicked or its orthogonal profile moved: the map
+    // shows the orthogonal segment while the profile's window is shown.
+    void ProfileAction(TekKvFenceProfile *AProfile, TekKvProfileAction AActionType) override;
     void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
     void XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
     void XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
     void XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &AUIDs) override;
-    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
+    // The insert marker of the edited point set moved.
+    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override { FGISWnd->update(); }
     void XYZPointMoved(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
 
     // The registry key of the window's placement: "\Maps\" and the map's name.
@@ -190,6 +195,25 @@ private:
     QString StatusText(double AEasting, double ANorthing) const;
     std::optional<TkvGisPoint> FCursorCross;
     void PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle);
+    // The markers that follow other views: the orthogonal segment of the
+    // profile last acted on, the insert marker of the edited point set and
+    // the outline of the grid editor's tool.
+    void DrawProfileOrtho(QPainter &APainter);
+    void DrawXYZSnap(QPainter &APainter);
+    void DrawGridToolPreview(QPainter &APainter);
+
+public:
+    // The orthogonal segment shown (map coordinates); none while no profile
+    // window that acted is shown.
+    struct TOrthoLine
+    {
+        double X1, Y1, X2, Y2;
+    };
+    const std::optional<TOrthoLine> &ProfileOrtho() const { return FProfileOrtho; }
+
+private:
+    std::optional<TOrthoLine> FProfileOrtho;
+    TekKvFenceProfile *FProfileOrthoOf = nullptr;
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
     TekKvMapFeatureEditing *FFeatureEditing = nullptr;

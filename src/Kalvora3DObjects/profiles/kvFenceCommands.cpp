@@ -2,6 +2,7 @@
 
 #include "kvFence.h"
 #include "kvFenceGeometry.h"
+#include "kvFenceProfile.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -148,6 +149,17 @@ void RefreshAllBlanking()
         f->SetBlankingActive(false);
     for (TekKvFence *f : active)
         f->SetBlankingActive(true);
+}
+
+void CloseAllProfileWindows()
+{
+    const std::vector<TekKvFenceProfile *> profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    if (profiles.empty())
+        return;
+    FenceCmdStatus(QStringLiteral("Closing all profile windows"));
+    for (TekKvFenceProfile *p : profiles)
+        if (p->GetProfileWindowVisible())
+            p->SetProfileWindowVisible(false);
 }
 
 void ShowAllFences()

@@ -35,4 +35,7 @@ void DeactivateAllBlanking();
 // same order.
 void RefreshAllBlanking();
 void ShowAllFences();
+// Status text "Closing all profile windows"; every profile of the scene whose
+// window is shown hides it. Nothing when the scene holds no profile.
+void CloseAllProfileWindows();
 void HideAllFences();

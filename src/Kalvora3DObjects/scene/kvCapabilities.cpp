@@ -91,6 +91,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {MapDynamicZoom, "the dynamic zoom tool of maps"},
         {MapCircleSelect, "the circle selection of maps"},
         {MapObjectDigitizers, "the cylinder and virtual well tools of maps"},
+        {MapObjectsFromSelection, "the dialog that makes profiles and regions from point lists"},
         {MapPropertiesDialog, "the map properties dialog"},
         {MapPrinting, "map printing"},
         {MapGraticules, "map graticules"},

@@ -160,6 +160,7 @@ inline constexpr char MapControls[] = "MapControls";
 inline constexpr char MapDynamicZoom[] = "MapDynamicZoom";
 inline constexpr char MapCircleSelect[] = "MapCircleSelect";
 inline constexpr char MapObjectDigitizers[] = "MapObjectDigitizers";
+inline constexpr char MapObjectsFromSelection[] = "MapObjectsFromSelection";
 inline constexpr char MapPropertiesDialog[] = "MapPropertiesDialog";
 inline constexpr char MapPrinting[] = "MapPrinting";
 inline constexpr char MapGraticules[] = "MapGraticules";

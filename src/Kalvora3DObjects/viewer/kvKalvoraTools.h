@@ -139,6 +139,11 @@ struct TekKvDigitizerDialogs
     // object, or nil.
     std::function<TekKvObject *(TekKvToolType AType, const QString &ADisplayName, const TqmCoords &ACoords)>
         CreateAtFirstPoint;
+    // "Create Object From Digitized Points" on point lists given by the
+    // caller (one object per list), preset to a kind, with the handles of the
+    // new objects shown or hidden.
+    std::function<void(TekKvObjectType APreset, const std::vector<const TqmCoords *> &ALists, bool AHandlesVisible)>
+        CreateObjectsFromLists;
     static TekKvDigitizerDialogs &Instance();
 };
 

@@ -12,7 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 TEST(GisUtils, EpsgFromServiceAddress)
 {
@@ -228,4 +232,56 @@ TEST(GisUtils, RasterTabImageIsConfinedToItsFolder)
     for (const char *bad : {"../a.jpg", "/etc/passwd", "sub/../../x.jpg", "sub\\b.jpg", "C:\\x.jpg", ".."})
         EXPECT_TRUE(KvMapRasterTabImage(tab("b.tab", QString::fromLatin1(bad))).isEmpty()) << bad;
     EXPECT_TRUE(KvMapRasterTabImage(tab("c.tab", "c.jpg", false)).isEmpty());
+}
+
+TEST(GisUtils, MarkersAndShapesOfAFewPixelsArePaintedAsTheyLook)
+{
+    TkvGisViewer viewer;
+    viewer.SetSize(200, 100);
+    TkvGisLayerVector points;
+    points.Params.MarkerSize = 7;
+    points.Params.MarkerColor = QColor(255, 0, 0);
+    for (const auto &[x, y] : {std::pair{1000.0, 1000.0}, std::pair{1100.0, 1000.0}}) {
+        TkvGisShape *s = points.CreateShape(TkvGisShapeType::stPoint);
+        s->AddPart();
+        s->AddPoint(x, y);
+    }
+    points.Shape(1)->IsSelected = true;
+    // A polygon of 2 map units: at a zoom of 1 pixel per unit it is a dot.
+    TkvGisLayerVector tiny;
+    tiny.Params.AreaOutlineColor = QColor(0, 0, 255);
+    TkvGisShape *p = tiny.CreateShape(TkvGisShapeType::stPolygon);
+    p->AddPart();
+    for (const auto &[x, y] : {std::pair{1050.0, 1020.0}, std::pair{1052.0, 1020.0}, std::pair{1052.0, 1022.0}})
+        p->AddPoint(x, y);
+    points.RecalcExtent();
+    tiny.RecalcExtent();
+    viewer.Add(&points);
+    viewer.Add(&tiny);
+    viewer.SetVisibleExtent({950, 950, 1150, 1050});
+    ASSERT_NEAR(viewer.Zoom(), 1, 1e-9);
+    QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    viewer.Paint(painter);
+    painter.end();
+    const auto at = [&](double x, double y, double dx = 0, double dy = 0) {
+        const QPointF c = viewer.MapToScreen({x, y});
+        return QColor(img.pixel(int(std::floor(c.x() + dx)), int(std::floor(c.y() + dy))));
+    };
+    struct Case
+    {
+        const char *What;
+        QColor Seen;
+        QColor Wanted;
+    } cases[] = {
+        {"marker inside", at(1000, 1000), QColor(255, 0, 0)},
+        {"marker border", at(1000, 1000, -3, 0), QColor(0, 0, 0)},
+        {"beside the marker", at(1000, 1000, -6, 0), QColor(255, 255, 255)},
+        {"selected marker", at(1100, 1000), QColor(Qt::cyan)},
+        {"tiny polygon", at(1051, 1021), QColor(0, 0, 255)},
+        {"beside the polygon", at(1051, 1021, 5, 5), QColor(255, 255, 255)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.Seen.rgb(), c.Wanted.rgb()) << c.What;
 }

@@ -10,6 +10,7 @@
 #include "TestAnswers.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvFenceProfile.h"
@@ -52,6 +53,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QInputDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -251,6 +253,8 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     };
     ASSERT_NE(KalvoraGlobal(), nullptr);
     KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
+    // The map has its coordinate system: web layers ask for none.
+    map->GIS()->SetEpsg(25832);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Type);
         answers.Texts.clear();
@@ -789,4 +793,132 @@ TEST_F(MapAddLayerWizard, ATypedPathIsTakenAndTheWizardFitsTheScreen)
     auto *v = dynamic_cast<TkvGisLayerVector *>(map->Layers()->Items(before)->GISLayer());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->ShapeCount(), 3);
+}
+
+TEST_F(MapAddLayerWizard, WebLayersAskForTheMapsCoordinateSystemFirst)
+{
+    ASSERT_EQ(map->GIS()->Epsg(), 0);
+    struct Case
+    {
+        const char *Name;
+        int Epsg;       // typed into the coordinate-system dialog; 0: Cancel
+        bool OnWebPage; // the wizard goes on to the web service
+        int MapEpsgAfter;
+    } cases[] = {
+        {"cancelled", 0, true, 0},
+        {"projected", 25832, true, 25832},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        map->GIS()->SetEpsg(0);
+        answers.Texts.clear();
+        bool web = false, inputShown = false;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            // The coordinate-system dialog follows the information box.
+            std::function<void(int)> answerInput = [&](int ATries) {
+                if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                    inputShown = true;
+                    if (c.Epsg > 0) {
+                        d->setIntValue(c.Epsg);
+                        d->accept();
+                    } else {
+                        d->reject();
+                    }
+                    return;
+                }
+                if (ATries > 0)
+                    QTimer::singleShot(10, qApp, [&answerInput, ATries] { answerInput(ATries - 1); });
+            };
+            QTimer::singleShot(10, qApp, [&answerInput] { answerInput(300); });
+            w.rbTypeWeb->click();
+            web = w.rbTypeWeb->isChecked() && w.cboWebURL->isVisibleTo(&w);
+            w.reject();
+        });
+        AddLayer()->trigger();
+        EXPECT_TRUE(inputShown);
+        // First the information (the dialog may ask about layers without a system after it).
+        ASSERT_GE(answers.Texts.size(), 1);
+        const QStringList lines = answers.Texts[0].split(u'\n');
+        ASSERT_EQ(lines.size(), 11) << answers.Texts[0].toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("To use WMS/WFS the Coordinate System for the Map needs to be set."));
+        EXPECT_TRUE(lines[3].isEmpty() && lines[5].isEmpty());
+        EXPECT_EQ(lines[8], QStringLiteral("   Projected Coordinate System. Denmark, ETRS89 UTM32. (epsg: 25832)"));
+        EXPECT_EQ(web, c.OnWebPage);
+        EXPECT_EQ(map->GIS()->Epsg(), c.MapEpsgAfter);
+    }
+    // With a coordinate system nothing is asked.
+    answers.Texts.clear();
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeWeb->click();
+        w.reject();
+    });
+    AddLayer()->trigger();
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(u'|').toStdString();
+}
+
+TEST_F(MapAddLayerWizard, ARasterTabFileThatCannotBeShownSaysWhy)
+{
+    QFile image(dir.filePath(QStringLiteral("present.png")));
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    QImage(4, 4, QImage::Format_RGB32).save(&image, "PNG");
+    image.close();
+    struct Case
+    {
+        const char *Tab;
+        const char *FileLine; // nullptr: the tab file names no image
+        QString Message;
+    } cases[] = {
+        {"missing.tab", "  File \"gone.jpg\"",
+         QStringLiteral("Bitmap file for tab file does not exist: ") + dir.filePath(QStringLiteral("gone.jpg"))},
+        {"png.tab", "  File \"present.png\"",
+         QStringLiteral("Bitmaps added from tab file must be either *.bmp, *.jpg, *.tif, *.ecw: ")
+             + dir.filePath(QStringLiteral("present.png"))},
+        {"noname.tab", nullptr,
+         QStringLiteral("Could not find bitmap file name in tab file: ") + dir.filePath(QStringLiteral("noname.tab"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Tab);
+        const QString tab = dir.filePath(QString::fromLatin1(c.Tab));
+        {
+            QFile f(tab);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n");
+            if (c.FileLine)
+                f.write(QByteArray(c.FileLine) + "\n");
+            f.write("  Type \"RASTER\"\n  (500000,6200000) (0,0) Label \"Pt 1\",\n"
+                    "  (500100,6199900) (100,100) Label \"Pt 2\"\n");
+        }
+        answers.Texts.clear();
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeExternal->click();
+            w.ExternalFiles = QStringList{tab};
+            w.UpdateFinish();
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        });
+        AddLayer()->trigger();
+        EXPECT_EQ(answers.Texts, QStringList{c.Message});
+        EXPECT_EQ(map->Layers()->Count(), 0);
+    }
+}
+
+TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceOnTheMapIsRefused)
+{
+    auto photo = std::make_unique<TekKvDatasetGraphic>();
+    photo->SetDatasetName(QStringLiteral("Photo"));
+    datasets.Add(std::move(photo));
+    answers.Texts.clear();
+    QString summary;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeDatasetBased->click();
+        const QList<QListWidgetItem *> rows = w.lbDatasets->findItems(QStringLiteral("Photo"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        w.lbDatasets->setCurrentItem(rows.first());
+        summary = w.mFinish->toPlainText();
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        w.reject();
+    });
+    AddLayer()->trigger();
+    EXPECT_EQ(summary, QStringLiteral("The selected bitmap dataset is not georeferenced!"));
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("The selected bitmap dataset is not georeferenced!\n")});
+    EXPECT_EQ(map->Layers()->Count(), 0);
 }

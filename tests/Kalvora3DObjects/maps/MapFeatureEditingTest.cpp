@@ -13,6 +13,7 @@
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
 #include "kvMap.h"
+#include "kvMapAddLayerWizard.h"
 #include "kvMapEditorLayers.h"
 #include "kvMapFenceShapes.h"
 #include "kvMapFeatureEditing.h"
@@ -20,6 +21,7 @@
 #include "kvGisViewerWnd.h"
 #include "kvMapWindow.h"
 #include "kvObjectEditors.h"
+#include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
@@ -36,7 +38,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -945,4 +950,66 @@ TEST_F(MapFeatureProfileLines, APointSetsEditSessionMovesTheComboToItsLayer)
     fx.Scene->KvRootObject()->AddChild(other);
     Window->EditorStarting(other);
     EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+TEST_F(MapFeatureEdits, ANewEmptyPolygonShapeFileTakesADigitizedFeature)
+{
+    Open();
+    const QString shp = dir.filePath(QStringLiteral("digitized.shp"));
+    // "Add Layer...": a new empty shape file of polygons, named through its save dialog.
+    QString summary;
+    auto oldFile = SetFileNameUi([&](TFileNameQuestion &q) {
+        EXPECT_EQ(q.Title, QStringLiteral("New External Shape File"));
+        EXPECT_TRUE(q.Save);
+        q.FileName = shp;
+        return true;
+    });
+    QTimer::singleShot(0, qApp, [&] {
+        auto *w = qobject_cast<TfKvMapAddLayerWizard *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        w->rbTypeExternal->click();
+        EXPECT_FALSE(w->eExternalNew->isEnabled()) << "an existing file is the default";
+        w->rbExternalNew->click();
+        w->rbShapePolygons->click();
+        w->findChild<QToolButton *>(QStringLiteral("bExternalNew"))->click();
+        summary = w->mFinish->toPlainText();
+        w->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    Trigger("aAddLayer");
+    SetFileNameUi(oldFile);
+    EXPECT_EQ(summary, QStringLiteral("A shape file will be created and added to the map:\n..\\digitized.shp\n"));
+    ASSERT_EQ(Window->GIS()->ItemCount(), 2);
+    auto *digitized = dynamic_cast<TkvGisLayerVector *>(Window->GIS()->Item(1));
+    ASSERT_NE(digitized, nullptr);
+    EXPECT_EQ(digitized->ShapeCount(), 0);
+    const QString before =
+        run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), shp});
+    EXPECT_TRUE(before.contains(QStringLiteral("Geometry: Polygon"))) << before.toStdString();
+    EXPECT_TRUE(before.contains(QStringLiteral("Feature Count: 0"))) << before.toStdString();
+
+    // The new layer chosen in the combo, a polygon digitized, the edits saved.
+    auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    ASSERT_NE(combo, nullptr);
+    const int item = combo->findText(digitized->Caption);
+    ASSERT_GT(item, 0) << digitized->Caption.toStdString();
+    combo->setCurrentIndex(item);
+    emit combo->activated(item);
+    ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), digitized);
+    Trigger("aEditAddFeature");
+    const std::vector<std::pair<double, double>> corners{{500300, 6200000}, {500380, 6200000}, {500380, 6200080}};
+    Click(corners[0].first, corners[0].second);
+    Click(corners[1].first, corners[1].second);
+    DoubleClick(corners[2].first, corners[2].second);
+    ASSERT_EQ(digitized->ShapeCount(), 1);
+    Trigger("aFileSaveEdits");
+    const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), shp});
+    EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 1"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Type: String (32.0)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Comment: String (254.0)"))
+                || info.contains(QStringLiteral("Comment: String (255.0)")))
+        << info.toStdString();
+    const auto rows = FeatureEditOgrRows(shp);
+    ASSERT_EQ(rows.size(), 1u) << info.toStdString();
+    for (const auto &[x, y] : corners)
+        EXPECT_TRUE(FeatureEditHasPoint(rows.begin()->second.Points, MapOf(x, y))) << x << " " << y;
 }

@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -508,6 +510,49 @@ TEST_F(MapManager, ExportWritesTheSelectedShapesElseAll)
         const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-so"), QStringLiteral("-al"), out});
         EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.Written))) << info.toStdString();
     }
+}
+
+TEST_F(MapManager, ExportWritesAMapInfoTabReadByOgr)
+{
+    ShownMap m(dir, QStringLiteral("ExportTab"), {QStringLiteral("sq")});
+    TfKvMapEditorLayers *lm = m.Window->ShowLayerManager();
+    lm->SelectLayer(m.Map->Layers()->Items(0));
+    auto *v = static_cast<TkvGisLayerVector *>(m.Map->Layers()->Items(0)->GISLayer());
+    ASSERT_EQ(v->ShapeCount(), 4);
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        v->Shape(i)->IsSelected = i == 3;
+    const QString out = dir.filePath(QStringLiteral("export.tab"));
+    QStringList filters;
+    auto old = SetFileNameUi([&](TFileNameQuestion &q) {
+        filters = q.NameFilters;
+        q.FileName = out;
+        return true;
+    });
+    Asked.clear();
+    lm->Action("aLayerExport")->trigger();
+    SetFileNameUi(old);
+    EXPECT_TRUE(filters.contains(QStringLiteral("MapInfo TAB File (*.tab)"))) << filters.join(u';').toStdString();
+    EXPECT_EQ(Asked, QStringList{"Export complete: " + out});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("export.shp"))));
+    const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), out});
+    EXPECT_TRUE(info.contains(QStringLiteral("using driver `MapInfo File'"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 1"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("NAME (String) = sq3"))) << info.toStdString();
+    // The square keeps its corners to the millimetre (a TAB file stores
+    // coordinates as integers within its bounds).
+    const TkvGisExtent e = v->Shape(3)->Extent;
+    TkvGisExtent read = TkvGisExtent::Empty();
+    static const QRegularExpression pair(QStringLiteral("(-?[0-9]+\\.?[0-9]*) (-?[0-9]+\\.?[0-9]*)"));
+    const qsizetype at = info.indexOf(QStringLiteral("POLYGON"));
+    ASSERT_GE(at, 0) << info.toStdString();
+    for (auto it = pair.globalMatch(info.mid(at)); it.hasNext();) {
+        const auto mt = it.next();
+        read.Include(mt.captured(1).toDouble(), mt.captured(2).toDouble());
+    }
+    EXPECT_NEAR(read.XMin, e.XMin, 1e-3);
+    EXPECT_NEAR(read.YMin, e.YMin, 1e-3);
+    EXPECT_NEAR(read.XMax, e.XMax, 1e-3);
+    EXPECT_NEAR(read.YMax, e.YMax, 1e-3);
 }
 
 TEST_F(MapManager, SymbologyDialogRoundTripsTheLayerStyle)

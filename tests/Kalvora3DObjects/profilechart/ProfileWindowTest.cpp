@@ -475,7 +475,7 @@ TEST(ProfileWindow, OnlyAMovableProfileOffersNavigation)
     TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
     ASSERT_NE(w, nullptr);
     // Three nodes: nothing moves.
-    EXPECT_FALSE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    EXPECT_FALSE(w->Action(QStringLiteral("aNaviForward"))->isEnabled());
     EXPECT_FALSE(w->Navigate(TekKvProfileNaviType::pntForward));
 
     TqmCoords line;
@@ -484,7 +484,7 @@ TEST(ProfileWindow, OnlyAMovableProfileOffersNavigation)
     s.Profile->SetNodes(line);
     s.Profile->SetHandlesVisible(true);
     w->EnableDisable();
-    EXPECT_TRUE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    EXPECT_TRUE(w->Action(QStringLiteral("aNaviForward"))->isEnabled());
     w->Chart1()->SetBottomRange(0, 600);
     ASSERT_TRUE(w->Navigate(TekKvProfileNaviType::pntExpandHorizPos));
     EXPECT_DOUBLE_EQ(s.Profile->GetLengthFence(), 700);

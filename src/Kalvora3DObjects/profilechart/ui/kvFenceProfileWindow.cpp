@@ -764,27 +764,45 @@ void TfKvFenceProfileWindow::BuildActions()
     AddAction(QStringLiteral("aProfileNext"), QStringLiteral("Next Profile"), [this] {
         SwitchProfile(true);
     })->setToolTip(QStringLiteral("Switch to the next profile"));
-    // Moving a straight profile (two nodes, handles shown).
+    // Moving a straight profile (two nodes, handles shown). The keys act
+    // while this window is the active one.
     using N = TekKvProfileNaviType;
-    const std::tuple<const char *, const char *, N> navigation[] = {
-        {"aNavForward", "Forward", N::pntForward},
-        {"aNavBack", "Back", N::pntBack},
-        {"aNavSlideLeft", "Slide Left", N::pntLeft},
-        {"aNavSlideRight", "Slide Right", N::pntRight},
-        {"aNavUp", "Up", N::pntUp},
-        {"aNavDown", "Down", N::pntDown},
-        {"aNavRotateLeft", "Rotate Left", N::pntRotateLeft},
-        {"aNavRotateRight", "Rotate Right", N::pntRotateRight},
-        {"aNavCenterPosition", "Center At Position", N::pntCenterMouse},
-        {"aNavCenterObject", "Center At Clicked Object", N::pntCenterObject},
-        {"aNavExpandHoriz", "Expand Horizontally", N::pntExpandHorizPos},
-        {"aNavShrinkHoriz", "Shrink Horizontally", N::pntExpandHorizNeg},
-        {"aNavExpandVert", "Expand Vertically", N::pntExpandVertPos},
-        {"aNavShrinkVert", "Shrink Vertically", N::pntExpandVertNeg},
+    const std::tuple<const char *, const char *, const char *, N> navigation[] = {
+        {"aNaviForward", "Offset Forward", "Shift+Up", N::pntForward},
+        {"aNaviBack", "Offset Back", "Shift+Down", N::pntBack},
+        {"aNaviLeft", "Slide Left", "Shift+Left", N::pntLeft},
+        {"aNaviRight", "Slide Right", "Shift+Right", N::pntRight},
+        {"aNaviUp", "Move Up", "Alt+Up", N::pntUp},
+        {"aNaviDown", "Move Down", "Alt+Down", N::pntDown},
+        {"aNaviRotateLeft", "Rotate Left", "Ctrl+Left", N::pntRotateLeft},
+        {"aNaviRotateRight", "Rotate Right", "Ctrl+Right", N::pntRotateRight},
+        {"aNaviCenterPos", "Center At Clicked Position", "", N::pntCenterMouse},
+        {"aNaviCenterObject", "Center At Clicked Object", "", N::pntCenterObject},
+        {"aNaviExpandHorizPos", "Expand Horizontally", "Ctrl+Shift+Right", N::pntExpandHorizPos},
+        {"aNaviExpandHorizNeg", "Shrink Horizontally", "Ctrl+Shift+Left", N::pntExpandHorizNeg},
+        {"aNaviExpandVertPos", "Expand Vertically", "Ctrl+Shift+Up", N::pntExpandVertPos},
+        {"aNaviExpandVertNeg", "Shrink Vertically", "Ctrl+Shift+Down", N::pntExpandVertNeg},
     };
-    for (const auto &[name, caption, navType] : navigation) {
+    for (const auto &[name, caption, keys, navType] : navigation) {
         const auto type = navType;
-        AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] { Navigate(type); });
+        QAction *a =
+            AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] { Navigate(type); });
+        if (*keys) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+            addAction(a);
+        }
+    }
+    // The orthogonal profile one fiftieth of the slider's range to either side.
+    for (const auto &[name, caption, keys, sign] :
+         {std::tuple{"aNaviOrthoLeft", "Move Orthogonal Profile Left", "Left", -1},
+          std::tuple{"aNaviOrthoRight", "Move Orthogonal Profile Right", "Right", 1}}) {
+        const int direction = sign;
+        QAction *a = AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, direction] {
+            const int step = int(std::lround((FOrthoSlider->maximum() - FOrthoSlider->minimum()) / 50.0));
+            FOrthoSlider->setValue(FOrthoSlider->value() + direction * step);
+        });
+        a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        addAction(a);
     }
     AddAction(QStringLiteral("aAnnotationDraw"), QStringLiteral("Annotation Draw"), [this] {
         DrawNote();
@@ -919,8 +937,8 @@ void TfKvFenceProfileWindow::BuildActions()
         {"aToolDefault", "aToolMeasure", "-", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement",
          "aDigiClear", "-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aViewAll", "-", "aHistoryBack",
          "aHistoryForward", "-", "aOrthoVisible", "aTopPlotVisible"});
-    FNavigateBar = bar(QStringLiteral("tbNavigate"), {"aNavForward", "aNavBack", "aNavSlideLeft", "aNavSlideRight",
-                                                      "aNavRotateLeft", "aNavRotateRight", "aNavUp", "aNavDown"});
+    FNavigateBar = bar(QStringLiteral("tbNavigate"), {"aNaviForward", "aNaviBack", "aNaviLeft", "aNaviRight",
+                                                      "aNaviRotateLeft", "aNaviRotateRight", "aNaviUp", "aNaviDown"});
     bar(QStringLiteral("tbAnnotate"), {"aAnnotationDraw", "aAnnotationDelete"});
     bar(QStringLiteral("tbProfileSwitch"), {"aProfilePrevious", "aProfileNext", "aRefreshProfile"});
     // Filled with the edit session's commands while a session runs, in a row of its own.
@@ -950,11 +968,28 @@ void TfKvFenceProfileWindow::BuildMenus()
                      "aWinScaleFixed", "aOrthoFixedBuffer", "-", "aHideLabels", "aDisabled", "aDisabledRemark",
                      "aJupiterGEUS_HTML", "aJupiterGEUS_PDF"});
     FNavigateMenu = FPumChart1->addMenu(QStringLiteral("Navigate Movable Profile"));
-    add(FNavigateMenu, {"aNavCenterObject", "aNavCenterPosition", "-", "aNavForward",     "aNavBack",        "-",
-                        "aNavSlideLeft",    "aNavSlideRight",     "-", "aNavUp",          "aNavDown",        "-",
-                        "aNavRotateLeft",   "aNavRotateRight",    "-", "aNavExpandHoriz", "aNavShrinkHoriz", "-",
-                        "aNavExpandVert",   "aNavShrinkVert"});
-    add(FPumChart1->addMenu(QStringLiteral("Orthogonal Profile")), {"aOrthoVisible", "aOrthoFollowMouse"});
+    add(FNavigateMenu, {"aNaviCenterObject",
+                        "aNaviCenterPos",
+                        "-",
+                        "aNaviForward",
+                        "aNaviBack",
+                        "-",
+                        "aNaviLeft",
+                        "aNaviRight",
+                        "-",
+                        "aNaviUp",
+                        "aNaviDown",
+                        "-",
+                        "aNaviRotateLeft",
+                        "aNaviRotateRight",
+                        "-",
+                        "aNaviExpandHorizPos",
+                        "aNaviExpandHorizNeg",
+                        "-",
+                        "aNaviExpandVertPos",
+                        "aNaviExpandVertNeg"});
+    add(FPumChart1->addMenu(QStringLiteral("Orthogonal Profile")),
+        {"aOrthoVisible", "aOrthoFollowMouse", "-", "aNaviOrthoLeft", "aNaviOrthoRight"});
     add(FPumChart1->addMenu(QStringLiteral("Drawing")),
         {"aSurfacesOnly", "aWinShowNodes", "aWinShowCrossPro", "aWinShowCrossReg", "aWinShowScale"});
     add(FPumChart1, {"-", "aRefreshProfile", "aPrintChart1", "aExportChart1"});
@@ -1055,8 +1090,10 @@ void TfKvFenceProfileWindow::EnableDisable()
         FNavigateMenu->menuAction()->setVisible(movable);
     for (QAction *a : FNavigateMenu ? FNavigateMenu->actions() : QList<QAction *>())
         a->setEnabled(movable);
+    for (const char *n : {"aNaviOrthoLeft", "aNaviOrthoRight"})
+        A(n)->setEnabled(movable && s.OrthoVisible);
     double e = 0, n = 0;
-    A("aNavCenterObject")->setEnabled(movable && FClickedChart && FClickedChart->GetMouseObjectCenter(e, n));
+    A("aNaviCenterObject")->setEnabled(movable && FClickedChart && FClickedChart->GetMouseObjectCenter(e, n));
 
     TekKvProfileSeries *b = ClickedBuilder();
     TekKvObject *o = b ? b->KvObject() : nullptr;

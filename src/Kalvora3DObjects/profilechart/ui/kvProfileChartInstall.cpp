@@ -1,6 +1,8 @@
 // Gives profiles their window: installed in every program that links the
 // profile chart's user-interface library.
 #include "kvEditor.h"
+#include "kvExtentMove.h"
+#include "kvFenceCommands.h"
 #include "kvCapabilities.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGridEditorForm.h"
@@ -32,6 +34,15 @@ struct TekProfileWindowInstaller
             return windows;
         };
         TekKalvoraEditor::SetServices(std::move(services));
+        // Moving the scene extent closes the profile windows (besides what
+        // other parts close).
+        TekExtentMoveServices move = SetExtentMoveServices({});
+        move.CloseWindows = [previous = move.CloseWindows] {
+            CloseAllProfileWindows();
+            if (previous)
+                previous();
+        };
+        SetExtentMoveServices(std::move(move));
         // The charts mark the nodes inside the polygon digitized in them
         // for the grid editor's "Profile Polygon".
         GridEditorSelectionFills().ProfilePolygon = true;

@@ -1,0 +1,370 @@
+// The map window with the program around it: a profile's window moves its
+// orthogonal profile with the arrow keys and the map shows the orthogonal
+// segment, the navigation keys move the profile itself, and "Create Objects
+// From Selection..." makes one profile per selected line of a shape file.
+#include "kvAppDialogs.h"
+#include "kvDigitizerForms.h"
+#include "kvExtentMove.h"
+#include "kvFenceProfile.h"
+#include "kvFenceProfileWindow.h"
+#include "kvGisViewerWnd.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraViewer.h"
+#include "kvCamera.h"
+#include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapFeatureEditing.h"
+#include "kvMapWindow.h"
+#include "kvProgramClasses.h"
+#include "kvUserQuestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void MapProgramPump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The program with a new project; dialogs are answered by the test.
+class MapProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        OldModal =
+            SetModalHandler([this](QDialog &ADialog) { return Modal ? Modal(ADialog) : int(QDialog::Rejected); });
+        OldDlg = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
+        Global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), Root.path());
+        Main = std::make_unique<TfMain>();
+        Main->NewProject(false);
+        MapProgramPump();
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        Global.reset();
+        SetMessageDlgHandler(OldDlg);
+        SetModalHandler(OldModal);
+    }
+    // A shown map window over the extent.
+    TfKvMapWindow *ShowMap(TekKvObject *AProfile, const QString &AShapeFile = QString())
+    {
+        TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+        auto *map = new TekKvMap(maps);
+        maps->AddChild(map);
+        map->SetDisplayName(QStringLiteral("Overview"));
+        if (AProfile)
+            map->CreateLayerObject(AProfile);
+        if (!AShapeFile.isEmpty())
+            map->CreateLayerExternal(AShapeFile);
+        map->SetVisible(true);
+        auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+        if (!window)
+            return nullptr;
+        window->resize(800, 600);
+        window->show();
+        MapProgramPump();
+        window->GIS()->SetVisibleExtent({499800, 6200000, 501200, 6201000});
+        MapProgramPump();
+        return window;
+    }
+    static std::unique_ptr<TqmCoords> Line(std::initializer_list<std::pair<double, double>> APoints)
+    {
+        auto c = std::make_unique<TqmCoords>();
+        for (const auto &[x, y] : APoints)
+            c->AddNew(x, y, 0);
+        return c;
+    }
+    static std::vector<std::pair<double, double>> Nodes(const TekKvFenceProfile *AProfile)
+    {
+        std::vector<std::pair<double, double>> r;
+        const TqmCoords &c = *AProfile->FenceNodes();
+        for (int i = 0; i < c.Count(); ++i)
+            r.emplace_back(c[i]->Easting(), c[i]->Northing());
+        return r;
+    }
+
+    QTemporaryDir Root;
+    std::unique_ptr<TekKalvoraGlobal> Global;
+    std::unique_ptr<TfMain> Main;
+    std::function<int(QDialog &)> Modal;
+    TModalHandler OldModal;
+    TMessageDlgHandler OldDlg;
+};
+
+} // namespace
+
+TEST_F(MapProgram, TheProfileWindowsKeysMoveTheOrthogonalSegmentOnTheMapAndTheProfile)
+{
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Section"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                               true, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    TfKvMapWindow *map = ShowMap(profile);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->ProfileOrtho().has_value());
+
+    profile->SetProfileWindowVisible(true);
+    auto *w = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    MapProgramPump();
+    QSlider *slider = w->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+
+    // Right: the orthogonal profile one fiftieth of the slider's range on,
+    // and the map draws its segment across the profile's line.
+    for (const char *name : {"aNaviOrthoLeft", "aNaviOrthoRight"})
+        ASSERT_TRUE(w->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    const int start = slider->value();
+    // The orthogonal profile reaches 150 to either side (the scene holds
+    // nothing that gives the profile a buffer of its own).
+    profile->Settings().MaxBuffer = 150;
+    QTest::keyClick(w, Qt::Key_Right);
+    MapProgramPump();
+    const int step = int(std::lround((slider->maximum() - slider->minimum()) / 50.0));
+    EXPECT_EQ(slider->value(), std::min(slider->maximum(), start + step));
+    ASSERT_TRUE(map->ProfileOrtho().has_value());
+    const TekKvFenceSegmentOrtho *ortho = profile->OrthoSegment();
+    EXPECT_DOUBLE_EQ(map->ProfileOrtho()->X1, ortho->BeginX());
+    EXPECT_DOUBLE_EQ(map->ProfileOrtho()->Y2, ortho->EndY());
+    // Centred on the profile at the slider's position.
+    EXPECT_NEAR((ortho->BeginX() + ortho->EndX()) / 2, 500000 + profile->OrthoPos(), 1e-6);
+    EXPECT_NEAR((ortho->BeginY() + ortho->EndY()) / 2, 6200500, 1e-6);
+    // On the canvas: grey at a quarter of the segment (off the profile's line).
+    const QImage canvas = map->Canvas()->grab().toImage();
+    const QPointF a = map->GIS()->MapToScreen({ortho->BeginX(), ortho->BeginY()});
+    const QPointF b = map->GIS()->MapToScreen({ortho->EndX(), ortho->EndY()});
+    ASSERT_GT(std::hypot(b.x() - a.x(), b.y() - a.y()), 20) << "buffer " << profile->MaxBuffer();
+    const QPoint quarter = (a + (b - a) / 4).toPoint();
+    const double ratio = canvas.width() / double(map->Canvas()->width());
+    bool grey = false;
+    for (int dx = -1; dx <= 1 && !grey; ++dx) {
+        const QColor c = canvas.pixelColor(int((quarter.x() + dx) * ratio), int(quarter.y() * ratio));
+        grey = c.red() == c.green() && std::abs(c.red() - 160) < 40;
+    }
+    EXPECT_TRUE(grey) << "no orthogonal segment drawn at " << quarter.x() << "," << quarter.y();
+
+    // The navigation keys move the straight profile itself.
+    struct Case
+    {
+        const char *Action;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    } cases[] = {
+        {"aNaviRotateRight", Qt::Key_Right, Qt::ControlModifier},
+        {"aNaviForward", Qt::Key_Up, Qt::ShiftModifier},
+        {"aNaviExpandHorizPos", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Action);
+        QAction *action = w->Action(QString::fromLatin1(c.Action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(int(c.Modifiers) | int(c.Key)));
+        const auto before = Nodes(profile);
+        QTest::keyClick(w, c.Key, c.Modifiers);
+        MapProgramPump();
+        const auto after = Nodes(profile);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_NE(after, before);
+    }
+
+    // With the window closed the map shows no segment any more.
+    profile->SetProfileWindowVisible(false);
+    MapProgramPump();
+    const QImage closed = map->Canvas()->grab().toImage();
+    const QColor c = closed.pixelColor(int(quarter.x() * ratio), int(quarter.y() * ratio));
+    EXPECT_FALSE(c.red() == c.green() && std::abs(c.red() - 160) < 40 && c.blue() > 150);
+}
+
+TEST_F(MapProgram, TwoSelectedLinesBecomeTwoProfilesInTheObjectManager)
+{
+    // Two lines in a shape file of our own.
+    const QString shp = QDir(Root.path()).filePath(QStringLiteral("lines.shp"));
+    {
+        TkvGisLayerVector lines;
+        lines.AddField(QStringLiteral("NAME"), TkvGisFieldType::ftString, 20);
+        for (const auto &[y, name] : {std::pair{6200300.0, "south"}, std::pair{6200700.0, "north"}}) {
+            TkvGisShape *s = lines.CreateShape(TkvGisShapeType::stArc);
+            s->AddPart();
+            s->AddPoint(500100, y);
+            s->AddPoint(500500, y + 50);
+            s->AddPoint(500900, y);
+            lines.SetField(s, QStringLiteral("NAME"), QString::fromLatin1(name));
+        }
+        lines.SaveShapeFile(shp, nullptr, 25832);
+    }
+    TfKvMapWindow *map = ShowMap(nullptr, shp);
+    ASSERT_NE(map, nullptr);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(map->GIS()->Item(0));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->ShapeCount(), 2);
+    auto *combo = map->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    ASSERT_NE(combo, nullptr);
+    const int item = combo->findText(layer->Caption);
+    ASSERT_GT(item, 0);
+    combo->setCurrentIndex(item);
+    emit combo->activated(item);
+    ASSERT_EQ(map->FeatureEditing()->SelectedLayer(), layer);
+
+    QAction *create = nullptr;
+    for (QAction *a : map->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("Create Objects From Selection..."))
+            create = a;
+    ASSERT_NE(create, nullptr);
+    map->UpdateActionStates();
+    EXPECT_FALSE(create->isEnabled()) << "nothing selected";
+
+    // Both lines selected by a box dragged with the default pointer.
+    map->Action(QStringLiteral("aToolDefault"))->trigger();
+    const QPoint from = map->GIS()->MapToScreen({500000, 6200900}).toPoint();
+    const QPoint to = map->GIS()->MapToScreen({501000, 6200200}).toPoint();
+    QTest::mousePress(map->Canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(map->Canvas(), (from + to) / 2);
+    QTest::mouseMove(map->Canvas(), to);
+    QTest::mouseRelease(map->Canvas(), Qt::LeftButton, {}, to);
+    MapProgramPump();
+    ASSERT_TRUE(layer->Shape(0)->IsSelected && layer->Shape(1)->IsSelected);
+    map->UpdateActionStates();
+    ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+
+    // The dialog of digitized objects opens on profiles and makes one per line.
+    const std::size_t before = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>().size();
+    bool presetProfile = false;
+    Modal = [&](QDialog &ADialog) {
+        auto *form = dynamic_cast<TfKalvoraToolsDigitizerCreate *>(&ADialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        presetProfile = form->rbProfile->isChecked();
+        EXPECT_EQ(form->CoordsList.size(), 2u);
+        EXPECT_FALSE(form->HandlesVisible);
+        return form->OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    create->trigger();
+    MapProgramPump();
+    Modal = nullptr;
+    EXPECT_TRUE(presetProfile);
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    ASSERT_EQ(profiles.size(), before + 2);
+    TekKalvoraManagerTree *tree = Main->KalvoraManager();
+    tree->RefreshTree();
+    int lines = 0;
+    for (TekKvFenceProfile *p : profiles) {
+        EXPECT_NE(tree->NodeOfObject(p), nullptr) << p->DisplayName().toStdString();
+        if (p->FenceNodes()->Count() == 3 && std::fabs((*p->FenceNodes())[1]->Easting() - 500500) < 1e-6)
+            ++lines;
+    }
+    EXPECT_EQ(lines, 2) << "each profile follows its line's three vertices";
+}
+
+TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
+{
+    TekKvFenceProfile *shown = CreateProfile(QStringLiteral("Shown"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                             false, 100, -100, 100, -100, 100, -100);
+    TekKvFenceProfile *hidden = CreateProfile(QStringLiteral("Hidden"), *Line({{500000, 6200700}, {501000, 6200700}}),
+                                              false, 100, -100, 100, -100, 100, -100);
+    ASSERT_TRUE(shown && hidden);
+    shown->SetProfileWindowVisible(true);
+    MapProgramPump();
+    ASSERT_TRUE(shown->GetProfileWindowVisible());
+    // The move's step that closes windows, as the program installs it.
+    TekExtentMoveServices services = SetExtentMoveServices({});
+    SetExtentMoveServices(services);
+    ASSERT_TRUE(bool(services.CloseWindows));
+    QStringList status;
+    const auto oldStatus = Global->OnShowStatusText;
+    Global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) { status << AGlobal->StatusText(); };
+    services.CloseWindows();
+    Global->OnShowStatusText = oldStatus;
+    MapProgramPump();
+    EXPECT_FALSE(shown->GetProfileWindowVisible());
+    EXPECT_FALSE(hidden->GetProfileWindowVisible());
+    EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
+}
+
+TEST_F(MapProgram, ThePopupOffersTheFeatureEditorAndTheToolBarsTheCameraAndPseudoWellTools)
+{
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Section"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                               false, 100, -100, 100, -100, 100, -100);
+    TfKvMapWindow *map = ShowMap(profile);
+    ASSERT_NE(map, nullptr);
+    // The right-click menu: the feature editor's commands in their submenu,
+    // the selection commands after it.
+    QStringList items, editor;
+    QTimer::singleShot(50, qApp, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            items << a->text();
+            if (a->menu() && a->text() == QStringLiteral("Feature Editor"))
+                for (QAction *e : a->menu()->actions())
+                    if (!e->isSeparator())
+                        editor << e->objectName();
+        }
+        menu->close();
+    });
+    emit map->Canvas()->customContextMenuRequested(QPoint(20, 20));
+    MapProgramPump();
+    const qsizetype at = items.indexOf(QStringLiteral("Feature Editor"));
+    ASSERT_GE(at, 0) << items.join(u'|').toStdString();
+    EXPECT_EQ(items.mid(at + 1, 3),
+              QStringList({QStringLiteral("Layer Attributes..."), QStringLiteral("Selected Feature Attributes..."),
+                           QStringLiteral("Create Objects From Selection...")}));
+    EXPECT_EQ(editor, QStringList({"aEditSelect", "aEditStop", "aEditAddFeature", "aEditAddFeatureEditor", "aEditUndo",
+                                   "aEditRedo", "aEditRevert", "aEditDelete", "aEditWinding"}));
+
+    // The pseudo-well and cylinder tools have tool bars of their own.
+    for (const auto &[bar, action] :
+         {std::pair{"tbPseudoWell", "aToolPseudoWell"}, std::pair{"tbCylinder", "aToolDigitizerCylinderZ"},
+          std::pair{"tbZoom", "aToolZoomToCamera"}}) {
+        auto *tb = map->findChild<QToolBar *>(QString::fromLatin1(bar));
+        ASSERT_NE(tb, nullptr) << bar;
+        EXPECT_TRUE(tb->actions().contains(map->Action(QString::fromLatin1(action)))) << bar;
+    }
+    EXPECT_EQ(map->findChild<QToolBar *>(QStringLiteral("tbZoom"))->actions().value(0),
+              map->Action(QStringLiteral("aToolZoomToCamera")));
+
+    // "Zoom to Camera Position": the map centres on the 3D view's camera and keeps its zoom.
+    TekKalvoraViewer *viewer = Global->KalvoraViewer();
+    TekKvCamera *camera = viewer ? viewer->KvCamera() : nullptr;
+    if (!camera)
+        GTEST_SKIP() << "the program has no 3D view here";
+    const double zoom = map->GIS()->Zoom();
+    const int history = map->KvMap()->ExtentHistory()->Count();
+    map->Action(QStringLiteral("aToolZoomToCamera"))->trigger();
+    EXPECT_NEAR(map->GIS()->Center().X, camera->Easting(), 1e-6);
+    EXPECT_NEAR(map->GIS()->Center().Y, camera->Northing(), 1e-6);
+    EXPECT_DOUBLE_EQ(map->GIS()->Zoom(), zoom);
+    EXPECT_EQ(map->KvMap()->ExtentHistory()->Count(), history) << "the history is not touched";
+}
