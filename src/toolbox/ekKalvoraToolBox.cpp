@@ -25,6 +25,7 @@
 #include "qmSymbolsEditor.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -165,10 +166,22 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     InstallProbeForms();
     InstallInterpolationLaunch();
     CreateMapActions();
+    qApp->installEventFilter(this);
+}
+
+bool TfKalvoraToolBox::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Show && AObject->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(AObject);
+        if (dialog && dialog->isWindow() && dialog->parentWidget() == this)
+            KeepDialogInsideScreen(dialog);
+    }
+    return QMainWindow::eventFilter(AObject, AEvent);
 }
 
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
+    qApp->removeEventFilter(this);
     KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
     UninstallProbeForms();
     UninstallInterpolationLaunch();

@@ -110,6 +110,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    // Tool dialogs and editors of this window open wholly on the screen.
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     struct Category;

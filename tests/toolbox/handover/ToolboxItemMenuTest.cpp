@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -466,5 +467,62 @@ TEST(ToolboxCsvEditor, ANewTextFileOpensWithItsOwnDelimiterAndColumns)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(QString(item->Delimiter), c.Delimiter);
         EXPECT_TRUE(item->GISLayerVisible()) << "its points are drawn";
+    }
+}
+
+// Every tool dialog opens inside the screen's work area; one whose content
+// needs more room scrolls it.
+TEST(ToolboxItemMenu, ToolDialogsOpenWhollyOnTheScreen)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    const QString a = ItemMenuGrid2D(dir, "a.grd", 6, 5, 10), b = ItemMenuGrid2D(dir, "b.grd", 6, 5, 20);
+    const QString cube = ItemMenuGrid3D(dir, "cube.grd3", 3);
+    const QString pts = dir.filePath("pts.csv");
+    kvtest::writeFile(pts, "X;Y;Z\n1000;2000;1\n1050;2000;2\n1050;2040;3\n");
+    for (const QString &f : {a, b, cube, pts})
+        ASSERT_NE(tb.AddFile(f, false), nullptr);
+    tb.PrepareShow();
+    const struct
+    {
+        const char *Caption;
+        QStringList Select;
+    } cases[] = {
+        {"Convert Grid Value Type...", {cube}},
+        {"Stack Multiple 2D Grids in 3D Grid...", {a, b}},
+        {"Unstack Single 3D Grid to Multiple 2D Grids...", {cube}},
+        {"Grid Value Operations...", {a}},
+        {"Blank Grids Using Geometry...", {a, pts}},
+        {"Blank Grid Using Grid..", {a, b}},
+        {"Grid Math...", {a, b}},
+        {"Grid Order Consistency Check...", {a, b}},
+        {"Adjust Grid Difference...", {a, b}},
+        {"Resample and Mosaic Grids...", {a}},
+        {"Resample and Mosaic Grids...", {cube}},
+        {"Create Isoline...", {a}},
+        {"Export Multiple Grids...", {a, b}},
+        {"Simplify Polyline...", {pts}},
+        {"Import Text Files To Grids...", {pts}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Caption);
+        ItemMenuSelect(tb, c.Select);
+        QRect frame, area;
+        bool buttonShown = false;
+        ItemMenuDialogs([&] { ItemMenuEntry(tb, QString::fromLatin1(c.Caption))->trigger(); },
+                        [&](QDialog *d) {
+                            frame = d->frameGeometry();
+                            area = d->screen()->availableGeometry();
+                            // Its buttons can be reached (scrolled to when the content is larger).
+                            for (QPushButton *p : d->findChildren<QPushButton *>())
+                                buttonShown = buttonShown || p->isVisibleTo(d);
+                            d->reject();
+                        });
+        EXPECT_TRUE(buttonShown);
+        EXPECT_TRUE(area.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
 }
