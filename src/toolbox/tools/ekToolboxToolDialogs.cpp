@@ -109,7 +109,7 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              dlg.Grid = item->Grid();
              if (dlg.exec() != QDialog::Accepted || !dlg.Success())
                  return;
-             const QString shp = dlg.OutputFilename().remove(u'"');
+             const QString shp = QString(dlg.OutputFilename()).remove(u'"');
              if (AskUser(QStringLiteral("Would you like to add the contour line to the viewer? It can be removed from "
                                         "the Layer Manager."),
                          TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})

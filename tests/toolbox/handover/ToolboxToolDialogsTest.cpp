@@ -563,6 +563,7 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
         GTEST_SKIP() << "needs gdal_contour and ogrinfo";
     QTemporaryDir dir;
     kvtest::TAnswers answers(TModalResult::mrNo);
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.filePath(QStringLiteral("tmp")));
     TfKalvoraToolBox tb;
     // A cone with a blank corner, in a folder whose name holds blanks.
     QDir(dir.path()).mkdir(QStringLiteral("with blanks"));
@@ -586,8 +587,16 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
     });
     iso->trigger();
     ASSERT_TRUE(QFileInfo::exists(shp));
-    EXPECT_TRUE(answers.Texts.contains(QStringLiteral(
-        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager.")));
+    const qsizetype asked = answers.Texts.indexOf(QStringLiteral(
+        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager."));
+    ASSERT_GE(asked, 0);
+    EXPECT_EQ(answers.Buttons[static_cast<std::size_t>(asked)],
+              (TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}));
+    // Answered No: not on the map, and still the folder of the next "Add Map Layer...".
+    EXPECT_EQ(tb.Map().Count(), 0);
+    EXPECT_EQ(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirAddLayer"),
+                                          QString()),
+              QFileInfo(shp).absolutePath());
     // The same contours from gdal_contour run here on the same file.
     const QString direct = dir.filePath(QStringLiteral("direct.shp"));
     ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
