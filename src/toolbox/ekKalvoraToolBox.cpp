@@ -5,9 +5,13 @@
 #include "ekTatukDialogs.h"
 #include "ekToolboxCSVEditor.h"
 
+#include "kvAbout.h"
+#include "kvSelectObjects.h"
+
 #include "kvCapabilities.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvora.h"
+#include "kvInterpolation.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
 #include "kvObjectEditors.h"
@@ -21,6 +25,7 @@
 #include "qmSymbolsEditor.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -39,7 +44,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -101,6 +105,8 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     FMapPane->setObjectName(QStringLiteral("GIS"));
     FMapPane->setMinimumHeight(120);
     FMapPane->SetShowScale(true);
+    // A wheel step down zooms in by 1.05, a step up out by 0.95.
+    FMapPane->SetWheelZoomFactors(0.95, 1.05);
     FMapPane->OnAfterPaint = [this](QPainter &APainter) {
         DrawDigitizedPoints(APainter);
         DrawSelectedGridExtents(APainter);
@@ -160,10 +166,22 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     InstallProbeForms();
     InstallInterpolationLaunch();
     CreateMapActions();
+    qApp->installEventFilter(this);
+}
+
+bool TfKalvoraToolBox::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Show && AObject->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(AObject);
+        if (dialog && dialog->isWindow() && dialog->parentWidget() == this)
+            KeepDialogInsideScreen(dialog);
+    }
+    return QMainWindow::eventFilter(AObject, AEvent);
 }
 
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
+    qApp->removeEventFilter(this);
     KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
     UninstallProbeForms();
     UninstallInterpolationLaunch();
@@ -327,7 +345,32 @@ void TfKalvoraToolBox::CreateActions()
                 layer.Epsg = ACurrent;
                 return Tatuk_SelectCS_Layer(&layer, false, AOwner);
             };
-            tool.Launch(context);
+            // Tools that write many files list them while they run and rebuild
+            // the list once afterwards, instead of drawing a layer for each.
+            const QByteArray id(tool.ActionName);
+            const bool blocked = id == "aGridStack3Dto2D" || id == "aGridReproject" || id == "aFileUtilSimplifyPolyLine"
+                                 || id == "aImportCSVToGrid";
+            const bool unload = id != "aGridReproject" && id != "aFileUtilSimplifyPolyLine" && id != "aImportCSVToGrid"
+                                && id != "aGridIsoline";
+            {
+                struct TRefreshBlock
+                {
+                    TfKalvoraToolBox *W;
+                    bool Active;
+                    ~TRefreshBlock()
+                    {
+                        if (Active)
+                            W->FRefreshBlocked = false;
+                    }
+                } block{this, blocked};
+                if (blocked)
+                    FRefreshBlocked = true;
+                tool.Launch(context);
+            }
+            if (blocked)
+                RefreshItemList();
+            if (unload)
+                UnloadGrids();
             UpdateActions();
         });
     }
@@ -337,6 +380,7 @@ void TfKalvoraToolBox::CreateActions()
     connect(exportA, &QAction::triggered, this, [this] {
         if (FSelectedItems->Count() == 1 && dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
             FSelectedItem->ExportDialog();
+            UnloadGrids();
             return;
         }
         // The INF logs, then the NFO logs: one alone into its own file, several into one file.
@@ -449,8 +493,39 @@ void TfKalvoraToolBox::CreateActions()
         editor.exec();
         storeDir(QStringLiteral("LastDirSymbols"), editor.LastDir());
     });
-    FListBox->addActions(
-        {addFiles, addSource, addRegions, addProfiles, remove, props, text, show, hide, cs, lcs, sy, lsy});
+    // The item pop-up menu: the file and item commands, then the tools on the selected items.
+    const auto separator = [this] {
+        auto *s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    QList<QAction *> popup{addFiles, separator(), addSource, separator(), addRegions, addProfiles, separator(),
+                           remove,   separator(), props,     text,        show,       hide,        separator(),
+                           cs,       lcs,         sy,        lsy,         separator()};
+    for (const char *name : std::initializer_list<const char *>{"aGridExportType",
+                                                                "aGridStack2Dto3D",
+                                                                "aGridStack3Dto2D",
+                                                                "aGridValueOperations",
+                                                                "aGridBlankGeometry",
+                                                                "aGridBlankGrid",
+                                                                "aGridMath",
+                                                                "aGridConsistency",
+                                                                "aGridDifference",
+                                                                "aGridResample",
+                                                                "aGridReproject",
+                                                                "aFileUtilSimplifyPolyLine",
+                                                                "aGridIsoline",
+                                                                nullptr,
+                                                                "aExport",
+                                                                "aExportGrids",
+                                                                nullptr,
+                                                                "aImportCSVToGrid",
+                                                                "aImportINFToGerda",
+                                                                "aImportNFOToGerda",
+                                                                nullptr,
+                                                                "aItemInterpolate"})
+        popup << (name ? Action(QString::fromLatin1(name)) : separator());
+    FListBox->addActions(popup);
 
     QMenu *util = menuBar()->addMenu(QStringLiteral("Utilities"));
     QAction *ucs = make(util, "aUtilColorScaleEditor", "Color Scale Editor...");
@@ -473,8 +548,8 @@ void TfKalvoraToolBox::CreateActions()
     help->addSeparator();
     QAction *about = make(help, "aHelpAbout", "About Kalvora3D Toolbox...");
     connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QStringLiteral("About Kalvora3D Toolbox"),
-                           QStringLiteral("Kalvora3D Toolbox\nGrid, text and probe-log files of Kalvora3D projects."));
+        TfKalvoraAbout dlg(this);
+        dlg.exec();
     });
 
     QToolBar *tb = addToolBar(QStringLiteral("File"));
@@ -625,29 +700,17 @@ void TfKalvoraToolBox::AddSourcesDialog()
 
 void TfKalvoraToolBox::AddObjectsDialog(bool ARegions)
 {
-    QDialog dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Select Objects"));
-    auto *l = new QVBoxLayout(&dlg);
-    auto *list = new QListWidget(&dlg);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    std::vector<TekKvObject *> offered;
+    TfKvSelectObjectsEditor dlg(this);
+    dlg.SetAllowMultiSelect(true);
     for (int i = 0; i < FKvObjects->Count(); ++i) {
         TekKvObject *o = FKvObjects->GetItem(i);
-        if (o->ClassName().contains(ARegions ? QLatin1String("Region") : QLatin1String("Profile"))) {
-            offered.push_back(o);
-            list->addItem(o->DisplayName());
-        }
+        if (o->ClassName().contains(ARegions ? QLatin1String("Region") : QLatin1String("Profile")))
+            dlg.Objects()->Add(o);
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    l->addWidget(list);
-    l->addWidget(buttons);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            AddKvObject(offered[size_t(i)]);
+    for (int i = 0; i < dlg.SelectedObjects()->Count(); ++i)
+        AddKvObject(dlg.SelectedObjects()->GetItem(i));
     RefreshItemList();
     UpdateActions();
 }
@@ -911,7 +974,18 @@ void TfKalvoraToolBox::RunTwoGridTool(bool AMath)
         dlg.OnFileHide = hide;
         dlg.exec();
     }
+    UnloadGrids();
     UpdateActions();
+}
+
+void TfKalvoraToolBox::UnloadGrids()
+{
+    for (Category &c : FCategories)
+        if (c.Kind == TCategoryKind::Grid2D || c.Kind == TCategoryKind::Grid3D)
+            for (int i = 0; i < c.Items->Count(); ++i)
+                if (auto *g = dynamic_cast<TekToolboxItemGrid *>(c.Items->Items(i));
+                    g && g->Grid() && !g->Grid()->HeaderOnly())
+                    g->Grid()->UnloadData();
 }
 
 void TfKalvoraToolBox::FileHide(TekToolboxItem *, const QString &AFileName)

@@ -20,6 +20,7 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QSplitter;
 class TkvGisViewerWnd;
+class TekKalvoraInterpolation;
 class TekKvObject;
 class TekKvObjects;
 class TqmColorScale;
@@ -53,6 +54,8 @@ public:
     // Opens the "Grid Math" (AMath) or the "Adjust Grid Difference" dialog for the first two selected grids.
     void RunTwoGridTool(bool AMath);
     void FileSaved(TekToolboxItem *ToolboxItem, const QString &AFileName);
+    // Frees the node values of every grid item (their headers stay).
+    void UnloadGrids();
     void FileHide(TekToolboxItem *ToolboxItem, const QString &AFileName);
 
     // The list rows: header rows carry no item.
@@ -97,11 +100,18 @@ public:
     bool CanRemoveLayer(const TkvGisLayer *ALayer) const;
     // The interpolation wizard in toolbox mode on the selected text files.
     void RunInterpolation();
+    // The interpolation settings of the toolbox: read from "~Toolbox.xml" in
+    // the toolbox temporary folder when the window is made, written there
+    // when it is destroyed.
+    TekKalvoraInterpolation *Interpolation() const { return FInterpolation.get(); }
+    QString InterpolationSettingsFile() const;
     // The probe-log import of the selected INF (ANfo false) or NFO items.
     void RunProbeImport(bool ANfo);
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    // Tool dialogs and editors of this window open wholly on the screen.
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     struct Category;
@@ -154,4 +164,5 @@ private:
     bool FRebuilding = false;
     bool FClosed = false;
     QHash<QString, QString> FHelpURLList;
+    std::unique_ptr<TekKalvoraInterpolation> FInterpolation;
 };

@@ -13,8 +13,42 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The toolbox's interpolation settings file, in the toolbox temporary folder;
+// empty without that folder.
+QString ToolboxSettingsFile()
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    return g && !g->TempDirToolbox().isEmpty() ? QDir(g->TempDirToolbox()).filePath(QStringLiteral("~Toolbox.xml"))
+                                               : QString();
+}
+
+QString InterpolationFolder()
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    return g && !g->TempDirToolbox().isEmpty() ? g->TempDirToolbox() : QDir::tempPath();
+}
+
+} // namespace
+
+QString TfKalvoraToolBox::InterpolationSettingsFile() const
+{
+    return ToolboxSettingsFile();
+}
+
 void TfKalvoraToolBox::InstallInterpolationLaunch()
 {
+    // The settings of the last session's interpolations; a missing or unreadable file leaves the defaults.
+    FInterpolation = std::make_unique<TekKalvoraInterpolation>(InterpolationFolder());
+    if (const QString file = ToolboxSettingsFile(); !file.isEmpty() && QFileInfo::exists(file)) {
+        try {
+            FInterpolation->LoadXML(file);
+        } catch (const kv::EKvError &) {
+            LogCaught(QStringLiteral("Kalvora3D Toolbox"), QStringLiteral("reading ") + file);
+            FInterpolation = std::make_unique<TekKalvoraInterpolation>(InterpolationFolder());
+        }
+    }
     SetToolboxItemNamer([](TekToolboxItem *AItem, QString &ADisplayName, QString &AClassName) {
         ADisplayName = AItem ? QFileInfo(AItem->FileName()).fileName() : QString();
         AClassName = dynamic_cast<TekToolboxItemCSV *>(AItem) ? QStringLiteral("TekToolboxItemCSV") : QString();
@@ -35,6 +69,14 @@ void TfKalvoraToolBox::InstallInterpolationLaunch()
 
 void TfKalvoraToolBox::UninstallInterpolationLaunch()
 {
+    if (const QString file = ToolboxSettingsFile(); FInterpolation && !file.isEmpty()) {
+        try {
+            FInterpolation->SaveXML(file);
+        } catch (const kv::EKvError &) {
+            LogCaught(QStringLiteral("Kalvora3D Toolbox"), QStringLiteral("writing ") + file);
+        }
+    }
+    FInterpolation.reset();
     SetToolboxItemNamer({});
     SetToolboxItemFileNamer({});
 }
@@ -51,9 +93,7 @@ void TfKalvoraToolBox::RunInterpolation()
     for (int i = 0; i < FSelectedItems->Count(); ++i)
         if (auto *csv = dynamic_cast<TekToolboxItemCSV *>(FSelectedItems->Items(i)))
             items.push_back(csv);
-    const TekKalvoraGlobal *g = KalvoraGlobal();
-    const QString dir = g && !g->TempDirToolbox().isEmpty() ? g->TempDirToolbox() : QDir::tempPath();
-    TekKalvoraInterpolation settings(dir);
+    TekKalvoraInterpolation &settings = *FInterpolation;
     // The points of every selected text file, in list order.
     settings.SetPointReader([items](bool AShowDialog, QString &AInfo) {
         auto all = std::make_unique<TqmCoords>(true);
@@ -73,5 +113,7 @@ void TfKalvoraToolBox::RunInterpolation()
         LogCaught(QStringLiteral("Kalvora3D Toolbox"), QStringLiteral("Interpolate..."));
         AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
+    // The items may be removed later: the settings keep no reader of them.
+    settings.SetPointReader({});
     UpdateActions();
 }

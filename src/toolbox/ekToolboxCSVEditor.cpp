@@ -1,6 +1,8 @@
 #include "ekToolboxCSVEditor.h"
 
 #include "ekToolboxItems.h"
+#include "dataset/kvCsvDataSet.h"
+#include "kvLog.h"
 #include "kvKalvoraGlobal.h"
 #include "qmRegistry.h"
 #include "qmUtilsCSV.h"
@@ -122,8 +124,28 @@ TfToolboxCSVEditor::~TfToolboxCSVEditor()
 void TfToolboxCSVEditor::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
-    if (!FFilled)
+    if (!FFilled) {
+        DetectFormat();
         UpdateControls();
+    }
+}
+
+void TfToolboxCSVEditor::DetectFormat()
+{
+    // A file not set up yet is read as it was written (the detection of the
+    // Add Data wizard), so that its columns are offered at once.
+    TekToolboxItemCSV *item = ToolboxItemCSV;
+    if (!item || item->Configured())
+        return;
+    try {
+        const kv::TCsvDetectedFormat detected = kv::detectCsvFormat(item->FileName());
+        if (!detected.Delimiter.isNull())
+            item->Delimiter = detected.Delimiter;
+        if (!detected.DecimalSymbol.isNull())
+            item->DecimalSeperator = detected.DecimalSymbol;
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TfToolboxCSVEditor"), QStringLiteral("detecting the format of ") + item->FileName());
+    }
 }
 
 void TfToolboxCSVEditor::SelectFieldName(QComboBox *ABox, const QString &AName)

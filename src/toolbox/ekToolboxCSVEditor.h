@@ -24,6 +24,9 @@ public:
     void RefreshClick();
     // "OK": the choices go into the item, which is configured and redrawn.
     void UpdateItem();
+    // An item not configured yet takes the delimiter and decimal separator
+    // its file is written with (done when the editor is first shown).
+    void DetectFormat();
 
     QComboBox *cbX = nullptr, *cbY = nullptr, *cbZ = nullptr, *cbValue = nullptr, *cbID = nullptr;
     QLineEdit *eDelimiter = nullptr, *eDecimalSeparator = nullptr;

@@ -108,10 +108,12 @@ TekToolboxItemGrid::TekToolboxItemGrid()
 
 TekToolboxItemGrid::~TekToolboxItemGrid() = default;
 
-TGridValueType &TekToolboxItemGrid::ToolboxValueType()
+TGridValueType TekToolboxItemGrid::ToolboxValueType()
 {
-    static TGridValueType t = TGridValueType::gvtDouble;
-    return t;
+    // The general setting "Internal 2D Grid Value Type" of the toolbox.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const TGridValueType t = g ? g->GridValueTypeTB() : TGridValueType::gvtDouble;
+    return t == TGridValueType::gvtSingle ? TGridValueType::gvtSingle : TGridValueType::gvtDouble;
 }
 
 void TekToolboxItemGrid::SetFileName(const QString &AValue)

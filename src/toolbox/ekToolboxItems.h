@@ -118,8 +118,9 @@ public:
     void SetSliceIndex(int AValue) { FSliceIndex = AValue; }
     int MeanSearchRad = 0;
     double MeanSearchDist = 0;
-    // Value type grids are opened with (the toolbox's general setting).
-    static TGridValueType &ToolboxValueType();
+    // Value type grids are opened with: single or double by the toolbox's
+    // general setting "Single Precision. Uses less memory (recommended)".
+    static TGridValueType ToolboxValueType();
 
 private:
     std::unique_ptr<TGrid> FGrid;

@@ -10,11 +10,13 @@
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvMainForm.h"
+#include "kvSelectObjects.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvDatasetsInProgram.h"
 #include "kvToolboxHandOver.h"
 #include "kvWelcome.h"
+#include "qmStringGrid.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
@@ -50,6 +52,17 @@ void AnswerNextModalOfToolbox(std::function<void(QWidget *)> AAnswer, int ATries
 // Selects every row of the list of a selection dialog and confirms it.
 void AcceptAllRowsOfToolboxDialog(QWidget *ADialog, QStringList &ARows)
 {
+    // The "Select Objects" dialog: every object row chosen as one range.
+    if (auto *objects = qobject_cast<TfKvSelectObjectsEditor *>(ADialog)) {
+        for (int r = 0; r < objects->sgObjects->rowCount(); ++r)
+            if (TekKvObject *o = objects->RowObject(r))
+                ARows << o->DisplayName();
+        objects->sgObjects->setRangeSelected(
+            QTableWidgetSelectionRange(1, 0, objects->sgObjects->rowCount() - 1, objects->sgObjects->columnCount() - 1),
+            true);
+        objects->bOK->click();
+        return;
+    }
     if (auto *list = ADialog->findChild<QListWidget *>()) {
         for (int i = 0; i < list->count(); ++i) {
             ARows << list->item(i)->text();

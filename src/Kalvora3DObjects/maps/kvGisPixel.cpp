@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,8 +60,27 @@ void TkvGisLayerPixel::Open()
         FGridW = w;
         FGridH = h;
         FGridValues.assign(static_cast<std::size_t>(w) * h, 0.f);
-        if (b1->RasterIO(GF_Read, 0, 0, W, H, FGridValues.data(), w, h, GDT_Float32, 0, 0) != CE_None)
-            throw EKvGisError(QStringLiteral("Cannot read %1").arg(Path));
+        // Read in strips, the band's cached blocks dropped after each: a big
+        // grid never sits in GDAL's block cache beside its layer.
+        constexpr int StripRows = 256;
+        for (int y0 = 0; y0 < h; y0 += StripRows) {
+            const int rows = std::min(StripRows, h - y0);
+            GDALRasterIOExtraArg extra;
+            INIT_RASTERIO_EXTRA_ARG(extra);
+            extra.bFloatingPointWindowValidity = TRUE;
+            extra.dfXOff = 0;
+            extra.dfXSize = W;
+            extra.dfYOff = static_cast<double>(y0) * H / h;
+            extra.dfYSize = static_cast<double>(rows) * H / h;
+            const int yOff = std::clamp(static_cast<int>(std::floor(extra.dfYOff)), 0, H - 1);
+            const int yEnd = std::clamp(static_cast<int>(std::ceil(extra.dfYOff + extra.dfYSize)), yOff + 1, H);
+            const CPLErr read =
+                b1->RasterIO(GF_Read, 0, yOff, W, yEnd - yOff, FGridValues.data() + static_cast<std::size_t>(y0) * w, w,
+                             rows, GDT_Float32, 0, 0, &extra);
+            b1->FlushCache();
+            if (read != CE_None)
+                throw EKvGisError(QStringLiteral("Cannot read %1").arg(Path));
+        }
         int hasNoData = 0;
         const double noData = b1->GetNoDataValue(&hasNoData);
         FGridMin = 1e308;

@@ -258,6 +258,6 @@ void TkvGisViewerWnd::wheelEvent(QWheelEvent *e)
     const double steps = e->angleDelta().y() / 120.0;
     if (steps == 0)
         return;
-    FViewer.ZoomBy(std::pow(1.25, steps), e->position());
+    FViewer.ZoomBy(steps > 0 ? std::pow(FWheelZoomUp, steps) : std::pow(FWheelZoomDown, -steps), e->position());
     emit VisibleExtentChanged();
 }

@@ -76,6 +76,16 @@ public:
     // Draws over the layers and outlines after every repaint (frames, marks).
     std::function<void(QPainter &)> OnAfterPaint;
 
+    // The zoom factor of one wheel step away from the user (up) and towards
+    // the user (down), about the mouse position; 1.25 and 0.8 unless set.
+    void SetWheelZoomFactors(double AStepUp, double AStepDown)
+    {
+        FWheelZoomUp = AStepUp;
+        FWheelZoomDown = AStepDown;
+    }
+    double WheelZoomUp() const { return FWheelZoomUp; }
+    double WheelZoomDown() const { return FWheelZoomDown; }
+
     // The scale bar's length in map units and its label for the current zoom.
     static double NiceScaleLength(double AMaxMapUnits);
 
@@ -99,6 +109,8 @@ protected:
     void wheelEvent(QWheelEvent *) override;
 
 private:
+    double FWheelZoomUp = 1.25;
+    double FWheelZoomDown = 0.8;
     void DrawScaleBar(QPainter &p);
     void DrawNorthArrow(QPainter &p);
     void DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s);

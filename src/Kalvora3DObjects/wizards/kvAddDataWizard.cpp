@@ -163,52 +163,6 @@ const TKindText kKinds[TfKalvoraAddDataWizard::FileKindCount] = {
 // Settings tabs (pages of the settings stack).
 enum TSettingsTab { tsBlank, tsFile, tsAccess, tsFirebird, tsCSV, tsOther, tsASCII, tsGDB, tsSegy };
 
-// The separator a delimited text file uses: of comma, semicolon and tab the
-// one that splits the first line into the most fields and the lines after it
-// into as many (quoted text aside); empty when none splits the first line.
-QString SniffedCsvDelimiter(const QString &AFileName)
-{
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    QTextStream in(&f);
-    while (!in.atEnd() && lines.size() < 20) {
-        const QString line = in.readLine(4096);
-        if (!line.trimmed().isEmpty())
-            lines << line;
-    }
-    if (lines.isEmpty())
-        return {};
-    auto fields = [](const QString &ALine, QChar ASep) {
-        int n = 0;
-        bool quoted = false;
-        for (QChar c : ALine) {
-            if (c == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (c == ASep && !quoted)
-                ++n;
-        }
-        return n;
-    };
-    QString best;
-    int bestMatches = 0, bestFields = 0;
-    for (QChar sep : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
-        const int head = fields(lines.first(), sep);
-        if (head == 0)
-            continue;
-        int matches = 0;
-        for (const QString &l : lines)
-            matches += fields(l, sep) == head;
-        if (matches > bestMatches || (matches == bestMatches && head > bestFields)) {
-            best = QString(sep);
-            bestMatches = matches;
-            bestFields = head;
-        }
-    }
-    return best;
-}
-
 bool IsModelDB(Sst s)
 {
     return s == Sst::sstAccessModel || s == Sst::sstFirebirdModel || s == Sst::sstMSSQLModel;
@@ -1716,26 +1670,16 @@ void TfKalvoraAddDataWizard::SourceTypeChosen()
     if (FChosenKind == fkCSV) {
         // The boxes start from the file's own section of schema.ini when it
         // has one, so that the file is read as it was written.
-        const QString ini = kv::csvSchemaIniPath(FTmpSourceText);
-        const QString section = QFileInfo(FTmpSourceText).fileName();
-        QString format, decimal;
+        kv::TCsvDetectedFormat detected;
         try {
-            format = kv::iniSectionValue(ini, section, QStringLiteral("Format"));
-            decimal = kv::iniSectionValue(ini, section, QStringLiteral("DecimalSymbol"));
+            detected = kv::detectCsvFormat(FTmpSourceText);
         } catch (const std::exception &e) {
             LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("schema.ini: ") + ErrorText(e));
         }
-        const int open = format.indexOf(QLatin1Char('('));
-        if (format.startsWith(QLatin1String("Delimited("), Qt::CaseInsensitive) && open + 2 < format.size())
-            eCSVDelimiter->setText(format.mid(open + 1, 1));
-        else if (format.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0)
-            eCSVDelimiter->setText(QStringLiteral("\t"));
-        else if (format.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0)
-            eCSVDelimiter->setText(QStringLiteral(","));
-        else if (const QString sep = SniffedCsvDelimiter(FTmpSourceText); !sep.isEmpty())
-            eCSVDelimiter->setText(sep); // no schema.ini says otherwise: the file's own separator
-        if (decimal.size() == 1)
-            eCSVDecimal->setText(decimal);
+        if (!detected.Delimiter.isNull())
+            eCSVDelimiter->setText(QString(detected.Delimiter));
+        if (!detected.DecimalSymbol.isNull())
+            eCSVDecimal->setText(QString(detected.DecimalSymbol));
     }
     UpdateSourcePages();
     UpdateObjectPages();

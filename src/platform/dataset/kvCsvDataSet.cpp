@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringList>
+#include <QTextStream>
 
 #include <bit>
 #include <charconv>
@@ -307,6 +309,77 @@ QString iniSectionValue(const QString &iniFileName, const QString &section, cons
         if (k.compare(key, Qt::CaseInsensitive) == 0)
             return v;
     return QString();
+}
+
+namespace {
+
+// The separator of comma, semicolon and tab that splits the first line into
+// the most fields and the lines after it into as many; null when none splits
+// the first line.
+QChar sniffedCsvDelimiter(const QString &csvFileName)
+{
+    QFile f(csvFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    QTextStream in(&f);
+    while (!in.atEnd() && lines.size() < 20) {
+        const QString line = in.readLine(4096);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return {};
+    auto fields = [](const QString &ALine, QChar ASep) {
+        int n = 0;
+        bool quoted = false;
+        for (QChar c : ALine) {
+            if (c == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (c == ASep && !quoted)
+                ++n;
+        }
+        return n;
+    };
+    QChar best;
+    int bestMatches = 0, bestFields = 0;
+    for (QChar sep : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
+        const int head = fields(lines.first(), sep);
+        if (head == 0)
+            continue;
+        int matches = 0;
+        for (const QString &l : lines)
+            matches += fields(l, sep) == head;
+        if (matches > bestMatches || (matches == bestMatches && head > bestFields)) {
+            best = sep;
+            bestMatches = matches;
+            bestFields = head;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TCsvDetectedFormat detectCsvFormat(const QString &csvFileName)
+{
+    TCsvDetectedFormat d;
+    const QString ini = csvSchemaIniPath(csvFileName);
+    const QString section = QFileInfo(csvFileName).fileName();
+    const QString format = iniSectionValue(ini, section, QStringLiteral("Format")).trimmed();
+    const QString decimal = iniSectionValue(ini, section, QStringLiteral("DecimalSymbol"));
+    const int open = format.indexOf(QLatin1Char('('));
+    if (format.startsWith(QLatin1String("Delimited("), Qt::CaseInsensitive) && open + 2 < format.size())
+        d.Delimiter = format.at(open + 1);
+    else if (format.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0)
+        d.Delimiter = QLatin1Char('\t');
+    else if (format.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0)
+        d.Delimiter = QLatin1Char(',');
+    else
+        d.Delimiter = sniffedCsvDelimiter(csvFileName); // no schema.ini says otherwise: the file's own separator
+    if (decimal.size() == 1)
+        d.DecimalSymbol = decimal.at(0);
+    return d;
 }
 
 bool readCsvSchemaIni(const QString &csvFileName, TCsvFormat &fmt)

@@ -92,6 +92,19 @@ void setIniSectionValues(const QString &iniFileName, const QString &section,
 // Value of a key in a section of an INI file; null QString when absent.
 QString iniSectionValue(const QString &iniFileName, const QString &section, const QString &key);
 
+// The delimiter and decimal symbol a delimited text file is written with:
+// what its section of the schema.ini beside it names ("Format",
+// "DecimalSymbol"), else, for the delimiter, the one of comma, semicolon and
+// tab that splits the first line into the most fields and the lines after it
+// into as many (quoted text aside). What is not found stays null. Every
+// program part that opens a text file for the user starts from this.
+struct TCsvDetectedFormat
+{
+    QChar Delimiter;
+    QChar DecimalSymbol;
+};
+TCsvDetectedFormat detectCsvFormat(const QString &csvFileName);
+
 } // namespace kv
 
 class TCsvDataSet : public TDataSet

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -201,4 +203,35 @@ void KeepWindowInsideScreen(QWidget *AWindow)
     const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - fh));
     if (x != frame.left() || y != frame.top())
         AWindow->move(x, y);
+}
+
+void KeepDialogInsideScreen(QWidget *ADialog)
+{
+    if (!ADialog || !ADialog->layout() || ADialog->isMaximized() || ADialog->isFullScreen())
+        return;
+    QScreen *screen = ADialog->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = ADialog->frameGeometry();
+    const int extraW = frame.width() - ADialog->width(), extraH = frame.height() - ADialog->height();
+    const QSize need = ADialog->minimumSizeHint().expandedTo(ADialog->minimumSize());
+    if ((need.width() + extraW > area.width() || need.height() + extraH > area.height())
+        && !ADialog->findChild<QScrollArea *>(QStringLiteral("saFitScreen"), Qt::FindDirectChildrenOnly)) {
+        // The dialog's own layout goes into a scrolled page of the same size.
+        auto *page = new QWidget;
+        page->setLayout(ADialog->layout());
+        auto *scroll = new QScrollArea(ADialog);
+        scroll->setObjectName(QStringLiteral("saFitScreen"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        auto *outer = new QVBoxLayout(ADialog);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
+        ADialog->setMinimumSize(0, 0);
+        ADialog->resize(std::min(ADialog->width(), area.width() - extraW),
+                        std::min(ADialog->height(), area.height() - extraH));
+    }
+    KeepWindowInsideScreen(ADialog);
 }

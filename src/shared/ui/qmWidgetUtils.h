@@ -26,6 +26,9 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
 // a window that reaches over an edge is moved back inside. A maximised or
 // full-screen window is left alone.
 void KeepWindowInsideScreen(QWidget *AWindow);
+// The same for a dialog whose content may need more room than the screen
+// has: its content then scrolls inside the dialog, which fits the area.
+void KeepDialogInsideScreen(QWidget *ADialog);
 
 void SetActionTag(QAction *AAction, std::uint8_t ATag);
 // The tag byte; 1 for nil.

@@ -21,11 +21,19 @@ struct TekResampleSource
     std::vector<char> InX, InY, InZ; // strictly inside the extent grown by the distance
 };
 
-// The node whose cell holds the position, -1 outside the node extent
-// (the rule of TGrid::GetValueAt without interpolation).
+// Whether the position lies in the cells of the grid's nodes along one axis:
+// the node extent grown by half a spacing on each side (the edge nodes' cells).
+bool resampleInCells(double APos, double AMin, double AMax, double ASpacing)
+{
+    const double half = ASpacing / 2;
+    return AMin - half <= APos && APos <= AMax + half;
+}
+
+// The node whose cell holds the position, -1 outside the cells of the nodes:
+// a position in the outer half cell of an edge node takes that node.
 std::int32_t resampleCellIndex(double APos, double AMin, double AMax, double ASpacing, std::int32_t ANum)
 {
-    if (!(AMin <= APos && APos <= AMax))
+    if (!resampleInCells(APos, AMin, AMax, ASpacing))
         return -1;
     if (ASpacing == 0)
         return 0;
@@ -34,13 +42,24 @@ std::int32_t resampleCellIndex(double APos, double AMin, double AMax, double ASp
     return std::min(std::max(i, 0), ANum - 1);
 }
 
+// The position moved onto the node extent when it lies in the outer half
+// cell of an edge node.
+double resampleOntoNodes(double APos, double AMin, double AMax)
+{
+    return std::min(std::max(APos, AMin), AMax);
+}
+
 // The bilinear value of the four nodes around the position; blank nodes
 // left out with their weights; blank when all four are blank or the
-// position lies outside the node extent.
+// position lies outside the cells of the nodes. In the outer half cell of
+// an edge node the edge nodes alone give the value.
 double resampleFourNode(const TGrid &G, double X, double Y)
 {
-    if (!(G.MinX() <= X && X <= G.MaxX() && G.MinY() <= Y && Y <= G.MaxY()))
+    if (!resampleInCells(X, G.MinX(), G.MaxX(), G.NodeSpacingX())
+        || !resampleInCells(Y, G.MinY(), G.MaxY(), G.NodeSpacingY()))
         return G.BlankValue();
+    X = resampleOntoNodes(X, G.MinX(), G.MaxX());
+    Y = resampleOntoNodes(Y, G.MinY(), G.MaxY());
     const std::int32_t nx = G.NumNodesX(), ny = G.NumNodesY();
     const double fx = G.NodeSpacingX() > 0 ? (X - G.MinX()) / G.NodeSpacingX() : 0;
     const double fy = G.NodeSpacingY() > 0 ? (Y - G.MinY()) / G.NodeSpacingY() : 0;
@@ -157,9 +176,20 @@ bool ToolboxResampleGrids(const std::vector<const TGrid *> &AGrids, const TekRes
                 if (s.Radius == 0) {
                     if (s.FourNode)
                         v = resampleFourNode(g, px, py);
-                    else if (s.Interpolate)
-                        v = g.GetValueAt(px, py, pz, true);
-                    else {
+                    else if (s.Interpolate) {
+                        const std::int32_t i = s.MapX[static_cast<std::size_t>(x)],
+                                           j = s.MapY[static_cast<std::size_t>(y)],
+                                           l = s.MapZ[static_cast<std::size_t>(z)];
+                        v = (i < 0 || j < 0 || l < 0) ? g.BlankValue()
+                                                      : g.GetValueAt(resampleOntoNodes(px, g.MinX(), g.MaxX()),
+                                                                     resampleOntoNodes(py, g.MinY(), g.MaxY()),
+                                                                     resampleOntoNodes(pz, g.MinZ(), g.MaxZ()), true);
+                        // On the last node of an axis no triangle reaches beyond
+                        // it: the edge node itself.
+                        if (g.IsBlankValue(v) && i >= 0 && j >= 0 && l >= 0
+                            && (i == g.NumNodesX() - 1 || j == g.NumNodesY() - 1))
+                            v = g.GetValue(i, j, l);
+                    } else {
                         const std::int32_t i = s.MapX[static_cast<std::size_t>(x)],
                                            j = s.MapY[static_cast<std::size_t>(y)],
                                            l = s.MapZ[static_cast<std::size_t>(z)];

@@ -109,14 +109,14 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              dlg.Grid = item->Grid();
              if (dlg.exec() != QDialog::Accepted || !dlg.Success())
                  return;
-             const QString shp = dlg.OutputFilename();
+             const QString shp = QString(dlg.OutputFilename()).remove(u'"');
              if (AskUser(QStringLiteral("Would you like to add the contour line to the viewer? It can be removed from "
                                         "the Layer Manager."),
-                         TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
-                 != TModalResult::mrYes)
-                 return;
-             if (TGIS_Viewer *viewer = item->GIS())
-                 Tatuk_AddLayerFile(*viewer, shp);
+                         TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})
+                 == TModalResult::mrYes)
+                 if (TGIS_Viewer *viewer = item->GIS())
+                     Tatuk_AddLayerFile(*viewer, shp);
+             // The folder of the contours is the next "Add Map Layer..." folder, whatever the answer.
              if (TqmRegistry *reg = ProgramRegistry())
                  reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirAddLayer"),
                                QFileInfo(shp).absolutePath());

@@ -352,6 +352,68 @@ TEST(ToolboxHandOver, RegionsAndProfilesBecomeToolboxObjects)
     EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[1].Y, 6100050.125);
 }
 
+#include "kvSelectObjects.h"
+#include "qmStringGrid.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+// "Add Region Objects..." and "Add Profile Objects..." offer the handed-over
+// fences of that kind in the "Select Objects" dialog; the chosen ones are listed.
+TEST(ToolboxHandOver, AddObjectsCommandsOfferTheFencesInTheSelectObjectsDialog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("~ToolboxObjects.xml");
+    TestProfile p1, p2;
+    p1.SetDisplayName("Line 1");
+    p2.SetDisplayName("Line 2");
+    TestRegion region;
+    region.SetDisplayName("Area");
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(path, u'.', {}, {&p1, &region, &p2}, err)) << err.toStdString();
+    RegisterToolboxKvObjectClasses();
+    const TToolboxHandOver handOver = ReadToolboxHandOver(path);
+    ASSERT_EQ(handOver.Objects.size(), 3u);
+    TfKalvoraToolBox window;
+    TfKalvoraToolBox *tb = &window;
+    for (TekKvObject *o : handOver.Objects)
+        tb->KvObjects()->Add(o);
+    tb->PrepareShow();
+    const struct
+    {
+        const char *Action;
+        QStringList Offered;
+        QStringList Listed;
+    } cases[] = {
+        {"aFileAddObjectProfiles", {"Line 1", "Line 2"}, {"Profiles", "Line 1", "Line 2"}},
+        {"aFileAddObjectRegions", {"Area"}, {"Regions", "Area", "Profiles", "Line 1", "Line 2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
+        QStringList offered;
+        QTimer::singleShot(50, qApp, [&] {
+            auto *d = qobject_cast<TfKvSelectObjectsEditor *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            for (int r = 0; r < d->sgObjects->rowCount(); ++r)
+                if (TekKvObject *o = d->RowObject(r))
+                    offered << o->DisplayName();
+            // Every row offered, chosen as one range.
+            d->sgObjects->setRangeSelected(
+                QTableWidgetSelectionRange(1, 0, d->sgObjects->rowCount() - 1, d->sgObjects->columnCount() - 1), true);
+            d->sgObjects->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
+            d->bOK->click();
+        });
+        tb->Action(QString::fromLatin1(c.Action))->trigger();
+        EXPECT_EQ(offered, c.Offered);
+        QStringList listed;
+        for (int r = 0; r < tb->ItemList()->count(); ++r)
+            listed << tb->ItemList()->item(r)->text();
+        EXPECT_EQ(listed, c.Listed);
+    }
+}
+
 #include "kvSource.h"
 
 TEST(ToolboxHandOver, ProjectSourcesAreHandedOverWithTheirLocatedFiles)

@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -303,12 +305,20 @@ TEST(ToolboxMapPane, ExtentHistoryBackAndForward)
     EXPECT_FALSE(back->isEnabled());
     TkvGisViewerWnd *canvas = tb.MapCanvas();
     const QPointF mid(canvas->width() / 2.0, canvas->height() / 2.0);
-    for (int i = 0; i < 10; ++i) {
-        QWheelEvent wheel(mid, canvas->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(canvas, &wheel);
-    }
+    // A step towards the user zooms in by 1.05, one away from the user out by 0.95.
+    const auto wheelSteps = [&](int ASteps, int ADelta) {
+        for (int i = 0; i < ASteps; ++i) {
+            QWheelEvent wheel(mid, canvas->mapToGlobal(mid), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(canvas, &wheel);
+        }
+    };
+    wheelSteps(1, 120);
+    EXPECT_NEAR(map->VisibleExtent().Width(), full.Width() / 0.95, 1e-9 * full.Width());
+    wheelSteps(1, -120);
+    wheelSteps(10, -120);
     const TkvGisExtent zoomed = map->VisibleExtent();
+    EXPECT_NEAR(zoomed.Width(), full.Width() / 0.95 / std::pow(1.05, 11), 1e-9 * full.Width());
     ASSERT_LT(zoomed.Width(), full.Width());
     EXPECT_FALSE(back->isEnabled()) << "recorded only once the wheel is still";
     WaitOfMapPane(1300);

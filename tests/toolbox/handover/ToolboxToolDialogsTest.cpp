@@ -280,6 +280,108 @@ TEST(ToolboxToolDialogs, ResampleFitsA1600By1000Screen)
     EXPECT_LE(shown.height(), 1000 - 80);
 }
 
+// The nodes of the output that lie in the cells of the source's edge nodes
+// get their values: an output over the source's whole cell extent against
+// gdalwarp, and the geometry of "Selected Grid" made coarser, which has no
+// blank node on a source without blanks.
+TEST(ToolboxToolDialogs, ResampleFillsTheOuterNodesTheSourceCovers)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdalwarp";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const int nx = 40, ny = 30;
+    const double x0 = 571234.56789, y0 = 6123456.78901;
+    std::vector<double> v(static_cast<std::size_t>(nx) * ny);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = 50 + std::sin(static_cast<double>(i) * 0.37) * 20 + static_cast<double>(i % 11);
+    const QString src = toolDlgGrid(dir, "ring.grd", nx, ny, v, x0, y0);
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    QAction *resample = tb.Action(QStringLiteral("aGridResample"));
+    ASSERT_TRUE(resample->isEnabled()) << resample->toolTip().toStdString();
+    const double maxX = x0 + (nx - 1) * 10, maxY = y0 + (ny - 1) * 10;
+    // The output's geometry, set in the dialog.
+    const struct
+    {
+        const char *What;
+        std::function<void(TfrKalvoraGridGeometry *, QDialog *)> Geometry;
+        int NX, NY;
+        bool AgainstGdal;
+    } cases[] = {
+        {"finer, over the source's cells",
+         [&](TfrKalvoraGridGeometry *f, QDialog *) {
+             f->eMinX->setValue(x0 - 4);
+             f->eMaxX->setValue(maxX + 4);
+             f->eMinY->setValue(y0 - 4);
+             f->eMaxY->setValue(maxY + 4);
+             f->eNodesX->setValue(45);
+             f->eNodesY->setValue(34);
+         },
+         45, 34, true},
+        {"coarser, from the selected grid",
+         [](TfrKalvoraGridGeometry *f, QDialog *d) {
+             d->findChild<QTableWidget *>(QStringLiteral("sgGrids"))->selectRow(0);
+             d->findChild<QAction *>(QStringLiteral("aSelectedGeometry"))->trigger();
+             f->eNodesX->setValue(20);
+             f->eNodesY->setValue(15);
+         },
+         20, 15, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString out = dir.filePath(QStringLiteral("ring_%1.grd").arg(++n));
+        answers.SetFileName(out);
+        double minX = 0, minY = 0, outMaxX = 0, outMaxY = 0;
+        toolDlgAnswer([&](QDialog *d) {
+            auto *frame = d->findChild<TfrKalvoraGridGeometry *>(QStringLiteral("frGridGeometry"));
+            c.Geometry(frame, d);
+            minX = frame->eMinX->value();
+            minY = frame->eMinY->value();
+            outMaxX = frame->eMaxX->value();
+            outMaxY = frame->eMaxY->value();
+            toolDlgButton(d, "bExecute")->click();
+            toolDlgButton(d, "bClose")->click();
+        });
+        resample->trigger();
+        ASSERT_TRUE(QFileInfo::exists(out));
+        const gridgdal::TRaster ours = gridgdal::Read(out);
+        ASSERT_EQ(ours.NX, c.NX);
+        ASSERT_EQ(ours.NY, c.NY);
+        int blanks = 0;
+        for (double o : ours.Values)
+            blanks += o >= 1.7e38;
+        EXPECT_EQ(blanks, 0) << "every output node lies in a source cell";
+        if (!c.AgainstGdal) {
+            // The corner nodes lie on the source's corner nodes (the extent as
+            // the dialog shows it, to four decimals).
+            EXPECT_NEAR(ours.At(0, c.NY - 1), v[static_cast<std::size_t>((ny - 1) * nx)], 1e-3);
+            EXPECT_NEAR(ours.At(c.NX - 1, 0), v[static_cast<std::size_t>(nx - 1)], 1e-3);
+            continue;
+        }
+        const double dx = (outMaxX - minX) / (c.NX - 1), dy = (outMaxY - minY) / (c.NY - 1);
+        auto num = [](double d) { return QString::number(d, 'f', 6); };
+        const QString warped = dir.filePath(QStringLiteral("ring_%1.tif").arg(n));
+        QString log;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalwarp"),
+                                     {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("near"),
+                                      QStringLiteral("-te"), num(minX - dx / 2), num(minY - dy / 2),
+                                      num(outMaxX + dx / 2), num(outMaxY + dy / 2), QStringLiteral("-ts"),
+                                      QString::number(c.NX), QString::number(c.NY), QStringLiteral("-dstnodata"),
+                                      QStringLiteral("1.70141e38"), src, warped},
+                                     &log),
+                  0)
+            << log.toStdString();
+        const gridgdal::TRaster w = gridgdal::Read(warped);
+        ASSERT_EQ(w.Values.size(), ours.Values.size());
+        for (std::size_t i = 0; i < ours.Values.size(); ++i)
+            EXPECT_DOUBLE_EQ(ours.Values[i], w.Values[i]) << "node " << i;
+    }
+}
+
 TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
 {
     QTemporaryDir dir;
@@ -487,6 +589,7 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
         GTEST_SKIP() << "needs gdal_contour and ogrinfo";
     QTemporaryDir dir;
     kvtest::TAnswers answers(TModalResult::mrNo);
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.filePath(QStringLiteral("tmp")));
     TfKalvoraToolBox tb;
     // A cone with a blank corner, in a folder whose name holds blanks.
     QDir(dir.path()).mkdir(QStringLiteral("with blanks"));
@@ -510,8 +613,16 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
     });
     iso->trigger();
     ASSERT_TRUE(QFileInfo::exists(shp));
-    EXPECT_TRUE(answers.Texts.contains(QStringLiteral(
-        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager.")));
+    const qsizetype asked = answers.Texts.indexOf(QStringLiteral(
+        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager."));
+    ASSERT_GE(asked, 0);
+    EXPECT_EQ(answers.Buttons[static_cast<std::size_t>(asked)],
+              (TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}));
+    // Answered No: not on the map, and still the folder of the next "Add Map Layer...".
+    EXPECT_EQ(tb.Map().Count(), 0);
+    EXPECT_EQ(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirAddLayer"),
+                                          QString()),
+              QFileInfo(shp).absolutePath());
     // The same contours from gdal_contour run here on the same file.
     const QString direct = dir.filePath(QStringLiteral("direct.shp"));
     ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
