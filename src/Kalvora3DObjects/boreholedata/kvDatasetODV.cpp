@@ -1384,18 +1384,9 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TekKvSubSourceInfo *ASourceIn
         // values, never by SQL text of this program.
         if (!ASourceInfoLayers || !AFieldInfoLayers)
             return sql;
-        const QVariantMap bind = CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere);
-        sql << QStringLiteral("Generic.TableRows (a statement of the cloud data service, which checks every name)");
-        for (auto it = bind.cbegin(); it != bind.cend(); ++it) {
-            QStringList values;
-            if (it.value().typeId() == QMetaType::QVariantList)
-                for (const QVariant &v : it.value().toList())
-                    values << v.toString();
-            else
-                values << it.value().toString();
-            sql << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
-        }
-        return sql;
+        return TekKvSourceNimbora::StatementLines(
+            QStringLiteral("Generic.TableRows"),
+            CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere));
     }
     if (UseLayerFieldInfo) {
         if (ASourceInfoLayers && AFieldInfoLayers)

@@ -85,6 +85,21 @@ void TekKvSourceNimbora::RefuseOwnCondition(const TekKvSource *ASource, const QS
                                .arg(ASource ? ASource->SourceName() : QString()));
 }
 
+QStringList TekKvSourceNimbora::StatementLines(const QString &AStatement, const QVariantMap &ABind)
+{
+    QStringList lines{AStatement + QStringLiteral(" (a statement of the cloud data service, which checks every name)")};
+    for (auto it = ABind.cbegin(); it != ABind.cend(); ++it) {
+        QStringList values;
+        if (it.value().typeId() == QMetaType::QVariantList)
+            for (const QVariant &v : it.value().toList())
+                values << v.toString();
+        else
+            values << it.value().toString();
+        lines << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+    }
+    return lines;
+}
+
 QVariantMap TekKvSourceNimbora::TableRowsBind(const QString &ATable, const QStringList &AColumns,
                                               const QStringList &AOrder, const QString &AX, const QString &AY,
                                               const TqmExtent &AExtent, int ALimit)

@@ -79,6 +79,11 @@ public:
     // when above 0.
     static QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
                                      const QString &AX, const QString &AY, const TqmExtent &AExtent, int ALimit);
+    // A statement of the service with its values as the previews show them
+    // (the service runs its own text; this program sends only the name and
+    // the values): the name, then "  name: value" a line, lists joined by
+    // ", ".
+    static QStringList StatementLines(const QString &AStatement, const QVariantMap &ABind);
     // The box of the positions in the columns AX/AY of ARows (rows with a
     // null position left out); false, AExtent untouched, when none has one.
     static bool RowsExtent(TDataSet *ARows, const QString &AX, const QString &AY, TqmExtent &AExtent);
