@@ -51,9 +51,14 @@ QVariant NbVariantOf(const QJsonValue &AValue)
     return AValue.toString();
 }
 
-// A list of whole numbers as one array value ("{1,2,3}") that a statement
-// casts (CAST(:editions AS integer[])); false when an element is no whole
-// number or the list is longer than a statement takes.
+struct TNbCipherFree
+{
+    void operator()(EVP_CIPHER_CTX *ACtx) const { EVP_CIPHER_CTX_free(ACtx); }
+};
+using TNbCipher = std::unique_ptr<EVP_CIPHER_CTX, TNbCipherFree>;
+
+} // namespace
+
 bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut)
 {
     constexpr qsizetype MaxElements = 10000;
@@ -74,14 +79,6 @@ bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut)
     AOut = text + QLatin1Char('}');
     return true;
 }
-
-struct TNbCipherFree
-{
-    void operator()(EVP_CIPHER_CTX *ACtx) const { EVP_CIPHER_CTX_free(ACtx); }
-};
-using TNbCipher = std::unique_ptr<EVP_CIPHER_CTX, TNbCipherFree>;
-
-} // namespace
 
 void NbRefuse(int AStatus, const QString &AMessage)
 {
@@ -142,7 +139,10 @@ std::vector<std::pair<QString, QVariant>> NbBindValues(const TNbStatement &AStat
     for (const QString &p : AStatement.Params) {
         QVariant v;
         if (AOwn.contains(p)) {
-            v = NbVariantOf(AOwn.value(p));
+            if (AOwn.value(p).isArray())
+                NbArrayOf(AOwn.value(p).toArray(), v);
+            else
+                v = NbVariantOf(AOwn.value(p));
         } else if (p == QLatin1String("limit")) {
             const int lim = NbCappedLimit(ABind.value(p), AMaxLimit);
             v = lim > 0 ? QVariant(lim) : QVariant(QMetaType::fromType<int>());

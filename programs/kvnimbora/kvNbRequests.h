@@ -40,6 +40,10 @@ double NbParamNumber(const QJsonArray &AParams, int AIndex, const QString &AWhat
 // a client may not send them.
 std::vector<std::pair<QString, QVariant>> NbBindValues(const TNbStatement &AStatement, const QJsonObject &ABind,
                                                        int AMaxLimit, const QJsonObject &AOwn = {});
+// A list of whole numbers as one array value ("{1,2,3}") that a statement
+// casts (CAST(:editions AS integer[])); false when an element is no whole
+// number or the list is longer than a statement takes (at most 10000).
+bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut);
 // The limit a client asked for, capped by AMaxLimit (0: none); 0 for none.
 int NbCappedLimit(const QJsonValue &AAsked, int AMaxLimit);
 

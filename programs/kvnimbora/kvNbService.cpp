@@ -511,7 +511,10 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
     }
     FFailuresByUser.remove(userKey);
     if (ALogin.Portal) {
-        session(ALogin.Token); // still there
+        // The session may read the portal's entries from now on.
+        TSession &s = session(ALogin.Token);
+        if (!s.Portals.contains(ALogin.PortalId))
+            s.Portals.append(ALogin.PortalId);
         QSqlQuery q(QSqlDatabase::database(FConnName));
         q.prepare(QStringLiteral("SELECT userguid FROM nb_portal_users WHERE portalid = :p AND username = :u"));
         q.bindValue(QStringLiteral(":p"), ALogin.PortalId);
@@ -522,7 +525,7 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}});
+    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}});
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
@@ -620,17 +623,28 @@ bool TNbService::findTocId(int AId, TTocEntry &AEntry)
     return true;
 }
 
-bool TNbService::isPortalMember(const QString &AUser, int APortalId)
+bool TNbService::mayReadPortal(const TSession &ASession, int APortalId)
 {
+    if (ASession.Portals.contains(APortalId))
+        return true;
     QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT 1 FROM nb_portal_users WHERE portalid = :p AND username = :u"));
+    q.prepare(QStringLiteral("SELECT 1 FROM nb_portals WHERE portalid = :p AND ispublic UNION ALL SELECT 1 FROM "
+                             "nb_portal_users WHERE portalid = :p AND username = :u"));
     q.bindValue(QStringLiteral(":p"), APortalId);
-    q.bindValue(QStringLiteral(":u"), AUser);
+    q.bindValue(QStringLiteral(":u"), ASession.User);
     if (!q.exec()) {
         NbLogLine(QStringLiteral("portal membership lookup failed: ") + q.lastError().text());
         return false;
     }
     return q.next();
+}
+
+QJsonObject TNbService::sessionValues(const TSession &ASession)
+{
+    QJsonArray portals;
+    for (int p : ASession.Portals)
+        portals.append(p);
+    return QJsonObject{{QStringLiteral("nbuser"), ASession.User}, {QStringLiteral("nbportals"), portals}};
 }
 
 bool TNbService::isAdministrator(const QString &AUser)
@@ -650,7 +664,7 @@ bool TNbService::isAdministrator(const QString &AUser)
 
 void TNbService::requireVisible(const TSession &ASession, const TTocEntry &AEntry)
 {
-    if (AEntry.PortalId == 0 || isPortalMember(ASession.User, AEntry.PortalId))
+    if (AEntry.PortalId == 0 || mayReadPortal(ASession, AEntry.PortalId))
         return;
     log({}, ASession.User,
         QStringLiteral("refused the entry %1 of portal %2").arg(AEntry.DataName).arg(AEntry.PortalId));
@@ -836,7 +850,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             // The catalogue as the session's user may see it: the public
             // entries and those of their portals; their own log lines, or
             // every line for an administrator.
-            QJsonObject own{{QStringLiteral("nbuser"), s.User}};
+            QJsonObject own = sessionValues(s);
             if (scope == QLatin1String("LOG"))
                 own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
             s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0, own));
@@ -944,14 +958,17 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             q.prepare(cols
                       + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
                                        "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = :v) "
-                                       "AND (portalid = 0 OR (portalid = :p AND EXISTS (SELECT 1 FROM "
-                                       "nb_portal_users U WHERE U.portalid = nb_toc.portalid AND U.username = :u))) "
-                                       "ORDER BY datatype, dataname, dataversion"));
+                                       "AND (portalid = 0 OR (portalid = :p AND ")
+                      + NbVisibleTocCondition() + QStringLiteral(")) ORDER BY datatype, dataname, dataversion"));
             q.bindValue(QStringLiteral(":t"), type);
             q.bindValue(QStringLiteral(":n"), name);
             q.bindValue(QStringLiteral(":v"), version);
             q.bindValue(QStringLiteral(":p"), portal);
-            q.bindValue(QStringLiteral(":u"), s.User);
+            const QJsonObject own = sessionValues(s);
+            q.bindValue(QStringLiteral(":nbuser"), s.User);
+            QVariant portals;
+            NbArrayOf(own.value(QStringLiteral("nbportals")).toArray(), portals);
+            q.bindValue(QStringLiteral(":nbportals"), portals);
             if (!q.exec()) {
                 NbLogLine(QStringLiteral("TOC query failed: ") + q.lastError().text());
                 NbRefuse(500, QStringLiteral("The table of contents cannot be read"));

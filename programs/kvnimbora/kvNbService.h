@@ -84,6 +84,7 @@ private:
         QHash<QString, QJsonObject> Prepared; // server class -> rows
         int GridToc = -1;                     // the portal entry of the open portal grid
         QString GridPath;                     // its file as the portal's grid list names it
+        QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
     };
     struct TTocEntry
     {
@@ -111,7 +112,11 @@ private:
     void noteLoginFailure(const QString &AUserKey, const QString &AAddress);
 
     TSession &session(const QByteArray &AToken);
-    bool isPortalMember(const QString &AUser, int APortalId);
+    // A public portal, one the session's user belongs to or one the session
+    // has logged in to.
+    bool mayReadPortal(const TSession &ASession, int APortalId);
+    // The values the service binds to the catalogue's statements itself.
+    QJsonObject sessionValues(const TSession &ASession);
     bool isAdministrator(const QString &AUser);
     // Refuses an entry of a portal that the session's user is no member of.
     void requireVisible(const TSession &ASession, const TTocEntry &AEntry);

@@ -21,9 +21,20 @@ const QString NbPublicTocColumns = QStringLiteral(
     "'' AS \"DataDirectory\", portalid AS \"PortalId\"");
 
 // The entries the session's user may see: the public ones and those of the
-// portals they belong to (nbuser is bound by the service, never sent).
-const QString NbVisibleToc = QStringLiteral(
-    "(portalid = 0 OR portalid IN (SELECT U.portalid FROM nb_portal_users U WHERE U.username = :nbuser))");
+// portals they may read (nbuser and nbportals are bound by the service,
+// never sent).
+const QString NbVisibleToc = QStringLiteral("(portalid = 0 OR ") + NbVisibleTocCondition() + QLatin1Char(')');
+
+} // namespace
+
+QString NbVisibleTocCondition()
+{
+    return QStringLiteral("(portalid IN (SELECT P.portalid FROM nb_portals P WHERE P.ispublic) OR portalid IN "
+                          "(SELECT U.portalid FROM nb_portal_users U WHERE U.username = :nbuser) OR portalid = "
+                          "ANY(CAST(:nbportals AS integer[])))");
+}
+
+namespace {
 
 std::vector<TNbStatement> NbMakeStatements()
 {
@@ -34,14 +45,14 @@ std::vector<TNbStatement> NbMakeStatements()
                                 "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\" FROM nb_toc "
                                 "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) AND ")
                      + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
-                 {QStringLiteral("datatype"), QStringLiteral("nbuser")}});
+                 {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.SelectAll"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
                                       "AND ")
                      + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
-                 {QStringLiteral("datatype"), QStringLiteral("nbuser")}});
+                 {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.Record"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
@@ -49,7 +60,7 @@ std::vector<TNbStatement> NbMakeStatements()
                                       "AND dataversion = :dataversion AND ")
                      + NbVisibleToc,
                  {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion"),
-                  QStringLiteral("nbuser")}});
+                  QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     // Entries whose extent meets a box (PostGIS).
     s.push_back({QStringLiteral("TOC.InExtent"),
                  QStringLiteral("TOC"),
@@ -58,7 +69,7 @@ std::vector<TNbStatement> NbMakeStatements()
                                 "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) AND ")
                      + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
                  {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy"),
-                  QStringLiteral("nbuser")}});
+                  QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("LOG.Recent"),
                  QStringLiteral("LOG"),
                  QStringLiteral("SELECT at AS \"DateTime\", clientid AS \"ClientID\", username AS \"UserName\", "

@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
         const TNbStatement &st = all[AData[1] % all.size()];
         if (st.Sql.isEmpty())
             break; // composed against a database's catalogue
-        const QJsonObject own{{QStringLiteral("nbuser"), QStringLiteral("u")}, {QStringLiteral("nbadmin"), false}};
+        const QJsonObject own{{QStringLiteral("nbuser"), QStringLiteral("u")},
+                              {QStringLiteral("nbadmin"), false},
+                              {QStringLiteral("nbportals"), QJsonArray{7, 8}}};
         refused([&] {
             const auto values = NbBindValues(st, bind, AData[1] & 1 ? 100 : 0,
                                              st.Params.contains(QStringLiteral("nbuser")) ? own : QJsonObject());

@@ -207,7 +207,8 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
     FLastError.clear();
     try {
         QString user = FUserName, password = FPassword;
-        if (!c.LoggedIn()) {
+        const bool newSession = !c.LoggedIn();
+        if (newSession) {
             try {
                 c.Login(FSource, FPort, user, password);
             } catch (const ENbLoginRefused &e) {
@@ -224,6 +225,14 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
                 FUserName = user;
                 FPassword = password;
             }
+        }
+        if (FPortalID > 0 && !FPortalUser.isEmpty() && (newSession || c.PortalID() != FPortalID)) {
+            // The portal's user: the service then opens the portal's entries
+            // to this session (a public portal's are open without).
+            QString guid, role;
+            if (!c.PortalLogin(guid, role, FPortalID, QString(), FPortalUser, FPortalPassword))
+                SourceLog(QStringLiteral("SetOpen: ") + GetSourceDisplay() + QStringLiteral(": the portal login of ")
+                          + FPortalUser + QStringLiteral(" on the cloud data service was refused"));
         }
         if (FPortalID > 0)
             c.SetPortalID(FPortalID);
@@ -286,6 +295,8 @@ void TekKvSourceNimbora::Assign(const TekKvSource *ASource)
         FDataName = s->FDataName;
         FDataVersion = s->FDataVersion;
         FPortalID = s->FPortalID;
+        FPortalUser = s->FPortalUser;
+        FPortalPassword = s->FPortalPassword;
         SetTls(s->FForceTls, s->FCaFile);
     }
 }

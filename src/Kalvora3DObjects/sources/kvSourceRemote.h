@@ -42,6 +42,15 @@ public:
     // The portal whose catalogue this source reads (0: none).
     int PortalID() const { return FPortalID; }
     void SetPortalID(int AValue) { FPortalID = AValue; }
+    // The portal user with whom the source logs in to its portal on the
+    // service (the service opens a private portal's entries only to its
+    // users); in memory only, never written to a project.
+    void SetPortalLogin(const QString &AUser, const QString &APassword)
+    {
+        FPortalUser = AUser;
+        FPortalPassword = APassword;
+    }
+    QString PortalUser() const { return FPortalUser; }
 
     // The server address as stored (no project-folder resolution).
     QString GetSource() const override { return FSource; }
@@ -118,6 +127,7 @@ private:
     QString FDataName;
     int FDataVersion = 0;
     int FPortalID = 0;
+    QString FPortalUser, FPortalPassword;
     TekNbClient &client();
     std::unique_ptr<TekNbClient> FClient;
     bool FForceTls = false;

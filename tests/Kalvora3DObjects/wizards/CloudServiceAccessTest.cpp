@@ -110,6 +110,9 @@ protected:
                 {{QStringLiteral("add-portal"), QString::number(PrivatePortal), QStringLiteral("Team"),
                   QStringLiteral("private")},
                  {}},
+                {{QStringLiteral("add-portal"), QStringLiteral("43"), QStringLiteral("Open team"),
+                  QStringLiteral("public")},
+                 {}},
                 {{QStringLiteral("add-user"), QStringLiteral("bob")}, QStringLiteral("b0b-Pw")},
                 {{QStringLiteral("add-user"), QStringLiteral("carol")}, QStringLiteral("c4rol-Pw")},
                 {{QStringLiteral("add-user"), QStringLiteral("dave")}, QStringLiteral("d4ve-Pw")},
@@ -139,6 +142,11 @@ protected:
                                     {"MaxY", 5000}};
             if (cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out) != 0)
                 return QStringLiteral("add-source: ") + out;
+            QJsonObject open = entry;
+            open.insert("DataName", "Open wells");
+            open.insert("PortalId", 43);
+            if (cloudtest::runAdminOnEntry(QStringLiteral("add-source"), open, {}, &out) != 0)
+                return QStringLiteral("add-source: ") + out;
             return QString();
         }();
         ASSERT_TRUE(setupError.isEmpty()) << setupError.toStdString();
@@ -151,14 +159,25 @@ TEST_F(CloudAccess, APrivatePortalsEntriesAreListedAndOpenedByItsUsersOnly)
     {
         const char *User;
         const char *Password;
+        const char *PortalPassword; // the portal login of bob in this session (nullptr: none)
         bool Member;
     };
-    for (const TCase &c : {TCase{"KvPublic", "", false}, TCase{"carol", "c4rol-Pw", false},
-                           TCase{"dave", "d4ve-Pw", false}, TCase{"bob", "b0b-Pw", true}}) {
-        SCOPED_TRACE(c.User);
+    for (const TCase &c : {TCase{"KvPublic", "", nullptr, false}, TCase{"carol", "c4rol-Pw", nullptr, false},
+                           TCase{"dave", "d4ve-Pw", nullptr, false}, TCase{"KvPublic", "", "Wrong-pw-3", false},
+                           TCase{"KvPublic", "", "b0b-Pw", true}, TCase{"bob", "b0b-Pw", nullptr, true}}) {
+        SCOPED_TRACE(std::string(c.User)
+                     + (c.PortalPassword ? std::string(" + portal login ") + c.PortalPassword : ""));
         auto conn = Connected(QString::fromLatin1(c.User), QString::fromLatin1(c.Password));
         const QString toc = QStringLiteral("TNbServerMethodsTOC");
         const QString priv = QStringLiteral("Private wells");
+        if (c.PortalPassword) {
+            const QString guid = conn->Call(toc, QStringLiteral("Login"),
+                                            {QStringLiteral("cid"), PrivatePortal, QStringLiteral("bob"),
+                                             QString::fromLatin1(c.PortalPassword)})
+                                     .value(QStringLiteral("result"))
+                                     .toString();
+            EXPECT_EQ(guid.size() > 1, c.Member) << guid.toStdString();
+        }
         // The listing of the selection dialog, in the private portal.
         ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQueryTOC"),
                                {QStringLiteral("Jupiter"), QString(), -1, false, QStringLiteral("cid"), QString(),
@@ -197,6 +216,9 @@ TEST_F(CloudAccess, APrivatePortalsEntriesAreListedAndOpenedByItsUsersOnly)
                             .toBool());
             const QStringList names = Column(*conn, toc, QString::fromLatin1(st.Field));
             EXPECT_EQ(names.contains(priv), c.Member) << names.join('|').toStdString();
+            // A public portal's entries are every user's.
+            if (QLatin1String(st.Name) != QLatin1String("TOC.Record"))
+                EXPECT_TRUE(names.contains(QStringLiteral("Open wells"))) << names.join('|').toStdString();
         }
         // The user the service binds itself cannot be sent.
         const auto [sentStatus, sentMessage] = Refusal([&] {
