@@ -182,6 +182,21 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     // The dataset of the cloud models is that edition's on a served GERDA source.
     auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
     ASSERT_NE(ds, nullptr);
+    // "Preview SQL..." of the dataset's dialog shows the service's statement
+    // with the values this program sends, never SQL text of its own.
+    {
+        TfKalvoraDatasetODVEditor dlg;
+        dlg.SetDatasetODV(ds);
+        ASSERT_TRUE(dlg.bPreviewSQL->isEnabled());
+        answers.Texts.clear();
+        dlg.bPreviewSQL->click();
+        const QString shown = answers.Texts.join('\n');
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Gerda.Models (a statement of the cloud data service")))
+            << shown.toStdString();
+        for (const char *line : {"\n  editions: ", "\n  datatype: ", "\n  minx: ", "\n  limit: "})
+            EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << " in " << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << shown.toStdString();
+    }
     // One model's layers, forward responses and units (the inspector's and
     // its chart's), and the lists of the dataset's dialog, as the local file
     // gives them (the lists in any order).
