@@ -575,7 +575,7 @@ TEST_F(CloudAccess, ASlowLoginHoldsUpNoOtherClient)
     ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("slowpoke")}, QStringLiteral("x"), &out),
               0)
         << out.toStdString();
-    CatalogueColumn(QStringLiteral("UPDATE nb_users SET iterations = 400000 WHERE username = 'slowpoke' RETURNING 1"));
+    CatalogueColumn(QStringLiteral("UPDATE nb_users SET iterations = 1000000 WHERE username = 'slowpoke' RETURNING 1"));
     auto conn = Connected(QStringLiteral("KvPublic"), QString());
     QNetworkAccessManager logins;
     std::vector<std::unique_ptr<QNetworkReply>> pending;
