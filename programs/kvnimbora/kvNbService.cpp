@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QHttpServerResponder>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstdio>
@@ -33,9 +35,10 @@ void NbLogLine(const QString &AText)
                  qPrintable(AText));
 }
 
-[[noreturn]] void NbRefuse(int AStatus, const QString &AMessage)
+QHttpServerResponse NbRefusalResponse(const TNbRefusal &ARefusal)
 {
-    throw TNbRefusal{AStatus, AMessage};
+    return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), ARefusal.Message}},
+                               QHttpServerResponse::StatusCode(ARefusal.Status));
 }
 
 QString NbFieldTypeName(const QMetaType &AType)
@@ -92,45 +95,6 @@ QJsonObject NbRowsOf(QSqlQuery &AQuery)
     return QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("rows"), rows}};
 }
 
-QVariant NbVariantOf(const QJsonValue &AValue)
-{
-    if (AValue.isNull() || AValue.isUndefined())
-        return QVariant();
-    if (AValue.isBool())
-        return AValue.toBool();
-    if (AValue.isDouble()) {
-        const double d = AValue.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 9e15)
-            return qint64(d);
-        return d;
-    }
-    return AValue.toString();
-}
-
-// A list of whole numbers as one array value ("{1,2,3}") that a statement
-// casts (CAST(:editions AS integer[])); false when an element is no whole
-// number or the list is longer than a statement takes.
-bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut)
-{
-    constexpr qsizetype MaxElements = 10000;
-    if (AValues.size() > MaxElements)
-        return false;
-    QString text = QStringLiteral("{");
-    for (qsizetype i = 0; i < AValues.size(); ++i) {
-        const QJsonValue v = AValues.at(i);
-        if (!v.isDouble())
-            return false;
-        const double d = v.toDouble();
-        if (std::floor(d) != d || std::fabs(d) >= 9e15)
-            return false;
-        if (i > 0)
-            text += QLatin1Char(',');
-        text += QString::number(qint64(d));
-    }
-    AOut = text + QLatin1Char('}');
-    return true;
-}
-
 QString NbDriverClass(const QString &ADriver, const QString &ADataType)
 {
     const QString d = ADriver.toLower();
@@ -145,16 +109,6 @@ QString NbDriverClass(const QString &ADriver, const QString &ADataType)
     if (d == QLatin1String("file"))
         return QStringLiteral("TNbServerMethodsGRD");
     return {};
-}
-
-QString NbParamText(const QJsonArray &AParams, int AIndex)
-{
-    return AParams.at(AIndex).toString();
-}
-
-int NbParamInt(const QJsonArray &AParams, int AIndex)
-{
-    return int(AParams.at(AIndex).toDouble());
 }
 
 } // namespace
@@ -223,6 +177,32 @@ bool TNbService::Open(QString &AError)
             return false;
         }
     }
+    if (FKey.isEmpty())
+        return true;
+    // Passwords that an older catalogue keeps in the clear are protected in
+    // place; the clear text is gone from the catalogue afterwards.
+    QSqlQuery clear(db);
+    if (!clear.exec(QStringLiteral("SELECT id, srcpassword FROM nb_toc WHERE srcpassword <> '' AND srcpassword NOT "
+                                   "LIKE 'nbpw1:%'"))) {
+        AError = QStringLiteral("The catalogue cannot be read: ") + clear.lastError().text();
+        return false;
+    }
+    int protectedCount = 0;
+    while (clear.next()) {
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE nb_toc SET srcpassword = :pw WHERE id = :i"));
+        u.bindValue(QStringLiteral(":pw"), NbProtectSecret(FKey, clear.value(1).toString()));
+        u.bindValue(QStringLiteral(":i"), clear.value(0).toInt());
+        if (!u.exec()) {
+            AError = QStringLiteral("A stored password cannot be protected: ") + u.lastError().text();
+            return false;
+        }
+        ++protectedCount;
+    }
+    if (protectedCount > 0)
+        NbLogLine(QStringLiteral("%1 stored password(s) of served databases were kept in the clear and are now "
+                                 "protected with the service's key")
+                      .arg(protectedCount));
     return true;
 }
 
@@ -291,6 +271,12 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
         AError = QStringLiteral("A data name must be given and may hold no path: ") + name;
         return false;
     }
+    const QString password = AEntry.value(QStringLiteral("SrcPassword")).toString();
+    if (!password.isEmpty() && FKey.isEmpty()) {
+        AError = QStringLiteral("A served database's password is kept only protected, and the service has no key: "
+                                "name its key file with --secret-file or KV_NB_SECRET_FILE");
+        return false;
+    }
     QSqlQuery q(QSqlDatabase::database(FConnName));
     q.prepare(QStringLiteral(
         "INSERT INTO nb_toc (guidid, datatype, dataname, dataversion, description, datetime, srcdrivername, "
@@ -322,7 +308,7 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
     q.bindValue(QStringLiteral(":db"), s("SrcDatabase"));
     q.bindValue(QStringLiteral(":p"), AEntry.value(QStringLiteral("SrcPort")).toInt(5432));
     q.bindValue(QStringLiteral(":u"), s("SrcUserName"));
-    q.bindValue(QStringLiteral(":pw"), s("SrcPassword"));
+    q.bindValue(QStringLiteral(":pw"), NbProtectSecret(FKey, password));
     q.bindValue(QStringLiteral(":e"), AEntry.value(QStringLiteral("EPSG")).toInt());
     q.bindValue(QStringLiteral(":x0"), d("MinX"));
     q.bindValue(QStringLiteral(":x1"), d("MaxX"));
@@ -421,37 +407,165 @@ void TNbService::log(const QString &AClientId, const QString &AUser, const QStri
         NbLogLine(QStringLiteral("log line not stored: ") + q.lastError().text());
 }
 
-bool TNbService::checkPassword(const QString &ATable, const QString &AKeyColumn, const QVariant &AKey,
-                               const QString &APassword, const QString &AExtraWhere, const QVariant &AExtra)
+void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddress)
 {
-    // Table and column names are ours (never from a request).
-    QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT salt, hash, iterations FROM ") + ATable + QStringLiteral(" WHERE ") + AKeyColumn
-              + QStringLiteral(" = :k") + (AExtraWhere.isEmpty() ? QString() : QStringLiteral(" AND ") + AExtraWhere));
-    q.bindValue(QStringLiteral(":k"), AKey);
-    if (!AExtraWhere.isEmpty())
-        q.bindValue(QStringLiteral(":x"), AExtra);
-    if (!q.exec() || !q.next())
-        return false;
-    const QByteArray hash = NbPasswordHash(APassword, q.value(0).toByteArray(), q.value(2).toInt());
-    const QByteArray stored = q.value(1).toByteArray();
-    return hash.size() == stored.size() && std::memcmp(hash.constData(), stored.constData(), size_t(hash.size())) == 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime since = now.addSecs(-LoginWindowSeconds);
+    auto recent = [&](QHash<QString, QList<QDateTime>> &AMap, const QString &AKey) {
+        auto it = AMap.find(AKey);
+        if (it == AMap.end())
+            return QList<QDateTime>();
+        it->removeIf([&](const QDateTime &ATime) { return ATime < since; });
+        if (it->isEmpty()) {
+            AMap.erase(it);
+            return QList<QDateTime>();
+        }
+        return *it;
+    };
+    const QList<QDateTime> byUser = recent(FFailuresByUser, AUserKey);
+    const QList<QDateTime> byAddress = recent(FFailuresByAddress, AAddress);
+    const bool userLocked = byUser.size() >= MaxFailuresPerUser;
+    const bool addressLocked = byAddress.size() >= MaxFailuresPerAddress;
+    if (!userLocked && !addressLocked)
+        return;
+    // Free again once the oldest failure that counts is out of the window.
+    QDateTime until;
+    if (userLocked)
+        until = byUser.at(byUser.size() - MaxFailuresPerUser).addSecs(LoginWindowSeconds);
+    if (addressLocked) {
+        const QDateTime a = byAddress.at(byAddress.size() - MaxFailuresPerAddress).addSecs(LoginWindowSeconds);
+        until = until.isValid() ? std::max(until, a) : a;
+    }
+    const qint64 minutes = std::max<qint64>(1, (now.secsTo(until) + 59) / 60);
+    NbRefuse(429, QStringLiteral("Too many failed logins %1: try again in %2 minute(s)")
+                      .arg(userLocked ? QStringLiteral("for this user name") : QStringLiteral("from this address"))
+                      .arg(minutes));
 }
 
-QJsonObject TNbService::Login(const QJsonObject &ABody)
+void TNbService::noteLoginFailure(const QString &AUserKey, const QString &AAddress)
 {
-    const QString user = ABody.value(QStringLiteral("user")).toString();
-    const QString password = ABody.value(QStringLiteral("password")).toString();
-    if (!checkPassword(QStringLiteral("nb_users"), QStringLiteral("username"), user, password)) {
-        log({}, user, QStringLiteral("login refused"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FFailuresByUser[AUserKey].append(now);
+    FFailuresByAddress[AAddress].append(now);
+}
+
+TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const QString &AAddress,
+                                                 const QByteArray &AToken, bool APortal)
+{
+    TPendingLogin l;
+    l.Portal = APortal;
+    l.Address = AAddress;
+    if (APortal) {
+        // TNbServerMethodsTOC.Login: client id, portal id, user name, password.
+        session(AToken); // a portal login needs a session of the service
+        const QJsonArray p = ABody.value(QStringLiteral("params")).toArray();
+        l.Token = AToken;
+        l.ClientId = NbParamText(p, 0);
+        l.PortalId = NbParamInt(p, 1, QStringLiteral("portal id"));
+        l.User = NbParamText(p, 2);
+        l.Password = NbParamText(p, 3);
+    } else {
+        l.User = ABody.value(QStringLiteral("user")).toString();
+        l.Password = ABody.value(QStringLiteral("password")).toString();
+    }
+    const QString userKey = APortal ? QStringLiteral("%1/%2").arg(l.PortalId).arg(l.User) : l.User;
+    try {
+        checkLoginLimit(userKey, AAddress);
+    } catch (const TNbRefusal &) {
+        log(l.ClientId, l.User, QStringLiteral("login refused: too many failed attempts"));
+        throw;
+    }
+    QSqlQuery q(QSqlDatabase::database(FConnName));
+    if (APortal) {
+        q.prepare(
+            QStringLiteral("SELECT salt, hash, iterations FROM nb_portal_users WHERE username = :u AND portalid = :p"));
+        q.bindValue(QStringLiteral(":p"), l.PortalId);
+    } else {
+        q.prepare(QStringLiteral("SELECT salt, hash, iterations FROM nb_users WHERE username = :u"));
+    }
+    q.bindValue(QStringLiteral(":u"), l.User);
+    if (q.exec() && q.next()) {
+        l.Salt = q.value(0).toByteArray();
+        l.Stored = q.value(1).toByteArray();
+        l.Iterations = q.value(2).toInt();
+        l.Known = true;
+    } else {
+        // An unknown name costs the same hash as a known one.
+        l.Salt = QByteArray(16, '\0');
+        l.Iterations = NbIterations;
+    }
+    l.Iterations = std::clamp(l.Iterations, 1, 10000000);
+    return l;
+}
+
+QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
+{
+    const QString userKey = ALogin.Portal ? QStringLiteral("%1/%2").arg(ALogin.PortalId).arg(ALogin.User) : ALogin.User;
+    if (!AMatches) {
+        noteLoginFailure(userKey, ALogin.Address);
+        log(ALogin.ClientId, ALogin.User,
+            ALogin.Portal ? QStringLiteral("portal login refused") : QStringLiteral("login refused"));
+        if (ALogin.Portal)
+            return QJsonObject{{QStringLiteral("result"), QStringLiteral("0")}};
         NbRefuse(401, QStringLiteral("Wrong user name or password"));
+    }
+    FFailuresByUser.remove(userKey);
+    if (ALogin.Portal) {
+        // The session may read the portal's entries from now on.
+        TSession &s = session(ALogin.Token);
+        if (!s.Portals.contains(ALogin.PortalId))
+            s.Portals.append(ALogin.PortalId);
+        QSqlQuery q(QSqlDatabase::database(FConnName));
+        q.prepare(QStringLiteral("SELECT userguid FROM nb_portal_users WHERE portalid = :p AND username = :u"));
+        q.bindValue(QStringLiteral(":p"), ALogin.PortalId);
+        q.bindValue(QStringLiteral(":u"), ALogin.User);
+        return QJsonObject{
+            {QStringLiteral("result"), q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("0")}};
     }
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{user, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}});
+    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}});
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
+}
+
+void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
+                            const QByteArray &AToken, bool APortal, QHttpServerResponder &&AResponder)
+{
+    TPendingLogin pending;
+    try {
+        pending = beginLogin(ABody, AAddress, AToken, APortal);
+    } catch (const TNbRefusal &r) {
+        NbLogLine(QStringLiteral("login from %1 refused: %2").arg(AAddress, r.Message));
+        NbRefusalResponse(r).write(std::move(AResponder));
+        return;
+    }
+    const quint64 id = ++FLastLogin;
+    FPendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(AResponder)));
+    QHttpServer *server = &AServer;
+    QThreadPool::globalInstance()->start([this, server, id, pending] {
+        const QByteArray hash = NbPasswordHash(pending.Password, pending.Salt, pending.Iterations);
+        const bool matches = pending.Known && hash.size() == pending.Stored.size()
+                             && std::memcmp(hash.constData(), pending.Stored.constData(), size_t(hash.size())) == 0;
+        // Back on the service's thread, which alone touches the sessions.
+        QMetaObject::invokeMethod(
+            server,
+            [this, id, pending, matches] {
+                auto it = FPendingLogins.find(id);
+                if (it == FPendingLogins.end())
+                    return;
+                std::unique_ptr<QHttpServerResponder> responder = std::move(it->second);
+                FPendingLogins.erase(it);
+                try {
+                    QHttpServerResponse(finishLogin(pending, matches)).write(std::move(*responder));
+                } catch (const TNbRefusal &r) {
+                    NbLogLine(QStringLiteral("login from %1 refused: %2").arg(pending.Address, r.Message));
+                    NbRefusalResponse(r).write(std::move(*responder));
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TNbService::EndSession(const QByteArray &AToken)
@@ -489,7 +603,7 @@ bool TNbService::findTocId(int AId, TTocEntry &AEntry)
 {
     QSqlQuery q(QSqlDatabase::database(FConnName));
     q.prepare(QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, srcdatabase, "
-                             "srcport, srcusername, srcpassword, maxlimit, info FROM nb_toc WHERE id = :i"));
+                             "srcport, srcusername, srcpassword, maxlimit, info, portalid FROM nb_toc WHERE id = :i"));
     q.bindValue(QStringLiteral(":i"), AId);
     if (!q.exec() || !q.next())
         return false;
@@ -505,7 +619,56 @@ bool TNbService::findTocId(int AId, TTocEntry &AEntry)
     AEntry.Password = q.value(9).toString();
     AEntry.MaxLimit = q.value(10).toInt();
     AEntry.Info = q.value(11).toString();
+    AEntry.PortalId = q.value(12).toInt();
     return true;
+}
+
+bool TNbService::mayReadPortal(const TSession &ASession, int APortalId)
+{
+    if (ASession.Portals.contains(APortalId))
+        return true;
+    QSqlQuery q(QSqlDatabase::database(FConnName));
+    q.prepare(QStringLiteral("SELECT 1 FROM nb_portals WHERE portalid = :p AND ispublic UNION ALL SELECT 1 FROM "
+                             "nb_portal_users WHERE portalid = :p AND username = :u"));
+    q.bindValue(QStringLiteral(":p"), APortalId);
+    q.bindValue(QStringLiteral(":u"), ASession.User);
+    if (!q.exec()) {
+        NbLogLine(QStringLiteral("portal membership lookup failed: ") + q.lastError().text());
+        return false;
+    }
+    return q.next();
+}
+
+QJsonObject TNbService::sessionValues(const TSession &ASession)
+{
+    QJsonArray portals;
+    for (int p : ASession.Portals)
+        portals.append(p);
+    return QJsonObject{{QStringLiteral("nbuser"), ASession.User}, {QStringLiteral("nbportals"), portals}};
+}
+
+bool TNbService::isAdministrator(const QString &AUser)
+{
+    // The administrator and super user roles (the portal's own identifiers).
+    QSqlQuery q(QSqlDatabase::database(FConnName));
+    q.prepare(QStringLiteral("SELECT 1 FROM nb_portal_users WHERE username = :u AND role IN (:a, :s)"));
+    q.bindValue(QStringLiteral(":u"), AUser);
+    q.bindValue(QStringLiteral(":a"), QStringLiteral("7a3e9c10-5b2d-4e6f-8a9b-1c2d3e4f5a6b"));
+    q.bindValue(QStringLiteral(":s"), QStringLiteral("2f1c6a52-9d0e-4b8a-a1f3-0c7e5d4b3a21"));
+    if (!q.exec()) {
+        NbLogLine(QStringLiteral("role lookup failed: ") + q.lastError().text());
+        return false;
+    }
+    return q.next();
+}
+
+void TNbService::requireVisible(const TSession &ASession, const TTocEntry &AEntry)
+{
+    if (AEntry.PortalId == 0 || mayReadPortal(ASession, AEntry.PortalId))
+        return;
+    log({}, ASession.User,
+        QStringLiteral("refused the entry %1 of portal %2").arg(AEntry.DataName).arg(AEntry.PortalId));
+    NbRefuse(403, QStringLiteral("The dataset \"%1\" is open only to the users of its portal").arg(AEntry.DataName));
 }
 
 QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
@@ -517,7 +680,15 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
         db.setPort(AEntry.Port);
         db.setDatabaseName(AEntry.Database);
         db.setUserName(AEntry.User.isEmpty() ? FSettings.User : AEntry.User);
-        db.setPassword(AEntry.Password);
+        QString password;
+        if (!NbUnprotectSecret(FKey, AEntry.Password, password)) {
+            QSqlDatabase::removeDatabase(name);
+            NbLogLine(QStringLiteral("the stored password of dataset %1 %2;%3 does not open with the service's key")
+                          .arg(AEntry.DataType, AEntry.DataName)
+                          .arg(AEntry.DataVersion));
+            NbRefuse(503, QStringLiteral("The dataset %1 is not available on the service").arg(AEntry.DataName));
+        }
+        db.setPassword(password);
         FDatasetConnections.insert(AEntry.Id, name);
     }
     QSqlDatabase db = QSqlDatabase::database(name);
@@ -532,7 +703,7 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
 }
 
 QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
-                                     const QJsonObject &ABind, int AMaxLimit)
+                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
 {
     const TNbStatement *st = nullptr;
     for (const TNbStatement &s : NbStatements())
@@ -541,17 +712,16 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
     if (!st)
         NbRefuse(400, QStringLiteral("The service runs only the statements it knows; \"%1\" is not one of them")
                           .arg(AName.left(60)));
-    for (auto it = ABind.begin(); it != ABind.end(); ++it)
-        if (!st->Params.contains(it.key()))
-            NbRefuse(400, QStringLiteral("The statement %1 takes no value \"%2\"").arg(AName, it.key().left(40)));
     if (st->Sql.isEmpty()) {
+        for (auto it = ABind.begin(); it != ABind.end(); ++it)
+            if (!st->Params.contains(it.key()))
+                NbRefuse(400, QStringLiteral("The statement %1 takes no value \"%2\"").arg(AName, it.key().left(40)));
         // Composed from the client's names, each checked against the
         // dataset's catalogue; nothing runs when one is refused.
-        const int asked = ABind.value(QStringLiteral("limit")).toInt();
-        const int lim = AMaxLimit > 0 ? (asked > 0 ? std::min(asked, AMaxLimit) : AMaxLimit) : asked;
+        const int lim = NbCappedLimit(ABind.value(QStringLiteral("limit")), AMaxLimit);
         TNbComposed composed;
         QString reason;
-        if (!NbComposeTableRows(ADb, ABind, std::max(lim, 0), composed, reason)) {
+        if (!NbComposeTableRows(ADb, ABind, lim, composed, reason)) {
             NbLogLine(QStringLiteral("statement %1 refused: %2").arg(AName, reason));
             NbRefuse(400, reason);
         }
@@ -570,44 +740,15 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
         }
         return NbRowsOf(q);
     }
+    const auto values = NbBindValues(*st, ABind, AMaxLimit, AOwn);
     QSqlQuery q(ADb);
     q.setForwardOnly(true);
     if (!q.prepare(st->Sql)) {
         NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
         NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
     }
-    for (const QString &p : st->Params) {
-        QVariant v;
-        if (p == QLatin1String("limit")) {
-            const int asked = ABind.value(p).toInt();
-            const int lim = AMaxLimit > 0 ? (asked > 0 ? std::min(asked, AMaxLimit) : AMaxLimit) : asked;
-            v = lim > 0 ? QVariant(lim) : QVariant(QMetaType::fromType<int>());
-        } else {
-            if (!ABind.contains(p))
-                NbRefuse(400, QStringLiteral("The statement %1 needs the value \"%2\"").arg(AName, p));
-            const QJsonValue given = ABind.value(p);
-            // A list goes only where the statement casts the value to an array.
-            const bool list = st->Sql.contains(QStringLiteral("CAST(:%1 AS integer[])").arg(p))
-                              || st->Sql.contains(QStringLiteral("CAST(:%1 AS bigint[])").arg(p));
-            if (list != given.isArray())
-                NbRefuse(
-                    400,
-                    list
-                        ? QStringLiteral("The value \"%1\" of the statement %2 must be a list of numbers").arg(p, AName)
-                        : QStringLiteral("The statement %1 takes no list for \"%2\"").arg(AName, p));
-            if (list) {
-                if (!NbArrayOf(given.toArray(), v))
-                    NbRefuse(400, QStringLiteral("The value \"%1\" of the statement %2 must be a list of at most "
-                                                 "10000 whole numbers")
-                                      .arg(p, AName));
-            } else if (given.isObject()) {
-                NbRefuse(400, QStringLiteral("The statement %1 takes no object for \"%2\"").arg(AName, p));
-            } else {
-                v = NbVariantOf(given);
-            }
-        }
-        q.bindValue(QLatin1Char(':') + p, v);
-    }
+    for (const auto &v : values)
+        q.bindValue(v.first, v.second);
     if (!q.exec()) {
         NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
         NbRefuse(500, QStringLiteral("The statement %1 failed on the service").arg(AName));
@@ -628,56 +769,9 @@ QByteArray TNbService::gridBytes(int ATocId, double AMinX, double AMaxX, double 
     const QByteArray vals = q.value(6).toByteArray();
     if (vals.size() != qsizetype(nx) * ny * qsizetype(sizeof(double)))
         NbRefuse(500, QStringLiteral("The grid's nodes are damaged on the service"));
-    const auto *v = reinterpret_cast<const double *>(vals.constData());
-    int i0 = 0, i1 = nx - 1, j0 = 0, j1 = ny - 1;
-    if (AMaxX > AMinX && AMaxY > AMinY) {
-        constexpr double Eps = 1e-9;
-        i0 = std::max(0, int(std::ceil((AMinX - x0) / sx - Eps)));
-        i1 = std::min(nx - 1, int(std::floor((AMaxX - x0) / sx + Eps)));
-        j0 = std::max(0, int(std::ceil((AMinY - y0) / sy - Eps)));
-        j1 = std::min(ny - 1, int(std::floor((AMaxY - y0) / sy + Eps)));
-    }
-    if (i1 - i0 < 1 || j1 - j0 < 1)
-        return {};
-    double zmin = 0, zmax = 0;
-    bool any = false;
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-            const double z = v[qint64(j) * nx + i];
-            if (z >= 1.70141e38)
-                continue;
-            zmin = any ? std::min(zmin, z) : z;
-            zmax = any ? std::max(zmax, z) : z;
-            any = true;
-        }
-    QByteArray out;
-    out.reserve(qsizetype(i1 - i0 + 1) * (j1 - j0 + 1) * 20 + 256);
-    char buf[64];
-    auto num = [&](double d) {
-        const int n = std::snprintf(buf, sizeof buf, "%.17g", d);
-        out.append(buf, n);
-    };
-    out.append("DSAA\n");
-    out.append(QByteArray::number(i1 - i0 + 1) + ' ' + QByteArray::number(j1 - j0 + 1) + '\n');
-    num(x0 + i0 * sx);
-    out.append(' ');
-    num(x0 + i1 * sx);
-    out.append('\n');
-    num(y0 + j0 * sy);
-    out.append(' ');
-    num(y0 + j1 * sy);
-    out.append('\n');
-    num(zmin);
-    out.append(' ');
-    num(zmax);
-    out.append('\n');
-    for (int j = j0; j <= j1; ++j) {
-        for (int i = i0; i <= i1; ++i) {
-            num(v[qint64(j) * nx + i]);
-            out.append(i == i1 ? '\n' : ' ');
-        }
-    }
-    return out;
+    std::vector<double> v(size_t(vals.size()) / sizeof(double));
+    std::memcpy(v.data(), vals.constData(), size_t(vals.size()));
+    return NbGridText(v.data(), nx, ny, x0, y0, sx, sy, AMinX, AMaxX, AMinY, AMaxY);
 }
 
 QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod,
@@ -712,12 +806,15 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         if ((AMethod == QLatin1String("OpenSource_VersionMSSQL_TOC"))
             != (AClass == QLatin1String("TNbServerMethodsADO")))
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
+        // A refused request leaves what is open as it was.
+        const int version = NbParamInt(p, 3, QStringLiteral("data version"));
         TTocEntry e;
         s.Opened.remove(AClass);
         s.GridToc = -1;
         s.GridPath.clear();
-        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3), e))
+        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), version, e))
             return result(false);
+        requireVisible(s, e);
         if (AMethod == QLatin1String("OpenSourcePortal") && AClass == QLatin1String("TNbServerMethodsGRD")
             && e.DataType == QLatin1String("Portal")) {
             // A grid file of the portal: the path must be one the portal's
@@ -750,12 +847,18 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         if (AClass == QLatin1String("TNbServerMethodsTOC") || AClass == QLatin1String("TNbServerMethodsLOG")) {
             const QString scope =
                 AClass == QLatin1String("TNbServerMethodsTOC") ? QStringLiteral("TOC") : QStringLiteral("LOG");
-            s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0));
+            // The catalogue as the session's user may see it: the public
+            // entries and those of their portals; their own log lines, or
+            // every line for an administrator.
+            QJsonObject own = sessionValues(s);
+            if (scope == QLatin1String("LOG"))
+                own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
+            s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0, own));
             return result(true);
         }
         if (!dataClass)
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
-        if (NbParamInt(p, 2) == 3)
+        if (NbParamInt(p, 2, QStringLiteral("query kind")) == 3)
             NbRefuse(403, QStringLiteral("This service serves its datasets read-only"));
         TTocEntry e;
         if (!s.Opened.contains(AClass) || !findTocId(s.Opened.value(AClass), e))
@@ -765,9 +868,10 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     }
     if (dataClass && AMethod == QLatin1String("GetTableOrFieldNames")) {
         TTocEntry e;
-        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3), e)
+        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3, QStringLiteral("data version")), e)
             || NbDriverClass(e.Driver, e.DataType) != AClass)
             return result(QString());
+        requireVisible(s, e);
         QSqlQuery q(datasetDb(e));
         const QString table = NbParamText(p, 4);
         if (table.isEmpty()) {
@@ -786,8 +890,9 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     }
     if (AClass == QLatin1String("TNbServerMethodsNb") && AMethod == QLatin1String("GetGridPath")) {
         TTocEntry e;
-        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3), e))
+        if (!findToc(NbParamText(p, 1), NbParamText(p, 2), NbParamInt(p, 3, QStringLiteral("data version")), e))
             return result(QString());
+        requireVisible(s, e);
         if (e.DataType == QLatin1String("Portal")) {
             // The stored file of one grid of the portal's grid list.
             QSqlQuery g(datasetDb(e));
@@ -828,8 +933,10 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if (AClass == QLatin1String("TNbServerMethodsGRD") && AMethod == QLatin1String("GetGrid")) {
         if (!s.Opened.contains(AClass))
             NbRefuse(400, QStringLiteral("No grid is open"));
-        const QByteArray bytes = gridBytes(s.Opened.value(AClass), p.at(1).toDouble(), p.at(2).toDouble(),
-                                           p.at(3).toDouble(), p.at(4).toDouble());
+        const QByteArray bytes = gridBytes(s.Opened.value(AClass), NbParamNumber(p, 1, QStringLiteral("minimum x")),
+                                           NbParamNumber(p, 2, QStringLiteral("maximum x")),
+                                           NbParamNumber(p, 3, QStringLiteral("minimum y")),
+                                           NbParamNumber(p, 4, QStringLiteral("maximum y")));
         if (bytes.isEmpty())
             return result(QJsonValue::Null);
         *AStream = bytes;
@@ -839,9 +946,9 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         QSqlDatabase cat = QSqlDatabase::database(FConnName);
         if (AMethod == QLatin1String("PrepareQueryTOC")) {
             const QString type = NbParamText(p, 0), name = NbParamText(p, 1);
-            const int version = NbParamInt(p, 2);
+            const int version = NbParamInt(p, 2, QStringLiteral("data version"));
             const bool full = p.at(3).toBool();
-            const int portal = NbParamInt(p, 6);
+            const int portal = NbParamInt(p, 6, QStringLiteral("portal id"));
             QSqlQuery q(cat);
             const QString cols =
                 full ? NbFindStatement(QStringLiteral("TOC"), QStringLiteral("TOC.SelectAll"))
@@ -851,12 +958,17 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             q.prepare(cols
                       + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
                                        "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = :v) "
-                                       "AND (portalid = 0 OR portalid = :p) ORDER BY datatype, dataname, "
-                                       "dataversion"));
+                                       "AND (portalid = 0 OR (portalid = :p AND ")
+                      + NbVisibleTocCondition() + QStringLiteral(")) ORDER BY datatype, dataname, dataversion"));
             q.bindValue(QStringLiteral(":t"), type);
             q.bindValue(QStringLiteral(":n"), name);
             q.bindValue(QStringLiteral(":v"), version);
             q.bindValue(QStringLiteral(":p"), portal);
+            const QJsonObject own = sessionValues(s);
+            q.bindValue(QStringLiteral(":nbuser"), s.User);
+            QVariant portals;
+            NbArrayOf(own.value(QStringLiteral("nbportals")).toArray(), portals);
+            q.bindValue(QStringLiteral(":nbportals"), portals);
             if (!q.exec()) {
                 NbLogLine(QStringLiteral("TOC query failed: ") + q.lastError().text());
                 NbRefuse(500, QStringLiteral("The table of contents cannot be read"));
@@ -884,25 +996,11 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             }
             return result(lines.join(QLatin1Char('\n')));
         }
-        if (AMethod == QLatin1String("Login")) {
-            const int portal = NbParamInt(p, 1);
-            const QString user = NbParamText(p, 2);
-            if (!checkPassword(QStringLiteral("nb_portal_users"), QStringLiteral("username"), user, NbParamText(p, 3),
-                               QStringLiteral("portalid = :x"), portal)) {
-                log(NbParamText(p, 0), user, QStringLiteral("portal login refused"));
-                return result(QStringLiteral("0"));
-            }
-            QSqlQuery q(cat);
-            q.prepare(QStringLiteral("SELECT userguid FROM nb_portal_users WHERE portalid = :p AND username = :u"));
-            q.bindValue(QStringLiteral(":p"), portal);
-            q.bindValue(QStringLiteral(":u"), user);
-            return result(q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("0"));
-        }
         if (AMethod == QLatin1String("GetUserRole")) {
             QSqlQuery q(cat);
             q.prepare(QStringLiteral("SELECT role FROM nb_portal_users WHERE userguid = :g AND portalid = :p"));
             q.bindValue(QStringLiteral(":g"), NbParamText(p, 1));
-            q.bindValue(QStringLiteral(":p"), NbParamInt(p, 2));
+            q.bindValue(QStringLiteral(":p"), NbParamInt(p, 2, QStringLiteral("portal id")));
             return result(q.exec() && q.next() ? q.value(0).toString() : QString());
         }
     }
@@ -930,13 +1028,11 @@ void TNbService::Install(QHttpServer &AServer)
                 return true;
         return false;
     };
+    QHttpServer *server = &AServer;
     AServer.route(QStringLiteral("/nb/v1/session"), QHttpServerRequest::Method::Post,
-                  [this, refusal, reply](const QHttpServerRequest &ARequest) {
-                      try {
-                          return reply(Login(QJsonDocument::fromJson(ARequest.body()).object()), 200);
-                      } catch (const TNbRefusal &r) {
-                          return refusal(r);
-                      }
+                  [this, server](const QHttpServerRequest &ARequest, QHttpServerResponder &&AResponder) {
+                      LoginAsync(*server, QJsonDocument::fromJson(ARequest.body()).object(),
+                                 ARequest.remoteAddress().toString(), {}, false, std::move(AResponder));
                   });
     AServer.route(QStringLiteral("/nb/v1/session/end"), QHttpServerRequest::Method::Post,
                   [this, reply](const QHttpServerRequest &ARequest) {
@@ -944,23 +1040,31 @@ void TNbService::Install(QHttpServer &AServer)
                       return reply(QJsonObject{{QStringLiteral("result"), true}}, 200);
                   });
     AServer.route(QStringLiteral("/nb/v1/<arg>/<arg>"), QHttpServerRequest::Method::Post,
-                  [this, refusal, reply, tokenInUrl](const QString &AClass, const QString &AMethod,
-                                                     const QHttpServerRequest &ARequest) {
+                  [this, server, refusal, reply, tokenInUrl](const QString &AClass, const QString &AMethod,
+                                                             const QHttpServerRequest &ARequest,
+                                                             QHttpServerResponder &&AResponder) {
                       try {
                           if (tokenInUrl(ARequest))
                               NbRefuse(400, QStringLiteral("The session goes in the X-Nb-Session header, never in "
                                                            "the address"));
+                          if (AClass == QLatin1String("TNbServerMethodsTOC") && AMethod == QLatin1String("Login")) {
+                              LoginAsync(*server, QJsonDocument::fromJson(ARequest.body()).object(),
+                                         ARequest.remoteAddress().toString(), ARequest.value(NbSessionHeader), true,
+                                         std::move(AResponder));
+                              return;
+                          }
                           QByteArray stream;
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,
                                                      QJsonDocument::fromJson(ARequest.body()).object(), &stream);
                           if (!stream.isEmpty()) {
                               QHttpServerResponse resp(QByteArrayLiteral("application/octet-stream"), stream);
                               resp.setHeader(QByteArrayLiteral("X-Nb-Stream-Size"), QByteArray::number(stream.size()));
-                              return resp;
+                              resp.write(std::move(AResponder));
+                              return;
                           }
-                          return reply(r, 200);
+                          reply(r, 200).write(std::move(AResponder));
                       } catch (const TNbRefusal &r) {
-                          return refusal(r);
+                          refusal(r).write(std::move(AResponder));
                       }
                   });
 }

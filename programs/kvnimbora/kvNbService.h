@@ -1,6 +1,8 @@
 #pragma once
 // The cloud data service: sessions, the server classes' methods and the
 // catalogue database (table of contents, users, portals, log, grids).
+#include "kvNbRequests.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -10,15 +12,11 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 class QHttpServer;
-
-// A refusal: HTTP status and the text the client shows.
-struct TNbRefusal
-{
-    int Status;
-    QString Message;
-};
+class QHttpServerResponder;
 
 struct TNbCatalogueSettings
 {
@@ -40,6 +38,16 @@ public:
     bool Open(QString &AError);
     // Seconds a session may stay unused.
     int SessionTimeoutSeconds = 1800;
+    // The service's own key (NbReadServiceKey), which protects the stored
+    // passwords of served databases. Set before Open: Open then protects any
+    // password an older catalogue holds in the clear.
+    void SetServiceKey(const QByteArray &AKey) { FKey = AKey; }
+    bool HasServiceKey() const { return !FKey.isEmpty(); }
+    // Failed logins within LoginWindowSeconds after which a user name (or an
+    // address) is refused until the oldest of them is that old.
+    int MaxFailuresPerUser = 5;
+    int MaxFailuresPerAddress = 20;
+    int LoginWindowSeconds = 900;
 
     // Administration (the program's subcommands).
     bool AddUser(const QString &AUser, const QString &APassword, QString &AError);
@@ -55,10 +63,15 @@ public:
     // Routes of the protocol.
     void Install(QHttpServer &AServer);
 
-    // One request (for the routes and the tests): body JSON in, JSON or a
-    // stream out; a refusal throws TNbRefusal.
-    QJsonObject Login(const QJsonObject &ABody);
+    // A login (the session route, and the portal login of the table of
+    // contents): the password's hash is made on a worker thread, so that a
+    // login never holds up the other clients; the answer goes out from the
+    // service's thread.
+    void LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken,
+                    bool APortal, QHttpServerResponder &&AResponder);
     void EndSession(const QByteArray &AToken);
+    // One request (for the routes): body JSON in, JSON or a stream out; a
+    // refusal throws TNbRefusal.
     QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
                      QByteArray *AStream);
 
@@ -71,30 +84,59 @@ private:
         QHash<QString, QJsonObject> Prepared; // server class -> rows
         int GridToc = -1;                     // the portal entry of the open portal grid
         QString GridPath;                     // its file as the portal's grid list names it
+        QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
     };
     struct TTocEntry
     {
         int Id = -1;
         QString DataType, DataName, Driver, Host, Database, User, Password, Info;
         int Port = 5432;
+        int PortalId = 0; // 0: a public entry
         int DataVersion = 0, MaxLimit = 0;
     };
 
+    struct TPendingLogin
+    {
+        bool Portal = false;
+        QString User, Password, ClientId, Address;
+        int PortalId = 0;
+        QByteArray Token; // the session of a portal login
+        QByteArray Salt, Stored;
+        int Iterations = 0;
+        bool Known = false;
+    };
+    TPendingLogin beginLogin(const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken, bool APortal);
+    QJsonObject finishLogin(const TPendingLogin &ALogin, bool AMatches);
+    // Refuses while the user name or the address has too many recent failures.
+    void checkLoginLimit(const QString &AUserKey, const QString &AAddress);
+    void noteLoginFailure(const QString &AUserKey, const QString &AAddress);
+
     TSession &session(const QByteArray &AToken);
+    // A public portal, one the session's user belongs to or one the session
+    // has logged in to.
+    bool mayReadPortal(const TSession &ASession, int APortalId);
+    // The values the service binds to the catalogue's statements itself.
+    QJsonObject sessionValues(const TSession &ASession);
+    bool isAdministrator(const QString &AUser);
+    // Refuses an entry of a portal that the session's user is no member of.
+    void requireVisible(const TSession &ASession, const TTocEntry &AEntry);
     bool findToc(const QString &AType, const QString &AName, int AVersion, TTocEntry &AEntry);
     bool findTocId(int AId, TTocEntry &AEntry);
     QSqlDatabase datasetDb(const TTocEntry &AEntry);
     QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
-                             int AMaxLimit);
+                             int AMaxLimit, const QJsonObject &AOwn = {});
     void log(const QString &AClientId, const QString &AUser, const QString &AText);
-    bool checkPassword(const QString &ATable, const QString &AKeyColumn, const QVariant &AKey, const QString &APassword,
-                       const QString &AExtraWhere = {}, const QVariant &AExtra = {});
     QByteArray gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY);
 
     TNbCatalogueSettings FSettings;
     QString FConnName;
     QHash<QByteArray, TSession> FSessions;
     QHash<int, QString> FDatasetConnections;
+    QByteArray FKey;
+    QHash<QString, QList<QDateTime>> FFailuresByUser, FFailuresByAddress;
+    // The answers of logins whose hash is being made.
+    std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
+    quint64 FLastLogin = 0;
 };
 
 // Hash of a password with its salt (PBKDF2-SHA256).

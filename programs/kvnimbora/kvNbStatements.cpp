@@ -20,6 +20,22 @@ const QString NbPublicTocColumns = QStringLiteral(
     "spacex AS \"SpaceX\", spacey AS \"SpaceY\", spacez AS \"SpaceZ\", ownersession AS \"OwnerSession\", "
     "'' AS \"DataDirectory\", portalid AS \"PortalId\"");
 
+// The entries the session's user may see: the public ones and those of the
+// portals they may read (nbuser and nbportals are bound by the service,
+// never sent).
+const QString NbVisibleToc = QStringLiteral("(portalid = 0 OR ") + NbVisibleTocCondition() + QLatin1Char(')');
+
+} // namespace
+
+QString NbVisibleTocCondition()
+{
+    return QStringLiteral("(portalid IN (SELECT P.portalid FROM nb_portals P WHERE P.ispublic) OR portalid IN "
+                          "(SELECT U.portalid FROM nb_portal_users U WHERE U.username = :nbuser) OR portalid = "
+                          "ANY(CAST(:nbportals AS integer[])))");
+}
+
+namespace {
+
 std::vector<TNbStatement> NbMakeStatements()
 {
     std::vector<TNbStatement> s;
@@ -27,33 +43,39 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\" FROM nb_toc "
-                                "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
-                                "ORDER BY datatype, dataname, dataversion"),
-                 {QStringLiteral("datatype")}});
+                                "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) AND ")
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.SelectAll"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
-                                      "ORDER BY datatype, dataname, dataversion"),
-                 {QStringLiteral("datatype")}});
+                                      "AND ")
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.Record"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE datatype LIKE :datatype AND dataname LIKE :dataname "
-                                      "AND dataversion = :dataversion"),
-                 {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion")}});
+                                      "AND dataversion = :dataversion AND ")
+                     + NbVisibleToc,
+                 {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion"),
+                  QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     // Entries whose extent meets a box (PostGIS).
     s.push_back({QStringLiteral("TOC.InExtent"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\" FROM nb_toc WHERE extent && "
-                                "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) ORDER BY datatype, dataname, dataversion"),
-                 {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy")}});
+                                "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) AND ")
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                 {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy"),
+                  QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("LOG.Recent"),
                  QStringLiteral("LOG"),
                  QStringLiteral("SELECT at AS \"DateTime\", clientid AS \"ClientID\", username AS \"UserName\", "
-                                "text AS \"Text\" FROM nb_log ORDER BY id DESC LIMIT :limit"),
-                 {QStringLiteral("limit")}});
+                                "text AS \"Text\" FROM nb_log WHERE CAST(:nbadmin AS boolean) OR username = :nbuser "
+                                "ORDER BY id DESC LIMIT :limit"),
+                 {QStringLiteral("limit"), QStringLiteral("nbuser"), QStringLiteral("nbadmin")}});
 
     // Boreholes in the national schema. The box is inclusive; a limit of
     // NULL gives every row.

@@ -22,6 +22,10 @@ struct TNbStatement
 };
 
 const std::vector<TNbStatement> &NbStatements();
+// The condition on nb_toc.portalid of the entries of portals the session may
+// read: public portals, those its user (:nbuser) belongs to and those it has
+// logged in to (:nbportals, an array).
+QString NbVisibleTocCondition();
 // Appends the statements of served GERDA databases (kvNbStatementsGerda.cpp).
 void NbAddGerdaStatements(std::vector<TNbStatement> &AStatements);
 // nullptr when the service knows no statement of that name in that scope.

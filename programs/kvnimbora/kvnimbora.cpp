@@ -59,7 +59,8 @@ int main(int argc, char **argv)
         "  add-portal-user ID NAME ROLE  portal user (password on stdin)\n"
         "  add-source ENTRY.json         served dataset (its database password in KV_NB_SOURCE_PASSWORD)\n"
         "  add-grid ENTRY.json GRID.grd  served grid from a Surfer ASCII grid\n"
-        "The catalogue database's password is read from KV_NB_DB_PASSWORD."));
+        "The catalogue database's password is read from KV_NB_DB_PASSWORD. serve and add-source need the\n"
+        "service's key file (--secret-file or KV_NB_SECRET_FILE), which protects the stored passwords."));
     cli.addHelpOption();
     cli.addPositionalArgument(QStringLiteral("command"), QStringLiteral("what to do"));
     const QCommandLineOption dbHost(QStringLiteral("db-host"), QStringLiteral("catalogue host"), QStringLiteral("host"),
@@ -83,7 +84,10 @@ int main(int argc, char **argv)
     const QCommandLineOption timeout(QStringLiteral("session-timeout"),
                                      QStringLiteral("seconds a session may stay unused"), QStringLiteral("seconds"),
                                      QStringLiteral("1800"));
-    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout});
+    const QCommandLineOption secret(QStringLiteral("secret-file"),
+                                    QStringLiteral("the service's key file (default: KV_NB_SECRET_FILE)"),
+                                    QStringLiteral("file"));
+    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -97,11 +101,20 @@ int main(int argc, char **argv)
     cat.Password = qEnvironmentVariable("KV_NB_DB_PASSWORD");
     TNbService service(cat);
     QString error;
+    const QString command = args.first();
+    // The key that protects the stored passwords lives outside the catalogue.
+    const QString secretFile = cli.isSet(secret) ? cli.value(secret) : qEnvironmentVariable("KV_NB_SECRET_FILE");
+    const bool needsKey = command == QLatin1String("serve") || command == QLatin1String("add-source");
+    if (needsKey || !secretFile.isEmpty()) {
+        const QByteArray serviceKey = NbReadServiceKey(secretFile, error);
+        if (serviceKey.isEmpty())
+            return NbFail(error);
+        service.SetServiceKey(serviceKey);
+    }
     if (!service.Open(error))
         return NbFail(error);
     service.SessionTimeoutSeconds = cli.value(timeout).toInt();
 
-    const QString command = args.first();
     if (command == QLatin1String("add-user") && args.size() == 2)
         return service.AddUser(args[1], NbReadPassword(), error) ? 0 : NbFail(error);
     if (command == QLatin1String("add-portal") && args.size() == 4)

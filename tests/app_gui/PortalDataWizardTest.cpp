@@ -377,6 +377,12 @@ const cloudtest::Service &PortalService(QString &AError)
                                     QStringLiteral("public")},
                                    {}, &out)
                    == 0
+            // The portal's user on the service, as the portal knows her.
+            && cloudtest::runAdmin({QStringLiteral("add-portal-user"), QStringLiteral("7"),
+                                    QStringLiteral("ann@example.org"),
+                                    QStringLiteral("c4d5e6f7-0a1b-4c2d-9e3f-4a5b6c7d8e9f")},
+                                   QStringLiteral("Ann's pw&=1"), &out)
+                   == 0
             && cloudtest::runAdminOnEntry(QStringLiteral("add-source"), portal, {}, &out) == 0
             && cloudtest::runAdminOnEntry(QStringLiteral("add-source"), open, {}, &out) == 0;
         if (!ok)
@@ -799,6 +805,8 @@ TEST_F(PortalDataWizard, TheCloudServiceListsTheModelGroupsInTheExtentAndThePubl
     source.SetOpen(true);
     EXPECT_FALSE(source.GetOpen());
     source.SetPortalID(7);
+    // The portal's user: the service opens a private portal only to its users.
+    source.SetPortalLogin(QStringLiteral("ann@example.org"), QStringLiteral("Ann's pw&=1"));
     source.SetOpen(true);
     ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
     struct Case
@@ -890,6 +898,8 @@ TEST_F(PortalDataWizard, TheCloudServiceListsTheBoreholeFilesAndBindsTheChosenId
     source.SetDataName(PortalName);
     source.SetDataVersion(1);
     source.SetPortalID(7);
+    // The portal's user: the service opens a private portal only to its users.
+    source.SetPortalLogin(QStringLiteral("ann@example.org"), QStringLiteral("Ann's pw&=1"));
     source.SetOpen(true);
     ASSERT_TRUE(source.GetOpen()) << source.LastError().toStdString();
     struct Case

@@ -470,6 +470,14 @@ QVariantList LogsDatasetList(const QStringList &ADatasets)
         l << DatasetValue(d);
     return l;
 }
+// The values of the service's log value statement for one batch of datasets.
+QVariantMap LogsCloudValuesBind(const QStringList &ABatch, const QString &ALogType, const QString &ALogName, int ALimit)
+{
+    return {{QStringLiteral("datasets"), LogsDatasetList(ABatch)},
+            {QStringLiteral("logtype"), ALogType},
+            {QStringLiteral("logname"), ALogName},
+            {QStringLiteral("limit"), ALimit}};
+}
 } // namespace
 
 bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)
@@ -610,10 +618,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
             QStringList sql;
             GenerateSQL_Gerda(src, sql, ALogType, ALogName, ABatch, AWhere);
             std::unique_ptr<TDataSet> q = RunGerda(src, sql, QStringLiteral("Gerda.LogValues"),
-                                                   {{QStringLiteral("datasets"), LogsDatasetList(ABatch)},
-                                                    {QStringLiteral("logtype"), ALogType},
-                                                    {QStringLiteral("logname"), ALogName},
-                                                    {QStringLiteral("limit"), FSrcMaxLimit}});
+                                                   LogsCloudValuesBind(ABatch, ALogType, ALogName, FSrcMaxLimit));
             ++batches;
             if (!q)
                 return;
@@ -1125,6 +1130,14 @@ QStringList TekKvDatasetLogs::PreviewSQLLines_Gerda(const TqmExtent &AExtent, co
     if (!LogsOpenSource(src))
         return sql;
     const QStringList datasets = GetGerdaDatasetList(src, AJupiterSourceName, AExtent);
+    if (IsCloudGerda(src)) {
+        // The service runs its own statement with these values (for the
+        // first batch of datasets), never SQL text of this program.
+        CheckCloudWhere(src, ASQLWhere);
+        return TekKvSourceNimbora::StatementLines(
+            QStringLiteral("Gerda.LogValues"),
+            LogsCloudValuesBind(datasets.mid(0, DatasetsPerStatement), ALogType, ALogName, src->SrcMaxLimit()));
+    }
     GenerateSQL_Gerda(src, sql, ALogType, ALogName,
                       datasets.mid(0, DatasetsPerStatement).isEmpty() ? QStringList{QStringLiteral("0")}
                                                                       : datasets.mid(0, DatasetsPerStatement),

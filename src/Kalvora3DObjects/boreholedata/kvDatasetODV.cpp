@@ -374,12 +374,10 @@ QVariantMap TekKvDatasetODV::CloudModelSelection(const QString &ADataType, const
             {QStringLiteral("datsubtype"), subType}};
 }
 
-std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent,
-                                                           const QString &ADataType, const QString &ADataSubType,
-                                                           const QString &ASQLWhere, int AEdition, int AMoreThan,
-                                                           int ALessThan, bool AMoreThanUse, bool ALessThanUse)
+QVariantMap TekKvDatasetODV::CloudModelsBind(const TqmExtent &AExtent, const QString &ADataType,
+                                             const QString &ADataSubType, int AEdition, int AMoreThan, int ALessThan,
+                                             bool AMoreThanUse, bool ALessThanUse) const
 {
-    TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
     // The same bounds as the local statements use; no box without area.
     const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
     QVariantMap bind = CloudModelSelection(ADataType, ADataSubType, AEdition);
@@ -392,6 +390,17 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource,
     bind.insert(QStringLiteral("limit"), FSrcMaxLimit);
     if (IsGerdaSupModel)
         bind.insert(QStringLiteral("layerparam"), GerdaSupLayerParam);
+    return bind;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent,
+                                                           const QString &ADataType, const QString &ADataSubType,
+                                                           const QString &ASQLWhere, int AEdition, int AMoreThan,
+                                                           int ALessThan, bool AMoreThanUse, bool ALessThanUse)
+{
+    TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
+    const QVariantMap bind =
+        CloudModelsBind(AExtent, ADataType, ADataSubType, AEdition, AMoreThan, ALessThan, AMoreThanUse, ALessThanUse);
     std::unique_ptr<TDataSet> rows =
         RunCloud(ASource, IsGerdaSupModel ? QStringLiteral("Gerda.SupModels") : QStringLiteral("Gerda.Models"), bind);
     if (MetaDataMustUpdate()) {
@@ -1365,7 +1374,18 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TqmExtent &AExtent, const QSt
                                              int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse)
 {
     QStringList sql;
-    if (const TekKvSource *src = GetSource())
+    TekKvSource *src = GetSource();
+    if (src && IsCloudGerda(src)) {
+        // The service runs its own statement with these values, never SQL
+        // text of this program.
+        TekKvSourceNimbora::RefuseOwnCondition(src, ASQLWhere);
+        FSrcMaxLimit = src->SrcMaxLimit();
+        return TekKvSourceNimbora::StatementLines(IsGerdaSupModel ? QStringLiteral("Gerda.SupModels")
+                                                                  : QStringLiteral("Gerda.Models"),
+                                                  CloudModelsBind(AExtent, ADataType, ADataSubType, AEdition, AMoreThan,
+                                                                  ALessThan, AMoreThanUse, ALessThanUse));
+    }
+    if (src)
         GenerateSQL(src, sql, AExtent, ADataType, ADataSubType, ASQLWhere, AEdition, AMoreThan, ALessThan, AMoreThanUse,
                     ALessThanUse, false);
     return sql;
@@ -1384,18 +1404,9 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TekKvSubSourceInfo *ASourceIn
         // values, never by SQL text of this program.
         if (!ASourceInfoLayers || !AFieldInfoLayers)
             return sql;
-        const QVariantMap bind = CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere);
-        sql << QStringLiteral("Generic.TableRows (a statement of the cloud data service, which checks every name)");
-        for (auto it = bind.cbegin(); it != bind.cend(); ++it) {
-            QStringList values;
-            if (it.value().typeId() == QMetaType::QVariantList)
-                for (const QVariant &v : it.value().toList())
-                    values << v.toString();
-            else
-                values << it.value().toString();
-            sql << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
-        }
-        return sql;
+        return TekKvSourceNimbora::StatementLines(
+            QStringLiteral("Generic.TableRows"),
+            CloudTabularModelsBind(src, *ASourceInfoLayers, *AFieldInfoLayers, AExtent, ASQLWhere));
     }
     if (UseLayerFieldInfo) {
         if (ASourceInfoLayers && AFieldInfoLayers)

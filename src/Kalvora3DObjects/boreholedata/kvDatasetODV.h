@@ -210,6 +210,10 @@ private:
     static bool IsCloudGerda(const TekKvSource *ASource);
     std::unique_ptr<TDataSet> RunCloud(TekKvSource *ASource, const QString &AStatement, const QVariantMap &ABind);
     QVariantMap CloudModelSelection(const QString &ADataType, const QString &ADataSubType, int AEdition) const;
+    // The values of the service's model statement for these settings (the
+    // same bounds as the local statements use).
+    QVariantMap CloudModelsBind(const TqmExtent &AExtent, const QString &ADataType, const QString &ADataSubType,
+                                int AEdition, int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse) const;
     std::unique_ptr<TDataSet> ReadCloudModels(TekKvSource *ASource, const TqmExtent &AExtent, const QString &ADataType,
                                               const QString &ADataSubType, const QString &ASQLWhere, int AEdition,
                                               int AMoreThan, int ALessThan, bool AMoreThanUse, bool ALessThanUse);

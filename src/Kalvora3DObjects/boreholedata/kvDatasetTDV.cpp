@@ -526,6 +526,19 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData(const TqmExtent &AExtent, con
     return q;
 }
 
+namespace {
+// The values of the service's cell statement: the same whole-number bounds
+// as the local statement.
+QVariantMap TdvCloudCellsBind(const TqmExtent &AExtent, int ALimit)
+{
+    return {{QStringLiteral("minx"), std::floor(AExtent.MinX())},
+            {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},
+            {QStringLiteral("miny"), std::floor(AExtent.MinY())},
+            {QStringLiteral("maxy"), std::ceil(AExtent.MaxY())},
+            {QStringLiteral("limit"), ALimit}};
+}
+} // namespace
+
 bool TekKvDatasetTDV::IsCloudGerda(const TekKvSource *ASource)
 {
     return dynamic_cast<const TekKvSourceNimbora *>(ASource)
@@ -539,13 +552,8 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::ReadCloudCells(TekKvSource *ASource, 
     if (!cloud)
         throw ESourceError(QStringLiteral("The source of %1 is no cloud source").arg(DatasetName()));
     TekKvSourceNimbora::RefuseOwnCondition(ASource, AWhere);
-    // The same whole-number bounds as the local statement.
-    const QVariantMap bind{{QStringLiteral("minx"), std::floor(AExtent.MinX())},
-                           {QStringLiteral("maxx"), std::ceil(AExtent.MaxX())},
-                           {QStringLiteral("miny"), std::floor(AExtent.MinY())},
-                           {QStringLiteral("maxy"), std::ceil(AExtent.MaxY())},
-                           {QStringLiteral("limit"), FSrcMaxLimit}};
-    std::unique_ptr<TDataSet> rows = cloud->RunStatement(QStringLiteral("Gerda.TDVCells"), bind);
+    std::unique_ptr<TDataSet> rows =
+        cloud->RunStatement(QStringLiteral("Gerda.TDVCells"), TdvCloudCellsBind(AExtent, FSrcMaxLimit));
     if (!rows)
         throw ESourceError(
             QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
@@ -823,6 +831,13 @@ QStringList TekKvDatasetTDV::PreviewSQLLines(const TqmExtent &AExtent, const QSt
     TekKvSource *src = GetSource();
     if (!TdvOpenSource(src))
         return sql;
+    if (SourceMode() != TekKvSourceModeTDV::smtTabular && IsCloudGerda(src)) {
+        // The service runs its own statement with these values, never SQL
+        // text of this program.
+        TekKvSourceNimbora::RefuseOwnCondition(src, ASQLWhere);
+        return TekKvSourceNimbora::StatementLines(QStringLiteral("Gerda.TDVCells"),
+                                                  TdvCloudCellsBind(AExtent, src->SrcMaxLimit()));
+    }
     if (SourceMode() == TekKvSourceModeTDV::smtTabular)
         GenerateSQLCSV(src, sql, AExtent, ASQLWhere, *FFieldInfo);
     else

@@ -466,35 +466,150 @@ std::unique_ptr<TPFSFile> OpenPFS(TekKvSource *ASource)
 }
 } // namespace
 
+QString TekKvDatasetWells::CloudStatement(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
+                                          const QString &ASQLWhere, const TekKvSubSourceInfo *ALayers,
+                                          const TekKvDatasetWellsLayerFieldInfo *ALayerMap, QVariantMap &ABind)
+{
+    ABind.clear();
+    // The same bounds as the local statements use.
+    const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
+    const QVariantMap boxBind{
+        {QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
+        {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
+        {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
+        {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
+        {QStringLiteral("limit"), FSrcMaxLimit}};
+    if (PortalService(ASource)) {
+        QString statement;
+        if (AKind == rkLayers)
+            statement =
+                IsStratigraphy ? QStringLiteral("Portal.WellStratigraphy") : QStringLiteral("Portal.WellLayers");
+        else if (AKind == rkFilters)
+            statement = QStringLiteral("Portal.WellScreens");
+        else
+            return {}; // the portal keeps no water levels or inclination logs
+        if (NbSettings().IDList().isEmpty())
+            throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
+        ABind = boxBind;
+        ABind.insert(QStringLiteral("id"), NbSettings().IDList().first());
+        ABind.insert(QStringLiteral("portalcoords"), NbSettings().CoordMode == TNbCoordMode::cmPortal);
+        return statement;
+    }
+    if (SourceMode() != TekKvSourceModeWells::smwGeneric) {
+        QString statement;
+        if (AKind == rkLayers)
+            statement = QStringLiteral("Jupiter.WellLayers");
+        else if (AKind == rkFilters)
+            statement = QStringLiteral("Jupiter.WellFilters");
+        else if (AKind == rkWaterLevels)
+            statement = QStringLiteral("Jupiter.WellWaterLevels");
+        else
+            return {}; // the national schema's reads give no inclinations
+        if (!IsJupiter(ASource->SourceSubType()))
+            throw ESourceError(QStringLiteral("Source %1: the cloud data service serves wells in the national "
+                                              "borehole schema only")
+                                   .arg(ASource->SourceName()));
+        TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
+        ABind = boxBind;
+        return statement;
+    }
+    if (AKind == rkLayers && ALayerMap) {
+        const TekKvDatasetWellsLayerFieldInfo &AMap = *ALayerMap;
+        TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
+        const QString table = ALayers ? BareName(ALayers->TableName) : QString();
+        const QString key = BareName(AMap.FieldNameWellKey), x = BareName(AMap.FieldNameXPosition),
+                      y = BareName(AMap.FieldNameYPosition), top = BareName(AMap.FieldNameLayerTop);
+        if (table.isEmpty() || key.isEmpty() || x.isEmpty() || y.isEmpty() || top.isEmpty())
+            throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with well key, X, Y and "
+                                              "top fields")
+                                   .arg(ASource->SourceName()));
+        // The mapped columns; the service checks every name against the
+        // served catalogue.
+        QStringList columns;
+        for (const QString *n : {&AMap.FieldNameWellKey, &AMap.FieldNameXPosition, &AMap.FieldNameYPosition,
+                                 &AMap.FieldNameLayerTop, &AMap.FieldNameRockSymbol, &AMap.FieldNameElevation,
+                                 &AMap.FieldNameLayerBottom, &AMap.FieldNameDescription, &AMap.FieldNameLayerIndex})
+            columns << BareName(*n);
+        const QStringList order{key, BareName(AMap.FieldNameLayerIndex), top};
+        ABind = TekKvSourceNimbora::TableRowsBind(table, columns, order, x, y, AExtent, FSrcMaxLimit);
+        return QStringLiteral("Generic.TableRows");
+    }
+    // The columns the wells object reads (by name), each once, the ones
+    // it cannot do without, the table's own position columns and the
+    // order of the local read.
+    const TekKvSubSourceInfo *ref = nullptr;
+    std::vector<const QString *> wanted, needed, order;
+    const QString *x = nullptr, *y = nullptr;
+    QString what;
+    if (AKind == rkFilters) {
+        const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
+        ref = FSourceInfoFilters.get();
+        wanted = {&F.FieldNameWellKey,           &F.FieldNameFilterIndex, &F.FieldNameFilterTop,
+                  &F.FieldNameFilterBottom,      &F.FieldNameXPosition,   &F.FieldNameYPosition,
+                  &F.FieldNameFilterIntakeNumber};
+        needed = {&F.FieldNameWellKey, &F.FieldNameFilterIndex, &F.FieldNameFilterTop, &F.FieldNameFilterBottom};
+        order = {&F.FieldNameWellKey, &F.FieldNameFilterIndex};
+        x = &F.FieldNameXPosition;
+        y = &F.FieldNameYPosition;
+        what = QStringLiteral("screen table with well key, screen index, top and bottom fields");
+    } else if (AKind == rkWaterLevels) {
+        const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
+        ref = FSourceInfoWaterLevels.get();
+        wanted = {&W.FieldNameWellKey,    &W.FieldNameIntakeIndex, &W.FieldNameTimeOfMeasurement,
+                  &W.FieldNameWaterLevel, &W.FieldNameFilterIndex, &W.FieldNameXPosition,
+                  &W.FieldNameYPosition};
+        needed = {&W.FieldNameWellKey, &W.FieldNameWaterLevel};
+        // By well, and within a well by time: the last level of a well
+        // is its latest.
+        order = {&W.FieldNameWellKey, &W.FieldNameTimeOfMeasurement};
+        x = &W.FieldNameXPosition;
+        y = &W.FieldNameYPosition;
+        what = QStringLiteral("water level table with well key and water level fields");
+    } else if (AKind == rkInclinations) {
+        const TekKvDatasetWellsInclinationsFieldInfo &I = *FFieldInfoInclinations;
+        ref = FSourceInfoInclinations.get();
+        wanted = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle, &I.FieldNameXPosition,
+                  &I.FieldNameYPosition};
+        needed = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle};
+        order = {&I.FieldNameWellKey};
+        x = &I.FieldNameXPosition;
+        y = &I.FieldNameYPosition;
+        what = QStringLiteral("inclination table with well key, direction and angle fields");
+    } else {
+        // The first row of the layer table (every column) has no
+        // statement of the service.
+        throw ESourceError(CloudStatementOnly(ASource));
+    }
+    const QString table = ref ? BareName(ref->TableName) : QString();
+    bool complete = !table.isEmpty();
+    for (const QString *n : needed)
+        complete = complete && !BareName(*n).isEmpty();
+    if (!complete)
+        throw ESourceError(QStringLiteral("Source %1: the dataset names no %2").arg(ASource->SourceName(), what));
+    QStringList columns, orderBy;
+    for (const QString *n : wanted)
+        columns << BareName(*n);
+    for (const QString *n : order)
+        orderBy << BareName(*n);
+    // The local reads bound these tables by the box on their own
+    // position columns, and only when they have them.
+    ABind =
+        TekKvSourceNimbora::TableRowsBind(table, columns, orderBy, BareName(*x), BareName(*y), AExtent, FSrcMaxLimit);
+    return QStringLiteral("Generic.TableRows");
+}
+
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,
                                                        const QString &AMessage)
 {
     auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
     if (!cloud)
         return nullptr;
-    QString statement;
-    if (AKind == rkLayers)
-        statement = QStringLiteral("Jupiter.WellLayers");
-    else if (AKind == rkFilters)
-        statement = QStringLiteral("Jupiter.WellFilters");
-    else if (AKind == rkWaterLevels)
-        statement = QStringLiteral("Jupiter.WellWaterLevels");
-    else
+    if (AKind != rkLayers && AKind != rkFilters && AKind != rkWaterLevels)
         return nullptr; // the national schema's reads give no inclinations
     std::unique_ptr<TDataSet> rows;
     try {
-        if (!IsJupiter(ASource->SourceSubType()))
-            throw ESourceError(QStringLiteral("Source %1: the cloud data service serves wells in the national "
-                                              "borehole schema only")
-                                   .arg(ASource->SourceName()));
-        TekKvSourceNimbora::RefuseOwnCondition(ASource, SQLWhere);
-        // The same bounds as the local statements use.
-        const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
-        QVariantMap bind{{QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
-                         {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
-                         {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
-                         {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
-                         {QStringLiteral("limit"), FSrcMaxLimit}};
+        QVariantMap bind;
+        const QString statement = CloudStatement(cloud, AKind, AExtent, SQLWhere, nullptr, nullptr, bind);
         rows = cloud->RunStatement(statement, bind);
         if (!rows)
             throw ESourceError(
@@ -528,26 +643,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericLayers(TekKvSourceN
 {
     std::unique_ptr<TDataSet> rows;
     try {
-        TekKvSourceNimbora::RefuseOwnCondition(ASource, ASQLWhere);
-        const QString table = ALayers ? BareName(ALayers->TableName) : QString();
-        const QString key = BareName(AMap.FieldNameWellKey), x = BareName(AMap.FieldNameXPosition),
-                      y = BareName(AMap.FieldNameYPosition), top = BareName(AMap.FieldNameLayerTop);
-        if (table.isEmpty() || key.isEmpty() || x.isEmpty() || y.isEmpty() || top.isEmpty())
-            throw ESourceError(QStringLiteral("Source %1: the dataset names no layer table with well key, X, Y and "
-                                              "top fields")
-                                   .arg(ASource->SourceName()));
-        // The mapped columns; the service checks every name against the
-        // served catalogue.
-        QStringList columns;
-        for (const QString *n : {&AMap.FieldNameWellKey, &AMap.FieldNameXPosition, &AMap.FieldNameYPosition,
-                                 &AMap.FieldNameLayerTop, &AMap.FieldNameRockSymbol, &AMap.FieldNameElevation,
-                                 &AMap.FieldNameLayerBottom, &AMap.FieldNameDescription, &AMap.FieldNameLayerIndex})
-            columns << BareName(*n);
-        const QStringList order{key, BareName(AMap.FieldNameLayerIndex), top};
-        // The same bounds as the local statements use.
-        rows = ASource->RunStatement(
-            QStringLiteral("Generic.TableRows"),
-            TekKvSourceNimbora::TableRowsBind(table, columns, order, x, y, AExtent, FSrcMaxLimit));
+        const QString x = BareName(AMap.FieldNameXPosition), y = BareName(AMap.FieldNameYPosition);
+        QVariantMap bind;
+        const QString statement = CloudStatement(ASource, rkLayers, AExtent, ASQLWhere, ALayers, &AMap, bind);
+        rows = ASource->RunStatement(statement, bind);
         if (!rows)
             throw ESourceError(
                 QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
@@ -584,68 +683,9 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericTable(TekKvSourceNi
 {
     std::unique_ptr<TDataSet> rows;
     try {
-        // The columns the wells object reads (by name), each once, the ones
-        // it cannot do without, the table's own position columns and the
-        // order of the local read.
-        const TekKvSubSourceInfo *ref = nullptr;
-        std::vector<const QString *> wanted, needed, order;
-        const QString *x = nullptr, *y = nullptr;
-        QString what;
-        if (AKind == rkFilters) {
-            const TekKvDatasetWellsFilterFieldInfo &F = *FFieldInfoFilters;
-            ref = FSourceInfoFilters.get();
-            wanted = {&F.FieldNameWellKey,           &F.FieldNameFilterIndex, &F.FieldNameFilterTop,
-                      &F.FieldNameFilterBottom,      &F.FieldNameXPosition,   &F.FieldNameYPosition,
-                      &F.FieldNameFilterIntakeNumber};
-            needed = {&F.FieldNameWellKey, &F.FieldNameFilterIndex, &F.FieldNameFilterTop, &F.FieldNameFilterBottom};
-            order = {&F.FieldNameWellKey, &F.FieldNameFilterIndex};
-            x = &F.FieldNameXPosition;
-            y = &F.FieldNameYPosition;
-            what = QStringLiteral("screen table with well key, screen index, top and bottom fields");
-        } else if (AKind == rkWaterLevels) {
-            const TekKvDatasetWellsWaterLevelsFieldInfo &W = *FFieldInfoWaterLevels;
-            ref = FSourceInfoWaterLevels.get();
-            wanted = {&W.FieldNameWellKey,    &W.FieldNameIntakeIndex, &W.FieldNameTimeOfMeasurement,
-                      &W.FieldNameWaterLevel, &W.FieldNameFilterIndex, &W.FieldNameXPosition,
-                      &W.FieldNameYPosition};
-            needed = {&W.FieldNameWellKey, &W.FieldNameWaterLevel};
-            // By well, and within a well by time: the last level of a well
-            // is its latest.
-            order = {&W.FieldNameWellKey, &W.FieldNameTimeOfMeasurement};
-            x = &W.FieldNameXPosition;
-            y = &W.FieldNameYPosition;
-            what = QStringLiteral("water level table with well key and water level fields");
-        } else if (AKind == rkInclinations) {
-            const TekKvDatasetWellsInclinationsFieldInfo &I = *FFieldInfoInclinations;
-            ref = FSourceInfoInclinations.get();
-            wanted = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle, &I.FieldNameXPosition,
-                      &I.FieldNameYPosition};
-            needed = {&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle};
-            order = {&I.FieldNameWellKey};
-            x = &I.FieldNameXPosition;
-            y = &I.FieldNameYPosition;
-            what = QStringLiteral("inclination table with well key, direction and angle fields");
-        } else {
-            // The first row of the layer table (every column) has no
-            // statement of the service.
-            throw ESourceError(CloudStatementOnly(ASource));
-        }
-        const QString table = ref ? BareName(ref->TableName) : QString();
-        bool complete = !table.isEmpty();
-        for (const QString *n : needed)
-            complete = complete && !BareName(*n).isEmpty();
-        if (!complete)
-            throw ESourceError(QStringLiteral("Source %1: the dataset names no %2").arg(ASource->SourceName(), what));
-        QStringList columns, orderBy;
-        for (const QString *n : wanted)
-            columns << BareName(*n);
-        for (const QString *n : order)
-            orderBy << BareName(*n);
-        // The local reads bound these tables by the box on their own
-        // position columns, and only when they have them.
-        const QVariantMap bind = TekKvSourceNimbora::TableRowsBind(table, columns, orderBy, BareName(*x), BareName(*y),
-                                                                   AExtent, FSrcMaxLimit);
-        rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), bind);
+        QVariantMap bind;
+        const QString statement = CloudStatement(ASource, AKind, AExtent, QString(), nullptr, nullptr, bind);
+        rows = ASource->RunStatement(statement, bind);
         if (!rows)
             throw ESourceError(
                 QStringLiteral("Source %1: the cloud data service prepared no rows").arg(ASource->SourceName()));
@@ -892,26 +932,13 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
 std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPortal(TekKvSourceNimbora *ASource, unsigned AKind,
                                                         const TqmExtent &AExtent, const QString &AMessage)
 {
-    QString statement;
-    if (AKind == rkLayers)
-        statement = IsStratigraphy ? QStringLiteral("Portal.WellStratigraphy") : QStringLiteral("Portal.WellLayers");
-    else if (AKind == rkFilters)
-        statement = QStringLiteral("Portal.WellScreens");
-    else
+    if (AKind != rkLayers && AKind != rkFilters)
         return nullptr; // the portal keeps no water levels or inclination logs
     std::unique_ptr<TDataSet> rows;
     try {
-        if (NbSettings().IDList().isEmpty())
-            throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
+        QVariantMap bind;
+        const QString statement = CloudStatement(ASource, AKind, AExtent, QString(), nullptr, nullptr, bind);
         const bool portalCoords = NbSettings().CoordMode == TNbCoordMode::cmPortal;
-        const bool box = AExtent.Width() > 0 && AExtent.Height() > 0;
-        QVariantMap bind{{QStringLiteral("id"), NbSettings().IDList().first()},
-                         {QStringLiteral("portalcoords"), portalCoords},
-                         {QStringLiteral("minx"), box ? SQLExtentBoundText(AExtent.MinX(), false).toDouble() : -1e300},
-                         {QStringLiteral("maxx"), box ? SQLExtentBoundText(AExtent.MaxX(), true).toDouble() : 1e300},
-                         {QStringLiteral("miny"), box ? SQLExtentBoundText(AExtent.MinY(), false).toDouble() : -1e300},
-                         {QStringLiteral("maxy"), box ? SQLExtentBoundText(AExtent.MaxY(), true).toDouble() : 1e300},
-                         {QStringLiteral("limit"), FSrcMaxLimit}};
         rows = ASource->RunStatement(statement, bind);
         if (!rows)
             throw ESourceError(
@@ -1285,6 +1312,23 @@ QStringList TekKvDatasetWells::PreviewSQLLines(TWellTable ATable, const TqmExten
     TekKvSource *src = SourceMode() == TekKvSourceModeWells::smwGeneric ? RefSource(ASourceInfo) : GetSource();
     if (!src)
         return sql;
+    if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(src);
+        cloud && (IsCloudServiceType(src->GetSourceType()) || PortalService(src))) {
+        // The service runs its own statement with these values, never SQL
+        // text of this program.
+        const unsigned kind = ATable == TWellTable::Layers        ? rkLayers
+                              : ATable == TWellTable::Filters     ? rkFilters
+                              : ATable == TWellTable::WaterLevels ? rkWaterLevels
+                                                                  : rkInclinations;
+        QVariantMap bind;
+        FSrcMaxLimit = src->SrcMaxLimit();
+        const QString statement = CloudStatement(cloud, kind, AExtent, ASQLWhere, ASourceInfo,
+                                                 ALayerMap ? ALayerMap : FFieldInfoLayers.get(), bind);
+        if (statement.isEmpty())
+            return {
+                QStringLiteral("The cloud data service reads no such rows of the source %1").arg(src->SourceName())};
+        return TekKvSourceNimbora::StatementLines(statement, bind);
+    }
     switch (ATable) {
     case TWellTable::Layers:
         GenerateSQL(src, sql, AExtent, ASQLWhere, ASourceInfo, ALayerMap ? ALayerMap : FFieldInfoLayers.get());

@@ -187,6 +187,14 @@ private:
     // Layers or screens of a pfs well file inside the extent box; errors are
     // reported and give nullptr.
     std::unique_ptr<TDataSet> ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters);
+    // The statement of the cloud data service that reads AKind of a cloud
+    // source (a portal's borehole file, the national schema or tables of
+    // one's own choice) and the values it sends; empty when the service reads
+    // no such rows. Raises ESourceError when the dataset names too little (or
+    // holds a condition of its own, which cannot go to the service).
+    QString CloudStatement(TekKvSourceNimbora *ASource, unsigned AKind, const TqmExtent &AExtent,
+                           const QString &ASQLWhere, const TekKvSubSourceInfo *ALayers,
+                           const TekKvDatasetWellsLayerFieldInfo *ALayerMap, QVariantMap &ABind);
     // The rows of a cloud source, by the service's named statements (layers
     // and screens of the national schema); nullptr for other kinds.
     std::unique_ptr<TDataSet> ReadCloud(TekKvSource *ASource, unsigned AKind, const TqmExtent &AExtent,

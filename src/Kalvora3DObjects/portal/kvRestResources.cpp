@@ -175,8 +175,11 @@ QString TfRestResources::MaskedUrl(const QString &AUrl)
 {
     static const QRegularExpression secret(QStringLiteral("([?&](?:password|pwd)=)[^&#]*"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // The password of a user:password@ part of an address.
+    static const QRegularExpression userInfo(QStringLiteral("(//[^/?#@:\\s]*:)[^/?#@\\s]*@"));
     QString masked = AUrl;
     masked.replace(secret, QStringLiteral("\\1*****"));
+    masked.replace(userInfo, QStringLiteral("\\1*****@"));
     return masked;
 }
 

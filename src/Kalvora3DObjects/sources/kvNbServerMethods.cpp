@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 QJsonValue NbBindValue(const QVariant &AValue)
@@ -170,20 +172,32 @@ QJsonObject TNbConnection::Call(const QString &AServerClass, const QString &AMet
         .object();
 }
 
-std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerClass)
+std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply)
 {
-    const QJsonObject r = Call(AServerClass, QStringLiteral("DatasetProvider"), {});
     auto ds = std::make_unique<TClientDataSet>();
-    const QJsonArray fields = r.value(QStringLiteral("fields")).toArray();
+    const QJsonArray fields = AReply.value(QStringLiteral("fields")).toArray();
     std::vector<TFieldType> types;
+    QStringList names;
     types.reserve(size_t(fields.size()));
     for (const QJsonValue &f : fields) {
         const QJsonObject o = f.toObject();
         types.push_back(NbFieldType(o.value(QStringLiteral("type")).toString()));
-        ds->AddFieldDef(o.value(QStringLiteral("name")).toString(), types.back());
+        names << o.value(QStringLiteral("name")).toString();
+        ds->AddFieldDef(names.back(), types.back());
     }
     ds->CreateDataSet();
-    const QJsonArray rows = r.value(QStringLiteral("rows")).toArray();
+    // A whole number of the answer, refused outside [ALow, AHigh).
+    auto whole = [&](const QJsonValue &AValue, int AField, double ALow, double AHigh, const char *AKind) {
+        const double d = AValue.toDouble(std::nan(""));
+        if (!AValue.isDouble() || !std::isfinite(d) || std::floor(d) != d || d < ALow || d >= AHigh)
+            throw ENbTransportError(
+                QStringLiteral("The service's answer holds %1 in the %2 field \"%3\", which "
+                               "is no whole number of that range")
+                    .arg(AValue.isDouble() ? QString::number(d, 'g', 17) : QStringLiteral("a value that is no number"),
+                         QString::fromLatin1(AKind), names.at(AField).left(60)));
+        return d;
+    };
+    const QJsonArray rows = AReply.value(QStringLiteral("rows")).toArray();
     for (const QJsonValue &rowValue : rows) {
         const QJsonArray row = rowValue.toArray();
         ds->Append();
@@ -192,8 +206,12 @@ std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerC
             if (v.isNull())
                 continue;
             switch (types[size_t(i)]) {
-            case TFieldType::ftInteger: ds->SetAsInteger(i, v.toInt()); break;
-            case TFieldType::ftLargeint: ds->SetAsLargeInt(i, qint64(v.toDouble())); break;
+            case TFieldType::ftInteger:
+                ds->SetAsInteger(i, int(whole(v, i, -2147483648.0, 2147483648.0, "integer")));
+                break;
+            case TFieldType::ftLargeint:
+                ds->SetAsLargeInt(i, qint64(whole(v, i, -9223372036854775808.0, 9223372036854775808.0, "largeint")));
+                break;
             case TFieldType::ftFloat: ds->SetAsFloat(i, v.toDouble()); break;
             case TFieldType::ftBoolean: ds->SetAsBoolean(i, v.toBool()); break;
             case TFieldType::ftDateTime:
@@ -206,6 +224,11 @@ std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerC
     }
     ds->First();
     return ds;
+}
+
+std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerClass)
+{
+    return NbRowsOfReply(Call(AServerClass, QStringLiteral("DatasetProvider"), {}));
 }
 
 QByteArray TNbConnection::CallStream(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,

@@ -32,6 +32,12 @@ private:
     int FHttpStatus = 0;
 };
 
+// The rows of a "DatasetProvider" answer ({"fields": [...], "rows": [...]})
+// as a client dataset. A whole-number value outside its field's range (an
+// "integer" beyond 32 bits, a "largeint" beyond 64) or one that is no number
+// raises ENbTransportError naming the field.
+std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
+
 // Whether a host is this machine (where plain http is allowed).
 bool NbIsLoopbackHost(const QString &AHost);
 

@@ -85,6 +85,21 @@ void TekKvSourceNimbora::RefuseOwnCondition(const TekKvSource *ASource, const QS
                                .arg(ASource ? ASource->SourceName() : QString()));
 }
 
+QStringList TekKvSourceNimbora::StatementLines(const QString &AStatement, const QVariantMap &ABind)
+{
+    QStringList lines{AStatement + QStringLiteral(" (a statement of the cloud data service, which checks every name)")};
+    for (auto it = ABind.cbegin(); it != ABind.cend(); ++it) {
+        QStringList values;
+        if (it.value().typeId() == QMetaType::QVariantList)
+            for (const QVariant &v : it.value().toList())
+                values << v.toString();
+        else
+            values << it.value().toString();
+        lines << QStringLiteral("  ") + it.key() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+    }
+    return lines;
+}
+
 QVariantMap TekKvSourceNimbora::TableRowsBind(const QString &ATable, const QStringList &AColumns,
                                               const QStringList &AOrder, const QString &AX, const QString &AY,
                                               const TqmExtent &AExtent, int ALimit)
@@ -192,7 +207,8 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
     FLastError.clear();
     try {
         QString user = FUserName, password = FPassword;
-        if (!c.LoggedIn()) {
+        const bool newSession = !c.LoggedIn();
+        if (newSession) {
             try {
                 c.Login(FSource, FPort, user, password);
             } catch (const ENbLoginRefused &e) {
@@ -209,6 +225,14 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
                 FUserName = user;
                 FPassword = password;
             }
+        }
+        if (FPortalID > 0 && !FPortalUser.isEmpty() && (newSession || c.PortalID() != FPortalID)) {
+            // The portal's user: the service then opens the portal's entries
+            // to this session (a public portal's are open without).
+            QString guid, role;
+            if (!c.PortalLogin(guid, role, FPortalID, QString(), FPortalUser, FPortalPassword))
+                SourceLog(QStringLiteral("SetOpen: ") + GetSourceDisplay() + QStringLiteral(": the portal login of ")
+                          + FPortalUser + QStringLiteral(" on the cloud data service was refused"));
         }
         if (FPortalID > 0)
             c.SetPortalID(FPortalID);
@@ -271,6 +295,8 @@ void TekKvSourceNimbora::Assign(const TekKvSource *ASource)
         FDataName = s->FDataName;
         FDataVersion = s->FDataVersion;
         FPortalID = s->FPortalID;
+        FPortalUser = s->FPortalUser;
+        FPortalPassword = s->FPortalPassword;
         SetTls(s->FForceTls, s->FCaFile);
     }
 }

@@ -42,6 +42,15 @@ public:
     // The portal whose catalogue this source reads (0: none).
     int PortalID() const { return FPortalID; }
     void SetPortalID(int AValue) { FPortalID = AValue; }
+    // The portal user with whom the source logs in to its portal on the
+    // service (the service opens a private portal's entries only to its
+    // users); in memory only, never written to a project.
+    void SetPortalLogin(const QString &AUser, const QString &APassword)
+    {
+        FPortalUser = AUser;
+        FPortalPassword = APassword;
+    }
+    QString PortalUser() const { return FPortalUser; }
 
     // The server address as stored (no project-folder resolution).
     QString GetSource() const override { return FSource; }
@@ -79,6 +88,11 @@ public:
     // when above 0.
     static QVariantMap TableRowsBind(const QString &ATable, const QStringList &AColumns, const QStringList &AOrder,
                                      const QString &AX, const QString &AY, const TqmExtent &AExtent, int ALimit);
+    // A statement of the service with its values as the previews show them
+    // (the service runs its own text; this program sends only the name and
+    // the values): the name, then "  name: value" a line, lists joined by
+    // ", ".
+    static QStringList StatementLines(const QString &AStatement, const QVariantMap &ABind);
     // The box of the positions in the columns AX/AY of ARows (rows with a
     // null position left out); false, AExtent untouched, when none has one.
     static bool RowsExtent(TDataSet *ARows, const QString &AX, const QString &AY, TqmExtent &AExtent);
@@ -113,6 +127,7 @@ private:
     QString FDataName;
     int FDataVersion = 0;
     int FPortalID = 0;
+    QString FPortalUser, FPortalPassword;
     TekNbClient &client();
     std::unique_ptr<TekNbClient> FClient;
     bool FForceTls = false;

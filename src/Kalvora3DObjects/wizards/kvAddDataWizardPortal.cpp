@@ -276,6 +276,13 @@ void TfKalvoraAddDataWizard::SetUpPortalSource()
     FNbEditSource->SetDataName(eNbDataName->text());
     FNbEditSource->SetDataVersion(1);
     FNbEditSource->SetPortalID(FPortalID);
+    // The user who logged in to a private portal reads its entries on the
+    // service (a public portal's are open to every user).
+    if (FPortalLoginFrame && !FPortalPublic)
+        FNbEditSource->SetPortalLogin(FPortalLoginFrame->eEmail->text().trimmed(),
+                                      FPortalLoginFrame->ePassword->text());
+    else
+        FNbEditSource->SetPortalLogin(QString(), QString());
     FNbEditSource->SetSourceType(FNbSourceType);
     FNbEditSource->SetSourceSubType(FNbSourceSubType);
     FPortalReady = true;

@@ -455,7 +455,12 @@ TEST(PortalUtils, NullTextsAndMaskedAddresses)
          {std::pair{"http://h/Kv3d/Login?username=a&password=p%20w&portalId=1",
                     "http://h/Kv3d/Login?username=a&password=*****&portalId=1"},
           std::pair{"http://h/x?database=d&login=u&pwd=s", "http://h/x?database=d&login=u&pwd=*****"},
-          std::pair{"http://h/x?pwdhint=k&a=1", "http://h/x?pwdhint=k&a=1"}})
+          std::pair{"http://h/x?pwdhint=k&a=1", "http://h/x?pwdhint=k&a=1"},
+          std::pair{"https://ann:s3cr%40t@h:8443/Kv3d/x?a=1", "https://ann:*****@h:8443/Kv3d/x?a=1"},
+          std::pair{"https://ann:pw@h/x?password=p", "https://ann:*****@h/x?password=*****"},
+          std::pair{"Error transferring https://ann:pw@h/x - server replied", "Error transferring "
+                                                                              "https://ann:*****@h/x - server replied"},
+          std::pair{"https://ann@h/x", "https://ann@h/x"}, std::pair{"https://h/a:b@c", "https://h/a:b@c"}})
         EXPECT_EQ(TfRestResources::MaskedUrl(url), masked);
 }
 

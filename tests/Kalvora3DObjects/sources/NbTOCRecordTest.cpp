@@ -2,6 +2,7 @@
 // of its text, the grid-info string and the shrinking of an extent to the
 // node limit of a grid entry.
 #include "dataset/kvClientDataSet.h"
+#include "kvNbServerMethods.h"
 #include "kvNbTOCRecord.h"
 #include "qmTypes.h"
 
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -174,6 +178,49 @@ TEST(NbFitExtent, ShrinksUntilTheNodesAreWithinTheLimit)
     FitExtentToGridNodeLimit(e, 10, info, true, reduced);
     EXPECT_FALSE(reduced);
     EXPECT_EQ(e.MaxX(), 10000);
+}
+
+// Whole numbers of a rows answer outside their field's range, or no numbers,
+// are refused with the field's name; the edges of the range read as sent.
+TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
+{
+    struct TCase
+    {
+        const char *Type;
+        const char *Value; // JSON
+        bool Reads;
+        qint64 Want;
+    } cases[] = {
+        {"largeint", "9007199254740992", true, 9007199254740992LL},
+        {"largeint", "-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {"largeint", "9223372036854775808", false, 0},
+        {"largeint", "1e300", false, 0},
+        {"largeint", "-1e19", false, 0},
+        {"largeint", "2.5", false, 0},
+        {"largeint", "\"12\"", false, 0},
+        {"integer", "2147483647", true, 2147483647},
+        {"integer", "-2147483648", true, -2147483647 - 1},
+        {"integer", "2147483648", false, 0},
+        {"integer", "-1e300", false, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.Value);
+        const QByteArray json =
+            QByteArray("{\"fields\":[{\"name\":\"ID\",\"type\":\"string\"},{\"name\":\"BOREHOLENO\","
+                       "\"type\":\"")
+            + c.Type + "\"}],\"rows\":[[\"a\"," + c.Value + "]]}";
+        const QJsonObject reply = QJsonDocument::fromJson(json).object();
+        ASSERT_FALSE(reply.isEmpty());
+        try {
+            const std::unique_ptr<TClientDataSet> rows = NbRowsOfReply(reply);
+            ASSERT_TRUE(c.Reads) << "not refused";
+            ASSERT_EQ(rows->RecordCount(), 1);
+            EXPECT_EQ(rows->AsLargeInt(1), c.Want);
+        } catch (const ENbTransportError &e) {
+            EXPECT_FALSE(c.Reads) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String("\"BOREHOLENO\""))) << e.Message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -252,6 +252,27 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
         ChooseTables(frame);
         if (HasFatalFailure())
             return;
+        // "Preview SQL..." shows the service's statement with the values this
+        // program sends for the active tab, never SQL text of its own.
+        struct TPreview
+        {
+            int Tab;
+            const char *Lines[3];
+        };
+        for (const TPreview &pv : {TPreview{0, {"table: WELLLAYERS", "orderby: WELL, TOP", "xcolumn: EAST"}},
+                                   TPreview{1, {"table: SCREEN", "orderby: BOREHOLENO, SCREENNO", "columns: "}}}) {
+            SCOPED_TRACE(pv.Tab);
+            frame->pcTables->setCurrentIndex(pv.Tab);
+            answers.Texts.clear();
+            d.Click("bPreviewSQL");
+            const QString shown = answers.Texts.join('\n');
+            EXPECT_TRUE(shown.startsWith(QLatin1String("Generic.TableRows (a statement of the cloud data service")))
+                << shown.toStdString();
+            for (const char *line : pv.Lines)
+                EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << " in " << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << shown.toStdString();
+        }
+        frame->pcTables->setCurrentIndex(0);
         ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
         ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud wells with screens"), answers));
         EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();

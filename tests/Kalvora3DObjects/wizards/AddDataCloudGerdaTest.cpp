@@ -13,9 +13,11 @@
 #include "WizardSupport.h"
 
 #include "kvDatasetLogs.h"
+#include "kvDatasetLogsDialogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
 #include "kvDatasetTDV.h"
+#include "kvDatasetTDVDialogs.h"
 #include "kvLogs.h"
 #include "kvNbClient.h"
 #include "kvODVModels.h"
@@ -182,6 +184,21 @@ TEST_F(CloudGerdaModels, AnEditionThroughTheCloudPagesEqualsTheLocalFile)
     // The dataset of the cloud models is that edition's on a served GERDA source.
     auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset(cloud->GetDatasetName()));
     ASSERT_NE(ds, nullptr);
+    // "Preview SQL..." of the dataset's dialog shows the service's statement
+    // with the values this program sends, never SQL text of its own.
+    {
+        TfKalvoraDatasetODVEditor dlg;
+        dlg.SetDatasetODV(ds);
+        ASSERT_TRUE(dlg.bPreviewSQL->isEnabled());
+        answers.Texts.clear();
+        dlg.bPreviewSQL->click();
+        const QString shown = answers.Texts.join('\n');
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Gerda.Models (a statement of the cloud data service")))
+            << shown.toStdString();
+        for (const char *line : {"\n  editions: ", "\n  datatype: ", "\n  minx: ", "\n  limit: "})
+            EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << " in " << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << shown.toStdString();
+    }
     // One model's layers, forward responses and units (the inspector's and
     // its chart's), and the lists of the dataset's dialog, as the local file
     // gives them (the lists in any order).
@@ -325,6 +342,20 @@ TEST_F(CloudGerdaSections, TwoDModelsThroughTheCloudPagesEqualTheLocalFile)
     ASSERT_NE(localSet, nullptr);
     EXPECT_EQ(cloudSet->SourceMode(), TekKvSourceModeTDV::smtGerda);
     EXPECT_TRUE(TekKvDatasetTDV::IsCloudGerda(Sources().GetSource_Name(cloudSet->SourceName())));
+    // "Preview SQL..." of the dataset's dialog shows the service's statement
+    // with the values this program sends, never SQL text of its own.
+    {
+        TfKalvoraDatasetTDVEditor dlg;
+        dlg.SetDatasetTDV(cloudSet);
+        answers.Texts.clear();
+        dlg.bPreviewSQL->click();
+        const QString shown = answers.Texts.join('\n');
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Gerda.TDVCells (a statement of the cloud data service")))
+            << shown.toStdString();
+        for (const char *line : {"\n  maxx: ", "\n  miny: ", "\n  limit: "})
+            EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << " in " << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << shown.toStdString();
+    }
     {
         const std::unique_ptr<TDataSet> a = cloudSet->GetData(), b = localSet->GetData();
         QStringList got = TableText(a.get()), want = TableText(b.get());
@@ -616,6 +647,20 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
         ASSERT_NE(ds, nullptr);
         EXPECT_EQ(ds->JupiterSourceName, QLatin1String(jupiter));
         EXPECT_NE(dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(ds->SourceName())), nullptr);
+        // "Preview SQL..." of the dataset's dialog shows the service's
+        // statement with the values this program sends.
+        {
+            TfKalvoraDatasetLogsEditor dlg;
+            dlg.SetKvDatasetLogs(ds);
+            answers.Texts.clear();
+            dlg.bPreviewSQL->click();
+            const QString shown = answers.Texts.join('\n');
+            EXPECT_TRUE(shown.startsWith(QLatin1String("Gerda.LogValues (a statement of the cloud data service")))
+                << shown.toStdString();
+            for (const char *line : {"\n  datasets: ", "\n  logtype: ", "\n  limit: "})
+                EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << " in " << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << shown.toStdString();
+        }
         // A condition of the user's own is refused with the reason, not sent.
         kvtest::TAnswers refusal;
         ds->SQLWhere = QStringLiteral("LOGDATA.DEPTH < 5");

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,8 +87,9 @@ QString &CloudCatalogueName()
 QStringList CloudDbArgs(const QString &ACatalogue)
 {
     const kvtest::DbServer &pg = kvtest::postgresServer();
-    return {QStringLiteral("--db-host"), pg.Host,    QStringLiteral("--db-port"), QString::number(pg.Port),
-            QStringLiteral("--db-name"), ACatalogue, QStringLiteral("--db-user"), pg.User};
+    return {QStringLiteral("--db-host"),     pg.Host,     QStringLiteral("--db-port"), QString::number(pg.Port),
+            QStringLiteral("--db-name"),     ACatalogue,  QStringLiteral("--db-user"), pg.User,
+            QStringLiteral("--secret-file"), secretFile()};
 }
 
 struct TCloudRunning
@@ -335,6 +337,23 @@ TCloudRunning &CloudShared()
 
 } // namespace
 
+QString secretFile()
+{
+    static const QString path = [] {
+        const QString file = CloudTestDir().filePath(QStringLiteral("service.key"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            QByteArray key(32, Qt::Uninitialized);
+            for (char &c : key)
+                c = char(QRandomGenerator::global()->bounded(256));
+            f.write(key);
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        return file;
+    }();
+    return path;
+}
+
 QString programPath()
 {
     return QDir(kvtest::binDir()).filePath(QStringLiteral("kvnimbora"));
@@ -344,7 +363,8 @@ int runAdmin(const QStringList &AArgs, const QString &AStdin, QString *AOutput)
 {
     QProcess p;
     p.setProgram(programPath());
-    p.setArguments(AArgs + CloudDbArgs(CloudCatalogueName()));
+    // The caller's options after the fixture's, so that they win.
+    p.setArguments(AArgs.mid(0, 1) + CloudDbArgs(CloudCatalogueName()) + AArgs.mid(1));
     p.start();
     if (!p.waitForStarted(10000))
         return -1;

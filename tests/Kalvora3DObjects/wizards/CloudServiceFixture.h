@@ -57,5 +57,7 @@ int runAdmin(const QStringList &AArgs, const QString &AStdin = {}, QString *AOut
 int runAdminOnEntry(const QString &ACommand, const QJsonObject &AEntry, const QStringList &AFiles = {},
                     QString *AOutput = nullptr);
 QString programPath();
+// The service's key file (written on first use, readable by its owner only).
+QString secretFile();
 
 } // namespace cloudtest

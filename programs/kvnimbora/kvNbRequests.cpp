@@ -1,0 +1,326 @@
+#include "kvNbRequests.h"
+
+#include "kvNbStatements.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QLatin1String NbSecretPrefix("nbpw1:");
+constexpr int NbNonceBytes = 12, NbTagBytes = 16;
+
+QString NbNumberText(double AValue)
+{
+    return QString::number(AValue, 'g', 17);
+}
+
+// A node index from a position in nodes, clamped to [-1, ANodes] before it
+// becomes an integer (a box far outside the grid, or not finite, is no
+// overflow).
+int NbClampedIndex(double APosition, int ANodes)
+{
+    if (!(APosition >= -1))
+        return -1;
+    if (!(APosition <= double(ANodes)))
+        return ANodes;
+    return int(APosition);
+}
+
+QVariant NbVariantOf(const QJsonValue &AValue)
+{
+    if (AValue.isNull() || AValue.isUndefined())
+        return QVariant();
+    if (AValue.isBool())
+        return AValue.toBool();
+    if (AValue.isDouble()) {
+        const double d = AValue.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9e15)
+            return qint64(d);
+        return d;
+    }
+    return AValue.toString();
+}
+
+struct TNbCipherFree
+{
+    void operator()(EVP_CIPHER_CTX *ACtx) const { EVP_CIPHER_CTX_free(ACtx); }
+};
+using TNbCipher = std::unique_ptr<EVP_CIPHER_CTX, TNbCipherFree>;
+
+} // namespace
+
+bool NbArrayOf(const QJsonArray &AValues, QVariant &AOut)
+{
+    constexpr qsizetype MaxElements = 10000;
+    if (AValues.size() > MaxElements)
+        return false;
+    QString text = QStringLiteral("{");
+    for (qsizetype i = 0; i < AValues.size(); ++i) {
+        const QJsonValue v = AValues.at(i);
+        if (!v.isDouble())
+            return false;
+        const double d = v.toDouble();
+        if (std::floor(d) != d || std::fabs(d) >= 9e15)
+            return false;
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(qint64(d));
+    }
+    AOut = text + QLatin1Char('}');
+    return true;
+}
+
+void NbRefuse(int AStatus, const QString &AMessage)
+{
+    throw TNbRefusal{AStatus, AMessage};
+}
+
+QString NbParamText(const QJsonArray &AParams, int AIndex)
+{
+    return AParams.at(AIndex).toString();
+}
+
+int NbParamInt(const QJsonArray &AParams, int AIndex, const QString &AWhat)
+{
+    const QJsonValue v = AParams.at(AIndex);
+    if (!v.isDouble())
+        NbRefuse(400, QStringLiteral("The %1 (parameter %2) must be a whole number").arg(AWhat).arg(AIndex + 1));
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d || d < double(INT_MIN) || d > double(INT_MAX))
+        NbRefuse(400, QStringLiteral("The %1 (parameter %2) must be a whole number from %3 to %4, not %5")
+                          .arg(AWhat)
+                          .arg(AIndex + 1)
+                          .arg(INT_MIN)
+                          .arg(INT_MAX)
+                          .arg(NbNumberText(d)));
+    return int(d);
+}
+
+double NbParamNumber(const QJsonArray &AParams, int AIndex, const QString &AWhat)
+{
+    const QJsonValue v = AParams.at(AIndex);
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        NbRefuse(400, QStringLiteral("The %1 (parameter %2) must be a finite number").arg(AWhat).arg(AIndex + 1));
+    return v.toDouble();
+}
+
+int NbCappedLimit(const QJsonValue &AAsked, int AMaxLimit)
+{
+    int asked = 0;
+    if (!AAsked.isNull() && !AAsked.isUndefined()) {
+        const double d = AAsked.toDouble(std::nan(""));
+        if (!AAsked.isDouble() || !std::isfinite(d) || std::floor(d) != d || d < double(INT_MIN) || d > double(INT_MAX))
+            NbRefuse(400, QStringLiteral("The value \"limit\" must be a whole number"));
+        asked = int(d);
+    }
+    const int lim = AMaxLimit > 0 ? (asked > 0 ? std::min(asked, AMaxLimit) : AMaxLimit) : asked;
+    return std::max(lim, 0);
+}
+
+std::vector<std::pair<QString, QVariant>> NbBindValues(const TNbStatement &AStatement, const QJsonObject &ABind,
+                                                       int AMaxLimit, const QJsonObject &AOwn)
+{
+    const QString &name = AStatement.Name;
+    for (auto it = ABind.begin(); it != ABind.end(); ++it)
+        if (!AStatement.Params.contains(it.key()) || AOwn.contains(it.key()))
+            NbRefuse(400, QStringLiteral("The statement %1 takes no value \"%2\"").arg(name, it.key().left(40)));
+    std::vector<std::pair<QString, QVariant>> values;
+    values.reserve(size_t(AStatement.Params.size()));
+    for (const QString &p : AStatement.Params) {
+        QVariant v;
+        if (AOwn.contains(p)) {
+            if (AOwn.value(p).isArray())
+                NbArrayOf(AOwn.value(p).toArray(), v);
+            else
+                v = NbVariantOf(AOwn.value(p));
+        } else if (p == QLatin1String("limit")) {
+            const int lim = NbCappedLimit(ABind.value(p), AMaxLimit);
+            v = lim > 0 ? QVariant(lim) : QVariant(QMetaType::fromType<int>());
+        } else {
+            if (!ABind.contains(p))
+                NbRefuse(400, QStringLiteral("The statement %1 needs the value \"%2\"").arg(name, p));
+            const QJsonValue given = ABind.value(p);
+            // A list goes only where the statement casts the value to an array.
+            const bool list = AStatement.Sql.contains(QStringLiteral("CAST(:%1 AS integer[])").arg(p))
+                              || AStatement.Sql.contains(QStringLiteral("CAST(:%1 AS bigint[])").arg(p));
+            if (list != given.isArray())
+                NbRefuse(
+                    400,
+                    list ? QStringLiteral("The value \"%1\" of the statement %2 must be a list of numbers").arg(p, name)
+                         : QStringLiteral("The statement %1 takes no list for \"%2\"").arg(name, p));
+            if (list) {
+                if (!NbArrayOf(given.toArray(), v))
+                    NbRefuse(400, QStringLiteral("The value \"%1\" of the statement %2 must be a list of at most "
+                                                 "10000 whole numbers")
+                                      .arg(p, name));
+            } else if (given.isObject()) {
+                NbRefuse(400, QStringLiteral("The statement %1 takes no object for \"%2\"").arg(name, p));
+            } else {
+                v = NbVariantOf(given);
+            }
+        }
+        values.emplace_back(QLatin1Char(':') + p, v);
+    }
+    return values;
+}
+
+QByteArray NbGridText(const double *AValues, int ANx, int ANy, double AX0, double AY0, double ASx, double ASy,
+                      double AMinX, double AMaxX, double AMinY, double AMaxY)
+{
+    if (!std::isfinite(AMinX) || !std::isfinite(AMaxX) || !std::isfinite(AMinY) || !std::isfinite(AMaxY))
+        NbRefuse(400, QStringLiteral("The box of a grid must be finite numbers"));
+    if (ANx < 2 || ANy < 2 || !(ASx > 0) || !(ASy > 0))
+        return {};
+    int i0 = 0, i1 = ANx - 1, j0 = 0, j1 = ANy - 1;
+    if (AMaxX > AMinX && AMaxY > AMinY) {
+        constexpr double Eps = 1e-9;
+        i0 = std::max(0, NbClampedIndex(std::ceil((AMinX - AX0) / ASx - Eps), ANx));
+        i1 = std::min(ANx - 1, NbClampedIndex(std::floor((AMaxX - AX0) / ASx + Eps), ANx));
+        j0 = std::max(0, NbClampedIndex(std::ceil((AMinY - AY0) / ASy - Eps), ANy));
+        j1 = std::min(ANy - 1, NbClampedIndex(std::floor((AMaxY - AY0) / ASy + Eps), ANy));
+    }
+    if (i1 - i0 < 1 || j1 - j0 < 1)
+        return {};
+    double zmin = 0, zmax = 0;
+    bool any = false;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const double z = AValues[qint64(j) * ANx + i];
+            if (z >= 1.70141e38)
+                continue;
+            zmin = any ? std::min(zmin, z) : z;
+            zmax = any ? std::max(zmax, z) : z;
+            any = true;
+        }
+    QByteArray out;
+    out.reserve(qsizetype(i1 - i0 + 1) * (j1 - j0 + 1) * 20 + 256);
+    char buf[64];
+    auto num = [&](double d) {
+        const int n = std::snprintf(buf, sizeof buf, "%.17g", d);
+        out.append(buf, n);
+    };
+    out.append("DSAA\n");
+    out.append(QByteArray::number(i1 - i0 + 1) + ' ' + QByteArray::number(j1 - j0 + 1) + '\n');
+    num(AX0 + i0 * ASx);
+    out.append(' ');
+    num(AX0 + i1 * ASx);
+    out.append('\n');
+    num(AY0 + j0 * ASy);
+    out.append(' ');
+    num(AY0 + j1 * ASy);
+    out.append('\n');
+    num(zmin);
+    out.append(' ');
+    num(zmax);
+    out.append('\n');
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            num(AValues[qint64(j) * ANx + i]);
+            out.append(i == i1 ? '\n' : ' ');
+        }
+    }
+    return out;
+}
+
+bool NbIsProtectedSecret(const QString &AStored)
+{
+    return AStored.startsWith(NbSecretPrefix);
+}
+
+QString NbProtectSecret(const QByteArray &AKey, const QString &AClear)
+{
+    if (AClear.isEmpty())
+        return QStringLiteral(""); // empty, not NULL
+    if (AKey.size() != 32)
+        NbRefuse(500, QStringLiteral("The service has no key to protect passwords with"));
+    const QByteArray clear = AClear.toUtf8();
+    QByteArray nonce(NbNonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), NbNonceBytes / 4);
+    QByteArray sealed(clear.size(), Qt::Uninitialized);
+    QByteArray tag(NbTagBytes, Qt::Uninitialized);
+    TNbCipher ctx(EVP_CIPHER_CTX_new());
+    int n = 0, last = 0;
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NbNonceBytes, nullptr) == 1
+        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(AKey.constData()),
+                              reinterpret_cast<const unsigned char *>(nonce.constData()))
+               == 1
+        && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(sealed.data()), &n,
+                             reinterpret_cast<const unsigned char *>(clear.constData()), int(clear.size()))
+               == 1
+        && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(sealed.data()) + n, &last) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, NbTagBytes, tag.data()) == 1;
+    if (!ok)
+        NbRefuse(500, QStringLiteral("The password cannot be protected"));
+    return NbSecretPrefix + QString::fromLatin1((nonce + sealed + tag).toBase64());
+}
+
+bool NbUnprotectSecret(const QByteArray &AKey, const QString &AStored, QString &AClear, bool *AClearForm)
+{
+    AClear.clear();
+    if (AClearForm)
+        *AClearForm = false;
+    if (!NbIsProtectedSecret(AStored)) {
+        AClear = AStored;
+        if (AClearForm)
+            *AClearForm = !AStored.isEmpty();
+        return true;
+    }
+    if (AKey.size() != 32)
+        return false;
+    const QByteArray raw = QByteArray::fromBase64(AStored.mid(NbSecretPrefix.size()).toLatin1());
+    if (raw.size() < NbNonceBytes + NbTagBytes)
+        return false;
+    const QByteArray nonce = raw.left(NbNonceBytes);
+    const QByteArray sealed = raw.mid(NbNonceBytes, raw.size() - NbNonceBytes - NbTagBytes);
+    QByteArray tag = raw.right(NbTagBytes);
+    QByteArray clear(sealed.size(), Qt::Uninitialized);
+    TNbCipher ctx(EVP_CIPHER_CTX_new());
+    int n = 0, last = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NbNonceBytes, nullptr) == 1
+        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(AKey.constData()),
+                              reinterpret_cast<const unsigned char *>(nonce.constData()))
+               == 1
+        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(clear.data()), &n,
+                             reinterpret_cast<const unsigned char *>(sealed.constData()), int(sealed.size()))
+               == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, NbTagBytes, tag.data()) == 1
+        && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(clear.data()) + n, &last) == 1;
+    if (!ok)
+        return false;
+    AClear = QString::fromUtf8(clear.constData(), n + last);
+    return true;
+}
+
+QByteArray NbReadServiceKey(const QString &AFile, QString &AError)
+{
+    if (AFile.isEmpty()) {
+        AError = QStringLiteral("the service's key file is not given: name it with --secret-file or "
+                                "KV_NB_SECRET_FILE (a file of at least 32 random bytes, readable by the service only)");
+        return {};
+    }
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        AError = QStringLiteral("the service's key file %1 cannot be read: %2").arg(AFile, f.errorString());
+        return {};
+    }
+    const QByteArray content = f.read(1 << 16);
+    if (content.size() < 32) {
+        AError = QStringLiteral("the service's key file %1 holds fewer than 32 bytes").arg(AFile);
+        return {};
+    }
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}

@@ -1,0 +1,613 @@
+// Our cloud data service as its users and a hostile client meet it, through
+// HTTP on loopback with the program's own client connection: the entries of
+// a private portal are listed and opened by its users only; log lines are the
+// user's own unless they administer; numbers of a request that do not fit
+// are refused with the parameter's name; a served database's password is kept
+// only protected with the service's key (an older catalogue's clear one is
+// protected when the service starts; without the key nothing starts); failed
+// logins are limited per user name and per address, and a slow login holds
+// up nobody else.
+#include "CloudServiceFixture.h"
+
+#include "dataset/kvClientDataSet.h"
+#include "kvNbServerMethods.h"
+#include "kvTestServers.h"
+
+#include "TestUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString AdministratorRole = QStringLiteral("7a3e9c10-5b2d-4e6f-8a9b-1c2d3e4f5a6b");
+const QString BasicRole = QStringLiteral("c4d5e6f7-0a1b-4c2d-9e3f-4a5b6c7d8e9f");
+constexpr int PrivatePortal = 41;
+
+// Rows of a statement on the catalogue (the first column of each).
+QStringList CatalogueColumn(const QString &ASql)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudaccess_cat"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(cloudtest::service().Catalogue);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(ASql))
+                while (q.next())
+                    out << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cloudaccess_cat"));
+    return out;
+}
+
+std::unique_ptr<TNbConnection> Connected(const QString &AUser, const QString &APassword, int APort = 0)
+{
+    auto c = std::make_unique<TNbConnection>();
+    c->Connect(cloudtest::service().Host, APort ? APort : cloudtest::service().Port, AUser, APassword, 20000);
+    return c;
+}
+
+// One column of the rows prepared on a server class.
+QStringList Column(TNbConnection &AConnection, const QString &AClass, const QString &AField)
+{
+    QStringList out;
+    const std::unique_ptr<TClientDataSet> rows = AConnection.FetchRows(AClass);
+    const int field = rows->FindFieldIndex(AField);
+    if (field < 0)
+        return {QStringLiteral("no field ") + AField};
+    for (rows->First(); !rows->Eof(); rows->Next())
+        out << rows->AsString(field);
+    return out;
+}
+
+// The status and message of a refused call; 200 and "" when it was answered.
+std::pair<int, QString> Refusal(const std::function<void()> &ACall)
+{
+    try {
+        ACall();
+    } catch (const ENbTransportError &e) {
+        return {e.HttpStatus(), e.Message()};
+    }
+    return {200, QString()};
+}
+
+class CloudAccess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KV_REQUIRE_CLOUD_SERVICE();
+        static const QString setupError = [] {
+            QString out;
+            const struct
+            {
+                QStringList Args;
+                QString Stdin;
+            } admin[] = {
+                {{QStringLiteral("add-portal"), QString::number(PrivatePortal), QStringLiteral("Team"),
+                  QStringLiteral("private")},
+                 {}},
+                {{QStringLiteral("add-portal"), QStringLiteral("43"), QStringLiteral("Open team"),
+                  QStringLiteral("public")},
+                 {}},
+                {{QStringLiteral("add-user"), QStringLiteral("bob")}, QStringLiteral("b0b-Pw")},
+                {{QStringLiteral("add-user"), QStringLiteral("carol")}, QStringLiteral("c4rol-Pw")},
+                {{QStringLiteral("add-user"), QStringLiteral("dave")}, QStringLiteral("d4ve-Pw")},
+                {{QStringLiteral("add-portal-user"), QString::number(PrivatePortal), QStringLiteral("bob"), BasicRole},
+                 QStringLiteral("b0b-Pw")},
+                {{QStringLiteral("add-portal-user"), QStringLiteral("42"), QStringLiteral("dave"), AdministratorRole},
+                 QStringLiteral("d4ve-Pw")},
+            };
+            for (const auto &a : admin)
+                if (cloudtest::runAdmin(a.Args, a.Stdin, &out) != 0)
+                    return a.Args.join(' ') + QStringLiteral(": ") + out;
+            const kvtest::DbServer &pg = kvtest::postgresServer();
+            const QJsonObject entry{{"DataType", "Jupiter"},
+                                    {"DataName", "Private wells"},
+                                    {"DataVersion", 1},
+                                    {"Description", "Boreholes of the team"},
+                                    {"SrcDriverName", "Firebird"},
+                                    {"SrcHostName", pg.Host},
+                                    {"SrcPort", pg.Port},
+                                    {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                                    {"SrcUserName", pg.User},
+                                    {"EPSG", 25832},
+                                    {"PortalId", PrivatePortal},
+                                    {"MinX", 0},
+                                    {"MaxX", 5000},
+                                    {"MinY", 0},
+                                    {"MaxY", 5000}};
+            if (cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out) != 0)
+                return QStringLiteral("add-source: ") + out;
+            QJsonObject open = entry;
+            open.insert("DataName", "Open wells");
+            open.insert("PortalId", 43);
+            if (cloudtest::runAdminOnEntry(QStringLiteral("add-source"), open, {}, &out) != 0)
+                return QStringLiteral("add-source: ") + out;
+            return QString();
+        }();
+        ASSERT_TRUE(setupError.isEmpty()) << setupError.toStdString();
+    }
+};
+
+TEST_F(CloudAccess, APrivatePortalsEntriesAreListedAndOpenedByItsUsersOnly)
+{
+    struct TCase
+    {
+        const char *User;
+        const char *Password;
+        const char *PortalPassword; // the portal login of bob in this session (nullptr: none)
+        bool Member;
+    };
+    for (const TCase &c : {TCase{"KvPublic", "", nullptr, false}, TCase{"carol", "c4rol-Pw", nullptr, false},
+                           TCase{"dave", "d4ve-Pw", nullptr, false}, TCase{"KvPublic", "", "Wrong-pw-3", false},
+                           TCase{"KvPublic", "", "b0b-Pw", true}, TCase{"bob", "b0b-Pw", nullptr, true}}) {
+        SCOPED_TRACE(std::string(c.User)
+                     + (c.PortalPassword ? std::string(" + portal login ") + c.PortalPassword : ""));
+        auto conn = Connected(QString::fromLatin1(c.User), QString::fromLatin1(c.Password));
+        const QString toc = QStringLiteral("TNbServerMethodsTOC");
+        const QString priv = QStringLiteral("Private wells");
+        if (c.PortalPassword) {
+            const QString guid = conn->Call(toc, QStringLiteral("Login"),
+                                            {QStringLiteral("cid"), PrivatePortal, QStringLiteral("bob"),
+                                             QString::fromLatin1(c.PortalPassword)})
+                                     .value(QStringLiteral("result"))
+                                     .toString();
+            EXPECT_EQ(guid.size() > 1, c.Member) << guid.toStdString();
+        }
+        // The listing of the selection dialog, in the private portal.
+        ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQueryTOC"),
+                               {QStringLiteral("Jupiter"), QString(), -1, false, QStringLiteral("cid"), QString(),
+                                PrivatePortal})
+                        .value(QStringLiteral("result"))
+                        .toBool());
+        const QStringList listed = Column(*conn, toc, QStringLiteral("Name"));
+        EXPECT_TRUE(listed.contains(QStringLiteral("Jupiter test"))) << listed.join('|').toStdString();
+        EXPECT_EQ(listed.contains(priv), c.Member) << listed.join('|').toStdString();
+        // The named statements on the table of contents.
+        struct TStatement
+        {
+            const char *Name;
+            QVariantMap Bind;
+            const char *Field;
+        };
+        const TStatement statements[] = {
+            {"TOC.SelectGUI", {{QStringLiteral("datatype"), QStringLiteral("%")}}, "Name"},
+            {"TOC.SelectAll", {{QStringLiteral("datatype"), QStringLiteral("Jup%")}}, "DataName"},
+            {"TOC.Record",
+             {{QStringLiteral("datatype"), QStringLiteral("Jupiter")},
+              {QStringLiteral("dataname"), priv},
+              {QStringLiteral("dataversion"), 1}},
+             "DataName"},
+            {"TOC.InExtent",
+             {{QStringLiteral("minx"), 0},
+              {QStringLiteral("miny"), 0},
+              {QStringLiteral("maxx"), 9000},
+              {QStringLiteral("maxy"), 9000}},
+             "Name"},
+        };
+        for (const TStatement &st : statements) {
+            SCOPED_TRACE(st.Name);
+            ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), st.Name}, st.Bind)
+                            .value(QStringLiteral("result"))
+                            .toBool());
+            const QStringList names = Column(*conn, toc, QString::fromLatin1(st.Field));
+            EXPECT_EQ(names.contains(priv), c.Member) << names.join('|').toStdString();
+            // A public portal's entries are every user's.
+            if (QLatin1String(st.Name) != QLatin1String("TOC.Record"))
+                EXPECT_TRUE(names.contains(QStringLiteral("Open wells"))) << names.join('|').toStdString();
+        }
+        // The user the service binds itself cannot be sent.
+        const auto [sentStatus, sentMessage] = Refusal([&] {
+            conn->Call(toc, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), QStringLiteral("TOC.SelectAll")},
+                       {{QStringLiteral("datatype"), QString()}, {QStringLiteral("nbuser"), QStringLiteral("bob")}});
+        });
+        EXPECT_EQ(sentStatus, 400);
+        EXPECT_TRUE(sentMessage.contains(QLatin1String("takes no value \"nbuser\""))) << sentMessage.toStdString();
+        // Opening the entry, and the names of its tables.
+        const QString dbx = QStringLiteral("TNbServerMethodsDBX");
+        const QJsonArray entry{QStringLiteral("cid"), QStringLiteral("Jupiter"), priv, 1};
+        const auto [openStatus, openMessage] = Refusal([&] {
+            EXPECT_TRUE(conn->Call(dbx, QStringLiteral("OpenSource"), entry).value(QStringLiteral("result")).toBool());
+        });
+        const auto [namesStatus, namesMessage] = Refusal([&] {
+            EXPECT_TRUE(conn->Call(dbx, QStringLiteral("GetTableOrFieldNames"), QJsonArray(entry) << QString())
+                            .value(QStringLiteral("result"))
+                            .toString()
+                            .contains(QLatin1String("BOREHOLE")));
+        });
+        for (const auto &[status, message] :
+             {std::pair{openStatus, openMessage}, std::pair{namesStatus, namesMessage}}) {
+            EXPECT_EQ(status, c.Member ? 200 : 403);
+            if (!c.Member)
+                EXPECT_EQ(message, QStringLiteral("The dataset \"Private wells\" is open only to the users of its "
+                                                  "portal"));
+        }
+        if (c.Member) {
+            ASSERT_TRUE(conn->Call(dbx, QStringLiteral("PrepareQuery"),
+                                   {QStringLiteral("cid"), QStringLiteral("Jupiter.WellExtent"), 0})
+                            .value(QStringLiteral("result"))
+                            .toBool());
+            EXPECT_EQ(conn->FetchRows(dbx)->RecordCount(), 1);
+        }
+    }
+}
+
+TEST_F(CloudAccess, LogLinesAreTheUsersOwnAndAllForAnAdministrator)
+{
+    // Lines of others: a refused login of an unknown name, a note of bob's.
+    EXPECT_EQ(Refusal([] { Connected(QStringLiteral("mallory-x"), QStringLiteral("guess")); }).first, 401);
+    {
+        auto bob = Connected(QStringLiteral("bob"), QStringLiteral("b0b-Pw"));
+        bob->Call(QStringLiteral("TNbServerMethodsLOG"), QStringLiteral("AddLogText"),
+                  {QStringLiteral("cid"), QStringLiteral("a note of bob")});
+    }
+    auto carol = Connected(QStringLiteral("carol"), QStringLiteral("c4rol-Pw"));
+    carol->Call(QStringLiteral("TNbServerMethodsLOG"), QStringLiteral("AddLogText"),
+                {QStringLiteral("cid"), QStringLiteral("a note of carol")});
+    const QString log = QStringLiteral("TNbServerMethodsLOG");
+    auto recent = [&](TNbConnection &AConn, const QString &AField) {
+        EXPECT_TRUE(AConn
+                        .Call(log, QStringLiteral("PrepareQuery"),
+                              {QStringLiteral("cid"), QStringLiteral("LOG.Recent")},
+                              {{QStringLiteral("limit"), 100000}})
+                        .value(QStringLiteral("result"))
+                        .toBool());
+        return Column(AConn, log, AField);
+    };
+    const QStringList carolsUsers = recent(*carol, QStringLiteral("UserName"));
+    ASSERT_FALSE(carolsUsers.isEmpty());
+    EXPECT_EQ(carolsUsers.filter(QRegularExpression(QStringLiteral("^carol$"))).size(), carolsUsers.size())
+        << carolsUsers.join('|').toStdString();
+    EXPECT_TRUE(recent(*carol, QStringLiteral("Text")).contains(QStringLiteral("a note of carol")));
+    auto dave = Connected(QStringLiteral("dave"), QStringLiteral("d4ve-Pw"));
+    const QStringList davesUsers = recent(*dave, QStringLiteral("UserName"));
+    for (const char *u : {"mallory-x", "bob", "carol"})
+        EXPECT_TRUE(davesUsers.contains(QString::fromLatin1(u))) << u;
+    // Whether one administers is the service's to know, not the client's.
+    const auto [status, message] = Refusal([&] {
+        carol->Call(log, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), QStringLiteral("LOG.Recent")},
+                    {{QStringLiteral("limit"), 10}, {QStringLiteral("nbadmin"), true}});
+    });
+    EXPECT_EQ(status, 400);
+    EXPECT_TRUE(message.contains(QLatin1String("takes no value \"nbadmin\""))) << message.toStdString();
+}
+
+TEST_F(CloudAccess, NumbersThatDoNotFitAreRefusedWithTheParametersName)
+{
+    auto conn = Connected(QStringLiteral("KvPublic"), QString());
+    const QString dbx = QStringLiteral("TNbServerMethodsDBX"), toc = QStringLiteral("TNbServerMethodsTOC"),
+                  grd = QStringLiteral("TNbServerMethodsGRD");
+    ASSERT_TRUE(conn->Call(dbx, QStringLiteral("OpenSource"),
+                           {QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1})
+                    .value(QStringLiteral("result"))
+                    .toBool());
+    ASSERT_TRUE(conn->Call(grd, QStringLiteral("OpenSource"),
+                           {QStringLiteral("cid"), QStringLiteral("Grid2D"), QStringLiteral("Terrain"), 1})
+                    .value(QStringLiteral("result"))
+                    .toBool());
+    const auto open = [](const QJsonValue &AVersion) {
+        return QJsonArray{QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), AVersion};
+    };
+    struct TCase
+    {
+        const char *What;
+        QString Class, Method;
+        QJsonArray Params;
+        QVariantMap Bind;
+        const char *Message;
+    };
+    const TCase cases[] = {
+        {"a version of 1e300", dbx, QStringLiteral("OpenSource"), open(1e300), {}, "The data version (parameter 4)"},
+        {"a version of -1e300", dbx, QStringLiteral("OpenSource"), open(-1e300), {}, "The data version"},
+        {"a version past 32 bits", dbx, QStringLiteral("OpenSource"), open(2147483648.0), {}, "The data version"},
+        {"a fraction", dbx, QStringLiteral("OpenSource"), open(1.5), {}, "The data version"},
+        {"a version as text", dbx, QStringLiteral("OpenSource"), open(QStringLiteral("1")), {}, "The data version"},
+        {"no version",
+         dbx,
+         QStringLiteral("GetTableOrFieldNames"),
+         {QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Jupiter test")},
+         {},
+         "The data version"},
+        {"a query kind of 1e300",
+         dbx,
+         QStringLiteral("PrepareQuery"),
+         {QStringLiteral("cid"), QStringLiteral("Jupiter.WellExtent"), 1e300},
+         {},
+         "The query kind (parameter 3)"},
+        {"a limit of 1e300",
+         dbx,
+         QStringLiteral("PrepareQuery"),
+         {QStringLiteral("cid"), QStringLiteral("Jupiter.WellLayers"), 0},
+         {{QStringLiteral("minx"), 0},
+          {QStringLiteral("maxx"), 1},
+          {QStringLiteral("miny"), 0},
+          {QStringLiteral("maxy"), 1},
+          {QStringLiteral("limit"), 1e300}},
+         "\"limit\" must be a whole number"},
+        {"a portal of 1e300",
+         toc,
+         QStringLiteral("PrepareQueryTOC"),
+         {QString(), QString(), -1, false, QStringLiteral("cid"), QString(), 1e300},
+         {},
+         "The portal id (parameter 7)"},
+        {"a TOC version of -1e300",
+         toc,
+         QStringLiteral("PrepareQueryTOC"),
+         {QString(), QString(), -1e300, false, QStringLiteral("cid"), QString(), 0},
+         {},
+         "The data version"},
+        {"a role's portal of 1e300",
+         toc,
+         QStringLiteral("GetUserRole"),
+         {QStringLiteral("cid"), QStringLiteral("guid"), 1e300},
+         {},
+         "The portal id"},
+        {"a login's portal of 1e300",
+         toc,
+         QStringLiteral("Login"),
+         {QStringLiteral("cid"), 1e300, QStringLiteral("bob"), QStringLiteral("b0b-Pw")},
+         {},
+         "The portal id"},
+        {"a box of text",
+         grd,
+         QStringLiteral("GetGrid"),
+         {QStringLiteral("cid"), QStringLiteral("x"), 1, 2, 3, 0},
+         {},
+         "The minimum x (parameter 2)"},
+        {"a box without its last value",
+         grd,
+         QStringLiteral("GetGrid"),
+         {QStringLiteral("cid"), 1, 2, 3},
+         {},
+         "The maximum y (parameter 5)"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto [status, message] = Refusal([&] { conn->Call(c.Class, c.Method, c.Params, c.Bind); });
+        EXPECT_EQ(status, 400);
+        EXPECT_TRUE(message.contains(QLatin1String(c.Message))) << message.toStdString();
+    }
+    // Boxes of huge but finite numbers: the whole grid, or no cell.
+    struct TBox
+    {
+        double MinX, MaxX, MinY, MaxY;
+        const char *Header; // nullptr: no cell
+    };
+    for (const TBox &b :
+         {TBox{-1e300, 1e300, -1e300, 1e300, "DSAA\n41 31\n"}, TBox{1e300, 1.5e300, 1e300, 1.5e300, nullptr},
+          TBox{-1.5e300, -1e300, -1.5e300, -1e300, nullptr},
+          TBox{-1.7e308, 1.7e308, 6095000, 6096000, "DSAA\n41 3\n"}}) {
+        SCOPED_TRACE(b.MinX);
+        qint64 size = 0;
+        const QByteArray grid = conn->CallStream(
+            grd, QStringLiteral("GetGrid"), {QStringLiteral("cid"), b.MinX, b.MaxX, b.MinY, b.MaxY, 0}, 1 << 24, size);
+        if (b.Header)
+            EXPECT_TRUE(grid.startsWith(b.Header)) << grid.left(30).toStdString();
+        else
+            EXPECT_TRUE(grid.isEmpty()) << grid.left(30).toStdString();
+    }
+    // The service still answers, and a proper version opens.
+    EXPECT_TRUE(conn->Call(dbx, QStringLiteral("OpenSource"), open(1)).value(QStringLiteral("result")).toBool());
+}
+
+TEST_F(CloudAccess, AServedDatabasesPasswordIsKeptOnlyProtected)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    const QJsonObject entry{{"DataType", "Jupiter"},
+                            {"DataName", "Protected wells"},
+                            {"DataVersion", 1},
+                            {"SrcDriverName", "Firebird"},
+                            {"SrcHostName", pg.Host},
+                            {"SrcPort", pg.Port},
+                            {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                            {"SrcUserName", pg.User},
+                            {"EPSG", 25832},
+                            {"MinX", 0},
+                            {"MaxX", 5000},
+                            {"MinY", 0},
+                            {"MaxY", 5000}};
+    const QString stored = QStringLiteral("SELECT srcpassword FROM nb_toc WHERE dataname = 'Protected wells'");
+    QString out;
+    qputenv("KV_NB_SOURCE_PASSWORD", "Pg-Secret-42");
+    const int added = cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out);
+    ASSERT_EQ(added, 0) << out.toStdString();
+    QStringList kept = CatalogueColumn(stored);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith(QLatin1String("nbpw1:"))) << kept[0].toStdString();
+    EXPECT_FALSE(kept[0].contains(QLatin1String("Pg-Secret-42")));
+    const QString once = kept[0];
+    // Served as before.
+    auto wellsOpen = [](int APort) {
+        auto conn = Connected(QStringLiteral("KvPublic"), QString(), APort);
+        const QString dbx = QStringLiteral("TNbServerMethodsDBX");
+        conn->Call(dbx, QStringLiteral("OpenSource"),
+                   {QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Protected wells"), 1});
+        conn->Call(dbx, QStringLiteral("PrepareQuery"),
+                   {QStringLiteral("cid"), QStringLiteral("Jupiter.WellExtent"), 0});
+        return conn->FetchRows(dbx)->RecordCount();
+    };
+    EXPECT_EQ(wellsOpen(0), 1);
+
+    // Without the key, or with a key file that is no key, nothing is stored
+    // and the service does not start.
+    QTemporaryDir dir;
+    const QString shortKey = dir.filePath(QStringLiteral("short.key"));
+    {
+        QFile f(shortKey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0123456789");
+    }
+    struct TKeyCase
+    {
+        const char *What;
+        QString File;
+        const char *Message;
+    };
+    for (const TKeyCase &k :
+         {TKeyCase{"no key file named", QString(), "the service's key file is not given"},
+          TKeyCase{"a missing key file", dir.filePath(QStringLiteral("missing.key")), "cannot be read"},
+          TKeyCase{"a key file of 10 bytes", shortKey, "holds fewer than 32 bytes"}}) {
+        SCOPED_TRACE(k.What);
+        EXPECT_NE(cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry,
+                                             {QStringLiteral("--secret-file"), k.File}, &out),
+                  0);
+        EXPECT_TRUE(out.contains(QLatin1String(k.Message))) << out.toStdString();
+        std::unique_ptr<QProcess> p;
+        const cloudtest::Service s = cloudtest::startInstance({QStringLiteral("--secret-file"), k.File}, p);
+        EXPECT_FALSE(s.Ok);
+        QFile log(s.StderrFile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(k.Message));
+    }
+    qunsetenv("KV_NB_SOURCE_PASSWORD");
+    EXPECT_EQ(CatalogueColumn(stored), QStringList{once});
+
+    // A clear password of an older catalogue is protected when the service
+    // starts, and the entry is served as before.
+    CatalogueColumn(QStringLiteral("UPDATE nb_toc SET srcpassword = 'Old-clear-77' WHERE dataname = 'Protected "
+                                   "wells' RETURNING id"));
+    ASSERT_EQ(CatalogueColumn(stored), QStringList{QStringLiteral("Old-clear-77")});
+    {
+        std::unique_ptr<QProcess> p;
+        const cloudtest::Service s = cloudtest::startInstance({}, p);
+        ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+        kept = CatalogueColumn(stored);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(kept[0].startsWith(QLatin1String("nbpw1:"))) << kept[0].toStdString();
+        QFile log(s.StderrFile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray said = log.readAll();
+        EXPECT_TRUE(said.contains("1 stored password(s)")) << said.toStdString();
+        EXPECT_FALSE(said.contains("Old-clear-77"));
+        EXPECT_EQ(wellsOpen(s.Port), 1);
+        p->terminate();
+        p->waitForFinished(5000);
+    }
+    // Another service's key does not open it: the dataset is unavailable,
+    // with the reason in the service's log only.
+    {
+        const QString otherKey = dir.filePath(QStringLiteral("other.key"));
+        QFile f(otherKey);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(40, 'k'));
+        f.close();
+        std::unique_ptr<QProcess> p;
+        const cloudtest::Service s = cloudtest::startInstance({QStringLiteral("--secret-file"), otherKey}, p);
+        ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+        const auto [status, message] = Refusal([&] { wellsOpen(s.Port); });
+        EXPECT_EQ(status, 503);
+        EXPECT_TRUE(message.contains(QLatin1String("not available"))) << message.toStdString();
+        p->terminate();
+        p->waitForFinished(5000);
+        QFile log(s.StderrFile);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("does not open with the service's key"));
+    }
+}
+
+TEST_F(CloudAccess, FailedLoginsAreLimitedPerUserNameAndPerAddress)
+{
+    QString out;
+    ASSERT_EQ(
+        cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("erin")}, QStringLiteral("3rin-Pw"), &out), 0)
+        << out.toStdString();
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = cloudtest::startInstance({}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    auto login = [&](const QString &AUser, const QString &APassword) {
+        return Refusal([&] { Connected(AUser, APassword, s.Port); });
+    };
+    int failures = 0;
+    for (int i = 0; i < 5; ++i, ++failures)
+        EXPECT_EQ(login(QStringLiteral("erin"), QStringLiteral("Guess-%1").arg(i)).first, 401);
+    // Now even the right password waits; other names do not.
+    const auto [erinStatus, erinMessage] = login(QStringLiteral("erin"), QStringLiteral("3rin-Pw"));
+    EXPECT_EQ(erinStatus, 429);
+    EXPECT_TRUE(erinMessage.startsWith(QLatin1String("Too many failed logins for this user name: try again in")))
+        << erinMessage.toStdString();
+    EXPECT_EQ(login(QStringLiteral("alice"), QStringLiteral("s3cret-Pw")).first, 200);
+    // Many names from one address.
+    for (; failures < 20; ++failures)
+        EXPECT_EQ(login(QStringLiteral("nobody-%1").arg(failures), QStringLiteral("x")).first, 401);
+    const auto [aliceStatus, aliceMessage] = login(QStringLiteral("alice"), QStringLiteral("s3cret-Pw"));
+    EXPECT_EQ(aliceStatus, 429);
+    EXPECT_TRUE(aliceMessage.contains(QLatin1String("from this address"))) << aliceMessage.toStdString();
+    p->terminate();
+    p->waitForFinished(5000);
+    // The other instance counts its own failures.
+    EXPECT_EQ(Refusal([] { Connected(QStringLiteral("erin"), QStringLiteral("3rin-Pw")); }).first, 200);
+    QFile log(s.StderrFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray said = log.readAll();
+    EXPECT_FALSE(said.contains("3rin-Pw"));
+    EXPECT_FALSE(said.contains("Guess-"));
+}
+
+// A login whose password hash is slow (a user stored with many iterations)
+// holds up no other client: their requests are answered meanwhile.
+TEST_F(CloudAccess, ASlowLoginHoldsUpNoOtherClient)
+{
+    QString out;
+    ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("slowpoke")}, QStringLiteral("x"), &out),
+              0)
+        << out.toStdString();
+    CatalogueColumn(QStringLiteral("UPDATE nb_users SET iterations = 1000000 WHERE username = 'slowpoke' RETURNING 1"));
+    auto conn = Connected(QStringLiteral("KvPublic"), QString());
+    QNetworkAccessManager logins;
+    std::vector<std::unique_ptr<QNetworkReply>> pending;
+    int loginsDone = 0;
+    QNetworkRequest req(QUrl(
+        QStringLiteral("http://%1:%2/nb/v1/session").arg(cloudtest::service().Host).arg(cloudtest::service().Port)));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (int i = 0; i < 3; ++i) {
+        pending.emplace_back(logins.post(req, QByteArrayLiteral("{\"user\":\"slowpoke\",\"password\":\"wrong\"}")));
+        QObject::connect(pending.back().get(), &QNetworkReply::finished, [&loginsDone] { ++loginsDone; });
+    }
+    // The logins reach the service first.
+    QEventLoop wait;
+    QTimer::singleShot(300, &wait, &QEventLoop::quit);
+    wait.exec();
+    ASSERT_EQ(loginsDone, 0) << "the hash was not slow enough to show anything";
+    QElapsedTimer clock;
+    clock.start();
+    const QString names =
+        conn->Call(QStringLiteral("TNbServerMethodsTOC"), QStringLiteral("GetPortalNames"), {QStringLiteral("cid")})
+            .value(QStringLiteral("result"))
+            .toString();
+    const int doneWhenAnswered = loginsDone;
+    EXPECT_TRUE(names.contains(QLatin1String("Team=41"))) << names.toStdString();
+    EXPECT_EQ(doneWhenAnswered, 0) << "answered after " << clock.elapsed() << " ms";
+    QElapsedTimer limit;
+    limit.start();
+    while (loginsDone < 3 && limit.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(loginsDone, 3);
+    for (const auto &r : pending)
+        EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+}
+
+} // namespace
