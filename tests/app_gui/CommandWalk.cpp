@@ -471,29 +471,67 @@ void TCommandPress::PressOne(const QString &AWindow, const QString &ASelection, 
         AfterPress();
     if (!a || !a->isEnabled() || !a->isVisible() || a->isSeparator() || a->menu())
         return;
+    const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+    PressWork(
+        AWindow, ASelection, name, a->text(), WalkSkipReason(AWindow, a), [a] { return a && a->isEnabled(); },
+        [a] { a->trigger(); });
+}
+
+void TCommandPress::PressButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget)
+{
+    std::vector<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : AWindowWidget->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
+            && !(qobject_cast<QToolButton *>(b) && qobject_cast<QToolButton *>(b)->defaultAction())
+            && !qobject_cast<QDialogButtonBox *>(b->parentWidget()))
+            buttons.emplace_back(b);
+    for (const QPointer<QAbstractButton> &b : buttons) {
+        if (AfterPress)
+            AfterPress();
+        if (!b || !b->isEnabled() || !b->isVisibleTo(AWindowWidget))
+            continue;
+        const QString name = b->objectName().isEmpty()
+                                 ? WalkWindowName(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"')
+                                 : b->objectName();
+        QString skip;
+        for (const TWalkAllowance &w : WalkAllowances())
+            if (w.Kind == TWalkAllowance::Skip
+                && QRegularExpression(QString::fromLatin1(w.Pattern)).match(name).hasMatch()
+                && (!w.Window || QRegularExpression(QString::fromLatin1(w.Window)).match(AWindow).hasMatch()))
+                skip = QString::fromLatin1(w.Reason);
+        PressWork(
+            AWindow, ASelection, name, b->text(), skip, [b] { return b && b->isEnabled(); }, [b] { b->click(); });
+    }
+}
+
+void TCommandPress::PressWork(const QString &AWindow, const QString &ASelection, const QString &AName,
+                              const QString &ACaption, const QString &ASkip, const std::function<bool()> &AEnabled,
+                              const std::function<void()> &APress)
+{
     TRow row;
     row.Window = AWindow;
     row.Selection = ASelection;
-    row.Name = a->objectName().isEmpty() ? a->text() : a->objectName();
-    row.Caption = a->text();
-    if (const QString why = WalkSkipReason(AWindow, a); !why.isEmpty()) {
+    row.Name = AName;
+    row.Caption = ACaption;
+    if (!ASkip.isEmpty()) {
         row.Pass = QStringLiteral("skipped");
-        row.Outcome = why;
+        row.Outcome = ASkip;
         FRows.push_back(row);
         return;
     }
     FWhere = AWindow + QStringLiteral(" [") + ASelection + QStringLiteral("] ") + row.Name;
+    FDialogs = 0;
     for (TPass pass : {TPass::Cancel, TPass::Ok}) {
         if (pass == TPass::Ok && FDialogs == 0)
             break;
-        if (!a || !a->isEnabled())
+        if (!AEnabled())
             break;
         FPass = pass;
         FDialogs = 0;
         FNotes.clear();
         FPressing = true;
         try {
-            a->trigger();
+            APress();
             WalkPump();
         } catch (const kv::EKvError &e) {
             Fault(QStringLiteral("an exception left the command: ") + e.Message());

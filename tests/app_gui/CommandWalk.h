@@ -123,6 +123,9 @@ public:
     void Press(const QString &AWindow, const QString &ASelection, const QList<QAction *> &ACommands);
     // Presses one command (both passes).
     void PressOne(const QString &AWindow, const QString &ASelection, QAction *ACommand);
+    // Clicks every enabled, shown push and tool button of a window whose
+    // commands are buttons (not those of button boxes or of actions).
+    void PressButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget);
     // Answers a modal dialog as the current pass does and returns its result.
     int AnswerDialog(QDialog &ADialog);
     // Runs before and after each press (the test closes what a command left
@@ -139,6 +142,8 @@ private:
     void AnswerModalWidget();
     void Note(const QString &AWhat);
     void Fault(const QString &AWhat);
+    void PressWork(const QString &AWindow, const QString &ASelection, const QString &AName, const QString &ACaption,
+                   const QString &ASkip, const std::function<bool()> &AEnabled, const std::function<void()> &APress);
 
     TPass FPass = TPass::Cancel;
     bool FPressing = false;

@@ -227,6 +227,17 @@ protected:
     TWebOpener oldOpener;
 };
 
+// One suite per window, so that the test runner spreads them.
+class CommandPressMain : public CommandPress
+{
+};
+class CommandPressPopups : public CommandPress
+{
+};
+class CommandPressDeletion : public CommandPress
+{
+};
+
 } // namespace
 
 TEST(CommandWalkCheck, AnEnabledCommandWithoutAHandlerIsReported)
@@ -542,7 +553,7 @@ TEST(CommandPressCheck, ACommandThatThrowsOrShowsAnErrorFailsTheWalk)
 
 // The main window's and the viewer's commands with nothing, the root
 // "Objects" and the root "Maps" selected.
-TEST_F(CommandPress, MainWindowAndViewer)
+TEST_F(CommandPressMain, MainWindowAndViewer)
 {
     Start();
     QList<TfViewer *> viewers = ViewerWindows(main->MdiArea());
@@ -561,7 +572,7 @@ TEST_F(CommandPress, MainWindowAndViewer)
 }
 
 // The object manager's popup of each object kind, the object selected.
-TEST_F(CommandPress, ObjectManagerPopups)
+TEST_F(CommandPressPopups, ObjectManagerPopups)
 {
     Start();
     TekKalvoraManagerMenus *menus = main->KalvoraManager()->Menus();
@@ -681,7 +692,7 @@ TEST_F(CommandPressWindows, PointGridAndVoxelEditors)
 // a profile window and the grid editor are open; after each the windows are
 // repainted, the mouse wheel turns over the map and another object is
 // selected. The windows' own objects go last.
-TEST_F(CommandPress, DeletingEachKindWithTheWindowsOpen)
+TEST_F(CommandPressDeletion, DeletingEachKindWithTheWindowsOpen)
 {
     Start();
     auto *map = First<TekKvMap>();
