@@ -832,7 +832,8 @@ void TfColorScaleEditor::reject()
 void ShowStandAloneColorScaleEditor(TqmRegistry *ARegistry, const QString &AKey, const QString &AValueName)
 {
     // Without a settings store (no program object) the folder is not remembered.
-    const QString lastDir = ARegistry ? ARegistry->GetValue(AKey, AValueName, QDir::currentPath()) : QDir::currentPath();
+    const QString lastDir =
+        ARegistry ? ARegistry->GetValue(AKey, AValueName, QDir::currentPath()) : QDir::currentPath();
     TqmColorScale scale;
     TfColorScaleEditor editor(QApplication::activeWindow());
     editor.SetStandAlone(true);
