@@ -12,6 +12,7 @@
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
 #include "kvEditor.h"
+#include "kvErrors.h"
 #include "kvFenceProfile.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditor.h"
@@ -569,6 +570,33 @@ TEST_F(CommandPressMain, MainWindowAndViewer)
             press->Press(QStringLiteral("viewer"), s, WalkCommandsOf(viewer));
     }
     Finish("MainWindowAndViewer");
+}
+
+// A command planted in the main window's first menu that throws: through
+// the window's own error handling (an error box) and straight out of its
+// handler, the walk reports both.
+TEST_F(CommandPressMain, APlantedCommandThatThrowsInTheMainWindowFailsTheWalk)
+{
+    Start();
+    QMenu *first = main->menuBar()->actions().front()->menu();
+    ASSERT_NE(first, nullptr);
+    auto *handled = first->addAction(QStringLiteral("Planted Handled"));
+    handled->setObjectName(QStringLiteral("aPlantedHandled"));
+    QObject::connect(handled, &QAction::triggered, main.get(), [this] {
+        main->RunCommand(QStringLiteral("aPlantedHandled"),
+                         [] { throw kv::EKvError(QStringLiteral("planted fault")); });
+    });
+    auto *thrown = first->addAction(QStringLiteral("Planted Thrown"));
+    thrown->setObjectName(QStringLiteral("aPlantedThrown"));
+    QObject::connect(thrown, &QAction::triggered, main.get(),
+                     [] { throw kv::EKvError(QStringLiteral("planted escape")); });
+    press->Press(QStringLiteral("main window"), QStringLiteral("nothing"), {handled, thrown});
+    const QString faults = press->Faults().join(QLatin1Char('\n'));
+    EXPECT_EQ(press->Faults().size(), 2) << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedHandled: an error message: planted fault")))
+        << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedThrown: an exception left the command: planted escape")))
+        << faults.toStdString();
 }
 
 // The object manager's popup of each object kind, the object selected.
