@@ -39,7 +39,9 @@
 #include "kvInterpolationSources.h"
 #include "kvInterpolationWizard.h"
 #include "kvGridEditorForm.h"
+#include "kvExtentFrame.h"
 #include "kvKalvoraGlobal.h"
+#include "kvLocationSearch.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
@@ -174,6 +176,9 @@ void RegisterProgramClasses()
     InstallPortalLoginUi();
     // The model database export wizard and the Add Data wizard's model import.
     InstallModelDatabaseTransfer();
+    // The scene extent editor of a map window searches places in the map's coordinate system.
+    TfKalvoraExtentEditor::SetLocationSearch(
+        [](TfKalvoraExtentEditor &AEditor, int AMapEpsg) { AddLocationSearch(AEditor, AMapEpsg); });
     // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
     TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName,
                                                     const TfKalvoraAddDataWizard::TBeforeRead &ABeforeRead) {

@@ -1,9 +1,16 @@
 #include "CommandWalk.h"
 
 #include "kvCapabilities.h"
+#include "kvErrors.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWizard>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QActionGroup>
@@ -229,5 +236,331 @@ bool TCommandWalk::Write(const QString &APath) const
         out << r.Window << '\t' << r.Selection << '\t' << r.Name << '\t' << r.Caption << '\t'
             << (r.Enabled ? "enabled" : "disabled") << '\t' << (r.Visible ? "shown" : "hidden") << '\t'
             << (r.Handler ? "handler" : "none") << '\t' << r.Needs.join(QLatin1Char(',')) << '\t' << r.Reason << '\n';
+    return true;
+}
+
+// ---------------------------------------------------------------- pressing
+
+const std::vector<TWalkAllowance> &WalkAllowances()
+{
+    using A = TWalkAllowance;
+    static const std::vector<TWalkAllowance> list = {
+        // Commands the walk does not press.
+        {A::Skip, "^(aFileExit|aExit|actExit|aClose|aFileClose)$", "ends the program or closes the window walked"},
+        {A::Skip, "Delete", "deletes what the walk presses on; every object kind is deleted after the presses"},
+        {A::Skip, "^aToolBoxApplication$", "starts the toolbox, an outside program"},
+        {A::Skip, "^(aSim|aManagerSimulate)", "runs the outside simulation programs for long"},
+        {A::Skip, "^(aFileOpenFromWebService|aKvObjectsAddProtalDataWizard)$", "waits for the network"},
+        {A::Skip, "^aFileNewProject$", "replaces the project the walk runs on"},
+        {A::Skip, "^aKvObjectsNew", "adds objects; pressed with the roots selected in the main window's walk",
+         "^object popup$"},
+        // Documented refusals: the command cannot run on what there is.
+        {A::Refusal, "^\\(TfMain\\.CreateNewObject\\) Unknown classname: ", "a new object needs a selected parent"},
+        {A::Refusal, "^The attribute group \".*\" holds no wells object$",
+         "an attribute group without its wells object has no attribute lists to edit"},
+        {A::Refusal, "^Segy profile can not be edited$", "a SEG-Y profile has no edit session"},
+    };
+    return list;
+}
+
+QString WalkSkipReason(const QString &AWindow, const QAction *AAction)
+{
+    const QString name = AAction->objectName().isEmpty() ? AAction->text() : AAction->objectName();
+    for (const TWalkAllowance &a : WalkAllowances())
+        if (a.Kind == TWalkAllowance::Skip && QRegularExpression(QString::fromLatin1(a.Pattern)).match(name).hasMatch()
+            && (!a.Window || QRegularExpression(QString::fromLatin1(a.Window)).match(AWindow).hasMatch()))
+            return QString::fromLatin1(a.Reason);
+    return {};
+}
+
+bool WalkIsRefusal(const QString &AText)
+{
+    for (const TWalkAllowance &a : WalkAllowances())
+        if (a.Kind == TWalkAllowance::Refusal
+            && QRegularExpression(QString::fromLatin1(a.Pattern), QRegularExpression::DotMatchesEverythingOption)
+                   .match(AText)
+                   .hasMatch())
+            return true;
+    return false;
+}
+
+namespace {
+
+void WalkPump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString WalkFirstLine(const QString &AText)
+{
+    QString t = AText.simplified();
+    if (t.size() > 160)
+        t = t.left(157) + QStringLiteral("...");
+    return t;
+}
+
+// The button that accepts the dialog on its defaults: a wizard's Finish, a
+// button box's accepting button, else a push button captioned OK.
+QAbstractButton *WalkOkButton(QDialog &ADialog)
+{
+    if (auto *wizard = qobject_cast<QWizard *>(&ADialog)) {
+        QAbstractButton *finish = wizard->button(QWizard::FinishButton);
+        return finish && finish->isEnabled() && finish->isVisibleTo(wizard) ? finish : nullptr;
+    }
+    for (QDialogButtonBox *box : ADialog.findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *b : box->buttons()) {
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(b);
+            if ((role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole) && b->isEnabled())
+                return b;
+        }
+    for (QPushButton *b : ADialog.findChildren<QPushButton *>()) {
+        const QString t = b->text().remove(QLatin1Char('&')).trimmed();
+        if (b->isEnabled()
+            && (t.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0
+                || t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0))
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TCommandPress::TCommandPress()
+{
+    FOldQuestions = SetMessageDlgHandler([this](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+        return Answer(AText, AType, AButtons);
+    });
+    FOldFiles = SetFileNameUi([this](TFileNameQuestion &AQuestion) {
+        Note(QStringLiteral("file dialog \"") + AQuestion.Title + QStringLiteral("\" cancelled"));
+        return false;
+    });
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [this] { AnswerModalWidget(); });
+    timer->start();
+    FTimer = timer;
+}
+
+TCommandPress::~TCommandPress()
+{
+    delete FTimer;
+    SetMessageDlgHandler(FOldQuestions);
+    SetFileNameUi(FOldFiles);
+}
+
+void TCommandPress::Note(const QString &AWhat)
+{
+    FNotes << AWhat;
+}
+
+void TCommandPress::Fault(const QString &AWhat)
+{
+    // Each fault of a command once, however many passes show it.
+    const QString f = FWhere + QStringLiteral(": ") + AWhat;
+    if (!FFaults.contains(f))
+        FFaults << f;
+}
+
+TModalResult TCommandPress::Answer(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
+{
+    ++FDialogs;
+    const bool error = AType == TMsgDlgType::mtError;
+    Note((error ? QStringLiteral("error \"") : QStringLiteral("asked \"")) + WalkFirstLine(AText) + QLatin1Char('"'));
+    if (error && !WalkIsRefusal(AText))
+        Fault(QStringLiteral("an error message: ") + WalkFirstLine(AText));
+    using B = TMsgDlgBtn;
+    using R = TModalResult;
+    if (FPass == TPass::Cancel || FDialogs > 5) {
+        if (AButtons.contains(B::mbCancel))
+            return R::mrCancel;
+        if (AButtons.contains(B::mbNo))
+            return R::mrNo;
+        if (AButtons.contains(B::mbClose))
+            return R::mrClose;
+    } else {
+        if (AButtons.contains(B::mbOK))
+            return R::mrOk;
+        if (AButtons.contains(B::mbYes))
+            return R::mrYes;
+    }
+    return DefaultAnswer(AButtons);
+}
+
+int TCommandPress::AnswerDialog(QDialog &ADialog)
+{
+    ++FDialogs;
+    const QString name = WalkWindowName(&ADialog) + QStringLiteral(" \"") + ADialog.windowTitle() + QLatin1Char('"');
+    // A dialog that asks again on OK with its defaults (an empty answer) is
+    // cancelled after a few rounds, as a user would.
+    if (FPass == TPass::Cancel || FDialogs > 5) {
+        Note(QStringLiteral("dialog ") + name + QStringLiteral(" cancelled"));
+        ADialog.reject();
+        return QDialog::Rejected;
+    }
+    QAbstractButton *ok = WalkOkButton(ADialog);
+    if (!ok) {
+        Note(QStringLiteral("dialog ") + name + QStringLiteral(" has no OK, cancelled"));
+        ADialog.reject();
+        return QDialog::Rejected;
+    }
+    QPointer<QDialog> d(&ADialog);
+    ADialog.setResult(QDialog::Rejected);
+    try {
+        ok->click();
+    } catch (const std::exception &e) {
+        Fault(QStringLiteral("an exception left OK of ") + name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    if (!d)
+        return QDialog::Accepted;
+    if (d->result() == QDialog::Accepted) {
+        Note(QStringLiteral("dialog ") + name + QStringLiteral(" accepted"));
+        return QDialog::Accepted;
+    }
+    Note(QStringLiteral("dialog ") + name + QStringLiteral(" stayed open on OK, cancelled"));
+    d->reject();
+    return QDialog::Rejected;
+}
+
+void TCommandPress::AnswerModalWidget()
+{
+    if (!FPressing)
+        return;
+    // A menu a command pops up and waits on is closed as a user who picks nothing.
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        Note(QStringLiteral("popup menu closed"));
+        popup->close();
+        return;
+    }
+    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible())
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(d)) {
+        ++FDialogs;
+        const bool error = box->icon() == QMessageBox::Critical;
+        Note((error ? QStringLiteral("error box \"") : QStringLiteral("message box \"")) + WalkFirstLine(box->text())
+             + QLatin1Char('"'));
+        if (error && !WalkIsRefusal(box->text()))
+            Fault(QStringLiteral("an error message: ") + WalkFirstLine(box->text()));
+        QAbstractButton *b = FPass == TPass::Cancel ? box->escapeButton() : box->defaultButton();
+        if (b)
+            b->click();
+        else
+            box->reject();
+        return;
+    }
+    QPointer<QDialog> keep(d);
+    const int r = AnswerDialog(*d);
+    if (keep && keep->isVisible())
+        keep->done(r);
+}
+
+void TCommandPress::Press(const QString &AWindow, const QString &ASelection, const QList<QAction *> &ACommands)
+{
+    std::vector<QPointer<QAction>> list(ACommands.begin(), ACommands.end());
+    for (const QPointer<QAction> &a : list)
+        if (a)
+            PressOne(AWindow, ASelection, a);
+}
+
+void TCommandPress::PressOne(const QString &AWindow, const QString &ASelection, QAction *ACommand)
+{
+    QPointer<QAction> a(ACommand);
+    if (AfterPress)
+        AfterPress();
+    if (!a || !a->isEnabled() || !a->isVisible() || a->isSeparator() || a->menu())
+        return;
+    const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+    PressWork(
+        AWindow, ASelection, name, a->text(), WalkSkipReason(AWindow, a), [a] { return a && a->isEnabled(); },
+        [a] { a->trigger(); });
+}
+
+void TCommandPress::PressButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget)
+{
+    std::vector<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : AWindowWidget->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))
+            && !(qobject_cast<QToolButton *>(b) && qobject_cast<QToolButton *>(b)->defaultAction())
+            && !qobject_cast<QDialogButtonBox *>(b->parentWidget()))
+            buttons.emplace_back(b);
+    for (const QPointer<QAbstractButton> &b : buttons) {
+        if (AfterPress)
+            AfterPress();
+        if (!b || !b->isEnabled() || !b->isVisibleTo(AWindowWidget))
+            continue;
+        const QString name = b->objectName().isEmpty()
+                                 ? WalkWindowName(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"')
+                                 : b->objectName();
+        QString skip;
+        for (const TWalkAllowance &w : WalkAllowances())
+            if (w.Kind == TWalkAllowance::Skip
+                && QRegularExpression(QString::fromLatin1(w.Pattern)).match(name).hasMatch()
+                && (!w.Window || QRegularExpression(QString::fromLatin1(w.Window)).match(AWindow).hasMatch()))
+                skip = QString::fromLatin1(w.Reason);
+        PressWork(
+            AWindow, ASelection, name, b->text(), skip, [b] { return b && b->isEnabled(); }, [b] { b->click(); });
+    }
+}
+
+void TCommandPress::PressWork(const QString &AWindow, const QString &ASelection, const QString &AName,
+                              const QString &ACaption, const QString &ASkip, const std::function<bool()> &AEnabled,
+                              const std::function<void()> &APress)
+{
+    TRow row;
+    row.Window = AWindow;
+    row.Selection = ASelection;
+    row.Name = AName;
+    row.Caption = ACaption;
+    if (!ASkip.isEmpty()) {
+        row.Pass = QStringLiteral("skipped");
+        row.Outcome = ASkip;
+        FRows.push_back(row);
+        return;
+    }
+    FWhere = AWindow + QStringLiteral(" [") + ASelection + QStringLiteral("] ") + row.Name;
+    FDialogs = 0;
+    for (TPass pass : {TPass::Cancel, TPass::Ok}) {
+        if (pass == TPass::Ok && FDialogs == 0)
+            break;
+        if (!AEnabled())
+            break;
+        FPass = pass;
+        FDialogs = 0;
+        FNotes.clear();
+        FPressing = true;
+        try {
+            APress();
+            WalkPump();
+        } catch (const kv::EKvError &e) {
+            Fault(QStringLiteral("an exception left the command: ") + e.Message());
+            FNotes << QStringLiteral("exception: ") + e.Message();
+        } catch (const std::exception &e) {
+            Fault(QStringLiteral("an exception left the command: ") + QString::fromUtf8(e.what()));
+            FNotes << QStringLiteral("exception: ") + QString::fromUtf8(e.what());
+        } catch (...) {
+            Fault(QStringLiteral("an unknown exception left the command"));
+            FNotes << QStringLiteral("unknown exception");
+        }
+        FPressing = false;
+        row.Pass = pass == TPass::Cancel ? QStringLiteral("cancel") : QStringLiteral("ok");
+        row.Outcome = FNotes.isEmpty() ? QStringLiteral("ran") : FNotes.join(QStringLiteral("; "));
+        FRows.push_back(row);
+        if (AfterPress)
+            AfterPress();
+    }
+}
+
+bool TCommandPress::Write(const QString &APath) const
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&f);
+    out << "window\tselection\tcommand\tcaption\tpass\toutcome\n";
+    for (const TRow &r : FRows)
+        out << r.Window << '\t' << r.Selection << '\t' << r.Name << '\t' << r.Caption << '\t' << r.Pass << '\t'
+            << r.Outcome << '\n';
     return true;
 }

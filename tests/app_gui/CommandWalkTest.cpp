@@ -12,12 +12,17 @@
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
 #include "kvEditor.h"
+#include "kvErrors.h"
 #include "kvFenceProfile.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditor.h"
 #include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapWindow.h"
+#include "kvProgramUrls.h"
 #include "kvObject.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
@@ -33,6 +38,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +46,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <iostream>
@@ -82,7 +90,7 @@ protected:
     // One object of every class the program can make, under the objects root
     // (maps under the maps root); the classes whose objects could not be made
     // as plain children are noted.
-    std::vector<TekKvObject *> OneOfEveryClass(TfMain &AMain, QStringList &AFailed)
+    std::vector<TekKvObject *> OneOfEveryClass(TfMain &AMain, QStringList &AFailed) const
     {
         std::vector<TekKvObject *> made;
         TekKalvora *scene = AMain.Kalvora();
@@ -129,6 +137,107 @@ QAction *PlantCommand(QWidget &AWindow, QMenu &AMenu, QToolBar &ABar, QActionGro
     AGroup.addAction(a);
     return a;
 }
+
+// The pressing walk over the program's windows, with one object of every
+// class in the project. Every window's suite writes what it pressed and how
+// each press ended to "command-press-<suite>.txt" in the build folder.
+class CommandPress : public CommandWalk
+{
+protected:
+    void SetUp() override
+    {
+        CommandWalk::SetUp();
+        oldOpener = SetWebOpener([](const QUrl &) { return true; });
+    }
+    void TearDown() override
+    {
+        onDialog = {};
+        press.reset();
+        if (main)
+            main->hide();
+        for (QWidget *w : OpenWindows(nullptr))
+            w->close();
+        pump();
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetWebOpener(oldOpener);
+        CommandWalk::TearDown();
+    }
+    // The main window with one object of every class; every modal dialog
+    // goes to the pressing walk.
+    void Start()
+    {
+        main = StartMain();
+        QStringList failed;
+        objects = OneOfEveryClass(*main, failed);
+        ASSERT_FALSE(objects.empty());
+        press = std::make_unique<TCommandPress>();
+        onDialog = [this](QDialog &d) { return press->AnswerDialog(d); };
+        keep = OpenWindows(main.get());
+        press->AfterPress = [this] {
+            // What a command left open goes; the windows' commands follow the state.
+            for (QWidget *w : OpenWindows(main.get()))
+                if (!keep.contains(w))
+                    w->close();
+            if (main) {
+                main->EnableDisable(true);
+                main->KalvoraManager()->Menus()->UpdateManagerActions();
+            }
+        };
+    }
+    // Whether the object is still in the scene (a command may have deleted it).
+    bool InScene(const TekKvObject *AObject) const
+    {
+        std::vector<TekKvObject *> all;
+        TekKalvoraManager::GetKvObjects(all);
+        if (TekKvRootMap *maps = main->Kalvora()->KvRootMap())
+            TekKalvoraManager::GetKvObjects(all, {}, maps);
+        return std::find(all.begin(), all.end(), AObject) != all.end();
+    }
+    template <typename T> T *First() const
+    {
+        for (TekKvObject *o : objects)
+            if (auto *t = dynamic_cast<T *>(o); t && InScene(o))
+                return t;
+        return nullptr;
+    }
+    void Select(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        if (AObject)
+            tree->SelectNode(tree->NodeOfObject(AObject), false);
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(true);
+    }
+    // Writes the presses and fails on every fault the walk noted.
+    void Finish(const char *ASuite)
+    {
+        const QString out = QDir(kvtest::binDir())
+                                .absoluteFilePath(QStringLiteral("../command-press-%1.txt").arg(QLatin1String(ASuite)));
+        EXPECT_TRUE(press->Write(out)) << out.toStdString();
+        EXPECT_GT(press->Rows().size(), 0u);
+        EXPECT_TRUE(press->Faults().isEmpty()) << press->Faults().size() << " faults:\n"
+                                               << press->Faults().join(QLatin1Char('\n')).toStdString();
+    }
+
+    std::unique_ptr<TfMain> main;
+    std::vector<TekKvObject *> objects;
+    std::unique_ptr<TCommandPress> press;
+    QList<QWidget *> keep;
+    TWebOpener oldOpener;
+};
+
+// One suite per window, so that the test runner spreads them.
+class CommandPressMain : public CommandPress
+{
+};
+class CommandPressPopups : public CommandPress
+{
+};
+class CommandPressDeletion : public CommandPress
+{
+};
 
 } // namespace
 
@@ -392,4 +501,299 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
     EXPECT_GT(walk.Rows().size(), 0u);
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n"
                                          << walk.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+// The pressing walk itself: a command that throws, one that shows an error
+// that is no refusal, and one whose dialog is answered both ways.
+TEST(CommandPressCheck, ACommandThatThrowsOrShowsAnErrorFailsTheWalk)
+{
+    QWidget window;
+    QMenu menu(&window);
+    auto add = [&](const QString &AName, std::function<void()> AWork) {
+        auto *a = new QAction(AName, &window);
+        a->setObjectName(AName);
+        menu.addAction(a);
+        QObject::connect(a, &QAction::triggered, &window, [AWork] { AWork(); });
+        return a;
+    };
+    add(QStringLiteral("aPlantedThrows"), [] { throw kv::EKvError(QStringLiteral("planted failure")); });
+    add(QStringLiteral("aPlantedError"),
+        [] { AskUser(QStringLiteral("Access violation at address 0"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); });
+    add(QStringLiteral("aPlantedRefusal"),
+        [] { AskUser(QStringLiteral("Segy profile can not be edited"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}); });
+    QStringList answers;
+    add(QStringLiteral("aPlantedDialog"), [&] {
+        QDialog d;
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        QObject::connect(&box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        QObject::connect(&box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        answers << (d.exec() == QDialog::Accepted ? QStringLiteral("ok") : QStringLiteral("cancel"));
+    });
+    add(QStringLiteral("aPlantedDeleteAll"), [] { throw kv::EKvError(QStringLiteral("never pressed")); });
+    auto *disabled = add(QStringLiteral("aPlantedDisabled"), [] { throw kv::EKvError(QStringLiteral("disabled")); });
+    disabled->setEnabled(false);
+
+    TCommandPress press;
+    press.Press(QStringLiteral("planted"), QString(), WalkCommandsOf(&window));
+    const QString faults = press.Faults().join(QLatin1Char('\n'));
+    EXPECT_EQ(press.Faults().size(), 2) << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedThrows: an error message: planted failure"))
+                || faults.contains(QStringLiteral("aPlantedThrows: an exception left the command: planted failure")))
+        << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedError: an error message: Access violation")))
+        << faults.toStdString();
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("cancel"), QStringLiteral("ok")}));
+    QStringList rows;
+    for (const TCommandPress::TRow &r : press.Rows())
+        rows << r.Name + QLatin1Char(' ') + r.Pass;
+    EXPECT_TRUE(rows.contains(QStringLiteral("aPlantedDeleteAll skipped")))
+        << rows.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("aPlantedRefusal ok"))) << rows.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(rows.join(QLatin1Char(',')).contains(QStringLiteral("aPlantedDisabled")));
+}
+
+// The main window's and the viewer's commands with nothing, the root
+// "Objects" and the root "Maps" selected.
+TEST_F(CommandPressMain, MainWindowAndViewer)
+{
+    Start();
+    QList<TfViewer *> viewers = ViewerWindows(main->MdiArea());
+    ASSERT_FALSE(viewers.isEmpty());
+    QPointer<TfViewer> viewer = viewers[0];
+    for (const QString &s :
+         {QStringLiteral("nothing"), QStringLiteral("TekKvRootObject"), QStringLiteral("TekKvRootMap")}) {
+        Select(s == QLatin1String("TekKvRootObject") ? static_cast<TekKvObject *>(main->Kalvora()->KvRootObject())
+               : s == QLatin1String("TekKvRootMap")  ? static_cast<TekKvObject *>(main->Kalvora()->KvRootMap())
+                                                     : nullptr);
+        press->Press(QStringLiteral("main window"), s, WalkCommandsOf(main.get()));
+        if (viewer)
+            press->Press(QStringLiteral("viewer"), s, WalkCommandsOf(viewer));
+    }
+    Finish("MainWindowAndViewer");
+}
+
+// A command planted in the main window's first menu that throws: through
+// the window's own error handling (an error box) and straight out of its
+// handler, the walk reports both.
+TEST_F(CommandPressMain, APlantedCommandThatThrowsInTheMainWindowFailsTheWalk)
+{
+    Start();
+    QMenu *first = main->menuBar()->actions().front()->menu();
+    ASSERT_NE(first, nullptr);
+    auto *handled = first->addAction(QStringLiteral("Planted Handled"));
+    handled->setObjectName(QStringLiteral("aPlantedHandled"));
+    QObject::connect(handled, &QAction::triggered, main.get(), [this] {
+        main->RunCommand(QStringLiteral("aPlantedHandled"),
+                         [] { throw kv::EKvError(QStringLiteral("planted fault")); });
+    });
+    auto *thrown = first->addAction(QStringLiteral("Planted Thrown"));
+    thrown->setObjectName(QStringLiteral("aPlantedThrown"));
+    QObject::connect(thrown, &QAction::triggered, main.get(),
+                     [] { throw kv::EKvError(QStringLiteral("planted escape")); });
+    press->Press(QStringLiteral("main window"), QStringLiteral("nothing"), {handled, thrown});
+    const QString faults = press->Faults().join(QLatin1Char('\n'));
+    EXPECT_EQ(press->Faults().size(), 2) << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedHandled: an error message: planted fault")))
+        << faults.toStdString();
+    EXPECT_TRUE(faults.contains(QStringLiteral("aPlantedThrown: an exception left the command: planted escape")))
+        << faults.toStdString();
+}
+
+// The object manager's popup of each object kind, the object selected.
+TEST_F(CommandPressPopups, ObjectManagerPopups)
+{
+    Start();
+    TekKalvoraManagerMenus *menus = main->KalvoraManager()->Menus();
+    for (TekKvObject *o : objects) {
+        if (!InScene(o))
+            continue;
+        const QString cls = o->ClassName();
+        Select(o);
+        QMenu *popup = o->OwnObjectType() == TekKvObjectType::otMap ? menus->pumMap() : menus->pumObject();
+        press->Press(QStringLiteral("object popup"), cls, WalkCommandsOf(popup));
+    }
+    Finish("ObjectManagerPopups");
+}
+
+namespace {
+
+// The windows of one object: its profile window, map window or editor.
+class CommandPressWindows : public CommandPress
+{
+protected:
+    // Presses the commands of the window, the object selected. A command
+    // that closes the window (its "Close") is followed by the window opened
+    // again through AReopen, and the walk goes on with the commands not yet
+    // pressed.
+    void PressWindow(const QString &AName, TekKvObject *AObject, QWidget *AWindow,
+                     const std::function<QWidget *()> &AReopen = {})
+    {
+        ASSERT_NE(AWindow, nullptr) << AName.toStdString();
+        Select(AObject);
+        QPointer<QWidget> window(AWindow);
+        QStringList pressed;
+        for (int round = 0; round < 10 && window; ++round) {
+            window->show();
+            pump();
+            keep << window.data();
+            std::vector<QPointer<QAction>> commands;
+            for (QAction *a : WalkCommandsOf(window))
+                commands.emplace_back(a);
+            for (const QPointer<QAction> &a : commands) {
+                if (!a || !window || !window->isVisible())
+                    break;
+                const QString name = a->objectName().isEmpty() ? a->text() : a->objectName();
+                if (pressed.contains(name))
+                    continue;
+                pressed << name;
+                press->PressOne(AName, AObject->ClassName(), a);
+            }
+            if (window && window->isVisible())
+                break;
+            window = AReopen ? AReopen() : nullptr;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(CommandPressWindows, ProfileWindow)
+{
+    Start();
+    auto *profile = First<TekKvFenceProfile>();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(TekKvFenceProfile::HasProfileWindowFactory());
+    profile->SetProfileWindowVisible(true);
+    pump();
+    const auto reopen = [profile] {
+        profile->SetProfileWindowVisible(true);
+        return qobject_cast<QWidget *>(profile->ProfileWindow());
+    };
+    PressWindow(QStringLiteral("profile window"), profile, reopen(), reopen);
+    Finish("ProfileWindow");
+}
+
+TEST_F(CommandPressWindows, MapWindow)
+{
+    Start();
+    auto *map = First<TekKvMap>();
+    ASSERT_NE(map, nullptr);
+    map->SetVisible(true);
+    pump();
+    const auto reopen = [map]() -> QWidget * {
+        map->SetVisible(true);
+        return dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    };
+    PressWindow(QStringLiteral("map window"), map, reopen(), reopen);
+    Finish("MapWindow");
+}
+
+TEST_F(CommandPressWindows, PointGridAndVoxelEditors)
+{
+    Start();
+    auto *points = First<TekKvXYZPoints>();
+    ASSERT_NE(points, nullptr);
+    auto pointsForm = std::make_unique<TfKvYZPointsEditorForm>(nullptr);
+    pointsForm->SetKvXYZPoints(points);
+    PressWindow(QStringLiteral("point editor"), points, pointsForm.get());
+    pointsForm->SetKvXYZPoints(nullptr);
+
+    auto *voxels = First<TekKvVoxels>();
+    ASSERT_NE(voxels, nullptr);
+    auto voxelsForm = std::make_unique<TfKvVoxelsEditorForm>(nullptr);
+    voxelsForm->SetKvVoxels(voxels);
+    PressWindow(QStringLiteral("voxel editor"), voxels, voxelsForm.get());
+    voxelsForm->SetKvVoxels(nullptr);
+
+    for (TekKvObject *o : objects) {
+        if (!dynamic_cast<IekKvGridObject *>(o) || !InScene(o))
+            continue;
+        auto gridForm = std::make_unique<TfKvGridEditorForm>(nullptr);
+        gridForm->SetEditedObject(o);
+        PressWindow(QStringLiteral("grid editor"), o, gridForm.get());
+        gridForm->SetEditedObject(nullptr);
+    }
+    Finish("PointGridAndVoxelEditors");
+}
+
+// Every object kind deleted through the object manager while a map window,
+// a profile window and the grid editor are open; after each the windows are
+// repainted, the mouse wheel turns over the map and another object is
+// selected. The windows' own objects go last.
+TEST_F(CommandPressDeletion, DeletingEachKindWithTheWindowsOpen)
+{
+    Start();
+    auto *map = First<TekKvMap>();
+    auto *profile = First<TekKvFenceProfile>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(profile, nullptr);
+    map->SetVisible(true);
+    profile->SetProfileWindowVisible(true);
+    TekKvObject *gridObject = nullptr;
+    for (TekKvObject *o : objects)
+        if (dynamic_cast<IekKvGridObject *>(o) && !gridObject)
+            gridObject = o;
+    ASSERT_NE(gridObject, nullptr);
+    // The grid editor as an edit session opens it: the object's own window
+    // (an object without a grid starts no session of its own).
+    QPointer<TfKvGridEditorForm> gridForm = qobject_cast<TfKvGridEditorForm *>(gridObject->ShowEditorForm());
+    ASSERT_FALSE(gridForm.isNull()) << "the object opens the grid editor";
+    gridForm->show();
+    QPointer<TfKvMapWindow> mapWindow = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_FALSE(mapWindow.isNull());
+    mapWindow->resize(600, 400);
+    mapWindow->show();
+    QPointer<QWidget> profileWindow = qobject_cast<QWidget *>(profile->ProfileWindow());
+    pump();
+
+    std::vector<TekKvObject *> order;
+    for (TekKvObject *o : objects)
+        if (o != map && o != profile && o != gridObject)
+            order.push_back(o);
+    order.push_back(gridObject);
+    order.push_back(profile);
+    order.push_back(map);
+    QAction *del = main->Action(QStringLiteral("aManagerObjectDelete"));
+    ASSERT_NE(del, nullptr);
+    QStringList deleted;
+    for (TekKvObject *o : order) {
+        if (!InScene(o))
+            continue;
+        const QString cls = o->ClassName();
+        SCOPED_TRACE(cls.toStdString());
+        Select(o);
+        ASSERT_TRUE(del->isEnabled());
+        answer = TModalResult::mrYes;
+        const size_t errors = std::count(types.begin(), types.end(), TMsgDlgType::mtError);
+        // The questions go to the fixture's answer (Yes) here.
+        press.reset();
+        del->trigger();
+        pump();
+        press = std::make_unique<TCommandPress>();
+        onDialog = [this](QDialog &d) { return press->AnswerDialog(d); };
+        EXPECT_FALSE(InScene(o));
+        EXPECT_EQ(std::count(types.begin(), types.end(), TMsgDlgType::mtError), long(errors))
+            << asked.join(QLatin1Char('\n')).toStdString();
+        deleted << cls;
+        // And go on: repaint, turn the wheel over the map, select.
+        main->repaint();
+        if (mapWindow) {
+            QWidget *canvas = mapWindow->Canvas();
+            const QPointF mid(canvas->width() / 2.0, canvas->height() / 2.0);
+            for (int delta : {120, -120}) {
+                QWheelEvent wheel(mid, canvas->mapToGlobal(mid), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(canvas, &wheel);
+            }
+            mapWindow->repaint();
+        }
+        if (profileWindow)
+            profileWindow->repaint();
+        if (gridForm)
+            gridForm->repaint();
+        Select(main->Kalvora()->KvRootObject());
+        pump();
+    }
+    std::cout << "deleted: " << deleted.join(QStringLiteral(", ")).toStdString() << "\n";
+    EXPECT_GE(deleted.size(), 3);
 }

@@ -7,6 +7,13 @@
 
 #include "../Kalvora3DObjects/portal/StubPortal.h"
 #include "kvExtentFrame.h"
+#include "kvGisViewerWnd.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvora.h"
+#include "kvMap.h"
+#include "kvMapControls.h"
+#include "kvMapWindow.h"
 #include "kvLocationSearch.h"
 #include "kvMainForm.h"
 #include "kvProjectSettingsDialog.h"
@@ -15,6 +22,9 @@
 #include "qmRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +128,93 @@ TEST_F(AppFixture, SceneExtentEditorFindsAParcelAndCentresTheExtentOnIt)
     EXPECT_TRUE(queries[0].hasQueryItem(QStringLiteral("autocomplete")));
     EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("srid")), QStringLiteral("25832"));
     EXPECT_EQ(queries[1].queryItemValue(QStringLiteral("matrikelnr")), QStringLiteral("7a"));
+    main->ClearAll();
+    TqmRecentFiles(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD")).SetListRegistry({});
+}
+
+// The map window's extent tool opens the scene extent editor with the search
+// in the map's coordinate system: an address is placed by the map's EPSG code
+// (the expected place as gdaltransform gives it for EPSG 4326 to 25832), and
+// Apply and OK centre the map on the extent.
+TEST_F(AppFixture, MapExtentEditorSearchesInTheMapsCoordinateSystemAndCentresTheMap)
+{
+    TStubPortal stub;
+    ASSERT_TRUE(stub.Start());
+    stub.Pages[QStringLiteral("search")] =
+        R"(<searchresults><place lat="55.3283" lon="8.7633" display_name="Torvet, Ribe"/></searchresults>)";
+    ProgramRegistry()->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_AddressSearch"),
+                                stub.Base() + QStringLiteral("search"));
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            w->rbNewProjectWizard->setChecked(true);
+            w->rbNewProjectWizardClick();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    ASSERT_TRUE(main->SaveProjectToFile(false, tmp.filePath(QStringLiteral("ribe.kvmod"))));
+    onDialog = {};
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(maps), false);
+    tree->Menus()->UpdateManagerActions();
+    for (QAction *a : tree->Menus()->pumMaps()->actions())
+        if (a->objectName() == QLatin1String("aKvObjectsNewMap"))
+            a->trigger();
+    pump();
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(600, 400);
+    window->Show();
+    map->GIS()->SetEpsg(25832);
+    map->ZoomToSceneExtent();
+    pump();
+    window->Action(QStringLiteral("aExtentMove"))->trigger();
+    TekKvMapExtent *frame = window->MapControlExtent();
+    ASSERT_NE(frame, nullptr);
+
+    bool saw = false;
+    double midX = 0, midY = 0;
+    TkvGisPoint afterApply;
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<TfKalvoraExtentEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        saw = true;
+        auto *search = editor->findChild<TfrKvLocationSearch *>();
+        EXPECT_NE(search, nullptr) << "the editor has the location search";
+        if (search) {
+            search->eAddress->setText(QStringLiteral("Torvet, Ribe"));
+            search->bSearch->click();
+            EXPECT_EQ(search->lstAdresses->count(), 1);
+            search->ChooseResult(0);
+        }
+        midX = (editor->frSceneExtent->MinX() + editor->frSceneExtent->MaxX()) / 2;
+        midY = (editor->frSceneExtent->MinY() + editor->frSceneExtent->MaxY()) / 2;
+        editor->bApply->click();
+        afterApply = window->GIS()->Center();
+        editor->frSceneExtent->seMinX->setValue(editor->frSceneExtent->MinX() + 100);
+        editor->bOK->click();
+    });
+    frame->ButtonEdit()->click();
+    pump();
+    ASSERT_TRUE(saw);
+    EXPECT_FALSE(asked.contains(
+        QStringLiteral("Please select a coordinate system for the map, before searching for an address.")));
+    EXPECT_NEAR(midX, 484982.54, 0.5);
+    EXPECT_NEAR(midY, 6131350.82, 0.5);
+    EXPECT_NEAR(afterApply.X, midX, 1e-6);
+    EXPECT_NEAR(afterApply.Y, midY, 1e-6);
+    // OK centres on the extent as it was then (its west side moved 100 east).
+    EXPECT_NEAR(window->GIS()->Center().X, midX + 50, 1e-6);
+    EXPECT_NEAR(window->GIS()->Center().Y, midY, 1e-6);
+    window->Action(QStringLiteral("aExtentMove"))->trigger();
     main->ClearAll();
     TqmRecentFiles(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD")).SetListRegistry({});
 }

@@ -22,6 +22,12 @@
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
+#include "kvCylinderStacks.h"
+#include "kvLightSource.h"
+#include "kvMap.h"
+#include "kvMapControls.h"
+#include "kvMapEditorProperties.h"
+#include "kvMapWindow.h"
 #include "kvMainForm.h"
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
@@ -62,6 +68,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QUrl>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -604,6 +612,189 @@ TEST_F(MainWindow, NewAndDeletedObjectsThroughTheManagerCommands)
     EXPECT_EQ(Child(objects, QStringLiteral("Points")), nullptr);
     EXPECT_EQ(Child(objects, QStringLiteral("Layers")), nullptr);
     EXPECT_NE(main->Kalvora()->KvRootObject(), nullptr);
+}
+
+// A camera or light source deleted through the object manager while a map
+// window shows its symbol: the symbol goes with it and turning the mouse wheel
+// over the map afterwards goes on.
+TEST_F(MainWindow, DeletingACameraOrLightWithAMapOpenRemovesItsSymbol)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select(*main, {maps});
+    main->EnableDisable(true);
+    for (QAction *a : main->KalvoraManager()->Menus()->pumMaps()->actions())
+        if (a->objectName() == QLatin1String("aKvObjectsNewMap"))
+            a->trigger();
+    pump();
+    ASSERT_GT(maps->Count(), 0);
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(600, 400);
+    window->Show();
+    pump();
+    map->ZoomToSceneExtent();
+    pump();
+    ASSERT_GT(window->GIS()->Zoom(), 0);
+    auto symbolsOf = [&](const TekKvObject *AObject) {
+        return std::count_if(window->MapControls().begin(), window->MapControls().end(),
+                             [AObject](const auto &c) { return c->KvObject() == AObject; });
+    };
+    auto wheel = [&] {
+        QWidget *canvas = window->Canvas();
+        const QPointF mid(canvas->width() / 2.0, canvas->height() / 2.0);
+        for (int delta : {120, -120}) {
+            QWheelEvent e(mid, canvas->mapToGlobal(mid), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(canvas, &e);
+        }
+        pump();
+    };
+    for (const char *command : {"aKvObjectsNewCamera", "aKvObjectsNewLightSource"}) {
+        SCOPED_TRACE(command);
+        Select(*main, {objects});
+        std::vector<TekKvObject *> before;
+        for (int i = 0; i < objects->Count(); ++i)
+            before.push_back(dynamic_cast<TekKvObject *>(objects->Children(i)));
+        main->Action(QString::fromLatin1(command))->trigger();
+        pump();
+        TekKvObject *made = nullptr;
+        for (int i = 0; i < objects->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(objects->Children(i));
+                o && std::find(before.begin(), before.end(), o) == before.end())
+                made = o;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(symbolsOf(made), 1);
+        wheel();
+        Select(*main, {made});
+        answer = TModalResult::mrYes;
+        main->Action(QStringLiteral("aManagerObjectDelete"))->trigger();
+        pump();
+        EXPECT_EQ(symbolsOf(made), 0);
+        EXPECT_EQ(window->MapControls().size(), TekKalvoraManager::GetKvObjectsOf<TekKvCamera>().size()
+                                                    + TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>().size());
+        wheel();
+        window->repaint();
+    }
+}
+
+// "Move Object Up/Down" on a well of an attribute group gives the group's
+// wells their new places side by side on profiles (the last child at 0);
+// the tree's list of solid layers holds the project's solid layers.
+TEST_F(MainWindow, MovingAWellOfAnAttributeGroupRenumbersItsProfileOffsets)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TekKvObject *group = CreateKvObjectByClassName(QStringLiteral("TekKvAttributeGroup"), objects);
+    ASSERT_NE(group, nullptr);
+    objects->AddChild(group);
+    std::vector<TekKvCylinderStacks *> wells;
+    for (const char *name : {"A", "B", "C"}) {
+        auto *w = dynamic_cast<TekKvCylinderStacks *>(CreateKvObjectByClassName(QStringLiteral("TekKvWells"), group));
+        ASSERT_NE(w, nullptr);
+        w->SetDisplayName(QString::fromLatin1(name));
+        group->AddChild(w);
+        wells.push_back(w);
+    }
+    TekKvObject *layer = CreateKvObjectByClassName(QStringLiteral("TekKvFreeformLayer"), objects);
+    ASSERT_NE(layer, nullptr);
+    objects->AddChild(layer);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    EXPECT_GE(tree->FreeformLayers().IndexOf(layer), 0);
+
+    auto offsetsInChildOrder = [&] {
+        std::vector<int> r;
+        for (int i = 0; i < group->Count(); ++i)
+            r.push_back(dynamic_cast<TekKvCylinderStacks *>(group->Children(i))->ProAttribOffset);
+        return r;
+    };
+    const std::vector<int> expected{2, 1, 0};
+    for (const char *command : {"aManagerObjectMoveUp", "aManagerObjectMoveDown"}) {
+        SCOPED_TRACE(command);
+        for (TekKvCylinderStacks *w : wells)
+            w->ProAttribOffset = 7;
+        Select(*main, {wells[1]});
+        const int at = group->IndexOfChild(wells[1]);
+        QAction *move = main->Action(QString::fromLatin1(command));
+        ASSERT_TRUE(move->isEnabled());
+        move->trigger();
+        pump();
+        EXPECT_NE(group->IndexOfChild(wells[1]), at);
+        EXPECT_EQ(offsetsInChildOrder(), expected);
+    }
+}
+
+// With "Move Current Camera to Clicked Position" on in the map's general
+// settings, a click on the map moves the viewer's camera there: it jumps at
+// its own elevation, or with "Animate" flies there.
+TEST_F(MainWindow, AClickOnTheMapMovesTheViewersCameraWhenTheMapSaysSo)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select(*main, {maps});
+    main->EnableDisable(true);
+    for (QAction *a : main->KalvoraManager()->Menus()->pumMaps()->actions())
+        if (a->objectName() == QLatin1String("aKvObjectsNewMap"))
+            a->trigger();
+    pump();
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(600, 400);
+    window->Show();
+    pump();
+    map->ZoomToSceneExtent();
+    pump();
+    TekKvCamera *camera = nullptr;
+    for (TekKvCamera *c : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>())
+        if (c->Current())
+            camera = c;
+    ASSERT_NE(camera, nullptr);
+    QWidget *canvas = window->Canvas();
+    auto settings = [&](bool AMove, bool AAnimate) {
+        window->Action(QStringLiteral("aMapProperties"))->trigger();
+        TfKvMapEditorProperties *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvMapEditorProperties *>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form, nullptr);
+        form->cbCamerasMoveOnClick->setChecked(AMove);
+        form->cbCamerasAnimate->setChecked(AAnimate);
+        form->bOK->click();
+        pump();
+    };
+    const QPoint at(canvas->width() / 3, canvas->height() / 3);
+    const TkvGisPoint target = window->GIS()->ScreenToMap(at);
+    const double e0 = camera->Easting(), n0 = camera->Northing(), z0 = camera->Elevation();
+    // Off: the camera stays.
+    settings(false, false);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    pump();
+    EXPECT_DOUBLE_EQ(camera->Easting(), e0);
+    EXPECT_DOUBLE_EQ(camera->Northing(), n0);
+    // On without animation: a jump, the elevation kept.
+    settings(true, false);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    pump();
+    EXPECT_NEAR(camera->Easting(), target.X, 1e-6);
+    EXPECT_NEAR(camera->Northing(), target.Y, 1e-6);
+    EXPECT_DOUBLE_EQ(camera->Elevation(), z0);
+    // Animated: a flight back towards the first place, ending short of it.
+    camera->GoToTarget(e0, n0, z0);
+    const QPoint back = (window->GIS()->MapToScreen({target.X, target.Y}) + QPointF(200, 150)).toPoint();
+    const TkvGisPoint far = window->GIS()->ScreenToMap(back);
+    settings(true, true);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, back);
+    const auto planDistance = [&] { return std::hypot(camera->Easting() - far.X, camera->Northing() - far.Y); };
+    const double start = planDistance();
+    for (int waited = 0; waited < 5000 && planDistance() >= start * 0.5; waited += 20)
+        QTest::qWait(20);
+    EXPECT_LT(planDistance(), start * 0.5);
 }
 
 TEST_F(MainWindow, AnErrorInACommandIsLoggedAndShownAndTheProgramGoesOn)

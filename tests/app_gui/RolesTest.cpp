@@ -123,6 +123,7 @@ std::vector<TRole> ProgramRoles()
         KV_SCENE_ROLE(IekKvObjectBaseBlanking),
         KV_SCENE_ROLE(IekKvPictureDrape),
         KV_SCENE_ROLE(IekKvPointPlacedObject),
+        KV_SCENE_ROLE(IekKvProfileAttributeOffsets),
         KV_SCENE_ROLE(IekKvProfileBackdropObject),
         KV_SCENE_ROLE(IekKvProfileWindowOwner),
         KV_SCENE_ROLE(IekKvRegionPolygon),

@@ -6,8 +6,10 @@
 #include "kvUserQuestion.h"
 #include "qmQCustomPlot.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
@@ -722,4 +724,31 @@ TEST(MardocWindow, PostRefusesATopBelowItsBottomAndNamesTheRow)
                                   .arg(c.Row + 1)),
                   c.Written);
     }
+}
+
+// The pressing walk over the well editor: with a database open and a
+// borehole selected, every enabled command is pressed, its dialogs answered
+// with Cancel and then with OK, and none throws or shows an error that is no
+// refusal.
+TEST(MardocCommandPress, EveryEnabledCommandWithABoreholeSelected)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    TfMain w;
+    w.show();
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    TCommandPress press;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    press.AfterPress = [&] {
+        for (QWidget *o : QApplication::topLevelWidgets())
+            if (o != &w && o->isVisible() && !before.contains(o) && !qobject_cast<QMenu *>(o))
+                o->close();
+    };
+    press.Press(QStringLiteral("well editor"), QStringLiteral("201. 1234"), WalkCommandsOf(&w));
+    press.PressButtons(QStringLiteral("well editor"), QStringLiteral("201. 1234"), &w);
+    EXPECT_TRUE(
+        press.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-press-well-editor.txt"))));
+    EXPECT_FALSE(press.Rows().empty());
+    EXPECT_TRUE(press.Faults().isEmpty()) << press.Faults().join(QLatin1Char('\n')).toStdString();
 }

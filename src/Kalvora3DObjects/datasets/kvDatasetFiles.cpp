@@ -154,6 +154,15 @@ void TekKvDatasetGraphic::UpdateExtent(bool AShowDialog)
     const QString file = src->Source();
     TqmExtent &e = ExtentFixed();
     auto hasArea = [&e] { return e.MaxX() - e.MinX() > 0 && e.MaxY() - e.MinY() > 0; };
+    // A picture not read yet: its size from the file's header (the edges
+    // of the world and tab files are counted in pixels).
+    if (PixelsX <= 0 || PixelsY <= 0) {
+        const QSize size = QImageReader(file).size();
+        if (size.isValid()) {
+            PixelsX = size.width();
+            PixelsY = size.height();
+        }
+    }
     const QString world = GetWorldFileName(file);
     if (!world.isEmpty() && QFileInfo::exists(world)) {
         e.Clear();

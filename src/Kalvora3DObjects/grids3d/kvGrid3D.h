@@ -45,6 +45,7 @@ class TekKvGrid3D;
 class TekKvSurface;
 class TekKvFenceRegion;
 class TekKvFenceProfile;
+class IekGridEditProfileChart;
 
 enum class TekNodeCubesGeometry { ncgCubes, ncgMesh };
 enum class TekNodeCubesVisibility { ncvAll, ncvNotHidden, ncvNotHiddenFace };
@@ -525,8 +526,12 @@ public:
     // is picked.
     // Marks in AOnOff (a byte grid of ASource's geometry) the nodes the
     // eye-dropper settings pick with 2, the others 0: every node in
-    // [ValueMin, ValueMax] or the region grown from the seed node.
-    static void SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff);
+    // [ValueMin, ValueMax] or the region grown from the seed node. With
+    // UseProfile and a profile chart only the nodes within the profile's
+    // buffer are candidates: the chart's cut of AChartGrid (of ASource when
+    // nil), a grid of the same geometry; none when the chart does not show it.
+    static void SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff,
+                                   IekGridEditProfileChart *AProfileChart = nullptr, const TGrid *AChartGrid = nullptr);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -5,6 +5,7 @@
 #include "kvClassRegistry.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"
+#include "kvGridEditProfileChart.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -836,12 +837,22 @@ void TekKvGrid3D::EditPickSymbol(const TqmSymbol *ASymbol)
 
 // ---------------------------------------------------------------- node picking
 
-void TekKvGrid3D::SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff)
+void TekKvGrid3D::SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff,
+                                     IekGridEditProfileChart *AProfileChart, const TGrid *AChartGrid)
 {
     if (AOnOff.NumNodesX() != ASource.NumNodesX() || AOnOff.NumNodesY() != ASource.NumNodesY()
         || AOnOff.NumNodesZ() != ASource.NumNodesZ())
         AOnOff.InitGrid(ASource, TGridValueType::gvtByte);
-    AOnOff.Fill(1);
+    if (ASettings.UseProfile && AProfileChart) {
+        // Only the nodes within the profile's buffer are candidates.
+        AOnOff.Fill(0);
+        TekGridIndexBox box;
+        if (!AProfileChart->GetGrid3DProfile(AChartGrid ? *AChartGrid : ASource, AOnOff, box)) {
+            AOnOff.Fill(0);
+            return;
+        }
+    } else
+        AOnOff.Fill(1);
     switch (ASettings.EyeDropMode) {
     case 1: ASource.SelectNodesValue(AOnOff, ASettings.ValueMin, ASettings.ValueMax); break;
     case 2:
@@ -872,13 +883,16 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     ReadEditorControls();
     TekKvGrid3DEyeDropSettings &eye = FEditSettings->EyeDropSettings;
     eye.SrcGrid3D = src;
-    TekKvGrid3DPickRequest pick{src, &eye, AEasting, ANorthing, AElevation};
+    // The buffer of the profile being edited limits the pick while its chart is open.
+    IekGridEditProfileChart *chart = FEditSettings->EditedProfile ? FEditSettings->EditedProfileChart : nullptr;
+    TekKvGrid3DPickRequest pick{src,       &eye,       AEasting,
+                                ANorthing, AElevation, chart ? FEditSettings->EditedProfile : nullptr};
     if (!KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick))
         return;
     TekKvGridEditor &ge = *GridEditor();
     if (!ge.OnOffGrid())
         ge.InitShadowGrids(*FGrid);
-    SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid());
+    SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid(), chart, FGrid.get());
     ge.SetOnOffGridFilled(true);
     FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
     if (IekGridEditorWindow *w = EditorWindow())

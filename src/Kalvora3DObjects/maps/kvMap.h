@@ -305,7 +305,7 @@ public:
     void CloseAttributeEditors();
     void ClearTmpCoords();
     void SetTmpCoords(const TqmCoords *Value);
-    void UpdateMapControls();
+    void UpdateMapControls() override;
 
     // ---- properties ----
     IekKvMapWindow *MapWindow() const { return FMapWindow.get(); }

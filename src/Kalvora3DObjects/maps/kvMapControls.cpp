@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 
 #include <algorithm>
@@ -582,6 +583,15 @@ void TekKvMapExtent::mouseReleaseEvent(QMouseEvent *AEvent)
 void TekKvMapExtent::EditClick()
 {
     TfKalvoraExtentEditor editor(this);
+    // The search finds places in the map's coordinate system; OK and Apply centre the map.
+    if (const TfKalvoraExtentEditor::TLocationSearch &search = TfKalvoraExtentEditor::LocationSearch())
+        search(editor, GIS()->Viewer()->Epsg());
+    editor.CentreMap = [gis = QPointer<TkvGisViewerWnd>(GIS())](double AEasting, double ANorthing) {
+        if (!gis)
+            return;
+        gis->Viewer()->SetCenter({AEasting, ANorthing});
+        gis->update();
+    };
     editor.frSceneExtent->seMinX->setValue(FResultExtent.XMin);
     editor.frSceneExtent->seMaxX->setValue(FResultExtent.XMax);
     editor.frSceneExtent->seMinY->setValue(FResultExtent.YMin);

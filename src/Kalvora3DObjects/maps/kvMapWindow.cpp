@@ -1162,6 +1162,31 @@ double TfKvMapWindow::TerrainElevation(double AEasting, double ANorthing) const
     return 0;
 }
 
+void TfKvMapWindow::MoveCameraTo(double AEasting, double ANorthing)
+{
+    TekKvCamera *camera = nullptr;
+    for (TekKvCamera *c : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>())
+        if (c->Current())
+            camera = c;
+    if (!camera)
+        return;
+    double z = camera->Elevation();
+    const bool animate = FKvMap->CamerasAnimate();
+    if (const QString fly = ProjectSettings()->FlyToTerrainName(); animate && !fly.isEmpty())
+        for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+            if (s->DisplayName() == fly) {
+                double at = 0;
+                z = (s->ElevationAt(AEasting, ANorthing, at) ? at : 0) + 50;
+                break;
+            }
+    if (animate)
+        camera->FlyToTarget(AEasting, ANorthing, z, 100, true, 2, true);
+    else
+        camera->GoToTarget(AEasting, ANorthing, z);
+    // The camera symbols of every map follow.
+    camera->NotifyMoveXY();
+}
+
 void TfKvMapWindow::DigitizeAt(const QPoint &APos)
 {
     const TekKalvoraGlobal *g = KalvoraGlobal();
@@ -1616,6 +1641,8 @@ void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)
         points->EditMoveFinish(false, false);
     } else if (tool == T::ttDefault && me->button() == Qt::LeftButton && FLastPress
                && std::abs(pos.x() - FLastPress->x()) <= 2 && std::abs(pos.y() - FLastPress->y()) <= 2) {
+        if (FKvMap->CamerasMoveOnClick())
+            MoveCameraTo(m.X, m.Y);
         FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
     }
     if (t == QEvent::MouseButtonPress)

@@ -151,6 +151,10 @@ private:
     // A left release with a digitizing or the measure tool adds a point there.
     void DigitizeAt(const QPoint &APos);
     double TerrainElevation(double AEasting, double ANorthing) const;
+    // A click on the map with the default tool: the viewer's camera flies
+    // (the map's "Animate") or jumps there; with a fly-to surface and
+    // animation 50 above it, else at its own elevation.
+    void MoveCameraTo(double AEasting, double ANorthing);
     void PaintDigitizedPoints(QPainter &APainter);
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
     void Disable(QAction *AAction, const QString &ANeed);

@@ -5,6 +5,7 @@
 // primary wells object (the last wells child) carries the display settings
 // the group's form edits for all of them.
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ class TekKvDatasetWells;
 class TekKvDatasetWellsLayerFieldInfo;
 class TekKvWells;
 
-class TekKvAttributeGroup : public TekKvObject
+class TekKvAttributeGroup : public TekKvObject, public IekKvProfileAttributeOffsets
 {
 public:
     explicit TekKvAttributeGroup(TComponent *AOwner = nullptr);
@@ -61,7 +62,7 @@ public:
     // are renumbered (the last child gets 0) and the profiles are redrawn.
     void AfterAttributeChanges();
     // The cylinder stacks children get ProAttribOffset = children - index - 1.
-    void UpdateProAttribOffset();
+    void UpdateProAttribOffset() override;
 
 private:
     void UpdateAttributeDataset(const QString &AName, const std::vector<TekKvObject *> &AObjects);

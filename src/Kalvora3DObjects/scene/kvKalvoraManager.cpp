@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 TekKalvora *TekKalvoraManager::Scene()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -172,7 +174,18 @@ bool TekKalvoraManager::DeleteObject(TekKvObject *AKvObject)
         DeactivateAllBlanking();
     AKvObject->SetIsDeleting(true);
     ObjectDeleting(AKvObject);
+    // Maps draw symbols of cameras and light sources; none may outlive its object.
+    std::vector<TekKvObject *> symbols;
+    GetKvObjects(
+        symbols,
+        [](TekKvObject *o) {
+            return o->OwnObjectType() == TekKvObjectType::otCamera
+                   || o->OwnObjectType() == TekKvObjectType::otLightSource;
+        },
+        AKvObject);
     delete AKvObject;
+    if (!symbols.empty())
+        UpdateMapObjectsList();
     return true;
 }
 
@@ -587,6 +600,22 @@ void TekKalvoraManager::UpdateMapObjectsList()
         GetKvObjects(list, [kind](TekKvObject *o) { return o->OwnObjectType() == kind; });
         FKvMapObjects.insert(FKvMapObjects.end(), list.begin(), list.end());
     }
+    // The maps' symbols of cameras and light sources follow the list.
+    TekKalvora *scene = Scene();
+    if (TekKvRootMap *maps = scene ? scene->KvRootMap() : nullptr)
+        for (int i = 0; i < maps->Count(); ++i)
+            if (auto *map = dynamic_cast<IekKvMap *>(maps->Children(i)))
+                map->UpdateMapControls();
+}
+
+bool TekKalvoraManager::IsSolidLayersOn()
+{
+    std::vector<TekKvObject *> fences;
+    GetKvObjects(fences, [](TekKvObject *o) { return dynamic_cast<IekKvFence *>(o) != nullptr; });
+    return std::any_of(fences.begin(), fences.end(), [](TekKvObject *o) {
+        const auto *f = dynamic_cast<IekKvFence *>(o);
+        return f->SolidLayersShown(false) || f->SolidLayersShown(true);
+    });
 }
 
 // ---------------------------------------------------------------- refreshing data

@@ -77,8 +77,12 @@ public:
     // objects of RootObjects and of RootTemp (last to first), then the active
     // mouse tool.
     void UpdateVerticalScale();
-    // Refills KvMapObjects: every camera, then every light source, in scene order.
+    // Refills KvMapObjects: every camera, then every light source, in scene
+    // order; then every map updates its camera and light-source symbols.
     void UpdateMapObjectsList();
+    // Whether some profile or region shows solid layers at its polyline or
+    // its buffer.
+    static bool IsSolidLayersOn();
     std::vector<TekKvObject *> &KvMapObjects() { return FKvMapObjects; }
     // Redraws the window of every profile (objects with the role
     // IekKvProfileWindowOwner), in scene order.

@@ -28,6 +28,9 @@ public:
     // The display names of the layers that show the dataset or the scene
     // object of that name.
     virtual QStringList GetLayersFromName(const QString & /*AName*/) { return {}; }
+    // The map window's camera and light-source symbols follow the scene's
+    // cameras and light sources (symbols of deleted ones go).
+    virtual void UpdateMapControls() {}
 
 protected:
     ~IekKvMap() = default;
@@ -156,4 +159,16 @@ public:
     virtual ~IekKvMapGridObject() = default;
     virtual std::unique_ptr<TGrid> MapGrid() = 0;
     virtual const TqmColorScale *MapColorScale() { return nullptr; }
+};
+
+// A group whose wells stand side by side on profiles (attribute groups): the
+// object manager renumbers their offsets after the order of the children changed.
+class IekKvProfileAttributeOffsets
+{
+public:
+    // Each cylinder-stack child at index i gets the offset children - i - 1.
+    virtual void UpdateProAttribOffset() = 0;
+
+protected:
+    ~IekKvProfileAttributeOffsets() = default;
 };

@@ -90,6 +90,9 @@ struct TekKvGrid3DPickRequest
     TekKvObject *Grid3D = nullptr;
     TekKvGrid3DEyeDropSettings *Settings = nullptr;
     double Easting = 0, Northing = 0, Elevation = 0;
+    // The profile being edited with its chart open (the dialog then offers
+    // "Use Profile Buffer"); nil when there is none.
+    TekKvObject *Profile = nullptr;
 
     static QString Key() { return QStringLiteral("TekKvGrid3DPickRequest"); }
 };

@@ -831,7 +831,9 @@ void TfColorScaleEditor::reject()
 
 void ShowStandAloneColorScaleEditor(TqmRegistry *ARegistry, const QString &AKey, const QString &AValueName)
 {
-    const QString lastDir = ARegistry->GetValue(AKey, AValueName, QDir::currentPath());
+    // Without a settings store (no program object) the folder is not remembered.
+    const QString lastDir =
+        ARegistry ? ARegistry->GetValue(AKey, AValueName, QDir::currentPath()) : QDir::currentPath();
     TqmColorScale scale;
     TfColorScaleEditor editor(QApplication::activeWindow());
     editor.SetStandAlone(true);
@@ -840,5 +842,6 @@ void ShowStandAloneColorScaleEditor(TqmRegistry *ARegistry, const QString &AKey,
     editor.SetMinValue(scale.MinValue());
     editor.SetMaxValue(scale.MaxValue());
     editor.exec();
-    ARegistry->SetValue(AKey, AValueName, editor.LastDir());
+    if (ARegistry)
+        ARegistry->SetValue(AKey, AValueName, editor.LastDir());
 }

@@ -19,15 +19,20 @@
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
 #include "kvUserQuestion.h"
+#include "qmChartEditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -118,6 +123,7 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
 
         // The graph editor: X "t", then "Add" on the row of "temp", OK.
         bool edited = false;
+        bool chartSettings = false;
         QTimer::singleShot(0, [&] {
             auto *e = dynamic_cast<TfKvGraphsChartsEditor *>(QApplication::activeModalWidget());
             if (!e)
@@ -132,10 +138,34 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
             emit e->sgSeries->cellClicked(row, 1);
             EXPECT_EQ(e->sgSeries->item(row, 1)->text(), QStringLiteral("Remove"));
             EXPECT_EQ(e->cbPreviewID->count(), 3);
+            // A double click on the chart opens the chart settings editor; the
+            // left axis' title and range set there go into the chart.
+            EXPECT_TRUE(e->aAdvancedSettings->isEnabled()) << e->aAdvancedSettings->toolTip().toStdString();
+            EXPECT_TRUE(e->aPrintChart->isEnabled());
+            QTimer::singleShot(0, [&] {
+                auto *ce = qobject_cast<TfChartEditor *>(QApplication::activeModalWidget());
+                if (!ce)
+                    return;
+                chartSettings = true;
+                for (int i = 0; i < ce->cbAxis->count(); ++i)
+                    if (ce->cbAxis->itemText(i).startsWith(QStringLiteral("Left")))
+                        ce->cbAxis->setCurrentIndex(i);
+                ce->eAxisTitle->setText(QStringLiteral("Temperature"));
+                ce->seAxisMinimum->setValue(-50);
+                ce->seAxisMaximum->setValue(99);
+                ce->bClose->click();
+            });
+            QTest::mouseDClick(e->lPreview, Qt::LeftButton);
+            EXPECT_EQ(o->KvGraphChart().LeftAxis.Title, QStringLiteral("Temperature"));
+            EXPECT_FALSE(o->KvGraphChart().LeftAxis.Automatic);
+            EXPECT_DOUBLE_EQ(o->KvGraphChart().LeftAxis.Minimum, -50);
+            EXPECT_DOUBLE_EQ(o->KvGraphChart().LeftAxis.Maximum, 99);
+            EXPECT_TRUE(o->KvGraphChart().SeriesExists(QStringLiteral("temp")));
             e->bOK->click();
         });
         form->bChartSetup->click();
         ASSERT_TRUE(edited) << "the graph editor was shown";
+        EXPECT_TRUE(chartSettings) << "the chart settings editor was shown";
         EXPECT_EQ(o->FieldNameX, QStringLiteral("t"));
         ASSERT_TRUE(o->KvGraphChart().SeriesExists(QStringLiteral("temp")));
 

@@ -1,7 +1,10 @@
 // "Pick Grid Nodes Tool": what the dialog shows for the clicked node and what
 // Apply, OK and Cancel leave in the eye-dropper settings.
 #include "Grid3DTestGrids.h"
+#include "kvFenceProfile.h"
+#include "kvGrid3DEditWindows.h"
 #include "kvGrid3DEyeDropEditor.h"
+#include "kvObjectEditors.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -12,6 +15,8 @@
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace grid3dtest;
 
@@ -97,4 +102,26 @@ TEST(Grid3DEyeDropEditor, ContinuousGridLimitsStayAroundThePickedValue)
     EXPECT_DOUBLE_EQ(settings.ValueMin, 210);
     EXPECT_DOUBLE_EQ(settings.ValueMax, 240);
     EXPECT_DOUBLE_EQ(settings.SeedElevation, -96);
+}
+
+// The dialog as the grid edits open it (the editor registry's form of a pick
+// request): "Use Profile Buffer" is offered only when the request carries the
+// profile being edited.
+TEST(Grid3DEyeDropEditor, TheBufferIsOfferedWhenThePickComesWithTheEditedProfile)
+{
+    scenetest::SceneFixture fx;
+    InstallGrid3DEditWindows();
+    TekKvGrid3D g;
+    g.SetGrid(MakeGrid(4, 3, 3, [](int i, int, int) { return double(i); }));
+    TekKvFenceProfile profile;
+    TekKvGrid3DEyeDropSettings settings;
+    for (TekKvObject *given : {static_cast<TekKvObject *>(nullptr), static_cast<TekKvObject *>(&profile)}) {
+        SCOPED_TRACE(given ? "with the profile" : "without a profile");
+        TekKvGrid3DPickRequest pick{&g, &settings, 1020, 2010, -98, given};
+        std::unique_ptr<QObject> form(
+            KvObjectEditors().CreatePart<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), &pick));
+        auto *dialog = dynamic_cast<TfKvGrid3DEyeDropEditor *>(form.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cbUseProfile->isEnabled(), given != nullptr);
+    }
 }

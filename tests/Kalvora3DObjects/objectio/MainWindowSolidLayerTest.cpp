@@ -137,8 +137,10 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
         ASSERT_TRUE(atPolyline->isVisible() && atPolyline->isEnabled()) << atPolyline->toolTip().toStdString();
         EXPECT_TRUE(atBuffer->isVisible() && atBuffer->isEnabled());
         EXPECT_FALSE(atPolyline->isChecked());
+        EXPECT_FALSE(TekKalvoraManager::IsSolidLayersOn());
         atPolyline->trigger();
         EXPECT_TRUE(profile->Settings().SolidPolyline);
+        EXPECT_TRUE(TekKalvoraManager::IsSolidLayersOn()) << "the object manager knows a profile shows solid layers";
         const TekMeshObject *cut = layer->FindFenceMesh(profile, QStringLiteral("Polyline"));
         ASSERT_NE(cut, nullptr);
         const double want = std::hypot(600.0, 400.0) * 80;
@@ -147,6 +149,7 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
         EXPECT_TRUE(atPolyline->isChecked());
         atPolyline->trigger();
         EXPECT_FALSE(profile->Settings().SolidPolyline);
+        EXPECT_FALSE(TekKalvoraManager::IsSolidLayersOn());
         EXPECT_EQ(layer->FindFenceMesh(profile, QStringLiteral("Polyline")), nullptr);
         // Not offered for a surface.
         tree->SelectNode(tree->NodeOfObject(layer->TopSurface()));

@@ -5,6 +5,7 @@
 // fewer than three points is refused and selects nothing.
 #include "ProfileSceneFixture.h"
 
+#include "kvAnsweredRequest.h"
 #include "kvGrid3D.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorFills.h"
@@ -258,4 +259,60 @@ TEST(ProfilePolygonSelection, TheVoxelPicksAlongTheProfileKeepToItsBand)
     other->SetGrid(OnesGrid());
     EXPECT_FALSE(MarkGrid3DProfileBand(&chart, other, onOff));
     delete other;
+}
+
+// A pick of the "Pick Grid Nodes Tool" while a profile is edited with its
+// chart open: the dialog is given the profile (so it offers "Use Profile
+// Buffer"), and with it on only the nodes within the profile's band are
+// picked; with it off every node of the value is.
+TEST(ProfilePolygonSelection, TheGridNodePickKeepsToTheProfileBufferWhenAskedTo)
+{
+    ProfileScene s;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    const std::size_t band =
+        BruteForce(*grid->Grid(), {{-1e6, -1e6}, {1e6, -1e6}, {1e6, 1e6}, {-1e6, 1e6}}, s.Profile->GetDefaultBuffer())
+            .size();
+    const TGrid &g = *grid->Grid();
+    const std::size_t all = std::size_t(g.NumNodesX()) * g.NumNodesY() * g.NumNodesZ();
+    ASSERT_GT(band, 0u);
+    ASSERT_LT(band, all);
+    grid->StartEditing();
+    TekGridEditorSettings &settings = *grid->EditSettings();
+    settings.Algorithm = TekGridEditAlgorithm::geaSetValue;
+    settings.SetValue = 9;
+    settings.SetBlanksOnly = false;
+    settings.EditedProfile = s.Profile;
+    settings.EditedProfileChart = &chart;
+    bool useProfile = true;
+    TekKvObject *offered = nullptr;
+    TekKvAnsweredRequest<TekKvGrid3DPickRequest> pick(TekKvGrid3DPickRequest::Key(),
+                                                      [&](TekKvGrid3DPickRequest &ARequest) {
+                                                          offered = ARequest.Profile;
+                                                          ARequest.Settings->EyeDropMode = 1;
+                                                          ARequest.Settings->ValueMin = 1;
+                                                          ARequest.Settings->ValueMax = 1;
+                                                          ARequest.Settings->UseProfile = useProfile;
+                                                          return true;
+                                                      });
+    for (const bool use : {true, false}) {
+        SCOPED_TRACE(use ? "within the buffer" : "everywhere");
+        useProfile = use;
+        offered = nullptr;
+        grid->EditSelectNodes(400, 100, 0, grid);
+        EXPECT_EQ(offered, s.Profile);
+        ASSERT_NE(grid->EditNodeChanges(), nullptr);
+        EXPECT_EQ(std::size_t(grid->EditNodeChanges()->Count()), use ? band : all);
+    }
+    // Without the chart open the dialog is given no profile.
+    settings.EditedProfileChart = nullptr;
+    offered = s.Profile;
+    grid->EditSelectNodes(400, 100, 0, grid);
+    EXPECT_EQ(offered, nullptr);
+    KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
+    grid->StopEditing();
 }

@@ -3,17 +3,21 @@
 // of dataset steps, and the checks before Apply.
 #include "SurfaceTimeSeriesFixture.h"
 #include "kvDatasetFrames.h"
+#include "kvDatasetManagerEditor.h"
 #include "kvSurfaceTimeSeriesEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -216,4 +220,51 @@ TEST_F(SurfaceTimeSeriesEditorTest, PreProcessShadesFromTheForm)
     form->cbPreProcessedMode->click();
     EXPECT_FALSE(form->cbPreProcessShades->isEnabled());
     EXPECT_EQ(answers.Texts.size(), 1);
+}
+
+// The bitmap dataset of the form must stand on the map: choosing a picture
+// without georeference asks whether to georeference it now; No leaves nothing
+// chosen, a picture with its world file is taken at once.
+TEST_F(SurfaceTimeSeriesEditorTest, APictureWithoutGeoreferenceAsksBeforeItIsDraped)
+{
+    InstallDatasetDialogs();
+    for (const char *name : {"plain", "placed"}) {
+        const QString file = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".jpg"));
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        ASSERT_TRUE(img.save(file, "JPG"));
+        TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+        src->SetSourceName(QString::fromLatin1(name));
+        src->SetSourceSubType(TekKvSourceSubType::sstFileJPG);
+        src->SetSource(file);
+        TekKvDataset *ds = datasets.AddNewDataset(TekKvDatasetType::dstGraphic);
+        ds->SetDatasetName(QString::fromLatin1(name));
+        ds->SetSourceName(QString::fromLatin1(name));
+    }
+    ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("placed.jgw")), "10\n0\n0\n-10\n100\n400\n"));
+    Open();
+    form->cboBitmapMode->setCurrentIndex(2);
+    struct Case
+    {
+        const char *Picked;
+        int Questions;
+        const char *Chosen;
+    } cases[] = {{"plain", 1, ""}, {"placed", 0, "placed"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Picked);
+        answers.SetAnswer(TModalResult::mrNo);
+        const qsizetype asked = answers.Texts.size();
+        QTimer::singleShot(0, [&c] {
+            auto *d = qobject_cast<TfKalvoraDatasetManagerEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->LocateDatasetName(QString::fromLatin1(c.Picked));
+            d->OKClick();
+        });
+        form->frDatasetGraphic->bSelect->click();
+        EXPECT_EQ(answers.Texts.size() - asked, c.Questions);
+        if (c.Questions > 0)
+            EXPECT_TRUE(answers.Texts.last().startsWith(QStringLiteral("The dataset is not georeferenced!")))
+                << answers.Texts.last().toStdString();
+        EXPECT_EQ(form->frDatasetGraphic->GetDatasetName(), QString::fromLatin1(c.Chosen));
+    }
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QListWidget>
@@ -710,6 +711,44 @@ TEST(ToolboxWindow, EveryCommandRunsOrNamesWhatIsMissing)
     EXPECT_TRUE(walk.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-walk-toolbox.txt"))));
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
     SetMessageDlgHandler(old);
+}
+
+// The pressing walk over the toolbox window: with a grid, a text file and a
+// probe log listed, each selected in turn, every enabled command is pressed,
+// its dialogs answered with Cancel and then with OK, and none throws or shows
+// an error that is no refusal.
+TEST(ToolboxCommandPress, EveryEnabledCommandOfEachItem)
+{
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    const QString grid = Grid(dir, "g1.grd", 1);
+    const QString csv = dir.filePath("pts.csv");
+    kvtest::writeFile(csv, "ID;X;Y;Z;Value\n1;0;0;1;5\n");
+    const QString inf = dir.filePath("p.inf");
+    kvtest::writeFile(inf, "LOG END DEPTH: 1 2 3 4 5\n");
+    for (const QString &f : {grid, csv, inf})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    tb.show();
+    TCommandPress press;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    press.AfterPress = [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &tb && w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w))
+                w->close();
+        tb.UpdateActions();
+    };
+    for (const QString &f : {grid, csv, inf}) {
+        const int row = RowOf(tb, f);
+        if (row < 0)
+            continue;
+        tb.ItemList()->setCurrentRow(row);
+        tb.UpdateActions();
+        press.Press(QStringLiteral("toolbox"), QFileInfo(f).fileName(), WalkCommandsOf(&tb));
+    }
+    EXPECT_TRUE(press.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-press-toolbox.txt"))));
+    EXPECT_FALSE(press.Rows().empty());
+    EXPECT_TRUE(press.Faults().isEmpty()) << press.Faults().join(QLatin1Char('\n')).toStdString();
 }
 
 // "Text Editor..." of the item list shows the selected item's file in the

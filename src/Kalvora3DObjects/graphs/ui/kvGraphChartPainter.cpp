@@ -1,6 +1,7 @@
 // The graphs' chart drawn by the program's chart: X-Y curves in the order of
 // the rows (a date X axis for day numbers), dotted grids, the legend at the
 // top, and the margins of the plotting area measured after the layout.
+#include "kvCapabilities.h"
 #include "kvGraphs.h"
 #include "kvGraphsEditor.h"
 #include "kvGraphsUi.h"
@@ -18,6 +19,11 @@ namespace {
 double DaysToKey(double ADays)
 {
     return (ADays - 25569.0) * 86400.0;
+}
+
+double KeyToDays(double AKey)
+{
+    return AKey / 86400.0 + 25569.0;
 }
 
 QCPScatterStyle LeftTriangle(const QColor &AColor, int ASize)
@@ -51,21 +57,16 @@ void SetUpAxis(QCPAxis *AAxis, const TekKvGraphChartAxis &ADef, double ALo, doub
             AAxis->setRange(ALo - 1, ALo + 1);
     } else
         AAxis->setRange(0, 1);
+    AAxis->setProperty("kvBuiltRange", QPointF(AAxis->range().lower, AAxis->range().upper));
 }
 
 } // namespace
 
-void PaintGraphChart(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMarginTop, int &AMarginBot)
+void BuildGraphChart(const TekKvGraphChart &AChart, TqmCustomChart &c)
 {
-    AMarginTop = AMarginBot = 0;
-    const int w = ABitmap.width(), h = ABitmap.height();
-    if (w <= 0 || h <= 0)
-        return;
-    TqmCustomChart c;
-    c.setAttribute(Qt::WA_DontShowOnScreen);
-    c.resize(w, h);
     c.SetMargins(0, 0, 0, 0);
     c.setBackground(QBrush(AChart.Color));
+    c.setProperty("kvPanelColor", AChart.Color);
     c.axisRect()->setBackground(QBrush(AChart.Color));
     c.Title()->setText(AChart.Title);
     QFont tf = c.Title()->font();
@@ -119,6 +120,45 @@ void PaintGraphChart(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMargi
     SetUpAxis(c.xAxis, bottom, xlo, xhi, hasData);
     SetUpAxis(c.yAxis, AChart.LeftAxis, ylo, yhi, hasData);
     c.plotLayout()->setMargins(QMargins(1, 2, 5, 2));
+}
+
+void ReadBackGraphChart(TqmCustomChart &AChart, TekKvGraphChart &ADefinition)
+{
+    if (const QVariant panel = AChart.property("kvPanelColor"); panel.isValid())
+        ADefinition.Color = panel.value<QColor>();
+    ADefinition.Title = AChart.Title()->visible() ? AChart.Title()->text() : QStringLiteral(" ");
+    ADefinition.LegendVisible = AChart.legend && AChart.legend->visible();
+    const auto axis = [](const QCPAxis *AAxis, TekKvGraphChartAxis &ADef, bool ADates) {
+        ADef.Title = AAxis->label();
+        // A range the user changed is kept; one left as it was built stays as it was.
+        const QPointF built = AAxis->property("kvBuiltRange").toPointF();
+        if (std::abs(AAxis->range().lower - built.x()) > 1e-9 || std::abs(AAxis->range().upper - built.y()) > 1e-9) {
+            ADef.Automatic = false;
+            ADef.Minimum = ADates ? KeyToDays(AAxis->range().lower) : AAxis->range().lower;
+            ADef.Maximum = ADates ? KeyToDays(AAxis->range().upper) : AAxis->range().upper;
+        }
+    };
+    const bool dates = std::any_of(ADefinition.Series.begin(), ADefinition.Series.end(),
+                                   [](const TekKvGraphChartSeries &ASeries) { return ASeries.XDateTime; });
+    axis(AChart.xAxis, ADefinition.BottomAxis, dates);
+    axis(AChart.yAxis, ADefinition.LeftAxis, false);
+    for (int i = 0; i < AChart.plottableCount(); ++i) {
+        const QCPAbstractPlottable *p = AChart.plottable(i);
+        if (TekKvGraphChartSeries *s = ADefinition.GetSeries(p->name()))
+            s->Color = p->pen().color();
+    }
+}
+
+void PaintGraphChart(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMarginTop, int &AMarginBot)
+{
+    AMarginTop = AMarginBot = 0;
+    const int w = ABitmap.width(), h = ABitmap.height();
+    if (w <= 0 || h <= 0)
+        return;
+    TqmCustomChart c;
+    c.setAttribute(Qt::WA_DontShowOnScreen);
+    c.resize(w, h);
+    BuildGraphChart(AChart, c);
     c.replot(QCustomPlot::rpImmediateRefresh);
     const QPixmap picture = c.toPixmap(w, h, 1.0);
     {
@@ -133,5 +173,7 @@ void PaintGraphChart(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMargi
 void InstallGraphsUi()
 {
     TekKvGraphs::ChartPainter() = &PaintGraphChart;
+    // The chart settings editor of the graph chart editor.
+    KvCapabilities().Provide(kvcap::ChartSettingsEditor);
     InstallGraphsEditor();
 }

@@ -5,18 +5,22 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetTabular.h"
 #include "kvGraphs.h"
+#include "kvGraphsUi.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvMaterialEditor.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
+#include "qmChartEditor.h"
+#include "qmCustomChart.h"
 #include "qmRegistry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +35,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -450,9 +456,14 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
     aAdvancedSettings = pmChart->addAction(QStringLiteral("Advanced Chart Settings..."));
     KvBindCommand(aAdvancedSettings, {kvcap::ChartSettingsEditor});
     aClearChart = pmChart->addAction(QStringLiteral("Clear Chart..."));
+    aPrintChart = pmChart->addAction(QStringLiteral("Print Chart..."));
     connect(lPreview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { pmChart->popup(lPreview->mapToGlobal(APos)); });
+    lPreview->installEventFilter(this);
+    connect(aAdvancedSettings, &QAction::triggered, this, [this] { AdvancedChartSettings(); });
     connect(aClearChart, &QAction::triggered, this, [this] { ClearChart(); });
+    connect(aPrintChart, &QAction::triggered, this, [this] { PrintChart(); });
+    EnableChartActions();
     connect(cbPreviewID, &QComboBox::currentIndexChanged, this, [this] {
         if (!FInitializing)
             PreviewChanged();
@@ -490,7 +501,60 @@ TfKvGraphsChartsEditor::~TfKvGraphsChartsEditor()
 void TfKvGraphsChartsEditor::SetKvGraphs(TekKvGraphs *AGraphs)
 {
     FGraphs = AGraphs;
+    EnableChartActions();
     InitControls();
+}
+
+void TfKvGraphsChartsEditor::EnableChartActions()
+{
+    for (QAction *a : {aClearChart, aPrintChart})
+        a->setEnabled(FGraphs != nullptr);
+    if (KvBindCommand(aAdvancedSettings, {kvcap::ChartSettingsEditor}))
+        aAdvancedSettings->setEnabled(FGraphs != nullptr);
+}
+
+bool TfKvGraphsChartsEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == lPreview && AEvent->type() == QEvent::MouseButtonDblClick && aAdvancedSettings->isEnabled()) {
+        AdvancedChartSettings();
+        return true;
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TfKvGraphsChartsEditor::BuildChart(TqmCustomChart &AChart)
+{
+    if (FPreview)
+        FPreview->UpdateChart();
+    AChart.resize(std::max(256, lPreview->width()), std::max(160, lPreview->height()));
+    BuildGraphChart(FGraphs->KvGraphChart(), AChart);
+    AChart.replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void TfKvGraphsChartsEditor::AdvancedChartSettings()
+{
+    if (!FGraphs)
+        return;
+    TqmCustomChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    BuildChart(chart);
+    TfChartEditor editor(this, ProgramRegistry());
+    editor.SetChart(&chart);
+    editor.exec();
+    ReadBackGraphChart(chart, FGraphs->KvGraphChart());
+    RepaintAll();
+    FillGrid();
+    UpdatePreview();
+}
+
+void TfKvGraphsChartsEditor::PrintChart()
+{
+    if (!FGraphs)
+        return;
+    TqmCustomChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    BuildChart(chart);
+    chart.PrintPreview();
 }
 
 void TfKvGraphsChartsEditor::InitControls()

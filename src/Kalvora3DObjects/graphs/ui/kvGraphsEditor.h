@@ -100,6 +100,11 @@ public:
     void RefreshData();
     void Apply();
     void ClearChart();
+    // The chart settings editor on the chart as it shows the previewed graph;
+    // what it changes goes into the chart of every graph.
+    void AdvancedChartSettings();
+    // The print preview of the chart as it shows the previewed graph.
+    void PrintChart();
 
     QComboBox *cbXValue = nullptr;
     QCheckBox *cbDate = nullptr;
@@ -107,10 +112,17 @@ public:
     QComboBox *cbPreviewID = nullptr;
     QLabel *lPreview = nullptr;
     QMenu *pmChart = nullptr;
-    QAction *aAdvancedSettings = nullptr, *aClearChart = nullptr;
+    QAction *aAdvancedSettings = nullptr, *aClearChart = nullptr, *aPrintChart = nullptr;
     QPushButton *bRefreshData = nullptr, *bApply = nullptr, *bOK = nullptr, *bClose = nullptr;
 
+protected:
+    // A double click on the chart opens the chart settings editor.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
+    void EnableChartActions();
+    // The program's chart showing the previewed graph, at the preview's size.
+    void BuildChart(class TqmCustomChart &AChart);
     void WriteX();
     void RepaintAll();
 

@@ -1,5 +1,6 @@
 #include "kvGrid3DEditWindows.h"
 
+#include "kvFenceProfile.h"
 #include "kvGrid3DEyeDropEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorFormOperation.h"
@@ -67,7 +68,8 @@ void InstallGrid3DEditWindows()
             if (!grid)
                 return nullptr;
             auto *dialog = new TfKvGrid3DEyeDropEditor;
-            dialog->Initialize(APick->Settings, grid, nullptr, APick->Easting, APick->Northing, APick->Elevation);
+            dialog->Initialize(APick->Settings, grid, dynamic_cast<TekKvFenceProfile *>(APick->Profile), APick->Easting,
+                               APick->Northing, APick->Elevation);
             return dialog;
         });
     // The linked-grids window follows the symbol chosen in the grid editor.

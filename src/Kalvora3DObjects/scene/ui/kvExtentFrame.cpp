@@ -379,7 +379,10 @@ TfKalvoraExtentEditor::TfKalvoraExtentEditor(QWidget *parent) : QDialog(parent)
         sgFavorites->selectRow(row);
         UseSelectedClick();
     });
-    connect(bOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(bOK, &QPushButton::clicked, this, [this] {
+        CentreMapOnExtent();
+        done(QDialog::Accepted);
+    });
     connect(bApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
     connect(bClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
@@ -445,6 +448,36 @@ void TfKalvoraExtentEditor::ApplyClick()
 {
     if (OnApply)
         OnApply(this);
+    CentreMapOnExtent();
+}
+
+void TfKalvoraExtentEditor::CentreMapOnExtent()
+{
+    if (CentreMap)
+        CentreMap((frSceneExtent->MinX() + frSceneExtent->MaxX()) / 2,
+                  (frSceneExtent->MinY() + frSceneExtent->MaxY()) / 2);
+}
+
+namespace {
+
+TfKalvoraExtentEditor::TLocationSearch &InstalledLocationSearch()
+{
+    static TfKalvoraExtentEditor::TLocationSearch search;
+    return search;
+}
+
+} // namespace
+
+TfKalvoraExtentEditor::TLocationSearch TfKalvoraExtentEditor::SetLocationSearch(TLocationSearch ASearch)
+{
+    TLocationSearch old = std::move(InstalledLocationSearch());
+    InstalledLocationSearch() = std::move(ASearch);
+    return old;
+}
+
+const TfKalvoraExtentEditor::TLocationSearch &TfKalvoraExtentEditor::LocationSearch()
+{
+    return InstalledLocationSearch();
 }
 
 int TfKalvoraExtentEditor::SelectedFavorite() const

@@ -90,6 +90,16 @@ public:
 
     // Called by "Apply" with the editor.
     std::function<void(TfKalvoraExtentEditor *)> OnApply;
+    // The map viewer the editor was opened from: "OK" and "Apply" centre it
+    // on the middle of the extent (nothing while unset).
+    std::function<void(double AEasting, double ANorthing)> CentreMap;
+
+    // Adds the online location search to an editor opened from a map whose
+    // coordinate system has the EPSG code given (the program installs it;
+    // the editor has no search without it).
+    using TLocationSearch = std::function<void(TfKalvoraExtentEditor &AEditor, int AMapEpsg)>;
+    static TLocationSearch SetLocationSearch(TLocationSearch ASearch);
+    static const TLocationSearch &LocationSearch();
 
     // Asks the name of a new favourite; false when cancelled. Replaceable
     // (tests, batch runs); the default shows an input box.
@@ -119,6 +129,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void CentreMapOnExtent();
     void extentChanged();
     void widthChanged();
     void heightChanged();

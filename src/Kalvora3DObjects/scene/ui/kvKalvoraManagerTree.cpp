@@ -765,6 +765,8 @@ void TekKalvoraManagerTree::ClassifyObject(TekKvObject *AKvObject)
         FFences->Add(AKvObject);
     if (dynamic_cast<IekKvAnimation *>(AKvObject))
         FAnimations->Add(AKvObject);
+    if (AKvObject->OwnObjectType() == TekKvObjectType::otFreeFormLayer)
+        FFreeformLayers->Add(AKvObject);
 }
 
 void TekKalvoraManagerTree::BuildChildren(TekKvNode *ANode)
@@ -933,6 +935,7 @@ void TekKalvoraManagerTree::MoveUp()
         o->MoveUp();
     RefreshTree();
     SelectNode(NodeOfObject(o));
+    AfterOrderChanged();
 }
 
 void TekKalvoraManagerTree::MoveDown()
@@ -946,6 +949,24 @@ void TekKalvoraManagerTree::MoveDown()
         o->MoveDown();
     RefreshTree();
     SelectNode(NodeOfObject(o));
+    AfterOrderChanged();
+}
+
+void TekKalvoraManagerTree::AfterOrderChanged()
+{
+    UpdateProAttribOffset();
+    UpdateProfiles();
+}
+
+void TekKalvoraManagerTree::UpdateProAttribOffset()
+{
+    TekKvObject *o = SelectedKvObject();
+    if (!o)
+        return;
+    if (auto *group = dynamic_cast<IekKvProfileAttributeOffsets *>(o))
+        group->UpdateProAttribOffset();
+    else if (auto *parent = dynamic_cast<IekKvProfileAttributeOffsets *>(o->Parent()))
+        parent->UpdateProAttribOffset();
 }
 
 void TekKalvoraManagerTree::ShowEditor()

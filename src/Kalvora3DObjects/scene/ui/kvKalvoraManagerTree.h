@@ -185,8 +185,13 @@ public:
     TekKvNode *NodeOfObject(TekKvObject *AKvObject) const;
     TekKvNode *NodeAt(const QPoint &APos) const;
 
+    // Move the selected object one row up or down in the tree; the wells of
+    // an attribute group take their new places on the profiles, which redraw.
     void MoveUp();
     void MoveDown();
+    // Renumbers the profile offsets of the wells in the selected attribute
+    // group (or in the group that holds the selected object).
+    void UpdateProAttribOffset();
     void ShowEditor() override;
     void ShowLegend();
     // Asks the selected wells (or other stacks) object for a key and flies there.
@@ -253,6 +258,7 @@ private:
     TekKvRootObject *FKvRootObject = nullptr;
     TekKvRootMap *FKvRootMap = nullptr;
     std::unique_ptr<TekKvObjects> FSelectedObjects;
+    void AfterOrderChanged();
     std::unique_ptr<TekKvObjects> FAnimations;
     std::unique_ptr<TekKvObjects> FFreeformLayers;
     std::unique_ptr<TekKvObjects> FFences;

@@ -292,6 +292,8 @@ void TfKvSurfaceEditor::BuildControls()
         auto *l = new QVBoxLayout(p);
         l->addWidget(new QLabel(QStringLiteral("Bitmap Dataset")));
         frDatasetGraphic = new TfrKalvoraDataset;
+        // A draped picture needs its place on the map.
+        frDatasetGraphic->SetRequireGeoreference(true);
         l->addWidget(frDatasetGraphic);
         pcBitmapMode->addWidget(p);
     }

@@ -218,6 +218,8 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
     sf->addRow(lColorScaleSubSamp, seColorScaleSubSamp);
     auto *pageDataset = new QGroupBox(QStringLiteral("Bitmap Dataset"));
     frDatasetGraphic = new TfrKalvoraDataset;
+    // A draped picture needs its place on the map.
+    frDatasetGraphic->SetRequireGeoreference(true);
     (new QVBoxLayout(pageDataset))->addWidget(frDatasetGraphic);
     pcBitmapMode->addWidget(pageColor);
     pcBitmapMode->addWidget(pageScale);
