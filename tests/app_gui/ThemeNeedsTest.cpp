@@ -346,3 +346,27 @@ TEST_F(ThemeNeedsTable, TheTreeSelectionIsOfferedFirst)
         EXPECT_EQ(seen.Offered.size(), 3);
     }
 }
+
+TEST_F(ThemeNeeds, ThemesOfDatabaseFilesNameTheFilesTheyNeedOnOpening)
+{
+    const NeedManagers managers;
+    const struct
+    {
+        const char *Menu, *Command;
+        TThemeNeed Need;
+    } cases[] = {
+        {"QC and Statistics", "aIntpQC", TThemeNeed::InterpretationQC},
+        {"DORMEK", "aInterpretDBsTool", TThemeNeed::InterpretationDatabases},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        asked.clear();
+        const NeedSeen seen = Run(c.Menu, c.Command, "");
+        EXPECT_FALSE(seen.Dialog.isEmpty());
+        EXPECT_EQ(seen.Sentence, ThemeNeedSentence(c.Need));
+        EXPECT_TRUE(seen.Sentence.contains(QStringLiteral("database file")));
+        // Nothing of the project is asked for: no list, no refusal.
+        EXPECT_TRUE(seen.Offered.isEmpty());
+        EXPECT_FALSE(asked.contains(ThemeNeedSentence(c.Need)));
+    }
+}

@@ -65,6 +65,12 @@ const TThemeNeedEntry &ThemeNeedEntry(TThemeNeed ANeed)
         {"The thickness QC needs a 3D grid in the project.", {{FillAnyGrid3DList}}},
         {"The layer model QC needs 1D models or wells in the project.",
          {{TObjHandlingUtils::FillODVList, TObjHandlingUtils::FillWellList}}},
+        {"The interpretation database QC needs an interpretation database file (SpatiaLite or Access), chosen on "
+         "the next page.",
+         {}},
+        {"The interpretation databases tool needs two SpatiaLite interpretation database files: one to copy points "
+         "from and one whose points are overwritten.",
+         {}},
     };
     return entries[size_t(ANeed)];
 }
@@ -92,6 +98,8 @@ QString ThemeNeedSentence(TThemeNeed ANeed)
 std::vector<TekKvObject *> ThemeFittingObjects(TThemeNeed ANeed)
 {
     const TThemeNeedEntry &e = ThemeNeedEntry(ANeed);
+    if (e.AllOf.empty())
+        return {};
     for (size_t i = 1; i < e.AllOf.size(); ++i)
         if (ThemeObjectsOf(e.AllOf[i]).empty())
             return {};
@@ -109,7 +117,7 @@ std::vector<TekKvObject *> ThemeFittingObjects(TThemeNeed ANeed)
 
 bool ThemeNeedMet(TThemeNeed ANeed)
 {
-    if (!ThemeFittingObjects(ANeed).empty())
+    if (ThemeNeedEntry(ANeed).AllOf.empty() || !ThemeFittingObjects(ANeed).empty())
         return true;
     AskUser(ThemeNeedSentence(ANeed), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return false;
@@ -151,6 +159,7 @@ TThemeNeedPanel::TThemeNeedPanel(TThemeNeed ANeed, QWidget *AContent, QWidget *A
         cbThemeInput->addItem(o->DisplayName());
     cbThemeInput->setCurrentIndex(cbThemeInput->count() > 0 ? 0 : -1);
     cbThemeInput->setEnabled(cbThemeInput->count() > 0);
+    cbThemeInput->setVisible(!ThemeNeedEntry(ANeed).AllOf.empty());
     l->addWidget(lNeed);
     l->addWidget(cbThemeInput);
     l->addStretch();

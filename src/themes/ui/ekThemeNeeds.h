@@ -24,6 +24,10 @@ enum class TThemeNeed {
     Histogram,
     ThicknessQC,
     LayerModelQC,
+    // Themes that read database files the user picks in them: the sentence
+    // names the files; nothing in the project is needed.
+    InterpretationQC,
+    InterpretationDatabases,
 };
 
 // The sentence that names what the theme needs.
@@ -39,7 +43,7 @@ QLabel *ThemeNeedLabel(TThemeNeed ANeed);
 void ThemeChooseSelected(TThemeNeed ANeed, QComboBox *AList);
 
 // The sentence and a list of the fitting objects (the first preselected),
-// below a wizard page's own content.
+// below a wizard page's own content; without the list for a theme of files.
 class TThemeNeedPanel : public QWidget
 {
     Q_OBJECT
