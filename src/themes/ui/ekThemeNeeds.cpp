@@ -72,6 +72,8 @@ const TThemeNeedEntry &ThemeNeedEntry(TThemeNeed ANeed)
          "from and one whose points are overwritten.",
          {}},
     };
+    static_assert(sizeof(entries) / sizeof(entries[0]) == size_t(TThemeNeed::InterpretationDatabases) + 1,
+                  "one entry for every theme");
     return entries[size_t(ANeed)];
 }
 
