@@ -214,6 +214,8 @@ struct NeedCase
     TThemeNeed Need;
     const char *OwnList;                       // the list of a one-page dialog, else nullptr
     std::function<QString(ThemeNeeds &)> Fill; // adds what fits; the name offered
+    // For a theme of two kinds of objects: adds one kind only, still refused.
+    std::function<void(ThemeNeeds &)> Partial = nullptr;
 };
 
 } // namespace
@@ -251,8 +253,10 @@ public:
              [](ThemeNeeds &F) { return Surface(F, QStringLiteral("Clay top"))->DisplayName(); }},
             {"Hydro", "aDDTheis", TThemeNeed::Drawdown, "cbCyl",
              [](ThemeNeeds &F) {
-                 return Object<TekKvCylinderZ>(F, "TekKvCylinderZ", QStringLiteral("P1"))->DisplayName();
-             }},
+                 Surface(F, QStringLiteral("Water table"));
+                 return QStringLiteral("P1");
+             },
+             [](ThemeNeeds &F) { Object<TekKvCylinderZ>(F, "TekKvCylinderZ", QStringLiteral("P1")); }},
             {"Hydro", "aScreen", TThemeNeed::Screens, nullptr,
              [](ThemeNeeds &F) {
                  Surface(F, QStringLiteral("Terrain"));
@@ -261,8 +265,9 @@ public:
                  layer->SetDisplayName(QStringLiteral("Sand"));
                  layer->SetTopSurfaceName(QStringLiteral("Terrain"));
                  layer->UpdateOnline();
-                 return Wells(F, QStringLiteral("Boreholes"))->DisplayName();
-             }},
+                 return QStringLiteral("Boreholes");
+             },
+             [](ThemeNeeds &F) { Wells(F, QStringLiteral("Boreholes")); }},
             {"Hydro", "aClayThick", TThemeNeed::CumulativeThickness, nullptr,
              [](ThemeNeeds &F) {
                  auto *trace = Object<TekKvXYZPoints>(F, "TekKvXYZPoints", QStringLiteral("Trace"));
@@ -302,6 +307,15 @@ TEST_F(ThemeNeedsTable, EachThemeIsRefusedWithItsNeedOnAnEmptyProjectAndOffersTh
             EXPECT_TRUE(empty.Offered.isEmpty()) << empty.Offered.join('|').toStdString();
         }
 
+        if (c.Partial) {
+            c.Partial(*this);
+            main->KalvoraManager()->RefreshTree();
+            asked.clear();
+            const NeedSeen partial = Run(c.Menu, c.Command, c.OwnList ? c.OwnList : "");
+            EXPECT_EQ(asked.value(asked.size() - 1), sentence) << asked.join('|').toStdString();
+            EXPECT_FALSE(partial.NextWent);
+        }
+
         // A fitting real object: offered first, and the theme goes on.
         const QString fitting = c.Fill(*this);
         main->KalvoraManager()->RefreshTree();
@@ -335,6 +349,7 @@ TEST_F(ThemeNeedsTable, TheTreeSelectionIsOfferedFirst)
         SCOPED_TRACE(c.Command);
         main->NewProject(false);
         pump();
+        AddSurface(QStringLiteral("Water table"));
         c.Add(*this, QStringLiteral("First"));
         TekKvObject *second = c.Add(*this, QStringLiteral("Second"));
         c.Add(*this, QStringLiteral("Third"));
