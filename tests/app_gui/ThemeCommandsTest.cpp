@@ -364,7 +364,7 @@ TEST_F(ThemeCommands, LocateLayerMakesAPointObjectThatSurvivesSaveAndReload)
     });
     command->trigger();
     pump();
-    EXPECT_EQ(refused, "There are no 1D models in this project. No such theme can be created.");
+    EXPECT_EQ(refused, "Locating a model layer needs wells or 1D models in the project.");
 
     // Twelve models; the layer above 100 ohm-m lies 4 m deep with 2 + i % 3 m thickness.
     TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();

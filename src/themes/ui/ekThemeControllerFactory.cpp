@@ -2,6 +2,7 @@
 
 #include "ekThemeControllers.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesAquiferWizardView.h"
 #include "ekThemesCCTWizard.h"
 #include "ekThemesClusterView.h"
@@ -37,6 +38,8 @@ TDrawDownController::TDrawDownController(TekKalvoraManager *AKalvoraManager)
 
 bool TDrawDownController::ShowView(QObject * /*AOwner*/)
 {
+    if (!ThemeNeedMet(TThemeNeed::Drawdown))
+        return false;
     TDrawDownModel *model = FModel.get();
     ShowThemeModalView<TfrmThemesDDView>(
         nullptr,
@@ -204,6 +207,8 @@ TClusterController::TClusterController() : FModel(std::make_unique<TClusterModel
 
 void TClusterController::ShowView(QObject *AOwner)
 {
+    if (!ThemeNeedMet(TThemeNeed::Cluster))
+        return;
     // A private folder: the program's temporary folder is shared with other work.
     TekKalvoraGlobal *g = KalvoraGlobal();
     const QString temp = g && !g->TempDirTemp().isEmpty() ? g->TempDirTemp() : QDir::tempPath();

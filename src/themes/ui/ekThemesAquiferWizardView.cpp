@@ -1,5 +1,6 @@
 #include "ekThemesAquiferWizardView.h"
 
+#include "ekThemeNeeds.h"
 #include "ekThemesWizardFrames.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
@@ -88,8 +89,9 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     for (const char *l : AquiferWelcomeLines)
         lines << QString::fromLatin1(l);
     welcome->setPlainText(lines.join(QLatin1Char('\n')));
+    auto *need = new TThemeNeedPanel(TThemeNeed::Aquifer, welcome);
     const int pWelcome = Wizard->AddPage(
-        welcome, QStringLiteral("Welcome"),
+        need, QStringLiteral("Welcome"),
         QStringLiteral("Create aquifer vulnerability maps from a layer model or a lithology voxel model."));
 
     auto *typePage = new QWidget;
@@ -273,6 +275,8 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     cbMaps->setEnabled(chkAddtoMap->isChecked());
     UpdateModelTypeControls();
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pWelcome, {cbGrid3D});
 }
 
 TfrmAquiferWizard::~TfrmAquiferWizard()

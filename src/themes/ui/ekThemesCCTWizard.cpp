@@ -2,9 +2,11 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
@@ -77,7 +79,8 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
         "layers the full 3D distance between its points counts; where it enters or leaves, half of it. All points "
         "of a trace are used, so their spacing must be small against the thickness of the layers."));
     welcome->setWordWrap(true);
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"), QString());
+    auto *need = new TThemeNeedPanel(TThemeNeed::CumulativeThickness, welcome);
+    const int pNeed = Wizard->AddPage(need, QStringLiteral("Welcome"), QString());
 
     auto *particles = new QWidget;
     auto *pf = new QFormLayout(particles);
@@ -244,6 +247,8 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
     UpdateEnabledStates();
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pNeed, {cbPoints});
 }
 
 TfrmCCTWizard::~TfrmCCTWizard()

@@ -1,6 +1,7 @@
 #include "ekThemesClusterView.h"
 
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -36,6 +37,7 @@ TfrmThemesClusterView::TfrmThemesClusterView(QWidget *AOwner, TOnExecuteClusteri
     setObjectName(QStringLiteral("frmThemesClusterView"));
     setWindowTitle(QStringLiteral("Cluster 1D Models"));
     auto *root = new QVBoxLayout(this);
+    root->addWidget(ThemeNeedLabel(TThemeNeed::Cluster));
     Pages = new QTabWidget;
     root->addWidget(Pages);
 
@@ -105,6 +107,7 @@ TfrmThemesClusterView::TfrmThemesClusterView(QWidget *AOwner, TOnExecuteClusteri
     TObjectList list;
     TObjHandlingUtils::FillODVList(list, true);
     cbModels->addItems(list.Names);
+    ThemeChooseSelected(TThemeNeed::Cluster, cbModels);
     cbRegion->addItem(QStringLiteral("(none)"));
     TObjHandlingUtils::FillRegionList(list);
     cbRegion->addItems(list.Names);

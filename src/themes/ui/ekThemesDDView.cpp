@@ -1,6 +1,7 @@
 #include "ekThemesDDView.h"
 
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
@@ -54,6 +55,7 @@ TfrmThemesDDView::TfrmThemesDDView(QWidget *AOwner, TOnExecuteDrawdown AOnExecut
     FColorScale->SetDiscrete(true);
 
     auto *root = new QVBoxLayout(this);
+    root->addWidget(ThemeNeedLabel(TThemeNeed::Drawdown));
     auto *pump = new QGroupBox(QStringLiteral("Pump Parameters and Water Table"));
     auto *pf = new QFormLayout(pump);
     cbGrid = new QComboBox;
@@ -179,6 +181,7 @@ void TfrmThemesDDView::LoadSettings()
     TObjectList list;
     TObjHandlingUtils::FillCylinderList(list);
     DDFillCombo(cbCyl, list.Names, text("APumpCyl", QString()));
+    ThemeChooseSelected(TThemeNeed::Drawdown, cbCyl);
     TObjHandlingUtils::FillGroupObjectList(list);
     DDFillCombo(cbGroup, list.Names, QStringLiteral("Surfaces"));
     const QString group = text("AObjGroup", QStringLiteral("Surfaces"));

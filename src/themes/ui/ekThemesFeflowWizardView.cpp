@@ -1,5 +1,6 @@
 #include "ekThemesFeflowWizardView.h"
 
+#include "ekThemeNeeds.h"
 #include "ekFrameSelectOrderedList.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
@@ -64,9 +65,11 @@ TfrmFeflowWizard::TfrmFeflowWizard(QWidget *AOwner, TFeflowParams *ACalcParams, 
     for (const char *l : FeflowWelcomeLines)
         lines << QString::fromLatin1(l);
     welcome->setPlainText(lines.join(QLatin1Char('\n')));
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"),
-                    QStringLiteral("This wizard exports the surfaces defining a layer model to a file, that can be "
-                                   "imported into FEFLOW."));
+    auto *need = new TThemeNeedPanel(TThemeNeed::Feflow, welcome);
+    const int pNeed =
+        Wizard->AddPage(need, QStringLiteral("Welcome"),
+                        QStringLiteral("This wizard exports the surfaces defining a layer model to a file, that can be "
+                                       "imported into FEFLOW."));
 
     auto *meshPage = new QWidget;
     auto *ml = new QVBoxLayout(meshPage);
@@ -147,6 +150,8 @@ TfrmFeflowWizard::TfrmFeflowWizard(QWidget *AOwner, TFeflowParams *ACalcParams, 
     }
     FillSurfaceFrame();
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pNeed, {cbSurfaceGroup});
 }
 
 TfrmFeflowWizard::~TfrmFeflowWizard()

@@ -2,6 +2,7 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
@@ -94,7 +95,9 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
     for (const char *l : HistoWelcomeLines)
         lines << QString::fromLatin1(l);
     welcome->setPlainText(lines.join(QLatin1Char('\n')));
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"), QStringLiteral("See statistics for a 3D grid as a histogram."));
+    auto *need = new TThemeNeedPanel(TThemeNeed::Histogram, welcome);
+    const int pNeed = Wizard->AddPage(need, QStringLiteral("Welcome"),
+                                      QStringLiteral("See statistics for a 3D grid as a histogram."));
 
     auto *gridsPage = new QWidget;
     auto *gl = new QVBoxLayout(gridsPage);
@@ -273,6 +276,8 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
     UpdateConstrainControls();
     Wizard->SetActivePage(0);
     UpdateHistogramControls();
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pNeed, {cbFloatingGrid, cbDiscreteGrid});
 }
 
 TfrmHistoWizard::~TfrmHistoWizard()

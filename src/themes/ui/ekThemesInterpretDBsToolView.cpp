@@ -1,6 +1,7 @@
 #include "ekThemesInterpretDBsToolView.h"
 
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "kvErrors.h"
 #include "kvFenceRegion.h"
 #include "kvKalvoraGlobal.h"
@@ -48,6 +49,7 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
     setObjectName(QStringLiteral("frmInterpretDBsToolWiev"));
     setWindowTitle(QStringLiteral("Interpretation Databases Tool"));
     auto *root = new QVBoxLayout(this);
+    root->addWidget(ThemeNeedLabel(TThemeNeed::InterpretationDatabases));
     auto *files = new QGroupBox(QStringLiteral("Source and Destination SpatiaLite Databases and Tables  "));
     auto *fl = new QFormLayout(files);
     auto fileRow = [&](QLineEdit *&AEdit, QPushButton *&AButton, const char *AName, const char *ACaption) {

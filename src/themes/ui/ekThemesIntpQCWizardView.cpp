@@ -1,6 +1,7 @@
 #include "ekThemesIntpQCWizardView.h"
 
 #include "ekFrameSelectOrderedList.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
@@ -45,7 +46,7 @@ TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcPa
         "database is searched, not only the scene extent. Each search that finds overlaps gives a point object "
         "coloured by the number of overlapping points."));
     welcome->setWordWrap(true);
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"),
+    Wizard->AddPage(new TThemeNeedPanel(TThemeNeed::InterpretationQC, welcome), QStringLiteral("Welcome"),
                     QStringLiteral("Analyze an interpreatation database to identify overlapping points within the "
                                    "same layer or across layers."));
 

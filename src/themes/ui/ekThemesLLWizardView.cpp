@@ -2,6 +2,7 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesWizardFrames.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
@@ -268,9 +269,11 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
                              "new point dataset is then created and populated with the coordinates",
                              "and elevation of either the top, middle or bottom of these layers."})
         welcome->appendPlainText(QString::fromLatin1(line));
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"),
-                    QStringLiteral("This theme wizard facilitates the creation of a new point object, based on a 1D "
-                                   "model or well search for layers."));
+    auto *need = new TThemeNeedPanel(TThemeNeed::LocateLayer, welcome);
+    const int pNeed = Wizard->AddPage(
+        need, QStringLiteral("Welcome"),
+        QStringLiteral("This theme wizard facilitates the creation of a new point object, based on a 1D "
+                       "model or well search for layers."));
 
     auto *start = new QGroupBox(QStringLiteral("Object Types Available"));
     auto *sl = new QVBoxLayout(start);
@@ -376,6 +379,7 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
         lbObject->setCurrentRow(0);
         return true;
     };
+    need->GuardNext(*Wizard, pNeed);
     Wizard->Events(pSelect).Next = [this] {
         if (!lbObject->currentItem()) {
             LLWizardInform("Please select an object");

@@ -1,6 +1,7 @@
 #include "ekThemesScreenWizard.h"
 
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
@@ -66,7 +67,8 @@ TfrmScreenWizard::TfrmScreenWizard(QWidget *AOwner, TOnExecuteScreen AOnExecuteS
         "aquifers and non-aquifers. The map shows the share of each screen in aquifers and aquitards as a circle "
         "chart."));
     welcome->setWordWrap(true);
-    const int pWelcome = Wizard->AddPage(welcome, QStringLiteral("Welcome"), QString());
+    auto *need = new TThemeNeedPanel(TThemeNeed::Screens, welcome);
+    const int pWelcome = Wizard->AddPage(need, QStringLiteral("Welcome"), QString());
 
     auto *wellsPage = new QWidget;
     auto *wf = new QFormLayout(wellsPage);
@@ -211,6 +213,8 @@ TfrmScreenWizard::TfrmScreenWizard(QWidget *AOwner, TOnExecuteScreen AOnExecuteS
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
     UpdateEnabledStates();
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pWelcome, {cbWells});
 }
 
 TfrmScreenWizard::~TfrmScreenWizard()

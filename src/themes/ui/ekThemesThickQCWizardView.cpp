@@ -2,6 +2,7 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
@@ -76,8 +77,10 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
         "added; the total thickness of each voxel is used, not its actual overlap. The result is a 2D surface added "
         "to the project and shown in the profile top plot with the chosen colour scale."));
     welcome->setWordWrap(true);
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"),
-                    QStringLiteral("Do quality control of a voxel model, either with resistity or lithology values."));
+    auto *need = new TThemeNeedPanel(TThemeNeed::ThicknessQC, welcome);
+    const int pNeed = Wizard->AddPage(
+        need, QStringLiteral("Welcome"),
+        QStringLiteral("Do quality control of a voxel model, either with resistity or lithology values."));
 
     auto *gridPage = new QGroupBox(QStringLiteral("Calculation Mode"));
     auto *gl = new QGridLayout(gridPage);
@@ -225,6 +228,8 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(this);
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pNeed, {cbFloatingGrid, cbDiscreteGrid});
 }
 
 TfrmThickQCWizard::~TfrmThickQCWizard()

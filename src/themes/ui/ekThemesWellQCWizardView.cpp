@@ -2,6 +2,7 @@
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
+#include "ekThemeNeeds.h"
 #include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
@@ -61,9 +62,11 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
         "the parts of the layers between the surfaces count. The result points carry the thickness as Z and are "
         "coloured by its percentage of the whole model or well."));
     welcome->setWordWrap(true);
-    Wizard->AddPage(welcome, QStringLiteral("Welcome"),
-                    QStringLiteral("Check 1D models or wells between two surfaces, e.g. to do quality control of a "
-                                   "layer model."));
+    auto *need = new TThemeNeedPanel(TThemeNeed::LayerModelQC, welcome);
+    const int pNeed =
+        Wizard->AddPage(need, QStringLiteral("Welcome"),
+                        QStringLiteral("Check 1D models or wells between two surfaces, e.g. to do quality control of a "
+                                       "layer model."));
 
     auto *modePage = new QGroupBox(QStringLiteral("Calculation Mode"));
     auto *gl = new QGridLayout(modePage);
@@ -181,6 +184,8 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(this);
     Wizard->SetActivePage(0);
+    // Nothing starts without the objects the theme needs.
+    need->GuardNext(*Wizard, pNeed, {cbModels, cbWells});
 }
 
 void TfrmWellQCWizard::FillLithologies()
