@@ -158,7 +158,10 @@ inline constexpr double kvPowerScaleMin = 0.001;
 inline constexpr double kvPowerScaleMax = 1.999;
 inline constexpr double kvVarioRangeMin = 0.001;
 // True when AScale is a power scale the variogram programs accept.
-inline constexpr bool IsValidPowerScale(double AScale) { return AScale > 0 && AScale < 2; }
+inline constexpr bool IsValidPowerScale(double AScale)
+{
+    return AScale > 0 && AScale < 2;
+}
 
 class TekVarioModStructure
 {

@@ -342,8 +342,7 @@ void TDelaunay::AddPoint(double px, double rx, double ry, double rz, int idx)
 void TDelaunay::Mesh()
 {
     const std::size_t n = FVertex.size() - 1;
-    std::stable_sort(FVertex.begin() + 1, FVertex.end(),
-                     [](const dVertex &A, const dVertex &B) { return A.x < B.x; });
+    std::stable_sort(FVertex.begin() + 1, FVertex.end(), [](const dVertex &A, const dVertex &B) { return A.x < B.x; });
     FCells.clear();
     for (std::size_t i = 1; i <= n; ++i)
         IndexVertex(int(i));

@@ -190,8 +190,9 @@ TEST_F(VariogramEditorViews, PowerScaleTheDialogAcceptsIsOneTheProgramsRun)
     {
         double Typed, Stored;
     };
-    const Case cases[] = {{0, kvPowerScaleMin},     {-1, kvPowerScaleMin}, {0.001, 0.001},        {1.5, 1.5},
-                          {1.999, 1.999},           {2, kvPowerScaleMax},  {2.0004, kvPowerScaleMax}, {7, kvPowerScaleMax}};
+    const Case cases[] = {
+        {0, kvPowerScaleMin}, {-1, kvPowerScaleMin},     {0.001, 0.001},      {1.5, 1.5}, {1.999, 1.999},
+        {2, kvPowerScaleMax}, {2.0004, kvPowerScaleMax}, {7, kvPowerScaleMax}};
     TVariogramEditorController c(nullptr, QString(), FSession.get());
     WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
         Child<QPushButton>(v, "btnAdvanced")->click();

@@ -301,8 +301,8 @@ TEST(Delaunay, MeshSortsTheVerticesAndItsCornersLeadToTheCallersItems)
             EXPECT_EQ(p.rx, p.x * 10);
             EXPECT_NEAR(std::hypot(p.x - tri.xc, p.y - tri.yc), tri.r, 1e-9);
         }
-        EXPECT_GT(kvgeom::Orient2D(d.Vertex(tri.vv0).x, d.Vertex(tri.vv0).y, d.Vertex(tri.vv1).x,
-                                   d.Vertex(tri.vv1).y, d.Vertex(tri.vv2).x, d.Vertex(tri.vv2).y),
+        EXPECT_GT(kvgeom::Orient2D(d.Vertex(tri.vv0).x, d.Vertex(tri.vv0).y, d.Vertex(tri.vv1).x, d.Vertex(tri.vv1).y,
+                                   d.Vertex(tri.vv2).x, d.Vertex(tri.vv2).y),
                   0);
     }
     EXPECT_EQ(items, (std::set<int>{40, 42, 43, 44}));
