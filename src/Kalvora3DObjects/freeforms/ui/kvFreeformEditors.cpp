@@ -670,9 +670,7 @@ void TfKvFreeformLayerEditor::ColorScaleClick()
         editor.SetMinValue(s->Grid()->MinValue());
         editor.SetMaxValue(s->Grid()->MaxValue());
     }
-    editor.SetOnApply([this](QObject *) { FForceUpdate = true; });
     editor.exec();
-    FForceUpdate = true;
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
 }
@@ -687,7 +685,6 @@ void TfKvFreeformLayerEditor::SymbolsClick()
                           : QDir::currentPath());
     editor.SetSymbols(FSymbols.get());
     editor.exec();
-    FForceUpdate = true;
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirSymbols"), editor.LastDir());
 }
@@ -726,7 +723,6 @@ void TfKvFreeformLayerEditor::ApplyChanges()
     l->SetAttributeSurfaceName(FActiveAttribute);
     l->AttributeColorScale()->Assign(FColorScale.get());
     l->AttributeSymbols()->Assign(FSymbols.get());
-    FForceUpdate = false;
     l->SetTopSurfaceName(cboTopSurface->currentText());
     l->SetBotSurfaceName(cboBottomSurface->currentIndex() <= 0 ? QString() : cboBottomSurface->currentText());
     l->InifiniteBottom = seInfiniteBottom->value();

@@ -123,7 +123,6 @@ private:
     QString FActiveAttribute;
     std::unique_ptr<TqmColorScale> FColorScale;
     std::unique_ptr<TqmSymbols> FSymbols;
-    bool FForceUpdate = false;
 };
 
 // Registers the editors of the freeform classes (KvObjectEditors).
