@@ -150,6 +150,19 @@ private:
 
 enum class TekVarioStructureType { vstSpherical, vstExponential, vstGaussian, vstPower, vstCosine };
 
+// A power structure's scale is its exponent, which makes a valid variogram
+// only strictly between 0 and 2; the variogram programs refuse anything else.
+// These are the smallest and largest scales the editors offer (three
+// decimals), and the smallest range of the other structure types.
+inline constexpr double kvPowerScaleMin = 0.001;
+inline constexpr double kvPowerScaleMax = 1.999;
+inline constexpr double kvVarioRangeMin = 0.001;
+// True when AScale is a power scale the variogram programs accept.
+inline constexpr bool IsValidPowerScale(double AScale)
+{
+    return AScale > 0 && AScale < 2;
+}
+
 class TekVarioModStructure
 {
 public:

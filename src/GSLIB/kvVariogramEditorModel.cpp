@@ -176,7 +176,7 @@ void TVariogramEditorModel::AddModelStructure(int AIndex, TekVarioStructureType 
     s->SetAngle1(AAngle1);
     s->SetAngle2(AAngle2);
     s->SetAngle3(AAngle3);
-    if (AType == TekVarioStructureType::vstPower && (AHMax > 2 || AHMax < 0)) {
+    if (AType == TekVarioStructureType::vstPower && !IsValidPowerScale(AHMax)) {
         s->SetHMax(0.1);
         s->SetHMin(0.1);
         s->SetHVert(0.1);

@@ -133,7 +133,9 @@ TEST_F(VariogramEditorModel, StructureEditsRecalculateTheModelCurve)
         double WantMax, WantMin, WantVert;
     };
     for (const Case &c :
-         {Case{5, 3, 3, 0.1, 0.1, 0.1}, Case{1.5, 0.7, 0.3, 1.5, 0.7, 0.3}, Case{-1, 1, 1, 0.1, 0.1, 0.1}}) {
+         {Case{5, 3, 3, 0.1, 0.1, 0.1}, Case{1.5, 0.7, 0.3, 1.5, 0.7, 0.3}, Case{-1, 1, 1, 0.1, 0.1, 0.1},
+          // 0 and 2 are no power variogram: vmodel and kriging refuse them.
+          Case{0, 1, 1, 0.1, 0.1, 0.1}, Case{2, 1, 1, 0.1, 0.1, 0.1}, Case{1.999, 1.999, 1.999, 1.999, 1.999, 1.999}}) {
         m.AddModelStructure(0, TekVarioStructureType::vstPower, 2, 0, 0, 0, c.HMax, c.HMin, c.HVert);
         EXPECT_EQ(s->HMax(), c.WantMax);
         EXPECT_EQ(s->HMin(), c.WantMin);

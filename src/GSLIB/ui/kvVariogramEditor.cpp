@@ -401,7 +401,7 @@ TTfGSLibVariogramEditorAdvanced::TTfGSLibVariogramEditorAdvanced(QWidget *AOwner
     grpModRange = new QGroupBox("Range", grpStructure);
     grpModRange->setObjectName("grpModRAnge");
     auto *rf = new QFormLayout(grpModRange);
-    edtModAHMax = VarioSpin(grpModRange, "edtModAHMax", 3, 100, 0);
+    edtModAHMax = VarioSpin(grpModRange, "edtModAHMax", 3, 100, kvVarioRangeMin);
     edtModAHMin = VarioSpin(grpModRange, "edtModAHMin", 3, 100, 0);
     edtModAHVert = VarioSpin(grpModRange, "edtModAHVert", 3, 10, 0);
     lblAHMax = new QLabel("AHMax:", grpModRange);
@@ -676,7 +676,7 @@ void TTfGSLibVariogramEditorAdvanced::UpdateEnabled()
     const bool power = cbbModType->currentText() == "Power";
     lblAHMax->setText(power ? "Scale" : "AHMax");
     edtModAHMax->setSingleStep(power ? 0.01 : 100);
-    edtModAHMax->setMaximum(power ? 2 : 1e12);
+    edtModAHMax->setRange(power ? kvPowerScaleMin : kvVarioRangeMin, power ? kvPowerScaleMax : 1e12);
     edtModAHMin->setVisible(!power);
     edtModAHVert->setVisible(!power);
     grpModRange->setTitle(power ? "Power Scale" : "Range");

@@ -11,8 +11,10 @@
 #include "kvMeshObject.h"
 #include "kvSurface.h"
 #include "kvWaitCursor.h"
+#include "qmColorScale.h"
 #include "qmGrid.h"
 #include "qmGridColorFactory.h"
+#include "qmSymbols.h"
 #include "qmXMLUtils.h"
 
 #include <QLocale>
@@ -39,8 +41,15 @@ constexpr TLayerPartKey kLayerPartKeys[] = {
 
 } // namespace
 
-TekKvFreeformLayer::TekKvFreeformLayer(TComponent *AOwner) : TekKvFreeform(AOwner)
+TekKvFreeformLayer::TekKvFreeformLayer(TComponent *AOwner)
+    : TekKvFreeform(AOwner),
+      FAttributeColorScale(std::make_unique<TqmColorScale>()),
+      FAttributeSymbols(std::make_unique<TqmSymbols>())
 {
+    FAttributeColorScale->InitPredefined(QStringLiteral("Terrain 0-175 (blue sea)"));
+    FGLFreeform->OnMouseStatusText = [this](TGLBaseSceneObject *, double AEasting, double ANorthing, QString &AText) {
+        AText = GetMouseStatusText(AEasting, ANorthing);
+    };
     FObjectType = TekKvObjectType::otFreeFormLayer;
     FImageIndex = 25;
     FDisplayName = QStringLiteral("New Solid Layer");
@@ -67,6 +76,71 @@ void TekKvFreeformLayer::SetAssociableColor(TColor AColor)
     SetColor(AColor);
     ColorMode = TekKvFreeformColorMode::fcmColor;
     UpdateMeshObjects();
+}
+
+TekKvFreeformLayer::~TekKvFreeformLayer() = default;
+
+// ---------------------------------------------------------------- attribute colouring
+
+void TekKvFreeformLayer::SetAttributeSurfaceName(const QString &AName)
+{
+    FAttributeSurfaceName = ContainsAttributeSurfaceName(AName) ? AName : QString();
+}
+
+void TekKvFreeformLayer::AddAttributeSurfaceName(const QString &AName)
+{
+    if (!AName.isEmpty() && !ContainsAttributeSurfaceName(AName))
+        FAttributeSurfaceNames.append(AName);
+}
+
+bool TekKvFreeformLayer::ContainsAttributeSurfaceName(const QString &AName) const
+{
+    return FAttributeSurfaceNames.contains(AName, Qt::CaseInsensitive);
+}
+
+void TekKvFreeformLayer::RemoveAttributeSurfaceName(const QString &AName)
+{
+    for (int i = 0; i < FAttributeSurfaceNames.size(); ++i)
+        if (FAttributeSurfaceNames[i].compare(AName, Qt::CaseInsensitive) == 0) {
+            FAttributeSurfaceNames.removeAt(i);
+            break;
+        }
+    if (AName.compare(FAttributeSurfaceName, Qt::CaseInsensitive) == 0)
+        FAttributeSurfaceName.clear();
+}
+
+TekKvSurface *TekKvFreeformLayer::GetAttributeSurface() const
+{
+    if (FAttributeSurfaceName.isEmpty() || !ContainsAttributeSurfaceName(FAttributeSurfaceName))
+        return nullptr;
+    return GetSurface(FAttributeSurfaceName);
+}
+
+std::unique_ptr<TqmGridColorFactory> TekKvFreeformLayer::GetGridColorFactory() const
+{
+    if (ColorMode == TekKvFreeformColorMode::fcmAttribute)
+        if (TekKvSurface *a = GetAttributeSurface(); a && a->Grid() && !a->Grid()->Empty()) {
+            if (AttributeMode == TekKvSurfaceAttributeMode::samSymbols)
+                return std::make_unique<TqmGridColorFactorySymbols>(a->Grid(), FAttributeSymbols.get());
+            return std::make_unique<TqmGridColorFactoryScale>(a->Grid(), FAttributeColorScale.get());
+        }
+    return std::make_unique<TqmGridColorFactorySingle>(nullptr, FColor);
+}
+
+QString TekKvFreeformLayer::GetMouseStatusText(double AEasting, double ANorthing) const
+{
+    if (ColorMode != TekKvFreeformColorMode::fcmAttribute || AttributeMode != TekKvSurfaceAttributeMode::samSymbols)
+        return QString();
+    const TekKvSurface *a = GetAttributeSurface();
+    if (!a || !a->Grid() || a->Grid()->Empty())
+        return QString();
+    const double v = a->Grid()->GetValueAt(AEasting, ANorthing, false);
+    if (a->Grid()->IsBlankValue(v) || !std::isfinite(v))
+        return QString();
+    const TqmSymbolFieldTypes fields{TqmSymbolFieldType::sftCode, TqmSymbolFieldType::sftText};
+    if (const TqmSymbol *s = FAttributeSymbols->GetSymbol(std::int32_t(std::lround(v))))
+        return QStringLiteral(" ") + s->GetLegendText(fields);
+    return QString();
 }
 
 TekKvSurface *TekKvFreeformLayer::GetSurface(const QString &AName)
@@ -106,7 +180,7 @@ bool TekKvFreeformLayer::SameGridGeometry() const
 void TekKvFreeformLayer::BuildLayerParts()
 {
     kv::TWaitCursor wait;
-    TqmGridColorFactorySingle factory(nullptr, FColor);
+    const std::unique_ptr<TqmGridColorFactory> factory = GetGridColorFactory();
     // Every mesh of no fence goes; the new one is never empty.
     for (int m = FGLFreeform->MeshObjectCount() - 1; m >= 0; --m) {
         auto *mesh = dynamic_cast<TekMeshObject *>(FGLFreeform->MeshObjects(m));
@@ -118,11 +192,11 @@ void TekKvFreeformLayer::BuildLayerParts()
     const TekKalvoraSettings *p = ProjectSettings();
     const TqmExtent e = p ? p->SceneExtent() : TqmExtent();
     const TqmCoord corner(e.MinX(), e.MinY(), 0, 0);
-    parts->AddTriangleCoords(corner, corner, corner, &factory, FAlpha, true);
+    parts->AddTriangleCoords(corner, corner, corner, factory.get(), FAlpha, true);
     if (!FTopSurface || !FTopSurface->Grid())
         return;
     TekLayerWallInput in = WallInput(parts);
-    in.Factory = &factory;
+    in.Factory = factory.get();
     try {
         if (SameGridGeometry())
             AddLayerPartsSameGeometry(in, LayerParts);
@@ -170,9 +244,9 @@ void TekKvFreeformLayer::UpdateMeshPolyline(TekKvFence *AFence, const QString &A
     TekMeshObject *mesh = PrepareFenceMesh(AFence, AName, ready);
     if (!ready)
         return;
-    TqmGridColorFactorySingle factory(nullptr, FColor);
+    const std::unique_ptr<TqmGridColorFactory> factory = GetGridColorFactory();
     TekLayerWallInput in = WallInput(mesh);
-    in.Factory = &factory;
+    in.Factory = factory.get();
     AddPolylineWalls(in, ANodes, AClosed);
     if (!FUpdateNASBlocked)
         BuildMeshNormals(mesh, DisplayName());
@@ -186,9 +260,9 @@ void TekKvFreeformLayer::UpdateMeshBuffer(TekKvFence *AFence, const QString &ANa
     TekMeshObject *mesh = PrepareFenceMesh(AFence, AName, ready);
     if (!ready)
         return;
-    TqmGridColorFactorySingle factory(nullptr, FColor);
+    const std::unique_ptr<TqmGridColorFactory> factory = GetGridColorFactory();
     TekLayerWallInput in = WallInput(mesh);
-    in.Factory = &factory;
+    in.Factory = factory.get();
     AddBufferWalls(in, ANodes, ARadius, ARounded);
     if (!FUpdateNASBlocked)
         BuildMeshNormals(mesh, DisplayName());
@@ -321,6 +395,17 @@ void TekKvFreeformLayer::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNo
     XMLWriteFloat(ObjectNode, QStringLiteral("ProOpacity"), ProOpacity);
     XMLWriteBool(ObjectNode, QStringLiteral("PrOnTopODM"), ProfileOnTopODM);
     XMLWriteString(ObjectNode, QStringLiteral("SavePath"), SavePath);
+    QDomElement attributes = XMLDocument.createElement(QStringLiteral("Attributes"));
+    ObjectNode.appendChild(attributes);
+    for (const QString &name : FAttributeSurfaceNames) {
+        QDomElement a = XMLDocument.createElement(QStringLiteral("Attribute"));
+        attributes.appendChild(a);
+        XMLWriteString(a, QStringLiteral("SurfaceName"), name);
+    }
+    XMLWriteInteger(ObjectNode, QStringLiteral("AttributeMode"), int(AttributeMode));
+    XMLWriteString(ObjectNode, QStringLiteral("ActiveAttributeSurfaceName"), FAttributeSurfaceName);
+    FAttributeColorScale->SaveXML(XMLDocument, ObjectNode, QStringLiteral("AttributeColorScale"));
+    FAttributeSymbols->SaveXML(XMLDocument, ObjectNode, QStringLiteral("AttributeSymbols"));
 }
 
 void TekKvFreeformLayer::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -341,6 +426,16 @@ void TekKvFreeformLayer::LoadXML(const QDomDocument &XMLDocument, const QDomElem
     ProOpacity = XMLReadFloat(ObjectNode, QStringLiteral("ProOpacity"), ProOpacity, S);
     ProfileOnTopODM = XMLReadBool(ObjectNode, QStringLiteral("PrOnTopODM"), ProfileOnTopODM);
     SavePath = XMLReadString(ObjectNode, QStringLiteral("SavePath"), SavePath);
+    FAttributeSurfaceNames.clear();
+    const QDomElement attributes = XMLFindChildNode(ObjectNode, QStringLiteral("Attributes"));
+    if (!attributes.isNull())
+        for (QDomElement a = attributes.firstChildElement(); !a.isNull(); a = a.nextSiblingElement())
+            AddAttributeSurfaceName(XMLReadString(a, QStringLiteral("SurfaceName"), QString()));
+    const int mode = XMLReadInteger(ObjectNode, QStringLiteral("AttributeMode"), int(AttributeMode));
+    AttributeMode = mode == 1 ? TekKvSurfaceAttributeMode::samSymbols : TekKvSurfaceAttributeMode::samColorScale;
+    FAttributeSurfaceName = XMLReadString(ObjectNode, QStringLiteral("ActiveAttributeSurfaceName"), QString());
+    FAttributeColorScale->LoadXML(XMLDocument, ObjectNode, QStringLiteral("AttributeColorScale"), S);
+    FAttributeSymbols->LoadXML(XMLDocument, ObjectNode, QStringLiteral("AttributeSymbols"), S);
 }
 
 void TekKvFreeformLayer::AfterLoadProject()
@@ -408,6 +503,12 @@ void TekKvFreeformLayer::ObjectNameChanged(TekKvObject *AKvObject, const QString
         FTopSurfaceName = ANewName;
     if (FBotSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0)
         FBotSurfaceName = ANewName;
+    // The attribute names stay: a renamed attribute surface no longer colours
+    // the walls until it is added again, and the walls show that at once.
+    if (ColorMode == TekKvFreeformColorMode::fcmAttribute
+        && FAttributeSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0 && ContainsAttributeSurfaceName(AOldName)
+        && AOldName.compare(ANewName, Qt::CaseInsensitive) != 0)
+        UpdateMeshObjects();
 }
 
 void TekKvFreeformLayer::ObjectChanged(TekKvObject *AKvObject)
@@ -416,8 +517,11 @@ void TekKvFreeformLayer::ObjectChanged(TekKvObject *AKvObject)
     if (!dynamic_cast<TekKvSurface *>(AKvObject) || AKvObject == this)
         return;
     const QString name = AKvObject->DisplayName();
-    if (name.compare(FTopSurfaceName, Qt::CaseInsensitive) == 0
-        || name.compare(FBotSurfaceName, Qt::CaseInsensitive) == 0)
+    if (name.compare(FTopSurfaceName, Qt::CaseInsensitive) == 0)
+        UpdateMeshObjects();
+    if (name.compare(FBotSurfaceName, Qt::CaseInsensitive) == 0)
+        UpdateMeshObjects();
+    if (!FAttributeSurfaceNames.isEmpty() && name.compare(FAttributeSurfaceName, Qt::CaseInsensitive) == 0)
         UpdateMeshObjects();
 }
 
@@ -435,6 +539,13 @@ void TekKvFreeformLayer::ObjectDeleting(TekKvObject *AKvObject)
         FBotSurfaceName.clear();
         FBotSurface = nullptr;
         UpdateMeshObjects();
+    }
+    const QString name = AKvObject->DisplayName();
+    if (ContainsAttributeSurfaceName(name)) {
+        const bool active = name.compare(FAttributeSurfaceName, Qt::CaseInsensitive) == 0;
+        RemoveAttributeSurfaceName(name);
+        if (active)
+            UpdateMeshObjects();
     }
 }
 

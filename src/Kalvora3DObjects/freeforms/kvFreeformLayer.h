@@ -3,15 +3,23 @@
 // a flat bottom at a fixed elevation), shown by the walls that close it: the
 // sides along the grid boundaries, the walls around nodata areas, and the cut
 // faces the fences make through it along their polyline or around their
-// buffer. The walls are one colour. The layer answers its thickness grid (top
-// minus bottom) for the grid export.
+// buffer. The walls are one colour, or coloured from an attribute grid
+// (another surface) by a colour scale or a symbol list. The layer answers its
+// thickness grid (top minus bottom) for the grid export.
 #include "kvAssociatedObjects.h"
 #include "kvFence.h"
 #include "kvFreeform.h"
 #include "kvLayerWalls.h"
+#include "kvSurface.h"
 
-class TekKvSurface;
+#include <QStringList>
+
+#include <memory>
+
 class TGrid;
+class TqmColorScale;
+class TqmGridColorFactory;
+class TqmSymbols;
 
 // While True, showing and hiding solid layers leaves their meshes alone (the
 // profile window's off-screen rendering, the layer dialog while it applies).
@@ -25,6 +33,7 @@ class TekKvFreeformLayer : public TekKvFreeform,
 {
 public:
     explicit TekKvFreeformLayer(TComponent *AOwner = nullptr);
+    ~TekKvFreeformLayer() override;
     QString ClassName() const override { return QStringLiteral("TekKvFreeformLayer"); }
 
     QString TopSurfaceName() const { return FTopSurfaceName; }
@@ -38,6 +47,31 @@ public:
     double ProOpacity = 1;
     bool ProfileOnTopODM = false;
     QString SavePath;
+
+    // ---- attribute colouring (ColorMode fcmAttribute) ----
+    // samColorScale colours by AttributeColorScale, samSymbols by the symbol
+    // of the rounded value in AttributeSymbols.
+    TekKvSurfaceAttributeMode AttributeMode = TekKvSurfaceAttributeMode::samColorScale;
+    // The active attribute grid: a name of AttributeSurfaceNames, or empty.
+    QString AttributeSurfaceName() const { return FAttributeSurfaceName; }
+    // The name when the list holds it, else empty.
+    void SetAttributeSurfaceName(const QString &AName);
+    // Surfaces offered as attribute grids (case ignored).
+    const QStringList &AttributeSurfaceNames() const { return FAttributeSurfaceNames; }
+    void AddAttributeSurfaceName(const QString &AName);
+    bool ContainsAttributeSurfaceName(const QString &AName) const;
+    // Clears AttributeSurfaceName too when it was that name.
+    void RemoveAttributeSurfaceName(const QString &AName);
+    TqmColorScale *AttributeColorScale() const { return FAttributeColorScale.get(); }
+    TqmSymbols *AttributeSymbols() const { return FAttributeSymbols.get(); }
+    // The active attribute surface when it is listed and exists, else nil.
+    TekKvSurface *GetAttributeSurface() const;
+    // The colours of the walls: from the attribute grid in attribute mode
+    // when there is one, the single colour otherwise.
+    std::unique_ptr<TqmGridColorFactory> GetGridColorFactory() const;
+    // Status-bar text at a map position: in attribute mode with symbols, " "
+    // and the legend text of the attribute value's symbol; else empty.
+    QString GetMouseStatusText(double AEasting, double ANorthing) const;
 
     // The surface of that display name (case ignored), nil for none.
     static TekKvSurface *GetSurface(const QString &AName);
@@ -99,6 +133,10 @@ private:
     TekLayerWallInput WallInput(TekMeshObject *AMesh) const;
 
     QString FTopSurfaceName, FBotSurfaceName;
+    QString FAttributeSurfaceName;
+    QStringList FAttributeSurfaceNames;
+    std::unique_ptr<TqmColorScale> FAttributeColorScale;
+    std::unique_ptr<TqmSymbols> FAttributeSymbols;
     TekKvSurface *FTopSurface = nullptr;
     TekKvSurface *FBotSurface = nullptr;
     bool FUpdateNASBlocked = false;

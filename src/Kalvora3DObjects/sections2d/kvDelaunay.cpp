@@ -292,18 +292,102 @@ void TDelaunay::Reserve(int APoints)
 {
     if (APoints <= 0)
         return;
-    FX.reserve(std::size_t(APoints));
-    FY.reserve(std::size_t(APoints));
-    FIdx.reserve(std::size_t(APoints));
+    FVertex.reserve(std::size_t(APoints) + 1);
+    FCells.reserve(std::size_t(APoints) * 2);
 }
 
-void TDelaunay::AddPoint(double AX, double AY, int AIdx)
+namespace {
+
+std::int64_t DuplicateCell(double AValue)
 {
-    if (!std::isfinite(AX) || !std::isfinite(AY))
+    const double c = std::floor(AValue / TDelaunay::DuplicateTolerance);
+    return std::int64_t(std::clamp(c, -9.0e18, 9.0e18));
+}
+
+std::uint64_t DuplicateKey(std::int64_t AX, std::int64_t AY)
+{
+    const auto x = std::uint64_t(AX), y = std::uint64_t(AY);
+    return (x * 0x9E3779B97F4A7C15ull) ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2));
+}
+
+} // namespace
+
+void TDelaunay::IndexVertex(int AIndex)
+{
+    const dVertex &v = FVertex[std::size_t(AIndex)];
+    FCells.emplace(DuplicateKey(DuplicateCell(v.x), DuplicateCell(v.y)), AIndex);
+}
+
+void TDelaunay::AddPoint(double px, double rx, double ry, double rz, int idx)
+{
+    if (!std::isfinite(px) || !std::isfinite(ry))
         return;
-    FX.push_back(AX);
-    FY.push_back(AY);
-    FIdx.push_back(AIdx);
+    // A twin lies in the same 1e-6 cell or in one of the eight around it.
+    const std::int64_t cx = DuplicateCell(px), cy = DuplicateCell(ry);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+            const auto range = FCells.equal_range(DuplicateKey(cx + dx, cy + dy));
+            for (auto it = range.first; it != range.second; ++it) {
+                const dVertex &v = FVertex[std::size_t(it->second)];
+                if (std::fabs(px - v.x) < DuplicateTolerance && std::fabs(ry - v.y) < DuplicateTolerance) {
+                    ++FDuplicates;
+                    return;
+                }
+            }
+        }
+    FVertex.push_back({rx, px, ry, rz, idx});
+    IndexVertex(int(FVertex.size()) - 1);
+}
+
+void TDelaunay::Mesh()
+{
+    const std::size_t n = FVertex.size() - 1;
+    std::stable_sort(FVertex.begin() + 1, FVertex.end(), [](const dVertex &A, const dVertex &B) { return A.x < B.x; });
+    FCells.clear();
+    for (std::size_t i = 1; i <= n; ++i)
+        IndexVertex(int(i));
+    if (n < 3)
+        return;
+    FX.resize(n);
+    FY.resize(n);
+    FIdx.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        FX[i] = FVertex[i + 1].x;
+        FY[i] = FVertex[i + 1].y;
+        FIdx[i] = int(i + 1);
+    }
+    const int count = Run();
+    FTriangle.assign(std::size_t(count) + 1, dTriangle{});
+    for (int t = 0; t < count; ++t) {
+        dTriangle &d = FTriangle[std::size_t(t) + 1];
+        d.vv0 = FResult[std::size_t(t) * 3];
+        d.vv1 = FResult[std::size_t(t) * 3 + 1];
+        d.vv2 = FResult[std::size_t(t) * 3 + 2];
+        // The circumcircle, relative to the first corner for precision.
+        const dVertex &a = FVertex[std::size_t(d.vv0)], &b = FVertex[std::size_t(d.vv1)],
+                      &c = FVertex[std::size_t(d.vv2)];
+        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+        const double den = 2 * (bx * cy - by * cx);
+        if (den != 0) {
+            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
+            d.xc = a.x + ux;
+            d.yc = a.y + uy;
+            d.r = std::hypot(ux, uy);
+            d.PreCalc = 1;
+        }
+    }
+    FHowMany = count;
+    FX.clear();
+    FY.clear();
+    FIdx.clear();
+    FResult.clear();
+}
+
+int TDelaunay::Triangulate()
+{
+    Mesh();
+    return HowMany();
 }
 
 int TDelaunay::Orient(int a, int b, int c) const
@@ -477,10 +561,9 @@ void TDelaunay::Legalize()
     }
 }
 
-int TDelaunay::Triangulate()
+int TDelaunay::Run()
 {
     FResult.clear();
-    FDuplicates = 0;
     const std::size_t n = FX.size();
     if (n < 3)
         return 0;
@@ -539,5 +622,5 @@ int TDelaunay::Triangulate()
     FPY.clear();
     FV.clear();
     FN.clear();
-    return HowMany();
+    return int(FResult.size() / 3);
 }

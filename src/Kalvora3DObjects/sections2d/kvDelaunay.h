@@ -11,6 +11,7 @@
 // Memory is taken once per run (arrays sized from the point count); nothing
 // is allocated per point.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kvgeom {
@@ -24,29 +25,72 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
 
 } // namespace kvgeom
 
+// One vertex: x and y are triangulated; rx and z are the caller's values
+// carried along; idx is the caller's index of the item behind the vertex.
+struct dVertex
+{
+    double rx = 0;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    std::int32_t idx = 0;
+};
+
+// One triangle: the corners vv0, vv1, vv2 (counter-clockwise) are indices
+// into the vertex array; xc, yc and r are its circumcircle when PreCalc is 1.
+struct dTriangle
+{
+    std::int32_t vv0 = 0;
+    std::int32_t vv1 = 0;
+    std::int32_t vv2 = 0;
+    std::int32_t PreCalc = 0;
+    double xc = 0;
+    double yc = 0;
+    double r = 0;
+};
+
 class TDelaunay
 {
 public:
+    // Two points closer than this in both x and y are one vertex.
+    static constexpr double DuplicateTolerance = 1e-6;
+
     // Room for APoints points (a hint; AddPoint grows the arrays otherwise).
     void Reserve(int APoints);
-    // A point of the plane with the caller's index for it. Points that are
-    // not finite are left out.
-    void AddPoint(double AX, double AY, int AIdx);
-    int PointCount() const { return int(FX.size()); }
-    // Triangulates the points added; returns the number of triangles. Points
-    // equal to an earlier one are left out; fewer than three points that do
-    // not lie on one line give no triangles.
+    // Adds a point at (px, ry) carrying rx, rz and the caller's index idx.
+    // A point within DuplicateTolerance of a stored vertex in both x and y
+    // is dropped (the first one at a place wins, with its values); points
+    // that are not finite are left out.
+    void AddPoint(double px, double rx, double ry, double rz, int idx);
+    // The same for a point that carries nothing but its index.
+    void AddPoint(double AX, double AY, int AIdx) { AddPoint(AX, AX, AY, 0, AIdx); }
+    // Sorts the vertices by ascending x and triangulates them. With fewer
+    // than three vertices HowMany keeps its value; points on one line give
+    // no triangles.
+    void Mesh();
+    // Mesh, returning the number of triangles.
     int Triangulate();
-    // Triangles of the last run.
-    int HowMany() const { return int(FResult.size() / 3); }
-    // Corner ACorner (0..2) of triangle ATriangle, as the index given to
-    // AddPoint. Corners run counter-clockwise.
-    int Corner(int ATriangle, int ACorner) const { return FResult[std::size_t(ATriangle) * 3 + std::size_t(ACorner)]; }
-    const std::vector<int> &Triangles() const { return FResult; }
-    // Points left out of the last run as equal to an earlier one.
+    // The next free vertex slot: vertices are 1 .. tPoints() - 1.
+    int tPoints() const { return int(FVertex.size()); }
+    int PointCount() const { return tPoints() - 1; }
+    // Vertex AIndex (1-based; in ascending x after Mesh).
+    const dVertex &Vertex(int AIndex) const { return FVertex[std::size_t(AIndex)]; }
+    // Triangles of the last Mesh: 1 .. HowMany().
+    int HowMany() const { return FHowMany; }
+    const dTriangle &Triangle(int AIndex) const { return FTriangle[std::size_t(AIndex)]; }
+    // Corner ACorner (0..2) of triangle ATriangle (0-based), as the caller's
+    // idx of that vertex.
+    int Corner(int ATriangle, int ACorner) const
+    {
+        const dTriangle &t = FTriangle[std::size_t(ATriangle) + 1];
+        return FVertex[std::size_t(ACorner == 0 ? t.vv0 : ACorner == 1 ? t.vv1 : t.vv2)].idx;
+    }
+    // Points dropped as lying within DuplicateTolerance of an earlier one.
     int DuplicateCount() const { return FDuplicates; }
 
 private:
+    int Run();
+    void IndexVertex(int AIndex);
     void Insert(int AVertex);
     // The triangle holding vertex p (walk from FLast); AEdge is the edge p
     // lies on (-1 inside), AOnVertex tells that p equals a corner.
@@ -57,11 +101,18 @@ private:
     void ReplaceNeighbour(int t, int AOld, int ANew);
     int Orient(int a, int b, int c) const;
 
+    // Vertices and triangles, both 1-based (element 0 unused).
+    std::vector<dVertex> FVertex = std::vector<dVertex>(1);
+    std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
+    int FHowMany = 0;
+    // Vertex slots by their 1e-6 cell, for the duplicate test.
+    std::unordered_multimap<std::uint64_t, int> FCells;
+    // Working arrays of a run: coordinates in sorted order, the caller-side
+    // slot of each, in insertion order (the enclosing triangle's three
+    // corners last), corners and neighbours of triangles (neighbour i lies
+    // across the edge opposite corner i; -1 none).
     std::vector<double> FX, FY;
     std::vector<int> FIdx;
-    // Working arrays of a run: coordinates in insertion order (the enclosing
-    // triangle's three corners last), corners and neighbours of triangles
-    // (neighbour i lies across the edge opposite corner i; -1 none).
     std::vector<double> FPX, FPY;
     std::vector<int> FV, FN;
     std::vector<int> FStack;

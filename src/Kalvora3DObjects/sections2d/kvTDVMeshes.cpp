@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -230,49 +229,25 @@ void TekKvTDVModel::BuildMesh(TMesh &AMesh) const
     if (FModels->Geometry != TekKvTDVGeometry::tgmMeshTriangles)
         return;
     // The section plane: depth stretched by the smoothing factor against the
-    // distance. Of cells within 1e-6 of each other there only the first is a
-    // corner.
+    // distance, one point per shown cell with the cell's index. Of cells
+    // within 1e-6 of each other there only the first is a corner.
     TDelaunay delaunay;
     delaunay.Reserve(CellCount());
     const double sf = FModels->SmoothFactor;
-    std::unordered_multimap<std::uint64_t, int> seen;
-    seen.reserve(Cells.size() * 2);
-    auto bucket = [](double v) { return std::int64_t(std::floor(v / 1e-6)); };
-    auto key = [](std::int64_t kx, std::int64_t ky) {
-        const auto x = std::uint64_t(kx), y = std::uint64_t(ky);
-        return (x * 0x9E3779B97F4A7C15ull) ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2));
-    };
-    std::vector<double> px(Cells.size()), py(Cells.size());
     for (std::size_t i = 0; i < Cells.size(); ++i) {
         const TekKvTDVCell &c = Cells[i];
-        if (!c.Visible)
-            continue;
-        px[i] = sf * double(c.OrigDepth);
-        py[i] = -double(c.Distance);
-        if (!std::isfinite(px[i]) || !std::isfinite(py[i]))
-            continue;
-        bool twin = false;
-        const std::int64_t bx = bucket(px[i]), by = bucket(py[i]);
-        for (int dx = -1; dx <= 1 && !twin; ++dx)
-            for (int dy = -1; dy <= 1 && !twin; ++dy) {
-                const auto range = seen.equal_range(key(bx + dx, by + dy));
-                for (auto it = range.first; it != range.second && !twin; ++it) {
-                    const std::size_t j = std::size_t(it->second);
-                    twin = std::fabs(px[j] - px[i]) <= 1e-6 && std::fabs(py[j] - py[i]) <= 1e-6;
-                }
-            }
-        if (twin)
-            continue;
-        seen.emplace(key(bx, by), int(i));
-        delaunay.AddPoint(px[i], py[i], int(i));
+        if (c.Visible)
+            delaunay.AddPoint(sf * double(c.OrigDepth), double(c.OrigDepth), -double(c.Distance), 0, int(i));
     }
-    const int triangles = delaunay.Triangulate();
+    delaunay.Mesh();
+    const int triangles = delaunay.HowMany();
     std::vector<std::uint32_t> vertexOf(Cells.size(), UINT32_MAX);
     AMesh.Indices.reserve(std::size_t(triangles) * 3);
     AMesh.TriangleCells.reserve(std::size_t(triangles));
-    for (int t = 0; t < triangles; ++t) {
-        for (int k = 0; k < 3; ++k) {
-            const int cell = delaunay.Corner(t, k);
+    for (int t = 1; t <= triangles; ++t) {
+        const dTriangle &tri = delaunay.Triangle(t);
+        for (const std::int32_t corner : {tri.vv0, tri.vv1, tri.vv2}) {
+            const int cell = delaunay.Vertex(corner).idx;
             std::uint32_t &v = vertexOf[std::size_t(cell)];
             if (v == UINT32_MAX) {
                 const TekKvTDVCell &c = Cells[std::size_t(cell)];
@@ -282,7 +257,7 @@ void TekKvTDVModel::BuildMesh(TMesh &AMesh) const
             }
             AMesh.Indices.push_back(v);
         }
-        AMesh.TriangleCells.push_back(delaunay.Corner(t, 0));
+        AMesh.TriangleCells.push_back(delaunay.Vertex(tri.vv0).idx);
     }
     AMesh.Normals.assign(AMesh.Vertices.size(), osg::Vec3f(0, 0, 0));
     for (std::size_t t = 0; t + 2 < AMesh.Indices.size(); t += 3) {

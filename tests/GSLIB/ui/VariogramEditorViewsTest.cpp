@@ -172,12 +172,49 @@ TEST_F(VariogramEditorViews, AdvancedDialogLagsAnisotropyAndPowerScale)
         // Power: the scale field only, 0 to 2.
         Child<QComboBox>(a, "cbbModType")->setCurrentText("Power");
         EXPECT_EQ(Child<QGroupBox>(a, "grpModRAnge")->title(), "Power Scale");
-        EXPECT_EQ(Child<QDoubleSpinBox>(a, "edtModAHMax")->maximum(), 2);
+        EXPECT_EQ(Child<QDoubleSpinBox>(a, "edtModAHMax")->maximum(), kvPowerScaleMax);
+        EXPECT_EQ(Child<QDoubleSpinBox>(a, "edtModAHMax")->minimum(), kvPowerScaleMin);
         // In 2D the trimming and the dips are off.
         EXPECT_FALSE(Child<QDoubleSpinBox>(a, "edtExpDip")->isEnabled());
         a->close();
         QApplication::processEvents();
         EXPECT_EQ(c.AdvancedDialog(), nullptr);
+    });
+}
+
+// Every power scale the advanced dialog lets through is one vmodel accepts:
+// the field stops short of 0 and 2, and each added structure gets a model curve.
+TEST_F(VariogramEditorViews, PowerScaleTheDialogAcceptsIsOneTheProgramsRun)
+{
+    struct Case
+    {
+        double Typed, Stored;
+    };
+    const Case cases[] = {
+        {0, kvPowerScaleMin}, {-1, kvPowerScaleMin},     {0.001, 0.001},      {1.5, 1.5}, {1.999, 1.999},
+        {2, kvPowerScaleMax}, {2.0004, kvPowerScaleMax}, {7, kvPowerScaleMax}};
+    TVariogramEditorController c(nullptr, QString(), FSession.get());
+    WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+        Child<QPushButton>(v, "btnAdvanced")->click();
+        TTfGSLibVariogramEditorAdvanced *a = c.AdvancedDialog();
+        ASSERT_NE(a, nullptr);
+        TekVarioModStructures *st = FSession->VarioMod()->Structures();
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.Typed);
+            Child<QComboBox>(a, "cbbModType")->setCurrentText("Power");
+            auto *scale = Child<QDoubleSpinBox>(a, "edtModAHMax");
+            scale->setValue(k.Typed);
+            EXPECT_DOUBLE_EQ(scale->value(), k.Stored);
+            FSession->VarioMod()->VarioLags()->Clear();
+            const int before = st->Count();
+            Child<QPushButton>(a, "btnAddNewStructure")->click();
+            ASSERT_EQ(st->Count(), before + 1);
+            EXPECT_DOUBLE_EQ(st->GetItem(st->Count() - 1)->HMax(), k.Stored);
+            // vmodel ran on the model and gave its lags back.
+            EXPECT_GT(FSession->VarioMod()->VarioLags()->Count(), 0);
+        }
+        a->close();
+        QApplication::processEvents();
     });
 }
 

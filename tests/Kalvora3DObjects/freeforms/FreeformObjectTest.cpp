@@ -12,6 +12,7 @@
 #include "kvFreeformLayer.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
+#include "qmSymbols.h"
 #include "kvMeshObject.h"
 #include "kvObjectIO.h"
 #include "qmXMLUtils.h"
@@ -27,7 +28,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -324,6 +327,75 @@ TEST_F(FreeformObjects, ThicknessGridKeepsZeroAndNeedsAnOverlap)
     EXPECT_EQ(std::unique_ptr<TGrid>(l->GetDiffGrid()), nullptr);
     l->SetBotSurfaceName(QString());
     EXPECT_EQ(std::unique_ptr<TGrid>(l->GetDiffGrid()), nullptr);
+}
+
+TEST_F(FreeformObjects, SolidLayerAttributeSymbolsStatusTextAndADeletedAttributeSurface)
+{
+    auto surface = [&](const QString &AName, std::function<double(int, int)> AValue) {
+        auto g = std::make_unique<TGrid>();
+        g->InitGrid(FalseE, FalseN, FalseE + 100, FalseN + 100, 11, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                g->SetValue(i, j, AValue(i, j));
+        auto *s = Add<TekKvSurface>();
+        s->SetSilentDisplayName(AName);
+        s->SetGrid(std::move(g));
+        return s;
+    };
+    surface(QStringLiteral("Top"), [](int, int) { return 50; });
+    surface(QStringLiteral("Base"), [](int, int) { return 10; });
+    // Classes 1 and 2 in the west and east halves; one blank node.
+    TekKvSurface *classes = surface(QStringLiteral("Classes"), [](int i, int) { return i < 5 ? 1.2 : 1.8; });
+    classes->Grid()->SetValue(8, 8, classes->Grid()->BlankValue());
+    auto *l = Add<TekKvFreeformLayer>();
+    l->SetTopSurfaceName(QStringLiteral("Top"));
+    l->SetBotSurfaceName(QStringLiteral("Base"));
+    l->SetColor(0x0000FF);
+    l->AddAttributeSurfaceName(QStringLiteral("Classes"));
+    l->AddAttributeSurfaceName(QStringLiteral("classes")); // case is ignored
+    EXPECT_EQ(l->AttributeSurfaceNames().size(), 1);
+    l->SetAttributeSurfaceName(QStringLiteral("Unlisted"));
+    EXPECT_TRUE(l->AttributeSurfaceName().isEmpty());
+    l->SetAttributeSurfaceName(QStringLiteral("Classes"));
+    l->AttributeMode = TekKvSurfaceAttributeMode::samSymbols;
+    l->AttributeSymbols()->AddNew(2, QStringLiteral("sa"), QStringLiteral("Sand"), 0x00FF00);
+
+    struct Case
+    {
+        const char *Name;
+        TekKvFreeformColorMode Mode;
+        double E, N;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {"a symbol of the rounded value", TekKvFreeformColorMode::fcmAttribute, 80, 20, " SA_Sand"},
+        {"a value without a symbol", TekKvFreeformColorMode::fcmAttribute, 10, 20, ""},
+        {"a blank node", TekKvFreeformColorMode::fcmAttribute, 80, 80, ""},
+        {"outside the grid", TekKvFreeformColorMode::fcmAttribute, 500, 20, ""},
+        {"the single colour", TekKvFreeformColorMode::fcmColor, 80, 20, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        l->ColorMode = c.Mode;
+        EXPECT_EQ(l->GLFreeform()->GetMouseStatusText(FalseE + c.E, FalseN + c.N), QString::fromLatin1(c.Text));
+    }
+
+    // The walls take the symbol colours; the active attribute surface going
+    // away makes them the single colour again.
+    l->ColorMode = TekKvFreeformColorMode::fcmAttribute;
+    l->UpdateMeshObjects();
+    auto colours = [&] {
+        std::set<std::array<float, 3>> set;
+        const auto *m = dynamic_cast<TekMeshObject *>(l->GLFreeform()->MeshObjects(0));
+        for (const osg::Vec4f &c : m->Colors)
+            set.insert({c.r(), c.g(), c.b()});
+        return set;
+    };
+    EXPECT_TRUE(colours().count({0, 1, 0}));
+    l->ObjectDeleting(classes);
+    EXPECT_TRUE(l->AttributeSurfaceNames().isEmpty());
+    EXPECT_TRUE(l->AttributeSurfaceName().isEmpty());
+    EXPECT_EQ(colours(), (std::set<std::array<float, 3>>{{1, 0, 0}}));
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // A solid layer through the main window: New Object "Solid Layer", its
 // dialog choosing the two surfaces, the walls it builds, the wall a profile
 // cuts through it (its area the thickness integrated along the profile), and
-// "Export Object To File..." writing the thickness grid that gdalinfo reads.
+// "Export Object To File..." writing the thickness grid that gdalinfo reads;
+// the dialog's remark, its information on area, volume and thickness, and the
+// walls coloured from an attribute grid, kept through saving and reopening.
 #include "TestUtils.h"
+#include "kvDatasetsInProgram.h"
 #include "kvFenceProfile.h"
+#include "kvFilerEditor.h"
 #include "kvFreeformEditors.h"
 #include "kvFreeformLayer.h"
 #include "kvKalvora.h"
@@ -14,16 +18,21 @@
 #include "kvMainForm.h"
 #include "kvMeshObject.h"
 #include "kvProgramClasses.h"
+#include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmStringGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -173,6 +184,197 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
         }
     }
     SetFileNameUi(oldFiles);
+    SetMessageDlgHandler(oldAsk);
+    SetModalHandler(oldModal);
+}
+
+// A surface on a 51 x 41 grid of 20 m cells whose values come from AValue(i,
+// j), read from a grid file written into ADir.
+TekKvSurface *SolidLayerGridSurface(const QString &ADir, const QString &AName,
+                                    const std::function<double(int, int)> &AValue)
+{
+    const double e0 = ProjectSettings()->FalseEasting(), n0 = ProjectSettings()->FalseNorthing();
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(e0, n0, e0 + 1000, n0 + 800, 51, 41);
+    for (int j = 0; j < 41; ++j)
+        for (int i = 0; i < 51; ++i)
+            g.SetValue(i, j, AValue(i, j));
+    const QString file = ADir + QLatin1Char('/') + AName + QStringLiteral(".grd");
+    g.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *s = CreateSurfaceFromGridFile(file, AName, nullptr, &error);
+    EXPECT_NE(s, nullptr) << error.toStdString();
+    return s;
+}
+
+double TopValue(int i, int j)
+{
+    return 130 + 12 * std::sin(i * 0.37) + 0.75 * j;
+}
+double BaseValue(int i, int j)
+{
+    return 40 + 1.9 * i - 8 * std::cos(j * 0.21);
+}
+
+const TekMeshObject *LayerPartsMesh(const TekKvFreeformLayer *ALayer)
+{
+    for (int m = 0; m < ALayer->GLFreeform()->MeshObjectCount(); ++m)
+        if (const auto *mesh = dynamic_cast<const TekMeshObject *>(ALayer->GLFreeform()->MeshObjects(m));
+            mesh && !mesh->Fence)
+            return mesh;
+    return nullptr;
+}
+
+double InfoNumber(const QString &AInfo, const QString &AKey)
+{
+    const auto m = QRegularExpression(AKey + QStringLiteral(":\\s+(-?[0-9.]+)")).match(AInfo);
+    EXPECT_TRUE(m.hasMatch()) << AKey.toStdString() << " in " << AInfo.toStdString();
+    return m.captured(1).toDouble();
+}
+
+TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReopenedProject)
+{
+    QTemporaryDir root, out;
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
+        asked << AText;
+        return TModalResult::mrNo;
+    });
+    const QString file = out.filePath(QStringLiteral("solid.kvmod"));
+    std::vector<osg::Vec4f> colours;
+    InstallDatasetsInProgram();
+    InstallSourcesInProgram();
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
+        {
+            TfMain main;
+            main.NewProject(false);
+            TekKalvoraManagerTree *tree = main.KalvoraManager();
+            TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
+            // Grid files become sources of a saved project.
+            ASSERT_TRUE(main.SaveProjectAs(false, file)) << KalvoraFilerEditor()->LastError().toStdString();
+            ASSERT_TRUE(SolidLayerGridSurface(out.path(), QStringLiteral("Top"), TopValue));
+            ASSERT_TRUE(SolidLayerGridSurface(out.path(), QStringLiteral("Base"), BaseValue));
+            ASSERT_TRUE(
+                SolidLayerGridSurface(out.path(), QStringLiteral("Porosity"), [](int i, int) { return 3.5 * i; }));
+
+            // The layer's volume from the two grids: every node stands for a
+            // 20 x 20 cell; only where the top lies above the base.
+            double area = 0, volume = 0, sum = 0;
+            for (int j = 0; j < 41; ++j)
+                for (int i = 0; i < 51; ++i) {
+                    const double t = TopValue(i, j) - BaseValue(i, j);
+                    if (t > 0) {
+                        area += 400;
+                        volume += 400 * t;
+                        sum += t;
+                    }
+                }
+            ASSERT_LT(area, 51 * 41 * 400.0); // some nodes have the base above the top
+
+            main.EnableDisable(true);
+            tree->SelectNode(tree->NodeOfObject(objects));
+            tree->Menus()->UpdateManagerActions();
+            main.findChild<QAction *>(QStringLiteral("aKvObjectsNewFreeformLayer"))->trigger();
+            auto layers = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>();
+            ASSERT_EQ(layers.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+            TekKvFreeformLayer *layer = layers[0];
+            tree->SelectNode(tree->NodeOfObject(layer));
+            tree->Menus()->UpdateManagerActions();
+            tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+            QPointer<TfKvFreeformLayerEditor> form = dynamic_cast<TfKvFreeformLayerEditor *>(layer->Editor());
+            ASSERT_FALSE(form.isNull());
+            // Without a bottom surface: nothing to measure.
+            EXPECT_EQ(form->mInfo->toPlainText(), QStringLiteral("Area:      0.00\nVolume:    0.00\nThickness: 0.00"));
+            EXPECT_TRUE(form->mInfo->isReadOnly());
+            form->cboTopSurface->setCurrentText(QStringLiteral("Top"));
+            form->cboBottomSurface->setCurrentText(QStringLiteral("Base"));
+            const QString info = form->mInfo->toPlainText();
+            EXPECT_NEAR(InfoNumber(info, QStringLiteral("Volume")), volume, volume * 1e-6);
+            EXPECT_NEAR(InfoNumber(info, QStringLiteral("Area")), area, area * 1e-6);
+            EXPECT_NEAR(InfoNumber(info, QStringLiteral("Thickness")), sum / (51 * 41), 0.005);
+            form->mRemark->setPlainText(QStringLiteral("Aquifer between the two clays"));
+
+            // "Attribute Grids": add the porosity surface; it leaves the choice.
+            form->cboAvailableSurfaces->setCurrentText(QStringLiteral("Porosity"));
+            ASSERT_TRUE(form->bAddAttribute->isEnabled());
+            form->bAddAttribute->click();
+            ASSERT_EQ(form->sgAttributes->RowCount(), 2);
+            EXPECT_EQ(form->sgAttributes->Cells(1, 1), QStringLiteral("Porosity"));
+            EXPECT_EQ(form->cboAvailableSurfaces->findText(QStringLiteral("Porosity")), -1);
+            // "Material": colour from the attribute grid by the colour scale.
+            form->cboColorMode->setCurrentText(QStringLiteral("Attribute Grid"));
+            EXPECT_EQ(form->pcColorMode->currentIndex(), 1);
+            form->cboActiveAttribute->setCurrentText(QStringLiteral("Porosity"));
+            form->rbColorScale->setChecked(true);
+            EXPECT_TRUE(form->bColorScale->isEnabled());
+            EXPECT_FALSE(form->bSymbols->isEnabled());
+            form->bOK->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(form.isNull());
+
+            EXPECT_EQ(layer->Remark(), QStringLiteral("Aquifer between the two clays"));
+            EXPECT_EQ(layer->ColorMode, TekKvFreeformColorMode::fcmAttribute);
+            EXPECT_EQ(layer->AttributeSurfaceName(), QStringLiteral("Porosity"));
+            const TekMeshObject *parts = LayerPartsMesh(layer);
+            ASSERT_NE(parts, nullptr);
+            colours = parts->Colors;
+            std::set<std::tuple<float, float, float>> distinct;
+            for (const osg::Vec4f &c : colours)
+                distinct.insert({c.r(), c.g(), c.b()});
+            EXPECT_GT(distinct.size(), 10u) << "the walls take the colours of the attribute grid";
+            ASSERT_TRUE(main.SaveProjectAs(false, file)) << KalvoraFilerEditor()->LastError().toStdString();
+            main.NewProject(false);
+            ASSERT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>().empty());
+
+            ASSERT_TRUE(main.OpenProject(file)) << asked.join(QLatin1Char('|')).toStdString();
+            layers = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>();
+            ASSERT_EQ(layers.size(), 1u);
+            layer = layers[0];
+            EXPECT_EQ(layer->Remark(), QStringLiteral("Aquifer between the two clays"));
+            EXPECT_EQ(layer->AttributeSurfaceNames(), QStringList{QStringLiteral("Porosity")});
+            EXPECT_EQ(layer->AttributeSurfaceName(), QStringLiteral("Porosity"));
+            EXPECT_EQ(layer->AttributeMode, TekKvSurfaceAttributeMode::samColorScale);
+            EXPECT_EQ(layer->ColorMode, TekKvFreeformColorMode::fcmAttribute);
+            ASSERT_NE(layer->TopSurface(), nullptr);
+            ASSERT_NE(layer->TopSurface()->Grid(), nullptr);
+            ASSERT_NE(layer->GetAttributeSurface(), nullptr);
+            ASSERT_NE(layer->GetAttributeSurface()->Grid(), nullptr);
+            EXPECT_TRUE(layer->Visible());
+            parts = LayerPartsMesh(layer);
+            ASSERT_NE(parts, nullptr);
+            EXPECT_EQ(parts->Colors, colours) << "the walls have their colours back";
+
+            // The dialog shows the attribute choice again.
+            main.EnableDisable(true);
+            tree->SelectNode(tree->NodeOfObject(layer));
+            tree->Menus()->UpdateManagerActions();
+            tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+            form = dynamic_cast<TfKvFreeformLayerEditor *>(layer->Editor());
+            ASSERT_FALSE(form.isNull());
+            EXPECT_EQ(form->cboColorMode->currentText(), QStringLiteral("Attribute Grid"));
+            EXPECT_EQ(form->cboActiveAttribute->currentText(), QStringLiteral("Porosity"));
+            EXPECT_EQ(form->mRemark->toPlainText(), QStringLiteral("Aquifer between the two clays"));
+            form->bClose->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            // Renaming the attribute surface drops it from the colouring: the
+            // walls take the layer's one colour at once.
+            TekKvSurface *porosity = TekKvFreeformLayer::GetSurface(QStringLiteral("Porosity"));
+            ASSERT_NE(porosity, nullptr);
+            porosity->SetDisplayName(QStringLiteral("Porosity (old)"));
+            parts = LayerPartsMesh(layer);
+            ASSERT_NE(parts, nullptr);
+            ASSERT_FALSE(parts->Colors.empty());
+            const TColor c = layer->Color();
+            for (const osg::Vec4f &v : parts->Colors)
+                ASSERT_NEAR(v.r(), (c & 0xFF) / 255.0, 1e-6);
+        }
+    }
+    RemoveSourcesFromProgram();
+    RemoveDatasetsFromProgram();
     SetMessageDlgHandler(oldAsk);
     SetModalHandler(oldModal);
 }

@@ -243,3 +243,92 @@ TEST(Delaunay, CornersNameTheCallersIndices)
     std::set<int> corners{d.Corner(0, 0), d.Corner(0, 1), d.Corner(0, 2)};
     EXPECT_EQ(corners, (std::set<int>{70, 71, 72}));
 }
+
+TEST(Delaunay, PointsWithin1e6InBothXAndYAreOneVertex)
+{
+    struct Case
+    {
+        const char *Name;
+        double X2, Y2; // the second point; the first lies at (3e-6, 5)
+        bool Kept;
+    };
+    const Case cases[] = {
+        {"the same place", 3e-6, 5, false},
+        {"closer than 1e-6 in both", 3.9e-6, 5 - 0.9e-6, false},
+        {"across a cell border", 2.1e-6, 5 + 0.5e-6, false},
+        {"1e-6 apart in y, same x", 3e-6, 5 + 1e-6, true},
+        {"close in x, 2e-6 apart in y", 3.5e-6, 5 + 2e-6, true},
+        {"close in y, 2e-6 apart in x", 5e-6, 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDelaunay d;
+        d.AddPoint(3e-6, 10, 5, 20, 7);
+        d.AddPoint(c.X2, 11, c.Y2, 21, 8);
+        ASSERT_EQ(d.tPoints(), c.Kept ? 3 : 2);
+        EXPECT_EQ(d.DuplicateCount(), c.Kept ? 0 : 1);
+        // The first point at a place keeps its values.
+        EXPECT_EQ(d.Vertex(1).idx, 7);
+        EXPECT_EQ(d.Vertex(1).rx, 10);
+        EXPECT_EQ(d.Vertex(1).z, 20);
+    }
+}
+
+TEST(Delaunay, MeshSortsTheVerticesAndItsCornersLeadToTheCallersItems)
+{
+    // Added in descending x, with a near twin of the first point.
+    TDelaunay d;
+    d.AddPoint(10, 100, 0, -1, 40);
+    d.AddPoint(10 + 4e-7, 101, 4e-7, -2, 41);
+    d.AddPoint(5, 50, 8, -3, 42);
+    d.AddPoint(0, 0, 0, -4, 43);
+    d.AddPoint(0, 0, 8, -5, 44);
+    d.Mesh();
+    ASSERT_EQ(d.tPoints(), 5);
+    EXPECT_EQ(d.HowMany(), 2);
+    for (int i = 2; i < d.tPoints(); ++i)
+        EXPECT_LE(d.Vertex(i - 1).x, d.Vertex(i).x);
+    std::set<int> items;
+    for (int t = 1; t <= d.HowMany(); ++t) {
+        const dTriangle &tri = d.Triangle(t);
+        ASSERT_EQ(tri.PreCalc, 1);
+        for (const int v : {tri.vv0, tri.vv1, tri.vv2}) {
+            ASSERT_GE(v, 1);
+            ASSERT_LT(v, d.tPoints());
+            const dVertex &p = d.Vertex(v);
+            items.insert(p.idx);
+            // The caller's values travel with the vertex.
+            EXPECT_EQ(p.rx, p.x * 10);
+            EXPECT_NEAR(std::hypot(p.x - tri.xc, p.y - tri.yc), tri.r, 1e-9);
+        }
+        EXPECT_GT(kvgeom::Orient2D(d.Vertex(tri.vv0).x, d.Vertex(tri.vv0).y, d.Vertex(tri.vv1).x, d.Vertex(tri.vv1).y,
+                                   d.Vertex(tri.vv2).x, d.Vertex(tri.vv2).y),
+                  0);
+    }
+    EXPECT_EQ(items, (std::set<int>{40, 42, 43, 44}));
+
+    // A point added afterwards takes the next slot; a new Mesh covers it.
+    d.AddPoint(5, 50, -8, 0, 45);
+    EXPECT_EQ(d.tPoints(), 6);
+    d.Mesh();
+    EXPECT_EQ(d.HowMany(), 3);
+}
+
+TEST(Delaunay, FewPointsKeepTheTriangleCount)
+{
+    TDelaunay d;
+    d.AddPoint(0, 0, 0, 0, 1);
+    d.Mesh();
+    EXPECT_EQ(d.HowMany(), 0);
+    d.AddPoint(1, 1, 0, 0, 2);
+    d.Mesh();
+    EXPECT_EQ(d.HowMany(), 0);
+    d.AddPoint(0, 0, 1, 0, 3);
+    d.Mesh();
+    ASSERT_EQ(d.HowMany(), 1);
+    const dTriangle &t = d.Triangle(1);
+    EXPECT_EQ((std::set<int>{t.vv0, t.vv1, t.vv2}), (std::set<int>{1, 2, 3}));
+    d.AddPoint(1, 1, 1, 0, 4);
+    d.Mesh();
+    EXPECT_EQ(d.HowMany(), 2);
+}

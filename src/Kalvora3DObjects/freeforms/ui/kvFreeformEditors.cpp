@@ -12,7 +12,13 @@
 #include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 #include "kvSource.h"
+#include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
+#include "qmGrid.h"
 #include "qmRegistry.h"
+#include "qmStringGrid.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +28,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -284,7 +294,8 @@ namespace {
 const QString kLayerNoBottom = QStringLiteral("(none)");
 }
 
-TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwner)
+TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
+    : QDialog(AOwner), FColorScale(std::make_unique<TqmColorScale>()), FSymbols(std::make_unique<TqmSymbols>())
 {
     setObjectName(QStringLiteral("fKvFreeformLayerEditor"));
     setWindowTitle(QStringLiteral("Solid Layer"));
@@ -302,6 +313,15 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
     f->addRow(QStringLiteral("Name:"), eName);
     cbVisible = new QCheckBox(QStringLiteral("Visible"), general);
     f->addRow(cbVisible);
+    mRemark = new QPlainTextEdit(general);
+    mRemark->setObjectName(QStringLiteral("mRemark"));
+    mRemark->setFixedHeight(60);
+    f->addRow(QStringLiteral("Remark:"), mRemark);
+    mInfo = new QPlainTextEdit(general);
+    mInfo->setObjectName(QStringLiteral("mInfo"));
+    mInfo->setReadOnly(true);
+    mInfo->setFixedHeight(60);
+    f->addRow(QStringLiteral("Info:"), mInfo);
     auto *surfaces = new QGroupBox(QStringLiteral("Top and Bottom Surfaces"), general);
     auto *sf = new QFormLayout(surfaces);
     cboTopSurface = new QComboBox(surfaces);
@@ -313,7 +333,22 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
     sf->addRow(QStringLiteral("Bottom Surface:"), cboBottomSurface);
     sf->addRow(QStringLiteral("Infinite Bottom:"), seInfiniteBottom);
     f->addRow(surfaces);
-    connect(cboBottomSurface, &QComboBox::currentTextChanged, this, [this] { UpdateEnabling(); });
+    connect(cboBottomSurface, &QComboBox::currentTextChanged, this, [this] {
+        if (FInitializing)
+            return;
+        UpdateInfo();
+        UpdateEnabling();
+    });
+    connect(cboTopSurface, &QComboBox::currentTextChanged, this, [this] {
+        if (FInitializing)
+            return;
+        UpdateInfo();
+        cboTopSurface->setToolTip(cboTopSurface->currentText());
+    });
+    connect(seInfiniteBottom, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (!FInitializing)
+            UpdateInfo();
+    });
 
     auto *geometry = new QWidget(pcMain);
     geometry->setObjectName(QStringLiteral("tsGeometry"));
@@ -360,6 +395,45 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
     pcMain->addTab(material, QStringLiteral("Material"));
     {
         auto *v = new QVBoxLayout(material);
+        auto *mode = new QGroupBox(QStringLiteral("Color Mode"), material);
+        auto *mf = new QFormLayout(mode);
+        cboColorMode = new QComboBox(mode);
+        cboColorMode->setObjectName(QStringLiteral("cboColorMode"));
+        cboColorMode->addItems({QStringLiteral("Single Color"), QStringLiteral("Attribute Grid")});
+        mf->addRow(QStringLiteral("Color Mode:"), cboColorMode);
+        v->addWidget(mode);
+        pcColorMode = new QStackedWidget(material);
+        auto *colorPage = new QLabel(QStringLiteral("(set color in the Properties box above)"), pcColorMode);
+        colorPage->setObjectName(QStringLiteral("tsColor"));
+        pcColorMode->addWidget(colorPage);
+        auto *scalePage = new QGroupBox(QStringLiteral("Attribute Grid Color"), pcColorMode);
+        scalePage->setObjectName(QStringLiteral("tsColorScale"));
+        auto *sl = new QVBoxLayout(scalePage);
+        sl->addWidget(new QLabel(QStringLiteral("Attribute Grid (add in Attribute Grids tab):"), scalePage));
+        cboActiveAttribute = new QComboBox(scalePage);
+        cboActiveAttribute->setObjectName(QStringLiteral("cboActiveAttribute"));
+        sl->addWidget(cboActiveAttribute);
+        auto *r1 = new QHBoxLayout;
+        rbColorScale = new QRadioButton(QStringLiteral("Color Scale"), scalePage);
+        bColorScale = new QPushButton(QStringLiteral("Color Scale..."), scalePage);
+        r1->addWidget(rbColorScale);
+        r1->addWidget(bColorScale);
+        sl->addLayout(r1);
+        auto *r2 = new QHBoxLayout;
+        rbSymbols = new QRadioButton(QStringLiteral("Symbols"), scalePage);
+        bSymbols = new QPushButton(QStringLiteral("Symbols..."), scalePage);
+        r2->addWidget(rbSymbols);
+        r2->addWidget(bSymbols);
+        sl->addLayout(r2);
+        pcColorMode->addWidget(scalePage);
+        v->addWidget(pcColorMode);
+        connect(cboColorMode, &QComboBox::currentIndexChanged, this,
+                [this](int AIndex) { pcColorMode->setCurrentIndex(std::max(AIndex, 0)); });
+        connect(cboActiveAttribute, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabling(); });
+        for (QRadioButton *r : {rbColorScale, rbSymbols})
+            connect(r, &QRadioButton::toggled, this, [this] { UpdateEnabling(); });
+        connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
+        connect(bSymbols, &QPushButton::clicked, this, [this] { SymbolsClick(); });
         auto *g = new QGroupBox(QStringLiteral("Properties"), material);
         auto *gf = new QFormLayout(g);
         auto *row = new QHBoxLayout;
@@ -381,6 +455,51 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
             TColor c = DecorationPanelColor(pColor);
             if (SceneUi() && SceneUi()->AskColor(c))
                 SetDecorationPanelColor(pColor, c);
+        });
+    }
+
+    auto *attributes = new QWidget(pcMain);
+    attributes->setObjectName(QStringLiteral("tsAttributeGrids"));
+    pcMain->addTab(attributes, QStringLiteral("Attribute Grids"));
+    {
+        auto *v = new QVBoxLayout(attributes);
+        auto *g = new QGroupBox(QStringLiteral("Attribute Grids"), attributes);
+        auto *gl = new QVBoxLayout(g);
+        gl->addWidget(new QLabel(QStringLiteral("Available Surfaces (grids):"), g));
+        sgAttributes = new TqmStringGrid(g);
+        sgAttributes->setObjectName(QStringLiteral("sgAttributes"));
+        sgAttributes->SetColCount(2);
+        sgAttributes->setSelectionBehavior(QAbstractItemView::SelectRows);
+        sgAttributes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        gl->addWidget(sgAttributes);
+        auto *row = new QHBoxLayout;
+        cboAvailableSurfaces = new QComboBox(g);
+        cboAvailableSurfaces->setObjectName(QStringLiteral("cboAvailableSurfaces"));
+        bAddAttribute = new QPushButton(QStringLiteral("Add"), g);
+        bRemoveAttribute = new QPushButton(QStringLiteral("Remove"), g);
+        row->addWidget(cboAvailableSurfaces, 1);
+        row->addWidget(bAddAttribute);
+        row->addWidget(bRemoveAttribute);
+        gl->addLayout(row);
+        v->addWidget(g);
+        connect(sgAttributes, &QTableWidget::cellClicked, this, [this] { UpdateEnabling(); });
+        connect(bAddAttribute, &QPushButton::clicked, this, [this] {
+            const QString name = cboAvailableSurfaces->currentText();
+            if (!name.isEmpty() && !FAttributeNames.contains(name, Qt::CaseInsensitive))
+                FAttributeNames << name;
+            FillAttributeControls();
+            UpdateEnabling();
+        });
+        connect(bRemoveAttribute, &QPushButton::clicked, this, [this] {
+            const int r = sgAttributes->Row();
+            if (r < 1)
+                return;
+            const QString name = sgAttributes->Cells(1, r);
+            FAttributeNames.removeIf([&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+            if (FActiveAttribute.compare(name, Qt::CaseInsensitive) == 0)
+                FActiveAttribute.clear();
+            FillAttributeControls();
+            UpdateEnabling();
         });
     }
 
@@ -441,6 +560,11 @@ void TfKvFreeformLayerEditor::UpdateEnabling()
     const bool any = cbEast->isChecked() || cbWest->isChecked() || cbNorth->isChecked() || cbSouth->isChecked();
     bAllOn->setEnabled(!all);
     bAllOff->setEnabled(any);
+    const bool active = cboActiveAttribute->currentIndex() >= 0;
+    bColorScale->setEnabled(active && rbColorScale->isChecked());
+    bSymbols->setEnabled(active && rbSymbols->isChecked());
+    bAddAttribute->setEnabled(cboAvailableSurfaces->count() > 0);
+    bRemoveAttribute->setEnabled(sgAttributes->RowCount() > 1 && sgAttributes->Row() >= 1);
     cboTopSurface->setToolTip(cboTopSurface->currentText());
     cboBottomSurface->setToolTip(cboBottomSurface->currentText());
 }
@@ -453,6 +577,7 @@ void TfKvFreeformLayerEditor::InitControls()
     FInitializing = true;
     eName->setText(l->DisplayName());
     cbVisible->setChecked(l->Visible());
+    mRemark->setPlainText(l->Remark());
     QStringList names;
     for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
         names << s->DisplayName();
@@ -474,10 +599,94 @@ void TfKvFreeformLayerEditor::InitControls()
     SetDecorationPanelColor(pColor, l->Color());
     seOpacity->setValue(l->Alpha());
     seOpacity->setEnabled(l->GLFreeform()->Material().BlendingMode() == TBlendingMode::bmTransparency);
+    cboColorMode->setCurrentIndex(int(l->ColorMode));
+    pcColorMode->setCurrentIndex(int(l->ColorMode));
+    FAttributeNames = l->AttributeSurfaceNames();
+    FActiveAttribute = l->AttributeSurfaceName();
+    FColorScale->Assign(l->AttributeColorScale());
+    FSymbols->Assign(l->AttributeSymbols());
+    FillAttributeControls();
+    (l->AttributeMode == TekKvSurfaceAttributeMode::samSymbols ? rbSymbols : rbColorScale)->setChecked(true);
     seProfileOpacity->setValue(l->ProOpacity);
     cbOnTopODM->setChecked(l->ProfileOnTopODM);
     FInitializing = false;
+    UpdateInfo();
     UpdateEnabling();
+}
+
+void TfKvFreeformLayerEditor::FillAttributeControls()
+{
+    const bool was = FInitializing;
+    FInitializing = true;
+    cboAvailableSurfaces->clear();
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        if (!FAttributeNames.contains(s->DisplayName(), Qt::CaseInsensitive))
+            cboAvailableSurfaces->addItem(s->DisplayName());
+    cboAvailableSurfaces->setCurrentIndex(cboAvailableSurfaces->count() > 0 ? 0 : -1);
+    sgAttributes->SetRowCount(int(FAttributeNames.size()) + 1);
+    sgAttributes->SetCells(0, 0, QStringLiteral("#"));
+    sgAttributes->SetCells(1, 0, QStringLiteral("Name"));
+    for (int i = 0; i < FAttributeNames.size(); ++i) {
+        sgAttributes->SetCells(0, i + 1, QString::number(i + 1));
+        sgAttributes->SetCells(1, i + 1, FAttributeNames[i]);
+    }
+    cboActiveAttribute->clear();
+    cboActiveAttribute->addItems(FAttributeNames);
+    qsizetype active = -1;
+    for (qsizetype i = 0; i < FAttributeNames.size(); ++i)
+        if (FAttributeNames[i].compare(FActiveAttribute, Qt::CaseInsensitive) == 0)
+            active = i;
+    cboActiveAttribute->setCurrentIndex(int(active));
+    FInitializing = was;
+}
+
+void TfKvFreeformLayerEditor::UpdateInfo()
+{
+    auto grid = [this](QComboBox *ABox) -> const TGrid * {
+        if (ABox->currentText().compare(kLayerNoBottom, Qt::CaseInsensitive) == 0)
+            return nullptr;
+        const TekKvSurface *s = TekKvFreeformLayer::GetSurface(ABox->currentText());
+        return s ? s->Grid() : nullptr;
+    };
+    double area = 0, volume = 0, thickness = 0;
+    TGrid::GetDifferenceVolume(grid(cboTopSurface), grid(cboBottomSurface), nullptr, area, volume, thickness);
+    auto f = [](double AValue) { return QString::number(AValue, 'f', 2); };
+    mInfo->setPlainText(QStringLiteral("Area:      ") + f(area) + QStringLiteral("\nVolume:    ") + f(volume)
+                        + QStringLiteral("\nThickness: ") + f(thickness));
+}
+
+void TfKvFreeformLayerEditor::ColorScaleClick()
+{
+    TekKvSurface *s = TekKvFreeformLayer::GetSurface(cboActiveAttribute->currentText());
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = QStringLiteral("\\GeneralSettings");
+    TfColorScaleEditor editor(this);
+    editor.setWindowTitle(QStringLiteral("Color Scale Editor"));
+    editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirColorScale"), QDir::currentPath())
+                          : QDir::currentPath());
+    editor.SetColorScale(FColorScale.get());
+    if (s && s->Grid() && !s->Grid()->Empty()) {
+        s->Grid()->UpdateValueProperties();
+        editor.SetMinValue(s->Grid()->MinValue());
+        editor.SetMaxValue(s->Grid()->MaxValue());
+    }
+    editor.exec();
+    if (reg)
+        reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
+}
+
+void TfKvFreeformLayerEditor::SymbolsClick()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = QStringLiteral("\\GeneralSettings");
+    TfSymbolsEditor editor(this);
+    editor.setWindowTitle(QStringLiteral("Symbol List Editor"));
+    editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirSymbols"), QDir::currentPath())
+                          : QDir::currentPath());
+    editor.SetSymbols(FSymbols.get());
+    editor.exec();
+    if (reg)
+        reg->SetValue(key, QStringLiteral("LastDirSymbols"), editor.LastDir());
 }
 
 void TfKvFreeformLayerEditor::ApplyChanges()
@@ -497,6 +706,23 @@ void TfKvFreeformLayerEditor::ApplyChanges()
             parts.insert(part);
     l->LayerParts = parts;
     l->SetDisplayName(eName->text());
+    l->SetRemark(mRemark->toPlainText());
+    while (!l->AttributeSurfaceNames().isEmpty())
+        l->RemoveAttributeSurfaceName(l->AttributeSurfaceNames().constFirst());
+    for (const QString &name : FAttributeNames)
+        l->AddAttributeSurfaceName(name);
+    l->ColorMode =
+        cboColorMode->currentIndex() == 1 ? TekKvFreeformColorMode::fcmAttribute : TekKvFreeformColorMode::fcmColor;
+    if (l->ColorMode == TekKvFreeformColorMode::fcmAttribute) {
+        l->AttributeMode =
+            rbSymbols->isChecked() ? TekKvSurfaceAttributeMode::samSymbols : TekKvSurfaceAttributeMode::samColorScale;
+        FActiveAttribute = cboActiveAttribute->currentText();
+    } else {
+        FActiveAttribute.clear();
+    }
+    l->SetAttributeSurfaceName(FActiveAttribute);
+    l->AttributeColorScale()->Assign(FColorScale.get());
+    l->AttributeSymbols()->Assign(FSymbols.get());
     l->SetTopSurfaceName(cboTopSurface->currentText());
     l->SetBotSurfaceName(cboBottomSurface->currentIndex() <= 0 ? QString() : cboBottomSurface->currentText());
     l->InifiniteBottom = seInfiniteBottom->value();

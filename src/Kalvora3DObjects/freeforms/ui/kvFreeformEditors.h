@@ -7,6 +7,10 @@
 // "Refresh Data...".
 #include "kvColor.h"
 
+#include <QStringList>
+
+#include <memory>
+
 #include <QDialog>
 
 class QCheckBox;
@@ -58,11 +62,20 @@ private:
 };
 
 class QComboBox;
+class QPlainTextEdit;
+class QRadioButton;
+class QStackedWidget;
 class TekKvFreeformLayer;
+class TqmColorScale;
+class TqmStringGrid;
+class TqmSymbols;
 
-// "Solid Layer": the dialog of a solid layer: name, visibility, the top and
-// bottom surfaces or the flat bottom, the walls to build, colour and opacity,
-// the profile settings. "Apply" and "OK" write the layer and rebuild its walls.
+// "Solid Layer": the dialog of a solid layer: name, visibility, remark, the
+// layer's area, volume and mean thickness, the top and bottom surfaces or the
+// flat bottom, the walls to build, one colour or the colours of an attribute
+// grid, opacity, the profile settings. The attribute grids, colour scale and
+// symbols are edited on copies; "Apply" and "OK" write the layer and rebuild
+// its walls.
 class TfKvFreeformLayerEditor : public QDialog
 {
 public:
@@ -73,10 +86,19 @@ public:
     void SetKvFreeformLayer(TekKvFreeformLayer *AValue);
     void InitControls();
     void ApplyChanges();
+    // The "Info:" text of the surfaces the combos name: area, volume and mean
+    // thickness of the layer between them, all 0.00 without a bottom surface.
+    void UpdateInfo();
 
     QTabWidget *pcMain = nullptr;
     QLineEdit *eName = nullptr;
     QCheckBox *cbVisible = nullptr;
+    QPlainTextEdit *mRemark = nullptr, *mInfo = nullptr;
+    QComboBox *cboColorMode = nullptr, *cboActiveAttribute = nullptr, *cboAvailableSurfaces = nullptr;
+    QStackedWidget *pcColorMode = nullptr;
+    QRadioButton *rbColorScale = nullptr, *rbSymbols = nullptr;
+    QPushButton *bColorScale = nullptr, *bSymbols = nullptr, *bAddAttribute = nullptr, *bRemoveAttribute = nullptr;
+    TqmStringGrid *sgAttributes = nullptr;
     QComboBox *cboTopSurface = nullptr, *cboBottomSurface = nullptr;
     QDoubleSpinBox *seInfiniteBottom = nullptr;
     QCheckBox *cbEast = nullptr, *cbWest = nullptr, *cbNorth = nullptr, *cbSouth = nullptr;
@@ -90,9 +112,17 @@ public:
 
 private:
     void UpdateEnabling();
+    void FillAttributeControls();
+    void ColorScaleClick();
+    void SymbolsClick();
 
     TekKvFreeformLayer *FLayer = nullptr;
     bool FInitializing = false;
+    // The edited copies of the layer's attribute settings.
+    QStringList FAttributeNames;
+    QString FActiveAttribute;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    std::unique_ptr<TqmSymbols> FSymbols;
 };
 
 // Registers the editors of the freeform classes (KvObjectEditors).
