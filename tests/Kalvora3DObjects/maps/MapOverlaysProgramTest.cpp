@@ -2,7 +2,9 @@
 // orthogonal profile with the arrow keys and the map shows the orthogonal
 // segment, the navigation keys move the profile itself, and "Create Objects
 // From Selection..." makes one profile per selected line of a shape file.
+#include "XYZPointsEditFixture.h"
 #include "kvAppDialogs.h"
+#include "kvDatasetsInProgram.h"
 #include "kvDigitizerForms.h"
 #include "kvExtentMove.h"
 #include "kvFenceProfile.h"
@@ -19,6 +21,13 @@
 #include "kvMapFeatureEditing.h"
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorSettings.h"
+#include "kvXYZInsertPoint.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
 #include "kvUserQuestion.h"
 
 #include <QAction>
@@ -27,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
@@ -309,6 +319,178 @@ TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
     EXPECT_FALSE(shown->GetProfileWindowVisible());
     EXPECT_FALSE(hidden->GetProfileWindowVisible());
     EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
+}
+
+// The program's own source and dataset managers for objects read from files.
+struct MapProgramManagers
+{
+    MapProgramManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~MapProgramManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    MapProgramManagers(const MapProgramManagers &) = delete;
+    MapProgramManagers &operator=(const MapProgramManagers &) = delete;
+};
+
+// Whether a pixel within two pixels of APoint has the colour (a little
+// tolerance for smoothing).
+bool MapPixelNear(const QImage &AImage, QPointF APoint, QColor AColour)
+{
+    const QPoint c = APoint.toPoint();
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p(c.x() + dx, c.y() + dy);
+            if (!AImage.rect().contains(p))
+                continue;
+            const QColor got = AImage.pixelColor(p);
+            if (std::abs(got.red() - AColour.red()) <= 12 && std::abs(got.green() - AColour.green()) <= 12
+                && std::abs(got.blue() - AColour.blue()) <= 12)
+                return true;
+        }
+    return false;
+}
+
+QImage MapCanvasPicture(TfKvMapWindow *AMap)
+{
+    MapProgramPump();
+    return AMap->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(MapProgram, ThePointSetsInsertMarkerIsGreyRedWhenLockedAndBlueWhenSnapped)
+{
+    NEED_SQLITE();
+    const MapProgramManagers managers;
+    const QString db = Root.filePath(QStringLiteral("picks.sqlite"));
+    ASSERT_NE(xyzedittest::MakePicks(db, *KalvoraSourceManager(), *KalvoraDatasetManager()), nullptr);
+    auto *set = new TekKvXYZPoints(TekKalvoraManager::Scene());
+    TekKalvoraManager::Scene()->KvRootObject()->AddChild(set);
+    set->SetDatasetName(QStringLiteral("Picks"));
+
+    // "Start Edit Session" of the object manager on the selected point set.
+    TekKalvoraManagerTree *tree = Main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(set));
+    Main->EnableDisable(true);
+    QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_TRUE(start && start->isEnabled());
+    start->trigger();
+    MapProgramPump();
+    ASSERT_TRUE(set->Editing());
+    TekXYZInsertPoint *marker = set->EditInsertPoint();
+    ASSERT_NE(marker, nullptr);
+
+    TfKvMapWindow *map = ShowMap(nullptr);
+    ASSERT_NE(map, nullptr);
+    map->GIS()->SetVisibleExtent({499950, 6099950, 500100, 6100100});
+    // The pointer moves over the 3D view: the marker follows it.
+    set->EditSetMouseSnapPosition(nullptr, nullptr, 500030, 6100060, 0);
+    QTest::mouseMove(map->Canvas(), QPoint(10, 10));
+    const QPointF at = map->GIS()->MapToScreen({500030, 6100060});
+    const QPointF arm = at + QPointF(20, 0), below = at + QPointF(0, 20), off = at + QPointF(20, 20);
+    const QColor grey(Qt::gray), red(Qt::red), blue(Qt::blue);
+    struct Case
+    {
+        const char *What;
+        bool Locked, Snapped;
+        QColor Colour;
+    };
+    for (const Case &c : {Case{"free", false, false, grey}, Case{"locked", true, false, red},
+                          Case{"snapped", false, true, blue}, Case{"locked over snapped", true, true, red}}) {
+        set->EditUpdateInsertPointLock(nullptr, c.Locked);
+        marker->SetSnapped(c.Snapped);
+        const QImage picture = MapCanvasPicture(map);
+        EXPECT_TRUE(MapPixelNear(picture, arm, c.Colour)) << c.What;
+        EXPECT_TRUE(MapPixelNear(picture, below, c.Colour)) << c.What;
+        EXPECT_FALSE(MapPixelNear(picture, off, c.Colour)) << c.What << ": a cross, not a square";
+    }
+
+    // Stopping the session takes the marker off the map.
+    set->EditUpdateInsertPointLock(nullptr, true);
+    Main->EnableDisable(true);
+    QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(stop && stop->isEnabled());
+    stop->trigger();
+    MapProgramPump();
+    ASSERT_FALSE(set->Editing());
+    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), arm, red));
+}
+
+TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceFollowsTheToolOnTheMap)
+{
+    const MapProgramManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+
+    TfKvMapWindow *map = ShowMap(nullptr);
+    ASSERT_NE(map, nullptr);
+    map->GIS()->SetVisibleExtent({900, 1900, 1200, 2200});
+    const QPointF centre = map->GIS()->MapToScreen({1040, 2060});
+    const QPointF east = map->GIS()->MapToScreen({1060, 2060}), corner = map->GIS()->MapToScreen({1060, 2070});
+    const QColor grey(Qt::gray);
+    // No session, no outline.
+    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey));
+
+    TekKalvoraManagerTree *tree = Main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(surface));
+    Main->EnableDisable(true);
+    QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_TRUE(start && start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    MapProgramPump();
+    ASSERT_TRUE(surface->Editing());
+
+    // The tool is set in the session's grid editor window.
+    TfKvGridEditorForm *form = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TfKvGridEditorForm *>(w))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    using G = TekGridEditGeometry;
+    struct Case
+    {
+        const char *Shape;
+        int Page;
+        G Geometry;
+        bool Corner;
+    };
+    for (const Case &c : {Case{"Rectangle", 1, G::gegRectangle, true}, Case{"Ellipsis", 0, G::gegEllipsis, false}}) {
+        form->cbGeometry->setCurrentText(QString::fromLatin1(c.Shape));
+        // Sizes are the tool's whole width and height.
+        form->seSizeX[c.Page]->setValue(40);
+        form->seSizeY[c.Page]->setValue(20);
+        form->seCenterX->setValue(1040);
+        form->seCenterY->setValue(2060);
+        MapProgramPump();
+        ASSERT_EQ(surface->EditSettings()->Geometry, c.Geometry) << c.Shape;
+        QTest::mouseMove(map->Canvas(), centre.toPoint());
+        const QImage picture = MapCanvasPicture(map);
+        EXPECT_TRUE(MapPixelNear(picture, east, grey)) << c.Shape << ": the outline meets the tool's x radius";
+        EXPECT_TRUE(MapPixelNear(picture, centre + QPointF(4, 0), grey)) << c.Shape << ": the centre ring";
+        EXPECT_EQ(MapPixelNear(picture, corner, grey), c.Corner) << c.Shape;
+    }
+
+    Main->EnableDisable(true);
+    QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(stop && stop->isEnabled());
+    stop->trigger();
+    MapProgramPump();
+    ASSERT_FALSE(surface->Editing());
+    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << "the outline goes with the session";
 }
 
 TEST_F(MapProgram, ThePopupOffersTheFeatureEditorAndTheToolBarsTheCameraAndPseudoWellTools)
