@@ -39,6 +39,8 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QRadioButton>
@@ -491,6 +493,39 @@ TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceFollowsTheToolOnTheMap)
     MapProgramPump();
     ASSERT_FALSE(surface->Editing());
     EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << "the outline goes with the session";
+}
+
+TEST_F(MapProgram, NewProjectFromTheFileMenuClosesTheProfileWindowsFirst)
+{
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Shown"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                               false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    profile->SetProfileWindowVisible(true);
+    MapProgramPump();
+    QPointer<QWidget> window = dynamic_cast<QWidget *>(profile->ProfileWindow());
+    ASSERT_TRUE(window && window->isVisible());
+
+    QAction *newProject = nullptr;
+    for (QAction *menu : Main->menuBar()->actions())
+        if (menu->menu())
+            for (QAction *a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("New Project"))
+                    newProject = a;
+    ASSERT_NE(newProject, nullptr);
+    QStringList status;
+    const auto oldStatus = Global->OnShowStatusText;
+    Global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) { status << AGlobal->StatusText(); };
+    // "Save current project...?" No, "Unsaved data will be lost!" OK.
+    const TMessageDlgHandler answers = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons AButtons) {
+        return AButtons.contains(TMsgDlgBtn::mbNo) ? TModalResult::mrNo : TModalResult::mrOk;
+    });
+    newProject->trigger();
+    SetMessageDlgHandler(answers);
+    Global->OnShowStatusText = oldStatus;
+    MapProgramPump();
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>().empty()) << "the project was cleared";
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
 }
 
 TEST_F(MapProgram, ThePopupOffersTheFeatureEditorAndTheToolBarsTheCameraAndPseudoWellTools)
