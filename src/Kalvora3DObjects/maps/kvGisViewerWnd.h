@@ -5,6 +5,8 @@
 #include "kvGis.h"
 #include "kvGisEditor.h"
 
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -96,6 +98,11 @@ protected:
     void wheelEvent(QWheelEvent *) override;
 
 private:
+    // While the user drags or wheels the map, the layers are shown from the
+    // picture of the last full drawing, moved and scaled to the new view; the
+    // layers are drawn again once the view has settled.
+    void ViewMovedByUser();
+    void PaintLayers(QPainter &p);
     void DrawScaleBar(QPainter &p);
     void DrawNorthArrow(QPainter &p);
     void DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s);
@@ -115,4 +122,8 @@ private:
     QPoint FPressPos;
     QPoint FLastPos;
     QRect FRubberBand;
+    bool FMoving = false;
+    QTimer FSettle;
+    QImage FLayersPicture;
+    TkvGisExtent FLayersPictureExtent{0, 0, 0, 0};
 };
