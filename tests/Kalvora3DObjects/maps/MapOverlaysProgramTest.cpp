@@ -23,6 +23,7 @@
 #include "kvProgramClasses.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
+#include "kvGrid3D.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorSettings.h"
 #include "kvXYZInsertPoint.h"
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -423,9 +425,10 @@ TEST_F(MapProgram, ThePointSetsInsertMarkerIsGreyRedWhenLockedAndBlueWhenSnapped
     EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), arm, red));
 }
 
-TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceFollowsTheToolOnTheMap)
+TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceOr3DGridFollowsTheToolOnTheMap)
 {
     const MapProgramManagers managers;
+    // A surface from a grid file and a 3D grid from a 3D grid file over the same ground.
     TGrid grid(TGridValueType::gvtDouble);
     grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
     for (int j = 0; j < 11; ++j)
@@ -436,6 +439,16 @@ TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceFollowsTheToolOnTheMap)
     QString error;
     TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+    for (int k = 0; k < 6; ++k)
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                block.SetValue(i, j, k, i + j + k);
+    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
 
     TfKvMapWindow *map = ShowMap(nullptr);
     ASSERT_NE(map, nullptr);
@@ -446,53 +459,70 @@ TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceFollowsTheToolOnTheMap)
     // No session, no outline.
     EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey));
 
-    TekKalvoraManagerTree *tree = Main->KalvoraManager();
-    tree->RefreshTree();
-    tree->SelectNode(tree->NodeOfObject(surface));
-    Main->EnableDisable(true);
-    QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
-    ASSERT_TRUE(start && start->isEnabled()) << start->toolTip().toStdString();
-    start->trigger();
-    MapProgramPump();
-    ASSERT_TRUE(surface->Editing());
-
-    // The tool is set in the session's grid editor window.
-    TfKvGridEditorForm *form = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<TfKvGridEditorForm *>(w))
-            form = f;
-    ASSERT_NE(form, nullptr);
     using G = TekGridEditGeometry;
-    struct Case
+    struct Shape
     {
-        const char *Shape;
+        const char *Name;
         int Page;
         G Geometry;
         bool Corner;
     };
-    for (const Case &c : {Case{"Rectangle", 1, G::gegRectangle, true}, Case{"Ellipsis", 0, G::gegEllipsis, false}}) {
-        form->cbGeometry->setCurrentText(QString::fromLatin1(c.Shape));
-        // Sizes are the tool's whole width and height.
-        form->seSizeX[c.Page]->setValue(40);
-        form->seSizeY[c.Page]->setValue(20);
-        form->seCenterX->setValue(1040);
-        form->seCenterY->setValue(2060);
+    struct Case
+    {
+        TekKvObject *Object;
+        std::function<const TekGridEditorSettings *()> Settings;
+        std::vector<Shape> Shapes;
+    };
+    const Case cases[] = {
+        {surface,
+         [surface] { return surface->EditSettings(); },
+         {{"Rectangle", 1, G::gegRectangle, true}, {"Ellipsis", 0, G::gegEllipsis, false}}},
+        {grid3D,
+         [grid3D] { return grid3D->EditSettings(); },
+         {{"Box", 4, G::gegBox, true}, {"Cylinder", 3, G::gegCylinder, false}}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.Object->DisplayName().toStdString();
+        TekKalvoraManagerTree *tree = Main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(c.Object));
+        Main->EnableDisable(true);
+        QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+        ASSERT_TRUE(start && start->isEnabled()) << what << ": " << start->toolTip().toStdString();
+        start->trigger();
         MapProgramPump();
-        ASSERT_EQ(surface->EditSettings()->Geometry, c.Geometry) << c.Shape;
-        QTest::mouseMove(map->Canvas(), centre.toPoint());
-        const QImage picture = MapCanvasPicture(map);
-        EXPECT_TRUE(MapPixelNear(picture, east, grey)) << c.Shape << ": the outline meets the tool's x radius";
-        EXPECT_TRUE(MapPixelNear(picture, centre + QPointF(4, 0), grey)) << c.Shape << ": the centre ring";
-        EXPECT_EQ(MapPixelNear(picture, corner, grey), c.Corner) << c.Shape;
-    }
+        ASSERT_TRUE(c.Object->Editing()) << what;
 
-    Main->EnableDisable(true);
-    QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
-    ASSERT_TRUE(stop && stop->isEnabled());
-    stop->trigger();
-    MapProgramPump();
-    ASSERT_FALSE(surface->Editing());
-    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << "the outline goes with the session";
+        // The tool is set in the session's grid editor window.
+        TfKvGridEditorForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvGridEditorForm *>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form, nullptr) << what;
+        for (const Shape &s : c.Shapes) {
+            form->cbGeometry->setCurrentText(QString::fromLatin1(s.Name));
+            // Sizes are the tool's whole width and height.
+            form->seSizeX[s.Page]->setValue(40);
+            form->seSizeY[s.Page]->setValue(20);
+            form->seCenterX->setValue(1040);
+            form->seCenterY->setValue(2060);
+            MapProgramPump();
+            ASSERT_EQ(c.Settings()->Geometry, s.Geometry) << what << " " << s.Name;
+            QTest::mouseMove(map->Canvas(), centre.toPoint());
+            const QImage picture = MapCanvasPicture(map);
+            EXPECT_TRUE(MapPixelNear(picture, east, grey)) << what << " " << s.Name << ": the tool's x radius";
+            EXPECT_TRUE(MapPixelNear(picture, centre + QPointF(4, 0), grey)) << what << " " << s.Name << ": centre";
+            EXPECT_EQ(MapPixelNear(picture, corner, grey), s.Corner) << what << " " << s.Name;
+        }
+
+        Main->EnableDisable(true);
+        QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(stop && stop->isEnabled()) << what;
+        stop->trigger();
+        MapProgramPump();
+        ASSERT_FALSE(c.Object->Editing()) << what;
+        EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << what << ": the outline goes with the session";
+    }
 }
 
 TEST_F(MapProgram, NewProjectFromTheFileMenuClosesTheProfileWindowsFirst)
