@@ -4,8 +4,9 @@
 // Then the map window as the user has it: the polygons and a layer of
 // 1,000,000 points, with the window's overlays (scene extent, digitized and
 // measured points with their panels, the orthogonal profile segment, the
-// cursor cross): one frame after a pan and after a zoom step, each median of
-// five, against the 50 ms a frame may take.
+// cursor cross): one frame while the pan tool is dragged and after a wheel
+// zoom step, each median of five, against the 50 ms a frame may take, and the
+// frame that draws the layers anew once the view has settled.
 #include "kvGis.h"
 #include "kvCacheManager.h"
 #include "kvGisViewerWnd.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -169,28 +172,63 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::vector<double> pans, zooms, zoomedPans;
+    // The user's pan: the pan tool dragged over the canvas; the user's zoom
+    // step: one notch of the wheel. The layers are drawn anew once the view
+    // settles (the drag ends or the wheel rests): that frame is timed too.
+    window->Action(QStringLiteral("aToolPan"))->trigger();
+    const auto mouse = [&](QEvent::Type AType, QPointF APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, mapCanvas->mapToGlobal(APos), AButton, AButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(mapCanvas, &e);
+    };
+    const auto wheel = [&](int ANotches) {
+        const QPointF at(W / 2.0, H / 2.0);
+        QWheelEvent e(at, mapCanvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * ANotches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(mapCanvas, &e);
+    };
+    const auto settle = [&] {
+        // The view rests: the layers are drawn for it.
+        QElapsedTimer rest;
+        rest.start();
+        while (rest.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return frameMs();
+    };
+    std::vector<double> pans, zooms, zoomedPans, settled;
+    QPointF at(W / 2.0, H / 2.0);
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     for (int run = 0; run < 5; ++run) {
-        window->GIS()->PanBy(40, 25);
+        at += QPointF(40, 25);
+        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         pans.push_back(frameMs());
     }
+    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    settled.push_back(frameMs());
     for (int run = 0; run < 5; ++run) {
-        window->GIS()->ZoomBy(run % 2 ? 1 / 1.25 : 1.25, QPointF(W / 2.0, H / 2.0));
+        wheel(run % 2 ? -1 : 1);
         zooms.push_back(frameMs());
     }
+    settled.push_back(settle());
     window->GIS()->ZoomBy(8, QPointF(W / 2.0, H / 2.0));
+    settled.push_back(frameMs());
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     for (int run = 0; run < 5; ++run) {
-        window->GIS()->PanBy(40, 25);
+        at -= QPointF(40, 25);
+        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         zoomedPans.push_back(frameMs());
     }
+    mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    settled.push_back(frameMs());
     std::printf("map window: %d shapes (polygons and points) loaded in %.1f ms, mapCanvas %d x %d\n", layersShown,
                 loadMs, mapCanvas->width(), mapCanvas->height());
     const double pan = median(pans), zoom = median(zooms), zoomedPan = median(zoomedPans);
-    std::printf("frame after a pan, full extent, layers and overlays (median of 5): %.1f ms\n", pan);
-    std::printf("frame after a zoom step, full extent (median of 5): %.1f ms\n", zoom);
-    std::printf("frame after a pan, zoomed in 8 times (median of 5): %.1f ms\n", zoomedPan);
+    std::printf("frame while dragging a pan, full extent, layers and overlays (median of 5): %.1f ms\n", pan);
+    std::printf("frame after a wheel zoom step, full extent (median of 5): %.1f ms\n", zoom);
+    std::printf("frame while dragging a pan, zoomed in 8 times (median of 5): %.1f ms\n", zoomedPan);
+    std::printf("frame drawing the layers anew once the view settles (median of %zu): %.1f ms\n", settled.size(),
+                median(settled));
     const bool fast = pan < 50 && zoom < 50 && zoomedPan < 50;
-    std::printf("every frame under 50 ms: %s\n", fast ? "yes" : "NO");
+    std::printf("every frame while moving under 50 ms: %s\n", fast ? "yes" : "NO");
     window->close();
     return fast ? 0 : 2;
 }

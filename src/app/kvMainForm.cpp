@@ -12,6 +12,7 @@
 #include "kvDatasetManager.h"
 #include "kvEditor.h"
 #include "kvExtentMove.h"
+#include "kvFenceCommands.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -449,6 +450,8 @@ void TfMain::ClearAll()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A closed project leaves no animation running and no timer behind.
     StopAllAnimations();
+    // The profile windows go before the profiles they chart.
+    CloseAllProfileWindows();
     FKalvoraManager->DeleteAll();
     KalvoraFilerEditor()->ResetFileName();
     FSavedDigest.clear();

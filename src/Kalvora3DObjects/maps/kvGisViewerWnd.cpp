@@ -22,6 +22,12 @@ TkvGisViewerWnd::TkvGisViewerWnd(QWidget *AParent) : QWidget(AParent)
             emit ViewChanged();
         }
     };
+    FSettle.setSingleShot(true);
+    FSettle.setInterval(200);
+    connect(&FSettle, &QTimer::timeout, this, [this] {
+        FMoving = false;
+        update();
+    });
 }
 
 TkvGisViewerWnd::~TkvGisViewerWnd()
@@ -40,11 +46,40 @@ double TkvGisViewerWnd::NiceScaleLength(double AMaxMapUnits)
     return p;
 }
 
+void TkvGisViewerWnd::ViewMovedByUser()
+{
+    FMoving = true;
+    FSettle.start();
+}
+
+void TkvGisViewerWnd::PaintLayers(QPainter &p)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (FMoving && !FLayersPicture.isNull() && FLayersPicture.size() == pixels && !FLayersPictureExtent.IsEmpty()
+        && FLayersPictureExtent.Width() > 0 && FLayersPictureExtent.Height() > 0) {
+        // The last drawing where its extent lies in the view now.
+        const QPointF a = FViewer.MapToScreen({FLayersPictureExtent.XMin, FLayersPictureExtent.YMax});
+        const QPointF b = FViewer.MapToScreen({FLayersPictureExtent.XMax, FLayersPictureExtent.YMin});
+        p.fillRect(rect(), FViewer.Color);
+        p.drawImage(QRectF(a, b), FLayersPicture);
+        return;
+    }
+    FLayersPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    FLayersPicture.setDevicePixelRatio(dpr);
+    FLayersPicture.fill(FViewer.Color);
+    {
+        QPainter layers(&FLayersPicture);
+        FViewer.Paint(layers);
+    }
+    FLayersPictureExtent = FViewer.VisibleExtent();
+    p.drawImage(QPointF(0, 0), FLayersPicture);
+}
+
 void TkvGisViewerWnd::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), FViewer.Color);
-    FViewer.Paint(p);
+    PaintLayers(p);
     if (OnAfterLayersPaint)
         OnAfterLayersPaint(p);
     if (FSceneExtent)
@@ -183,11 +218,13 @@ void TkvGisViewerWnd::mouseMoveEvent(QMouseEvent *e)
             FEditor.DragVertex(m);
             update();
         } else if (FMode == TMode::gisDrag) {
+            ViewMovedByUser();
             FViewer.PanBy(pos.x() - FLastPos.x(), pos.y() - FLastPos.y());
         } else if (FMode == TMode::gisZoom) {
             FRubberBand.setBottomRight(pos);
             update();
         } else if (FMode == TMode::gisZoomEx && pos.y() != FLastPos.y()) {
+            ViewMovedByUser();
             FViewer.ZoomBy(std::pow(1.01, FLastPos.y() - pos.y()), FPressPos);
             update();
         }
@@ -222,6 +259,10 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     if (FMode == TMode::gisDrag || FMode == TMode::gisZoomEx) {
+        // The drag is over: the layers are drawn for the new view at once.
+        FSettle.stop();
+        FMoving = false;
+        update();
         emit VisibleExtentChanged();
         return;
     }
@@ -258,6 +299,7 @@ void TkvGisViewerWnd::wheelEvent(QWheelEvent *e)
     const double steps = e->angleDelta().y() / 120.0;
     if (steps == 0)
         return;
+    ViewMovedByUser();
     FViewer.ZoomBy(steps > 0 ? std::pow(FWheelZoomUp, steps) : std::pow(FWheelZoomDown, -steps), e->position());
     emit VisibleExtentChanged();
 }

@@ -5,6 +5,8 @@
 #include "kvGis.h"
 #include "kvGisEditor.h"
 
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -111,6 +113,11 @@ protected:
 private:
     double FWheelZoomUp = 1.25;
     double FWheelZoomDown = 0.8;
+    // While the user drags or wheels the map, the layers are shown from the
+    // picture of the last full drawing, moved and scaled to the new view; the
+    // layers are drawn again once the view has settled.
+    void ViewMovedByUser();
+    void PaintLayers(QPainter &p);
     void DrawScaleBar(QPainter &p);
     void DrawNorthArrow(QPainter &p);
     void DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s);
@@ -133,4 +140,8 @@ private:
     // The view last told with ViewChanged.
     double FToldZoom = 0;
     TkvGisPoint FToldCenter;
+    bool FMoving = false;
+    QTimer FSettle;
+    QImage FLayersPicture;
+    TkvGisExtent FLayersPictureExtent{0, 0, 0, 0};
 };

@@ -12,6 +12,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
+#include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
@@ -30,6 +31,8 @@
 #include "kvFreeformLayer.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 #include "WellsFixture.h"
 #include "kvJupiterFixture.h"
 
@@ -47,6 +50,7 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 #include <QBuffer>
 #include <QComboBox>
@@ -921,4 +925,84 @@ TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceOnTheMapIsRefused)
     EXPECT_EQ(summary, QStringLiteral("The selected bitmap dataset is not georeferenced!"));
     EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("The selected bitmap dataset is not georeferenced!\n")});
     EXPECT_EQ(map->Layers()->Count(), 0);
+}
+
+TEST_F(MapAddLayerWizard, ADiscrete3DGridDatasetTakesTheSymbolsChosenOnItsPage)
+{
+    // A 3D grid of byte codes (three ground layers) in a file of its own.
+    TGrid block(TGridValueType::gvtByte);
+    block.InitGrid(500000, 6200000, -90, 500500, 6200300, -10, 6, 4, 3, TGridValueType::gvtByte);
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 6; ++i)
+                block.SetValue(i, j, k, 1 + k);
+    const QString file = dir.filePath(QStringLiteral("layers.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(file, false));
+    TekKvSource *s = sources.AddNewSource(TekKvSourceType::stFile);
+    s->SetSourceName(QStringLiteral("Layers file"));
+    s->SetSourceSubType(TekKvSourceSubType::sstFileGRD3);
+    s->SetSource(file);
+    auto ds = std::make_unique<TekKvDatasetGrid3D>();
+    ds->SetDatasetName(QStringLiteral("Layers"));
+    ds->SetSourceName(QStringLiteral("Layers file"));
+    datasets.Add(std::move(ds));
+
+    struct Offer
+    {
+        bool Symbols = false, ColorScale = false;
+        QString SymbolsTip;
+    };
+    std::map<QString, Offer> offers;
+    bool editorSeen = false;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeDatasetBased->click();
+        // What each grid offers: the plain grid its colour scale, the
+        // discrete 3D grid its symbols.
+        for (int row = 0; row < w.lbDatasets->count(); ++row) {
+            w.lbDatasets->setCurrentRow(row);
+            offers[w.lbDatasets->item(row)->text()] = {w.bSymbols->isEnabled(), w.bColorScale->isEnabled(),
+                                                       w.bSymbols->toolTip()};
+        }
+        const QList<QListWidgetItem *> layers = w.lbDatasets->findItems(QStringLiteral("Layers"), Qt::MatchExactly);
+        ASSERT_EQ(layers.size(), 1);
+        w.lbDatasets->setCurrentItem(layers.first());
+        // "Symbols...": the list is cleared and two codes are entered.
+        QTimer::singleShot(10, qApp, [&] {
+            auto *editor = qobject_cast<TfSymbolsEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editorSeen = true;
+            answers.SetAnswer(TModalResult::mrYes);
+            editor->bClear->click();
+            editor->bAdd->click();
+            editor->bAdd->click();
+            ASSERT_EQ(editor->sgSymbols->rowCount(), 2);
+            const QStringList rows[2] = {{"1", "S", "255", "255", "0", "", "Sand"},
+                                         {"2", "L", "128", "64", "0", "", "Clay"}};
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 7; ++c)
+                    if (c != 5)
+                        editor->sgSymbols->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+            editor->bOK->click();
+        });
+        w.bSymbols->click();
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    EXPECT_TRUE(editorSeen);
+    EXPECT_TRUE(offers[QStringLiteral("Layers")].Symbols);
+    EXPECT_FALSE(offers[QStringLiteral("Layers")].ColorScale);
+    EXPECT_FALSE(offers[QStringLiteral("Depth")].Symbols);
+    EXPECT_TRUE(offers[QStringLiteral("Depth")].ColorScale);
+    EXPECT_EQ(offers[QStringLiteral("Depth")].SymbolsTip, QStringLiteral("Only for discrete 3D grid datasets"));
+
+    ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
+    auto *layer = dynamic_cast<TekKvMapLayerGrid *>(map->Layers()->Items(0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->DatasetName(), QStringLiteral("Layers"));
+    ASSERT_NE(layer->Symbols(), nullptr);
+    ASSERT_EQ(layer->Symbols()->Count(), 2);
+    EXPECT_EQ(layer->Symbols()->Items(0)->Value(), 1);
+    EXPECT_EQ(layer->Symbols()->Items(0)->Text(), QStringLiteral("Sand"));
+    EXPECT_EQ(layer->Symbols()->Items(1)->Value(), 2);
+    EXPECT_EQ(layer->Symbols()->Items(1)->Text(), QStringLiteral("Clay"));
 }

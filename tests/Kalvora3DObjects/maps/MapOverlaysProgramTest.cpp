@@ -2,7 +2,9 @@
 // orthogonal profile with the arrow keys and the map shows the orthogonal
 // segment, the navigation keys move the profile itself, and "Create Objects
 // From Selection..." makes one profile per selected line of a shape file.
+#include "XYZPointsEditFixture.h"
 #include "kvAppDialogs.h"
+#include "kvDatasetsInProgram.h"
 #include "kvDigitizerForms.h"
 #include "kvExtentMove.h"
 #include "kvFenceProfile.h"
@@ -19,6 +21,14 @@
 #include "kvMapFeatureEditing.h"
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
+#include "kvGrid3D.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorSettings.h"
+#include "kvXYZInsertPoint.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
 #include "kvUserQuestion.h"
 
 #include <QAction>
@@ -27,8 +37,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QRadioButton>
@@ -40,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -308,6 +322,239 @@ TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
     MapProgramPump();
     EXPECT_FALSE(shown->GetProfileWindowVisible());
     EXPECT_FALSE(hidden->GetProfileWindowVisible());
+    EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
+}
+
+// The program's own source and dataset managers for objects read from files.
+struct MapProgramManagers
+{
+    MapProgramManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~MapProgramManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    MapProgramManagers(const MapProgramManagers &) = delete;
+    MapProgramManagers &operator=(const MapProgramManagers &) = delete;
+};
+
+// Whether a pixel within two pixels of APoint has the colour (a little
+// tolerance for smoothing).
+bool MapPixelNear(const QImage &AImage, QPointF APoint, QColor AColour)
+{
+    const QPoint c = APoint.toPoint();
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p(c.x() + dx, c.y() + dy);
+            if (!AImage.rect().contains(p))
+                continue;
+            const QColor got = AImage.pixelColor(p);
+            if (std::abs(got.red() - AColour.red()) <= 12 && std::abs(got.green() - AColour.green()) <= 12
+                && std::abs(got.blue() - AColour.blue()) <= 12)
+                return true;
+        }
+    return false;
+}
+
+QImage MapCanvasPicture(TfKvMapWindow *AMap)
+{
+    MapProgramPump();
+    return AMap->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(MapProgram, ThePointSetsInsertMarkerIsGreyRedWhenLockedAndBlueWhenSnapped)
+{
+    NEED_SQLITE();
+    const MapProgramManagers managers;
+    const QString db = Root.filePath(QStringLiteral("picks.sqlite"));
+    ASSERT_NE(xyzedittest::MakePicks(db, *KalvoraSourceManager(), *KalvoraDatasetManager()), nullptr);
+    auto *set = new TekKvXYZPoints(TekKalvoraManager::Scene());
+    TekKalvoraManager::Scene()->KvRootObject()->AddChild(set);
+    set->SetDatasetName(QStringLiteral("Picks"));
+
+    // "Start Edit Session" of the object manager on the selected point set.
+    TekKalvoraManagerTree *tree = Main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(set));
+    Main->EnableDisable(true);
+    QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_TRUE(start && start->isEnabled());
+    start->trigger();
+    MapProgramPump();
+    ASSERT_TRUE(set->Editing());
+    TekXYZInsertPoint *marker = set->EditInsertPoint();
+    ASSERT_NE(marker, nullptr);
+
+    TfKvMapWindow *map = ShowMap(nullptr);
+    ASSERT_NE(map, nullptr);
+    map->GIS()->SetVisibleExtent({499950, 6099950, 500100, 6100100});
+    // The pointer moves over the 3D view: the marker follows it.
+    set->EditSetMouseSnapPosition(nullptr, nullptr, 500030, 6100060, 0);
+    QTest::mouseMove(map->Canvas(), QPoint(10, 10));
+    const QPointF at = map->GIS()->MapToScreen({500030, 6100060});
+    const QPointF arm = at + QPointF(20, 0), below = at + QPointF(0, 20), off = at + QPointF(20, 20);
+    const QColor grey(Qt::gray), red(Qt::red), blue(Qt::blue);
+    struct Case
+    {
+        const char *What;
+        bool Locked, Snapped;
+        QColor Colour;
+    };
+    for (const Case &c : {Case{"free", false, false, grey}, Case{"locked", true, false, red},
+                          Case{"snapped", false, true, blue}, Case{"locked over snapped", true, true, red}}) {
+        set->EditUpdateInsertPointLock(nullptr, c.Locked);
+        marker->SetSnapped(c.Snapped);
+        const QImage picture = MapCanvasPicture(map);
+        EXPECT_TRUE(MapPixelNear(picture, arm, c.Colour)) << c.What;
+        EXPECT_TRUE(MapPixelNear(picture, below, c.Colour)) << c.What;
+        EXPECT_FALSE(MapPixelNear(picture, off, c.Colour)) << c.What << ": a cross, not a square";
+    }
+
+    // Stopping the session takes the marker off the map.
+    set->EditUpdateInsertPointLock(nullptr, true);
+    Main->EnableDisable(true);
+    QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(stop && stop->isEnabled());
+    stop->trigger();
+    MapProgramPump();
+    ASSERT_FALSE(set->Editing());
+    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), arm, red));
+}
+
+TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceOr3DGridFollowsTheToolOnTheMap)
+{
+    const MapProgramManagers managers;
+    // A surface from a grid file and a 3D grid from a 3D grid file over the same ground.
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+    for (int k = 0; k < 6; ++k)
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                block.SetValue(i, j, k, i + j + k);
+    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+
+    TfKvMapWindow *map = ShowMap(nullptr);
+    ASSERT_NE(map, nullptr);
+    map->GIS()->SetVisibleExtent({900, 1900, 1200, 2200});
+    const QPointF centre = map->GIS()->MapToScreen({1040, 2060});
+    const QPointF east = map->GIS()->MapToScreen({1060, 2060}), corner = map->GIS()->MapToScreen({1060, 2070});
+    const QColor grey(Qt::gray);
+    // No session, no outline.
+    EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey));
+
+    using G = TekGridEditGeometry;
+    struct Shape
+    {
+        const char *Name;
+        int Page;
+        G Geometry;
+        bool Corner;
+    };
+    struct Case
+    {
+        TekKvObject *Object;
+        std::function<const TekGridEditorSettings *()> Settings;
+        std::vector<Shape> Shapes;
+    };
+    const Case cases[] = {
+        {surface,
+         [surface] { return surface->EditSettings(); },
+         {{"Rectangle", 1, G::gegRectangle, true}, {"Ellipsis", 0, G::gegEllipsis, false}}},
+        {grid3D,
+         [grid3D] { return grid3D->EditSettings(); },
+         {{"Box", 4, G::gegBox, true}, {"Cylinder", 3, G::gegCylinder, false}}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.Object->DisplayName().toStdString();
+        TekKalvoraManagerTree *tree = Main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(c.Object));
+        Main->EnableDisable(true);
+        QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+        ASSERT_TRUE(start && start->isEnabled()) << what << ": " << start->toolTip().toStdString();
+        start->trigger();
+        MapProgramPump();
+        ASSERT_TRUE(c.Object->Editing()) << what;
+
+        // The tool is set in the session's grid editor window.
+        TfKvGridEditorForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvGridEditorForm *>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form, nullptr) << what;
+        for (const Shape &s : c.Shapes) {
+            form->cbGeometry->setCurrentText(QString::fromLatin1(s.Name));
+            // Sizes are the tool's whole width and height.
+            form->seSizeX[s.Page]->setValue(40);
+            form->seSizeY[s.Page]->setValue(20);
+            form->seCenterX->setValue(1040);
+            form->seCenterY->setValue(2060);
+            MapProgramPump();
+            ASSERT_EQ(c.Settings()->Geometry, s.Geometry) << what << " " << s.Name;
+            QTest::mouseMove(map->Canvas(), centre.toPoint());
+            const QImage picture = MapCanvasPicture(map);
+            EXPECT_TRUE(MapPixelNear(picture, east, grey)) << what << " " << s.Name << ": the tool's x radius";
+            EXPECT_TRUE(MapPixelNear(picture, centre + QPointF(4, 0), grey)) << what << " " << s.Name << ": centre";
+            EXPECT_EQ(MapPixelNear(picture, corner, grey), s.Corner) << what << " " << s.Name;
+        }
+
+        Main->EnableDisable(true);
+        QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(stop && stop->isEnabled()) << what;
+        stop->trigger();
+        MapProgramPump();
+        ASSERT_FALSE(c.Object->Editing()) << what;
+        EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << what << ": the outline goes with the session";
+    }
+}
+
+TEST_F(MapProgram, NewProjectFromTheFileMenuClosesTheProfileWindowsFirst)
+{
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Shown"), *Line({{500000, 6200500}, {501000, 6200500}}),
+                                               false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    profile->SetProfileWindowVisible(true);
+    MapProgramPump();
+    QPointer<QWidget> window = dynamic_cast<QWidget *>(profile->ProfileWindow());
+    ASSERT_TRUE(window && window->isVisible());
+
+    QAction *newProject = nullptr;
+    for (QAction *menu : Main->menuBar()->actions())
+        if (menu->menu())
+            for (QAction *a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("New Project"))
+                    newProject = a;
+    ASSERT_NE(newProject, nullptr);
+    QStringList status;
+    const auto oldStatus = Global->OnShowStatusText;
+    Global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) { status << AGlobal->StatusText(); };
+    // "Save current project...?" No, "Unsaved data will be lost!" OK.
+    const TMessageDlgHandler answers = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons AButtons) {
+        return AButtons.contains(TMsgDlgBtn::mbNo) ? TModalResult::mrNo : TModalResult::mrOk;
+    });
+    newProject->trigger();
+    SetMessageDlgHandler(answers);
+    Global->OnShowStatusText = oldStatus;
+    MapProgramPump();
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>().empty()) << "the project was cleared";
+    EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_TRUE(status.contains(QStringLiteral("Closing all profile windows"))) << status.join(u'|').toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "TestUtils.h"
 
 #include "kvMapWindow.h"
+#include "kvGisViewerWnd.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvMapControls.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
@@ -103,6 +105,67 @@ TEST_F(MapWindow, WheelZoomsAroundThePointerAndClosingHidesTheMap)
 
     window->close();
     EXPECT_FALSE(map->Visible());
+}
+
+namespace {
+QImage MapWindowPicture(QWidget *ACanvas)
+{
+    return ACanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of A at p that differ from B at p + AShift, over the part both show.
+int MapWindowPixelsDiffering(const QImage &A, const QImage &B, QPoint AShift = {})
+{
+    int differing = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QPoint q(x + AShift.x(), y + AShift.y());
+            if (B.rect().contains(q) && A.pixel(x, y) != B.pixel(q))
+                ++differing;
+        }
+    return differing;
+}
+} // namespace
+
+TEST_F(MapWindow, DraggingAndWheelingShowTheLastDrawingMovedUntilTheViewSettles)
+{
+    TkvGisViewerWnd *canvas = window->Canvas();
+    map->GIS()->FullExtent();
+    QCoreApplication::processEvents();
+    const QImage before = MapWindowPicture(canvas);
+    const int all = before.width() * before.height();
+
+    // The pan tool dragged: the picture moves with the pointer.
+    window->Action(QStringLiteral("aToolPan"))->trigger();
+    const QPoint from(200, 150), to(240, 175);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    const QImage dragged = MapWindowPicture(canvas);
+    EXPECT_LT(MapWindowPixelsDiffering(before, dragged, to - from), all / 50) << "the drawing follows the pointer";
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    const QImage released = MapWindowPicture(canvas);
+    // Once the drag is over the layers are drawn for the view: as a view set
+    // directly shows them.
+    const TkvGisExtent view = map->GIS()->VisibleExtent();
+    map->GIS()->SetVisibleExtent(view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MapWindowPixelsDiffering(released, MapWindowPicture(canvas)), 0);
+
+    // A wheel notch: the last drawing scaled at once, the layers drawn anew
+    // when the wheel has rested.
+    const QPointF anchor(300, 200);
+    QWheelEvent wheel(anchor, canvas->mapToGlobal(anchor), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    const QImage scaled = MapWindowPicture(canvas);
+    QTest::qWait(400);
+    const QImage settled = MapWindowPicture(canvas);
+    const TkvGisExtent zoomed = map->GIS()->VisibleExtent();
+    map->GIS()->SetVisibleExtent(zoomed);
+    QCoreApplication::processEvents();
+    const QImage direct = MapWindowPicture(canvas);
+    EXPECT_EQ(MapWindowPixelsDiffering(settled, direct), 0);
+    EXPECT_GT(MapWindowPixelsDiffering(scaled, direct), 0) << "the scaled picture is not yet the drawing";
 }
 
 TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOff)
