@@ -147,7 +147,7 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     auto *cg = new QGridLayout(consBox);
     seMinAquitard = AquiferSpin("seMinAquitard", 10);
     seMinAquifer = AquiferSpin("seMinAquifer", 0.01);
-    cg->addWidget(new QLabel(QStringLiteral("Min. Cumulatede Aquitard Thickness to be Protective ")), 0, 0);
+    cg->addWidget(new QLabel(QStringLiteral("Min. Cumulated Aquitard Thickness to be Protective ")), 0, 0);
     cg->addWidget(seMinAquitard, 0, 1);
     cg->addWidget(new QLabel(QStringLiteral("Min. Cumulated Aquifer Thickness to be Considered")), 1, 0);
     cg->addWidget(seMinAquifer, 1, 1);

@@ -47,7 +47,7 @@ TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcPa
         "coloured by the number of overlapping points."));
     welcome->setWordWrap(true);
     Wizard->AddPage(new TThemeNeedPanel(TThemeNeed::InterpretationQC, welcome), QStringLiteral("Welcome"),
-                    QStringLiteral("Analyze an interpreatation database to identify overlapping points within the "
+                    QStringLiteral("Analyze an interpretation database to identify overlapping points within the "
                                    "same layer or across layers."));
 
     auto *dbBox = new QGroupBox(QStringLiteral("Interpretation Database"));
