@@ -2828,13 +2828,17 @@ bool TfKalvoraAddDataWizard::FinishClick()
         return false;
     }
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText());
+    const Ot kind = GetChosenObjectType();
+    if (kind == Ot::otAttribWells && group.isEmpty()) {
+        Refuse(QStringLiteral("Group name is missing!"), cboGroup);
+        return false;
+    }
     if (!group.isEmpty() && TekKalvoraManager::GetKvObject(group, [](TekKvObject *o) {
             return o->ClassName() == QLatin1String("TekKvAttributeGroup");
         })) {
         Refuse(QStringLiteral("Group name is already in use, please choose another name!"), cboGroup);
         return false;
     }
-    const Ot kind = GetChosenObjectType();
     if (const QString why = ObjectKindUnavailableReason(kind, GetChosenSourceSubType()); !why.isEmpty()) {
         Refuse(why);
         return false;

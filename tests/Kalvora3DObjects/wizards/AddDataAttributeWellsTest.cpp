@@ -258,6 +258,7 @@ TEST_F(AddDataAttributeWells, AGroupWhoseWellsCannotBeReadLeavesNothingBehind)
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     // The file goes before Finish: no well can be read.
     kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n");
+    d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
     const int datasetsBefore = Datasets().Count();
     EXPECT_FALSE(d.FinishAs(QStringLiteral("Bores"), answers));
     EXPECT_TRUE(Objects<TekKvAttributeGroup>().empty());
@@ -266,7 +267,7 @@ TEST_F(AddDataAttributeWells, AGroupWhoseWellsCannotBeReadLeavesNothingBehind)
     EXPECT_LE(Datasets().Count(), datasetsBefore);
 }
 
-TEST_F(AddDataAttributeWells, AnExistingGroupOfTheNameIsRefusedAndKeptWhole)
+TEST_F(AddDataAttributeWells, AMissingOrTakenGroupNameIsRefusedAndTheOldGroupKeptWhole)
 {
     // A group named like the new object, holding an object of its own.
     auto *old = new TekKvAttributeGroup;
@@ -285,8 +286,18 @@ TEST_F(AddDataAttributeWells, AnExistingGroupOfTheNameIsRefusedAndKeptWhole)
     });
     frame->bAssignFields[0]->click();
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
-    // Without a group name the object's name names the group: refused.
-    EXPECT_FALSE(d.FinishAs(QStringLiteral("Bores"), answers));
+    // Attribute wells need a group name, and one that no attribute group
+    // has (in any case).
+    auto *group = d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"));
+    const std::pair<const char *, const char *> refused[] = {
+        {"", "Group name is missing!"},
+        {"  ", "Group name is missing!"},
+        {"bores", "Group name is already in use, please choose another name!"}};
+    for (const auto &[name, message] : refused) {
+        group->setCurrentText(QString::fromLatin1(name));
+        EXPECT_FALSE(d.FinishAs(QStringLiteral("New bores"), answers)) << name;
+        EXPECT_EQ(d.W.LastMessage(), QString::fromLatin1(message)) << name;
+    }
     const auto groups = Objects<TekKvAttributeGroup>();
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0], old);
