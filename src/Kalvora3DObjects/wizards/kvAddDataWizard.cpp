@@ -2719,6 +2719,11 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
             o->UpdateFit();
             if (!o->RefreshData())
                 throw kv::EKvError(QStringLiteral("The 1D models could not be read from ") + FTmpSourceName);
+            // The 3D display choices of the page apply as to any 1D models.
+            if (cbFast3D->isChecked())
+                o->UsePerformance3DSettings();
+            if (cbHide3D->isChecked())
+                o->UseHide3DSettings();
         }
     } catch (const std::exception &e) {
         LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("attribute wells: ") + ErrorText(e));

@@ -147,6 +147,7 @@ TEST_F(AddDataAttributeWells, ACsvLayerTableBecomesAGroupOfAnObjectPerAttributeW
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     ASSERT_EQ(d.Page(), W::wpFinish);
     d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
+    d.W.findChild<QCheckBox *>(QStringLiteral("cbHide3D"))->setChecked(true);
     ASSERT_TRUE(d.FinishAs(QStringLiteral("Bores"), answers));
 
     auto *group = dynamic_cast<TekKvAttributeGroup *>(wizard.CreatedObject());
@@ -168,6 +169,9 @@ TEST_F(AddDataAttributeWells, ACsvLayerTableBecomesAGroupOfAnObjectPerAttributeW
     auto *sand = dynamic_cast<TekKvWells *>(children[1]);
     auto *lith = dynamic_cast<TekKvWells *>(children[2]);
     ASSERT_TRUE(res && sand && lith);
+    // "Hide in 3D": the 1D models show neither stacks nor meshes in 3D.
+    EXPECT_FALSE(res->GLStacks()->Visible());
+    EXPECT_FALSE(res->GLMeshes()->Visible());
     EXPECT_EQ(AttribWellsSummary(lith), AttribWellsCsvSummary(csv, "LITH"));
     EXPECT_EQ(AttribWellsSummary(sand), AttribWellsCsvSummary(csv, "SAND"));
     EXPECT_EQ(AttribWellsSummary(res), AttribWellsCsvSummary(csv, "RES"));
