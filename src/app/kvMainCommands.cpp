@@ -340,7 +340,7 @@ void TfMain::ConnectManagerCommands()
     });
     on("aManagerStartEditSession", [this, tree] {
         if (TekKvObject *s = tree->SelectedKvObject())
-            KalvoraEditor()->StartSession(s);
+            StartEditSession(s);
         EnableDisable(true);
     });
     on("aManagerStopEditSession", [this, tree] {
@@ -867,8 +867,8 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
         }
         return true;
     case KV_WM_USER + 21:
-        if (TekKvObject *o = LiveObject<TekKvObject>(WParam); o && KalvoraEditor())
-            KalvoraEditor()->StartSession(o);
+        if (TekKvObject *o = LiveObject<TekKvObject>(WParam))
+            StartEditSession(o);
         EnableDisable(true);
         return true;
     case KV_WM_USER + 22:

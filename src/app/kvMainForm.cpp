@@ -249,6 +249,8 @@ void TfMain::FormCreate()
         OpenProject(name);
     });
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { FRecentKvMODFiles->AddToMenuItem(recent); });
+    if (g && g->NewInstall())
+        AddDemoProjects(g->PublicDocDir());
     file->addSeparator();
     aFileGeneralSettings = file->addAction(QStringLiteral("General Settings..."));
     connect(aFileGeneralSettings, &QAction::triggered, this, [] {
@@ -616,11 +618,35 @@ void TfMain::UpdateTitle(const QString &AFileName)
                                        : QStringLiteral("Kalvora3D - %1").arg(QDir::toNativeSeparators(AFileName)));
 }
 
+void TfMain::AddDemoProjects(const QString &APublicDocDir)
+{
+    if (APublicDocDir.isEmpty() || !QFileInfo(APublicDocDir).isDir())
+        return;
+    static const char *const demos[] = {"Demo/Demo1.kvmod",
+                                        "Demo/Model.kvmod",
+                                        "Demo/VoxelModel.kvmod",
+                                        "Demo/Layers.kvmod",
+                                        "Demo/Objects.kvmod",
+                                        "Demo/MEP.kvmod",
+                                        "Demo/Logs.kvmod",
+                                        "Demo/VectorTheme.kvmod",
+                                        "Environmental/GeoProbe.kvmod",
+                                        "MtStHelens/MtStHelens.kvmod",
+                                        "DemoSurfaceTS/AnimNoProc.kvmod"};
+    const QDir docs(APublicDocDir);
+    for (const char *demo : demos) {
+        const QString file = docs.filePath(QString::fromLatin1(demo));
+        if (QFileInfo::exists(file))
+            FRecentKvMODFiles->AppendFileName(file);
+    }
+}
+
 void TfMain::showEvent(QShowEvent *AEvent)
 {
     QMainWindow::showEvent(AEvent);
     if (!FShownOnce) {
         FShownOnce = true;
+        FSolidLayerWarning = true;
         KeepWindowInsideScreen(this);
     }
 }
@@ -641,8 +667,10 @@ void TfMain::closeEvent(QCloseEvent *AEvent)
         editor->UpdateEditableObjects();
         editor->StopAllSessions();
     }
-    if (g)
+    if (g) {
+        g->LogOnCloseDown();
         g->SetIsShuttingDown(true);
+    }
     FGLCadencer->SetEnabled(false);
     AEvent->accept();
     // The program ends with its main window: the tool windows of its own

@@ -146,6 +146,9 @@ public:
     bool AnimationTimerDrives() const;
     // "HelpIds.txt" of the program folder: help context number = address.
     void LoadHelpIds(const QString &AFolder);
+    // A new installation finds the demo projects of the public documents
+    // folder at the end of the recent list (those that exist).
+    void AddDemoProjects(const QString &APublicDocDir);
     // Opens the address of the help context (of entry 1 when it has none);
     // only http and https addresses are opened. True when one was opened.
     bool HelpHookWiki(int AHelpContext);
@@ -229,6 +232,8 @@ private:
     // A change of the scene wakes the rendering once the current event is done.
     bool FWakePending = false;
     bool FShownOnce = false;
+    // The solid-layer performance question is still to be asked this run.
+    bool FSolidLayerWarning = false;
     std::function<void()> FOldSceneChangeHandler;
     TekKalvoraManagerTree *FKalvoraManager = nullptr;
     QMdiArea *FMdiArea = nullptr;

@@ -26,6 +26,7 @@
 #include "kvUnitHandling.h"
 #include "kvUnitHandlingForms.h"
 #include "kvViewerForm.h"
+#include "kvXYZPoints.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
 #include "qmWidgetUtils.h"
@@ -701,6 +702,27 @@ void TfMain::StartEditSession(TekKvObject *AObject)
     TekKalvoraEditor *editor = KalvoraEditor();
     if (!AObject || !editor)
         return;
+    if (AObject->ObjectType() == TekKvObjectType::otXYZPoints) {
+        if (FSolidLayerWarning && TekKalvoraManager::IsSolidLayersOn())
+            FSolidLayerWarning =
+                MessageDlgOwnerCentered(this,
+                                        QStringLiteral("Showing solid layer on polyline or buffers on profiles or "
+                                                       "regions, can have bad influence on performance! Press NO if "
+                                                       "you do not want to see the warning again."),
+                                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                == TModalResult::mrYes;
+        // The view shows the thinned points only, while a session edits them
+        // all: a simplified point set is not edited.
+        if (const auto *points = dynamic_cast<const TekKvXYZPoints *>(AObject);
+            points && points->SimplifyRadius > 0.0001) {
+            MessageDlgOwnerCentered(this,
+                                    QStringLiteral("You cannot start an edit session when the simplify radius is "
+                                                   "bigger than zero. Please open the point object properties, and "
+                                                   "change it to zero. Then start the edit session."),
+                                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            return;
+        }
+    }
     editor->StartSession(AObject);
     SyncEditorObjectCombo();
     if (FEditorObjectsBox)

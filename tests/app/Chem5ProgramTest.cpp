@@ -137,6 +137,8 @@ TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
         EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Chem5 Water Chemistry")))
             << form->windowTitle().toStdString();
         EXPECT_EQ(form->tsProfile->objectName(), QStringLiteral("tsProfile"));
+        // Its help page is that of the water chemistry points.
+        EXPECT_EQ(form->property("HelpContext").toInt(), 10108);
 
         // Without a dataset "Refresh Data..." is refused and shows the Data page.
         asked.clear();

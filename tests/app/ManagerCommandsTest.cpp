@@ -17,12 +17,14 @@
 #include "kvGis.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvMessages.h"
 #include "kvMapLayer.h"
 #include "kvMovement.h"
 #include "kvProgramClasses.h"
@@ -783,4 +785,65 @@ TEST_F(ManagerCommands, DeletingAnObjectTakesItsMapLayerAway)
     Run("aManagerObjectDelete");
     ASSERT_EQ(map->Layers()->Count(), 1);
     EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Others"));
+}
+
+TEST_F(ManagerCommands, PointSessionsRefuseSimplifiedSetsAndWarnOnceAboutSolidLayers)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    main->show(); // the first activation arms the solid-layer question
+    QCoreApplication::processEvents();
+    const QString refusal = QStringLiteral(
+        "You cannot start an edit session when the simplify radius is bigger than zero. Please open the point "
+        "object properties, and change it to zero. Then start the edit session.");
+    const QString performance = QStringLiteral(
+        "Showing solid layer on polyline or buffers on profiles or regions, can have bad influence on performance! "
+        "Press NO if you do not want to see the warning again.");
+    answer = TModalResult::mrYes;
+
+    // Thinned points are refused by the command and by the message that the
+    // viewer and profile windows post; the limit itself still edits.
+    set->SimplifyRadius = 5;
+    Select({set});
+    Run("aManagerStartEditSession");
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), refusal);
+    EXPECT_FALSE(KalvoraEditor()->Editing());
+    asked.clear();
+    PostMessageToMainForm(KvMsgStartEditSession, quintptr(set), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, QStringList{refusal});
+    EXPECT_FALSE(KalvoraEditor()->Editing());
+    set->SimplifyRadius = 0.0001;
+    PostMessageToMainForm(KvMsgStartEditSession, quintptr(set), 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(KalvoraEditor()->Editing());
+    EXPECT_EQ(KalvoraEditor()->EditedObject(), set);
+    answer = TModalResult::mrNo;
+    Select({set});
+    Run("aManagerStopEditSession");
+    ASSERT_FALSE(KalvoraEditor()->Editing());
+
+    // A region with solid layers at its polyline: asked until answered No.
+    TqmCoords nodes;
+    const std::pair<double, double> corners[] = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+    for (const auto &[dx, dy] : corners)
+        nodes.AddNew(MidX() + dx, MidY() + dy, 0);
+    TekKvFenceRegion *region = CreateRegion(QStringLiteral("Pit"), nodes, false, 100, -100);
+    ASSERT_NE(region, nullptr);
+    region->SetSolidLayersShown(false, true);
+    ASSERT_TRUE(TekKalvoraManager::IsSolidLayersOn());
+    const std::pair<TModalResult, int> replies[] = {
+        {TModalResult::mrYes, 1}, {TModalResult::mrNo, 2}, {TModalResult::mrYes, 2}};
+    for (const auto &[reply, timesAsked] : replies) {
+        answer = reply;
+        Select({set});
+        Run("aManagerStartEditSession");
+        EXPECT_EQ(asked.count(performance), timesAsked);
+        EXPECT_TRUE(KalvoraEditor()->Editing()) << "the question only warns";
+        answer = TModalResult::mrNo;
+        Select({set});
+        Run("aManagerStopEditSession");
+    }
 }

@@ -43,6 +43,7 @@
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
 #include "qmLogFile.h"
+#include "qmRecentFiles.h"
 #include "qmRegistry.h"
 
 #include "TestUtils.h"
@@ -50,6 +51,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -1260,4 +1262,57 @@ TEST_F(MainWindow, TreeRenamesWithF2AndNotOnAClick)
     tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()));
     key(tree, Qt::Key_F2);
     EXPECT_EQ(editor(), nullptr);
+}
+
+TEST_F(MainWindow, ANewInstallationListsTheDemoProjectsThatExistLast)
+{
+    const QDir docs(tmp.filePath(QStringLiteral("PublicDocs")));
+    const QStringList present = {QStringLiteral("Demo/Demo1.kvmod"), QStringLiteral("Demo/Logs.kvmod"),
+                                 QStringLiteral("Environmental/GeoProbe.kvmod"),
+                                 QStringLiteral("DemoSurfaceTS/AnimNoProc.kvmod")};
+    for (const QString &f : present) {
+        ASSERT_TRUE(docs.mkpath(QFileInfo(f).path()));
+        ASSERT_TRUE(kvtest::writeFile(docs.filePath(f), "x"));
+    }
+    const QString own = tmp.filePath(QStringLiteral("own.kvmod"));
+    ASSERT_TRUE(kvtest::writeFile(own, "x"));
+    TqmRecentFiles recent(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD"));
+    recent.SetListRegistry({own});
+
+    TfMain main;
+    main.AddDemoProjects(docs.path());
+    main.AddDemoProjects(tmp.filePath(QStringLiteral("NoSuchFolder")));
+    // What File > Recent Projects offers.
+    QMenu *file = nullptr;
+    for (QAction *a : main.menuBar()->actions())
+        if (a->text() == QStringLiteral("File"))
+            file = a->menu();
+    ASSERT_NE(file, nullptr);
+    QMenu *recentMenu = nullptr;
+    for (QAction *a : file->actions())
+        if (a->text() == QStringLiteral("Recent Projects"))
+            recentMenu = a->menu();
+    ASSERT_NE(recentMenu, nullptr);
+    emit recentMenu->aboutToShow();
+    QStringList offered;
+    for (QAction *a : recentMenu->actions())
+        offered << a->data().toString();
+    QStringList expected{own};
+    for (const QString &f : present)
+        expected << docs.filePath(f);
+    EXPECT_EQ(offered, expected);
+}
+
+TEST_F(MainWindow, ClosingTheProgramWritesTheCloseDownLines)
+{
+    auto main = std::make_unique<TfMain>();
+    EnableLog();
+    main->NewProject(false);
+    answer = TModalResult::mrNo; // nothing to save
+    main->show();
+    ASSERT_TRUE(main->close());
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Closing down Kalvora3DTest"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Working set at close down: \\d+ KB"))))
+        << log.toStdString();
 }

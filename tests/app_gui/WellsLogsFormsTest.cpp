@@ -994,6 +994,7 @@ TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
         true, &shown);
     trigger();
     ASSERT_TRUE(shown);
+    EXPECT_EQ(tree->SelectedKvObject(), group) << "the rebuilt tree selects the group again";
     std::vector<TekKvObject *> children = group->ChildObjects();
     ASSERT_EQ(children.size(), 3u) << asked.join(u'\n').toStdString();
     auto *res = dynamic_cast<TekKvODVModels *>(children[1]);

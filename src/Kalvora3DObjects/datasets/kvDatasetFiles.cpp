@@ -10,6 +10,7 @@
 #include "qmXMLUtils.h"
 #include "scene/kvGLFreeForm.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -226,10 +227,97 @@ void TekKvDatasetFreeformFile::GetData(TGLFreeForm &AFreeForm)
     if (!QFileInfo::exists(file))
         return;
     try {
-        AFreeForm.LoadFromFile(file);
+        if (dxf)
+            ReadDXFConversionMesh(file, AFreeForm);
+        else
+            AFreeForm.LoadFromFile(file);
         if (MetaDataMustUpdate())
             ExtentSource().Clear();
     } catch (const std::exception &ex) {
         ShowGetDataError(src, FilesErrorText(ex));
+    }
+}
+
+namespace {
+
+// The tokens of a line: blanks and commas separate, double quotes group.
+void SplitMeshLine(const QByteArray &ALine, std::vector<QByteArray> &ATokens)
+{
+    ATokens.clear();
+    QByteArray token;
+    bool quoted = false, any = false;
+    for (const char c : ALine) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n')) {
+            if (any)
+                ATokens.push_back(token);
+            token.clear();
+            any = false;
+        } else {
+            token += c;
+            any = true;
+        }
+    }
+    if (any)
+        ATokens.push_back(token);
+}
+
+} // namespace
+
+void ReadDXFConversionMesh(const QString &AFileName, TGLFreeForm &AFreeForm)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw kv::EKvError(QStringLiteral("Cannot open %1: %2").arg(AFileName, f.errorString()));
+    TGLMeshObject *mesh = AFreeForm.AddMeshObject();
+    std::vector<osg::Vec3f> vertices;
+    std::vector<QByteArray> tokens;
+    int lineNo = 0;
+    // The freeform learns of what was read also when a line ends the reading.
+    struct TDone
+    {
+        TGLFreeForm &Form;
+        TGLMeshObject *Mesh;
+        ~TDone()
+        {
+            Mesh->BuildNormals();
+            Form.StructureChanged();
+        }
+    } done{AFreeForm, mesh};
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        ++lineNo;
+        SplitMeshLine(line, tokens);
+        if (tokens.empty())
+            continue;
+        const QByteArray kind = tokens[0].toLower();
+        if (kind == "v") {
+            bool ok = tokens.size() >= 4;
+            float xyz[3] = {0, 0, 0};
+            for (int k = 0; ok && k < 3; ++k)
+                xyz[k] = tokens[size_t(k) + 1].toFloat(&ok);
+            if (!ok)
+                throw kv::EKvError(
+                    QStringLiteral("%1, line %2: a vertex needs three numbers").arg(AFileName).arg(lineNo));
+            vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
+        } else if (kind == "f") {
+            bool ok = tokens.size() >= 4;
+            std::size_t corner[3] = {0, 0, 0};
+            for (int k = 0; ok && k < 3; ++k) {
+                const qulonglong n = tokens[size_t(k) + 1].toULongLong(&ok);
+                ok = ok && n >= 1 && n <= vertices.size();
+                corner[k] = ok ? std::size_t(n - 1) : 0;
+            }
+            if (!ok)
+                throw kv::EKvError(QStringLiteral("%1, line %2: a face needs three numbers of vertices read before")
+                                       .arg(AFileName)
+                                       .arg(lineNo));
+            for (const std::size_t c : {corner[0], corner[2], corner[1]}) {
+                mesh->Indices.push_back(std::uint32_t(mesh->Vertices.size()));
+                mesh->Vertices.push_back(vertices[c]);
+            }
+        }
     }
 }

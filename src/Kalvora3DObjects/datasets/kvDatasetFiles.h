@@ -60,3 +60,11 @@ public:
     // extension); read errors are reported and leave the freeform as it was.
     void GetData(TGLFreeForm &AFreeForm);
 };
+
+// Reads the mesh that the DXF converter wrote (OBJ text: "v x y z" and
+// "f a b c" lines with 1-based vertex numbers; every other line is skipped)
+// into one new triangle mesh of the freeform, each face as the triangle
+// (a, c, b). A face whose numbers are not plain integers (such as 1/1/1) or
+// name no vertex read so far ends the reading with an error; the freeform
+// keeps what was added before it.
+void ReadDXFConversionMesh(const QString &AFileName, TGLFreeForm &AFreeForm);

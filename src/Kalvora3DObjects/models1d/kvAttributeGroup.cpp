@@ -258,6 +258,7 @@ void TekKvAttributeGroup::AfterAttributeChanges()
     UpdateProAttribOffset();
     if (TekKalvoraManager *manager = AttributeGroupManager()) {
         manager->RefreshTree();
+        manager->SelectKvObject(this);
         manager->UpdateProfiles();
     }
 }

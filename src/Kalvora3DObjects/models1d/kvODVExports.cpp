@@ -6,6 +6,7 @@
 #include "kvErrors.h"
 #include "kvUserQuestion.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -216,11 +217,20 @@ void TekKvODVModels::WriteNimboraFile(const QString &AFileName)
     ODVExportWrite(AFileName, NimboraLines());
 }
 
-void TekKvODVModels::ExportNimboraINIFile(const QString &AFileName)
+namespace {
+
+// The settings file that goes with an upload file: its name with ".INI".
+QString NimboraINIFileName(const QString &AFileName)
 {
     const QFileInfo info(AFileName);
-    const QString ini = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".INI");
-    ODVExportWrite(ini, NimboraINILines());
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".INI");
+}
+
+} // namespace
+
+void TekKvODVModels::ExportNimboraINIFile(const QString &AFileName)
+{
+    ODVExportWrite(NimboraINIFileName(AFileName), NimboraINILines());
 }
 
 namespace {
@@ -271,6 +281,14 @@ void TekKvODVModels::ExportNimboraFile()
     }
     const QString file = ODVExportAskFile();
     if (file.isEmpty())
+        return;
+    // The save dialog asked about the upload file only; its settings file
+    // is replaced only when the user says so, and then nothing is written.
+    if (const QString ini = NimboraINIFileName(file);
+        QFileInfo::exists(ini)
+        && AskUser(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(ini)),
+                   TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
         return;
     WriteNimboraFile(file);
     ExportNimboraINIFile(file);

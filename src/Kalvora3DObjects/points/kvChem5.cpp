@@ -114,6 +114,28 @@ void TekKvChem5::LoadCacheRecordTail(TekKvCacheFile *cf, int AIndex)
     FChem5[size_t(AIndex)] = std::move(c);
 }
 
+void TekKvChem5::LoadXMLPointsBegin(int ACount)
+{
+    LoadCacheRecordsBegin(ACount);
+}
+
+void TekKvChem5::LoadXMLPointTail(const QDomElement &E, int AIndex, QChar ADecimalSep)
+{
+    TekChem5Point c;
+    c.WellElevation = float(XMLReadFloat(E, QStringLiteral("WellElevation"), c.WellElevation, ADecimalSep));
+    c.ScreenTop = float(XMLReadFloat(E, QStringLiteral("ScreenTop"), c.ScreenTop, ADecimalSep));
+    c.ScreenBottom = float(XMLReadFloat(E, QStringLiteral("ScreenBottom"), c.ScreenBottom, ADecimalSep));
+    c.ScreenID = XMLReadString(E, QStringLiteral("ScreenID"), c.ScreenID);
+    c.SampleID = XMLReadString(E, QStringLiteral("SampleID"), c.SampleID);
+    c.AnalysesID = XMLReadInteger(E, QStringLiteral("AnalysesID"), c.AnalysesID);
+    c.DateTime = XMLReadFloat(E, QStringLiteral("DateTime"), c.DateTime, ADecimalSep);
+    if (AIndex < 0)
+        return;
+    if (size_t(AIndex) >= FChem5.size())
+        FChem5.resize(size_t(AIndex) + 1);
+    FChem5[size_t(AIndex)] = std::move(c);
+}
+
 // ---------------------------------------------------------------- data
 
 bool TekKvChem5::ReadChem5Rows(TDataSet &ARows, std::vector<TekXYZPoint> &APoints, std::vector<TekChem5Point> &AChem5)

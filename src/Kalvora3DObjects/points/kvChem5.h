@@ -67,6 +67,8 @@ protected:
     void SaveCacheRecordTail(TekKvCacheFile *ACacheFile, int AIndex) const override;
     void LoadCacheRecordsBegin(int ACount) override;
     void LoadCacheRecordTail(TekKvCacheFile *ACacheFile, int AIndex) override;
+    void LoadXMLPointsBegin(int ACount) override;
+    void LoadXMLPointTail(const QDomElement &APointNode, int AIndex, QChar ADecimalSep) override;
 
 private:
     void AfterChem5Refresh();

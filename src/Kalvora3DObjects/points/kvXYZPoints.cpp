@@ -1391,6 +1391,7 @@ void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
         std::vector<TekXYZPoint> points;
         fProgress->Initialize(QStringLiteral("Loading ") + DisplayName(), children.count(), 200, true, true);
         try {
+            LoadXMLPointsBegin(children.count());
             for (int i = 0; i < children.count(); ++i) {
                 const QDomElement e = children.at(i).toElement();
                 if (e.isNull())
@@ -1421,6 +1422,7 @@ void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
                                                int(TThemeOrigin::porExternalSampled)));
                 p.Accepted = XMLReadBool(e, QStringLiteral("Accepted"), p.Accepted);
                 p.ImportDescription = XMLReadString(e, QStringLiteral("ImportDescription"), p.ImportDescription);
+                LoadXMLPointTail(e, int(points.size()), sep);
                 points.push_back(std::move(p));
                 fProgress->UpdateStatus();
                 if (fProgress->Stopped())

@@ -384,6 +384,11 @@ public:
     virtual void SaveCacheRecordTail(TekKvCacheFile * /*ACacheFile*/, int /*AIndex*/) const {}
     virtual void LoadCacheRecordsBegin(int /*ACount*/) {}
     virtual void LoadCacheRecordTail(TekKvCacheFile * /*ACacheFile*/, int /*AIndex*/) {}
+    // What a subclass reads of each point kept in the "Points" node of older
+    // projects: after the base point's keys of node APointNode, which becomes
+    // point AIndex (the nodes follow LoadXMLPointsBegin).
+    virtual void LoadXMLPointsBegin(int /*ACount*/) {}
+    virtual void LoadXMLPointTail(const QDomElement & /*APointNode*/, int /*AIndex*/, QChar /*ADecimalSep*/) {}
     void AfterLoadObject() override;
     void AfterLoadProject() override;
 

@@ -341,6 +341,13 @@ void TekKalvoraGlobal::StartLogging()
     FLogFile->SetEnabled(enabled);
 }
 
+void TekKalvoraGlobal::LogOnCloseDown()
+{
+    UpdatePerformanceInfo();
+    WriteLogLine(QStringLiteral("Closing down %1").arg(FProgramBaseName));
+    WriteLogLine(QStringLiteral("Working set at close down: %1 KB").arg(FKBWorkingSetSize));
+}
+
 void TekKalvoraGlobal::ShowEditor()
 {
     if (!KvObjectEditors().Has(GeneralSettingsEditorKey()))

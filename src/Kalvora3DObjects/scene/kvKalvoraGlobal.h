@@ -271,6 +271,9 @@ public:
     // user) with its sub-folders "Cache", "Toolbox" and "Temp".
     void SetupDirectories(const QString &tempRoot = QString());
     void StartLogging();
+    // Writes the close-down lines to the log: that the program closes and the
+    // memory it held at the end.
+    void LogOnCloseDown();
     // The editor registry's key of the general settings dialog (a part form
     // of TekKalvoraGlobal, run modally).
     static QString GeneralSettingsEditorKey();

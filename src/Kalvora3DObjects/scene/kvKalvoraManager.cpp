@@ -120,6 +120,16 @@ void TekKalvoraManager::GetKvObjects(std::vector<TekKvObject *> &AObjectList, co
     walk(base, visit);
 }
 
+bool TekKalvoraManager::IsSolidLayersOn()
+{
+    return FindKvObject(nullptr,
+                        [](TekKvObject *o) {
+                            const auto *fence = dynamic_cast<const IekKvFence *>(o);
+                            return fence && (fence->SolidLayersShown(false) || fence->SolidLayersShown(true));
+                        })
+           != nullptr;
+}
+
 TekKvObject *TekKalvoraManager::FindKvObject(TGLBaseSceneObject *ABaseObject, const Predicate &AMatch)
 {
     TGLBaseSceneObject *base = ABaseObject;

@@ -96,6 +96,9 @@ public:
     virtual void ShowEditor() {}
     // The scene object selected in the tree (nil without a tree window).
     virtual TekKvObject *SelectedKvObject() const { return nullptr; }
+    // Makes the object's node the one selected node of the tree (nothing
+    // without a tree window or when the object has no node).
+    virtual void SelectKvObject(TekKvObject * /*AKvObject*/) {}
 
     // ---- window messages ----
     // Runs the work of a manager message (KvMsg*); false for other numbers.
@@ -133,6 +136,9 @@ public:
     static TekKvObject *GetKvObject(const QUuid &AGuid, const Predicate &ATest = {},
                                     TGLBaseSceneObject *ABaseObject = nullptr);
     static bool GetGuidFromName(const QString &ADisplayName, QUuid &AGuid, const Predicate &ATest = {});
+    // True when some profile or region of the scene shows solid layers at its
+    // polyline or around its buffer.
+    static bool IsSolidLayersOn();
     // The display name of the scene object with the UID (maps included).
     static bool GetNameFromGUID(const QUuid &AGuid, QString &AName);
 

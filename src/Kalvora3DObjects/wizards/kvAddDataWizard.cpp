@@ -2674,6 +2674,11 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
             o->UpdateFit();
             if (!o->RefreshData())
                 throw kv::EKvError(QStringLiteral("The 1D models could not be read from ") + FTmpSourceName);
+            // The 3D display choices of the page apply as to any 1D models.
+            if (cbFast3D->isChecked())
+                o->UsePerformance3DSettings();
+            if (cbHide3D->isChecked())
+                o->UseHide3DSettings();
         }
     } catch (const std::exception &e) {
         LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("attribute wells: ") + ErrorText(e));
@@ -2783,13 +2788,17 @@ bool TfKalvoraAddDataWizard::FinishClick()
         return false;
     }
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText());
+    const Ot kind = GetChosenObjectType();
+    if (kind == Ot::otAttribWells && group.isEmpty()) {
+        Refuse(QStringLiteral("Group name is missing!"), cboGroup);
+        return false;
+    }
     if (!group.isEmpty() && TekKalvoraManager::GetKvObject(group, [](TekKvObject *o) {
             return o->ClassName() == QLatin1String("TekKvAttributeGroup");
         })) {
         Refuse(QStringLiteral("Group name is already in use, please choose another name!"), cboGroup);
         return false;
     }
-    const Ot kind = GetChosenObjectType();
     if (const QString why = ObjectKindUnavailableReason(kind, GetChosenSourceSubType()); !why.isEmpty()) {
         Refuse(why);
         return false;

@@ -8,6 +8,8 @@
 #include "kvDatasetVectorTheme.h"
 
 #include "kvGis.h"
+#include "kvConvertedFiles.h"
+#include "kvSourceGeoSoft.h"
 #include "kvKalvoraSettings.h"
 #include "qmTypes.h"
 #include "scene/kvGLFreeForm.h"
@@ -150,6 +152,70 @@ TEST_F(FileDatasets, MeshFileHasTheTrianglesAssimpReads)
             triangles += ff.MeshObjects(i)->TriangleCount();
         EXPECT_EQ(triangles, m.captured(1).toInt());
         EXPECT_TRUE(answers.Texts.isEmpty());
+    }
+}
+
+// A DXF drawing is read through the mesh its converter wrote: each face
+// (a, b, c) becomes the triangle (a, c, b); comments, normals and other
+// lines are skipped; a face of slashed numbers ends the reading with the
+// read-error report and leaves what was read.
+TEST_F(FileDatasets, DxfConversionMeshKeepsItsWindingAndRefusesSlashedFaces)
+{
+    const QString conv = dir.filePath(QStringLiteral("converted"));
+    kv::sources::SetConversionDirFn([conv] { return conv; });
+    struct TRestore
+    {
+        ~TRestore() { kv::sources::SetConversionDirFn({}); }
+    } restore;
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    struct TUninstall
+    {
+        ~TUninstall() { SetKalvoraSourceManager(nullptr); }
+    } uninstall;
+    const QString drawing = dir.filePath(QStringLiteral("pit.dxf"));
+    ASSERT_TRUE(kvtest::writeFile(drawing, "0\nEOF\n"));
+    auto src = std::make_unique<TekKvSourceDXF>();
+    src->SetSourceName(QStringLiteral("Drawing"));
+    src->SetSource(drawing);
+    const QString obj = src->OBJFileName();
+    ASSERT_FALSE(obj.isEmpty());
+    sources.Add(std::move(src));
+
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Text;
+        std::vector<osg::Vec3f> Corners; // of the triangles, in order
+        bool Reported;
+    };
+    const TCase cases[] = {
+        {"plain", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, false},
+        {"comments, normals, commas and quotes",
+         "# made by the converter\r\nv 0,0,0\r\nvn 0 0 1\r\n\r\nV \"1\" 0 0\r\nv 0 1 0\r\nF 1 2 3\r\n",
+         {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+         false},
+        {"slashed face after a good one",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2/2/2 4/4/4 3/3/3\nf 2 4 3\n",
+         {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+         true},
+        {"face of a vertex not read", "v 0 0 0\nv 1 0 0\nf 1 2 3\n", {}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(kvtest::writeFile(obj, c.Text));
+        answers.Texts.clear();
+        TekKvDatasetFreeformFile ds;
+        ds.SetSourceName(QStringLiteral("Drawing"));
+        TGLFreeForm ff;
+        ds.GetData(ff);
+        ASSERT_EQ(ff.MeshObjectCount(), 1);
+        const TGLMeshObject *mesh = ff.MeshObjects(0);
+        ASSERT_EQ(mesh->Indices.size(), c.Corners.size());
+        for (std::size_t k = 0; k < c.Corners.size(); ++k)
+            EXPECT_EQ(mesh->Vertices[mesh->Indices[k]], c.Corners[k]) << k;
+        EXPECT_EQ(mesh->Normals.size(), mesh->Vertices.size());
+        EXPECT_EQ(answers.Texts.size(), c.Reported ? 1 : 0) << answers.Texts.join('|').toStdString();
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -308,6 +309,27 @@ TEST_F(ODVModelsForm, ExportButtonsWriteTheLayerTableAndTheUploadFiles)
                                   .arg(models.DisplayName())
                                   .arg(models.StackCount())
                                   .arg(layers)));
+
+    ini.close();
+
+    // Exporting to that name again: the save dialog asked about the upload
+    // file, the settings file beside it is asked about; No writes neither.
+    const QString iniName = dir.filePath(QStringLiteral("upload.INI"));
+    const QString question =
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(iniName));
+    const std::pair<TModalResult, bool> replies[] = {{TModalResult::mrNo, false}, {TModalResult::mrYes, true}};
+    for (const auto &[reply, written] : replies) {
+        ASSERT_TRUE(kvtest::writeFile(upload, "kept"));
+        ASSERT_TRUE(kvtest::writeFile(iniName, "kept"));
+        answers.Texts.clear();
+        answers.SetAnswer(reply);
+        form.bExportNimbora->click();
+        ASSERT_FALSE(answers.Texts.isEmpty());
+        EXPECT_EQ(answers.Texts.first(), question);
+        EXPECT_EQ(answers.Texts.size(), written ? 2 : 1) << answers.Texts.join('|').toStdString();
+        EXPECT_EQ(kvtest::readFile(upload) == "kept", !written);
+        EXPECT_EQ(kvtest::readFile(iniName) == "kept", !written);
+    }
 }
 
 TEST(ODVModelsExport, ShortModelsArePaddedAndDepthsBecomeElevations)

@@ -211,3 +211,40 @@ TEST_F(Chem5Points, OnlineStateFollowsTheNamedDataset)
 }
 
 } // namespace chem5pointstest
+
+// Projects from before the cache file kept the points in the object's node,
+// each with its chemistry keys after the plain point's; the node's decimal
+// separator applies and a missing key keeps the start value.
+TEST(Chem5OlderProjects, PointsOfThePointsNodeKeepTheirChemistry)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<Object><DisplayName>Nitrate</DisplayName><Points>"
+        "<Point><IDStr>W1</IDStr><Easting>1000,5</Easting><Northing>2000</Northing><Elevation>35</Elevation>"
+        "<WellElevation>50,25</WellElevation><ScreenTop>10</ScreenTop><ScreenBottom>20,5</ScreenBottom>"
+        "<ScreenID>1</ScreenID><SampleID>S7</SampleID><AnalysesID>42</AnalysesID><DateTime>37043,5</DateTime>"
+        "</Point>"
+        "<Point><IDStr>W2</IDStr><Easting>1100</Easting><Northing>2100</Northing><Elevation>17</Elevation>"
+        "<ScreenID>2</ScreenID></Point>"
+        "</Points></Object>")));
+    TekKvChem5 loaded;
+    loaded.SetXMLDecimalSep(QLatin1Char(','));
+    loaded.LoadXML(doc, doc.documentElement());
+    ASSERT_EQ(loaded.PointCount(), 2);
+    EXPECT_DOUBLE_EQ(loaded.Point(0).Easting, 1000.5);
+    const TekChem5Point first = loaded.Chem5Point(0);
+    EXPECT_FLOAT_EQ(first.WellElevation, 50.25f);
+    EXPECT_FLOAT_EQ(first.ScreenTop, 10.f);
+    EXPECT_FLOAT_EQ(first.ScreenBottom, 20.5f);
+    EXPECT_EQ(first.ScreenID, QStringLiteral("1"));
+    EXPECT_EQ(first.SampleID, QStringLiteral("S7"));
+    EXPECT_EQ(first.AnalysesID, 42);
+    EXPECT_DOUBLE_EQ(first.DateTime, 37043.5);
+    EXPECT_EQ(kv::daysToDateTime(first.DateTime).date(), QDate(2001, 6, 1));
+    const TekChem5Point second = loaded.Chem5Point(1);
+    EXPECT_EQ(second.ScreenID, QStringLiteral("2"));
+    EXPECT_EQ(second.WellElevation, 0.f);
+    EXPECT_TRUE(second.SampleID.isEmpty());
+    EXPECT_EQ(second.AnalysesID, 0);
+    EXPECT_EQ(second.DateTime, 0.0);
+}

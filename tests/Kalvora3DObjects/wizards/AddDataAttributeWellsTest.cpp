@@ -147,6 +147,7 @@ TEST_F(AddDataAttributeWells, ACsvLayerTableBecomesAGroupOfAnObjectPerAttributeW
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     ASSERT_EQ(d.Page(), W::wpFinish);
     d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
+    d.W.findChild<QCheckBox *>(QStringLiteral("cbHide3D"))->setChecked(true);
     ASSERT_TRUE(d.FinishAs(QStringLiteral("Bores"), answers));
 
     auto *group = dynamic_cast<TekKvAttributeGroup *>(wizard.CreatedObject());
@@ -168,6 +169,9 @@ TEST_F(AddDataAttributeWells, ACsvLayerTableBecomesAGroupOfAnObjectPerAttributeW
     auto *sand = dynamic_cast<TekKvWells *>(children[1]);
     auto *lith = dynamic_cast<TekKvWells *>(children[2]);
     ASSERT_TRUE(res && sand && lith);
+    // "Hide in 3D": the 1D models show neither stacks nor meshes in 3D.
+    EXPECT_FALSE(res->GLStacks()->Visible());
+    EXPECT_FALSE(res->GLMeshes()->Visible());
     EXPECT_EQ(AttribWellsSummary(lith), AttribWellsCsvSummary(csv, "LITH"));
     EXPECT_EQ(AttribWellsSummary(sand), AttribWellsCsvSummary(csv, "SAND"));
     EXPECT_EQ(AttribWellsSummary(res), AttribWellsCsvSummary(csv, "RES"));
@@ -258,6 +262,7 @@ TEST_F(AddDataAttributeWells, AGroupWhoseWellsCannotBeReadLeavesNothingBehind)
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     // The file goes before Finish: no well can be read.
     kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n");
+    d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
     const int datasetsBefore = Datasets().Count();
     EXPECT_FALSE(d.FinishAs(QStringLiteral("Bores"), answers));
     EXPECT_TRUE(Objects<TekKvAttributeGroup>().empty());
@@ -266,7 +271,7 @@ TEST_F(AddDataAttributeWells, AGroupWhoseWellsCannotBeReadLeavesNothingBehind)
     EXPECT_LE(Datasets().Count(), datasetsBefore);
 }
 
-TEST_F(AddDataAttributeWells, AnExistingGroupOfTheNameIsRefusedAndKeptWhole)
+TEST_F(AddDataAttributeWells, AMissingOrTakenGroupNameIsRefusedAndTheOldGroupKeptWhole)
 {
     // A group named like the new object, holding an object of its own.
     auto *old = new TekKvAttributeGroup;
@@ -285,8 +290,18 @@ TEST_F(AddDataAttributeWells, AnExistingGroupOfTheNameIsRefusedAndKeptWhole)
     });
     frame->bAssignFields[0]->click();
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
-    // Without a group name the object's name names the group: refused.
-    EXPECT_FALSE(d.FinishAs(QStringLiteral("Bores"), answers));
+    // Attribute wells need a group name, and one that no attribute group
+    // has (in any case).
+    auto *group = d.W.findChild<QComboBox *>(QStringLiteral("cboGroup"));
+    const std::pair<const char *, const char *> refused[] = {
+        {"", "Group name is missing!"},
+        {"  ", "Group name is missing!"},
+        {"bores", "Group name is already in use, please choose another name!"}};
+    for (const auto &[name, message] : refused) {
+        group->setCurrentText(QString::fromLatin1(name));
+        EXPECT_FALSE(d.FinishAs(QStringLiteral("New bores"), answers)) << name;
+        EXPECT_EQ(d.W.LastMessage(), QString::fromLatin1(message)) << name;
+    }
     const auto groups = Objects<TekKvAttributeGroup>();
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0], old);

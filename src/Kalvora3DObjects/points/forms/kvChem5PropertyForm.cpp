@@ -78,6 +78,7 @@ TfKvChem5Editor::TfKvChem5Editor(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("fKvChem5Editor"));
     setWindowTitle(QStringLiteral("Chem5 Water Chemistry"));
+    setProperty("HelpContext", 10108);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     BuildControls();

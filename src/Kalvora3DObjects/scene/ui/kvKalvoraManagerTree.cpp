@@ -879,6 +879,15 @@ std::vector<TekKvNode *> TekKalvoraManagerTree::SelectedNodes() const
     return r;
 }
 
+void TekKalvoraManagerTree::SelectKvObject(TekKvObject *AKvObject)
+{
+    TekKvNode *node = AKvObject ? NodeOfObject(AKvObject) : nullptr;
+    if (!node)
+        return;
+    ClearObjectSelection();
+    SelectNode(node);
+}
+
 TekKvObject *TekKalvoraManagerTree::SelectedKvObject() const
 {
     TekKvNode *n = SelectedNode();

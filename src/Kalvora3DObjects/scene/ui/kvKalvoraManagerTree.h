@@ -180,6 +180,7 @@ public:
     void SelectNode(TekKvNode *ANode, bool AAdd = false);
     std::vector<TekKvNode *> SelectedNodes() const;
     TekKvObject *SelectedKvObject() const override;
+    void SelectKvObject(TekKvObject *AKvObject) override;
     TekKvObject *SelectedRootObject() const;
     TekKvRootType SelectedRootType() const;
     TekKvNode *NodeOfObject(TekKvObject *AKvObject) const;
