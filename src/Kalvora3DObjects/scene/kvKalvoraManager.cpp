@@ -618,16 +618,6 @@ void TekKalvoraManager::UpdateMapObjectsList()
                 map->UpdateMapControls();
 }
 
-bool TekKalvoraManager::IsSolidLayersOn()
-{
-    std::vector<TekKvObject *> fences;
-    GetKvObjects(fences, [](TekKvObject *o) { return dynamic_cast<IekKvFence *>(o) != nullptr; });
-    return std::any_of(fences.begin(), fences.end(), [](TekKvObject *o) {
-        const auto *f = dynamic_cast<IekKvFence *>(o);
-        return f->SolidLayersShown(false) || f->SolidLayersShown(true);
-    });
-}
-
 // ---------------------------------------------------------------- refreshing data
 
 bool TekKalvoraManager::RefreshChildren(TGLBaseSceneObject *ARoot, const QString &AStatus, bool ARepaintViewer)

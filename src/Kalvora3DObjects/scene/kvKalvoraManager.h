@@ -136,9 +136,6 @@ public:
     static TekKvObject *GetKvObject(const QUuid &AGuid, const Predicate &ATest = {},
                                     TGLBaseSceneObject *ABaseObject = nullptr);
     static bool GetGuidFromName(const QString &ADisplayName, QUuid &AGuid, const Predicate &ATest = {});
-    // True when some profile or region of the scene shows solid layers at its
-    // polyline or around its buffer.
-    static bool IsSolidLayersOn();
     // The display name of the scene object with the UID (maps included).
     static bool GetNameFromGUID(const QUuid &AGuid, QString &AName);
 
