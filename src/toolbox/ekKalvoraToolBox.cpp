@@ -561,8 +561,11 @@ void TfKalvoraToolBox::CreateActions()
 
 void TfKalvoraToolBox::PrepareShow()
 {
-    FAvailableSource =
-        int(std::count_if(FSources.begin(), FSources.end(), [](const TToolboxSource &s) { return s.IsToolboxFile(); }));
+    // The sources the Source Manager of "Add Files From Source Manager..." offers.
+    using S = TekKvSourceSubType;
+    FAvailableSource = 0;
+    for (S t : {S::sstFileGRD, S::sstFileGRD3, S::sstCSVCSV, S::sstCSVTXT})
+        FAvailableSource += FSourceManager->SourceSubTypeCount(t);
     FAvailableRegion = FAvailableProfile = 0;
     for (int i = 0; i < FKvObjects->Count(); ++i) {
         const QString cls = FKvObjects->GetItem(i)->ClassName();

@@ -6,6 +6,7 @@
 #include "kvKalvora.h"
 #include "kvToolboxHandOver.h"
 #include "kvFence.h"
+#include "kvSource.h"
 #include "qmTypes.h"
 #include "qmGrid.h"
 
@@ -72,9 +73,9 @@ QList<TToolboxHandOverSource> Sources(const QStringList &AFiles)
     int n = 0;
     for (const QString &f : AFiles) {
         TToolboxHandOverSource s;
-        s.ClassName = QStringLiteral("TekKalvoraSourceFile");
-        s.SourceType = 1;
-        s.SourceSubType = 2;
+        s.ClassName = QStringLiteral("TekKvSourceFile");
+        s.SourceType = int(TekKvSourceType::stFile);
+        s.SourceSubType = int(TekKvSourceSubType::sstFileGRD);
         s.SourceName = QStringLiteral("grid %1").arg(++n);
         s.Source = f;
         s.Extra = {{"FDBPwd", "hunter2"}, {"Comment", "kept"}};
@@ -556,4 +557,15 @@ TEST(ToolboxHandOver, AddFilesFromSourceManagerListsTheFilesOfTheChosenSources)
     auto *item = dynamic_cast<TekToolboxItemGrid *>(tb->RowItem(1));
     ASSERT_NE(item, nullptr);
     EXPECT_GT(item->Grid()->NumNodesX(), 1);
+
+    // A hand-over with nothing the dialog would offer leaves the command
+    // disabled.
+    auto pictureOnly = std::make_shared<TekKalvoraSourceManager>();
+    TekKvSource *only = pictureOnly->AddNewSource(TekKvSourceType::stFile);
+    only->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    only->SetSource(picture);
+    TfKalvoraToolBox other;
+    other.SetSourceManager(pictureOnly);
+    other.PrepareShow();
+    EXPECT_FALSE(other.Action("aFileAddSource")->isEnabled());
 }
