@@ -7,6 +7,8 @@
 
 #include "kvAbout.h"
 #include "kvSelectObjects.h"
+#include "kvSource.h"
+#include "kvSourceManagerEditor.h"
 
 #include "kvCapabilities.h"
 #include "kvGisViewerWnd.h"
@@ -74,6 +76,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     : QMainWindow(AParent),
       FSelectedItems(std::make_unique<TekToolboxItems>(false)),
       FKvObjects(std::make_unique<TekKvObjects>(true)),
+      FSourceManager(std::make_shared<TekKalvoraSourceManager>()),
       FColorScale(std::make_unique<TqmColorScale>()),
       FSymbols(std::make_unique<TqmSymbols>())
 {
@@ -558,8 +561,11 @@ void TfKalvoraToolBox::CreateActions()
 
 void TfKalvoraToolBox::PrepareShow()
 {
-    FAvailableSource =
-        int(std::count_if(FSources.begin(), FSources.end(), [](const TToolboxSource &s) { return s.IsToolboxFile(); }));
+    // The sources the Source Manager of "Add Files From Source Manager..." offers.
+    using S = TekKvSourceSubType;
+    FAvailableSource = 0;
+    for (S t : {S::sstFileGRD, S::sstFileGRD3, S::sstCSVCSV, S::sstCSVTXT})
+        FAvailableSource += FSourceManager->SourceSubTypeCount(t);
     FAvailableRegion = FAvailableProfile = 0;
     for (int i = 0; i < FKvObjects->Count(); ++i) {
         const QString cls = FKvObjects->GetItem(i)->ClassName();
@@ -671,31 +677,32 @@ void TfKalvoraToolBox::AddFilesDialog()
         reg->SetValue(key, value, QFileInfo(names.first()).absolutePath());
 }
 
+void TfKalvoraToolBox::SetSourceManager(std::shared_ptr<TekKalvoraSourceManager> AManager)
+{
+    FSourceManager = AManager ? std::move(AManager) : std::make_shared<TekKalvoraSourceManager>();
+}
+
 void TfKalvoraToolBox::AddSourcesDialog()
 {
-    QDialog dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Source Manager"));
-    auto *l = new QVBoxLayout(&dlg);
-    auto *list = new QListWidget(&dlg);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QList<TToolboxSource> offered;
-    for (const TToolboxSource &s : FSources)
-        if (s.IsToolboxFile()) {
-            offered << s;
-            list->addItem(s.SourceName + QStringLiteral("  (") + s.Source + u')');
-        }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    l->addWidget(list);
-    l->addWidget(buttons);
+    using T = TekKvSourceType;
+    using S = TekKvSourceSubType;
+    TfKalvoraSourceManagerEditor dlg(FSourceManager.get(), this);
+    dlg.SetSourceTypeSet(TekKvSourceTypeSet{T::stFile, T::stCSV});
+    dlg.SetSourceSubTypeSet(TekKvSourceSubTypeSet{S::sstFileGRD, S::sstFileGRD3, S::sstCSVCSV, S::sstCSVTXT});
+    dlg.SetAllowMultiSelect(true);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    QList<TToolboxSource> chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            chosen << offered[i];
-    AddSourceFiles(chosen);
+    QList<TekKvSource *> chosen;
+    dlg.GetSources(chosen);
+    kv::TWaitCursor wait;
+    for (TekKvSource *s : chosen) {
+        // Sources whose file is gone are passed over.
+        const QString file = s->Source();
+        if (QFileInfo::exists(file))
+            AddFile(file, false);
+    }
+    RefreshItemList();
+    UpdateActions();
 }
 
 void TfKalvoraToolBox::AddObjectsDialog(bool ARegions)

@@ -36,6 +36,10 @@ public:
     // The handed-over scene objects (owned) and sources.
     TekKvObjects *KvObjects() const { return FKvObjects.get(); }
     QList<TToolboxSource> &Sources() { return FSources; }
+    // The handed-over sources as source objects: what the Source Manager
+    // dialog of "Add Files From Source Manager..." offers.
+    TekKalvoraSourceManager *SourceManager() const { return FSourceManager.get(); }
+    void SetSourceManager(std::shared_ptr<TekKalvoraSourceManager> AManager);
 
     // Counts what the hand-over offers, rebuilds the list and the actions
     // (what showing the window does).
@@ -151,6 +155,7 @@ private:
     TekToolboxItem *FSelectedItem = nullptr;
     std::unique_ptr<TekKvObjects> FKvObjects;
     QList<TToolboxSource> FSources;
+    std::shared_ptr<TekKalvoraSourceManager> FSourceManager;
     int FAvailableSource = 0, FAvailableRegion = 0, FAvailableProfile = 0;
     std::unique_ptr<TqmColorScale> FColorScale;
     std::unique_ptr<TqmSymbols> FSymbols;

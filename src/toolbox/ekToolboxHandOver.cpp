@@ -5,6 +5,7 @@
 #include "kvFence.h"
 #include "kvFormatSettings.h"
 #include "kvObject.h"
+#include "kvSource.h"
 #include "qmXMLUtils.h"
 
 #include <QDebug>
@@ -28,6 +29,7 @@ void RegisterToolboxKvObjectClasses()
 TToolboxHandOver ReadToolboxHandOver(const QString &AArgument)
 {
     TToolboxHandOver h;
+    h.SourceManager = std::make_shared<TekKalvoraSourceManager>();
     h.DecimalSep = UserLocaleFormatSettings().DecimalSeparator;
     QString path = AArgument;
     path.remove(u'"');
@@ -49,6 +51,12 @@ TToolboxHandOver ReadToolboxHandOver(const QString &AArgument)
     const QString sep = XMLReadString(root, QStringLiteral("DecimalSep"), QString());
     if (!sep.isEmpty())
         h.DecimalSep = sep.at(0);
+    try {
+        h.SourceManager->LoadXML(doc, root, h.DecimalSep);
+    } catch (const std::exception &e) {
+        qWarning() << "Toolbox: the handed-over sources could not be read:" << e.what();
+        h.SourceManager->Clear();
+    }
     const QDomElement sources = XMLFindChildNode(root, QStringLiteral("Sources"));
     for (QDomElement s = sources.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
         TToolboxSource src;

@@ -4,9 +4,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class TekKvObject;
+class TekKalvoraSourceManager;
 
 struct TToolboxSource
 {
@@ -24,6 +26,9 @@ struct TToolboxHandOver
 {
     QChar DecimalSep;
     QList<TToolboxSource> Sources;
+    // The same sources as the source manager's own objects, read by the
+    // source manager from the file's "Sources" (never null).
+    std::shared_ptr<TekKalvoraSourceManager> SourceManager;
     // Scene objects of known classes, in document order; the caller owns them.
     std::vector<TekKvObject *> Objects;
     // Empty unless the file exists but cannot be read.

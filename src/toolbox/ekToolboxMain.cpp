@@ -32,6 +32,7 @@ TfKalvoraToolBox *TfToolboxMain::CreateToolBox()
     FToolBox = new TfKalvoraToolBox();
     FToolBox->setAttribute(Qt::WA_DeleteOnClose, false);
     FToolBox->Sources() = h.Sources;
+    FToolBox->SetSourceManager(h.SourceManager);
     for (TekKvObject *o : h.Objects)
         FToolBox->KvObjects()->Add(o);
     return FToolBox;

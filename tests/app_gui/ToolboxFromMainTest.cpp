@@ -12,6 +12,7 @@
 #include "kvMainForm.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
+#include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvDatasetsInProgram.h"
 #include "kvToolboxHandOver.h"
@@ -61,6 +62,16 @@ void AcceptAllRowsOfToolboxDialog(QWidget *ADialog, QStringList &ARows)
             QTableWidgetSelectionRange(1, 0, objects->sgObjects->rowCount() - 1, objects->sgObjects->columnCount() - 1),
             true);
         objects->bOK->click();
+        return;
+    }
+    // The "Source Manager" dialog: every source row chosen, its file recorded.
+    if (auto *sources = qobject_cast<TfKalvoraSourceManagerEditor *>(ADialog)) {
+        for (int r = 0; r < sources->sgSources->rowCount(); ++r)
+            ARows << sources->sgSources->item(r, TfKalvoraSourceManagerEditor::colSource)->toolTip();
+        sources->sgSources->setRangeSelected(
+            QTableWidgetSelectionRange(0, 0, sources->sgSources->rowCount() - 1, sources->sgSources->columnCount() - 1),
+            true);
+        sources->bOK->click();
         return;
     }
     if (auto *list = ADialog->findChild<QListWidget *>()) {
@@ -125,8 +136,9 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
                            "B1;570100;6215100;12.5;3;dry\n"
                            "B2;570400;6215300;9;4;wet\n"
                            "B3;570800;6215250;7.25;5;dry\n");
-    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFile);
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stCSV);
     source->SetSourceName(QStringLiteral("Wells text"));
+    source->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
     source->SetSource(csv);
     TqmCoords square;
     for (const auto &[x, y] : {std::pair{570000.0, 6215000.0}, std::pair{571000.0, 6215000.0},
@@ -215,7 +227,7 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
     EXPECT_EQ(QFileInfo(program).fileName(), QStringLiteral("Kalvora3DToolbox"));
     EXPECT_EQ(handOver, ToolboxHandOverPath());
     ASSERT_TRUE(driven) << "the toolbox window was shown";
-    EXPECT_EQ(sourceRows, QStringList{QStringLiteral("Wells text  (") + csv + u')'});
+    EXPECT_EQ(sourceRows, QStringList{csv});
     EXPECT_EQ(regionRows, QStringList{QStringLiteral("Model area")});
     EXPECT_EQ(profileRows, QStringList{QStringLiteral("Line A")});
     EXPECT_EQ(rows,

@@ -7,6 +7,7 @@
 #include "kvGlobalEditor.h"
 #include "kvInterpolationWizard.h"
 #include "kvKalvoraGlobal.h"
+#include "kvSourceManagerEditor.h"
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char *argv[])
     global.SetAppTitle(QStringLiteral("Kalvora3D Toolbox"));
     RegisterToolboxKvObjectClasses();
     RegisterGeneralSettingsEditor();
+    // The Source Manager of "Add Files From Source Manager..." edits sources
+    // in their own dialogs.
+    InstallSourceDialogs();
     // "Interpolate..." runs the interpolation wizard in toolbox mode.
     InstallInterpolationWizard();
     const QStringList args = QApplication::arguments();

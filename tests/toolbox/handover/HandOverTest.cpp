@@ -6,6 +6,7 @@
 #include "kvKalvora.h"
 #include "kvToolboxHandOver.h"
 #include "kvFence.h"
+#include "kvSource.h"
 #include "qmTypes.h"
 #include "qmGrid.h"
 
@@ -72,9 +73,9 @@ QList<TToolboxHandOverSource> Sources(const QStringList &AFiles)
     int n = 0;
     for (const QString &f : AFiles) {
         TToolboxHandOverSource s;
-        s.ClassName = QStringLiteral("TekKalvoraSourceFile");
-        s.SourceType = 1;
-        s.SourceSubType = 2;
+        s.ClassName = QStringLiteral("TekKvSourceFile");
+        s.SourceType = int(TekKvSourceType::stFile);
+        s.SourceSubType = int(TekKvSourceSubType::sstFileGRD);
         s.SourceName = QStringLiteral("grid %1").arg(++n);
         s.Source = f;
         s.Extra = {{"FDBPwd", "hunter2"}, {"Comment", "kept"}};
@@ -462,4 +463,109 @@ TEST(ToolboxHandOver, ProjectSourcesAreHandedOverWithTheirLocatedFiles)
     EXPECT_EQ(sources.Items(0)->SourceOrig(), cases[0].Stored);
     SourceContext() = oldContext;
     SetKalvoraSourceManager(nullptr);
+}
+
+#include "kvSourceManagerEditor.h"
+
+#include <QMenuBar>
+
+// "File > Add Files From Source Manager..." shows the project's handed-over
+// sources in the Source Manager dialog, only the grid and text files among
+// them; the files of the rows chosen together are listed.
+TEST(ToolboxHandOver, AddFilesFromSourceManagerListsTheFilesOfTheChosenSources)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("project");
+    QDir().mkpath(project);
+    const QString grid = QStringLiteral("/work/shared/testdata/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(grid));
+    const QString text = QDir(project).filePath("wells.csv");
+    kvtest::writeFile(text, "X;Y;Z\n500000;6100000;12.5\n500010;6100020;13.25\n");
+    const QString picture = QDir(project).filePath("map.bmp");
+    kvtest::writeFile(picture, "BM");
+
+    // The modelling program's sources as its source manager holds them.
+    TekKalvoraSourceManager project_sources;
+    SetKalvoraSourceManager(&project_sources);
+    const TekSourceContext oldContext = SourceContext();
+    SourceContext().ProjectDir = [project] { return project; };
+    const struct
+    {
+        TekKvSourceType Type;
+        TekKvSourceSubType SubType;
+        const char *Name;
+        QString File;
+    } made[] = {
+        {TekKvSourceType::stFile, TekKvSourceSubType::sstFileBMP, "picture", picture},
+        {TekKvSourceType::stFile, TekKvSourceSubType::sstFileGRD, "terrain", grid},
+        {TekKvSourceType::stCSV, TekKvSourceSubType::sstCSVCSV, "wells", text},
+    };
+    for (const auto &m : made) {
+        TekKvSource *s = project_sources.AddNewSource(m.Type);
+        ASSERT_NE(s, nullptr);
+        s->SetSourceName(QString::fromLatin1(m.Name));
+        s->SetSourceSubType(m.SubType);
+        s->SetSource(m.File);
+    }
+    InstallToolboxSourceCollector();
+    const QList<TToolboxHandOverSource> handed = CollectToolboxSources();
+    SetToolboxSourceCollector({});
+    SourceContext() = oldContext;
+    SetKalvoraSourceManager(nullptr);
+    const QString handOver = dir.filePath("private/~ToolboxObjects.xml");
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(handOver, u'.', handed, {}, err)) << err.toStdString();
+
+    TfToolboxMain main(handOver);
+    TfKalvoraToolBox *tb = main.CreateToolBox();
+    ASSERT_EQ(tb->SourceManager()->Count(), 3);
+    tb->PrepareShow();
+    QAction *command = nullptr;
+    for (QAction *m : tb->menuBar()->actions())
+        if (m->menu() && m->text() == "File")
+            for (QAction *c : m->menu()->actions())
+                if (c->text() == "Add Files From Source Manager...")
+                    command = c;
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+
+    QStringList offered;
+    bool multi = false;
+    QTimer::singleShot(50, qApp, [&] {
+        auto *d = qobject_cast<TfKalvoraSourceManagerEditor *>(QApplication::activeModalWidget());
+        if (!d) {
+            // Another dialog: closed, so that the test fails instead of waiting.
+            if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        multi = d->sgSources->selectionMode() == QAbstractItemView::ExtendedSelection;
+        for (int r = 0; r < d->sgSources->rowCount(); ++r)
+            offered << d->sgSources->item(r, TfKalvoraSourceManagerEditor::colSource)->toolTip();
+        // Both rows chosen as one range.
+        d->sgSources->setRangeSelected(
+            QTableWidgetSelectionRange(0, 0, d->sgSources->rowCount() - 1, d->sgSources->columnCount() - 1), true);
+        d->bOK->click();
+    });
+    command->trigger();
+    EXPECT_TRUE(multi);
+    EXPECT_EQ(offered, QStringList({grid, text}));
+    QStringList listed;
+    for (int r = 0; r < tb->ItemList()->count(); ++r)
+        listed << tb->ItemList()->item(r)->text();
+    EXPECT_EQ(listed, QStringList({"2D Grid Files", grid, "Text Files (*.csv, *.txt)", text}));
+    auto *item = dynamic_cast<TekToolboxItemGrid *>(tb->RowItem(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(item->Grid()->NumNodesX(), 1);
+
+    // A hand-over with nothing the dialog would offer leaves the command
+    // disabled.
+    auto pictureOnly = std::make_shared<TekKalvoraSourceManager>();
+    TekKvSource *only = pictureOnly->AddNewSource(TekKvSourceType::stFile);
+    only->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    only->SetSource(picture);
+    TfKalvoraToolBox other;
+    other.SetSourceManager(pictureOnly);
+    other.PrepareShow();
+    EXPECT_FALSE(other.Action("aFileAddSource")->isEnabled());
 }

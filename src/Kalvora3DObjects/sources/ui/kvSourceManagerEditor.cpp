@@ -397,6 +397,27 @@ TekKvSource *TfKalvoraSourceManagerEditor::Source() const
     return s && FManager && FManager->IndexOf(s) >= 0 ? s : nullptr;
 }
 
+void TfKalvoraSourceManagerEditor::SetAllowMultiSelect(bool AValue)
+{
+    FAllowMultiSelect = AValue;
+    sgSources->setSelectionMode(AValue ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TfKalvoraSourceManagerEditor::GetSources(QList<TekKvSource *> &AList) const
+{
+    AList.clear();
+    if (!FAllowMultiSelect) {
+        if (TekKvSource *s = Source())
+            AList << s;
+        return;
+    }
+    for (int r = 0; r < sgSources->rowCount(); ++r) {
+        TekKvSource *s = rowSource(sgSources, r);
+        if (s && FManager && FManager->IndexOf(s) >= 0 && sgSources->selectionModel()->isRowSelected(r, QModelIndex()))
+            AList << s;
+    }
+}
+
 QString TfKalvoraSourceManagerEditor::SourceName() const
 {
     TekKvSource *s = Source();
@@ -538,7 +559,9 @@ void TfKalvoraSourceManagerEditor::bUpdateOnlineClick()
 
 void TfKalvoraSourceManagerEditor::bOKClick()
 {
-    if (!Source()) {
+    QList<TekKvSource *> chosen;
+    GetSources(chosen);
+    if (chosen.isEmpty()) {
         if (AskUser(QStringLiteral("No source is selected!"), TMsgDlgType::mtWarning,
                     {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
             != TModalResult::mrOk)

@@ -11,6 +11,7 @@
 #include "kvSource.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -39,8 +40,15 @@ public:
     // True: OK is hidden and Cancel reads "Close".
     void SetShowCloseButton(bool AValue);
 
+    // Several rows may be chosen (select mode); GetSources reads them.
+    bool AllowMultiSelect() const { return FAllowMultiSelect; }
+    void SetAllowMultiSelect(bool AValue);
+
     // The source of the current row; nullptr when no data row is current.
     TekKvSource *Source() const;
+    // Fills AList with the sources of all selected rows, in row order (with
+    // one row allowed: the current row's source).
+    void GetSources(QList<TekKvSource *> &AList) const;
     QString SourceName() const;
 
     // The type the filter list shows (stNone: all types).
@@ -93,6 +101,7 @@ private:
     TekKvSourceSubTypeSet FSourceSubTypeSet;
     QString FPreSelectName;
     bool FShowCloseButton = false;
+    bool FAllowMultiSelect = false;
     TekKvSourceType FSourceType = TekKvSourceType::stNone;
     bool FShown = false;
     std::function<bool()> FSavedCheckOnline;
