@@ -232,7 +232,36 @@ protected:
 class CommandPressMain : public CommandPress
 {
 };
+// The object manager's popups, one suite for each part of the object kinds.
 class CommandPressPopups : public CommandPress
+{
+protected:
+    // Presses the popup of every object kind of the part APart (counted from
+    // 0) of AParts, the object selected.
+    void PressPopups(std::size_t APart, std::size_t AParts, const char *ASuite)
+    {
+        Start();
+        TekKalvoraManagerMenus *menus = main->KalvoraManager()->Menus();
+        const std::size_t n = objects.size();
+        for (std::size_t i = n * APart / AParts; i < n * (APart + 1) / AParts; ++i) {
+            TekKvObject *o = objects[i];
+            if (!InScene(o))
+                continue;
+            const QString cls = o->ClassName();
+            Select(o);
+            QMenu *popup = o->OwnObjectType() == TekKvObjectType::otMap ? menus->pumMap() : menus->pumObject();
+            press->Press(QStringLiteral("object popup"), cls, WalkCommandsOf(popup));
+        }
+        Finish(ASuite);
+    }
+};
+class CommandPressPopups1 : public CommandPressPopups
+{
+};
+class CommandPressPopups2 : public CommandPressPopups
+{
+};
+class CommandPressPopups3 : public CommandPressPopups
 {
 };
 class CommandPressDeletion : public CommandPress
@@ -599,20 +628,21 @@ TEST_F(CommandPressMain, APlantedCommandThatThrowsInTheMainWindowFailsTheWalk)
         << faults.toStdString();
 }
 
-// The object manager's popup of each object kind, the object selected.
-TEST_F(CommandPressPopups, ObjectManagerPopups)
+// The object manager's popup of each object kind, the object selected, in
+// three parts of the kinds.
+TEST_F(CommandPressPopups1, ObjectManagerPopupsOfTheFirstKinds)
 {
-    Start();
-    TekKalvoraManagerMenus *menus = main->KalvoraManager()->Menus();
-    for (TekKvObject *o : objects) {
-        if (!InScene(o))
-            continue;
-        const QString cls = o->ClassName();
-        Select(o);
-        QMenu *popup = o->OwnObjectType() == TekKvObjectType::otMap ? menus->pumMap() : menus->pumObject();
-        press->Press(QStringLiteral("object popup"), cls, WalkCommandsOf(popup));
-    }
-    Finish("ObjectManagerPopups");
+    PressPopups(0, 3, "ObjectManagerPopups1");
+}
+
+TEST_F(CommandPressPopups2, ObjectManagerPopupsOfTheMiddleKinds)
+{
+    PressPopups(1, 3, "ObjectManagerPopups2");
+}
+
+TEST_F(CommandPressPopups3, ObjectManagerPopupsOfTheLastKinds)
+{
+    PressPopups(2, 3, "ObjectManagerPopups3");
 }
 
 namespace {

@@ -23,6 +23,13 @@
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvCylinderStacks.h"
+#include "kvAttributeGroup.h"
+#include "kvColor.h"
+#include "kvFenceProfile.h"
+#include "kvFenceProfileChart.h"
+#include "kvFenceProfileWindow.h"
+#include "kvProfileSeriesStacks.h"
+#include "kvWells.h"
 #include "kvLightSource.h"
 #include "kvMap.h"
 #include "kvMapControls.h"
@@ -728,6 +735,104 @@ TEST_F(MainWindow, MovingAWellOfAnAttributeGroupRenumbersItsProfileOffsets)
         EXPECT_NE(group->IndexOfChild(wells[1]), at);
         EXPECT_EQ(offsetsInChildOrder(), expected);
     }
+}
+
+// "Move Object Up/Down" on a well of an attribute group redraws an open
+// profile window: each group member's column stands at its new place beside
+// the others, in the series and in the painted chart.
+TEST_F(MainWindow, MovingAWellOfAnAttributeGroupRedrawsTheOpenProfileWindow)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TqmCoords nodes;
+    nodes.AddNew(567000, 6212000, 0);
+    nodes.AddNew(569000, 6212000, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -200, 100, -200, 100, -200);
+    ASSERT_NE(profile, nullptr);
+    TekKvObject *group = CreateKvObjectByClassName(QStringLiteral("TekKvAttributeGroup"), objects);
+    ASSERT_NE(group, nullptr);
+    objects->AddChild(group);
+    // The same well in every member, each member with its own layer colour.
+    const struct
+    {
+        const char *Name;
+        TColor Color;
+    } members[] = {{"A", 0x0000FF}, {"B", 0x00FF00}, {"C", 0xFF0000}};
+    std::vector<TekKvWells *> wells;
+    for (const auto &m : members) {
+        auto *w = dynamic_cast<TekKvWells *>(CreateKvObjectByClassName(QStringLiteral("TekKvWells"), group));
+        ASSERT_NE(w, nullptr);
+        w->SetDisplayName(QString::fromLatin1(m.Name));
+        group->AddChild(w);
+        auto s = w->CreateStack();
+        s->SetIDStr(QStringLiteral("W1"));
+        s->SetEasting(568000);
+        s->SetNorthing(6212010);
+        s->SetElevation(50);
+        s->SetOrigElevation(50);
+        auto *layer = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        layer->Top = 0;
+        layer->Bottom = 150;
+        layer->Color = m.Color;
+        w->AddStack(std::move(s));
+        w->ProWidth = 12;
+        wells.push_back(w);
+    }
+    dynamic_cast<TekKvAttributeGroup *>(group)->UpdateProAttribOffset();
+    main->KalvoraManager()->RefreshTree();
+    profile->ShowProfileWindow();
+    pump();
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(1000, 600);
+    pump();
+    TekKvFenceProfileChart *chart = window->Chart1();
+    chart->replot();
+
+    // The column of a member: its series' offset, and the colour painted at
+    // the middle of its bar.
+    auto column = [&](TekKvWells *AWells, int &AOffset, QColor &APainted) {
+        auto *series = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(chart->FindProfileSeries(AWells));
+        ASSERT_NE(series, nullptr) << AWells->DisplayName().toStdString();
+        ASSERT_EQ(series->ChartSeriesList().Count(), 1);
+        auto *bars = dynamic_cast<TekChartSeriesBars *>(series->ChartSeriesList().Items(0));
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->Count(), 1);
+        AOffset = bars->OffsetPercent;
+        const QPoint middle = bars->BarRect(*chart->AxisMapFor(bars), 0).center().toPoint();
+        APainted = chart->grab().toImage().pixelColor(middle);
+    };
+    auto expectColumnsInChildOrder = [&] {
+        for (int i = 0; i < group->Count(); ++i) {
+            auto *w = dynamic_cast<TekKvWells *>(group->Children(i));
+            SCOPED_TRACE(w->DisplayName().toStdString());
+            int offset = -1;
+            QColor painted;
+            column(w, offset, painted);
+            EXPECT_EQ(offset, (group->Count() - i - 1) * 100);
+            const TColor own = std::find_if(std::begin(members), std::end(members), [&](const auto &m) {
+                                   return w->DisplayName() == QLatin1String(m.Name);
+                               })->Color;
+            EXPECT_EQ(painted.rgb(), kv::toQColor(own).rgb());
+        }
+    };
+    expectColumnsInChildOrder();
+    for (const char *command : {"aManagerObjectMoveUp", "aManagerObjectMoveDown", "aManagerObjectMoveDown"}) {
+        SCOPED_TRACE(command);
+        Select(*main, {wells[1]});
+        const int at = group->IndexOfChild(wells[1]);
+        const int refreshes = window->ChartRefreshCount();
+        QAction *move = main->Action(QString::fromLatin1(command));
+        ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
+        move->trigger();
+        pump();
+        EXPECT_NE(group->IndexOfChild(wells[1]), at);
+        EXPECT_GT(window->ChartRefreshCount(), refreshes);
+        chart->replot();
+        expectColumnsInChildOrder();
+    }
+    profile->CloseProfileWindow();
 }
 
 // With "Move Current Camera to Clicked Position" on in the map's general

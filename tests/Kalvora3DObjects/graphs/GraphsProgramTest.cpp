@@ -20,6 +20,7 @@
 #include "kvProgramClasses.h"
 #include "kvUserQuestion.h"
 #include "qmChartEditor.h"
+#include "qmCustomChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -36,6 +38,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +165,33 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
             EXPECT_DOUBLE_EQ(o->KvGraphChart().LeftAxis.Minimum, -50);
             EXPECT_DOUBLE_EQ(o->KvGraphChart().LeftAxis.Maximum, 99);
             EXPECT_TRUE(o->KvGraphChart().SeriesExists(QStringLiteral("temp")));
+            // "Print Chart..." of the chart's menu shows the print preview of
+            // this chart: its axis title and range, a curve per series.
+            QAction *print = nullptr;
+            for (QAction *a : e->pmChart->actions())
+                if (a->text() == QStringLiteral("Print Chart..."))
+                    print = a;
+            ASSERT_NE(print, nullptr);
+            ASSERT_TRUE(print->isEnabled());
+            QString previewed;
+            QTimer::singleShot(0, [&] {
+                QWidget *d = QApplication::activeModalWidget();
+                if (!d || !d->inherits("QPrintPreviewDialog"))
+                    return;
+                auto *chart = dynamic_cast<TqmCustomChart *>(d->parentWidget());
+                previewed = chart ? chart->yAxis->label() : QStringLiteral("no chart");
+                if (chart) {
+                    EXPECT_DOUBLE_EQ(chart->yAxis->range().lower, -50);
+                    EXPECT_DOUBLE_EQ(chart->yAxis->range().upper, 99);
+                    const auto &series = o->KvGraphChart().Series;
+                    EXPECT_EQ(chart->plottableCount(), std::count_if(series.begin(), series.end(),
+                                                                     [](const auto &x) { return !x.Placeholder; }));
+                    EXPECT_GT(chart->plottableCount(), 0);
+                }
+                static_cast<QDialog *>(d)->reject();
+            });
+            print->trigger();
+            EXPECT_EQ(previewed, QStringLiteral("Temperature")) << "the print preview of the graph chart was shown";
             e->bOK->click();
         });
         form->bChartSetup->click();
