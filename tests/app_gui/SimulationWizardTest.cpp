@@ -1186,6 +1186,7 @@ TEST_F(SimulationWizard, OutputPageTakesATypedFolder)
         int page = -1;
         QString taken;
         OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            FitDefaultModel(w);
             w->findChild<QLineEdit *>("leObjectName")->setText("Sim");
             auto *folder = w->findChild<QLineEdit *>("eGridDirectory");
             EXPECT_FALSE(folder->isReadOnly());

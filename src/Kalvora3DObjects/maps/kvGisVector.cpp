@@ -771,12 +771,14 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
                 break;
             }
         const bool point = s.ShapeType == TkvGisShapeType::stPoint || s.ShapeType == TkvGisShapeType::stMultiPoint;
-        if (stamping && point) {
+        // Square markers are stamped; other shapes are drawn as they are.
+        if (stamping && point && Params.MarkerShape == TkvGisMarkerShape::msSquare) {
             // Markers of no size (the placeholder layer of an empty map) show nothing.
             if (ms < 1)
                 continue;
             const QRgb fill = s.IsSelected             ? cyan
                               : sectionColor.isValid() ? qPremultiply(sectionColor.rgba())
+                              : s.Color.isValid()      ? qPremultiply(s.Color.rgba())
                                                        : markerFill;
             const auto mark = [&](const TkvGisPoint &p) {
                 const QPointF c = toScreen(p);

@@ -33,6 +33,7 @@
 #include "qmGrid.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
+#include "qmTatukDialogs.h"
 #include "WellsFixture.h"
 #include "kvJupiterFixture.h"
 
@@ -820,10 +821,10 @@ TEST_F(MapAddLayerWizard, WebLayersAskForTheMapsCoordinateSystemFirst)
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             // The coordinate-system dialog follows the information box.
             std::function<void(int)> answerInput = [&](int ATries) {
-                if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                if (auto *d = qobject_cast<TfEpsgSelectDialog *>(QApplication::activeModalWidget())) {
                     inputShown = true;
                     if (c.Epsg > 0) {
-                        d->setIntValue(c.Epsg);
+                        d->SetCode(c.Epsg);
                         d->accept();
                     } else {
                         d->reject();
