@@ -389,7 +389,7 @@ TEST_F(ProjectFileCommands, NoSaveQuestionRightAfterASave)
          }},
     };
     // Closing the window as the user does; true when it closed.
-    auto close = [this](TfMain &AMain) {
+    auto close = [](TfMain &AMain) {
         QCloseEvent e;
         e.setAccepted(false);
         QCoreApplication::sendEvent(&AMain, &e);

@@ -642,7 +642,7 @@ void TfKvFreeformLayerEditor::FillAttributeControls()
 
 void TfKvFreeformLayerEditor::UpdateInfo()
 {
-    auto grid = [this](QComboBox *ABox) -> const TGrid * {
+    auto grid = [](QComboBox *ABox) -> const TGrid * {
         if (ABox->currentText().compare(kLayerNoBottom, Qt::CaseInsensitive) == 0)
             return nullptr;
         const TekKvSurface *s = TekKvFreeformLayer::GetSurface(ABox->currentText());
