@@ -236,9 +236,10 @@ TEST(GisUtils, RasterTabImageIsConfinedToItsFolder)
 
 TEST(GisUtils, MarkersAndShapesOfAFewPixelsArePaintedAsTheyLook)
 {
+    // The layers outlive the viewer that shows them.
+    TkvGisLayerVector points, tiny;
     TkvGisViewer viewer;
     viewer.SetSize(200, 100);
-    TkvGisLayerVector points;
     points.Params.MarkerSize = 7;
     points.Params.MarkerColor = QColor(255, 0, 0);
     for (const auto &[x, y] : {std::pair{1000.0, 1000.0}, std::pair{1100.0, 1000.0}}) {
@@ -248,7 +249,6 @@ TEST(GisUtils, MarkersAndShapesOfAFewPixelsArePaintedAsTheyLook)
     }
     points.Shape(1)->IsSelected = true;
     // A polygon of 2 map units: at a zoom of 1 pixel per unit it is a dot.
-    TkvGisLayerVector tiny;
     tiny.Params.AreaOutlineColor = QColor(0, 0, 255);
     TkvGisShape *p = tiny.CreateShape(TkvGisShapeType::stPolygon);
     p->AddPart();

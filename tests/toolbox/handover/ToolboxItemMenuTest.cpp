@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTimer>
@@ -295,8 +296,15 @@ TEST(ToolboxItemMenu, UnstackingTwentyLayersListsTwentyGridsWithoutDrawingThem)
     const QString layers = dir.filePath("layers");
     // The list is rebuilt once, after the tool has closed, not for every file.
     int rebuilds = 0;
-    QObject::connect(tb.ItemList()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
-    QObject::connect(tb.ItemList()->model(), &QAbstractItemModel::rowsRemoved, [&] { ++rebuilds; });
+    // The counters stop before the window (and its list) goes at the end of the test.
+    const QMetaObject::Connection resets =
+        QObject::connect(tb.ItemList()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    const QMetaObject::Connection removals =
+        QObject::connect(tb.ItemList()->model(), &QAbstractItemModel::rowsRemoved, [&] { ++rebuilds; });
+    const auto stopCounting = qScopeGuard([&] {
+        QObject::disconnect(resets);
+        QObject::disconnect(removals);
+    });
     const QStringList titles = ItemMenuDialogs(
         [&] { ItemMenuEntry(tb, QStringLiteral("Unstack Single 3D Grid to Multiple 2D Grids..."))->trigger(); },
         [&](QDialog *d) {
