@@ -89,24 +89,18 @@ void TekKvFreeformLayer::SetAttributeSurfaceName(const QString &AName)
 
 void TekKvFreeformLayer::AddAttributeSurfaceName(const QString &AName)
 {
-    if (!AName.isEmpty() && !ContainsAttributeSurfaceName(AName))
-        FAttributeSurfaceNames.append(AName);
+    if (!AName.isEmpty())
+        kv::AddAttributeName(FAttributeSurfaceNames, AName);
 }
 
 bool TekKvFreeformLayer::ContainsAttributeSurfaceName(const QString &AName) const
 {
-    return FAttributeSurfaceNames.contains(AName, Qt::CaseInsensitive);
+    return kv::ContainsAttributeName(FAttributeSurfaceNames, AName);
 }
 
 void TekKvFreeformLayer::RemoveAttributeSurfaceName(const QString &AName)
 {
-    for (int i = 0; i < FAttributeSurfaceNames.size(); ++i)
-        if (FAttributeSurfaceNames[i].compare(AName, Qt::CaseInsensitive) == 0) {
-            FAttributeSurfaceNames.removeAt(i);
-            break;
-        }
-    if (AName.compare(FAttributeSurfaceName, Qt::CaseInsensitive) == 0)
-        FAttributeSurfaceName.clear();
+    kv::RemoveAttributeName(FAttributeSurfaceNames, FAttributeSurfaceName, AName);
 }
 
 TekKvSurface *TekKvFreeformLayer::GetAttributeSurface() const

@@ -251,26 +251,41 @@ int TekKvSurface::Resolution() const
 
 // ---------------------------------------------------------------- attribute surfaces
 
+bool kv::ContainsAttributeName(const QStringList &ANames, const QString &AName)
+{
+    return ANames.contains(AName, Qt::CaseInsensitive);
+}
+
+void kv::AddAttributeName(QStringList &ANames, const QString &AName)
+{
+    if (!ContainsAttributeName(ANames, AName))
+        ANames.append(AName);
+}
+
+void kv::RemoveAttributeName(QStringList &ANames, QString &AActive, const QString &AName)
+{
+    for (int i = 0; i < ANames.size(); ++i)
+        if (ANames[i].compare(AName, Qt::CaseInsensitive) == 0) {
+            ANames.removeAt(i);
+            break;
+        }
+    if (AName.compare(AActive, Qt::CaseInsensitive) == 0)
+        AActive.clear();
+}
+
 void TekKvSurface::AddAttributeSurfaceName(const QString &AName)
 {
-    if (!ContainsAttributeSurfaceName(AName))
-        FAttributeSurfaceNames.append(AName);
+    kv::AddAttributeName(FAttributeSurfaceNames, AName);
 }
 
 bool TekKvSurface::ContainsAttributeSurfaceName(const QString &AName) const
 {
-    return FAttributeSurfaceNames.contains(AName, Qt::CaseInsensitive);
+    return kv::ContainsAttributeName(FAttributeSurfaceNames, AName);
 }
 
 void TekKvSurface::RemoveAttributeSurfaceName(const QString &AName)
 {
-    for (int i = 0; i < FAttributeSurfaceNames.size(); ++i)
-        if (FAttributeSurfaceNames[i].compare(AName, Qt::CaseInsensitive) == 0) {
-            FAttributeSurfaceNames.removeAt(i);
-            break;
-        }
-    if (AName.compare(FAttributeSurfaceName, Qt::CaseInsensitive) == 0)
-        FAttributeSurfaceName.clear();
+    kv::RemoveAttributeName(FAttributeSurfaceNames, FAttributeSurfaceName, AName);
 }
 
 TekKvSurface *TekKvSurface::GetAttributeSurface() const

@@ -35,6 +35,15 @@ class TGrid;
 class TqmGridColorFactory;
 class QTimer;
 
+// A list of attribute surface names, compared without case, with the active
+// one of them (surfaces and solid layers keep one each).
+namespace kv {
+bool ContainsAttributeName(const QStringList &ANames, const QString &AName);
+void AddAttributeName(QStringList &ANames, const QString &AName);
+// Removes the name and clears AActive when it was that name.
+void RemoveAttributeName(QStringList &ANames, QString &AActive, const QString &AName);
+} // namespace kv
+
 enum class TekKvSurfaceAttributeMode { samColorScale, samSymbols };
 enum class TekKvSurfaceProColorMode { spcSingle, spc3D };
 
