@@ -72,6 +72,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -233,6 +234,9 @@ void TfMain::BuildCommands()
             [this, pumStatusBar](const QPoint &p) { pumStatusBar->popup(statusBar()->mapToGlobal(p)); });
     FStatusPanels[0]->installEventFilter(this);
     FStatusPanels[1]->installEventFilter(this);
+    // Every dialog of the program opens inside the screen, whatever its size
+    // and wherever its owner stands.
+    qApp->installEventFilter(this);
 
     // "Viewer": the menu of the active viewer window.
     FViewerMenu = menuBar()->addMenu(QStringLiteral("Viewer"));
@@ -1284,6 +1288,11 @@ bool TfMain::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // A double click on panel 0 (frame rate) opens the performance monitor,
     // on panel 1 (memory) the memory monitor.
+    if (AEvent->type() == QEvent::Show && AWatched->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(AWatched);
+        if (dialog && dialog->isWindow())
+            KeepWindowInsideScreen(dialog);
+    }
     if (AEvent->type() == QEvent::MouseButtonDblClick) {
         if (AWatched == FStatusPanels.value(0))
             ShowPerformanceMonitor();

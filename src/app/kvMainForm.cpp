@@ -84,6 +84,7 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 
 TfMain::~TfMain()
 {
+    qApp->removeEventFilter(this);
     // Running animations stop while the viewers and the render clock they drive are there.
     try {
         StopAllAnimations();

@@ -680,8 +680,11 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
         surface->SetShading(TekKvSurface::TextureUnits() >= 4);
         surface->UpdateOnline();
         surface->RefreshData();
-        if (surface->Grid() && !surface->Grid()->Empty())
+        if (surface->Grid() && !surface->Grid()->Empty()) {
             surface->ColorScale()->FitToMinMax(surface->Grid()->MinValue(), surface->Grid()->MaxValue());
+            // The picture follows the fitted scale (it was made with the default one).
+            surface->UpdateSurfaceBitmap(false);
+        }
         if (TekKalvoraSettings *s = ProjectSettings())
             s->SetTerrainModelName(surface->DisplayName());
         // 5 The cameras above the terrain.
@@ -714,6 +717,7 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
     if (surface && map) {
         surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmMap;
         surface->FromMapName = map->DisplayName();
+        surface->UpdateSurfaceBitmap(true);
     }
     // 8 The tree.
     if (TekKalvoraGlobal *g = KalvoraGlobal())

@@ -40,6 +40,7 @@
 #include "kvInterpolationWizard.h"
 #include "kvGridEditorForm.h"
 #include "kvExtentFrame.h"
+#include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLocationSearch.h"
 #include "kvKalvoraManager.h"
@@ -521,6 +522,22 @@ void RegisterProgramClasses()
             return false;
         AHeight = settings->ElevationToSceneY(elevation);
         return true;
+    });
+    // Surfaces textured "From Map" take the picture of the named map over
+    // the scene extent.
+    TekKvSurface::SetMapPictureRenderer([](const QString &AMapName, int AResolution, QImage &AImage, double &AMinX,
+                                           double &AMaxX, double &AMinY, double &AMaxY) {
+        TekKalvora *scene = TekKalvoraManager::Scene();
+        TekKvRootMap *maps = scene ? scene->KvRootMap() : nullptr;
+        if (!maps)
+            return false;
+        for (int i = 0; i < maps->Count(); ++i)
+            if (auto *map = dynamic_cast<TekKvMap *>(maps->Children(i));
+                map && map->DisplayName().compare(AMapName, Qt::CaseInsensitive) == 0) {
+                AImage = map->GetBitmap(AResolution, AMinX, AMaxX, AMinY, AMaxY);
+                return !AImage.isNull();
+            }
+        return false;
     });
     // "Toolbox Standalone Application..." hands the project's sources over.
     InstallToolboxSourceCollector();

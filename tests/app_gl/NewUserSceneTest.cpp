@@ -440,6 +440,46 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
     EXPECT_LT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), empty), 0.5);
 }
 
+// "Move Camera To Object Position" from the tree's shortcut menu draws the
+// view from the new place at once, also when the rendering rests.
+TEST_F(NewUserScene, MoveCameraToObjectPositionRedrawsTheViewWithoutAnyInput)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    int frames = 0;
+    QObject::connect(view, &TekKalvoraViewer::KvCameraChanged, view, [&](TekKalvoraViewer *) {
+        if (QOpenGLContext::currentContext() == view->context())
+            ++frames;
+    });
+    PlaceCamera(centreX + 3000, centreY - 3000, 400, -30);
+    QTest::qWait(300);
+    global.SetStopCadencerOnDeactivate(true);
+    main->SleepRendering();
+    ASSERT_FALSE(main->RenderingAwake());
+    QTest::qWait(200);
+    const QImage before = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(added));
+    // The shortcut menu opens on the selection.
+    tree->Menus()->UpdateManagerActions();
+    QCoreApplication::processEvents();
+    QAction *move = main->Action(QStringLiteral("aManagerObjectZoomCamera"));
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
+    const int framesBefore = frames;
+    move->trigger();
+    QTest::qWait(1500);
+    TekKvCamera *cam = viewer->KvCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_NEAR(cam->Easting(), added->ExtentObject()->MinX() + added->ExtentObject()->Width() / 2, 1.0);
+    EXPECT_TRUE(main->RenderingAwake());
+    EXPECT_GT(frames, framesBefore) << "no frame was drawn after the camera moved";
+    EXPECT_GT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), before), 0.5)
+        << "the view still shows the old place";
+}
+
 TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceInFrontIsDrawn)
 {
     AddWellsThroughTheWizard();
@@ -563,6 +603,36 @@ TEST_F(NewUserScene, TheMainWindowOpensInsideTheScreenAndAtItsLastPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_TRUE(area.contains(main->frameGeometry()))
         << main->frameGeometry().width() << "x" << main->frameGeometry().height();
+}
+
+// The Add Data Wizard is taller than most of the screen: opened from a main
+// window low on the screen it still shows its buttons.
+TEST_F(NewUserScene, ATallDialogOpensInsideTheScreenWhereverTheMainWindowStands)
+{
+    const QRect area = main->screen()->availableGeometry();
+    main->resize(600, 400);
+    main->move(area.left() + 20, area.bottom() - 420);
+    pump();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->ClearObjectSelection();
+    tree->Menus()->UpdateManagerActions();
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+    QRect shown;
+    onDialog = [&](QDialog &d) {
+        if (!dynamic_cast<TfKalvoraAddDataWizard *>(&d))
+            return int(QDialog::Rejected);
+        d.show();
+        QTest::qWaitForWindowExposed(&d);
+        pump();
+        shown = d.frameGeometry();
+        d.hide();
+        return int(QDialog::Rejected);
+    };
+    add->trigger();
+    ASSERT_FALSE(shown.isNull()) << "the wizard did not open";
+    EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
 }
 
 TEST_F(NewUserScene, TheProfileWindowOpensInsideTheScreenAndAtItsLastPlace)

@@ -47,6 +47,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <set>
 
 #include <osg/ComputeBoundsVisitor>
 #include <osg/MatrixTransform>
@@ -319,6 +320,23 @@ TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
     EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Terrain"));
     EXPECT_EQ(terrain->SurfaceBitmapMode, TekKvSurfaceBitmapMode::sbmMap);
     EXPECT_EQ(terrain->FromMapName, map->DisplayName());
+    // The picture shown is the map's colours of the terrain, low in the west
+    // and high in the east, not one colour.
+    const QImage shown = terrain->CurrentTexture();
+    ASSERT_FALSE(shown.isNull());
+    // The map's picture of the scene extent is the one drawn.
+    EXPECT_DOUBLE_EQ(terrain->GraphicMapExtent().MinX(), ProjectSettings()->SceneExtent().MinX());
+    EXPECT_DOUBLE_EQ(terrain->GraphicMapExtent().MaxX(), ProjectSettings()->SceneExtent().MaxX());
+    // The grid is a strip 400 m wide and 2 m high: its middle row.
+    const TqmExtent &v = terrain->VirtualExtent();
+    const int row = std::clamp(int((v.MaxY() - 6000001) / v.Height() * shown.height()), 0, shown.height() - 1);
+    const QRgb west = shown.pixel(shown.width() / 20, row),
+               east = shown.pixel(shown.width() - 1 - shown.width() / 20, row);
+    EXPECT_NE(west, east) << "the terrain is drawn in one colour";
+    std::set<QRgb> colours;
+    for (int x = 0; x < shown.width(); x += std::max(1, shown.width() / 64))
+        colours.insert(shown.pixel(x, row));
+    EXPECT_GT(colours.size(), 4u);
 }
 
 // A new user's first project: the New Project Wizard with a terrain grid,

@@ -124,7 +124,7 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
           "The map content is generated from a Kalvora3D dataset selected in the Dataset Manager. The dataset used in "
           "the layer may or may not be visible in 3D. Recommended for surfaces.");
     radio(rbTypeObjectBased, "rbTypeObjectBased", "Kalvora3D Object Based",
-          "The map content is generated directly from the geometry of 3D objects. It loads faster then dataset based, "
+          "The map content is generated directly from the geometry of 3D objects. It loads faster than dataset based, "
           "but requires the object to be enabled in 3D.");
     radio(
         rbTypeWeb, "rbTypeWeb", "Web Service (WMS/WFS)",

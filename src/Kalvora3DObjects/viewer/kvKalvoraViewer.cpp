@@ -221,6 +221,9 @@ void TekKalvoraViewer::MarkNavigated()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
     FNavigatingTmp = !(g && g->Animating());
+    // A camera placed by a command (not by the mouse or the keys) is drawn
+    // at once even when the rendering rests.
+    WakeRenderer();
 }
 
 void TekKalvoraViewer::FireMoveXY()

@@ -136,7 +136,7 @@ const TPageText kPages[TfKalvoraAddDataWizard::PageCount] = {
     {"wpObjectModel", "Model", "Extracts complete model from Model Database (grids, digimodels, profiles)"},
     {"wpFinish", "Finish",
      "Enter a name for the created object and press \"Finish\" to add the data. If the scene contains a dedicated "
-     "terrain model the object will be added below that terrain.."},
+     "terrain model the object will be added below that terrain."},
 };
 
 struct TKindText
@@ -395,17 +395,17 @@ void TfKalvoraAddDataWizard::BuildPages()
             text->setObjectName(QStringLiteral("lblWelcome"));
             text->setWordWrap(true);
             text->setText(QStringLiteral(
-                "This wizard make it easier to add data and objects directly from files \nand other \nsources.\n\n"
+                "This wizard makes it easier to add data and objects directly from files and other sources.\n\n"
                 "The wizard supports the most important data types:\n"
                 "     - Wells from Jupiter database format\n"
-                "     - ODV, TDV, and logs (geophysics) from GERDA database \nformat\n"
+                "     - ODV, TDV, and logs (geophysics) from GERDA database format\n"
                 "     - Surfaces, layers, points, and profiles from Model Database format\n"
                 "     - Surfaces from grid files\n"
                 "     - 3D grids from 3D Grid Files\n"
                 "     - XYZ Points from CSV files\n"
                 "     - XYZ Points from databases\n"
                 "     - Profiles from Segy Files\n\n"
-                "TIP: To add and prepare multiple datasets for modelling use the \n\"Setup Model Data Wizard...\" "
+                "TIP: To add and prepare multiple datasets for modelling use the \"Setup Model Data Wizard...\" "
                 "instead."));
             l->addWidget(text);
             l->addStretch(1);

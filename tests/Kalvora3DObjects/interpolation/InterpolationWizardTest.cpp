@@ -501,6 +501,16 @@ TEST_F(InterpolationWizard, TheGridHasTheSpacingThatWasTyped)
         ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {file}, &info), 0) << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("Pixel Size = (%1,-%1)").arg(QString::number(c.Spacing, 'f', 15))))
             << info.toStdString();
+        // The next run offers the spacing entered, the same in X and Y.
+        TfKalvoraInterpolationWizard again;
+        again.SetSettings(*settings, false);
+        again.show();
+        QCoreApplication::processEvents();
+        while (again.CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
+            ASSERT_TRUE(again.Next()) << "stuck on page " << again.CurrentPage();
+        EXPECT_DOUBLE_EQ(again.frGeometry->GetSpacingX(), c.Spacing);
+        EXPECT_DOUBLE_EQ(again.frGeometry->GetSpacingY(), c.Spacing);
+        again.close();
     }
 }
 

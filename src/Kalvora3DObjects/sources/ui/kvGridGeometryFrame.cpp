@@ -306,14 +306,15 @@ void TfrKalvoraGridGeometry::InitControlsSpacing(const TqmExtent &AExtent, doubl
     eMinZ->setValue(AExtent.MinZ());
     eMaxZ->setValue(AExtent.MaxZ());
     eSpacingX->setValue(ASpacingX);
-    eSpacingY->setValue(ASpacingY);
+    eSpacingY->setValue(FLockSpacingXY ? ASpacingX : ASpacingY);
     eSpacingZ->setValue(ASpacingZ);
     for (int a = 0; a < 3; ++a)
         NodesFromSpacing(Axis(a));
     FInitializing = false;
+    // The spacings stay as given (a 2D grid keeps square cells); "Adjust"
+    // fits them to the extent when the user wants the last nodes on the maxima.
     UpdateInfo();
     EnableDisable();
-    SyncLockedSpacing();
 }
 
 void TfrKalvoraGridGeometry::SceneExtentClick()

@@ -428,9 +428,16 @@ TEST(GridGeometryFrame, SpacingsNodesAndTheLockStayConsistent)
     frame.InitControlsSpacing(TqmExtent(0, 1000, 0, 500, 0, 10), 300, 300, 5);
     EXPECT_EQ(frame.GetNodesX(), 4);
     EXPECT_EQ(frame.GetNodesY(), 2);
-    // InitControlsSpacing ends with the spacings fitted (as Adjust does).
-    EXPECT_NEAR(frame.eSpacingX->value(), 333.3333, 1e-9);
-    EXPECT_EQ(frame.GetNodesX(), 4);
+    // The spacings given stay, equal in X and Y: the last nodes fall short of
+    // the maxima, so Adjust is offered.
+    EXPECT_DOUBLE_EQ(frame.GetSpacingX(), 300);
+    EXPECT_DOUBLE_EQ(frame.GetSpacingY(), 300);
+    EXPECT_TRUE(frame.bAdjust->isEnabled());
+    // With the lock on, a Y spacing apart from X's is not taken.
+    frame.InitControlsSpacing(TqmExtent(0, 1000, 0, 500, 0, 10), 50, 50.0046, 5);
+    EXPECT_DOUBLE_EQ(frame.GetSpacingY(), 50);
+    EXPECT_EQ(frame.GetNodesY(), 11);
+    frame.InitControlsSpacing(TqmExtent(0, 1000, 0, 500, 0, 10), 300, 300, 5);
     // The lock: X spacing 25 sets Y to 25 and both counts follow.
     frame.eSpacingX->setValue(25);
     EXPECT_DOUBLE_EQ(frame.eSpacingY->value(), 25);
