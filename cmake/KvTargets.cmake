@@ -37,7 +37,9 @@ endfunction()
 # header; a user-interface library's list adds Qt Gui and Qt Widgets; a test
 # program's adds GoogleTest. Off by default: with GCC the precompiled lists
 # (over 200 MB each) cost more to load than the headers a source includes
-# take to parse, so the build got slower, not quicker.
+# take to parse, so the build got slower, not quicker. The clang sanitizer
+# build (scripts/build-sanitized) turns it on: there it saves an eighth of the
+# compile time.
 option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" OFF)
 function(kv_use_precompiled_headers name kind)
   if(KV_PCH)
