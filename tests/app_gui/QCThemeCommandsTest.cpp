@@ -555,7 +555,8 @@ TEST_F(QCThemeCommands, LayerModelQCOfWellsCountsTheChosenLithologiesInsideTheRe
     answer = TModalResult::mrOk;
     QCThemeOnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
-        w->rbWells->setChecked(true);
+        // Wells and no 1D models in the project: wells are the choice offered.
+        EXPECT_TRUE(w->rbWells->isChecked());
         w->cbWells->setCurrentText(QStringLiteral("Wells"));
         EXPECT_FALSE(w->Wizard->GoNext());
         refusals << asked.value(asked.size() - 1);

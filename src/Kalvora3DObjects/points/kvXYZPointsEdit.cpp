@@ -2104,7 +2104,7 @@ bool TekKvXYZPoints::EditDeleteLSIPoints(TThemeOrigin AOriginType, const QString
 bool TekKvXYZPoints::EditAccept(const QString &AProfileConstrain, const QString &ARegionConstrain,
                                 bool ADeleteInsideRegion, TThemeOrigin AFromOrigin, TThemeOrigin)
 {
-    if (AskUser(QStringLiteral("Accept all points within constrains?"), TMsgDlgType::mtConfirmation,
+    if (AskUser(QStringLiteral("Accept all points within constraints?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
         != TModalResult::mrYes)
         return false;

@@ -44,11 +44,11 @@ const char *const AquiferWelcomeLines[] = {
     "aquifer the result is red.  ",
     "",
     "Layer model: ",
-    "If surface constrains are used only the aquitard and aquifer between the ",
+    "If surface constraints are used only the aquitard and aquifer between the ",
     "surfaces are considered. ",
     "",
     "Lithology voxel model: ",
-    "If surface constrains are used all voxels with center between the surfaces ",
+    "If surface constraints are used all voxels with center between the surfaces ",
     "are considered. The total thickness of these voxels is used, not ",
     "the overlap.",
 };
@@ -143,7 +143,7 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
 
     auto *consPage = new QWidget;
     auto *cl = new QVBoxLayout(consPage);
-    auto *consBox = new QGroupBox(QStringLiteral("Calculation Constrains"));
+    auto *consBox = new QGroupBox(QStringLiteral("Calculation Constraints"));
     auto *cg = new QGridLayout(consBox);
     seMinAquitard = AquiferSpin("seMinAquitard", 10);
     seMinAquifer = AquiferSpin("seMinAquifer", 0.01);
@@ -171,8 +171,8 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     cg->addWidget(cbRegion, 4, 1);
     cl->addWidget(consBox);
     cl->addStretch(1);
-    Wizard->AddPage(consPage, QStringLiteral("Constrains"),
-                    QStringLiteral("Set minimum values and optionally surface and region constrains."));
+    Wizard->AddPage(consPage, QStringLiteral("Constraints"),
+                    QStringLiteral("Set minimum values and optionally surface and region constraints."));
 
     auto *resultPage = new QWidget;
     auto *rl = new QVBoxLayout(resultPage);

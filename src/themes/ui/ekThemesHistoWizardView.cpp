@@ -130,7 +130,7 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
 
     auto *consPage = new QWidget;
     auto *cl = new QVBoxLayout(consPage);
-    auto *consBox = new QGroupBox(QStringLiteral("Calculation Constrains"));
+    auto *consBox = new QGroupBox(QStringLiteral("Calculation Constraints"));
     auto *cg = new QGridLayout(consBox);
     chkUpperSurface = new QCheckBox(QStringLiteral("Upper Surface"));
     chkUpperSurface->setObjectName(QStringLiteral("chkUpperSurface"));
@@ -152,8 +152,8 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
     cg->addWidget(cbRegion, 2, 1);
     cl->addWidget(consBox);
     cl->addStretch(1);
-    const int pCons = Wizard->AddPage(consPage, QStringLiteral("Constrains"),
-                                      QStringLiteral("Optionally use surface or region constrains."));
+    const int pCons = Wizard->AddPage(consPage, QStringLiteral("Constraints"),
+                                      QStringLiteral("Optionally use surface or region constraints."));
 
     auto *histoPage = new QWidget;
     auto *hl = new QVBoxLayout(histoPage);

@@ -109,7 +109,7 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
     const int pGrid = Wizard->AddPage(gridPage, QStringLiteral("3D Grid"),
                                       QStringLiteral("Select a 3D grid and the values to do the calculation on."));
 
-    auto *constrains = new QGroupBox(QStringLiteral("Calculation Constrains"));
+    auto *constrains = new QGroupBox(QStringLiteral("Calculation Constraints"));
     auto *cl = new QFormLayout(constrains);
     chkUpper = new QCheckBox(QStringLiteral("Upper Surface"));
     chkLower = new QCheckBox(QStringLiteral("Lower Surface"));
@@ -126,7 +126,7 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
     cl->addRow(chkUpper, cbUpper);
     cl->addRow(chkLower, cbLower);
     cl->addRow(chkRegion, cbRegion);
-    Wizard->AddPage(constrains, QStringLiteral("Constrains"),
+    Wizard->AddPage(constrains, QStringLiteral("Constraints"),
                     QStringLiteral("Optionally constrain the calculation between surfaces and within a region."));
 
     auto *result = new QGroupBox(QStringLiteral("Resulting 2D Surface"));

@@ -87,7 +87,7 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     gl->addWidget(cbModels, 1, 0, 1, 2);
     gl->addWidget(new QLabel(QStringLiteral("Min. (Inclusive)")), 2, 0);
     gl->addWidget(seMinRes, 2, 1);
-    gl->addWidget(new QLabel(QStringLiteral("Max. (Exclucive)")), 3, 0);
+    gl->addWidget(new QLabel(QStringLiteral("Max. (Exclusive)")), 3, 0);
     gl->addWidget(seMaxRes, 3, 1);
     gl->addWidget(rbWells, 4, 0, 1, 2);
     gl->addWidget(cbWells, 5, 0, 1, 2);
@@ -97,7 +97,7 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
                         QStringLiteral("Select 1D models and resistivity interval to calculate the cumulated thickness "
                                        "of these resistivities within a layer. Or select wells and lithologies."));
 
-    auto *constrains = new QGroupBox(QStringLiteral("Calculation Constrains"));
+    auto *constrains = new QGroupBox(QStringLiteral("Calculation Constraints"));
     auto *cl = new QFormLayout(constrains);
     chkUpper = new QCheckBox(QStringLiteral("Upper Surface"));
     chkLower = new QCheckBox(QStringLiteral("Lower Surface"));
@@ -112,7 +112,7 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     cl->addRow(chkLower, cbLower);
     cl->addRow(chkRegion, cbRegion);
     Wizard->AddPage(constrains, QStringLiteral("Constraints"),
-                    QStringLiteral("Add one or more constrains to the calculation e.g. within a layer in a layered "
+                    QStringLiteral("Add one or more constraints to the calculation e.g. within a layer in a layered "
                                    "model and within a region."));
 
     auto *result = new QGroupBox(QStringLiteral("Resulting XYZ Points"));
@@ -142,7 +142,8 @@ TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcPa
     cbLower->addItems(list.Names);
     TObjHandlingUtils::FillRegionList(list);
     cbRegion->addItems(list.Names);
-    rbModels->setChecked(true);
+    // Wells are the choice when the project holds wells and no 1D models.
+    (cbModels->count() == 0 && cbWells->count() > 0 ? rbWells : rbModels)->setChecked(true);
     FColorScale.InitPredefined(QStringLiteral("Red Green 0-100"));
     ColorBar->SetColorScale(&FColorScale);
 

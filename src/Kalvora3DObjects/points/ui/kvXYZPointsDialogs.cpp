@@ -167,7 +167,7 @@ TfrmKvXYZPointsValueChangeForm::TfrmKvXYZPointsValueChangeForm(TekKvXYZPoints *A
     vf->addRow(seNumber);
     vf->addRow(edText);
     root->addWidget(value);
-    auto *cons = new QGroupBox(QStringLiteral("Constrains (if None, All Points are Changed)"));
+    auto *cons = new QGroupBox(QStringLiteral("Constraints (if None, All Points are Changed)"));
     auto *cf = new QFormLayout(cons);
     ckProfile = new QCheckBox(QStringLiteral("Within Buffer Zone of Profile:"));
     ckRegion = new QCheckBox(QStringLiteral("Within Region:"));
