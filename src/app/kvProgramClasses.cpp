@@ -539,6 +539,27 @@ void RegisterProgramClasses()
             }
         return false;
     });
+    // A surface about to be disabled counts the map layers of the solid
+    // layers built on it: they go from the maps with it.
+    TekKvSurface::SetMapLayersOfSurfaceCounter([](TekKvSurface *ASurface) {
+        QStringList solids;
+        for (TekKvFreeformLayer *l : TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>())
+            if (l->TopSurfaceName() == ASurface->DisplayName() || l->BotSurfaceName() == ASurface->DisplayName())
+                solids << l->DisplayName();
+        TekKalvora *scene = TekKalvoraManager::Scene();
+        TekKvRootMap *maps = scene ? scene->KvRootMap() : nullptr;
+        int count = 0;
+        for (int i = 0; maps && !solids.isEmpty() && i < maps->Count(); ++i)
+            if (auto *map = dynamic_cast<TekKvMap *>(maps->Children(i)); map && map->Layers())
+                for (int j = 0; j < map->Layers()->Count(); ++j)
+                    if (const TekKvMapLayer *layer = map->Layers()->Items(j);
+                        layer->ObjectType() == TekKvObjectType::otFreeFormLayer
+                        && solids.contains(layer->ObjectDisplayName())) {
+                        ++count;
+                        break;
+                    }
+        return count;
+    });
     // "Toolbox Standalone Application..." hands the project's sources over.
     InstallToolboxSourceCollector();
     // The profiles a project container's startup document lists are made as

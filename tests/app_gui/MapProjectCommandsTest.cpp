@@ -15,6 +15,10 @@
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "kvColor.h"
+#include "kvFreeformLayer.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
@@ -306,4 +310,62 @@ TEST_F(MapProjectCommands, ObjectLayersDrawTheirObjectsInTheirOwnSymbolsAndColou
     pump();
     expectOver("full extent again");
     window->hide();
+}
+
+// "Disable Object (unload data)" on a surface that a solid layer shown on a
+// map is built on asks first: No keeps it, Yes disables it.
+TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
+{
+    TekKvMap *map = nullptr;
+    ASSERT_NE(NewMapWindow(map), nullptr);
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    TekKvSurface *surfaces[2] = {};
+    const char *names[2] = {"Top", "Base"};
+    for (int k = 0; k < 2; ++k) {
+        auto g = std::make_unique<TGrid>();
+        g->InitGrid(scene.MinX(), scene.MinY(), scene.MaxX(), scene.MaxY(), 11, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                g->SetValue(i, j, k == 0 ? 100 : 20);
+        surfaces[k] = new TekKvSurface(root);
+        root->AddChild(surfaces[k]);
+        surfaces[k]->SetSilentDisplayName(QString::fromLatin1(names[k]));
+        surfaces[k]->SetGrid(std::move(g));
+    }
+    auto *layer = new TekKvFreeformLayer(root);
+    root->AddChild(layer);
+    layer->SetSilentDisplayName(QStringLiteral("Clay"));
+    layer->SetTopSurfaceName(QStringLiteral("Top"));
+    layer->SetBotSurfaceName(QStringLiteral("Base"));
+    ASSERT_NE(map->CreateLayerObject(layer), nullptr);
+    // The other surface of the project carries no map layer: no question.
+    auto *free = new TekKvSurface(root);
+    root->AddChild(free);
+    free->SetSilentDisplayName(QStringLiteral("Free"));
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    auto disable = [&](TekKvSurface *ASurface) {
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(ASurface));
+        tree->Menus()->UpdateManagerActions();
+        QAction *a = main->Action(QStringLiteral("aManagerObjectEnabled"));
+        ASSERT_TRUE(a && a->isEnabled());
+        EXPECT_EQ(a->text(), QStringLiteral("Disable Object (unload data)"));
+        a->trigger();
+        pump();
+    };
+    asked.clear();
+    answer = TModalResult::mrNo;
+    disable(surfaces[1]);
+    ASSERT_EQ(asked.size(), 1) << asked.join('|').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("PERMANENTLY deleted from the maps")));
+    EXPECT_TRUE(surfaces[1]->Enabled());
+    answer = TModalResult::mrYes;
+    disable(surfaces[1]);
+    EXPECT_FALSE(surfaces[1]->Enabled());
+    asked.clear();
+    disable(free);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_FALSE(free->Enabled());
 }
