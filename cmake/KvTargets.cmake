@@ -38,13 +38,21 @@ endfunction()
 # program's adds GoogleTest. Off by default: with GCC the precompiled lists
 # (over 200 MB each) cost more to load than the headers a source includes
 # take to parse, so the build got slower, not quicker. The clang sanitizer
-# build (scripts/build-sanitized) turns it on: there it saves an eighth of the
-# compile time.
+# build (scripts/build-sanitized) turns it on for the targets of more than one
+# unity batch: there it saves a fifth of their compile time.
 option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" OFF)
+# A target compiles its list once, so only a target of more than one unity
+# batch of sources gains: for the others (most test programs) compiling the
+# list costs more than it saves.
 function(kv_use_precompiled_headers name kind)
   if(KV_PCH)
-    target_precompile_headers(${name} PRIVATE
-        "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/KvPrecompiled${kind}.h>")
+    get_target_property(_sources ${name} SOURCES)
+    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _sources _count)
+    if(_count GREATER 8)
+      target_precompile_headers(${name} PRIVATE
+          "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/KvPrecompiled${kind}.h>")
+    endif()
   endif()
 endfunction()
 
