@@ -163,8 +163,7 @@ void TObjHandlingUtils::GetAttributeGridListFromFile(QStringList &AList)
                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
-void TObjHandlingUtils::GetResampleCoords(TqmCoords *ACoords, const TqmCoords &APolyline, double ADistance,
-                                          bool AClear)
+void TObjHandlingUtils::GetResampleCoords(TqmCoords *ACoords, const TqmCoords &APolyline, double ADistance, bool AClear)
 {
     if (!ACoords)
         return;
@@ -180,8 +179,8 @@ void TObjHandlingUtils::GetResampleCoords(TqmCoords *ACoords, const TqmCoords &A
         ACoords->AddNew(a->Easting(), a->Northing(), a->Elevation(), 0.0);
         if (!(ADistance > 0))
             continue;
-        const double length = u.DistanceXYZTwoPointsInMeters(a->Easting(), a->Northing(), a->Elevation(),
-                                                             b->Easting(), b->Northing(), b->Elevation());
+        const double length = u.DistanceXYZTwoPointsInMeters(a->Easting(), a->Northing(), a->Elevation(), b->Easting(),
+                                                             b->Northing(), b->Elevation());
         const double x0 = u.ConvertXToMeter(a->Easting()), dx = u.ConvertXToMeter(b->Easting()) - x0;
         const double y0 = u.ConvertYToMeter(a->Northing()), dy = u.ConvertYToMeter(b->Northing()) - y0;
         const double z0 = u.ConvertZToMeter(a->Elevation()), dz = u.ConvertZToMeter(b->Elevation()) - z0;
@@ -236,8 +235,7 @@ void TObjHandlingUtils::SetVisibility(bool AVisible, const QString &AObjectName,
 
 void TObjHandlingUtils::FillTDVList(TObjectList &AList, bool AClearList)
 {
-    WizardLookupFill<TekKvTDVModels>(AList, AClearList,
-                                     [](TekKvObject *o) { return o->Online() && o->Enabled(); });
+    WizardLookupFill<TekKvTDVModels>(AList, AClearList, [](TekKvObject *o) { return o->Online() && o->Enabled(); });
 }
 
 void TObjHandlingUtils::FillOpenProfileList(TObjectList &AList)

@@ -14,7 +14,9 @@
 #include <algorithm>
 
 TFreeFormViewModel::TFreeFormViewModel(TekKvFreeformLayer *ALayer, QObject *AOwnerForm)
-    : FLayer(ALayer), FOwnerForm(AOwnerForm), FAttributeColorScale(std::make_unique<TqmColorScale>()),
+    : FLayer(ALayer),
+      FOwnerForm(AOwnerForm),
+      FAttributeColorScale(std::make_unique<TqmColorScale>()),
       FAttributeSymbols(std::make_unique<TqmSymbols>())
 {
     if (!FLayer)
