@@ -789,6 +789,20 @@ TEST_F(SmartInterpretationTheme, TheWizardAppliesAClusterPointSetByItsSpatialInd
     // Each model of a cluster but the five next to a pick gets its point; the
     // two uncovered models get none.
     EXPECT_EQ(SICountOrigin(f.Set, TThemeOrigin::porLSIODVModels), 113) << progress.join('\n').toStdString();
+
+    // The models carry that cluster set now: a second run keeps their
+    // clusters as they are and asks nothing about uncovered models.
+    models->Model(0)->Cluster = 1;
+    const auto asked = f.Answers.Texts.size();
+    wizard->chkAutoCleanProgress->setChecked(true);
+    Execute(wizard);
+    EXPECT_EQ(models->Model(0)->Cluster, 1);
+    EXPECT_EQ(f.Answers.Texts.size(), asked) << f.Answers.Texts.join('|').toStdString();
+    passes.clear();
+    for (const QString &l : wizard->ProgressLines())
+        if (l.startsWith("Running cluster "))
+            passes << l;
+    EXPECT_EQ(passes, QStringList({"Running cluster 1", "Running cluster 2", "Running cluster 3"}));
     wizard->close();
     QApplication::processEvents();
 }
