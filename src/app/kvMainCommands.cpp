@@ -6,6 +6,7 @@
 #include "kvProfilesFromObjects.h"
 #include "qmWidgetUtils.h"
 
+#include "ekThemeFacade.h"
 #include "kvAbout.h"
 #include "kvAddDataWizard.h"
 #include "kvAnimation.h"
@@ -541,17 +542,13 @@ void TfMain::ConnectManagerCommands()
             if (profiles.empty())
                 return;
             std::vector<TfKvFenceProfilesExportEditor::TColorEntry> colors;
-            std::vector<TekKvObject *> all;
-            TekKalvoraManager::GetKvObjects(all, [](TekKvObject *o) {
-                if (auto *g = dynamic_cast<TekKvGrid3D *>(o))
-                    return g->Grid() && !g->Grid()->Discrete();
-                return dynamic_cast<TekKvODVModels *>(o) != nullptr || dynamic_cast<TekKvTDVModels *>(o) != nullptr;
-            });
-            for (TekKvObject *o : all)
-                colors.emplace_back(o->GetDisplayName(), o);
-            QStringList maps;
-            for (TekKvMap *m : TekKalvoraManager::GetKvObjectsOf<TekKvMap>())
-                maps << m->GetDisplayName();
+            TObjectList withScale;
+            TObjHandlingUtils::FillColorScaleObjectList(withScale);
+            for (std::size_t i = 0; i < withScale.Objects.size(); ++i)
+                colors.emplace_back(withScale.Names[qsizetype(i)], withScale.Objects[i]);
+            TObjectList mapList;
+            TObjHandlingUtils::FillMapList(mapList);
+            const QStringList maps = mapList.Names;
             TfKvFenceProfilesExportEditor editor(this);
             editor.SetProfiles(profiles);
             editor.SetColorList(colors);

@@ -204,11 +204,6 @@ TekKvWells *TObjHandlingUtils::GetWells(const QString &AName)
     return FacadeNamed<TekKvWells>(AName);
 }
 
-TekKvXYZPoints *TObjHandlingUtils::GetXYZPoints(const QString &AName)
-{
-    return FacadeNamed<TekKvXYZPoints>(AName);
-}
-
 bool TObjHandlingUtils::GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing)
 {
     TekKvCylinderZ *c = FacadeNamed<TekKvCylinderZ>(AName);
@@ -282,7 +277,9 @@ void TObjHandlingUtils::RefreshSurface(const QString &ASurfaceName, const QStrin
 
 void TObjHandlingUtils::RefreshXYZPoints(const QString &AName)
 {
-    if (TekKvXYZPoints *p = GetXYZPoints(AName))
+    TekKvXYZPoints *p = nullptr;
+    GetXYXPoints(AName, p);
+    if (p)
         if (TekKalvoraManager *m = FacadeManager())
             m->ObjectChanged(p);
 }
@@ -486,8 +483,8 @@ TekKvSurface *TFacadeObjectFactory::AddGridObject(const QString &AGroupName, con
     if (TekKalvoraManager *m = FacadeManager()) {
         m->RefreshTree();
         m->ObjectChanged(surface);
-        m->UpdateProfiles();
     }
+    TObjHandlingUtils::RefreshProfiles();
     return surface;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <vector>
 
 class TGrid;
@@ -25,6 +26,7 @@ class TekKvSubSourceInfo;
 class TekKvSurface;
 class TekKvWells;
 class TekKvXYZPoints;
+class TqmQuadTree;
 class TqmSymbols;
 
 // Lines of a scene-object list: display names, with the object of each line
@@ -83,8 +85,14 @@ public:
     static TekKvMap *GetMap(const QString &AMapName);
     // The wells object of that name (case ignored); nil when none.
     static TekKvWells *GetWells(const QString &AName);
-    // The point set of that name (case ignored); nil when none.
-    static TekKvXYZPoints *GetXYZPoints(const QString &AName);
+    // The point set of that name (case ignored), or of that UID; APoints is
+    // left as it was when there is none.
+    static void GetXYXPoints(const QString &AName, TekKvXYZPoints *&APoints);
+    static void GetXYXPointsFromGUID(const QUuid &AUid, TekKvXYZPoints *&APoints);
+    // The point set's own spatial index (not a copy) and its UID; nothing
+    // changes when there is no such point set.
+    static void GetClusterQuadTree(const QString &APointsName, TqmQuadTree *&AQuadTree, QUuid &APointsUid);
+    static void GetClusterQuadTreeFromGUID(const QUuid &APointsUid, TqmQuadTree *&AQuadTree);
     // Easting and northing of the enabled single cylinder of that name.
     static bool GetCylinderXY(const QString &AName, double &AEasting, double &ANorthing);
     // A deep copy of the grid of the enabled surface of that name into AGrid.
@@ -122,8 +130,52 @@ public:
     static TekKvODVModels *GetModels(const QString &AName);
     // The number of layers of the models of that object; -1 when there is none.
     static int GetLayerNo(const QString &AModelsName);
-    // The point set whose object UID is AUid; nil when none.
-    static TekKvXYZPoints *GetXYZPointsByUid(const QUuid &AUid);
+
+    // The wells object's fitting to a surface: its flags and, when it fits,
+    // a copy of the grid of its surface (the result of GetGrid); true without
+    // fitting. False when there is no such wells object.
+    static bool GetFitToSurfaceProps(const QString &AWellsName, bool &AFitToSurface, bool &AFitOnlyNull,
+                                     TGrid &AFitGrid);
+    // The 1D models object carries the cluster set of that UID; ANoClusters
+    // is then its number of clusters, else -1.
+    static bool GetIsClusterApplied(const QString &AModelsName, const QUuid &AClusterUid, int &ANoClusters);
+    // The wells object reads a dataset of a Jupiter database on Firebird.
+    static bool GetIsJupFirebird(const QString &AWellsName);
+    // The smallest node spacing (X, Y, Z) of the 3D grid in metres; 0 when
+    // there is no such 3D grid.
+    static double GetMinGridDimension(const QString &AGrid3DName);
+    // The lines of "AttributeGrids.txt" in the project folder (cleared first;
+    // empty without the file), shown to the user when there are any.
+    static void GetAttributeGridListFromFile(QStringList &AList);
+    // The polyline's vertices and, between two vertices, a point every
+    // ADistance metres (3D, through the project's units) along the segment.
+    // Nothing without a list; with AClear the list is cleared first.
+    static void GetResampleCoords(TqmCoords *ACoords, const TqmCoords &APolyline, double ADistance, bool AClear);
+
+    // Every open profile window is drawn again.
+    static void RefreshProfiles();
+    // The window of every profile whose window is open is enabled or disabled.
+    static void EnableDisableOpenProfiles(bool AEnable);
+    // A class test for SetVisibility.
+    using TObjectClassTest = std::function<bool(TekKvObject *)>;
+    template <class T> static TObjectClassTest ClassOf()
+    {
+        return [](TekKvObject *AObject) { return dynamic_cast<T *>(AObject) != nullptr; };
+    }
+    // The object of that class and name is shown or hidden; the viewer and
+    // the object tree follow. Nothing when it is missing.
+    static void SetVisibility(bool AVisible, const QString &AObjectName, const TObjectClassTest &AClass);
+
+    // Online and enabled 2D model objects (cleared first when asked).
+    static void FillTDVList(TObjectList &AList, bool AClearList);
+    // Online profiles whose window is open.
+    static void FillOpenProfileList(TObjectList &AList);
+    // Online and enabled 3D grids; with AWithColorScale only those of
+    // floating values (cleared first when asked).
+    static void FillGrid3DListColorScaleMode(TObjectList &AList, bool AWithColorScale, bool AClearList);
+    // The objects drawn with a colour scale: 1D models, 2D models and the 3D
+    // grids of floating values.
+    static void FillColorScaleObjectList(TObjectList &AList);
 };
 
 // A surface's value at (AX, AY), interpolated; on the grid's last row or

@@ -105,16 +105,6 @@ int TObjHandlingUtils::GetLayerNo(const QString &AModelsName)
     return m ? m->NoLayers() : -1;
 }
 
-TekKvXYZPoints *TObjHandlingUtils::GetXYZPointsByUid(const QUuid &AUid)
-{
-    if (AUid.isNull())
-        return nullptr;
-    for (TekKvXYZPoints *p : TekKalvoraManager::GetKvObjectsOf<TekKvXYZPoints>())
-        if (p->Uid() == AUid)
-            return p;
-    return nullptr;
-}
-
 double ThemeSurfaceValueAt(const TGrid &AGrid, double AX, double AY)
 {
     const double v = AGrid.GetValueAt(AX, AY, true);

@@ -15,6 +15,7 @@
 #include "kvWaitCursor.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,23 +56,25 @@ bool CCTValueAt(const TGrid &AGrid, double AX, double AY, bool AInterpolated, do
     return !AGrid.IsBlankValue(AValue);
 }
 
-// The trace's vertices and, between two vertices, a point every AStep along the segment.
-void CCTResample(const TCoordsXYZ &ATrace, double AStep, TCoordsXYZ &AOut)
+// The trace's vertices and, between two vertices, a point every AStepMetres
+// along the segment (the facade's resampling); APolyline and AResampled are
+// working lists kept between the traces.
+void CCTResample(const TCoordsXYZ &ATrace, double AStepMetres, TqmCoords &APolyline, TqmCoords &AResampled,
+                 TCoordsXYZ &AOut)
 {
     AOut.clear();
-    for (size_t i = 0; i < ATrace.size(); ++i) {
-        AOut.push_back(ATrace[i]);
-        if (i + 1 == ATrace.size() || !(AStep > 0))
-            continue;
-        const TCoordXYZ &p = ATrace[i];
-        const TCoordXYZ &q = ATrace[i + 1];
-        const double dx = q.X - p.X, dy = q.Y - p.Y, dz = q.Z - p.Z;
-        const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-        const auto steps = static_cast<long long>(std::ceil(length / AStep));
-        for (long long k = 1; k < steps; ++k) {
-            const double t = double(k) * AStep / length;
-            AOut.push_back(TCoordXYZ{p.X + t * dx, p.Y + t * dy, p.Z + t * dz});
-        }
+    if (ATrace.size() < 2) {
+        AOut = ATrace;
+        return;
+    }
+    APolyline.Clear();
+    for (const TCoordXYZ &c : ATrace)
+        APolyline.AddNew(c.X, c.Y, c.Z);
+    TObjHandlingUtils::GetResampleCoords(&AResampled, APolyline, AStepMetres, true);
+    AOut.reserve(std::size_t(AResampled.Count()));
+    for (int i = 0; i < AResampled.Count(); ++i) {
+        const TqmCoord *c = AResampled.GetItem(i);
+        AOut.push_back(TCoordXYZ{c->Easting(), c->Northing(), c->Elevation()});
     }
 }
 
@@ -96,7 +99,8 @@ bool CCTLithologyCode(const QString &AText, int &ACode)
 bool TCCTModel::CalculateThicknesses(const TCCTParams &AParams, std::vector<TCCTResult> &AResults) const
 {
     AResults.clear();
-    TekKvXYZPoints *points = TObjHandlingUtils::GetXYZPoints(AParams.ATracePointsName);
+    TekKvXYZPoints *points = nullptr;
+    TObjHandlingUtils::GetXYXPoints(AParams.ATracePointsName, points);
     std::map<QString, TCoordsXYZ> traces;
     if (!points || !points->GetParticlePoints(traces))
         return false;
@@ -116,8 +120,8 @@ bool TCCTModel::CalculateThicknesses(const TCCTParams &AParams, std::vector<TCCT
     if (AParams.A3DGridMode) {
         if (!TObjHandlingUtils::GetGrid3D(AParams.AInput3DGrid, grid3D))
             throw kv::EKvError(QStringLiteral("The 3D grid \"%1\" is not in the project").arg(AParams.AInput3DGrid));
-        const double spacing = std::min({grid3D.NodeSpacingX(), grid3D.NodeSpacingY(), grid3D.NodeSpacingZ()});
-        step = spacing / 10;
+        // A tenth of the smallest cell, in metres.
+        step = TObjHandlingUtils::GetMinGridDimension(AParams.AInput3DGrid) / 10;
         for (const QString &text : AParams.ALayerList) {
             int code = 0;
             if (!CCTLithologyCode(text, code)) {
@@ -143,13 +147,14 @@ bool TCCTModel::CalculateThicknesses(const TCCTParams &AParams, std::vector<TCCT
     }
 
     TCoordsXYZ resampled;
+    TqmCoords polyline, resampledCoords;
     AResults.reserve(traces.size());
     for (const auto &entry : traces) {
         const TCoordsXYZ *trace = &entry.second;
         if (trace->empty())
             continue;
         if (AParams.A3DGridMode) {
-            CCTResample(*trace, step, resampled);
+            CCTResample(*trace, step, polyline, resampledCoords, resampled);
             trace = &resampled;
         }
         const TCoordsXYZ &p = *trace;
@@ -277,9 +282,7 @@ void TCCTModel::ExecuteCCTCalc(const TCCTParams &AParams)
         ip->GroupNodeName = AParams.AGridGroup;
         ip->DestinationMode = TekInterpolationDest::idNew;
         source->InterpShowWizardFast();
-        for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-            if (s->DisplayName() == AParams.AGridName)
-                s->SetVisible(false);
+        TObjHandlingUtils::SetVisibility(false, AParams.AGridName, TObjHandlingUtils::ClassOf<TekKvSurface>());
     }
     if (manager)
         manager->RefreshTree();

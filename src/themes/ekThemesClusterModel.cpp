@@ -13,6 +13,7 @@
 #include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
 #include "qmMath.h"
+#include "qmSpatialIndex.h"
 #include "qmTypes.h"
 
 #include <QDateTime>
@@ -484,39 +485,41 @@ void TClusterModel::ExportClusteredModelsToCSV(const TClusterParams &AParams)
 void TClusterModel::ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo)
 {
     AClusterNo = -1;
-    TekKvXYZPoints *points = TObjHandlingUtils::GetXYZPointsByUid(AClusterGUID);
+    // The spatial index of the cluster point set: each model looks only at
+    // the box of 0.1 around it.
+    TqmQuadTree *index = nullptr;
+    TObjHandlingUtils::GetClusterQuadTreeFromGUID(AClusterGUID, index);
     FModels = TObjHandlingUtils::GetModels(AModels);
-    if (!FModels || !points)
+    if (!FModels || !index)
         return;
-    // The points sorted by easting: each model looks only at the window of 0.1 around it.
-    std::vector<std::pair<double, std::size_t>> byX;
-    const std::vector<TekXYZPoint> &pts = points->Points();
-    byX.reserve(pts.size());
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        byX.emplace_back(pts[i].Easting, i);
-    std::stable_sort(byX.begin(), byX.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     int largest = -1;
     int uncovered = 0;
+    TqmCoords found(false);
+    TqmExtent box;
     for (int i = 0; i < FModels->StackCount(); ++i) {
         TekKvODVModel *m = FModels->Model(i);
         const double e = m->Easting();
         const double nn = m->Northing();
-        auto it =
-            std::lower_bound(byX.begin(), byX.end(), e - 0.1, [](const auto &a, double v) { return a.first < v; });
+        box.SetMinX(e - 0.1);
+        box.SetMaxX(e + 0.1);
+        box.SetMinY(nn - 0.1);
+        box.SetMaxY(nn + 0.1);
+        found.Clear();
+        index->GetCoords(&box, &found);
+        // The nearest in XY; of equal distances the first found.
         double best = std::numeric_limits<double>::max();
-        const TekXYZPoint *nearest = nullptr;
-        for (; it != byX.end() && it->first <= e + 0.1; ++it) {
-            const TekXYZPoint &p = pts[it->second];
-            if (p.Northing < nn - 0.1 || p.Northing > nn + 0.1)
-                continue;
-            const double d = (p.Easting - e) * (p.Easting - e) + (p.Northing - nn) * (p.Northing - nn);
+        const TqmCoord *nearest = nullptr;
+        for (int k = 0; k < found.Count(); ++k) {
+            const TqmCoord *p = found.GetItem(k);
+            const double d = (p->Easting() - e) * (p->Easting() - e) + (p->Northing() - nn) * (p->Northing() - nn);
             if (d < best) {
                 best = d;
-                nearest = &p;
+                nearest = p;
             }
         }
         if (nearest) {
-            m->Cluster = int(std::lround(nearest->Elevation));
+            // The cluster number is the point's elevation field.
+            m->Cluster = int(std::lround(nearest->Elevation()));
             largest = std::max(largest, m->Cluster);
         } else {
             m->Cluster = -1;

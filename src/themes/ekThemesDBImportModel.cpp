@@ -119,7 +119,8 @@ void TDBImportModel::ExecutePointsDBImport(const QUuid &APointsBaseUid, const QS
                                            const QString &ARegionConstraints, const QString &ADescription)
 {
     TekKvXYZPoints *base = BasePoints(APointsBaseUid);
-    TekKvXYZPoints *source = TObjHandlingUtils::GetXYZPoints(APointsDB);
+    TekKvXYZPoints *source = nullptr;
+    TObjHandlingUtils::GetXYXPoints(APointsDB, source);
     if (!base || !source || source == base)
         return;
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();

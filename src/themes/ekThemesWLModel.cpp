@@ -84,10 +84,13 @@ void TWaterLevelModel::ExecuteWaterLevelCalc(const TWaterLevelParams &AParams,
     const std::unique_ptr<TGrid> upper = WLSurfaceGrid(AParams.AUpperGrid);
     const std::unique_ptr<TGrid> lower = WLSurfaceGrid(AParams.ALowerGrid);
     // The terrain of a wells object fitted to a surface.
-    TekKvWells *wells = TObjHandlingUtils::GetWells(AParams.AWells);
-    const bool fit = wells && wells->FitToSurface;
-    const bool fitOnlyNull = wells && wells->FitToSurfaceOnlyNull;
-    std::unique_ptr<TGrid> fitGrid = fit ? WLSurfaceGrid(wells->FitToSurfaceName) : nullptr;
+    bool fit = false;
+    bool fitOnlyNull = false;
+    auto fitGrid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    // A surface that is missing leaves the grid empty: its values count as blank.
+    TObjHandlingUtils::GetFitToSurfaceProps(AParams.AWells, fit, fitOnlyNull, *fitGrid);
+    if (!fit)
+        fitGrid.reset();
     const TekKvFenceRegion *region = nullptr;
     if (!AParams.ARegion.isEmpty())
         region = dynamic_cast<TekKvFenceRegion *>(TekKalvoraManager::GetKvObject(

@@ -718,7 +718,8 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
         << rows.toStdString();
     EXPECT_EQ(rows.trimmed(), assigned.join(QLatin1Char(' ')));
     // The point object of the result, with its description, and its map layer.
-    auto *points = TObjHandlingUtils::GetXYZPoints(QStringLiteral("clusters of soundings"));
+    TekKvXYZPoints *points = nullptr;
+    TObjHandlingUtils::GetXYXPoints(QStringLiteral("clusters of soundings"), points);
     ASSERT_NE(points, nullptr) << asked.join('|').toStdString();
     EXPECT_TRUE(points->Remark().startsWith(QStringLiteral("3 Clusters from: Soundings | Logathitmic values | 25 "
                                                            "iterations | Cluster 0 mean: ")))
@@ -770,7 +771,8 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     main->NewProject(false);
     pump();
     ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
-    auto *again = TObjHandlingUtils::GetXYZPoints(QStringLiteral("clusters of soundings"));
+    TekKvXYZPoints *again = nullptr;
+    TObjHandlingUtils::GetXYXPoints(QStringLiteral("clusters of soundings"), again);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Remark(), remark);
     ASSERT_EQ(int(again->Points().size()), 45);

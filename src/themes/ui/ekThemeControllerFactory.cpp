@@ -240,11 +240,8 @@ void TClusterController::ShowView(QObject *AOwner)
 
 void TClusterController::ApplyClustersToModels(const QString &AModels, const QUuid &AClusterGUID, int &AClusterNo)
 {
-    AClusterNo = -1;
-    if (TekKvODVModels *m = TObjHandlingUtils::GetModels(AModels); m && m->ClusterGUID == AClusterGUID) {
-        AClusterNo = m->NoClusters;
+    if (TObjHandlingUtils::GetIsClusterApplied(AModels, AClusterGUID, AClusterNo))
         return;
-    }
     FModel->ApplyClustersToModels(AModels, AClusterGUID, AClusterNo);
 }
 

@@ -3,13 +3,16 @@
 // cuts through it (its area the thickness integrated along the profile), and
 // "Export Object To File..." writing the thickness grid that gdalinfo reads;
 // the dialog's remark, its information on area, volume and thickness, and the
-// walls coloured from an attribute grid, kept through saving and reopening.
+// walls coloured from an attribute grid, kept through saving and reopening;
+// the dialog writing the layer once, and only when something changed.
 #include "TestUtils.h"
 #include "kvDatasetsInProgram.h"
 #include "kvFenceProfile.h"
 #include "kvFilerEditor.h"
 #include "kvFreeformEditors.h"
 #include "kvFreeformLayer.h"
+#include "kvFreeformViewModel.h"
+#include "qmColorScaleEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
@@ -25,6 +28,9 @@
 #include "qmStringGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -36,6 +42,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +297,15 @@ TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReop
             // Without a bottom surface: nothing to measure.
             EXPECT_EQ(form->mInfo->toPlainText(), QStringLiteral("Area:      0.00\nVolume:    0.00\nThickness: 0.00"));
             EXPECT_TRUE(form->mInfo->isReadOnly());
+            // "Attribute Grids": add the porosity surface; it leaves the choice. The
+            // controls are filled again from what the dialog holds, so the
+            // surfaces and the remark are entered after it.
+            form->cboAvailableSurfaces->setCurrentText(QStringLiteral("Porosity"));
+            ASSERT_TRUE(form->bAddAttribute->isEnabled());
+            form->bAddAttribute->click();
+            ASSERT_EQ(form->sgAttributes->RowCount(), 2);
+            EXPECT_EQ(form->sgAttributes->Cells(1, 1), QStringLiteral("Porosity"));
+            EXPECT_EQ(form->cboAvailableSurfaces->findText(QStringLiteral("Porosity")), -1);
             form->cboTopSurface->setCurrentText(QStringLiteral("Top"));
             form->cboBottomSurface->setCurrentText(QStringLiteral("Base"));
             const QString info = form->mInfo->toPlainText();
@@ -297,13 +314,6 @@ TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReop
             EXPECT_NEAR(InfoNumber(info, QStringLiteral("Thickness")), sum / (51 * 41), 0.005);
             form->mRemark->setPlainText(QStringLiteral("Aquifer between the two clays"));
 
-            // "Attribute Grids": add the porosity surface; it leaves the choice.
-            form->cboAvailableSurfaces->setCurrentText(QStringLiteral("Porosity"));
-            ASSERT_TRUE(form->bAddAttribute->isEnabled());
-            form->bAddAttribute->click();
-            ASSERT_EQ(form->sgAttributes->RowCount(), 2);
-            EXPECT_EQ(form->sgAttributes->Cells(1, 1), QStringLiteral("Porosity"));
-            EXPECT_EQ(form->cboAvailableSurfaces->findText(QStringLiteral("Porosity")), -1);
             // "Material": colour from the attribute grid by the colour scale.
             form->cboColorMode->setCurrentText(QStringLiteral("Attribute Grid"));
             EXPECT_EQ(form->pcColorMode->currentIndex(), 1);
@@ -372,6 +382,190 @@ TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReop
             for (const osg::Vec4f &v : parts->Colors)
                 ASSERT_NEAR(v.r(), (c & 0xFF) / 255.0, 1e-6);
         }
+    }
+    RemoveSourcesFromProgram();
+    RemoveDatasetsFromProgram();
+    SetMessageDlgHandler(oldAsk);
+    SetModalHandler(oldModal);
+}
+
+// Plays the user's part on the next modal dialog of class T.
+template <class T> class TSolidModalAnswer
+{
+public:
+    explicit TSolidModalAnswer(std::function<void(T *)> AAnswer) : FAnswer(std::move(AAnswer))
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            FTimer.stop();
+            Answered = true;
+            FAnswer(d);
+        });
+        FTimer.start();
+    }
+    bool Answered = false;
+
+private:
+    std::function<void(T *)> FAnswer;
+    QTimer FTimer;
+};
+
+// The walls carry a mark that only a rebuild takes away.
+void MarkWalls(TekKvFreeformLayer *ALayer)
+{
+    auto *parts = const_cast<TekMeshObject *>(LayerPartsMesh(ALayer));
+    ASSERT_NE(parts, nullptr);
+    ASSERT_FALSE(parts->Colors.empty());
+    parts->Colors[0] = osg::Vec4f(0.125f, 0.25f, 0.5f, 1);
+}
+bool WallsMarked(const TekKvFreeformLayer *ALayer)
+{
+    const TekMeshObject *parts = LayerPartsMesh(ALayer);
+    return parts && !parts->Colors.empty() && parts->Colors[0] == osg::Vec4f(0.125f, 0.25f, 0.5f, 1);
+}
+
+TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOrASubEditorApplied)
+{
+    QTemporaryDir root, out;
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
+        asked << AText;
+        return TModalResult::mrNo;
+    });
+    InstallDatasetsInProgram();
+    InstallSourcesInProgram();
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
+        TfMain main;
+        main.NewProject(false);
+        TekKalvoraManagerTree *tree = main.KalvoraManager();
+        TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
+        ASSERT_TRUE(main.SaveProjectAs(false, out.filePath(QStringLiteral("dialog.kvmod"))));
+        ASSERT_TRUE(SolidLayerGridSurface(out.path(), QStringLiteral("Top"), TopValue));
+        ASSERT_TRUE(SolidLayerGridSurface(out.path(), QStringLiteral("Base"), BaseValue));
+        ASSERT_TRUE(SolidLayerGridSurface(out.path(), QStringLiteral("Porosity"), [](int i, int) { return 3.5 * i; }));
+        main.EnableDisable(true);
+        tree->SelectNode(tree->NodeOfObject(objects));
+        tree->Menus()->UpdateManagerActions();
+        main.findChild<QAction *>(QStringLiteral("aKvObjectsNewFreeformLayer"))->trigger();
+        auto layers = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>();
+        ASSERT_EQ(layers.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+        TekKvFreeformLayer *layer = layers[0];
+        const auto openDialog = [&]() -> TfKvFreeformLayerEditor * {
+            tree->SelectNode(tree->NodeOfObject(layer));
+            tree->Menus()->UpdateManagerActions();
+            tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+            return dynamic_cast<TfKvFreeformLayerEditor *>(layer->Editor());
+        };
+        QPointer<TfKvFreeformLayerEditor> form = openDialog();
+        ASSERT_FALSE(form.isNull());
+
+        // Nothing chosen as top surface: the dialog says so and writes nothing.
+        form->cboTopSurface->setCurrentIndex(-1);
+        form->eName->setText(QStringLiteral("Aquifer"));
+        form->bApply->click();
+        EXPECT_EQ(asked.value(asked.size() - 1), QStringLiteral("Top surface has not been selected!"));
+        EXPECT_EQ(layer->DisplayName(), QStringLiteral("New Solid Layer"));
+        // Blanking from a bottom surface that is "(none)".
+        form->cboTopSurface->setCurrentText(QStringLiteral("Top"));
+        form->pcMain->setCurrentIndex(1);
+        form->cbBlankBottom->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(asked.value(asked.size() - 1),
+                  QStringLiteral("Blanking from bottom surface selected, but no bottom surface has been selected!"));
+        EXPECT_TRUE(layer->TopSurfaceName().isEmpty());
+        form->cbBlankBottom->setChecked(false);
+
+        // "Add" fills the controls again from what the dialog holds: the
+        // surfaces not applied yet are gone.
+        form->cboAvailableSurfaces->setCurrentText(QStringLiteral("Porosity"));
+        form->bAddAttribute->click();
+        EXPECT_EQ(form->cboTopSurface->currentIndex(), -1);
+        EXPECT_EQ(form->eName->text(), QStringLiteral("New Solid Layer"));
+        // Both surfaces and the attribute grid coloured by its colour scale.
+        form->eName->setText(QStringLiteral("Aquifer"));
+        form->cboTopSurface->setCurrentText(QStringLiteral("Top"));
+        form->cboBottomSurface->setCurrentText(QStringLiteral("Base"));
+        form->cboColorMode->setCurrentText(QStringLiteral("Attribute Grid"));
+        form->cboActiveAttribute->setCurrentText(QStringLiteral("Porosity"));
+        form->rbColorScale->setChecked(true);
+        const int before = int(asked.size());
+        form->bApply->click();
+        EXPECT_EQ(asked.size(), before) << "no colour changed, nothing asked";
+        EXPECT_EQ(layer->DisplayName(), QStringLiteral("Aquifer"));
+        EXPECT_EQ(layer->AttributeSurfaceName(), QStringLiteral("Porosity"));
+        ASSERT_NE(layer->BotSurface(), nullptr);
+        EXPECT_FALSE(form->FreeFormViewModel()->HasChanges());
+
+        // Applying again without a change leaves the walls as they are.
+        MarkWalls(layer);
+        form->bApply->click();
+        EXPECT_TRUE(WallsMarked(layer)) << "nothing changed: the walls are not rebuilt";
+
+        // The colour scale's editor applies a new scale: "Apply" rebuilds the
+        // walls though none of the compared values changed.
+        {
+            TSolidModalAnswer<TfColorScaleEditor> scale([](TfColorScaleEditor *AEditor) {
+                EXPECT_EQ(AEditor->windowTitle(), QStringLiteral("Color Scale Editor"));
+                EXPECT_NEAR(AEditor->MinValue(), 0, 1e-9);
+                EXPECT_NEAR(AEditor->MaxValue(), 3.5 * 50, 1e-9);
+                AEditor->bFlip->click();
+                AEditor->bOK->click();
+            });
+            form->pcMain->setCurrentIndex(2);
+            ASSERT_TRUE(form->bColorScale->isEnabled());
+            form->bColorScale->click();
+            EXPECT_TRUE(scale.Answered);
+        }
+        EXPECT_TRUE(WallsMarked(layer)) << "the colour scale reaches the layer only on apply";
+        EXPECT_TRUE(form->FreeFormViewModel()->ForceUpdate());
+        EXPECT_FALSE(form->FreeFormViewModel()->HasChanges());
+        form->bApply->click();
+        EXPECT_FALSE(WallsMarked(layer)) << "the colour scale's apply forces the rebuild";
+        EXPECT_FALSE(form->FreeFormViewModel()->ForceUpdate());
+
+        // Only the colour changes while the attribute grid is active: the
+        // question, and the layer then shows its one colour.
+        {
+            TSolidModalAnswer<QColorDialog> pick([](QColorDialog *ADialog) {
+                ADialog->setCurrentColor(QColor(200, 30, 40));
+                ADialog->accept();
+            });
+            form->bColor->click();
+            EXPECT_TRUE(pick.Answered);
+        }
+        form->bApply->click();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Apply color in associated objects?")))
+            << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(layer->Color(), kv::fromQColor(QColor(200, 30, 40)));
+        EXPECT_TRUE(layer->AttributeSurfaceName().isEmpty());
+        EXPECT_EQ(form->cboActiveAttribute->currentIndex(), -1);
+        EXPECT_EQ(layer->AttributeSurfaceNames(), QStringList{QStringLiteral("Porosity")});
+
+        // Removing the active attribute grid empties the choice.
+        form->cboActiveAttribute->setCurrentText(QStringLiteral("Porosity"));
+        form->bApply->click();
+        ASSERT_EQ(layer->AttributeSurfaceName(), QStringLiteral("Porosity"));
+        form->pcMain->setCurrentIndex(3);
+        form->show();
+        const QRect cell = form->sgAttributes->visualRect(form->sgAttributes->model()->index(1, 1));
+        QTest::mouseClick(form->sgAttributes->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(form->bRemoveAttribute->isEnabled());
+        form->bRemoveAttribute->click();
+        EXPECT_EQ(form->cboActiveAttribute->count(), 0);
+        EXPECT_TRUE(form->FreeFormViewModel()->AttributeSurfaceName.isEmpty());
+        EXPECT_EQ(layer->AttributeSurfaceName(), QStringLiteral("Porosity")) << "not before the dialog applies";
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_TRUE(layer->AttributeSurfaceNames().isEmpty());
+        EXPECT_TRUE(layer->AttributeSurfaceName().isEmpty());
+        EXPECT_EQ(layer->Editor(), nullptr);
     }
     RemoveSourcesFromProgram();
     RemoveDatasetsFromProgram();

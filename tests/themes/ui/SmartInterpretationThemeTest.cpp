@@ -725,6 +725,88 @@ TEST_F(SmartInterpretationTheme, AClusterSetRunsOncePerCluster)
     EXPECT_EQ(xs.size(), 115u);
 }
 
+TEST_F(SmartInterpretationTheme, TheWizardAppliesAClusterPointSetByItsSpatialIndexAndRunsEachCluster)
+{
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form) << f.Answers.Texts.join('|').toStdString();
+    SITestModels *models = SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 10, 12);
+    // A cluster point set in the "Clusters" group: a point 0.05 m east of each
+    // model, its elevation the model's cluster (column modulo three); a second
+    // point 0.08 m north of the first model with another cluster, farther than
+    // the first; none near model 7, and one 0.15 m off model 8 (outside the
+    // 0.1 m box), so those two stay uncovered.
+    auto *group = new TekKvObject(f.Fx.RootObject);
+    group->SetSilentDisplayName(QStringLiteral("Clusters"));
+    f.Fx.RootObject->AddChild(group);
+    auto *set = new TekKvXYZPoints(group);
+    group->AddChild(set);
+    set->SetDisplayName(QStringLiteral("clusters of AEM"));
+    std::vector<TekXYZPoint> points;
+    std::vector<int> want;
+    for (int i = 0; i < models->StackCount(); ++i) {
+        const int cluster = (i % 10) % 3;
+        want.push_back(i == 7 || i == 8 ? -1 : cluster);
+        if (i == 7)
+            continue;
+        TekXYZPoint p;
+        p.Easting = models->Model(i)->Easting() + (i == 8 ? 0.15 : 0.05);
+        p.Northing = models->Model(i)->Northing();
+        p.Elevation = p.OrigElevation = cluster;
+        points.push_back(p);
+        if (i == 0) {
+            p.Easting = models->Model(i)->Easting();
+            p.Northing = models->Model(i)->Northing() + 0.08;
+            p.Elevation = p.OrigElevation = 2;
+            points.push_back(p);
+        }
+    }
+    set->SetPoints(std::move(points));
+
+    TfrmThemesLSIWizardViewPython *wizard = OpenWizard(form);
+    ASSERT_TRUE(wizard);
+    ASSERT_EQ(wizard->cbbCluster->count(), 1);
+    EXPECT_EQ(wizard->cbbCluster->currentText(), QStringLiteral("clusters of AEM"));
+    ASSERT_TRUE(wizard->chkClusters->isEnabled());
+    wizard->chkClusters->setChecked(true);
+    EXPECT_TRUE(wizard->cbbCluster->isEnabled());
+    Execute(wizard);
+
+    const QStringList progress = wizard->ProgressLines();
+    QStringList passes;
+    for (const QString &l : progress)
+        if (l.startsWith("Running cluster "))
+            passes << l;
+    EXPECT_EQ(passes, QStringList({"Running cluster 1", "Running cluster 2", "Running cluster 3"}))
+        << progress.join('\n').toStdString();
+    EXPECT_TRUE(f.Answers.Texts.contains(QStringLiteral("2 1D models were not covered by the cluster!")))
+        << f.Answers.Texts.join('|').toStdString();
+    std::vector<int> got;
+    for (int i = 0; i < models->StackCount(); ++i)
+        got.push_back(models->Model(i)->Cluster);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(models->NoClusters, 3);
+    EXPECT_EQ(models->ClusterGUID, set->Uid());
+    // Each model of a cluster but the five next to a pick gets its point; the
+    // two uncovered models get none.
+    EXPECT_EQ(SICountOrigin(f.Set, TThemeOrigin::porLSIODVModels), 113) << progress.join('\n').toStdString();
+
+    // The models carry that cluster set now: a second run keeps their
+    // clusters as they are and asks nothing about uncovered models.
+    models->Model(0)->Cluster = 1;
+    const auto asked = f.Answers.Texts.size();
+    wizard->chkAutoCleanProgress->setChecked(true);
+    Execute(wizard);
+    EXPECT_EQ(models->Model(0)->Cluster, 1);
+    EXPECT_EQ(f.Answers.Texts.size(), asked) << f.Answers.Texts.join('|').toStdString();
+    passes.clear();
+    for (const QString &l : wizard->ProgressLines())
+        if (l.startsWith("Running cluster "))
+            passes << l;
+    EXPECT_EQ(passes, QStringList({"Running cluster 1", "Running cluster 2", "Running cluster 3"}));
+    wizard->close();
+    QApplication::processEvents();
+}
+
 TEST_F(SmartInterpretationTheme, NearestModelEqualsAScanOfTheListWithTheEarlierModelOnTies)
 {
     ASSERT_TRUE(f.Make());

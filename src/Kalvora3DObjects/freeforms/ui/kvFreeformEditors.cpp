@@ -4,6 +4,7 @@
 #include "kvDecorationWidgets.h"
 #include "kvFreeform.h"
 #include "kvFreeformLayer.h"
+#include "kvFreeformViewModel.h"
 #include "kvSurface.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -12,6 +13,7 @@
 #include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 #include "kvSource.h"
+#include "kvUserQuestion.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmGrid.h"
@@ -294,8 +296,7 @@ namespace {
 const QString kLayerNoBottom = QStringLiteral("(none)");
 }
 
-TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
-    : QDialog(AOwner), FColorScale(std::make_unique<TqmColorScale>()), FSymbols(std::make_unique<TqmSymbols>())
+TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("fKvFreeformLayerEditor"));
     setWindowTitle(QStringLiteral("Solid Layer"));
@@ -374,10 +375,12 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
         connect(bAllOn, &QPushButton::clicked, this, [this] {
             for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
                 c->setChecked(true);
+            UpdateEnabling();
         });
         connect(bAllOff, &QPushButton::clicked, this, [this] {
             for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
                 c->setChecked(false);
+            UpdateEnabling();
         });
         v->addWidget(g);
         auto *n = new QGroupBox(QStringLiteral("Nodata Area Boundaries"), geometry);
@@ -437,7 +440,7 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
         auto *g = new QGroupBox(QStringLiteral("Properties"), material);
         auto *gf = new QFormLayout(g);
         auto *row = new QHBoxLayout;
-        bColor = new QPushButton(QStringLiteral("Color"), g);
+        bColor = new QPushButton(QStringLiteral("Color..."), g);
         pColor = new TekDecorationColorPanel(g, [this] {
             TColor c = DecorationPanelColor(pColor);
             if (SceneUi() && SceneUi()->AskColor(c))
@@ -449,7 +452,15 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
         seOpacity = FreeformEdFloat(g, 0, 1);
         seOpacity->setSingleStep(0.1);
         gf->addRow(QStringLiteral("Opacity:"), seOpacity);
+        bAdvanced = new QPushButton(QStringLiteral("Advanced..."), g);
+        gf->addRow(bAdvanced);
         v->addWidget(g);
+        connect(bAdvanced, &QPushButton::clicked, this, [this] {
+            if (!FViewModel)
+                return;
+            FViewModel->MaterialEditor();
+            InitControls();
+        });
         v->addStretch();
         connect(bColor, &QPushButton::clicked, this, [this] {
             TColor c = DecorationPanelColor(pColor);
@@ -485,21 +496,17 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner)
         connect(sgAttributes, &QTableWidget::cellClicked, this, [this] { UpdateEnabling(); });
         connect(bAddAttribute, &QPushButton::clicked, this, [this] {
             const QString name = cboAvailableSurfaces->currentText();
-            if (!name.isEmpty() && !FAttributeNames.contains(name, Qt::CaseInsensitive))
-                FAttributeNames << name;
-            FillAttributeControls();
-            UpdateEnabling();
+            if (!FViewModel || name.isEmpty())
+                return;
+            FViewModel->AddAttributeSurfaceName(name);
+            InitControls();
         });
         connect(bRemoveAttribute, &QPushButton::clicked, this, [this] {
             const int r = sgAttributes->Row();
-            if (r < 1)
+            if (!FViewModel || r < 1)
                 return;
-            const QString name = sgAttributes->Cells(1, r);
-            FAttributeNames.removeIf([&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
-            if (FActiveAttribute.compare(name, Qt::CaseInsensitive) == 0)
-                FActiveAttribute.clear();
-            FillAttributeControls();
-            UpdateEnabling();
+            FViewModel->RemoveAttributeSurfaceName(sgAttributes->Cells(1, r));
+            InitControls();
         });
     }
 
@@ -540,8 +547,8 @@ TfKvFreeformLayerEditor::~TfKvFreeformLayerEditor()
     try {
         if (TqmRegistry *reg = ProgramRegistry())
             reg->SetValue(this);
-        if (FLayer && FLayer->Editor() == this)
-            FLayer->OnBeforeEditorClose(this);
+        // The view model tells the layer that its editor closes.
+        FViewModel.reset();
     } catch (...) {
         LogCaught(QStringLiteral("TfKvFreeformLayerEditor"), QStringLiteral("Destroy"));
     }
@@ -550,6 +557,8 @@ TfKvFreeformLayerEditor::~TfKvFreeformLayerEditor()
 void TfKvFreeformLayerEditor::SetKvFreeformLayer(TekKvFreeformLayer *AValue)
 {
     FLayer = AValue;
+    FViewModel = std::make_unique<TFreeFormViewModel>(AValue, this);
+    pcMain->setCurrentIndex(0);
     InitControls();
 }
 
@@ -569,46 +578,49 @@ void TfKvFreeformLayerEditor::UpdateEnabling()
     cboBottomSurface->setToolTip(cboBottomSurface->currentText());
 }
 
+namespace {
+struct TPartBox
+{
+    QCheckBox *Box;
+    TekLayerPart Part;
+};
+} // namespace
+
 void TfKvFreeformLayerEditor::InitControls()
 {
-    TekKvFreeformLayer *l = FLayer;
-    if (!l)
+    TFreeFormViewModel *vm = FViewModel.get();
+    if (!FLayer || !vm)
         return;
     FInitializing = true;
-    eName->setText(l->DisplayName());
-    cbVisible->setChecked(l->Visible());
-    mRemark->setPlainText(l->Remark());
+    eName->setText(vm->DisplayName);
+    cbVisible->setChecked(vm->Visible);
     QStringList names;
     for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
         names << s->DisplayName();
     cboTopSurface->clear();
     cboTopSurface->addItems(names);
-    cboTopSurface->setCurrentIndex(names.indexOf(l->TopSurfaceName()));
+    cboTopSurface->setCurrentIndex(int(names.indexOf(vm->TopSurfaceName)));
     cboBottomSurface->clear();
     cboBottomSurface->addItem(kLayerNoBottom);
     cboBottomSurface->addItems(names);
-    const qsizetype bottom = l->BotSurfaceName().isEmpty() ? -1 : names.indexOf(l->BotSurfaceName());
+    const qsizetype bottom = vm->BotSurfaceName.isEmpty() ? -1 : names.indexOf(vm->BotSurfaceName);
     cboBottomSurface->setCurrentIndex(bottom < 0 ? 0 : int(bottom) + 1);
-    seInfiniteBottom->setValue(l->InifiniteBottom);
-    const std::pair<QCheckBox *, TekLayerPart> parts[] = {
-        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
-        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
-        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
-    for (const auto &[box, part] : parts)
-        box->setChecked(l->LayerParts.contains(part));
-    SetDecorationPanelColor(pColor, l->Color());
-    seOpacity->setValue(l->Alpha());
-    seOpacity->setEnabled(l->GLFreeform()->Material().BlendingMode() == TBlendingMode::bmTransparency);
-    cboColorMode->setCurrentIndex(int(l->ColorMode));
-    pcColorMode->setCurrentIndex(int(l->ColorMode));
-    FAttributeNames = l->AttributeSurfaceNames();
-    FActiveAttribute = l->AttributeSurfaceName();
-    FColorScale->Assign(l->AttributeColorScale());
-    FSymbols->Assign(l->AttributeSymbols());
+    seInfiniteBottom->setValue(vm->InifiniteBottom);
+    mRemark->setPlainText(vm->Remark);
+    const TPartBox parts[] = {{cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+                              {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+                              {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const TPartBox &p : parts)
+        p.Box->setChecked(vm->LayerParts.contains(p.Part));
+    SetDecorationPanelColor(pColor, vm->Color);
+    seOpacity->setValue(vm->Alpha);
+    seOpacity->setEnabled(vm->AlphaEnabled());
+    cboColorMode->setCurrentIndex(int(vm->ColorMode));
+    pcColorMode->setCurrentIndex(int(vm->ColorMode));
     FillAttributeControls();
-    (l->AttributeMode == TekKvSurfaceAttributeMode::samSymbols ? rbSymbols : rbColorScale)->setChecked(true);
-    seProfileOpacity->setValue(l->ProOpacity);
-    cbOnTopODM->setChecked(l->ProfileOnTopODM);
+    (vm->AttributeMode == TekKvSurfaceAttributeMode::samSymbols ? rbSymbols : rbColorScale)->setChecked(true);
+    seProfileOpacity->setValue(vm->ProfileOpacity);
+    cbOnTopODM->setChecked(FLayer->ProfileOnTopODM);
     FInitializing = false;
     UpdateInfo();
     UpdateEnabling();
@@ -616,25 +628,29 @@ void TfKvFreeformLayerEditor::InitControls()
 
 void TfKvFreeformLayerEditor::FillAttributeControls()
 {
+    const TFreeFormViewModel *vm = FViewModel.get();
+    if (!vm)
+        return;
+    const QStringList &listed = vm->AttributeSurfaceNames;
     const bool was = FInitializing;
     FInitializing = true;
     cboAvailableSurfaces->clear();
     for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-        if (!FAttributeNames.contains(s->DisplayName(), Qt::CaseInsensitive))
+        if (!listed.contains(s->DisplayName(), Qt::CaseInsensitive))
             cboAvailableSurfaces->addItem(s->DisplayName());
     cboAvailableSurfaces->setCurrentIndex(cboAvailableSurfaces->count() > 0 ? 0 : -1);
-    sgAttributes->SetRowCount(int(FAttributeNames.size()) + 1);
+    sgAttributes->SetRowCount(int(listed.size()) + 1);
     sgAttributes->SetCells(0, 0, QStringLiteral("#"));
     sgAttributes->SetCells(1, 0, QStringLiteral("Name"));
-    for (int i = 0; i < FAttributeNames.size(); ++i) {
+    for (int i = 0; i < listed.size(); ++i) {
         sgAttributes->SetCells(0, i + 1, QString::number(i + 1));
-        sgAttributes->SetCells(1, i + 1, FAttributeNames[i]);
+        sgAttributes->SetCells(1, i + 1, listed[i]);
     }
     cboActiveAttribute->clear();
-    cboActiveAttribute->addItems(FAttributeNames);
+    cboActiveAttribute->addItems(listed);
     qsizetype active = -1;
-    for (qsizetype i = 0; i < FAttributeNames.size(); ++i)
-        if (FAttributeNames[i].compare(FActiveAttribute, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < listed.size() && active < 0; ++i)
+        if (listed[i].compare(vm->AttributeSurfaceName, Qt::CaseInsensitive) == 0)
             active = i;
     cboActiveAttribute->setCurrentIndex(int(active));
     FInitializing = was;
@@ -657,19 +673,20 @@ void TfKvFreeformLayerEditor::UpdateInfo()
 
 void TfKvFreeformLayerEditor::ColorScaleClick()
 {
-    TekKvSurface *s = TekKvFreeformLayer::GetSurface(cboActiveAttribute->currentText());
+    TFreeFormViewModel *vm = FViewModel.get();
+    if (!vm)
+        return;
+    const QString surface = cboActiveAttribute->currentText();
     TqmRegistry *reg = ProgramRegistry();
     const QString key = QStringLiteral("\\GeneralSettings");
     TfColorScaleEditor editor(this);
     editor.setWindowTitle(QStringLiteral("Color Scale Editor"));
     editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirColorScale"), QDir::currentPath())
                           : QDir::currentPath());
-    editor.SetColorScale(FColorScale.get());
-    if (s && s->Grid() && !s->Grid()->Empty()) {
-        s->Grid()->UpdateValueProperties();
-        editor.SetMinValue(s->Grid()->MinValue());
-        editor.SetMaxValue(s->Grid()->MaxValue());
-    }
+    editor.SetColorScale(vm->AttributeColorScale());
+    editor.SetMinValue(TFreeFormViewModel::GetMinValue(surface));
+    editor.SetMaxValue(TFreeFormViewModel::GetMaxValue(surface));
+    editor.SetOnApply([vm](QObject *ASender) { vm->OnApplyAttributeColorscaleHandler(ASender); });
     editor.exec();
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
@@ -677,70 +694,93 @@ void TfKvFreeformLayerEditor::ColorScaleClick()
 
 void TfKvFreeformLayerEditor::SymbolsClick()
 {
+    TFreeFormViewModel *vm = FViewModel.get();
+    if (!vm)
+        return;
     TqmRegistry *reg = ProgramRegistry();
     const QString key = QStringLiteral("\\GeneralSettings");
     TfSymbolsEditor editor(this);
     editor.setWindowTitle(QStringLiteral("Symbol List Editor"));
     editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirSymbols"), QDir::currentPath())
                           : QDir::currentPath());
-    editor.SetSymbols(FSymbols.get());
+    editor.SetSymbols(vm->AttributeSymbols());
+    editor.SetOnApply([vm](QObject *ASender) { vm->OnApplyAttributeSymbolsHandler(ASender); });
     editor.exec();
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirSymbols"), editor.LastDir());
 }
 
-void TfKvFreeformLayerEditor::ApplyChanges()
+bool TfKvFreeformLayerEditor::Validate()
 {
-    TekKvFreeformLayer *l = FLayer;
-    if (!l)
-        return;
-    const bool blocked = LayerVisibilityUpdateBlocked;
-    LayerVisibilityUpdateBlocked = true;
-    TekLayerParts parts;
-    const std::pair<QCheckBox *, TekLayerPart> boxes[] = {
-        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
-        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
-        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
-    for (const auto &[box, part] : boxes)
-        if (box->isChecked())
-            parts.insert(part);
-    l->LayerParts = parts;
-    l->SetDisplayName(eName->text());
-    l->SetRemark(mRemark->toPlainText());
-    while (!l->AttributeSurfaceNames().isEmpty())
-        l->RemoveAttributeSurfaceName(l->AttributeSurfaceNames().constFirst());
-    for (const QString &name : FAttributeNames)
-        l->AddAttributeSurfaceName(name);
-    l->ColorMode =
-        cboColorMode->currentIndex() == 1 ? TekKvFreeformColorMode::fcmAttribute : TekKvFreeformColorMode::fcmColor;
-    if (l->ColorMode == TekKvFreeformColorMode::fcmAttribute) {
-        l->AttributeMode =
-            rbSymbols->isChecked() ? TekKvSurfaceAttributeMode::samSymbols : TekKvSurfaceAttributeMode::samColorScale;
-        FActiveAttribute = cboActiveAttribute->currentText();
-    } else {
-        FActiveAttribute.clear();
+    if (cboTopSurface->currentText().isEmpty()) {
+        cboTopSurface->setFocus();
+        AskUser(QStringLiteral("Top surface has not been selected!"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return false;
     }
-    l->SetAttributeSurfaceName(FActiveAttribute);
-    l->AttributeColorScale()->Assign(FColorScale.get());
-    l->AttributeSymbols()->Assign(FSymbols.get());
-    l->SetTopSurfaceName(cboTopSurface->currentText());
-    l->SetBotSurfaceName(cboBottomSurface->currentIndex() <= 0 ? QString() : cboBottomSurface->currentText());
-    l->InifiniteBottom = seInfiniteBottom->value();
-    l->SetColor(DecorationPanelColor(pColor));
-    l->SetAlpha(std::clamp(seOpacity->value(), 0.0, 1.0));
-    l->ProOpacity = seProfileOpacity->value();
-    l->ProfileOnTopODM = cbOnTopODM->isChecked();
-    l->SetVisible(cbVisible->isChecked());
-    LayerVisibilityUpdateBlocked = blocked;
-    if (l->Visible() && !l->Hidden())
-        l->UpdateMeshObjectsFromFences();
-    else
-        l->GLFreeform()->ClearMeshObjects();
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
-        if (TekKalvoraManager *mgr = g->KalvoraManager()) {
-            mgr->ObjectChanged(l);
-            mgr->RefreshTree();
-        }
+    const QString bottom = cboBottomSurface->currentText();
+    if (cbBlankBottom->isChecked() && (bottom.isEmpty() || bottom == kLayerNoBottom)) {
+        cboBottomSurface->setFocus();
+        AskUser(QStringLiteral("Blanking from bottom surface selected, but no bottom surface has been selected!"),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TfKvFreeformLayerEditor::ReadControls()
+{
+    TFreeFormViewModel *vm = FViewModel.get();
+    vm->DisplayName = eName->text();
+    vm->Visible = cbVisible->isChecked();
+    vm->TopSurfaceName = cboTopSurface->currentText();
+    const QString bottom = cboBottomSurface->currentText();
+    vm->BotSurfaceName = bottom.compare(kLayerNoBottom, Qt::CaseInsensitive) == 0 ? QString() : bottom;
+    vm->InifiniteBottom = seInfiniteBottom->value();
+    vm->Remark = mRemark->toPlainText();
+    TekLayerParts parts;
+    const TPartBox boxes[] = {{cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+                              {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+                              {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const TPartBox &b : boxes)
+        if (b.Box->isChecked())
+            parts.insert(b.Part);
+    vm->LayerParts = parts;
+    vm->ColorMode =
+        cboColorMode->currentIndex() == 1 ? TekKvFreeformColorMode::fcmAttribute : TekKvFreeformColorMode::fcmColor;
+    vm->Color = DecorationPanelColor(pColor);
+    vm->Alpha = seOpacity->value();
+    if (vm->ColorMode == TekKvFreeformColorMode::fcmAttribute) {
+        vm->AttributeMode =
+            rbSymbols->isChecked() ? TekKvSurfaceAttributeMode::samSymbols : TekKvSurfaceAttributeMode::samColorScale;
+        vm->AttributeSurfaceName = cboActiveAttribute->currentText();
+    } else {
+        vm->AttributeSurfaceName.clear();
+    }
+    vm->ProfileOpacity = seProfileOpacity->value();
+    FLayer->ProfileOnTopODM = cbOnTopODM->isChecked();
+}
+
+bool TfKvFreeformLayerEditor::ApplyChanges()
+{
+    if (!FLayer || !FViewModel || !Validate())
+        return false;
+    // The visibility written below must not rebuild the walls a second time.
+    struct TBlock
+    {
+        bool Was = LayerVisibilityUpdateBlocked;
+        TBlock() { LayerVisibilityUpdateBlocked = true; }
+        ~TBlock() { LayerVisibilityUpdateBlocked = Was; }
+        TBlock(const TBlock &) = delete;
+        TBlock &operator=(const TBlock &) = delete;
+    };
+    {
+        const TBlock block;
+        ReadControls();
+        FViewModel->ApplyChanges();
+    }
+    // The view model may have taken back a colour or dropped the attribute grid.
+    InitControls();
+    return true;
 }
 
 void InstallFreeformUi()

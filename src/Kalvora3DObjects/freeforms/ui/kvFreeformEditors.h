@@ -65,17 +65,16 @@ class QComboBox;
 class QPlainTextEdit;
 class QRadioButton;
 class QStackedWidget;
+class TFreeFormViewModel;
 class TekKvFreeformLayer;
-class TqmColorScale;
 class TqmStringGrid;
-class TqmSymbols;
 
 // "Solid Layer": the dialog of a solid layer: name, visibility, remark, the
 // layer's area, volume and mean thickness, the top and bottom surfaces or the
 // flat bottom, the walls to build, one colour or the colours of an attribute
-// grid, opacity, the profile settings. The attribute grids, colour scale and
-// symbols are edited on copies; "Apply" and "OK" write the layer and rebuild
-// its walls.
+// grid, opacity, the profile settings. The values are edited in a view model
+// (TFreeFormViewModel); "Apply" and "OK" write the layer in one step when
+// something changed and rebuild its walls once.
 class TfKvFreeformLayerEditor : public QDialog
 {
 public:
@@ -84,8 +83,12 @@ public:
 
     TekKvFreeformLayer *KvFreeformLayer() const { return FLayer; }
     void SetKvFreeformLayer(TekKvFreeformLayer *AValue);
+    TFreeFormViewModel *FreeFormViewModel() const { return FViewModel.get(); }
+    // Fills every control from the view model.
     void InitControls();
-    void ApplyChanges();
+    // Validates, reads the controls into the view model and applies it;
+    // false when the validation stopped it.
+    bool ApplyChanges();
     // The "Info:" text of the surfaces the combos name: area, volume and mean
     // thickness of the layer between them, all 0.00 without a bottom surface.
     void UpdateInfo();
@@ -105,7 +108,7 @@ public:
     QPushButton *bAllOn = nullptr, *bAllOff = nullptr;
     QCheckBox *cbBlankTop = nullptr, *cbBlankBottom = nullptr;
     QFrame *pColor = nullptr;
-    QPushButton *bColor = nullptr;
+    QPushButton *bColor = nullptr, *bAdvanced = nullptr;
     QDoubleSpinBox *seOpacity = nullptr, *seProfileOpacity = nullptr;
     QCheckBox *cbOnTopODM = nullptr;
     QPushButton *bOK = nullptr, *bApply = nullptr, *bClose = nullptr;
@@ -115,14 +118,12 @@ private:
     void FillAttributeControls();
     void ColorScaleClick();
     void SymbolsClick();
+    bool Validate();
+    void ReadControls();
 
     TekKvFreeformLayer *FLayer = nullptr;
     bool FInitializing = false;
-    // The edited copies of the layer's attribute settings.
-    QStringList FAttributeNames;
-    QString FActiveAttribute;
-    std::unique_ptr<TqmColorScale> FColorScale;
-    std::unique_ptr<TqmSymbols> FSymbols;
+    std::unique_ptr<TFreeFormViewModel> FViewModel;
 };
 
 // Registers the editors of the freeform classes (KvObjectEditors).
