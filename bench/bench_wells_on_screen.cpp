@@ -75,6 +75,10 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
                        "YUTM NUMERIC(12,2), ELEVATION NUMERIC(8,2), PURPOSE VARCHAR(2), DRILENDATE DATE)")
               && Exec(db, "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP "
                           "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10))")
+              && Exec(db, "CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, INTAKENO "
+                          "INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2))")
+              && Exec(db, "CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS DATE, "
+                          "WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)")
               && Exec(db, "BEGIN");
     sqlite3_stmt *b = nullptr, *l = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO BOREHOLE VALUES (?, ?, ?, ?, ?, ?)", -1, &b, nullptr) == SQLITE_OK
@@ -109,7 +113,16 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
     }
     sqlite3_finalize(b);
     sqlite3_finalize(l);
+    // A screen in every fourth borehole, at the foot of its layers, with
+    // the water level measured on its drilling date.
+    ok = ok
+         && Exec(db, "INSERT INTO SCREEN SELECT BOREHOLENO, 1, 1, MAX(BOTTOM) - 5, MAX(BOTTOM) FROM LITHSAMP "
+                     "WHERE CAST(substr(BOREHOLENO, instr(BOREHOLENO, ' ') + 1) AS INTEGER) % 4 = 0 GROUP BY BOREHOLENO")
+         && Exec(db, "INSERT INTO WATLEVEL SELECT S.BOREHOLENO, 1, B.DRILENDATE, B.ELEVATION - 3, 0 FROM SCREEN S, "
+                     "BOREHOLE B WHERE B.BOREHOLENO = S.BOREHOLENO AND B.DRILENDATE IS NOT NULL");
     ok = ok && Exec(db, "COMMIT") && Exec(db, "CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)")
+         && Exec(db, "CREATE INDEX SCREEN_NO ON SCREEN (BOREHOLENO, SCREENNO)")
+         && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)")
          && Exec(db, "ANALYZE");
     sqlite3_close(db);
     return ok;
@@ -207,9 +220,19 @@ double WaitForFrameWithWells(TekKalvoraViewer *AView, const std::function<bool()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int boreholes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
     gClock.start();
     QTemporaryDir root, dir;
+    // A failure ends the program at once (the windows and objects left as
+    // they are), its files removed.
+    auto fail = [&](const QString &AText) {
+        std::fprintf(stderr, "%s\n", qPrintable(AText));
+        std::fflush(stdout);
+        root.remove();
+        dir.remove();
+        std::_Exit(1);
+    };
     TekKalvoraGlobal global{QStringLiteral("Kalvora3DBench"), root.path()};
     RegisterProgramClasses();
     InstallDatasetsInProgram();
@@ -241,8 +264,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     TfViewer *viewer = ViewerWindows(main->MdiArea()).value(0);
     if (!viewer) {
-        std::fprintf(stderr, "no 3D view\n");
-        return 1;
+        fail(QStringLiteral("no 3D view"));
     }
     viewer->showMaximized();
     for (int i = 0; i < 20; ++i)
@@ -261,14 +283,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < boreholes; ++i)
         layers += LayersOf(i);
     if (!MakeDatabase(file, boreholes, cx, cy)) {
-        std::fprintf(stderr, "could not make the database\n");
-        return 1;
+        fail(QStringLiteral("could not make the database"));
     }
     std::printf("database: %d boreholes, %lld lithology rows, made in %.1f s\n", boreholes, layers, Now() - t);
 
     // "Add Data Wizard..." with the Data group chosen: Local Source, the
     // file, Access-kind database, the national layout's wells, Finish.
     double finishAt = 0, closedAt = 0;
+    long residentBefore = 0;
     QString message;
     onDialog = [&](QDialog &d) {
         auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
@@ -290,6 +312,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         gSteps.clear();
         ResetPeakMemory();
+        residentBefore = StatusKB("VmRSS:");
         finishAt = Now();
         const bool ok = w->FinishClick();
         message = w->LastMessage();
@@ -300,14 +323,12 @@ int main(int argc, char **argv)
     main->EnableDisable(true);
     QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
     if (!add || !add->isEnabled()) {
-        std::fprintf(stderr, "Add Data Wizard... is not available: %s\n", add ? qPrintable(add->toolTip()) : "");
-        return 1;
+        fail(QStringLiteral("Add Data Wizard... is not available: ") + (add ? add->toolTip() : QString()));
     }
     add->trigger();
     const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
     if (made.size() != 1) {
-        std::fprintf(stderr, "Finish made no wells: %s\n", qPrintable(message));
-        return 1;
+        fail(QStringLiteral("Finish made no wells: ") + message);
     }
     TekKvWells *wells = made[0];
     auto drawn = [&] {
@@ -316,8 +337,7 @@ int main(int argc, char **argv)
     };
     const double frameAt = WaitForFrameWithWells(view, drawn, 120);
     if (frameAt < 0) {
-        std::fprintf(stderr, "no frame with the wells\n");
-        return 1;
+        fail(QStringLiteral("no frame with the wells"));
     }
     const long peakFinish = StatusKB("VmHWM:");
     std::printf("Finish to wells on screen: %d wells, %zu vertices in %.3f s (goal 10 s; the wizard closed after "
@@ -325,29 +345,37 @@ int main(int argc, char **argv)
                 wells->StackCount(), wells->MeshVertexCount(), frameAt - finishAt, closedAt - finishAt);
     gSteps.push_back({QStringLiteral("the wizard closed: to the first frame with the wells"), closedAt});
     PrintSteps(finishAt, frameAt);
-    std::printf("  peak memory %ld MB (goal 1024 MB)\n", peakFinish / 1024);
+    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024, residentBefore / 1024);
     const int wellsFinish = wells->StackCount();
 
     // The project saved, then opened again.
     const QString project = dir.filePath(QStringLiteral("wells.kvproj"));
     if (!main->SaveProjectToFile(false, project)) {
-        std::fprintf(stderr, "the project could not be saved\n");
-        return 1;
+        fail(QStringLiteral("the project could not be saved"));
     }
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     ResetPeakMemory();
     gSteps.clear();
     const double openAt = Now();
-    if (!main->OpenProject(project)) {
-        std::fprintf(stderr, "the project could not be opened\n");
-        return 1;
-    }
+    if (!main->OpenProject(project))
+        fail(QStringLiteral("the project could not be opened"));
     const double openedAt = Now();
-    const double reopenFrameAt = WaitForFrameWithWells(view, drawn, 60);
+    // The project's own 3D view, opened once the project is in.
+    viewer = nullptr;
+    for (const double until = Now() + 30; !viewer && Now() < until;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+    }
+    if (!viewer)
+        fail(QStringLiteral("no 3D view after the open"));
+    const double reopenFrameAt = WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
     if (reopenFrameAt < 0) {
-        std::fprintf(stderr, "no frame with the wells after the open\n");
-        return 1;
+        const auto now = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        fail(QStringLiteral("no frame with the wells after the open (%1 wells objects, %2 wells, %3 vertices)")
+                 .arg(now.size())
+                 .arg(now.empty() ? 0 : now[0]->StackCount())
+                 .arg(now.empty() ? 0 : qulonglong(now[0]->MeshVertexCount())));
     }
     const auto reopened = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
     std::printf("reopen to wells on screen: %d wells in %.3f s (goal 3 s; the project open took %.3f s)\n",
