@@ -115,15 +115,15 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
     sqlite3_finalize(l);
     // A screen in every fourth borehole, at the foot of its layers, with
     // the water level measured on its drilling date.
-    ok = ok
-         && Exec(db, "INSERT INTO SCREEN SELECT BOREHOLENO, 1, 1, MAX(BOTTOM) - 5, MAX(BOTTOM) FROM LITHSAMP "
-                     "WHERE CAST(substr(BOREHOLENO, instr(BOREHOLENO, ' ') + 1) AS INTEGER) % 4 = 0 GROUP BY BOREHOLENO")
-         && Exec(db, "INSERT INTO WATLEVEL SELECT S.BOREHOLENO, 1, B.DRILENDATE, B.ELEVATION - 3, 0 FROM SCREEN S, "
-                     "BOREHOLE B WHERE B.BOREHOLENO = S.BOREHOLENO AND B.DRILENDATE IS NOT NULL");
+    ok =
+        ok
+        && Exec(db, "INSERT INTO SCREEN SELECT BOREHOLENO, 1, 1, MAX(BOTTOM) - 5, MAX(BOTTOM) FROM LITHSAMP "
+                    "WHERE CAST(substr(BOREHOLENO, instr(BOREHOLENO, ' ') + 1) AS INTEGER) % 4 = 0 GROUP BY BOREHOLENO")
+        && Exec(db, "INSERT INTO WATLEVEL SELECT S.BOREHOLENO, 1, B.DRILENDATE, B.ELEVATION - 3, 0 FROM SCREEN S, "
+                    "BOREHOLE B WHERE B.BOREHOLENO = S.BOREHOLENO AND B.DRILENDATE IS NOT NULL");
     ok = ok && Exec(db, "COMMIT") && Exec(db, "CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)")
          && Exec(db, "CREATE INDEX SCREEN_NO ON SCREEN (BOREHOLENO, SCREENNO)")
-         && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)")
-         && Exec(db, "ANALYZE");
+         && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)") && Exec(db, "ANALYZE");
     sqlite3_close(db);
     return ok;
 }
@@ -345,7 +345,8 @@ int main(int argc, char **argv)
                 wells->StackCount(), wells->MeshVertexCount(), frameAt - finishAt, closedAt - finishAt);
     gSteps.push_back({QStringLiteral("the wizard closed: to the first frame with the wells"), closedAt});
     PrintSteps(finishAt, frameAt);
-    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024, residentBefore / 1024);
+    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024,
+                residentBefore / 1024);
     const int wellsFinish = wells->StackCount();
 
     // The project saved, then opened again.

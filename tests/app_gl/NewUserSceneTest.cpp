@@ -619,13 +619,11 @@ TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterF
 TEST_F(NewUserScene, FinishNamesEachStepAndStopAtAnyStepLeavesTheProjectAsItWas)
 {
     // The steps a Finish of wells shows, in order.
-    const QStringList steps = {QStringLiteral("Boreholes: opening the source"),
-                               QStringLiteral("Boreholes: reading the data"),
-                               QStringLiteral("Boreholes: reading the well rows"),
-                               QStringLiteral("Refreshing Boreholes wells"),
-                               QStringLiteral("Boreholes: reading the screens"),
-                               QStringLiteral("Boreholes: fitting the wells"),
-                               QStringLiteral("Boreholes: writing the wells cache")};
+    const QStringList steps = {
+        QStringLiteral("Boreholes: opening the source"),     QStringLiteral("Boreholes: reading the data"),
+        QStringLiteral("Boreholes: reading the well rows"),  QStringLiteral("Refreshing Boreholes wells"),
+        QStringLiteral("Boreholes: reading the screens"),    QStringLiteral("Boreholes: fitting the wells"),
+        QStringLiteral("Boreholes: writing the wells cache")};
     const QStringList before = ProjectContents();
     for (const QString &step : steps) {
         SCOPED_TRACE(step.toStdString());

@@ -574,7 +574,8 @@ bool TekKvWells::RefreshData()
             try {
                 LoadCache();
             } catch (const std::exception &e) {
-                LogCaught(QStringLiteral("TekKvWells"), QStringLiteral("cache after a stopped refresh: ") + QString::fromUtf8(e.what()));
+                LogCaught(QStringLiteral("TekKvWells"),
+                          QStringLiteral("cache after a stopped refresh: ") + QString::fromUtf8(e.what()));
             }
         } else
             phase(QStringLiteral("fitting the wells to the terrain and setting their symbols"));

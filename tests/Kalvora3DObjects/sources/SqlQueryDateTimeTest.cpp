@@ -150,8 +150,8 @@ TEST(SqlQueryDateTime, DatesWithoutTimeOfDayReadAsTheirLocalMidnight)
     c.SetDatabaseName(dir.filePath("t.sqlite"));
     c.Open();
     c.ExecSQL("CREATE TABLE T (ID INTEGER, D DATE)");
-    const char *texts[] = {"2001-02-03", "1950-12-31", "2019-07-01", "2018-11-04", "2001-02-30", "2001-2-03",
-                           "20010203"};
+    const char *texts[] = {"2001-02-03", "1950-12-31", "2019-07-01", "2018-11-04",
+                           "2001-02-30", "2001-2-03",  "20010203"};
     c.ExecSQL("INSERT INTO T VALUES (0, '2001-02-03'), (1, '1950-12-31'), (2, '2019-07-01'), (3, '2018-11-04'), "
               "(4, '2001-02-30'), (5, '2001-2-03'), (6, '20010203'), (7, NULL)");
     // Many boreholes share a drilling day.
