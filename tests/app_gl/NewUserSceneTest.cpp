@@ -148,7 +148,8 @@ std::vector<NewUserWell> MakeNewUserWells(const QString &AFile, double ACentreX,
     return wells;
 }
 
-// A borehole database made as the national one holds its rows: ABoreholes
+// A borehole database made as the national one holds its rows (its screen
+// and water level tables empty): ABoreholes
 // boreholes 40 m apart on a square around the centre, 19 lithology layers
 // each and 20 for every fifth, the numbers in NUMERIC columns (whole values
 // stored as integers), the drilling date as DATE without a time of day (none
@@ -175,6 +176,10 @@ std::vector<NewUserWell> MakeNationalWells(const QString &AFile, int ABoreholes,
                              "YUTM NUMERIC(12,2), ELEVATION NUMERIC(8,2), PURPOSE VARCHAR(2), DRILENDATE DATE)"),
               QStringLiteral("CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP "
                              "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10))"),
+              QStringLiteral("CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, "
+                             "INTAKENO INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2))"),
+              QStringLiteral("CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS "
+                             "DATE, WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)"),
               numbers
                   + QStringLiteral("INSERT INTO BOREHOLE SELECT printf('%d. %d', 100 + i / 1000, i), %1 + (i % %3) * "
                                    "40.0 + 0.25, %2 + (i / %3) * 40.0 + 0.75, (i % 900) / 10.0, 'V', CASE WHEN i % 50 "
@@ -582,9 +587,11 @@ TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterF
     constexpr int kBoreholes = 20000;
     wells = MakeNationalWells(tmp.filePath(QStringLiteral("national.sqlite")), kBoreholes, centreX, centreY);
     PlaceCamera(centreX, centreY - 1500, 2000, -70);
+    asked.clear();
     AddWellsThroughTheWizard(QStringLiteral("national.sqlite"));
     ASSERT_NE(added, nullptr);
     ASSERT_EQ(added->StackCount(), kBoreholes);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
     const double seconds = SecondsToFrameWithWells(120);
     ASSERT_GT(seconds, 0) << "no frame with the wells was drawn";
     RecordProperty("SecondsFromFinishToWellsOnScreen", QString::number(seconds, 'f', 3).toStdString());
