@@ -6,6 +6,9 @@
 #include "AppFixture.h"
 
 #include "kvAddDataWizard.h"
+#include "kvDatasetManager.h"
+#include "kvSource.h"
+#include "qmProgress.h"
 #include "kvCamera.h"
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
@@ -37,6 +40,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -144,6 +148,94 @@ std::vector<NewUserWell> MakeNewUserWells(const QString &AFile, double ACentreX,
     return wells;
 }
 
+// A borehole database made as the national one holds its rows (its screen
+// and water level tables empty): ABoreholes
+// boreholes 40 m apart on a square around the centre, 19 lithology layers
+// each and 20 for every fifth, the numbers in NUMERIC columns (whole values
+// stored as integers), the drilling date as DATE without a time of day (none
+// for every fiftieth). Made by SQL alone, so it takes little time.
+std::vector<NewUserWell> MakeNationalWells(const QString &AFile, int ABoreholes, double ACentreX, double ACentreY)
+{
+    const int side = int(std::ceil(std::sqrt(double(ABoreholes))));
+    const double x0 = ACentreX - side * 20.0, y0 = ACentreY - side * 20.0;
+    std::vector<NewUserWell> wells;
+    for (int i = 0; i < ABoreholes; ++i)
+        wells.push_back({QStringLiteral("%1. %2").arg(100 + i / 1000).arg(i), x0 + (i % side) * 40.0 + 0.25,
+                         y0 + (i / side) * 40.0 + 0.75, (i % 900) / 10.0, (i % 5 == 0 ? 20 : 19) * 2.5});
+    const QString connection = QStringLiteral("national-wells");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(AFile);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i "
+                                               "< %1) ")
+                                    .arg(ABoreholes - 1);
+        for (const QString &sql :
+             {QStringLiteral("CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM NUMERIC(12,2), "
+                             "YUTM NUMERIC(12,2), ELEVATION NUMERIC(8,2), PURPOSE VARCHAR(2), DRILENDATE DATE)"),
+              QStringLiteral("CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP "
+                             "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10))"),
+              QStringLiteral("CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, "
+                             "INTAKENO INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2))"),
+              QStringLiteral("CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS "
+                             "DATE, WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)"),
+              numbers
+                  + QStringLiteral("INSERT INTO BOREHOLE SELECT printf('%d. %d', 100 + i / 1000, i), %1 + (i % %3) * "
+                                   "40.0 + 0.25, %2 + (i / %3) * 40.0 + 0.75, (i % 900) / 10.0, 'V', CASE WHEN i % 50 "
+                                   "= 0 THEN NULL ELSE date('1950-01-01', '+' || ((i * 7919) % 25567) || ' days') END "
+                                   "FROM n")
+                        .arg(x0, 0, 'f', 2)
+                        .arg(y0, 0, 'f', 2)
+                        .arg(side),
+              numbers
+                  + QStringLiteral(", k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 20) INSERT INTO "
+                                   "LITHSAMP SELECT printf('%d. %d', 100 + i / 1000, i), j, (j - 1) * 2.5, j * 2.5, "
+                                   "substr('MLDSGSPLKSZK', 1 + 2 * ((i + j / 3) % 6), 2) FROM n, k WHERE j <= CASE "
+                                   "WHEN i % 5 = 0 THEN 20 ELSE 19 END ORDER BY i, j"),
+              QStringLiteral("CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)"), QStringLiteral("ANALYZE")})
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return wells;
+}
+
+// The program's progress window, which presses its own STOP button when it
+// is first shown with a text that holds the given step.
+class TStoppingWindow final : public IqmProgressWindow
+{
+public:
+    TStoppingWindow(std::unique_ptr<IqmProgressWindow> AWindow, QString AStep, QStringList &ASeen)
+        : FWindow(std::move(AWindow)), FStep(std::move(AStep)), FSeen(ASeen)
+    {
+    }
+    void Start(const QString &AText, bool AStopEnabled, bool AShowBar) override
+    {
+        FSeen << AText;
+        FWindow->Start(AText, AStopEnabled, AShowBar);
+        if (!FStep.isEmpty() && AText.contains(FStep) && AStopEnabled)
+            if (auto *stop = qobject_cast<QAbstractButton *>(FWindow->StopButton())) {
+                FStep.clear();
+                QTest::mouseClick(stop, Qt::LeftButton);
+            }
+    }
+    void ShowStatus(const QString &AStatusText) override { FWindow->ShowStatus(AStatusText); }
+    void ShowPosition(int APosition, const QString &AStatusText) override
+    {
+        FWindow->ShowPosition(APosition, AStatusText);
+    }
+    void Hide() override { FWindow->Hide(); }
+    bool IsVisible() const override { return FWindow->IsVisible(); }
+    QObject *Window() const override { return FWindow->Window(); }
+    QObject *StopButton() const override { return FWindow->StopButton(); }
+
+private:
+    std::unique_ptr<IqmProgressWindow> FWindow;
+    QString FStep;
+    QStringList &FSeen;
+};
+
 double MeanPictureDifference(const QImage &A, const QImage &B)
 {
     if (A.size() != B.size() || A.isNull())
@@ -242,6 +334,7 @@ protected:
             click("rbAccessJupiter");
             w->NextClick();
             w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Boreholes"));
+            finishClock.start();
             const bool ok = w->FinishClick();
             message = w->LastMessage();
             return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -389,8 +482,43 @@ protected:
         return r;
     }
 
+    // Events run until the view has drawn a frame with the added wells'
+    // geometry in it; the seconds from Finish to that frame (-1: none within ALimit s).
+    double SecondsToFrameWithWells(double ALimit)
+    {
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        double at = -1;
+        const QMetaObject::Connection c = QObject::connect(view, &QOpenGLWidget::frameSwapped, view, [&] {
+            if (at < 0 && added && added->StackCount() > 0 && added->MeshVertexCount() > 0)
+                at = double(finishClock.nsecsElapsed()) / 1e9;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (at < 0 && waited.elapsed() < ALimit * 1000) {
+            view->update();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QObject::disconnect(c);
+        return at;
+    }
+    // What the project holds: its objects, datasets and sources by name.
+    static QStringList ProjectContents()
+    {
+        QStringList names;
+        for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+            names << QStringLiteral("object ") + o->ClassName() + QLatin1Char(' ') + o->DisplayName();
+        if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
+            for (int i = 0; i < dm->Count(); ++i)
+                names << QStringLiteral("dataset ") + dm->GetItem(i)->DatasetName();
+        if (TekKalvoraSourceManager *sm = KalvoraSourceManager())
+            for (int i = 0; i < sm->Count(); ++i)
+                names << QStringLiteral("source ") + sm->Items(i)->SourceName();
+        return names;
+    }
+
     std::unique_ptr<NewUserManagers> managers;
     std::unique_ptr<TfMain> main;
+    QElapsedTimer finishClock;
     TfViewer *viewer = nullptr;
     TekKvWells *added = nullptr;
     std::vector<NewUserWell> wells;
@@ -492,6 +620,90 @@ TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceIn
     EXPECT_EQ(seen.Shown, seen.Expected);
     EXPECT_GT(seen.InView, 100);
     EXPECT_EQ(seen.Drawn, seen.InView) << "of " << seen.Expected << " wells within 5000 m in front";
+}
+
+TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterFinish)
+{
+    constexpr int kBoreholes = 20000;
+    wells = MakeNationalWells(tmp.filePath(QStringLiteral("national.sqlite")), kBoreholes, centreX, centreY);
+    PlaceCamera(centreX, centreY - 1500, 2000, -70);
+    asked.clear();
+    AddWellsThroughTheWizard(QStringLiteral("national.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), kBoreholes);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    const double seconds = SecondsToFrameWithWells(120);
+    ASSERT_GT(seconds, 0) << "no frame with the wells was drawn";
+    RecordProperty("SecondsFromFinishToWellsOnScreen", QString::number(seconds, 'f', 3).toStdString());
+    // Every borehole has its layers, and its drilling day (a DATE without a
+    // time of day) as the database holds it.
+    const QDate dayZero(1899, 12, 30);
+    int layers = 0, dated = 0;
+    for (int i = 0; i < added->StackCount(); ++i) {
+        const TekKvWell *w = added->Well(i);
+        const int no = w->IDStr().section(QLatin1Char(' '), 1).toInt();
+        SCOPED_TRACE(w->IDStr().toStdString());
+        layers += w->CylinderLayerInfos()->Count();
+        EXPECT_EQ(w->CylinderLayerInfos()->Count(), no % 5 == 0 ? 20 : 19);
+        if (no % 50 == 0) {
+            EXPECT_EQ(w->DrillDate(), 0);
+            continue;
+        }
+        ++dated;
+        EXPECT_EQ(w->DrillDate(), dayZero.daysTo(QDate(1950, 1, 1).addDays((qint64(no) * 7919) % 25567)));
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(layers, kBoreholes / 5 * 20 + (kBoreholes - kBoreholes / 5) * 19);
+    EXPECT_EQ(dated, kBoreholes - kBoreholes / 50);
+    const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("national"));
+    EXPECT_GT(seen.Expected, 1000);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_GT(seen.InView, 100);
+    EXPECT_EQ(seen.Drawn, seen.InView);
+}
+
+TEST_F(NewUserScene, FinishNamesEachStepAndStopAtAnyStepLeavesTheProjectAsItWas)
+{
+    // The steps a Finish of wells shows, in order.
+    const QStringList steps = {
+        QStringLiteral("Boreholes: opening the source"),     QStringLiteral("Boreholes: reading the data"),
+        QStringLiteral("Boreholes: reading the well rows"),  QStringLiteral("Refreshing Boreholes wells"),
+        QStringLiteral("Boreholes: reading the screens"),    QStringLiteral("Boreholes: fitting the wells"),
+        QStringLiteral("Boreholes: writing the wells cache")};
+    const QStringList before = ProjectContents();
+    for (const QString &step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        QStringList seen;
+        TqmProgressWindowFactory real = SetProgressWindowFactory({});
+        SetProgressWindowFactory([&](TfProgress *AForm, QObject *AOwner) -> std::unique_ptr<IqmProgressWindow> {
+            return std::make_unique<TStoppingWindow>(real(AForm, AOwner), step, seen);
+        });
+        asked.clear();
+        const QString message = AddWellsThroughTheWizard(QStringLiteral("boreholes.sqlite"), false);
+        SetProgressWindowFactory(real);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_TRUE(seen.last().contains(step)) << seen.join('\n').toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("stopped"))) << message.toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        EXPECT_EQ(ProjectContents(), before);
+        EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvWells>().empty());
+    }
+    // Without STOP every step shows, in order, and the wells come.
+    QStringList seen;
+    TqmProgressWindowFactory real = SetProgressWindowFactory({});
+    SetProgressWindowFactory([&](TfProgress *AForm, QObject *AOwner) -> std::unique_ptr<IqmProgressWindow> {
+        return std::make_unique<TStoppingWindow>(real(AForm, AOwner), QString(), seen);
+    });
+    AddWellsThroughTheWizard();
+    SetProgressWindowFactory(real);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->StackCount(), int(wells.size()));
+    int next = 0;
+    for (const QString &text : seen)
+        if (next < steps.size() && text.contains(steps[next]))
+            ++next;
+    EXPECT_EQ(next, steps.size()) << seen.join('\n').toStdString();
 }
 
 TEST_F(NewUserScene, WellsOutsideTheSceneNameTheExtentMoveAndShowOnceTheExtentIsMovedOverThem)

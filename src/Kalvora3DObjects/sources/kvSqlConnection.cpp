@@ -556,6 +556,19 @@ QDateTime sqliteTextDateTime(const QString &AText)
             }
         }
     }
+    // A date without a time of day ("yyyy-MM-dd", as DATE columns hold it):
+    // its midnight, as the ISO parser makes it.
+    if (AText.size() == 10 && c[4] == u'-' && c[7] == u'-') {
+        const int y = digitsAt(c, 0, 4), mo = digitsAt(c, 5, 2), d = digitsAt(c, 8, 2);
+        if (y >= 0 && mo >= 0 && d >= 0) {
+            const QDate date(y, mo, d);
+            if (date.isValid()) {
+                QDateTime dt(date, QTime(0, 0));
+                if (dt.isValid())
+                    return dt;
+            }
+        }
+    }
     QDateTime dt = QDateTime::fromString(AText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(AText, Qt::ISODate);

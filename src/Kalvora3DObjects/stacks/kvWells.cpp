@@ -25,6 +25,7 @@
 #include "qmXMLUtils.h"
 #include "kvSceneUi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -526,6 +527,21 @@ bool TekKvWells::RefreshData()
     ClearExtents();
     const bool wasVisible = Visible();
     SetVisible(false);
+    FReadStopped = false;
+    // Under a progress window its caller shows (the Add Data wizard's
+    // Finish) each phase names itself there, and STOP ends the refresh
+    // between phases as within the reading of the rows.
+    const bool phases = fProgress->IsShowing();
+    auto phase = [&](const QString &AText) {
+        if (!phases || FReadStopped)
+            return !FReadStopped;
+        if (!fProgress->Stopped()) {
+            fProgress->Initialize(DisplayName() + QStringLiteral(": ") + AText, 0, 1, true, true);
+            QCoreApplication::processEvents();
+        }
+        FReadStopped = fProgress->Stopped();
+        return !FReadStopped;
+    };
     bool result = false;
     bool reread = false;
     try {
@@ -536,18 +552,33 @@ bool TekKvWells::RefreshData()
             Clear();
             if (Enabled()) {
                 reread = true;
-                if (ReadWellLayers(ds) > 0) {
+                if (phase(QStringLiteral("reading the well rows, rock symbols and extent from the source"))
+                    && ReadWellLayers(ds) > 0 && !FReadStopped) {
                     ListWells();
-                    if (FilterVisible)
-                        ReadWellScreens(ds);
-                    if (WaterLevelVisible)
-                        ReadWellWaterLevels(ds);
-                    ReadWellInclinations(ds);
-                    result = true;
+                    if (phase(QStringLiteral("reading the screens, water levels and inclinations"))) {
+                        if (FilterVisible)
+                            ReadWellScreens(ds);
+                        if (WaterLevelVisible)
+                            ReadWellWaterLevels(ds);
+                        ReadWellInclinations(ds);
+                    }
+                    result = !FReadStopped;
                 }
             } else
                 Clear();
         }
+        if (FReadStopped) {
+            // Nothing of a stopped read stays: the last good read is shown again.
+            result = false;
+            Clear();
+            try {
+                LoadCache();
+            } catch (const std::exception &e) {
+                LogCaught(QStringLiteral("TekKvWells"),
+                          QStringLiteral("cache after a stopped refresh: ") + QString::fromUtf8(e.what()));
+            }
+        } else
+            phase(QStringLiteral("fitting the wells to the terrain and setting their symbols"));
         kv::TWaitCursor wait;
         UpdateSettings();
         UpdateFit();
@@ -559,11 +590,12 @@ bool TekKvWells::RefreshData()
         if (SubObjects())
             SubObjects()->RefreshData();
         // The cache holds the last good read: a refresh that read nothing
-        // (offline source, moved extent, disabled object) keeps it.
-        if (result)
+        // (offline source, moved extent, disabled object, stopped) keeps it.
+        if (result && phase(QStringLiteral("writing the wells cache")))
             SaveCache();
-        else if (reread && !FLastReadFailed && StackCount() == 0)
+        else if (reread && !FLastReadFailed && !FReadStopped && StackCount() == 0)
             SaveCache(); // the source answered, with no wells
+        result = result && !FReadStopped;
     } catch (...) {
         SetVisible(wasVisible);
         throw;
@@ -664,8 +696,10 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                     firstRow = true;
                 }
                 fProgress->UpdateStatus();
-                if (fProgress->Stopped())
+                if (fProgress->Stopped()) {
+                    FReadStopped = true;
                     break;
+                }
             }
             if (!well)
                 continue;

@@ -167,6 +167,9 @@ public:
     TekKvWell *Well(int Index) const { return static_cast<TekKvWell *>(Stacks(Index)); }
     // The last read got no data from the dataset (as against data without wells in the scene extent).
     bool LastReadFailed() const { return FLastReadFailed; }
+    // The user stopped the last read in its progress window: nothing of it
+    // was kept (the wells of the cache are shown again).
+    bool ReadStopped() const { return FReadStopped; }
     TekKvDatasetWells *Dataset();
 
     std::unique_ptr<TekKvCylinderStack> CreateStack() override;
@@ -233,6 +236,7 @@ private:
     std::vector<TCodeColor> FCodeColors; // LayerColor's answers during UpdateColors
     bool FColorPass = false;
     bool FLastReadFailed = false;
+    bool FReadStopped = false;
 };
 
 void RegisterWellsKvObjectClasses();

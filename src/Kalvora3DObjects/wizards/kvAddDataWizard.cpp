@@ -45,12 +45,14 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmProgress.h"
 #include "qmRegistry.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -227,6 +229,13 @@ QString LinesToDelimited(const QString &AText)
     }
     return out.join(QLatin1Char(','));
 }
+
+// Finish ended by STOP in its progress window.
+class EAddDataStopped : public kv::EKvError
+{
+public:
+    EAddDataStopped() : kv::EKvError(QStringLiteral("stopped")) {}
+};
 
 QString ErrorText(const std::exception &AError)
 {
@@ -2566,6 +2575,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         w->SetDatasetName(d->DatasetName());
         PlaceObject(w, group);
         if (!w->RefreshData()) {
+            if (w->ReadStopped())
+                throw EAddDataStopped();
             if (w->LastReadFailed() || w->StackCount() > 0)
                 throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
             // The source answered, but with no well inside the scene extent.
@@ -2692,9 +2703,25 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
     return group;
 }
 
+void TfKalvoraAddDataWizard::CheckFinishStopped() const
+{
+    if (fProgress->Stopped())
+        throw EAddDataStopped();
+}
+
+void TfKalvoraAddDataWizard::FinishStep(const QString &AStep)
+{
+    CheckFinishStopped();
+    fProgress->Initialize(FFinishName + QStringLiteral(": ") + AStep, 0, 1, true, true);
+    // A click on STOP gets in here.
+    QCoreApplication::processEvents();
+    CheckFinishStopped();
+}
+
 void TfKalvoraAddDataWizard::FinishWizard()
 {
     FAddingDOI = false;
+    FinishStep(QStringLiteral("opening the source"));
     // The source (a CSV source is made anew, which writes the final format
     // into schema.ini), then the dataset and the object.
     if (!FTmpSource || GetChosenSourceType() == St::stCSV)
@@ -2711,11 +2738,13 @@ void TfKalvoraAddDataWizard::FinishWizard()
         if (TekKvDataset *d = TmpDataset())
             d->SetSourceName(FTmpSourceName);
         ConfigureDataset();
+        FinishStep(QStringLiteral("reading the data"));
         // "TDV Models (From Workbench)": one object per chosen layer value.
         if (IsGerda(GetChosenSourceSubType()) && FGerdaKind->checkedId() == 3)
             AddWorkbenchModels();
         else
             CreateObject(GetChosenObjectType());
+        CheckFinishStopped();
     } else {
         DeleteTmpDataset();
     }
@@ -2813,14 +2842,32 @@ bool TfKalvoraAddDataWizard::FinishClick()
     TekKalvoraManager::GetKvObjects(groupsBefore,
                                     [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
     FFinishing = true;
+    FFinishName = name;
     FCreatedObject = nullptr;
     FCreatedProfiles.clear();
     FGerdaSupProfileAdded = false;
     TekKvObject *parentBefore = FParentObject;
+    // The steps show in a progress window of the wizard's own (a window of
+    // the modal wizard takes the click on STOP).
+    TfProgress progress(this);
+    struct TProgressOfFinish
+    {
+        TfProgress *Previous;
+        TfProgress &Own;
+        ~TProgressOfFinish()
+        {
+            Own.Hide();
+            fProgress.Set(Previous);
+        }
+    } restore{fProgress.Get(), progress};
+    fProgress.Set(&progress);
     try {
         kv::TWaitCursor wait;
         FinishWizard();
     } catch (const std::exception &e) {
+        const bool stopped = dynamic_cast<const EAddDataStopped *>(&e) != nullptr;
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"),
+                  stopped ? QStringLiteral("Finish stopped by the user") : QStringLiteral("Finish: ") + ErrorText(e));
         // Nothing half-made stays: the object, its dataset, the source the
         // wizard made and a group made for it go again.
         const QString error = ErrorText(e);
@@ -2859,7 +2906,13 @@ bool TfKalvoraAddDataWizard::FinishClick()
         if (m)
             m->RefreshTree();
         FFinishing = false;
-        Refuse(QStringLiteral("The data could not be added: ") + error);
+        if (stopped) {
+            // Stopped by the user: said on the page, no message box.
+            FLastMessage = QStringLiteral("Adding the data was stopped; the project is as it was before Finish.");
+            FMessage->setText(FLastMessage);
+            FMessage->setToolTip(FLastMessage);
+        } else
+            Refuse(QStringLiteral("The data could not be added: ") + error);
         return false;
     }
     FFinished = true;

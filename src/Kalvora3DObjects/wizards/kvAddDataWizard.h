@@ -440,6 +440,10 @@ private:
 
     // Finish.
     void FinishWizard();
+    // A step of Finish named in its progress window (the wizard's own);
+    // throws once the user has pressed STOP there.
+    void FinishStep(const QString &AStep);
+    void CheckFinishStopped() const;
     // With "Select Multiple": one more dataset and object for every chosen
     // file after the first (3D grids from 4 or more files start disabled).
     void AddFurtherGridFiles();
@@ -458,6 +462,7 @@ private:
     QLabel *FMessage = nullptr;
     bool FPortalMode = false;
     bool FFinishing = false;
+    QString FFinishName; // the object's name while Finish runs
     bool FFinished = false;
     bool FCleanedUp = false;
     bool FInitializing = false;

@@ -139,6 +139,58 @@ TEST(SqlQueryDateTime, TextBecomesTheLocalDateTimeWhenRead)
     EXPECT_EQ(i, 5);
 }
 
+// A DATE column holds days without a time of day: each reads as the
+// date-time the ISO form of its text names (the local midnight, moved on
+// where the zone skips midnight), in every zone; a text that names no day
+// stays text.
+TEST(SqlQueryDateTime, DatesWithoutTimeOfDayReadAsTheirLocalMidnight)
+{
+    QTemporaryDir dir;
+    TSqlConnection c;
+    c.SetDatabaseName(dir.filePath("t.sqlite"));
+    c.Open();
+    c.ExecSQL("CREATE TABLE T (ID INTEGER, D DATE)");
+    const char *texts[] = {"2001-02-03", "1950-12-31", "2019-07-01", "2018-11-04",
+                           "2001-02-30", "2001-2-03",  "20010203"};
+    c.ExecSQL("INSERT INTO T VALUES (0, '2001-02-03'), (1, '1950-12-31'), (2, '2019-07-01'), (3, '2018-11-04'), "
+              "(4, '2001-02-30'), (5, '2001-2-03'), (6, '20010203'), (7, NULL)");
+    // Many boreholes share a drilling day.
+    c.ExecSQL("WITH RECURSIVE i(k) AS (SELECT 10 UNION ALL SELECT k + 1 FROM i WHERE k < 2009) "
+              "INSERT INTO T SELECT k, '2019-07-01' FROM i");
+    for (const char *zoneName : {"UTC", "Europe/Copenhagen", "America/Sao_Paulo"}) {
+        SCOPED_TRACE(zoneName);
+        const TZoneScope zone(zoneName);
+        TSqlQuery q(&c);
+        q.SQL() << "SELECT ID, D FROM T ORDER BY ID";
+        q.Open();
+        ASSERT_EQ(q.FieldDefs()[1].DataType, TFieldType::ftDateTime);
+        int rows = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++rows) {
+            const int id = q.AsInteger(0);
+            const QVariant v = q.Fields(1).Value();
+            if (id == 7) {
+                EXPECT_TRUE(v.isNull());
+                continue;
+            }
+            const QString text = QString::fromLatin1(texts[id >= 10 ? 2 : id]);
+            const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+            if (!iso.isValid()) {
+                EXPECT_EQ(v, QVariant(text)) << id;
+                continue;
+            }
+            ASSERT_EQ(v.metaType().id(), QMetaType::QDateTime) << id;
+            const QDateTime dt = v.toDateTime();
+            EXPECT_EQ(dt, iso) << id;
+            EXPECT_EQ(dt.timeSpec(), Qt::LocalTime) << id;
+            EXPECT_EQ(dt.date(), QDate::fromString(text, Qt::ISODate)) << id;
+            // In Sao Paulo the clocks went from 00:00 to 01:00 on 2018-11-04.
+            if (id != 3 || std::string(zoneName) != "America/Sao_Paulo")
+                EXPECT_EQ(dt.time(), QTime(0, 0)) << id;
+        }
+        EXPECT_EQ(rows, 2008);
+    }
+}
+
 TEST(SqlQueryDateTime, EditsAndOldValuesSeeDateTimes)
 {
     QTemporaryDir dir;

@@ -1,0 +1,391 @@
+// What a user waits for with a national borehole database (250,000
+// boreholes, 4,800,000 lithology rows, the schema's column types, drilling
+// dates without a time of day) in the running program: "Add Data Wizard..."
+// of the main window with the database as wells, from the click on Finish
+// (every step it runs: the source, the dataset, the rows with the rock
+// symbols and the extent, the wells built, the cache written) to the first
+// frame of the 3D view with the wells drawn; then the project saved and
+// opened again to its first frame with the wells. Each step's share (the
+// steps the progress window of Finish names) and the peak memory of each
+// part are printed.
+// Needs a display; run it pinned to two cores as a user's machine:
+//   taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_wells_on_screen [boreholes]
+#include "kvAddDataWizard.h"
+#include "kvAppDialogs.h"
+#include "kvDatasetSegy.h"
+#include "kvDatasetsInProgram.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvMessages.h"
+#include "kvProgramClasses.h"
+#include "kvSourceManagerEditor.h"
+#include "kvSourcesInProgram.h"
+#include "kvUserQuestion.h"
+#include "kvViewerForm.h"
+#include "kvWells.h"
+#include "kvWelcome.h"
+#include "qmProgress.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+int LayersOf(int ABorehole)
+{
+    return ABorehole % 5 == 0 ? 20 : 19; // 19.2 on average
+}
+
+bool Exec(sqlite3 *ADb, const char *ASql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(ADb, ASql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", ASql, error ? error : "?");
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+// Boreholes 40 m apart on a square around the centre, the column types of
+// the national schema (numbers as NUMERIC, so whole values are stored as
+// integers; the drilling date as DATE holding "yyyy-MM-dd"), six rock symbols.
+bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double ACentreY)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(AFile.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const int side = int(std::ceil(std::sqrt(double(ABoreholes))));
+    const double x0 = ACentreX - side * 20.0, y0 = ACentreY - side * 20.0;
+    bool ok = Exec(db, "CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM NUMERIC(12,2), "
+                       "YUTM NUMERIC(12,2), ELEVATION NUMERIC(8,2), PURPOSE VARCHAR(2), DRILENDATE DATE)")
+              && Exec(db, "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP "
+                          "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10))")
+              && Exec(db, "CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, INTAKENO "
+                          "INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2))")
+              && Exec(db, "CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS DATE, "
+                          "WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)")
+              && Exec(db, "BEGIN");
+    sqlite3_stmt *b = nullptr, *l = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO BOREHOLE VALUES (?, ?, ?, ?, ?, ?)", -1, &b, nullptr) == SQLITE_OK
+         && sqlite3_prepare_v2(db, "INSERT INTO LITHSAMP VALUES (?, ?, ?, ?, ?)", -1, &l, nullptr) == SQLITE_OK;
+    const char *rocks[] = {"ML", "DS", "GS", "PL", "KS", "ZK"};
+    const char *purposes[] = {"V", "A", "G", "O"};
+    char no[32], date[32];
+    for (int i = 0; ok && i < ABoreholes; ++i) {
+        std::snprintf(no, sizeof no, "%d. %d", 100 + i / 1000, i);
+        const int day = (i * 7919) % 25567; // days after 1950-01-01
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 1950 + day / 365, 1 + (day / 28) % 12, 1 + day % 28);
+        sqlite3_bind_text(b, 1, no, -1, SQLITE_STATIC);
+        sqlite3_bind_double(b, 2, x0 + (i % side) * 40.0 + 0.25);
+        sqlite3_bind_double(b, 3, y0 + (i / side) * 40.0 + 0.75);
+        sqlite3_bind_double(b, 4, (i % 900) / 10.0);
+        sqlite3_bind_text(b, 5, purposes[i % 4], -1, SQLITE_STATIC);
+        if (i % 50 == 0)
+            sqlite3_bind_null(b, 6);
+        else
+            sqlite3_bind_text(b, 6, date, -1, SQLITE_STATIC);
+        ok = sqlite3_step(b) == SQLITE_DONE;
+        sqlite3_reset(b);
+        for (int k = 1; ok && k <= LayersOf(i); ++k) {
+            sqlite3_bind_text(l, 1, no, -1, SQLITE_STATIC);
+            sqlite3_bind_int(l, 2, k);
+            sqlite3_bind_double(l, 3, (k - 1) * 2.5);
+            sqlite3_bind_double(l, 4, k * 2.5);
+            sqlite3_bind_text(l, 5, rocks[(i + k / 3) % 6], -1, SQLITE_STATIC);
+            ok = sqlite3_step(l) == SQLITE_DONE;
+            sqlite3_reset(l);
+        }
+    }
+    sqlite3_finalize(b);
+    sqlite3_finalize(l);
+    // A screen in every fourth borehole, at the foot of its layers, with
+    // the water level measured on its drilling date.
+    ok =
+        ok
+        && Exec(db, "INSERT INTO SCREEN SELECT BOREHOLENO, 1, 1, MAX(BOTTOM) - 5, MAX(BOTTOM) FROM LITHSAMP "
+                    "WHERE CAST(substr(BOREHOLENO, instr(BOREHOLENO, ' ') + 1) AS INTEGER) % 4 = 0 GROUP BY BOREHOLENO")
+        && Exec(db, "INSERT INTO WATLEVEL SELECT S.BOREHOLENO, 1, B.DRILENDATE, B.ELEVATION - 3, 0 FROM SCREEN S, "
+                    "BOREHOLE B WHERE B.BOREHOLENO = S.BOREHOLENO AND B.DRILENDATE IS NOT NULL");
+    ok = ok && Exec(db, "COMMIT") && Exec(db, "CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)")
+         && Exec(db, "CREATE INDEX SCREEN_NO ON SCREEN (BOREHOLENO, SCREENNO)")
+         && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)") && Exec(db, "ANALYZE");
+    sqlite3_close(db);
+    return ok;
+}
+
+long StatusKB(const char *AKey)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(AKey))
+            return line.mid(int(qstrlen(AKey))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The peak resident memory starts again from the present one.
+void ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The steps as the progress window of Finish names them, with the time each began.
+struct TStep
+{
+    QString Text;
+    double At;
+};
+QElapsedTimer gClock;
+std::vector<TStep> gSteps;
+
+double Now()
+{
+    return double(gClock.nsecsElapsed()) / 1e9;
+}
+
+// The program's progress window, noting every step it is shown with.
+class TNotingWindow final : public IqmProgressWindow
+{
+public:
+    explicit TNotingWindow(std::unique_ptr<IqmProgressWindow> AWindow) : FWindow(std::move(AWindow)) {}
+    void Start(const QString &AText, bool AStopEnabled, bool AShowBar) override
+    {
+        if (gSteps.empty() || gSteps.back().Text != AText)
+            gSteps.push_back({AText, Now()});
+        FWindow->Start(AText, AStopEnabled, AShowBar);
+    }
+    void ShowStatus(const QString &AStatusText) override { FWindow->ShowStatus(AStatusText); }
+    void ShowPosition(int APosition, const QString &AStatusText) override
+    {
+        FWindow->ShowPosition(APosition, AStatusText);
+    }
+    void Hide() override { FWindow->Hide(); }
+    bool IsVisible() const override { return FWindow->IsVisible(); }
+    QObject *Window() const override { return FWindow->Window(); }
+    QObject *StopButton() const override { return FWindow->StopButton(); }
+
+private:
+    std::unique_ptr<IqmProgressWindow> FWindow;
+};
+
+void PrintSteps(double AStart, double AEnd)
+{
+    const double total = AEnd - AStart;
+    for (std::size_t i = 0; i < gSteps.size(); ++i) {
+        const double from = gSteps[i].At, to = i + 1 < gSteps.size() ? gSteps[i + 1].At : AEnd;
+        std::printf("  %6.3f s %5.1f %%  %s\n", to - from, total > 0 ? 100 * (to - from) / total : 0.0,
+                    qPrintable(gSteps[i].Text));
+    }
+}
+
+// Events run until the view has drawn a frame with the wells' geometry in
+// it (or the time runs out); the time of that frame.
+double WaitForFrameWithWells(TekKalvoraViewer *AView, const std::function<bool()> &AShown, double ALimit)
+{
+    double at = -1;
+    const QMetaObject::Connection c = QObject::connect(AView, &QOpenGLWidget::frameSwapped, AView, [&] {
+        if (at < 0 && AShown())
+            at = Now();
+    });
+    AView->update();
+    const double until = Now() + ALimit;
+    while (at < 0 && Now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        AView->update();
+    }
+    QObject::disconnect(c);
+    return at;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int boreholes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
+    gClock.start();
+    QTemporaryDir root, dir;
+    // A failure ends the program at once (the windows and objects left as
+    // they are), its files removed.
+    auto fail = [&](const QString &AText) {
+        std::fprintf(stderr, "%s\n", qPrintable(AText));
+        std::fflush(stdout);
+        root.remove();
+        dir.remove();
+        std::_Exit(1);
+    };
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DBench"), root.path()};
+    RegisterProgramClasses();
+    InstallDatasetsInProgram();
+    RegisterGeoDatasetClasses();
+    InstallSourcesInProgram();
+    InstallSourceDialogs();
+    SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        std::fprintf(stderr, "asked: %s\n", qPrintable(AText));
+        return TModalResult::mrNo;
+    });
+    SetModelessHandler([](QDialog &) { return int(QDialog::Rejected); });
+    TqmProgressWindowFactory real = SetProgressWindowFactory({});
+    SetProgressWindowFactory([real](TfProgress *AForm, QObject *AOwner) -> std::unique_ptr<IqmProgressWindow> {
+        return std::make_unique<TNotingWindow>(real(AForm, AOwner));
+    });
+
+    // A new project in the program's main window, its 3D view maximised.
+    std::function<int(QDialog &)> onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d))
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return int(QDialog::Rejected);
+    };
+    SetModalHandler([&](QDialog &d) { return onDialog(d); });
+    auto main = std::make_unique<TfMain>();
+    main->resize(1280, 960);
+    main->show();
+    main->LoadTimerTimer();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    TfViewer *viewer = ViewerWindows(main->MdiArea()).value(0);
+    if (!viewer) {
+        fail(QStringLiteral("no 3D view"));
+    }
+    viewer->showMaximized();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+
+    // The database, on the scene extent of the new project (made wide enough).
+    TqmExtent &extent = ProjectSettings()->SceneExtent();
+    const double cx = (extent.MinX() + extent.MaxX()) / 2, cy = (extent.MinY() + extent.MaxY()) / 2;
+    const double half = std::ceil(std::sqrt(double(boreholes))) * 20.0 + 1000;
+    if (extent.MaxX() - extent.MinX() < 2 * half || extent.MaxY() - extent.MinY() < 2 * half)
+        extent = TqmExtent(cx - half, cx + half, cy - half, cy + half);
+    const QString file = dir.filePath(QStringLiteral("jupiter.sqlite"));
+    double t = Now();
+    qint64 layers = 0;
+    for (int i = 0; i < boreholes; ++i)
+        layers += LayersOf(i);
+    if (!MakeDatabase(file, boreholes, cx, cy)) {
+        fail(QStringLiteral("could not make the database"));
+    }
+    std::printf("database: %d boreholes, %lld lithology rows, made in %.1f s\n", boreholes, layers, Now() - t);
+
+    // "Add Data Wizard..." with the Data group chosen: Local Source, the
+    // file, Access-kind database, the national layout's wells, Finish.
+    double finishAt = 0, closedAt = 0;
+    long residentBefore = 0;
+    QString message;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({file});
+        auto click = [w](const char *AName) {
+            if (auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(AName)); b && b->isEnabled())
+                b->click();
+        };
+        click("rbAccessDatabase");
+        w->NextClick();
+        click("rbAccessJupiter");
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Boreholes"));
+        QCoreApplication::processEvents();
+        gSteps.clear();
+        ResetPeakMemory();
+        residentBefore = StatusKB("VmRSS:");
+        finishAt = Now();
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        w->hide();
+        closedAt = Now();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    if (!add || !add->isEnabled()) {
+        fail(QStringLiteral("Add Data Wizard... is not available: ") + (add ? add->toolTip() : QString()));
+    }
+    add->trigger();
+    const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+    if (made.size() != 1) {
+        fail(QStringLiteral("Finish made no wells: ") + message);
+    }
+    TekKvWells *wells = made[0];
+    auto drawn = [&] {
+        const auto now = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        return now.size() == 1 && now[0]->StackCount() > 0 && now[0]->MeshVertexCount() > 0;
+    };
+    const double frameAt = WaitForFrameWithWells(view, drawn, 120);
+    if (frameAt < 0) {
+        fail(QStringLiteral("no frame with the wells"));
+    }
+    const long peakFinish = StatusKB("VmHWM:");
+    std::printf("Finish to wells on screen: %d wells, %zu vertices in %.3f s (goal 10 s; the wizard closed after "
+                "%.3f s)\n",
+                wells->StackCount(), wells->MeshVertexCount(), frameAt - finishAt, closedAt - finishAt);
+    gSteps.push_back({QStringLiteral("the wizard closed: to the first frame with the wells"), closedAt});
+    PrintSteps(finishAt, frameAt);
+    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024,
+                residentBefore / 1024);
+    const int wellsFinish = wells->StackCount();
+
+    // The project saved, then opened again.
+    const QString project = dir.filePath(QStringLiteral("wells.kvproj"));
+    if (!main->SaveProjectToFile(false, project)) {
+        fail(QStringLiteral("the project could not be saved"));
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ResetPeakMemory();
+    gSteps.clear();
+    const double openAt = Now();
+    if (!main->OpenProject(project))
+        fail(QStringLiteral("the project could not be opened"));
+    const double openedAt = Now();
+    // The project's own 3D view, opened once the project is in.
+    viewer = nullptr;
+    for (const double until = Now() + 30; !viewer && Now() < until;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+    }
+    if (!viewer)
+        fail(QStringLiteral("no 3D view after the open"));
+    const double reopenFrameAt = WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
+    if (reopenFrameAt < 0) {
+        const auto now = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        fail(QStringLiteral("no frame with the wells after the open (%1 wells objects, %2 wells, %3 vertices)")
+                 .arg(now.size())
+                 .arg(now.empty() ? 0 : now[0]->StackCount())
+                 .arg(now.empty() ? 0 : qulonglong(now[0]->MeshVertexCount())));
+    }
+    const auto reopened = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+    std::printf("reopen to wells on screen: %d wells in %.3f s (goal 3 s; the project open took %.3f s)\n",
+                reopened.empty() ? 0 : reopened[0]->StackCount(), reopenFrameAt - openAt, openedAt - openAt);
+    std::printf("  peak memory %ld MB (goal 1024 MB)\n", StatusKB("VmHWM:") / 1024);
+    const bool same = !reopened.empty() && reopened[0]->StackCount() == wellsFinish;
+    main.reset();
+    SetModalHandler({});
+    RemoveSourcesFromProgram();
+    RemoveDatasetsFromProgram();
+    return same ? 0 : 2;
+}
