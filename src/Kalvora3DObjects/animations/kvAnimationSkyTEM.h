@@ -101,6 +101,9 @@ public:
     ~TekKvAnimationSkyTEM() override;
     QString ClassName() const override { return QStringLiteral("TekKvAnimationSkyTEM"); }
 
+    // The helicopter's mesh in our own mesh-list form (see KvSaveMeshList).
+    static QString CacheFileName() { return QStringLiteral("ANS_Helicopter.glsm"); }
+
     TekSkyTEMHelicopter *Helicopter() const { return FHelicopter; }
     TekSkyTEMLoop *SkyTEMLoop() const { return FSkyTEMLoop; }
     QString AnimMovementName() const { return FAnimMovementName; }
@@ -148,6 +151,13 @@ public:
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
     QObject *CreateEditor() override;
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    // The helicopter's mesh goes to the cache file (created when missing).
+    void SaveCache() override;
+    // Cache version 1: the mesh from the cache file when it is there. Older
+    // projects (version 0) kept it in "~Freeform.glsm" in the object's
+    // folder: when that file is there the mesh is read from it, the file is
+    // deleted and the cache is written anew.
+    void LoadCache() override;
 
 protected:
     bool PrepareStart() override;
