@@ -650,3 +650,98 @@ TEST_F(SurfaceCommands, ShowLegendShowsTheColourScaleAndAPressInTheViewSelectsTh
     }
     g->SetSelectObjectOn3DClick(before);
 }
+
+TEST_F(SurfaceCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWithTheirImageAndColour)
+{
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    grid.Fill(10);
+    const QString file = tmp.filePath(QStringLiteral("top.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *top = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), nullptr, &error);
+    ASSERT_NE(top, nullptr) << error.toStdString();
+    TekKvSurface *base = CreateSurfaceFromGridFile(file, QStringLiteral("Base"), nullptr, &error);
+    ASSERT_NE(base, nullptr) << error.toStdString();
+    top->Color = 0x00C800;  // RGB 0, 200, 0
+    base->Color = 0xC80000; // RGB 0, 0, 200
+    global.SetEditActionsMain(true);
+    main->show();
+    main->EnableDisable(true);
+    pump();
+    QComboBox *box = main->cboEditorObjects();
+    ASSERT_NE(box, nullptr);
+    const int iTop = box->findText(QStringLiteral("Top")), iBase = box->findText(QStringLiteral("Base"));
+    ASSERT_GE(iTop, 0);
+    ASSERT_GE(iBase, 0);
+
+    // Start Edit Session of the tool bar on the box's object.
+    box->setCurrentIndex(iTop);
+    main->EnableDisable(false);
+    QAction *start = main->Action(QStringLiteral("aEditorStart"));
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    pump();
+    ASSERT_TRUE(top->Editing());
+
+    // The editor's bar shows at the end of the second row.
+    QToolBar *editorBar = main->ToolBar(QStringLiteral("tbEditor"));
+    QToolBar *help = main->ToolBar(QStringLiteral("tbHelp"));
+    ASSERT_FALSE(editorBar->isHidden());
+    EXPECT_EQ(editorBar->y(), main->ToolBar(QStringLiteral("tbManager"))->y());
+    EXPECT_GT(editorBar->y(), main->ToolBar(QStringLiteral("tbFile"))->y());
+    EXPECT_EQ(editorBar->x(), help->geometry().right() + 1);
+    for (QAction *a : editorBar->actions())
+        if (QWidget *w = editorBar->widgetForAction(a))
+            EXPECT_TRUE(w->isVisible()) << "every button fits: " << a->objectName().toStdString();
+
+    // Choosing the other surface in the box switches the session: the first
+    // is paused and the bar stays.
+    box->setCurrentIndex(iBase);
+    emit box->activated(iBase);
+    pump();
+    ASSERT_TRUE(base->Editing());
+    EXPECT_TRUE(top->EditingPaused());
+    EXPECT_FALSE(editorBar->isHidden());
+
+    // The drop-down list: a solid red frame round the edited surface, a dotted
+    // one round the paused one; the surfaces' image and each one's colour.
+    box->showPopup();
+    pump();
+    QAbstractItemView *view = box->view();
+    const QImage list = view->viewport()->grab().toImage();
+    const auto &images = TekKalvoraManagerTree::ObjectImages();
+    const QImage surfaceImage = images[2].toImage();
+    auto check = [&](int AIndex, const QColor &AColor, bool ASolid) {
+        const QRect r = view->visualRect(box->model()->index(AIndex, 0));
+        int red = 0, other = 0;
+        for (int x = r.left() + 2; x < r.right() - 2; ++x)
+            (QColor(list.pixel(x, r.top())) == QColor(Qt::red) ? red : other)++;
+        if (ASolid)
+            EXPECT_EQ(other, 0) << AIndex;
+        else
+            EXPECT_TRUE(red > 0 && other > 0) << AIndex << ": " << red << " red, " << other << " other";
+        // The image at the item's left.
+        int same = 0;
+        for (int y = 0; y < surfaceImage.height() && r.top() + y <= r.bottom(); ++y)
+            for (int x = 0; x < surfaceImage.width(); ++x)
+                if (QColor(surfaceImage.pixel(x, y)).alpha() == 255
+                    && list.pixel(r.left() + 2 + x, r.top() + y) == surfaceImage.pixel(x, y))
+                    ++same;
+        EXPECT_GT(same, 20) << AIndex;
+        // The swatch behind the name.
+        const int w = QFontMetrics(view->font()).horizontalAdvance(box->itemText(AIndex));
+        const int m = r.top() + (r.bottom() - r.top()) / 2;
+        EXPECT_EQ(QColor(list.pixel(r.left() + w + 34, m)), AColor) << AIndex;
+    };
+    check(iBase, QColor(0, 0, 200), true);
+    check(iTop, QColor(0, 200, 0), false);
+    box->hidePopup();
+
+    answer = TModalResult::mrNo;
+    main->Action(QStringLiteral("aManagerStopAllEditSessions"))->trigger();
+    pump();
+    EXPECT_FALSE(base->Editing());
+    EXPECT_FALSE(top->Editing());
+}
