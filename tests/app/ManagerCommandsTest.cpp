@@ -6,6 +6,7 @@
 #include "XYZPointsEditFixture.h"
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
+#include "kvClassRegistry.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetManagerEditor.h"
@@ -846,4 +847,72 @@ TEST_F(ManagerCommands, PointSessionsRefuseSimplifiedSetsAndWarnOnceAboutSolidLa
         Select({set});
         Run("aManagerStopEditSession");
     }
+}
+
+TEST_F(ManagerCommands, ThePointEditorsGridAdjustmentRunsTheAdjustmentEditorOnTheProjectsSurfaces)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    // Two layer boundaries 0.05 apart in a group, drawn from grid files;
+    // the graphics offer two texture units only.
+    TekKvObject *layers = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), Objects());
+    ASSERT_NE(layers, nullptr);
+    Objects()->AddChild(layers);
+    layers->SetDisplayName(QStringLiteral("Layers"));
+    for (const auto &[name, z] : {std::pair{"Base", 99.95}, std::pair{"Top", 100.0}}) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(499900, 6099900, 500100, 6100100, 5, 5);
+        g.Fill(z);
+        const QString file = tempRoot.filePath(QString::fromLatin1(name) + QStringLiteral(".grd"));
+        g.SaveSurferBinary7(file);
+        QString error;
+        TekKvSurface *s = CreateSurfaceFromGridFile(file, QString::fromLatin1(name), layers, &error);
+        ASSERT_NE(s, nullptr) << error.toStdString();
+        s->SetShading(true);
+    }
+    global.SetTextureUnits(2);
+    tree->RefreshTree();
+
+    Select({set});
+    Run("aManagerStartEditSession");
+    ASSERT_TRUE(KalvoraEditor()->Editing());
+    TfKvYZPointsEditorForm *form = nullptr;
+    for (const QPointer<QWidget> &w : KalvoraEditor()->EditorInterfaces())
+        if (auto *f = qobject_cast<TfKvYZPointsEditorForm *>(w.data()))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    QAction *adjust = form->Action("aGridAdjust");
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_TRUE(adjust->isEnabled()) << adjust->toolTip().toStdString();
+
+    // The adjustment editor itself opens (not the evaluation dialog of the
+    // main window) and runs the adjustment.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        opened = w->windowTitle();
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Execute")) {
+                b->click();
+                return;
+            }
+    });
+    adjust->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringLiteral("Grid Adjustment"));
+    EXPECT_NEAR(TGrid(tempRoot.filePath(QStringLiteral("Base_Adjusted.grd"))).GetValue(2, 2), 99.9, 1e-9);
+    TekKvObject *result = TekKalvoraManager::GetKvObject(QStringLiteral("Layers_Adjusted"));
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->Count(), 2);
+    for (int i = 0; i < result->Count(); ++i) {
+        auto *s = dynamic_cast<TekKvSurface *>(result->Children(i));
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->Shading()) << "two texture units: " << s->DisplayName().toStdString();
+        EXPECT_TRUE(s->EditorBlocked()) << s->DisplayName().toStdString();
+    }
+    answer = TModalResult::mrNo;
+    Select({set});
+    Run("aManagerStopEditSession");
 }

@@ -162,6 +162,14 @@ void CloseAllProfileWindows()
             p->SetProfileWindowVisible(false);
 }
 
+void RefreshAllProfileWindows()
+{
+    FenceCmdStatus(QStringLiteral("Refreshing all profile windows"));
+    for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+        if (p->GetProfileWindowVisible())
+            p->RefreshProfileWindow();
+}
+
 void ShowAllFences()
 {
     std::vector<TekKvFence *> fences;
