@@ -905,13 +905,15 @@ TEST_F(ManagerCommands, ThePointEditorsGridAdjustmentRunsTheAdjustmentEditorOnTh
     EXPECT_NEAR(TGrid(tempRoot.filePath(QStringLiteral("Base_Adjusted.grd"))).GetValue(2, 2), 99.9, 1e-9);
     TekKvObject *result = TekKalvoraManager::GetKvObject(QStringLiteral("Layers_Adjusted"));
     ASSERT_NE(result, nullptr);
-    ASSERT_EQ(result->Count(), 2);
-    for (int i = 0; i < result->Count(); ++i) {
-        auto *s = dynamic_cast<TekKvSurface *>(result->Children(i));
-        ASSERT_NE(s, nullptr);
-        EXPECT_FALSE(s->Shading()) << "two texture units: " << s->DisplayName().toStdString();
-        EXPECT_TRUE(s->EditorBlocked()) << s->DisplayName().toStdString();
-    }
+    QStringList names;
+    for (int i = 0; i < result->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSurface *>(result->Children(i))) {
+            names << s->DisplayName();
+            EXPECT_FALSE(s->Shading()) << "two texture units: " << s->DisplayName().toStdString();
+            EXPECT_TRUE(s->EditorBlocked()) << s->DisplayName().toStdString();
+        }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Base_Adjusted"), QStringLiteral("Top_Adjusted")}));
     answer = TModalResult::mrNo;
     Select({set});
     Run("aManagerStopEditSession");
