@@ -157,8 +157,7 @@ void DrawEditorObjectItem(QPainter &APainter, const QRect &ARect, const QPalette
     APainter.setPen(APalette.color(ASelected ? QPalette::HighlightedText : QPalette::Text));
     const int textLeft = image ? l + 24 : l + 4;
     if (image)
-        APainter.drawPixmap(l + 2, t + (ARect.height() - images[std::size_t(look.Image)].height()) / 2,
-                            images[std::size_t(look.Image)]);
+        APainter.drawPixmap(l + 2, t, images[std::size_t(look.Image)]);
     APainter.drawText(QRect(textLeft, t + 1, ARect.right() - textLeft, ARect.height() - 1),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, AText);
     if (look.Color) {
@@ -612,6 +611,7 @@ void TfMain::PlaceToolbar(QToolBar *AToolBar, int ARow)
     addToolBar(Qt::TopToolBarArea, AToolBar);
     // 5 plus the visible buttons and boxes, with what the bar's own layout
     // keeps between and around them.
+    AToolBar->ensurePolished();
     int width = 5, items = 0;
     for (QAction *a : AToolBar->actions()) {
         QWidget *w = a->isVisible() ? AToolBar->widgetForAction(a) : nullptr;
@@ -624,7 +624,8 @@ void TfMain::PlaceToolbar(QToolBar *AToolBar, int ARow)
         const QMargins m = l->contentsMargins();
         width += m.left() + m.right() + std::max(0, items - 1) * std::max(0, l->spacing());
     }
-    AToolBar->setFixedWidth(width);
+    // Never narrower than the bar's own layout asks for its visible items.
+    AToolBar->setFixedWidth(std::max(width, AToolBar->sizeHint().width()));
 }
 
 QToolBar *TfMain::ToolBar(const QString &AName) const

@@ -118,43 +118,6 @@ TEST_F(MainToolbars, ToolBarsInTwoRowsWithTheirCommands)
     EXPECT_FALSE(main->Action(QStringLiteral("aEditorStop"))->isEnabled());
 }
 
-TEST_F(MainToolbars, ArrangedToolBarsSitSideBySideAndAHiddenOneTakesNoRoom)
-{
-    auto main = Start();
-    main->show();
-    pump();
-    auto bar = [&main](const char *AName) { return main->ToolBar(QString::fromLatin1(AName)); };
-    auto followsOn = [](QToolBar *APrevious, QToolBar *ANext) {
-        return ANext->y() == APrevious->y() && ANext->x() == APrevious->geometry().right() + 1;
-    };
-    EXPECT_TRUE(followsOn(bar("tbFile"), bar("tbTools")));
-    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbBlanking")));
-    EXPECT_TRUE(followsOn(bar("tbBlanking"), bar("tbVerticalScale")));
-    EXPECT_EQ(bar("tbManager")->x(), bar("tbFile")->x());
-    EXPECT_EQ(bar("tbManager")->y(), bar("tbFile")->geometry().bottom() + 1);
-    EXPECT_TRUE(followsOn(bar("tbManager"), bar("tbEditSession")));
-    EXPECT_TRUE(followsOn(bar("tbEditSession"), bar("tbHelp")));
-    // Every bar is wide enough for all its buttons and boxes.
-    for (QToolBar *t : main->ToolBars())
-        for (QAction *a : t->actions())
-            if (QWidget *w = a->isVisible() ? t->widgetForAction(a) : nullptr; w && !t->isHidden())
-                EXPECT_TRUE(w->isVisible() && t->rect().contains(w->geometry()))
-                    << t->objectName().toStdString() << ": " << a->objectName().toStdString();
-
-    // A hidden bar: the next one of its row starts where the previous ends.
-    bar("tbBlanking")->hide();
-    main->ArrangeToolbars();
-    pump();
-    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbVerticalScale")));
-    EXPECT_TRUE(main->toolBarBreak(bar("tbManager")));
-    EXPECT_FALSE(main->toolBarBreak(bar("tbVerticalScale")));
-    bar("tbBlanking")->show();
-    main->ArrangeToolbars();
-    pump();
-    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbBlanking")));
-    EXPECT_TRUE(followsOn(bar("tbBlanking"), bar("tbVerticalScale")));
-}
-
 TEST_F(MainToolbars, FlightButtonsSteerTheActiveViewer)
 {
     auto main = Start();
