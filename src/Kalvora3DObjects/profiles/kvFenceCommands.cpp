@@ -164,8 +164,11 @@ void CloseAllProfileWindows()
 
 void RefreshAllProfileWindows()
 {
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    if (profiles.empty())
+        return;
     FenceCmdStatus(QStringLiteral("Refreshing all profile windows"));
-    for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+    for (TekKvFenceProfile *p : profiles)
         if (p->GetProfileWindowVisible())
             p->RefreshProfileWindow();
 }

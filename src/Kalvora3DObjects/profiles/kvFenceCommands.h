@@ -39,6 +39,6 @@ void ShowAllFences();
 // window is shown hides it. Nothing when the scene holds no profile.
 void CloseAllProfileWindows();
 // Status text "Refreshing all profile windows"; every profile of the scene
-// whose window is shown redraws it.
+// whose window is shown redraws it. Nothing when the scene holds no profile.
 void RefreshAllProfileWindows();
 void HideAllFences();
