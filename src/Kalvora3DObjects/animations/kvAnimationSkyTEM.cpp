@@ -312,8 +312,11 @@ bool TekSkyTEMHelicopter::RefreshData()
         FGLHelicopter->ClearMeshObjects();
         FGLHelicopter->StructureChanged();
     }
-    if (!ds->GetOnLine())
+    if (!ds->GetOnLine()) {
+        FGLHelicopter->StructureChanged();
+        SaveAnimationCache();
         return false;
+    }
     // Loading may move and scale the mesh: its placement is kept.
     const bool visible = FGLHelicopter->Visible();
     const osg::Vec3d position = FGLHelicopter->Position(), scale = FGLHelicopter->Scale();
@@ -324,7 +327,14 @@ bool TekSkyTEMHelicopter::RefreshData()
     FGLHelicopter->SetScale(scale);
     FGLHelicopter->SetDirection(direction);
     FGLHelicopter->StructureChanged();
+    SaveAnimationCache();
     return true;
+}
+
+void TekSkyTEMHelicopter::SaveAnimationCache()
+{
+    if (auto *a = dynamic_cast<TekKvAnimationSkyTEM *>(Owner()))
+        a->SaveCache();
 }
 
 void TekSkyTEMHelicopter::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)

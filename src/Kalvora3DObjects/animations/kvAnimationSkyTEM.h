@@ -81,14 +81,19 @@ public:
     void AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation);
     QString DatasetName() const { return FDatasetName; }
     void SetDatasetName(const QString &AValue) { FDatasetName = AValue; }
-    // Loads the mesh from the dataset (keeping the mesh's placement); true
-    // without a dataset name, false when there is no such mesh-file dataset.
+    // Loads the mesh from the dataset (keeping the mesh's placement) and
+    // saves the animation's cache; true without a dataset name, false when
+    // there is no such mesh-file dataset or it is offline.
     bool RefreshData();
 
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode, QChar AXMLDecimalSep) override;
 
 private:
+    // The mesh read (or kept while its dataset is offline) goes to the
+    // owning animation's cache.
+    void SaveAnimationCache();
+
     TekGLFreeform *FGLHelicopter = nullptr;
     TekGLDisk *FGLDisk = nullptr;
     QString FDatasetName;
