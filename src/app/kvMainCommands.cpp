@@ -972,6 +972,9 @@ void TfMain::ShowEditorActions()
         return;
     editor->EditorActionsAdd(bar, TekEditorWindowType::ewtMain);
     bar->setVisible(!bar->actions().isEmpty());
+    // A switch between two objects of one kind leaves the bars where they are.
+    if (!editor->SwitchingSame())
+        ArrangeToolbars();
 }
 
 void TfMain::HideEditorActions()

@@ -95,6 +95,9 @@ public:
     // with the "Main Window" edit-actions setting on), and their removal.
     void ShowEditorActions();
     void HideEditorActions();
+    // Lays the tool bars out in their two rows of the control bar, each as
+    // wide as its visible buttons and boxes; a hidden one takes no room.
+    void ArrangeToolbars();
     // The surface named as the project's terrain model; nil when there is none.
     static TekKvObject *TerrainSurface();
 
@@ -267,6 +270,8 @@ private:
     static void ExportDataReferences();
     void BuildFlightPanel();
     void EnableDisableToolbars(bool AUpdateEditableObjects);
+    // One step of ArrangeToolbars: the tool bar at the end of its row (0 or 1).
+    void PlaceToolbar(QToolBar *AToolBar, int ARow);
     QList<QToolBar *> FToolBars;
     QComboBox *FVerticalScaleBox = nullptr;
     QComboBox *FEditorObjectsBox = nullptr;

@@ -17,6 +17,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraSettingsForms.h"
+#include "kvColor.h"
+#include "kvGrid3D.h"
 #include "kvKalvoraViewer.h"
 #include "kvMap.h"
 #include "kvMessages.h"
@@ -25,7 +27,9 @@
 #include "kvUserQuestion.h"
 #include "kvUnitHandling.h"
 #include "kvUnitHandlingForms.h"
+#include "kvSurface.h"
 #include "kvViewerForm.h"
+#include "kvVoxels.h"
 #include "kvXYZPoints.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
@@ -47,6 +51,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -56,6 +63,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -96,6 +104,117 @@ TekKvObject *LiveSceneObject(const void *AObject)
             return o;
     return nullptr;
 }
+
+// ---- the editable-object box ---------------------------------------------------------------
+
+// Images of the object tree's image list that the box shows per kind.
+constexpr int kBoxImageSurface = 2;
+constexpr int kBoxImagePoints = 8;
+constexpr int kBoxImageGrid3D = 27;
+constexpr int kBoxImageVoxels = 35;
+
+// The image and the colour swatch of an editable object.
+struct TBoxItemLook
+{
+    int Image = -1;
+    std::optional<QColor> Color;
+};
+
+TBoxItemLook BoxItemLook(const TekKvObject *AObject)
+{
+    if (const auto *s = dynamic_cast<const TekKvSurface *>(AObject))
+        return {kBoxImageSurface, kv::toQColor(s->Color)};
+    if (const auto *p = dynamic_cast<const TekKvXYZPoints *>(AObject))
+        return {kBoxImagePoints, kv::toQColor(p->PointColor)};
+    if (dynamic_cast<const TekKvGrid3D *>(AObject))
+        return {kBoxImageGrid3D, std::nullopt};
+    if (dynamic_cast<const TekKvVoxels *>(AObject))
+        return {kBoxImageVoxels, std::nullopt};
+    return {};
+}
+
+// Draws one item of the box: a frame red while the object is edited (dotted
+// while its session is paused), the kind's image, the name and the object's
+// colour behind the name.
+void DrawEditorObjectItem(QPainter &APainter, const QRect &ARect, const QPalette &APalette, bool ASelected,
+                          const QString &AText, const TekKvObject *AObject)
+{
+    APainter.save();
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    QPen pen(APalette.color(QPalette::Base));
+    if (AObject && editor && editor->Editing() && editor->EditedObject() == AObject)
+        pen = QPen(Qt::red, 1, Qt::SolidLine);
+    else if (AObject && AObject->EditingPaused())
+        pen = QPen(Qt::red, 1, Qt::DotLine);
+    APainter.setPen(pen);
+    APainter.setBrush(APalette.color(ASelected ? QPalette::Highlight : QPalette::Base));
+    APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
+    const TBoxItemLook look = BoxItemLook(AObject);
+    const auto &images = TekKalvoraManagerTree::ObjectImages();
+    const bool image = look.Image >= 0 && look.Image < int(images.size());
+    const int l = ARect.left(), t = ARect.top(), b = ARect.bottom();
+    const QFontMetrics fm(APainter.font());
+    APainter.setPen(APalette.color(ASelected ? QPalette::HighlightedText : QPalette::Text));
+    const int textLeft = image ? l + 24 : l + 4;
+    if (image)
+        APainter.drawPixmap(l + 2, t, images[std::size_t(look.Image)]);
+    APainter.drawText(QRect(textLeft, t + 1, ARect.right() - textLeft, ARect.height() - 1),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, AText);
+    if (look.Color) {
+        const int w = fm.horizontalAdvance(AText);
+        const int m = t + (b - t) / 2;
+        const int x = l + w + (image ? 28 : 8);
+        APainter.setPen(Qt::gray);
+        APainter.setBrush(*look.Color);
+        APainter.drawRect(QRect(QPoint(x, m - 4), QPoint(x + 13, m + 4)));
+    }
+    APainter.restore();
+}
+
+class TEditorObjectsDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        DrawEditorObjectItem(*APainter, AOption.rect, AOption.palette, (AOption.state & QStyle::State_Selected) != 0,
+                             AIndex.data(Qt::DisplayRole).toString(),
+                             LiveSceneObject(AIndex.data(Qt::UserRole).value<void *>()));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        // Fixed item height: room for the images of the object tree.
+        return {QStyledItemDelegate::sizeHint(AOption, AIndex).width() + 48,
+                std::max(20, AOption.fontMetrics.height() + 4)};
+    }
+};
+
+// The box draws its chosen item as the list does.
+class TEditorObjectsBox : public QComboBox
+{
+public:
+    explicit TEditorObjectsBox(QWidget *AParent) : QComboBox(AParent)
+    {
+        setItemDelegate(new TEditorObjectsDelegate(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText.clear();
+        opt.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const int i = currentIndex();
+        if (i >= 0)
+            DrawEditorObjectItem(painter, field, palette(), false, itemText(i),
+                                 LiveSceneObject(itemData(i).value<void *>()));
+    }
+};
 
 double VerticalUnitFactor(const TekKalvoraSettings *ASettings)
 {
@@ -410,7 +529,7 @@ void TfMain::BuildToolbars()
     }
 
     QToolBar *tbEditSession = bar("tbEditSession", QStringLiteral("Edit Session"));
-    FEditorObjectsBox = new QComboBox(tbEditSession);
+    FEditorObjectsBox = new TEditorObjectsBox(tbEditSession);
     FEditorObjectsBox->setObjectName(QStringLiteral("cboEditorObjects"));
     FEditorObjectsBox->setToolTip(QStringLiteral("Editable Object"));
     FEditorObjectsBox->setFixedWidth(220);
@@ -457,17 +576,56 @@ void TfMain::BuildToolbars()
     QToolBar *tbHelp = bar("tbHelp", QStringLiteral("Help"));
     add(tbHelp, "aHelpDesktop");
 
-    // Two rows: file, tools, blanking and scale; manager, edit session, help
-    // and the editor's buttons.
-    for (QToolBar *t : {tbFile, tbTools, tbBlanking, tbVerticalScale})
+    for (QToolBar *t : {tbFile, tbTools, tbBlanking, tbVerticalScale, tbManager, tbEditSession, tbHelp, tbEditor})
         addToolBar(Qt::TopToolBarArea, t);
-    addToolBarBreak(Qt::TopToolBarArea);
-    for (QToolBar *t : {tbManager, tbEditSession, tbHelp, tbEditor})
-        addToolBar(Qt::TopToolBarArea, t);
+    ArrangeToolbars();
 
     BuildFlightPanel();
     UpdateVerticalScaleBox();
     LoadFormSettings();
+}
+
+void TfMain::ArrangeToolbars()
+{
+    // Two rows: file, tools, blanking and scale; manager, edit session, help
+    // and the editor's buttons.
+    static const char *const rows[2][4] = {{"tbFile", "tbTools", "tbBlanking", "tbVerticalScale"},
+                                           {"tbManager", "tbEditSession", "tbHelp", "tbEditor"}};
+    // The rows are laid anew: every tool bar goes to the end of its row, in order.
+    for (const auto &row : rows)
+        for (const char *name : row)
+            if (QToolBar *t = ToolBar(QString::fromLatin1(name)); t && toolBarBreak(t))
+                removeToolBarBreak(t);
+    for (int r = 0; r < 2; ++r) {
+        if (r > 0)
+            addToolBarBreak(Qt::TopToolBarArea);
+        for (const char *name : rows[r])
+            if (QToolBar *t = ToolBar(QString::fromLatin1(name)))
+                PlaceToolbar(t, r);
+    }
+}
+
+void TfMain::PlaceToolbar(QToolBar *AToolBar, int ARow)
+{
+    (void)ARow; // the row is the last line of the area while ArrangeToolbars fills it
+    addToolBar(Qt::TopToolBarArea, AToolBar);
+    // 5 plus the visible buttons and boxes, with what the bar's own layout
+    // keeps between and around them.
+    AToolBar->ensurePolished();
+    int width = 5, items = 0;
+    for (QAction *a : AToolBar->actions()) {
+        QWidget *w = a->isVisible() ? AToolBar->widgetForAction(a) : nullptr;
+        if (!w)
+            continue;
+        width += w->sizeHint().width();
+        ++items;
+    }
+    if (QLayout *l = AToolBar->layout()) {
+        const QMargins m = l->contentsMargins();
+        width += m.left() + m.right() + std::max(0, items - 1) * std::max(0, l->spacing());
+    }
+    // Never narrower than the bar's own layout asks for its visible items.
+    AToolBar->setFixedWidth(std::max(width, AToolBar->sizeHint().width()));
 }
 
 QToolBar *TfMain::ToolBar(const QString &AName) const

@@ -1,6 +1,7 @@
 #include "kvProgramClasses.h"
 #include "kvMainForm.h"
 #include "kvCapabilities.h"
+#include "kvGridAdjustView.h"
 #include "kvGridToolsProject.h"
 #include "kvSelectObjects.h"
 #include "kvAppDialogs.h"
@@ -510,6 +511,11 @@ void RegisterProgramClasses()
     InstallGridToolsProjectSections();
     KvCapabilities().Provide(QString::fromLatin1(kvcap::ProjectGridTools));
     KvCapabilities().Provide(QString::fromLatin1(kvcap::GridAdjustment));
+    // The point editor runs the adjustment of the project's surfaces directly.
+    KvObjectEditors().RegisterRunOf<QWidget>(
+        TekKvObjectEditors::WindowKey(QStringLiteral("TekKalvoraGridAdjustmentController"),
+                                      QStringLiteral("ExecuteAdjust")),
+        [](QWidget *AParent) { return ExecuteProjectGridAdjustment(KvGridAdjustmentController(), AParent); });
     // Movement paths hold their object above the terrain surface: its
     // interpolated elevation under the object, in scene height.
     TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {

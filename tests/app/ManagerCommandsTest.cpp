@@ -6,6 +6,7 @@
 #include "XYZPointsEditFixture.h"
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
+#include "kvClassRegistry.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetManagerEditor.h"
@@ -42,6 +43,7 @@
 #include "qmStringGrid.h"
 #include "qmSymbolsLegend.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +62,10 @@
 #include <QTest>
 #include <QTableWidget>
 #include <QTimer>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -177,6 +183,23 @@ protected:
         QCoreApplication::processEvents();
     }
     TekKvObject *Objects() const { return main->Kalvora()->KvRootObject(); }
+    // Buttons without an image show their text; plain 16 px images keep the
+    // tool bars' two rows within the test screen.
+    void GiveToolBarButtonsImages()
+    {
+        QPixmap image(16, 16);
+        image.fill(Qt::darkCyan);
+        for (QToolBar *t : main->ToolBars())
+            for (QAction *a : t->actions())
+                if (a->icon().isNull() && !a->isSeparator())
+                    a->setIcon(QIcon(image));
+        main->ArrangeToolbars();
+    }
+    static void pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
     const TqmExtent &SceneExtent() const { return ProjectSettings()->SceneExtent(); }
     double MidX() const { return SceneExtent().MinX() + SceneExtent().Width() / 2; }
     double MidY() const { return SceneExtent().MinY() + SceneExtent().Height() / 2; }
@@ -846,4 +869,208 @@ TEST_F(ManagerCommands, PointSessionsRefuseSimplifiedSetsAndWarnOnceAboutSolidLa
         Select({set});
         Run("aManagerStopEditSession");
     }
+}
+
+TEST_F(ManagerCommands, ThePointEditorsGridAdjustmentRunsTheAdjustmentEditorOnTheProjectsSurfaces)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    // Two layer boundaries 0.05 apart in a group, drawn from grid files;
+    // the graphics offer two texture units only.
+    TekKvObject *layers = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), Objects());
+    ASSERT_NE(layers, nullptr);
+    Objects()->AddChild(layers);
+    layers->SetDisplayName(QStringLiteral("Layers"));
+    for (const auto &[name, z] : {std::pair{"Base", 99.95}, std::pair{"Top", 100.0}}) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(499900, 6099900, 500100, 6100100, 5, 5);
+        g.Fill(z);
+        const QString file = tempRoot.filePath(QString::fromLatin1(name) + QStringLiteral(".grd"));
+        g.SaveSurferBinary7(file);
+        QString error;
+        TekKvSurface *s = CreateSurfaceFromGridFile(file, QString::fromLatin1(name), layers, &error);
+        ASSERT_NE(s, nullptr) << error.toStdString();
+        s->SetShading(true);
+    }
+    global.SetTextureUnits(2);
+    tree->RefreshTree();
+
+    Select({set});
+    Run("aManagerStartEditSession");
+    ASSERT_TRUE(KalvoraEditor()->Editing());
+    TfKvYZPointsEditorForm *form = nullptr;
+    for (const QPointer<QWidget> &w : KalvoraEditor()->EditorInterfaces())
+        if (auto *f = qobject_cast<TfKvYZPointsEditorForm *>(w.data()))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    QAction *adjust = form->Action("aGridAdjust");
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_TRUE(adjust->isEnabled()) << adjust->toolTip().toStdString();
+
+    // The adjustment editor itself opens (not the evaluation dialog of the
+    // main window) and runs the adjustment.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        opened = w->windowTitle();
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Execute")) {
+                b->click();
+                return;
+            }
+    });
+    adjust->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringLiteral("Grid Adjustment"));
+    EXPECT_NEAR(TGrid(tempRoot.filePath(QStringLiteral("Base_Adjusted.grd"))).GetValue(2, 2), 99.9, 1e-9);
+    TekKvObject *result = TekKalvoraManager::GetKvObject(QStringLiteral("Layers_Adjusted"));
+    ASSERT_NE(result, nullptr);
+    QStringList names;
+    for (int i = 0; i < result->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSurface *>(result->Children(i))) {
+            names << s->DisplayName();
+            EXPECT_FALSE(s->Shading()) << "two texture units: " << s->DisplayName().toStdString();
+            EXPECT_TRUE(s->EditorBlocked()) << s->DisplayName().toStdString();
+        }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Base_Adjusted"), QStringLiteral("Top_Adjusted")}));
+    answer = TModalResult::mrNo;
+    Select({set});
+    Run("aManagerStopEditSession");
+}
+
+TEST_F(ManagerCommands, ArrangedToolBarsSitSideBySideAndAHiddenOneTakesNoRoom)
+{
+    GiveToolBarButtonsImages();
+    main->resize(1200, 800);
+    main->show();
+    pump();
+    auto bar = [this](const char *AName) { return main->ToolBar(QString::fromLatin1(AName)); };
+    auto followsOn = [](QToolBar *APrevious, QToolBar *ANext) {
+        return ANext->y() == APrevious->y() && ANext->x() == APrevious->geometry().right() + 1;
+    };
+    EXPECT_TRUE(followsOn(bar("tbFile"), bar("tbTools")));
+    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbBlanking")));
+    EXPECT_TRUE(followsOn(bar("tbBlanking"), bar("tbVerticalScale")));
+    EXPECT_EQ(bar("tbManager")->x(), bar("tbFile")->x());
+    EXPECT_EQ(bar("tbManager")->y(), bar("tbFile")->geometry().bottom() + 1);
+    EXPECT_TRUE(followsOn(bar("tbManager"), bar("tbEditSession")));
+    EXPECT_TRUE(followsOn(bar("tbEditSession"), bar("tbHelp")));
+    // Every bar is wide enough for all its buttons and boxes.
+    for (QToolBar *t : main->ToolBars())
+        for (QAction *a : t->actions())
+            if (QWidget *w = a->isVisible() ? t->widgetForAction(a) : nullptr; w && !t->isHidden())
+                EXPECT_TRUE(w->isVisible() && t->rect().contains(w->geometry()))
+                    << t->objectName().toStdString() << ": " << a->objectName().toStdString();
+
+    // A hidden bar: the next one of its row starts where the previous ends.
+    bar("tbBlanking")->hide();
+    main->ArrangeToolbars();
+    pump();
+    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbVerticalScale")));
+    EXPECT_TRUE(main->toolBarBreak(bar("tbManager")));
+    EXPECT_FALSE(main->toolBarBreak(bar("tbVerticalScale")));
+    bar("tbBlanking")->show();
+    main->ArrangeToolbars();
+    pump();
+    EXPECT_TRUE(followsOn(bar("tbTools"), bar("tbBlanking")));
+    EXPECT_TRUE(followsOn(bar("tbBlanking"), bar("tbVerticalScale")));
+}
+
+TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWithTheirImageAndColour)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    grid.Fill(10);
+    const QString file = tempRoot.filePath(QStringLiteral("top.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *top = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), Objects(), &error);
+    ASSERT_NE(top, nullptr) << error.toStdString();
+    TekKvSurface *base = CreateSurfaceFromGridFile(file, QStringLiteral("Base"), Objects(), &error);
+    ASSERT_NE(base, nullptr) << error.toStdString();
+    top->Color = 0x00C800;  // RGB 0, 200, 0
+    base->Color = 0xC80000; // RGB 0, 0, 200
+    global.SetEditActionsMain(true);
+    GiveToolBarButtonsImages();
+    main->resize(1200, 800);
+    main->show();
+    main->EnableDisable(true);
+    pump();
+    QComboBox *box = main->cboEditorObjects();
+    ASSERT_NE(box, nullptr);
+    const int iTop = box->findText(QStringLiteral("Top")), iBase = box->findText(QStringLiteral("Base"));
+    ASSERT_GE(iTop, 0);
+    ASSERT_GE(iBase, 0);
+
+    // Start Edit Session of the tool bar on the box's object.
+    box->setCurrentIndex(iTop);
+    main->EnableDisable(false);
+    QAction *start = main->Action(QStringLiteral("aEditorStart"));
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    pump();
+    ASSERT_TRUE(top->Editing());
+
+    // The editor's bar shows at the end of the second row.
+    QToolBar *editorBar = main->ToolBar(QStringLiteral("tbEditor"));
+    QToolBar *help = main->ToolBar(QStringLiteral("tbHelp"));
+    ASSERT_FALSE(editorBar->isHidden());
+    EXPECT_EQ(editorBar->y(), main->ToolBar(QStringLiteral("tbManager"))->y());
+    EXPECT_GT(editorBar->y(), main->ToolBar(QStringLiteral("tbFile"))->y());
+    EXPECT_EQ(editorBar->x(), help->geometry().right() + 1);
+    for (QAction *a : editorBar->actions())
+        if (QWidget *w = editorBar->widgetForAction(a))
+            EXPECT_TRUE(w->isVisible()) << "every button fits: " << a->objectName().toStdString();
+
+    // Choosing the other surface in the box switches the session: the first
+    // is paused and the bar stays.
+    box->setCurrentIndex(iBase);
+    emit box->activated(iBase);
+    pump();
+    ASSERT_TRUE(base->Editing());
+    EXPECT_TRUE(top->EditingPaused());
+    EXPECT_FALSE(editorBar->isHidden());
+
+    // The drop-down list: a solid red frame round the edited surface, a dotted
+    // one round the paused one; the surfaces' image and each one's colour.
+    box->showPopup();
+    pump();
+    QAbstractItemView *view = box->view();
+    const QImage list = view->viewport()->grab().toImage();
+    const auto &images = TekKalvoraManagerTree::ObjectImages();
+    const QImage surfaceImage = images[2].toImage();
+    auto check = [&](int AIndex, const QColor &AColor, bool ASolid) {
+        const QRect r = view->visualRect(box->model()->index(AIndex, 0));
+        int red = 0, other = 0;
+        for (int x = r.left() + 2; x < r.right() - 2; ++x)
+            (QColor(list.pixel(x, r.top())) == QColor(Qt::red) ? red : other)++;
+        if (ASolid)
+            EXPECT_EQ(other, 0) << AIndex;
+        else
+            EXPECT_TRUE(red > 0 && other > 0) << AIndex << ": " << red << " red, " << other << " other";
+        // The image at the item's left.
+        int same = 0;
+        for (int y = 0; y < surfaceImage.height() && r.top() + y <= r.bottom(); ++y)
+            for (int x = 0; x < surfaceImage.width(); ++x)
+                if (QColor(surfaceImage.pixel(x, y)).alpha() == 255
+                    && list.pixel(r.left() + 2 + x, r.top() + y) == surfaceImage.pixel(x, y))
+                    ++same;
+        EXPECT_GT(same, 20) << AIndex;
+        // The swatch behind the name.
+        const int w = QFontMetrics(view->font()).horizontalAdvance(box->itemText(AIndex));
+        const int m = r.top() + (r.bottom() - r.top()) / 2;
+        EXPECT_EQ(QColor(list.pixel(r.left() + w + 34, m)), AColor) << AIndex;
+    };
+    check(iBase, QColor(0, 0, 200), true);
+    check(iTop, QColor(0, 200, 0), false);
+    box->hidePopup();
+
+    answer = TModalResult::mrNo;
+    main->Action(QStringLiteral("aManagerStopAllEditSessions"))->trigger();
+    pump();
+    EXPECT_FALSE(base->Editing());
+    EXPECT_FALSE(top->Editing());
 }

@@ -2,12 +2,15 @@
 
 #include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
+#include "kvFreeform.h"
 #include "kvGLWrappers.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvCacheManager.h"
+#include "kvMeshObject.h"
 #include "kvColor.h"
 #include "kvLog.h"
 #include "kvMovement.h"
@@ -19,9 +22,13 @@
 #include "scene/kvGLPrimitives.h"
 #include "kvSceneUi.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -305,8 +312,11 @@ bool TekSkyTEMHelicopter::RefreshData()
         FGLHelicopter->ClearMeshObjects();
         FGLHelicopter->StructureChanged();
     }
-    if (!ds->GetOnLine())
+    if (!ds->GetOnLine()) {
+        FGLHelicopter->StructureChanged();
+        SaveAnimationCache();
         return false;
+    }
     // Loading may move and scale the mesh: its placement is kept.
     const bool visible = FGLHelicopter->Visible();
     const osg::Vec3d position = FGLHelicopter->Position(), scale = FGLHelicopter->Scale();
@@ -317,7 +327,14 @@ bool TekSkyTEMHelicopter::RefreshData()
     FGLHelicopter->SetScale(scale);
     FGLHelicopter->SetDirection(direction);
     FGLHelicopter->StructureChanged();
+    SaveAnimationCache();
     return true;
+}
+
+void TekSkyTEMHelicopter::SaveAnimationCache()
+{
+    if (auto *a = dynamic_cast<TekKvAnimationSkyTEM *>(Owner()))
+        a->SaveCache();
 }
 
 void TekSkyTEMHelicopter::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
@@ -383,6 +400,70 @@ TekKvAnimationSkyTEM::TekKvAnimationSkyTEM(TComponent *AOwner) : TekKvAnimation(
     AddChild(FSkyTEMLoop);
     FHelicopter->AssignMouseEvents(this);
     FSkyTEMLoop->AssignMouseEvents(this);
+    CacheManager()->SetVersionWrite(1);
+    CacheManager()->FileNamesShort().append(CacheFileName());
+}
+
+namespace {
+
+// Reads the mesh list of AFile into the helicopter; false (logged) when it
+// cannot be read.
+bool LoadHelicopterMesh(TekGLFreeform &AMesh, const QString &AFile)
+{
+    QFile in(AFile);
+    try {
+        if (!in.open(QIODevice::ReadOnly))
+            throw EKvMeshError(QStringLiteral("cannot open ") + AFile);
+        KvLoadMeshList(AMesh, in);
+    } catch (const kv::EKvError &e) {
+        WriteLog(QStringLiteral("TekKvAnimationSkyTEM.LoadCache: the helicopter mesh was not read: ")
+                 + QString::fromUtf8(e.what()));
+        return false;
+    }
+    AMesh.StructureChanged();
+    return true;
+}
+
+} // namespace
+
+void TekKvAnimationSkyTEM::SaveCache()
+{
+    TekKvAnimation::SaveCache();
+    TekKvCacheFile *f = CacheManager()->GetCacheFile(CacheFileName(), true);
+    const QString file = f ? f->FileNameFull() : QString();
+    if (file.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    try {
+        if (!out.open(QIODevice::WriteOnly))
+            throw EKvMeshError(QStringLiteral("cannot open ") + file);
+        KvSaveMeshList(*FHelicopter->GLHelicopter(), out);
+        if (!out.commit())
+            throw EKvMeshError(QStringLiteral("cannot write ") + file);
+    } catch (const kv::EKvError &e) {
+        WriteLog(QStringLiteral("TekKvAnimationSkyTEM.SaveCache: the helicopter mesh was not written: ")
+                 + QString::fromUtf8(e.what()));
+    }
+}
+
+void TekKvAnimationSkyTEM::LoadCache()
+{
+    TekKvAnimation::LoadCache();
+    TekKvCacheManager *cm = CacheManager();
+    if (cm->VersionRead() == 0) {
+        const QString legacy = QDir(cm->CacheFolder()).filePath(QStringLiteral("~Freeform.glsm"));
+        if (!QFileInfo::exists(legacy))
+            return;
+        if (LoadHelicopterMesh(*FHelicopter->GLHelicopter(), legacy)) {
+            QFile::remove(legacy);
+            SaveCache();
+        }
+        return;
+    }
+    if (cm->VersionRead() == 1)
+        if (TekKvCacheFile *f = cm->GetCacheFile(CacheFileName(), false); f && QFileInfo::exists(f->FileNameFull()))
+            LoadHelicopterMesh(*FHelicopter->GLHelicopter(), f->FileNameFull());
 }
 
 void TekKvAnimationSkyTEM::ObjectMouseDown(TGLBaseSceneObject *Sender)

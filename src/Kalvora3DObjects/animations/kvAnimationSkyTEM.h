@@ -81,14 +81,19 @@ public:
     void AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation);
     QString DatasetName() const { return FDatasetName; }
     void SetDatasetName(const QString &AValue) { FDatasetName = AValue; }
-    // Loads the mesh from the dataset (keeping the mesh's placement); true
-    // without a dataset name, false when there is no such mesh-file dataset.
+    // Loads the mesh from the dataset (keeping the mesh's placement) and
+    // saves the animation's cache; true without a dataset name, false when
+    // there is no such mesh-file dataset or it is offline.
     bool RefreshData();
 
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode, QChar AXMLDecimalSep) override;
 
 private:
+    // The mesh read (or kept while its dataset is offline) goes to the
+    // owning animation's cache.
+    void SaveAnimationCache();
+
     TekGLFreeform *FGLHelicopter = nullptr;
     TekGLDisk *FGLDisk = nullptr;
     QString FDatasetName;
@@ -100,6 +105,9 @@ public:
     explicit TekKvAnimationSkyTEM(TComponent *AOwner = nullptr);
     ~TekKvAnimationSkyTEM() override;
     QString ClassName() const override { return QStringLiteral("TekKvAnimationSkyTEM"); }
+
+    // The helicopter's mesh in our own mesh-list form (see KvSaveMeshList).
+    static QString CacheFileName() { return QStringLiteral("ANS_Helicopter.glsm"); }
 
     TekSkyTEMHelicopter *Helicopter() const { return FHelicopter; }
     TekSkyTEMLoop *SkyTEMLoop() const { return FSkyTEMLoop; }
@@ -148,6 +156,13 @@ public:
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
     QObject *CreateEditor() override;
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    // The helicopter's mesh goes to the cache file (created when missing).
+    void SaveCache() override;
+    // Cache version 1: the mesh from the cache file when it is there. Older
+    // projects (version 0) kept it in "~Freeform.glsm" in the object's
+    // folder: when that file is there the mesh is read from it, the file is
+    // deleted and the cache is written anew.
+    void LoadCache() override;
 
 protected:
     bool PrepareStart() override;

@@ -547,10 +547,13 @@ void TekGTAdjustEngine::AdjustGridPair(const TekGTAdjustSettingsCell &ACell, con
                 }
                 if (m == 0)
                     continue;
-                // Both directions keep to the cell's move limits.
-                m = std::clamp(m, std::min(moveDown, 0.0), std::max(moveUp, 0.0));
-                if (m != 0)
-                    rowB[j] = val + m;
+                // The cell limits the moves of its direction only: pulling a
+                // too thick layer together is not limited.
+                if (ADownward && m < moveDown)
+                    m = moveDown;
+                if (!ADownward && m > moveUp)
+                    m = moveUp;
+                rowB[j] = val + m;
             }
         }
     });

@@ -6,6 +6,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetManager.h"
+#include "kvFilerEditor.h"
 #include "kvFitSurfaceLinks.h"
 #include "kvFormatSettings.h"
 #include "kvMaterialSettings.h"
@@ -1032,6 +1033,8 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
             log->LoadXML(e, sep);
             AddLog(std::move(log));
         }
+    if (const TfKalvoraFilerEditor *filer = KalvoraFilerEditor(); filer && filer->KvMODVersionRead() < 6)
+        RenameOlderGerdaSeries();
     // Projects saved before the charts kept only the series names.
     strings(QStringLiteral("SeriesNames"), SeriesNames);
     MakeChartsForSeriesNames();
@@ -1040,6 +1043,31 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     FInterpolationDoc = QDomDocument();
     if (!interp.isNull())
         FInterpolationDoc.appendChild(FInterpolationDoc.importNode(interp, true));
+}
+
+void TekKvLogs::RenameOlderGerdaSeries()
+{
+    // Older projects of a GERDA logs dataset named their one value series
+    // "Value"; it takes the name of the dataset's log.
+    TekKvDatasetLogs *ds = Dataset();
+    const TekKvSource *src = ds ? ds->GetSource() : nullptr;
+    if (!src
+        || (src->SourceSubType() != TekKvSourceSubType::sstFirebirdGerda
+            && src->SourceSubType() != TekKvSourceSubType::sstAccessGerda)
+        || FCharts3D.Count() != 1)
+        return;
+    TekKvLogChartDef *chart = FCharts3D.Items(0);
+    if (chart->SeriesCount() != 3 || chart->Series[2].Title.compare(QLatin1String("Value"), Qt::CaseInsensitive) != 0)
+        return;
+    if (ds->GerdaLogInfos().Count() == 0)
+        return;
+    const TekGerdaLogInfo *info = ds->GerdaLogInfos().Items(0);
+    const QString name = info->LogType + QLatin1Char('_') + info->LogName;
+    chart->Series[2].Title = name;
+    for (const auto &log : FLogs)
+        if (log->LogValuesList.size() == 1)
+            log->LogValuesList.front().SeriesName = name;
+    chart->BottomAxis.Title = name;
 }
 
 void TekKvLog::LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep)

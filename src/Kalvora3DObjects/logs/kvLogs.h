@@ -340,6 +340,10 @@ private:
     IekKvElevationSurface *Surface(const QString &AName) const;
     // The value axis of each chart spans the values of its series over all logs.
     void FitValueAxes(const std::vector<TekKvLogChartDef *> &ACharts);
+    // Projects of container versions below 6 on a GERDA source: the one value
+    // series "Value" of the one chart, the logs' one series and the chart's
+    // value axis take the name of the dataset's first log (type "_" name).
+    void RenameOlderGerdaSeries();
     void ClearWhenDisabled() override;
     void AfterEnabledFromCache() override;
 

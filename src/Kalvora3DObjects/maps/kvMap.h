@@ -227,7 +227,7 @@ public:
     int Hierarchy_GetIndex(const TkvGisLayer *ALayer);
     void UpdateOnlineCaptions();
     void ResetOnlineCaptions();
-    void UpdateExternalLayers(const QString &AFileName);
+    void UpdateExternalLayers(const QString &AFileName) override;
     void SaveEditsPromt();
     // Gives an empty short name the next "MAP_Layer_<n>" + extension.
     void InitCacheFileNameShort(QString &ACacheFileNameShort, const QString &AExtension);

@@ -162,6 +162,17 @@ void CloseAllProfileWindows()
             p->SetProfileWindowVisible(false);
 }
 
+void RefreshAllProfileWindows()
+{
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    if (profiles.empty())
+        return;
+    FenceCmdStatus(QStringLiteral("Refreshing all profile windows"));
+    for (TekKvFenceProfile *p : profiles)
+        if (p->GetProfileWindowVisible())
+            p->RefreshProfileWindow();
+}
+
 void ShowAllFences()
 {
     std::vector<TekKvFence *> fences;

@@ -38,4 +38,7 @@ void ShowAllFences();
 // Status text "Closing all profile windows"; every profile of the scene whose
 // window is shown hides it. Nothing when the scene holds no profile.
 void CloseAllProfileWindows();
+// Status text "Refreshing all profile windows"; every profile of the scene
+// whose window is shown redraws it. Nothing when the scene holds no profile.
+void RefreshAllProfileWindows();
 void HideAllFences();

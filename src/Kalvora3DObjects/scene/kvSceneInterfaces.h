@@ -31,6 +31,9 @@ public:
     // The map window's camera and light-source symbols follow the scene's
     // cameras and light sources (symbols of deleted ones go).
     virtual void UpdateMapControls() {}
+    // Every external layer drawn from the file (compared without regard to
+    // case) reads it anew, and the map window redraws.
+    virtual void UpdateExternalLayers(const QString & /*AFileName*/) {}
 
 protected:
     ~IekKvMap() = default;

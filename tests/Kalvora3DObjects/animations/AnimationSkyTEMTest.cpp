@@ -5,13 +5,18 @@
 #include "AnimationTestFixture.h"
 
 #include "kvAnimationSkyTEM.h"
+#include "kvCacheManager.h"
+#include "kvFreeform.h"
 #include "kvSurface.h"
 #include "kvSurfaceTerrain.h"
 #include "qmGrid.h"
 #include "scene/kvGLPrimitives.h"
 #include "kvRecordingSceneUi.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -254,4 +259,76 @@ TEST_F(AnimationRig, SkyTEMHelicopterWithoutItsDatasetKeepsItsMeshAndIsOffline)
     a->UpdateOnline();
     EXPECT_FALSE(a->GetOnline());
     EXPECT_FALSE(a->OnlineColor().isValid());
+}
+
+TEST_F(AnimationRig, SkyTEMHelicopterMeshIsKeptInTheCacheAndAnOlderFreeformFileMovesIn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto add = [this, &dir](const QString &AFolder) {
+        auto *a = new TekKvAnimationSkyTEM(fx.RootObject);
+        fx.RootObject->AddChild(a);
+        QDir(dir.path()).mkpath(AFolder);
+        a->CacheManager()->SetCacheFolder(dir.filePath(AFolder));
+        return a;
+    };
+    TekKvAnimationSkyTEM *a = add(QStringLiteral("new"));
+    TGLMeshObject *body = a->Helicopter()->GLHelicopter()->AddMeshObject(QStringLiteral("Body"));
+    body->Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    body->Indices = {0, 1, 2};
+    a->SaveCache();
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Object"));
+    doc.appendChild(node);
+    a->SaveXML(doc, node);
+    ASSERT_TRUE(a->CacheManager()->CacheFileExists(TekKvAnimationSkyTEM::CacheFileName()));
+
+    // The project read back: version 1, the mesh from the cache file.
+    TekKvAnimationSkyTEM *b = add(QStringLiteral("new"));
+    b->LoadXML(doc, node);
+    EXPECT_EQ(b->CacheManager()->VersionRead(), 1);
+    b->LoadCache();
+    ASSERT_EQ(b->Helicopter()->GLHelicopter()->MeshObjectCount(), 1);
+    EXPECT_EQ(b->Helicopter()->GLHelicopter()->MeshObjects(0)->Name, QStringLiteral("Body"));
+    EXPECT_EQ(b->Helicopter()->GLHelicopter()->MeshObjects(0)->Vertices, body->Vertices);
+
+    // An older project: no cache list, the mesh beside the object in
+    // "~Freeform.glsm" as the freeforms' mesh-list writer left it.
+    node.removeChild(node.firstChildElement(QStringLiteral("Cache")));
+    const QString legacy = dir.filePath(QStringLiteral("old/~Freeform.glsm"));
+    TekKvAnimationSkyTEM *c = add(QStringLiteral("old"));
+    {
+        QFile out(legacy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        KvSaveMeshList(*a->Helicopter()->GLHelicopter(), out);
+    }
+    c->LoadXML(doc, node);
+    EXPECT_EQ(c->CacheManager()->VersionRead(), 0);
+    c->LoadCache();
+    ASSERT_EQ(c->Helicopter()->GLHelicopter()->MeshObjectCount(), 1);
+    EXPECT_EQ(c->Helicopter()->GLHelicopter()->MeshObjects(0)->Indices, body->Indices);
+    EXPECT_FALSE(QFile::exists(legacy)) << "the older file goes";
+    TekKvCacheFile *f = c->CacheManager()->GetCacheFile(TekKvAnimationSkyTEM::CacheFileName(), false);
+    ASSERT_NE(f, nullptr) << "the cache is written in the new form";
+    TGLFreeForm back;
+    {
+        QFile in(f->FileNameFull());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        KvLoadMeshList(back, in);
+    }
+    ASSERT_EQ(back.MeshObjectCount(), 1);
+    EXPECT_EQ(back.MeshObjects(0)->Vertices, body->Vertices);
+
+    // A damaged older file is neither read nor deleted.
+    {
+        QFile out(legacy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a mesh list");
+    }
+    TekKvAnimationSkyTEM *d = add(QStringLiteral("old"));
+    d->LoadXML(doc, node);
+    d->LoadCache();
+    EXPECT_EQ(d->Helicopter()->GLHelicopter()->MeshObjectCount(), 0);
+    EXPECT_TRUE(QFile::exists(legacy));
+    EXPECT_FALSE(d->CacheManager()->CacheFileExists(TekKvAnimationSkyTEM::CacheFileName()));
 }

@@ -440,11 +440,13 @@ INSTANTIATE_TEST_SUITE_P(
         TAdjustPairCase{"exactly min thick stays", 10, 9, true, 1, 9999, 10000, -10000, 9},
         TAdjustPairCase{"crossing limited by max move down", 0, 20000, true, 0.1, 9999, 10000, -10000, 10000},
         TAdjustPairCase{"max wins over min, lower moves up", 10, 7, true, 5, 2, 10000, -10000, 8},
-        TAdjustPairCase{"too thick, pull limited by max move up", 100, 0, true, 0.1, 10, 5, -10000, 5},
+        TAdjustPairCase{"too thick, pull up not limited", 100, 0, true, 0.1, 10, 5, -10000, 90},
+        TAdjustPairCase{"too thick, pull up not limited by a locked cell", 100, 0, true, 0.1, 10, 0, -1, 90},
         TAdjustPairCase{"locked down moves nothing", 10, 9.5, true, 1, 9999, 10000, 0, 9.5},
         TAdjustPairCase{"thin layer, upper moves up", 10, 9.5, false, 1, 9999, 10000, -10000, 10.5},
         TAdjustPairCase{"upward limited by max move up", 0, 20000, false, 0.1, 9999, 10000, -10000, 10000},
-        TAdjustPairCase{"too thick upward, pull limited by max move down", 100, 0, false, 0.1, 10, 10000, -4, 96}),
+        TAdjustPairCase{"too thick upward, pull down not limited", 100, 0, false, 0.1, 10, 10000, -4, 10},
+        TAdjustPairCase{"locked up moves nothing", 10, 9.5, false, 1, 9999, 0, -10000, 10}),
     [](const auto &info) {
         std::string s = info.param.Name;
         for (char &ch : s)

@@ -9,15 +9,18 @@
 #include "kvCacheManager.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetManager.h"
+#include "kvFilerEditor.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
 #include "kvLogChart.h"
 #include "kvLogs.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
+#include "qmXMLUtils.h"
 
 #include "TestAnswers.h"
 
+#include <QDomDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -254,3 +257,96 @@ TEST(LogPlanes, NoDepthOrNoSeriesMakesAnEmptyPlane)
 }
 
 } // namespace
+
+namespace {
+
+// The logs object of an older project: one chart stream on the object node
+// whose value series is "Value", and the logs in the XML, one with the one
+// series "Value", one with two series.
+QDomElement OlderLogsNode(QDomDocument &ADoc)
+{
+    QDomElement node = ADoc.createElement("Object");
+    ADoc.appendChild(node);
+    XMLWriteString(node, "DatasetName", "Logs");
+    XMLWriteStream(node, "ChartSettings", QByteArray(R"(object LogChart: TekKvLogChart
+  Title.Text.Strings = (
+    'Logs')
+  BottomAxis.Title.Caption = 'Value'
+  object Series1: THorizLineSeries
+    SeriesColor = clRed
+    Title = 'Value'
+  end
+end
+)"));
+    QDomElement logs = ADoc.createElement("Logs");
+    node.appendChild(logs);
+    const struct
+    {
+        const char *ID;
+        QStringList Series;
+    } wells[] = {{"B1", {"Value"}}, {"B2", {"Value", "Other"}}};
+    for (const auto &w : wells) {
+        QDomElement log = ADoc.createElement("Log");
+        logs.appendChild(log);
+        XMLWriteString(log, "IDStr", w.ID);
+        XMLWriteFloat(log, "LogDepth", 10);
+        QDomElement list = ADoc.createElement("LogValuesList");
+        log.appendChild(list);
+        for (const QString &name : w.Series) {
+            QDomElement s = ADoc.createElement("Series");
+            list.appendChild(s);
+            XMLWriteString(s, "SeriesName", name);
+            QDomElement values = ADoc.createElement("Values");
+            s.appendChild(values);
+            for (const double z : {1.0, 2.0}) {
+                QDomElement v = ADoc.createElement("Value");
+                values.appendChild(v);
+                XMLWriteFloat(v, "Z", z);
+                XMLWriteFloat(v, "Value", 40 + z);
+            }
+        }
+    }
+    return node;
+}
+
+} // namespace
+
+TEST_F(LogsScene, OlderProjectsOfAGerdaSourceNameTheirValueSeriesAfterTheLog)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    ASSERT_NE(filer, nullptr);
+    const int version = filer->KvMODVersionRead();
+    const struct
+    {
+        const char *Name;
+        int Version;
+        const char *Source;
+        bool Renamed;
+    } cases[] = {{"container version 5", 5, "Gerda", true},
+                 {"container version 6", 6, "Gerda", false},
+                 {"not a GERDA source", 5, "Jupiter", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        datasets.GetDataset("Logs")->SetSourceName(c.Source);
+        filer->SetKvMODVersionRead(c.Version);
+        QDomDocument doc;
+        const QDomElement node = OlderLogsNode(doc);
+        TekKvLogs logs;
+        logs.CacheManager()->SetCacheFolder(dir.path());
+        logs.LoadXML(doc, node);
+        const QString name = c.Renamed ? QStringLiteral("GR_gamma") : QStringLiteral("Value");
+        ASSERT_EQ(logs.Charts3D().Count(), 1);
+        const TekKvLogChartDef &chart = *logs.Charts3D().Items(0);
+        ASSERT_EQ(chart.SeriesCount(), 3);
+        EXPECT_EQ(chart.Series[2].Title, name);
+        EXPECT_EQ(chart.BottomAxis.Title, name);
+        ASSERT_EQ(logs.LogCount(), 2);
+        ASSERT_EQ(logs.Logs(0)->LogValuesList.size(), 1u);
+        EXPECT_EQ(logs.Logs(0)->LogValuesList[0].SeriesName, name);
+        EXPECT_EQ(logs.Logs(1)->LogValuesList[0].SeriesName, QStringLiteral("Value")) << "two series stay";
+        EXPECT_EQ(logs.Logs(1)->LogValuesList[1].SeriesName, QStringLiteral("Other"));
+        EXPECT_EQ(logs.SeriesNames, QStringList{name});
+    }
+    datasets.GetDataset("Logs")->SetSourceName("Gerda");
+    filer->SetKvMODVersionRead(version);
+}

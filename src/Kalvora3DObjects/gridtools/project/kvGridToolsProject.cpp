@@ -2,6 +2,7 @@
 
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvFenceCommands.h"
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -9,6 +10,7 @@
 #include "kvFilerEditor.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraManager.h"
+#include "kvSceneInterfaces.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -144,6 +146,9 @@ void TekKalvoraGridAdjustmentController::CreateAdjustedSurfaces()
             result->SetDisplayName(name);
             result->ProLineStyle = 1;
             result->Adjustable = false;
+            // Shaded only where the graphics hardware has the texture units for it.
+            const TekKalvoraGlobal *g = KalvoraGlobal();
+            result->SetShading(g && g->TextureUnits() >= 4);
             resultGroup->Remove(result, true);
             resultGroup->Insert(0, result);
         }
@@ -175,6 +180,12 @@ void TekKalvoraGridAdjustmentController::RefreshSurfacesOfFiles(const QStringLis
         s->SetEditorBlocked(true);
         gtpObjectChanged(s);
     }
+    // The maps' layers drawn from the files and the open profiles follow.
+    for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+        if (auto *map = dynamic_cast<IekKvMap *>(o))
+            for (const QString &f : AFileNames)
+                map->UpdateExternalLayers(f);
+    RefreshAllProfileWindows();
 }
 
 bool TekKalvoraGridAdjustmentController::ExecuteDifference(bool AShowOverwriteMsg)

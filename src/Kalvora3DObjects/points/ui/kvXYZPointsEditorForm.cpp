@@ -213,14 +213,12 @@ void TfKvYZPointsEditorForm::BuildMenu()
     AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"),
               [set] { (*set)->InterpShowWizardFast(); });
     AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
-    // The program's grid adjustment tool, through the main window's command.
-    AddAction("aGridAdjust", "Grid Adjustment", {}, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("fMain"))
-                if (auto *a = w->findChild<QAction *>(QStringLiteral("aToolboxGridToolsAdjust")); a && a->isEnabled()) {
-                    a->trigger();
-                    return;
-                }
+    // The program's grid adjustment: its adjustment editor at once.
+    AddAction("aGridAdjust", "Grid Adjustment", {}, [this] {
+        KvObjectEditors().RunRequest<QWidget>(
+            TekKvObjectEditors::WindowKey(QStringLiteral("TekKalvoraGridAdjustmentController"),
+                                          QStringLiteral("ExecuteAdjust")),
+            this);
     });
     AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
     AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, [this] {
