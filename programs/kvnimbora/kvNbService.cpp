@@ -1,5 +1,6 @@
 #include "kvNbService.h"
 
+#include "kvNbRowStream.h"
 #include "kvNbStatements.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,10 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -125,6 +130,9 @@ TNbService::TNbService(const TNbCatalogueSettings &ACatalogue)
 
 TNbService::~TNbService()
 {
+    FStopping->store(true);
+    if (FStatementPool)
+        FStatementPool->waitForDone();
     for (const QString &name : FDatasetConnections)
         QSqlDatabase::removeDatabase(name);
 }
@@ -525,7 +533,7 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}});
+    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}, {}});
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
@@ -702,8 +710,8 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
     return db;
 }
 
-QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
-                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+TNbService::TPendingRows TNbService::composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
 {
     const TNbStatement *st = nullptr;
     for (const TNbStatement &s : NbStatements())
@@ -712,6 +720,8 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
     if (!st)
         NbRefuse(400, QStringLiteral("The service runs only the statements it knows; \"%1\" is not one of them")
                           .arg(AName.left(60)));
+    TPendingRows r;
+    r.Name = AName;
     if (st->Sql.isEmpty()) {
         for (auto it = ABind.begin(); it != ABind.end(); ++it)
             if (!st->Params.contains(it.key()))
@@ -725,35 +735,160 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
             NbLogLine(QStringLiteral("statement %1 refused: %2").arg(AName, reason));
             NbRefuse(400, reason);
         }
-        QSqlQuery q(ADb);
-        q.setForwardOnly(true);
-        if (!q.prepare(composed.Sql)) {
-            NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
-            NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
-        }
-        for (const auto &v : composed.Values)
-            q.bindValue(v.first, v.second);
-        if (!q.exec()) {
-            NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
-            NbRefuse(500, QStringLiteral("The statement %1 failed on the service: %2")
-                              .arg(AName, q.lastError().databaseText().left(200)));
-        }
-        return NbRowsOf(q);
+        r.Sql = composed.Sql;
+        r.Values.assign(composed.Values.begin(), composed.Values.end());
+        r.Generic = true;
+        return r;
     }
     const auto values = NbBindValues(*st, ABind, AMaxLimit, AOwn);
+    r.Sql = st->Sql;
+    r.Values.assign(values.begin(), values.end());
+    return r;
+}
+
+void TNbService::execPending(QSqlQuery &AQuery, const TPendingRows &APending)
+{
+    AQuery.setForwardOnly(true);
+    if (!AQuery.prepare(APending.Sql)) {
+        NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(APending.Name, AQuery.lastError().text()));
+        NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(APending.Name));
+    }
+    for (const auto &v : APending.Values)
+        AQuery.bindValue(v.first, v.second);
+    if (!AQuery.exec()) {
+        NbLogLine(QStringLiteral("statement %1 failed: %2").arg(APending.Name, AQuery.lastError().text()));
+        if (APending.Generic)
+            NbRefuse(500, QStringLiteral("The statement %1 failed on the service: %2")
+                              .arg(APending.Name, AQuery.lastError().databaseText().left(200)));
+        NbRefuse(500, QStringLiteral("The statement %1 failed on the service").arg(APending.Name));
+    }
+}
+
+QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+{
+    const TPendingRows pending = composeStatement(ADb, AScope, AName, ABind, AMaxLimit, AOwn);
     QSqlQuery q(ADb);
-    q.setForwardOnly(true);
-    if (!q.prepare(st->Sql)) {
-        NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
-        NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
-    }
-    for (const auto &v : values)
-        q.bindValue(v.first, v.second);
-    if (!q.exec()) {
-        NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
-        NbRefuse(500, QStringLiteral("The statement %1 failed on the service").arg(AName));
-    }
+    execPending(q, pending);
     return NbRowsOf(q);
+}
+
+QThreadPool &TNbService::statementPool()
+{
+    if (!FStatementPool) {
+        FStatementPool = std::make_unique<QThreadPool>();
+        FStatementPool->setMaxThreadCount(std::max(1, StatementThreads));
+        // A thread keeps its connections to the datasets: it never expires.
+        FStatementPool->setExpiryTimeout(-1);
+    }
+    return *FStatementPool;
+}
+
+bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
+                                QHttpServerResponder &AResponder)
+{
+    TSession &s = session(AToken);
+    auto it = s.Pending.find(AClass);
+    if (it == s.Pending.end())
+        return false;
+    const std::shared_ptr<const TPendingRows> pending = *it;
+    s.Pending.erase(it);
+    const QString mainName = QStringLiteral("nb_ds_%1").arg(pending->TocId);
+    if (!QSqlDatabase::contains(mainName))
+        NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+    // The answer is written on the service's thread; the worker hands over
+    // pieces, at most a few at a time (the rows wait in the database).
+    struct TStream
+    {
+        QHttpServerResponder Responder;
+        QPointer<QTcpSocket> Socket;
+        QSemaphore Room{8};
+        std::atomic<bool> Gone{false};
+        bool Started = false;
+        explicit TStream(QHttpServerResponder &&R) : Responder(std::move(R)), Socket(Responder.socket()) {}
+    };
+    auto stream = std::make_shared<TStream>(std::move(AResponder));
+    QHttpServer *server = &AServer;
+    const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
+    statementPool().start([server, stream, pending, mainName, stopping]() mutable {
+        // The answer is let go on the service's thread, which owns its socket.
+        struct TLetGo
+        {
+            QHttpServer *Server;
+            std::shared_ptr<TStream> &Stream;
+            ~TLetGo() { QMetaObject::invokeMethod(Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection); }
+        } letGo{server, stream};
+        // One connection per worker thread and dataset.
+        const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));
+        if (!QSqlDatabase::contains(name))
+            QSqlDatabase::cloneDatabase(mainName, name);
+        QSqlDatabase db = QSqlDatabase::database(name);
+        // Hands a piece to the service's thread; false when the reader is gone.
+        auto send = [&](QByteArray &&APiece, int AStatus, bool ALast) {
+            while (!stream->Room.tryAcquire(1, 200))
+                if (stopping->load() || stream->Gone.load())
+                    return false;
+            QMetaObject::invokeMethod(
+                server,
+                [stream, piece = std::move(APiece), AStatus, ALast] {
+                    stream->Room.release();
+                    if (!stream->Socket || stream->Gone.load()) {
+                        stream->Gone = true;
+                        return;
+                    }
+                    if (AStatus != 200) {
+                        stream->Responder.write(piece, QByteArrayLiteral("application/json"),
+                                                QHttpServerResponder::StatusCode(AStatus));
+                        return;
+                    }
+                    QTcpSocket *socket = stream->Socket;
+                    if (!stream->Started) {
+                        stream->Started = true;
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Transfer-Encoding: chunked\r\n\r\n");
+                    }
+                    if (!piece.isEmpty()) {
+                        socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+                        socket->write(piece);
+                        socket->write("\r\n", 2);
+                    }
+                    if (ALast)
+                        socket->write("0\r\n\r\n", 5);
+                },
+                Qt::QueuedConnection);
+            return !stream->Gone.load();
+        };
+        QSqlQuery q(db);
+        try {
+            if (!db.isOpen()) {
+                NbLogLine(QStringLiteral("dataset connection %1 does not open: %2").arg(name, db.lastError().text()));
+                NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+            }
+            execPending(q, *pending);
+        } catch (const TNbRefusal &r) {
+            send(QJsonDocument(QJsonObject{{QStringLiteral("error"), r.Message}}).toJson(QJsonDocument::Compact),
+                 r.Status, true);
+            return;
+        }
+        QString error;
+        QByteArray last;
+        const bool whole = NbStreamRows(
+            q, 256 * 1024,
+            [&](QByteArray &&APiece) {
+                // The final piece goes out with the end of the answer.
+                if (!last.isEmpty() && !send(std::move(last), 200, false))
+                    return false;
+                last = std::move(APiece);
+                return true;
+            },
+            error);
+        if (!error.isEmpty())
+            NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
+        if (!last.isEmpty() && (whole || !error.isEmpty()))
+            send(std::move(last), 200, true);
+        q.finish();
+    });
+    return true;
 }
 
 QByteArray TNbService::gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY)
@@ -792,6 +927,14 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if (AMethod == QLatin1String("DSServerModuleCreate") || AMethod == QLatin1String("DSServerModuleDestroy"))
         return result(QJsonValue::Null);
     if (AMethod == QLatin1String("DatasetProvider")) {
+        if (auto pending = s.Pending.find(AClass); pending != s.Pending.end()) {
+            // Run here, whole (the routes stream it instead).
+            const std::shared_ptr<const TPendingRows> rows = *pending;
+            s.Pending.erase(pending);
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("nb_ds_%1").arg(rows->TocId)));
+            execPending(q, *rows);
+            return NbRowsOf(q);
+        }
         auto it = s.Prepared.find(AClass);
         if (it == s.Prepared.end())
             NbRefuse(400, QStringLiteral("Nothing is prepared on ") + AClass);
@@ -853,6 +996,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             QJsonObject own = sessionValues(s);
             if (scope == QLatin1String("LOG"))
                 own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
+            s.Pending.remove(AClass);
             s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0, own));
             return result(true);
         }
@@ -863,7 +1007,12 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         TTocEntry e;
         if (!s.Opened.contains(AClass) || !findTocId(s.Opened.value(AClass), e))
             return result(false);
-        s.Prepared.insert(AClass, runStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit));
+        // Checked now; it runs when its rows are asked for, which go out as
+        // they are read.
+        s.Prepared.remove(AClass);
+        TPendingRows pending = composeStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit);
+        pending.TocId = e.Id;
+        s.Pending.insert(AClass, std::make_shared<const TPendingRows>(std::move(pending)));
         return result(true);
     }
     if (dataClass && AMethod == QLatin1String("GetTableOrFieldNames")) {
@@ -973,6 +1122,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 NbLogLine(QStringLiteral("TOC query failed: ") + q.lastError().text());
                 NbRefuse(500, QStringLiteral("The table of contents cannot be read"));
             }
+            s.Pending.remove(AClass);
             s.Prepared.insert(AClass, NbRowsOf(q));
             return result(true);
         }
@@ -1053,6 +1203,9 @@ void TNbService::Install(QHttpServer &AServer)
                                          std::move(AResponder));
                               return;
                           }
+                          if (AMethod == QLatin1String("DatasetProvider")
+                              && StreamPrepared(*server, ARequest.value(NbSessionHeader), AClass, AResponder))
+                              return;
                           QByteArray stream;
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,
                                                      QJsonDocument::fromJson(ARequest.body()).object(), &stream);

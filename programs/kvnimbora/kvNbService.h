@@ -11,9 +11,14 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <QThreadPool>
+#include <QVariant>
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QHttpServer;
 class QHttpServerResponder;
@@ -74,8 +79,25 @@ public:
     // refusal throws TNbRefusal.
     QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
                      QByteArray *AStream);
+    // The answer of DatasetProvider for a statement prepared on a dataset:
+    // the statement runs on a worker thread with a connection of its own and
+    // its rows go out as they are read (chunked). False (nothing answered)
+    // when nothing of the kind is prepared on the class.
+    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
+                        QHttpServerResponder &AResponder);
+    // Worker threads that run the statements of datasets.
+    int StatementThreads = 8;
 
 private:
+    // A statement of a dataset, checked and its values bound, waiting for
+    // DatasetProvider.
+    struct TPendingRows
+    {
+        int TocId = -1;
+        QString Name, Sql;
+        std::vector<std::pair<QString, QVariant>> Values;
+        bool Generic = false; // composed from the client's names
+    };
     struct TSession
     {
         QString User;
@@ -85,6 +107,8 @@ private:
         int GridToc = -1;                     // the portal entry of the open portal grid
         QString GridPath;                     // its file as the portal's grid list names it
         QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
+        // server class -> statement of a dataset, run when its rows are asked for
+        QHash<QString, std::shared_ptr<const TPendingRows>> Pending;
     };
     struct TTocEntry
     {
@@ -125,6 +149,12 @@ private:
     QSqlDatabase datasetDb(const TTocEntry &AEntry);
     QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
                              int AMaxLimit, const QJsonObject &AOwn = {});
+    // The statement checked and its values bound (refused as runStatement).
+    TPendingRows composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                  const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn = {});
+    // Prepares and runs a composed statement on ADb (refusals as runStatement).
+    static void execPending(QSqlQuery &AQuery, const TPendingRows &APending);
+    QThreadPool &statementPool();
     void log(const QString &AClientId, const QString &AUser, const QString &AText);
     QByteArray gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY);
 
@@ -137,6 +167,9 @@ private:
     // The answers of logins whose hash is being made.
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
     quint64 FLastLogin = 0;
+    std::unique_ptr<QThreadPool> FStatementPool;
+    // Set when the service ends: streams still running stop.
+    std::shared_ptr<std::atomic<bool>> FStopping = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Hash of a password with its salt (PBKDF2-SHA256).
