@@ -86,8 +86,9 @@ bool BenchFill(QSqlDatabase ADb, int AN)
     return BenchExec(q, QStringLiteral("CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM "
                                        "DOUBLE PRECISION, YUTM DOUBLE PRECISION, ELEVATION DOUBLE PRECISION, PURPOSE "
                                        "VARCHAR(2), DRILENDATE TIMESTAMP)"))
-           && BenchExec(q, QStringLiteral("CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT "
-                                          "NULL, TOP DOUBLE PRECISION, BOTTOM DOUBLE PRECISION, ROCKSYMBOL VARCHAR(10))"))
+           && BenchExec(q,
+                        QStringLiteral("CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT "
+                                       "NULL, TOP DOUBLE PRECISION, BOTTOM DOUBLE PRECISION, ROCKSYMBOL VARCHAR(10))"))
            && BenchExec(q, QStringLiteral("CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT "
                                           "NULL, INTAKENO INTEGER, TOP DOUBLE PRECISION, BOTTOM DOUBLE PRECISION)"))
            && BenchExec(q, QStringLiteral("CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, "
@@ -96,12 +97,12 @@ bool BenchFill(QSqlDatabase ADb, int AN)
                                           "1000) * 20.0 + 0.25, 6100000 + (i / 1000) * 200.0 + 0.75, (i % 900) / "
                                           "10.0, 'V', TIMESTAMP '2001-02-03' + (i % 3650) * INTERVAL '1 day' FROM "
                                           "generate_series(0, %1) AS i")
-                                .arg(AN - 1))
+                               .arg(AN - 1))
            && BenchExec(q, QStringLiteral("INSERT INTO LITHSAMP SELECT (100 + i / 1000) || '. ' || i, k, (k - 1) * "
                                           "2.5, k * 2.5, (ARRAY['ML', 'DS', 'GS', 'PL', 'KS'])[(i + k) % 5 + 1] FROM "
                                           "generate_series(0, %1) AS i, generate_series(1, %2) AS k")
-                                .arg(AN - 1)
-                                .arg(kBenchLayers))
+                               .arg(AN - 1)
+                               .arg(kBenchLayers))
            && BenchExec(q, QStringLiteral("CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)"))
            && BenchExec(q, QStringLiteral("CREATE INDEX BOREHOLE_XY ON BOREHOLE (XUTM, YUTM)"))
            && BenchExec(q, QStringLiteral("ANALYZE"));
@@ -142,11 +143,10 @@ TBenchRun BenchPsql(const kvtest::DbServer &APg, const QString &ADb, const QStri
     t.start();
     const QByteArray port = QByteArray::number(APg.Port);
     for (const QString &script : AScripts) {
-        const QByteArray host = APg.Host.toUtf8(), user = APg.User.toUtf8(), db = ADb.toUtf8(),
-                         file = script.toUtf8();
-        const char *argv[] = {"psql",       "-X", "-q", "-A", "-t", "-v",        "ON_ERROR_STOP=1", "-h",
-                              host.data(),  "-p", port.data(), "-U", user.data(), "-d", db.data(), "-f",
-                              file.data(),  "-o", "/dev/null", nullptr};
+        const QByteArray host = APg.Host.toUtf8(), user = APg.User.toUtf8(), db = ADb.toUtf8(), file = script.toUtf8();
+        const char *argv[] = {"psql",      "-X", "-q",        "-A",   "-t",        "-v", "ON_ERROR_STOP=1", "-h",
+                              host.data(), "-p", port.data(), "-U",   user.data(), "-d", db.data(),         "-f",
+                              file.data(), "-o", "/dev/null", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
@@ -276,10 +276,10 @@ int main(int argc, char **argv)
             return 1;
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    const QStringList dbArgs = {QStringLiteral("--db-host"),     pg.Host, QStringLiteral("--db-port"),
-                                QString::number(pg.Port),        QStringLiteral("--db-name"), cat,
-                                QStringLiteral("--db-user"),     pg.User, QStringLiteral("--secret-file"),
-                                secret};
+    const QStringList dbArgs = {
+        QStringLiteral("--db-host"),     pg.Host, QStringLiteral("--db-port"), QString::number(pg.Port),
+        QStringLiteral("--db-name"),     cat,     QStringLiteral("--db-user"), pg.User,
+        QStringLiteral("--secret-file"), secret};
     const QString entry = dir.filePath(QStringLiteral("wells.json"));
     {
         QFile f(entry);
@@ -512,7 +512,8 @@ int main(int argc, char **argv)
                         const int want = wantCount[size_t(c * kRounds + r)];
                         bool right = n && l && n->AsInteger(0) == want && l->RecordCount() == want * kBenchLayers;
                         if (right) {
-                            const int x = l->FieldIndex(QStringLiteral("XUTM")), y = l->FieldIndex(QStringLiteral("YUTM"));
+                            const int x = l->FieldIndex(QStringLiteral("XUTM")),
+                                      y = l->FieldIndex(QStringLiteral("YUTM"));
                             for (l->First(); !l->Eof() && right; l->Next())
                                 right = l->AsFloat(x) >= b.MinX && l->AsFloat(x) <= b.MaxX && l->AsFloat(y) >= b.MinY
                                         && l->AsFloat(y) <= b.MaxY;

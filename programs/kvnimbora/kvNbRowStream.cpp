@@ -87,9 +87,7 @@ void NbAppendJson(QByteArray &AOut, const QVariant &AValue)
     case QMetaType::Float: NbAppendDouble(AOut, AValue.toDouble()); break;
     case QMetaType::Bool: AValue.toBool() ? AOut.append("true", 4) : AOut.append("false", 5); break;
     case QMetaType::QDateTime: NbAppendText(AOut, AValue.toDateTime().toString(Qt::ISODateWithMs).toUtf8()); break;
-    case QMetaType::QDate:
-        NbAppendText(AOut, AValue.toDate().startOfDay().toString(Qt::ISODateWithMs).toUtf8());
-        break;
+    case QMetaType::QDate: NbAppendText(AOut, AValue.toDate().startOfDay().toString(Qt::ISODateWithMs).toUtf8()); break;
     default: NbAppendText(AOut, AValue.toString().toUtf8()); break;
     }
 }

@@ -711,7 +711,7 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
 }
 
 TNbService::TPendingRows TNbService::composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
-                                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+                                                      const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
 {
     const TNbStatement *st = nullptr;
     for (const TNbStatement &s : NbStatements())
@@ -816,7 +816,11 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         {
             QHttpServer *Server;
             std::shared_ptr<TStream> &Stream;
-            ~TLetGo() { QMetaObject::invokeMethod(Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection); }
+            ~TLetGo()
+            {
+                QMetaObject::invokeMethod(
+                    Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection);
+            }
         } letGo{server, stream};
         // One connection per worker thread and dataset.
         const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));

@@ -122,8 +122,7 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
     // A 200 answer goes to the sink as it arrives.
     QString sinkError;
     auto drain = [&] {
-        if (!ASink || !sinkError.isEmpty()
-            || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        if (!ASink || !sinkError.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
         try {
             while (reply->bytesAvailable() > 0) {
@@ -543,8 +542,7 @@ void TNbRowsReader::Feed(const char *AData, qsizetype ASize)
         FPos = 0;
     }
     FBuf.append(AData, ASize);
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 std::unique_ptr<TClientDataSet> TNbRowsReader::Finish()

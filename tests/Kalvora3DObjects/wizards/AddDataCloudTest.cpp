@@ -218,8 +218,8 @@ TEST_F(CloudWizard, WellsOfADatabaseSlowerThanTheIdleTimeArriveWhole)
     }
     auto wells = Objects<TekKvWells>();
     ASSERT_EQ(wells.size(), 2u);
-    const bool firstIsCloud = dynamic_cast<TekKvSourceNimbora *>(
-                                  Sources().GetSource_Name(Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()))
+    const bool firstIsCloud = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(
+                                  Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()))
                               != nullptr;
     const QStringList cloudRows = WellRows(firstIsCloud ? wells[0] : wells[1]);
     const QStringList localRows = WellRows(firstIsCloud ? wells[1] : wells[0]);

@@ -137,16 +137,14 @@ const QJsonObject EveryLayer{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy
 // dataset prepared on TNbServerMethodsDBX; its token (empty on failure).
 QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName)
 {
-    const TRawAnswer login =
-        RawPost(ANet, QStringLiteral("/session"), {}, {{"user", "KvPublic"}, {"password", ""}});
+    const TRawAnswer login = RawPost(ANet, QStringLiteral("/session"), {}, {{"user", "KvPublic"}, {"password", ""}});
     const QByteArray token = QJsonDocument::fromJson(login.Body).object().value("token").toString().toUtf8();
     if (token.isEmpty())
         return {};
     const TRawAnswer open = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/OpenSource"), token,
                                     {{"params", QJsonArray{"raw", "Jupiter", ADataName, 1}}});
-    const TRawAnswer prepare =
-        RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
-                {{"params", QJsonArray{"raw", "Jupiter.WellLayers", 0}}, {"bind", EveryLayer}});
+    const TRawAnswer prepare = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
+                                       {{"params", QJsonArray{"raw", "Jupiter.WellLayers", 0}}, {"bind", EveryLayer}});
     const auto yes = [](const TRawAnswer &A) {
         return A.Status == 200 && QJsonDocument::fromJson(A.Body).object().value("result").toBool();
     };
@@ -732,8 +730,9 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     QNetworkAccessManager net;
     const QByteArray token = LayersPrepared(net, QStringLiteral("Jupiter slow"));
     ASSERT_FALSE(token.isEmpty());
-    std::unique_ptr<QNetworkReply> slow(net.post(RawRequest(QStringLiteral("/TNbServerMethodsDBX/DatasetProvider"), token),
-                                                 QByteArrayLiteral("{\"params\":[]}")));
+    std::unique_ptr<QNetworkReply> slow(
+        net.post(RawRequest(QStringLiteral("/TNbServerMethodsDBX/DatasetProvider"), token),
+                 QByteArrayLiteral("{\"params\":[]}")));
     bool slowDone = false;
     QObject::connect(slow.get(), &QNetworkReply::finished, [&slowDone] { slowDone = true; });
     // The long read reaches the service first.
