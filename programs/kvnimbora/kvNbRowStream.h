@@ -10,6 +10,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QVariant;
 
 // Writes the answer of an executed forward-only query to ASink in pieces of
 // about APieceBytes; ASink returns false to stop (the reader went away).
