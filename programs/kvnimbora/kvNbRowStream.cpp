@@ -5,10 +5,17 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#ifdef KV_NB_HAVE_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 namespace {
 
@@ -69,6 +76,101 @@ void NbAppendDouble(QByteArray &AOut, double AValue)
     AOut.append(buf, r.ptr - buf);
 }
 
+#ifdef KV_NB_HAVE_LIBPQ
+// How a column of PostgreSQL is written from its text.
+enum class TPgKind { Qt, Text, Integer, Float, Bool, Timestamp, Date };
+
+TPgKind NbPgKind(Oid AType)
+{
+    switch (AType) {
+    case 25:                       // text
+    case 1043:                     // varchar
+    case 1042:                     // bpchar
+    case 19: return TPgKind::Text; // name
+    case 20:
+    case 21:
+    case 23: return TPgKind::Integer;
+    case 700:
+    case 701:
+    case 1700: return TPgKind::Float;
+    case 16: return TPgKind::Bool;
+    case 1114: return TPgKind::Timestamp; // without time zone
+    case 1082: return TPgKind::Date;
+    default: return TPgKind::Qt;
+    }
+}
+
+// The result that holds the current row of a query of the PostgreSQL driver.
+const PGresult *NbPgResult(const QSqlQuery &AQuery)
+{
+    const QVariant h = AQuery.result() ? AQuery.result()->handle() : QVariant();
+    // The driver names the type by its struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
+bool NbDigits(const char *AText, int AFrom, int ATo)
+{
+    for (int i = AFrom; i < ATo; ++i)
+        if (AText[i] < '0' || AText[i] > '9')
+            return false;
+    return true;
+}
+
+// A value of PostgreSQL's text as NbAppendJson writes Qt's value of it;
+// false for a text it does not take (Qt's value is written then).
+bool NbAppendPg(QByteArray &AOut, TPgKind AKind, const char *AText, int ALength)
+{
+    switch (AKind) {
+    case TPgKind::Text: NbAppendText(AOut, QByteArray::fromRawData(AText, ALength)); return true;
+    case TPgKind::Integer:
+    case TPgKind::Float: {
+        double x = 0;
+        const auto r = std::from_chars(AText, AText + ALength, x);
+        if (r.ec != std::errc() || r.ptr != AText + ALength)
+            return false; // NaN, infinities
+        NbAppendDouble(AOut, x);
+        return true;
+    }
+    case TPgKind::Bool:
+        if (ALength != 1)
+            return false;
+        AText[0] == 't' ? AOut.append("true", 4) : AOut.append("false", 5);
+        return true;
+    case TPgKind::Date:
+    case TPgKind::Timestamp: {
+        // YYYY-MM-DD[ hh:mm:ss[.f...]] as YYYY-MM-DDThh:mm:ss.zzz
+        if (ALength < 10 || AText[4] != '-' || AText[7] != '-' || !NbDigits(AText, 0, 4) || !NbDigits(AText, 5, 7)
+            || !NbDigits(AText, 8, 10))
+            return false;
+        char buf[25];
+        std::memcpy(buf, AText, 10);
+        std::memcpy(buf + 10, "T00:00:00.000", 13);
+        if (AKind == TPgKind::Timestamp) {
+            if (ALength < 19 || AText[10] != ' ' || AText[13] != ':' || AText[16] != ':' || !NbDigits(AText, 11, 13)
+                || !NbDigits(AText, 14, 16) || !NbDigits(AText, 17, 19))
+                return false;
+            std::memcpy(buf + 11, AText + 11, 8);
+            if (ALength > 19) {
+                if (AText[19] != '.' || !NbDigits(AText, 20, ALength))
+                    return false;
+                // Milliseconds, as Qt keeps them (cut, not rounded).
+                for (int i = 0; i < 3 && 20 + i < ALength; ++i)
+                    buf[20 + i] = AText[20 + i];
+            }
+        } else if (ALength != 10) {
+            return false;
+        }
+        NbAppendText(AOut, QByteArray::fromRawData(buf, 23));
+        return true;
+    }
+    case TPgKind::Qt: return false;
+    }
+    return false;
+}
+#endif
+
 } // namespace
 
 void NbAppendJson(QByteArray &AOut, const QVariant &AValue)
@@ -114,12 +216,52 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
     QDateTime lastWhen;
     QByteArray lastWhenText;
     bool first = true;
+#ifdef KV_NB_HAVE_LIBPQ
+    std::vector<TPgKind> kinds;
+    // Each column's first value is written both ways: a column whose text
+    // does not give Qt's value is written from Qt's.
+    std::vector<char> compared;
+    QByteArray mine, qts;
+#endif
     while (AQuery.next()) {
         out.append(first ? "\n[" : ",\n[");
         first = false;
+#ifdef KV_NB_HAVE_LIBPQ
+        // PostgreSQL's text of the values, as it came (one row a result, or
+        // the whole result).
+        const PGresult *pg = NbPgResult(AQuery);
+        const int pgRow = pg && PQntuples(pg) == 1 ? 0 : AQuery.at();
+        if (pg && kinds.empty()) {
+            for (int i = 0; i < n; ++i)
+                kinds.push_back(i < PQnfields(pg) ? NbPgKind(PQftype(pg, i)) : TPgKind::Qt);
+            compared.assign(size_t(n), 0);
+        }
+#endif
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 out.append(',');
+#ifdef KV_NB_HAVE_LIBPQ
+            if (pg && kinds[size_t(i)] != TPgKind::Qt && pgRow >= 0 && pgRow < PQntuples(pg)) {
+                if (PQgetisnull(pg, pgRow, i)) {
+                    out.append("null", 4);
+                    continue;
+                }
+                if (compared[size_t(i)]) {
+                    if (NbAppendPg(out, kinds[size_t(i)], PQgetvalue(pg, pgRow, i), PQgetlength(pg, pgRow, i)))
+                        continue;
+                } else {
+                    compared[size_t(i)] = 1;
+                    mine.clear();
+                    qts.clear();
+                    NbAppendJson(qts, AQuery.value(i));
+                    if (!NbAppendPg(mine, kinds[size_t(i)], PQgetvalue(pg, pgRow, i), PQgetlength(pg, pgRow, i))
+                        || mine != qts)
+                        kinds[size_t(i)] = TPgKind::Qt;
+                    out.append(qts);
+                    continue;
+                }
+            }
+#endif
             const QVariant v = AQuery.value(i);
             if (v.typeId() == QMetaType::QDateTime && !v.isNull()) {
                 const QDateTime when = v.toDateTime();

@@ -133,6 +133,7 @@ TNbService::~TNbService()
     FStopping->store(true);
     if (FStatementPool)
         FStatementPool->waitForDone();
+    FCatalogueQueries.clear();
     for (const QString &name : FDatasetConnections)
         QSqlDatabase::removeDatabase(name);
 }
@@ -533,7 +534,7 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}, {}});
+    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}, {}, {}});
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
@@ -595,40 +596,70 @@ TNbService::TSession &TNbService::session(const QByteArray &AToken)
     return *it;
 }
 
+QSqlQuery &TNbService::catalogueQuery(const QString &ASql)
+{
+    std::unique_ptr<QSqlQuery> &q = FCatalogueQueries[ASql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(QSqlDatabase::database(FConnName));
+        q->setForwardOnly(true);
+        if (!q->prepare(ASql))
+            NbLogLine(QStringLiteral("catalogue statement does not prepare: ") + q->lastError().text());
+    }
+    return *q;
+}
+
+namespace {
+
+const QString NbTocColumns = QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, "
+                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid "
+                                            "FROM nb_toc WHERE ");
+
+} // namespace
+
+bool TNbService::tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry)
+{
+    if (!AQuery.exec()) {
+        NbLogLine(QStringLiteral("TOC lookup failed: ") + AQuery.lastError().text());
+        // Prepared again the next time.
+        FCatalogueQueries.erase(AQuery.lastQuery());
+        return false;
+    }
+    const bool found = AQuery.next();
+    if (found) {
+        AEntry.Id = AQuery.value(0).toInt();
+        AEntry.DataType = AQuery.value(1).toString();
+        AEntry.DataName = AQuery.value(2).toString();
+        AEntry.DataVersion = AQuery.value(3).toInt();
+        AEntry.Driver = AQuery.value(4).toString();
+        AEntry.Host = AQuery.value(5).toString();
+        AEntry.Database = AQuery.value(6).toString();
+        AEntry.Port = AQuery.value(7).toInt();
+        AEntry.User = AQuery.value(8).toString();
+        AEntry.Password = AQuery.value(9).toString();
+        AEntry.MaxLimit = AQuery.value(10).toInt();
+        AEntry.Info = AQuery.value(11).toString();
+        AEntry.PortalId = AQuery.value(12).toInt();
+    }
+    AQuery.finish();
+    return found;
+}
+
 bool TNbService::findToc(const QString &AType, const QString &AName, int AVersion, TTocEntry &AEntry)
 {
-    QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT id FROM nb_toc WHERE datatype = :t AND dataname = :n AND dataversion = :v"));
+    // Asked at every opening of a dataset: kept prepared.
+    QSqlQuery &q =
+        catalogueQuery(NbTocColumns + QStringLiteral("datatype = :t AND dataname = :n AND dataversion = :v"));
     q.bindValue(QStringLiteral(":t"), AType);
     q.bindValue(QStringLiteral(":n"), AName);
     q.bindValue(QStringLiteral(":v"), AVersion);
-    if (!q.exec() || !q.next())
-        return false;
-    return findTocId(q.value(0).toInt(), AEntry);
+    return tocEntryOf(q, AEntry);
 }
 
 bool TNbService::findTocId(int AId, TTocEntry &AEntry)
 {
-    QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, srcdatabase, "
-                             "srcport, srcusername, srcpassword, maxlimit, info, portalid FROM nb_toc WHERE id = :i"));
+    QSqlQuery &q = catalogueQuery(NbTocColumns + QStringLiteral("id = :i"));
     q.bindValue(QStringLiteral(":i"), AId);
-    if (!q.exec() || !q.next())
-        return false;
-    AEntry.Id = q.value(0).toInt();
-    AEntry.DataType = q.value(1).toString();
-    AEntry.DataName = q.value(2).toString();
-    AEntry.DataVersion = q.value(3).toInt();
-    AEntry.Driver = q.value(4).toString();
-    AEntry.Host = q.value(5).toString();
-    AEntry.Database = q.value(6).toString();
-    AEntry.Port = q.value(7).toInt();
-    AEntry.User = q.value(8).toString();
-    AEntry.Password = q.value(9).toString();
-    AEntry.MaxLimit = q.value(10).toInt();
-    AEntry.Info = q.value(11).toString();
-    AEntry.PortalId = q.value(12).toInt();
-    return true;
+    return tocEntryOf(q, AEntry);
 }
 
 bool TNbService::mayReadPortal(const TSession &ASession, int APortalId)
@@ -749,7 +780,8 @@ TNbService::TPendingRows TNbService::composeStatement(QSqlDatabase ADb, const QS
 void TNbService::execPending(QSqlQuery &AQuery, const TPendingRows &APending)
 {
     AQuery.setForwardOnly(true);
-    if (!AQuery.prepare(APending.Sql)) {
+    // A query kept prepared runs again with the new values.
+    if (AQuery.lastQuery() != APending.Sql && !AQuery.prepare(APending.Sql)) {
         NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(APending.Name, AQuery.lastError().text()));
         NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(APending.Name));
     }
@@ -862,7 +894,12 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                 Qt::QueuedConnection);
             return !stream->Gone.load();
         };
-        QSqlQuery q(db);
+        // The statements a worker ran stay prepared on its connection.
+        thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+        std::unique_ptr<QSqlQuery> &slot = prepared[name + QLatin1Char('\n') + pending->Sql];
+        if (!slot)
+            slot = std::make_unique<QSqlQuery>(db);
+        QSqlQuery &q = *slot;
         try {
             if (!db.isOpen()) {
                 NbLogLine(QStringLiteral("dataset connection %1 does not open: %2").arg(name, db.lastError().text()));
@@ -870,6 +907,8 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
             }
             execPending(q, *pending);
         } catch (const TNbRefusal &r) {
+            // Prepared anew the next time.
+            slot.reset();
             send(QJsonDocument(QJsonObject{{QStringLiteral("error"), r.Message}}).toJson(QJsonDocument::Compact),
                  r.Status, true);
             return;
@@ -957,6 +996,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         const int version = NbParamInt(p, 3, QStringLiteral("data version"));
         TTocEntry e;
         s.Opened.remove(AClass);
+        s.OpenedEntries.remove(AClass);
         s.GridToc = -1;
         s.GridPath.clear();
         if (!findToc(NbParamText(p, 1), NbParamText(p, 2), version, e))
@@ -987,6 +1027,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 return result(false);
         }
         s.Opened.insert(AClass, e.Id);
+        s.OpenedEntries.insert(AClass, std::make_shared<const TTocEntry>(e));
         return result(true);
     }
     if (AMethod == QLatin1String("PrepareQuery") || AMethod == QLatin1String("PrepareQueryPortalwVersioning")) {
@@ -1008,9 +1049,11 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
         if (NbParamInt(p, 2, QStringLiteral("query kind")) == 3)
             NbRefuse(403, QStringLiteral("This service serves its datasets read-only"));
-        TTocEntry e;
-        if (!s.Opened.contains(AClass) || !findTocId(s.Opened.value(AClass), e))
+        // The entry as it was read when it was opened.
+        const std::shared_ptr<const TTocEntry> opened = s.OpenedEntries.value(AClass);
+        if (!opened)
             return result(false);
+        const TTocEntry &e = *opened;
         // Checked now; it runs when its rows are asked for, which go out as
         // they are read.
         s.Prepared.remove(AClass);

@@ -22,6 +22,7 @@
 
 class QHttpServer;
 class QHttpServerResponder;
+class QSqlQuery;
 
 struct TNbCatalogueSettings
 {
@@ -98,6 +99,7 @@ private:
         std::vector<std::pair<QString, QVariant>> Values;
         bool Generic = false; // composed from the client's names
     };
+    struct TTocEntry;
     struct TSession
     {
         QString User;
@@ -109,6 +111,8 @@ private:
         QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
         // server class -> statement of a dataset, run when its rows are asked for
         QHash<QString, std::shared_ptr<const TPendingRows>> Pending;
+        // server class -> the entry opened on it, as it was read then
+        QHash<QString, std::shared_ptr<const TTocEntry>> OpenedEntries;
     };
     struct TTocEntry
     {
@@ -145,6 +149,10 @@ private:
     // Refuses an entry of a portal that the session's user is no member of.
     void requireVisible(const TSession &ASession, const TTocEntry &AEntry);
     bool findToc(const QString &AType, const QString &AName, int AVersion, TTocEntry &AEntry);
+    // A statement of the catalogue kept prepared (a refused one logs).
+    QSqlQuery &catalogueQuery(const QString &ASql);
+    // Runs a prepared look-up of the table of contents into AEntry.
+    bool tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry);
     bool findTocId(int AId, TTocEntry &AEntry);
     QSqlDatabase datasetDb(const TTocEntry &AEntry);
     QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
@@ -168,6 +176,7 @@ private:
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
     quint64 FLastLogin = 0;
     std::unique_ptr<QThreadPool> FStatementPool;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FCatalogueQueries;
     // Set when the service ends: streams still running stop.
     std::shared_ptr<std::atomic<bool>> FStopping = std::make_shared<std::atomic<bool>>(false);
 };
