@@ -8,6 +8,7 @@
 #include <QSqlResult>
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -199,8 +200,11 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
 {
     const QSqlRecord rec = AQuery.record();
     const int n = rec.count();
+    // Small to begin with: most answers are a few rows, and a large block
+    // costs the system a mapping of its own each time.
+    const qsizetype startBytes = std::min<qsizetype>(APieceBytes, 16384);
     QByteArray out;
-    out.reserve(APieceBytes + 4096);
+    out.reserve(startBytes);
     out.append("{\"fields\":[");
     for (int i = 0; i < n; ++i) {
         if (i > 0)
@@ -280,7 +284,7 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
             if (!ASink(std::move(out)))
                 return false;
             out = QByteArray();
-            out.reserve(APieceBytes + 4096);
+            out.reserve(startBytes);
         }
     }
     bool whole = true;

@@ -125,8 +125,10 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
         if (!ASink || !sinkError.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return;
         try {
+            // What has come (a read of a fixed size would take a block of
+            // that size each time).
             while (reply->bytesAvailable() > 0) {
-                const QByteArray piece = reply->read(1 << 18);
+                const QByteArray piece = reply->readAll();
                 ASink(piece.constData(), piece.size());
             }
         } catch (const ENbTransportError &e) {
@@ -135,8 +137,11 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
             reply->abort();
         }
     };
-    if (ASink)
+    if (ASink) {
+        // The answer waits in the network while the rows before it are taken.
+        reply->setReadBufferSize(4 << 20);
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
+    }
     if (!reply->isFinished())
         loop.exec();
     if (tooLarge)
