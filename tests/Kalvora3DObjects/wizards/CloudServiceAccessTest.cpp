@@ -8,10 +8,12 @@
 // logins are limited per user name and per address, and a slow login holds
 // up nobody else; the rows of a read go out in pieces as they are read (the
 // client reads them piece by piece and takes a cut answer for no answer),
-// and a long read holds up no other client.
+// and a long read holds up no other client nor ends the client's session by
+// its idle timer.
 #include "CloudServiceFixture.h"
 
 #include "dataset/kvClientDataSet.h"
+#include "kvNbClient.h"
 #include "kvNbServerMethods.h"
 #include "kvTestServers.h"
 
@@ -762,6 +764,39 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     ASSERT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const std::unique_ptr<TClientDataSet> slowRows = NbRowsOfReply(QJsonDocument::fromJson(slow->readAll()).object());
     EXPECT_EQ(RowsText(*slowRows), want);
+}
+
+// The client's idle timer (5 s after a query) runs out while a read that
+// takes the database longer is being answered: the client stays logged in,
+// and its next query is answered.
+TEST_F(CloudAccess, AReadLongerThanTheIdleTimeKeepsTheClientLoggedIn)
+{
+    TekNbClient client;
+    client.MachineID = QStringLiteral("idle-test");
+    QString user = QStringLiteral("KvPublic"), password;
+    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    QVariantMap box;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        box.insert(it.key(), it.value().toVariant());
+    QVariantMap count = box;
+    count.remove(QStringLiteral("limit"));
+    auto query = [&](const QString &AStatement, const QVariantMap &ABind) {
+        return client.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter slow"), 1, QStringLiteral("Firebird"),
+                               AStatement, ABind, TekNbQueryType::qtHardCoded);
+    };
+    // A quick query first starts the idle timer.
+    const std::unique_ptr<TDataSet> n = query(QStringLiteral("Jupiter.WellCount"), count);
+    ASSERT_TRUE(n);
+    QElapsedTimer took;
+    took.start();
+    const std::unique_ptr<TDataSet> layers = query(QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_GE(took.elapsed(), cloudtest::SlowReadSeconds * 1000);
+    ASSERT_TRUE(layers);
+    EXPECT_GT(layers->RecordCount(), 100);
+    EXPECT_TRUE(client.LoggedIn());
+    const std::unique_ptr<TDataSet> again = query(QStringLiteral("Jupiter.WellCount"), count);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->AsInteger(0), n->AsInteger(0));
 }
 
 } // namespace
