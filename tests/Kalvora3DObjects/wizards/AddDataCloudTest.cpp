@@ -186,8 +186,9 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     EXPECT_EQ(a, b);
 }
 
-// A database slower to answer than the client's idle time: the session stays
-// open while the service works, and the wells are those of the local file.
+// A database slower to answer than the client's idle time: the wells arrive
+// whole through the cloud pages, the session is open after the read, and the
+// wells are those of the local file.
 TEST_F(CloudWizard, WellsOfADatabaseSlowerThanTheIdleTimeArriveWhole)
 {
     QElapsedTimer took;
@@ -203,6 +204,13 @@ TEST_F(CloudWizard, WellsOfADatabaseSlowerThanTheIdleTimeArriveWhole)
         EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Not logged in")).isEmpty())
             << answers.Texts.join('\n').toStdString();
         EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Error")).isEmpty()) << answers.Texts.join('\n').toStdString();
+        // The idle timer did not end the session during the read.
+        const auto cloudWells = Objects<TekKvWells>();
+        ASSERT_EQ(cloudWells.size(), 1u);
+        const auto *source = dynamic_cast<TekKvSourceNimbora *>(
+            Sources().GetSource_Name(Datasets().GetDataset(cloudWells[0]->GetDatasetName())->SourceName()));
+        ASSERT_TRUE(source && source->NimboraClient());
+        EXPECT_TRUE(source->NimboraClient()->LoggedIn());
     }
     // The slow read did happen (the wells are not from somewhere faster).
     EXPECT_GE(took.elapsed(), cloudtest::SlowReadSeconds * 1000);
