@@ -1,5 +1,6 @@
 #include "kvNbService.h"
 
+#include "kvNbRowStream.h"
 #include "kvNbStatements.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,10 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
@@ -125,6 +130,10 @@ TNbService::TNbService(const TNbCatalogueSettings &ACatalogue)
 
 TNbService::~TNbService()
 {
+    FStopping->store(true);
+    if (FStatementPool)
+        FStatementPool->waitForDone();
+    FCatalogueQueries.clear();
     for (const QString &name : FDatasetConnections)
         QSqlDatabase::removeDatabase(name);
 }
@@ -525,7 +534,7 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}});
+    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}, {}, {}});
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
@@ -587,40 +596,70 @@ TNbService::TSession &TNbService::session(const QByteArray &AToken)
     return *it;
 }
 
+QSqlQuery &TNbService::catalogueQuery(const QString &ASql)
+{
+    std::unique_ptr<QSqlQuery> &q = FCatalogueQueries[ASql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(QSqlDatabase::database(FConnName));
+        q->setForwardOnly(true);
+        if (!q->prepare(ASql))
+            NbLogLine(QStringLiteral("catalogue statement does not prepare: ") + q->lastError().text());
+    }
+    return *q;
+}
+
+namespace {
+
+const QString NbTocColumns = QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, "
+                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid "
+                                            "FROM nb_toc WHERE ");
+
+} // namespace
+
+bool TNbService::tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry)
+{
+    if (!AQuery.exec()) {
+        NbLogLine(QStringLiteral("TOC lookup failed: ") + AQuery.lastError().text());
+        // Prepared again the next time.
+        FCatalogueQueries.erase(AQuery.lastQuery());
+        return false;
+    }
+    const bool found = AQuery.next();
+    if (found) {
+        AEntry.Id = AQuery.value(0).toInt();
+        AEntry.DataType = AQuery.value(1).toString();
+        AEntry.DataName = AQuery.value(2).toString();
+        AEntry.DataVersion = AQuery.value(3).toInt();
+        AEntry.Driver = AQuery.value(4).toString();
+        AEntry.Host = AQuery.value(5).toString();
+        AEntry.Database = AQuery.value(6).toString();
+        AEntry.Port = AQuery.value(7).toInt();
+        AEntry.User = AQuery.value(8).toString();
+        AEntry.Password = AQuery.value(9).toString();
+        AEntry.MaxLimit = AQuery.value(10).toInt();
+        AEntry.Info = AQuery.value(11).toString();
+        AEntry.PortalId = AQuery.value(12).toInt();
+    }
+    AQuery.finish();
+    return found;
+}
+
 bool TNbService::findToc(const QString &AType, const QString &AName, int AVersion, TTocEntry &AEntry)
 {
-    QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT id FROM nb_toc WHERE datatype = :t AND dataname = :n AND dataversion = :v"));
+    // Asked at every opening of a dataset: kept prepared.
+    QSqlQuery &q =
+        catalogueQuery(NbTocColumns + QStringLiteral("datatype = :t AND dataname = :n AND dataversion = :v"));
     q.bindValue(QStringLiteral(":t"), AType);
     q.bindValue(QStringLiteral(":n"), AName);
     q.bindValue(QStringLiteral(":v"), AVersion);
-    if (!q.exec() || !q.next())
-        return false;
-    return findTocId(q.value(0).toInt(), AEntry);
+    return tocEntryOf(q, AEntry);
 }
 
 bool TNbService::findTocId(int AId, TTocEntry &AEntry)
 {
-    QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, srcdatabase, "
-                             "srcport, srcusername, srcpassword, maxlimit, info, portalid FROM nb_toc WHERE id = :i"));
+    QSqlQuery &q = catalogueQuery(NbTocColumns + QStringLiteral("id = :i"));
     q.bindValue(QStringLiteral(":i"), AId);
-    if (!q.exec() || !q.next())
-        return false;
-    AEntry.Id = q.value(0).toInt();
-    AEntry.DataType = q.value(1).toString();
-    AEntry.DataName = q.value(2).toString();
-    AEntry.DataVersion = q.value(3).toInt();
-    AEntry.Driver = q.value(4).toString();
-    AEntry.Host = q.value(5).toString();
-    AEntry.Database = q.value(6).toString();
-    AEntry.Port = q.value(7).toInt();
-    AEntry.User = q.value(8).toString();
-    AEntry.Password = q.value(9).toString();
-    AEntry.MaxLimit = q.value(10).toInt();
-    AEntry.Info = q.value(11).toString();
-    AEntry.PortalId = q.value(12).toInt();
-    return true;
+    return tocEntryOf(q, AEntry);
 }
 
 bool TNbService::mayReadPortal(const TSession &ASession, int APortalId)
@@ -702,8 +741,8 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
     return db;
 }
 
-QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
-                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+TNbService::TPendingRows TNbService::composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                                      const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
 {
     const TNbStatement *st = nullptr;
     for (const TNbStatement &s : NbStatements())
@@ -712,6 +751,8 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
     if (!st)
         NbRefuse(400, QStringLiteral("The service runs only the statements it knows; \"%1\" is not one of them")
                           .arg(AName.left(60)));
+    TPendingRows r;
+    r.Name = AName;
     if (st->Sql.isEmpty()) {
         for (auto it = ABind.begin(); it != ABind.end(); ++it)
             if (!st->Params.contains(it.key()))
@@ -725,35 +766,172 @@ QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, co
             NbLogLine(QStringLiteral("statement %1 refused: %2").arg(AName, reason));
             NbRefuse(400, reason);
         }
-        QSqlQuery q(ADb);
-        q.setForwardOnly(true);
-        if (!q.prepare(composed.Sql)) {
-            NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
-            NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
-        }
-        for (const auto &v : composed.Values)
-            q.bindValue(v.first, v.second);
-        if (!q.exec()) {
-            NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
-            NbRefuse(500, QStringLiteral("The statement %1 failed on the service: %2")
-                              .arg(AName, q.lastError().databaseText().left(200)));
-        }
-        return NbRowsOf(q);
+        r.Sql = composed.Sql;
+        r.Values.assign(composed.Values.begin(), composed.Values.end());
+        r.Generic = true;
+        return r;
     }
     const auto values = NbBindValues(*st, ABind, AMaxLimit, AOwn);
+    r.Sql = st->Sql;
+    r.Values.assign(values.begin(), values.end());
+    return r;
+}
+
+void TNbService::execPending(QSqlQuery &AQuery, const TPendingRows &APending)
+{
+    AQuery.setForwardOnly(true);
+    // A query kept prepared runs again with the new values.
+    if (AQuery.lastQuery() != APending.Sql && !AQuery.prepare(APending.Sql)) {
+        NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(APending.Name, AQuery.lastError().text()));
+        NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(APending.Name));
+    }
+    for (const auto &v : APending.Values)
+        AQuery.bindValue(v.first, v.second);
+    if (!AQuery.exec()) {
+        NbLogLine(QStringLiteral("statement %1 failed: %2").arg(APending.Name, AQuery.lastError().text()));
+        if (APending.Generic)
+            NbRefuse(500, QStringLiteral("The statement %1 failed on the service: %2")
+                              .arg(APending.Name, AQuery.lastError().databaseText().left(200)));
+        NbRefuse(500, QStringLiteral("The statement %1 failed on the service").arg(APending.Name));
+    }
+}
+
+QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+{
+    const TPendingRows pending = composeStatement(ADb, AScope, AName, ABind, AMaxLimit, AOwn);
     QSqlQuery q(ADb);
-    q.setForwardOnly(true);
-    if (!q.prepare(st->Sql)) {
-        NbLogLine(QStringLiteral("statement %1 does not prepare: %2").arg(AName, q.lastError().text()));
-        NbRefuse(500, QStringLiteral("The statement %1 cannot run on this dataset").arg(AName));
-    }
-    for (const auto &v : values)
-        q.bindValue(v.first, v.second);
-    if (!q.exec()) {
-        NbLogLine(QStringLiteral("statement %1 failed: %2").arg(AName, q.lastError().text()));
-        NbRefuse(500, QStringLiteral("The statement %1 failed on the service").arg(AName));
-    }
+    execPending(q, pending);
     return NbRowsOf(q);
+}
+
+QThreadPool &TNbService::statementPool()
+{
+    if (!FStatementPool) {
+        FStatementPool = std::make_unique<QThreadPool>();
+        FStatementPool->setMaxThreadCount(std::max(1, StatementThreads));
+        // A thread keeps its connections to the datasets: it never expires.
+        FStatementPool->setExpiryTimeout(-1);
+    }
+    return *FStatementPool;
+}
+
+bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
+                                QHttpServerResponder &AResponder)
+{
+    TSession &s = session(AToken);
+    auto it = s.Pending.find(AClass);
+    if (it == s.Pending.end())
+        return false;
+    const std::shared_ptr<const TPendingRows> pending = *it;
+    s.Pending.erase(it);
+    const QString mainName = QStringLiteral("nb_ds_%1").arg(pending->TocId);
+    if (!QSqlDatabase::contains(mainName))
+        NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+    // The answer is written on the service's thread; the worker hands over
+    // pieces, at most a few at a time (the rows wait in the database).
+    struct TStream
+    {
+        QHttpServerResponder Responder;
+        QPointer<QTcpSocket> Socket;
+        QSemaphore Room{8};
+        std::atomic<bool> Gone{false};
+        bool Started = false;
+        explicit TStream(QHttpServerResponder &&R) : Responder(std::move(R)), Socket(Responder.socket()) {}
+    };
+    auto stream = std::make_shared<TStream>(std::move(AResponder));
+    QHttpServer *server = &AServer;
+    const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
+    statementPool().start([server, stream, pending, mainName, stopping]() mutable {
+        // The answer is let go on the service's thread, which owns its socket.
+        struct TLetGo
+        {
+            QHttpServer *Server;
+            std::shared_ptr<TStream> &Stream;
+            ~TLetGo()
+            {
+                QMetaObject::invokeMethod(
+                    Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection);
+            }
+        } letGo{server, stream};
+        // One connection per worker thread and dataset.
+        const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));
+        if (!QSqlDatabase::contains(name))
+            QSqlDatabase::cloneDatabase(mainName, name);
+        QSqlDatabase db = QSqlDatabase::database(name);
+        // Hands a piece to the service's thread; false when the reader is gone.
+        auto send = [&](QByteArray &&APiece, int AStatus, bool ALast) {
+            while (!stream->Room.tryAcquire(1, 200))
+                if (stopping->load() || stream->Gone.load())
+                    return false;
+            QMetaObject::invokeMethod(
+                server,
+                [stream, piece = std::move(APiece), AStatus, ALast] {
+                    stream->Room.release();
+                    if (!stream->Socket || stream->Gone.load()) {
+                        stream->Gone = true;
+                        return;
+                    }
+                    if (AStatus != 200) {
+                        stream->Responder.write(piece, QByteArrayLiteral("application/json"),
+                                                QHttpServerResponder::StatusCode(AStatus));
+                        return;
+                    }
+                    QTcpSocket *socket = stream->Socket;
+                    if (!stream->Started) {
+                        stream->Started = true;
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Transfer-Encoding: chunked\r\n\r\n");
+                    }
+                    if (!piece.isEmpty()) {
+                        socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+                        socket->write(piece);
+                        socket->write("\r\n", 2);
+                    }
+                    if (ALast)
+                        socket->write("0\r\n\r\n", 5);
+                },
+                Qt::QueuedConnection);
+            return !stream->Gone.load();
+        };
+        // The statements a worker ran stay prepared on its connection.
+        thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+        std::unique_ptr<QSqlQuery> &slot = prepared[name + QLatin1Char('\n') + pending->Sql];
+        if (!slot)
+            slot = std::make_unique<QSqlQuery>(db);
+        QSqlQuery &q = *slot;
+        try {
+            if (!db.isOpen()) {
+                NbLogLine(QStringLiteral("dataset connection %1 does not open: %2").arg(name, db.lastError().text()));
+                NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+            }
+            execPending(q, *pending);
+        } catch (const TNbRefusal &r) {
+            // Prepared anew the next time.
+            slot.reset();
+            send(QJsonDocument(QJsonObject{{QStringLiteral("error"), r.Message}}).toJson(QJsonDocument::Compact),
+                 r.Status, true);
+            return;
+        }
+        QString error;
+        QByteArray last;
+        const bool whole = NbStreamRows(
+            q, 256 * 1024,
+            [&](QByteArray &&APiece) {
+                // The final piece goes out with the end of the answer.
+                if (!last.isEmpty() && !send(std::move(last), 200, false))
+                    return false;
+                last = std::move(APiece);
+                return true;
+            },
+            error);
+        if (!error.isEmpty())
+            NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
+        if (!last.isEmpty() && (whole || !error.isEmpty()))
+            send(std::move(last), 200, true);
+        q.finish();
+    });
+    return true;
 }
 
 QByteArray TNbService::gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY)
@@ -792,6 +970,14 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if (AMethod == QLatin1String("DSServerModuleCreate") || AMethod == QLatin1String("DSServerModuleDestroy"))
         return result(QJsonValue::Null);
     if (AMethod == QLatin1String("DatasetProvider")) {
+        if (auto pending = s.Pending.find(AClass); pending != s.Pending.end()) {
+            // Run here, whole (the routes stream it instead).
+            const std::shared_ptr<const TPendingRows> rows = *pending;
+            s.Pending.erase(pending);
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("nb_ds_%1").arg(rows->TocId)));
+            execPending(q, *rows);
+            return NbRowsOf(q);
+        }
         auto it = s.Prepared.find(AClass);
         if (it == s.Prepared.end())
             NbRefuse(400, QStringLiteral("Nothing is prepared on ") + AClass);
@@ -810,6 +996,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         const int version = NbParamInt(p, 3, QStringLiteral("data version"));
         TTocEntry e;
         s.Opened.remove(AClass);
+        s.OpenedEntries.remove(AClass);
         s.GridToc = -1;
         s.GridPath.clear();
         if (!findToc(NbParamText(p, 1), NbParamText(p, 2), version, e))
@@ -840,6 +1027,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 return result(false);
         }
         s.Opened.insert(AClass, e.Id);
+        s.OpenedEntries.insert(AClass, std::make_shared<const TTocEntry>(e));
         return result(true);
     }
     if (AMethod == QLatin1String("PrepareQuery") || AMethod == QLatin1String("PrepareQueryPortalwVersioning")) {
@@ -853,6 +1041,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             QJsonObject own = sessionValues(s);
             if (scope == QLatin1String("LOG"))
                 own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
+            s.Pending.remove(AClass);
             s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0, own));
             return result(true);
         }
@@ -860,10 +1049,17 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             NbRefuse(404, QStringLiteral("Unknown server method %1.%2").arg(AClass, AMethod));
         if (NbParamInt(p, 2, QStringLiteral("query kind")) == 3)
             NbRefuse(403, QStringLiteral("This service serves its datasets read-only"));
-        TTocEntry e;
-        if (!s.Opened.contains(AClass) || !findTocId(s.Opened.value(AClass), e))
+        // The entry as it was read when it was opened.
+        const std::shared_ptr<const TTocEntry> opened = s.OpenedEntries.value(AClass);
+        if (!opened)
             return result(false);
-        s.Prepared.insert(AClass, runStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit));
+        const TTocEntry &e = *opened;
+        // Checked now; it runs when its rows are asked for, which go out as
+        // they are read.
+        s.Prepared.remove(AClass);
+        TPendingRows pending = composeStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit);
+        pending.TocId = e.Id;
+        s.Pending.insert(AClass, std::make_shared<const TPendingRows>(std::move(pending)));
         return result(true);
     }
     if (dataClass && AMethod == QLatin1String("GetTableOrFieldNames")) {
@@ -973,6 +1169,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 NbLogLine(QStringLiteral("TOC query failed: ") + q.lastError().text());
                 NbRefuse(500, QStringLiteral("The table of contents cannot be read"));
             }
+            s.Pending.remove(AClass);
             s.Prepared.insert(AClass, NbRowsOf(q));
             return result(true);
         }
@@ -1053,6 +1250,9 @@ void TNbService::Install(QHttpServer &AServer)
                                          std::move(AResponder));
                               return;
                           }
+                          if (AMethod == QLatin1String("DatasetProvider")
+                              && StreamPrepared(*server, ARequest.value(NbSessionHeader), AClass, AResponder))
+                              return;
                           QByteArray stream;
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,
                                                      QJsonDocument::fromJson(ARequest.body()).object(), &stream);

@@ -11,12 +11,18 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <QThreadPool>
+#include <QVariant>
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QHttpServer;
 class QHttpServerResponder;
+class QSqlQuery;
 
 struct TNbCatalogueSettings
 {
@@ -74,8 +80,26 @@ public:
     // refusal throws TNbRefusal.
     QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
                      QByteArray *AStream);
+    // The answer of DatasetProvider for a statement prepared on a dataset:
+    // the statement runs on a worker thread with a connection of its own and
+    // its rows go out as they are read (chunked). False (nothing answered)
+    // when nothing of the kind is prepared on the class.
+    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
+                        QHttpServerResponder &AResponder);
+    // Worker threads that run the statements of datasets.
+    int StatementThreads = 8;
 
 private:
+    // A statement of a dataset, checked and its values bound, waiting for
+    // DatasetProvider.
+    struct TPendingRows
+    {
+        int TocId = -1;
+        QString Name, Sql;
+        std::vector<std::pair<QString, QVariant>> Values;
+        bool Generic = false; // composed from the client's names
+    };
+    struct TTocEntry;
     struct TSession
     {
         QString User;
@@ -85,6 +109,10 @@ private:
         int GridToc = -1;                     // the portal entry of the open portal grid
         QString GridPath;                     // its file as the portal's grid list names it
         QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
+        // server class -> statement of a dataset, run when its rows are asked for
+        QHash<QString, std::shared_ptr<const TPendingRows>> Pending;
+        // server class -> the entry opened on it, as it was read then
+        QHash<QString, std::shared_ptr<const TTocEntry>> OpenedEntries;
     };
     struct TTocEntry
     {
@@ -121,10 +149,20 @@ private:
     // Refuses an entry of a portal that the session's user is no member of.
     void requireVisible(const TSession &ASession, const TTocEntry &AEntry);
     bool findToc(const QString &AType, const QString &AName, int AVersion, TTocEntry &AEntry);
+    // A statement of the catalogue kept prepared (a refused one logs).
+    QSqlQuery &catalogueQuery(const QString &ASql);
+    // Runs a prepared look-up of the table of contents into AEntry.
+    bool tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry);
     bool findTocId(int AId, TTocEntry &AEntry);
     QSqlDatabase datasetDb(const TTocEntry &AEntry);
     QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
                              int AMaxLimit, const QJsonObject &AOwn = {});
+    // The statement checked and its values bound (refused as runStatement).
+    TPendingRows composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
+                                  const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn = {});
+    // Prepares and runs a composed statement on ADb (refusals as runStatement).
+    static void execPending(QSqlQuery &AQuery, const TPendingRows &APending);
+    QThreadPool &statementPool();
     void log(const QString &AClientId, const QString &AUser, const QString &AText);
     QByteArray gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY);
 
@@ -137,6 +175,10 @@ private:
     // The answers of logins whose hash is being made.
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
     quint64 FLastLogin = 0;
+    std::unique_ptr<QThreadPool> FStatementPool;
+    std::map<QString, std::unique_ptr<QSqlQuery>> FCatalogueQueries;
+    // Set when the service ends: streams still running stop.
+    std::shared_ptr<std::atomic<bool>> FStopping = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Hash of a password with its salt (PBKDF2-SHA256).

@@ -48,6 +48,11 @@ QJsonObject NbReadEntry(const QString &AFile, QString &AError)
 
 int main(int argc, char **argv)
 {
+    // Dates of the databases are converted in the machine's zone row by row;
+    // with TZ unset the C library looks at the zone file again for each of
+    // them. Named once, it is read once.
+    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvnimbora"));
     QCommandLineParser cli;

@@ -130,6 +130,12 @@ void TekNbClient::touch()
 void TekNbClient::LogOffCheck()
 {
     FLogOffTimer->stop();
+    // A request still being answered is never ended by the idle timer: the
+    // check comes again once the connection has been idle for the interval.
+    if (FConnection->Busy()) {
+        touch();
+        return;
+    }
     if (!FDownloadingGrid && !FEditing && LoggedIn())
         Logoff();
 }

@@ -15,7 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -83,7 +86,7 @@ QString TNbConnection::baseUrl() const
 }
 
 QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
-                               QByteArray *AContentType)
+                               QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink)
 {
     QNetworkRequest req(QUrl(baseUrl() + APath));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -97,6 +100,14 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
         req.setSslConfiguration(ssl);
     }
     req.setTransferTimeout(FTimeoutMs);
+    // While the answer comes, timers of the caller run in the loop below;
+    // they see the connection busy.
+    struct TBusy
+    {
+        int &Count;
+        explicit TBusy(int &C) : Count(C) { ++Count; }
+        ~TBusy() { --Count; }
+    } busy(FBusy);
     QNetworkReply *reply = FNet->post(req, QJsonDocument(ABody).toJson(QJsonDocument::Compact));
     std::unique_ptr<QNetworkReply> owner(reply);
     QEventLoop loop;
@@ -108,13 +119,45 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
             reply->abort();
         }
     });
+    // A 200 answer goes to the sink as it arrives.
+    QString sinkError;
+    auto drain = [&] {
+        if (!ASink || !sinkError.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return;
+        try {
+            // What has come (a read of a fixed size would take a block of
+            // that size each time).
+            while (reply->bytesAvailable() > 0) {
+                const QByteArray piece = reply->readAll();
+                ASink(piece.constData(), piece.size());
+            }
+        } catch (const ENbTransportError &e) {
+            LogCaught(QStringLiteral("TNbConnection"), QStringLiteral("answer refused: ") + e.Message());
+            sinkError = e.Message();
+            reply->abort();
+        }
+    };
+    if (ASink) {
+        // The answer waits in the network while the rows before it are taken.
+        reply->setReadBufferSize(4 << 20);
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
+    }
     if (!reply->isFinished())
         loop.exec();
     if (tooLarge)
         throw ENbTransportError(
             QStringLiteral("The answer of the service is larger than the %1 bytes allowed").arg(AMaxBytes));
+    drain();
+    if (!sinkError.isEmpty())
+        throw ENbTransportError(sinkError);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    // An answer cut off on the way is a failure, never a short answer.
+    if (status == 200 && reply->error() != QNetworkReply::NoError)
+        throw ENbTransportError(QStringLiteral("The answer of the service at %1:%2 broke off: %3")
+                                    .arg(FHost)
+                                    .arg(FPort)
+                                    .arg(reply->errorString()));
+    const QByteArray body = ASink && status == 200 ? QByteArray() : reply->readAll();
     if (AContentType)
         *AContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (status == 0)
@@ -172,63 +215,364 @@ QJsonObject TNbConnection::Call(const QString &AServerClass, const QString &AMet
         .object();
 }
 
+namespace {
+
+// A whole number of the answer, refused outside [ALow, AHigh).
+double NbWhole(double AValue, bool AIsNumber, const QString &AField, double ALow, double AHigh, const char *AKind)
+{
+    if (!AIsNumber || !std::isfinite(AValue) || std::floor(AValue) != AValue || AValue < ALow || AValue >= AHigh)
+        throw ENbTransportError(
+            QStringLiteral("The service's answer holds %1 in the %2 field \"%3\", which "
+                           "is no whole number of that range")
+                .arg(AIsNumber ? QString::number(AValue, 'g', 17) : QStringLiteral("a value that is no number"),
+                     QString::fromLatin1(AKind), AField.left(60)));
+    return AValue;
+}
+
+// A number of the answer into its field (of a number type).
+void NbSetNumber(TClientDataSet &AData, int AField, TFieldType AType, double AValue, bool AIsNumber,
+                 const QString &AName)
+{
+    switch (AType) {
+    case TFieldType::ftInteger:
+        AData.SetAsInteger(AField, int(NbWhole(AValue, AIsNumber, AName, -2147483648.0, 2147483648.0, "integer")));
+        break;
+    case TFieldType::ftLargeint:
+        AData.SetAsLargeInt(AField, qint64(NbWhole(AValue, AIsNumber, AName, -9223372036854775808.0,
+                                                   9223372036854775808.0, "largeint")));
+        break;
+    default: AData.SetAsFloat(AField, AValue); break;
+    }
+}
+
+void NbSetValue(TClientDataSet &AData, int AField, TFieldType AType, const QJsonValue &AValue, const QString &AName)
+{
+    if (AValue.isNull())
+        return;
+    switch (AType) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        NbSetNumber(AData, AField, AType, AValue.toDouble(std::nan("")), AValue.isDouble(), AName);
+        break;
+    case TFieldType::ftFloat: AData.SetAsFloat(AField, AValue.toDouble()); break;
+    case TFieldType::ftBoolean: AData.SetAsBoolean(AField, AValue.toBool()); break;
+    case TFieldType::ftDateTime:
+        AData.SetAsDateTime(AField, QDateTime::fromString(AValue.toString(), Qt::ISODateWithMs));
+        break;
+    default: AData.SetAsString(AField, AValue.toString()); break;
+    }
+}
+
+void NbDefineFields(TClientDataSet &AData, const QJsonArray &AFields, std::vector<int> &ATypes, QStringList &ANames)
+{
+    ATypes.reserve(size_t(AFields.size()));
+    for (const QJsonValue &f : AFields) {
+        const QJsonObject o = f.toObject();
+        const TFieldType type = NbFieldType(o.value(QStringLiteral("type")).toString());
+        ATypes.push_back(int(type));
+        ANames << o.value(QStringLiteral("name")).toString();
+        AData.AddFieldDef(ANames.back(), type);
+    }
+    AData.CreateDataSet();
+}
+
+} // namespace
+
 std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply)
 {
     auto ds = std::make_unique<TClientDataSet>();
-    const QJsonArray fields = AReply.value(QStringLiteral("fields")).toArray();
-    std::vector<TFieldType> types;
+    std::vector<int> types;
     QStringList names;
-    types.reserve(size_t(fields.size()));
-    for (const QJsonValue &f : fields) {
-        const QJsonObject o = f.toObject();
-        types.push_back(NbFieldType(o.value(QStringLiteral("type")).toString()));
-        names << o.value(QStringLiteral("name")).toString();
-        ds->AddFieldDef(names.back(), types.back());
-    }
-    ds->CreateDataSet();
-    // A whole number of the answer, refused outside [ALow, AHigh).
-    auto whole = [&](const QJsonValue &AValue, int AField, double ALow, double AHigh, const char *AKind) {
-        const double d = AValue.toDouble(std::nan(""));
-        if (!AValue.isDouble() || !std::isfinite(d) || std::floor(d) != d || d < ALow || d >= AHigh)
-            throw ENbTransportError(
-                QStringLiteral("The service's answer holds %1 in the %2 field \"%3\", which "
-                               "is no whole number of that range")
-                    .arg(AValue.isDouble() ? QString::number(d, 'g', 17) : QStringLiteral("a value that is no number"),
-                         QString::fromLatin1(AKind), names.at(AField).left(60)));
-        return d;
-    };
+    NbDefineFields(*ds, AReply.value(QStringLiteral("fields")).toArray(), types, names);
     const QJsonArray rows = AReply.value(QStringLiteral("rows")).toArray();
     for (const QJsonValue &rowValue : rows) {
         const QJsonArray row = rowValue.toArray();
         ds->Append();
-        for (int i = 0; i < row.size() && i < int(types.size()); ++i) {
-            const QJsonValue v = row[i];
-            if (v.isNull())
-                continue;
-            switch (types[size_t(i)]) {
-            case TFieldType::ftInteger:
-                ds->SetAsInteger(i, int(whole(v, i, -2147483648.0, 2147483648.0, "integer")));
-                break;
-            case TFieldType::ftLargeint:
-                ds->SetAsLargeInt(i, qint64(whole(v, i, -9223372036854775808.0, 9223372036854775808.0, "largeint")));
-                break;
-            case TFieldType::ftFloat: ds->SetAsFloat(i, v.toDouble()); break;
-            case TFieldType::ftBoolean: ds->SetAsBoolean(i, v.toBool()); break;
-            case TFieldType::ftDateTime:
-                ds->SetAsDateTime(i, QDateTime::fromString(v.toString(), Qt::ISODateWithMs));
-                break;
-            default: ds->SetAsString(i, v.toString()); break;
-            }
-        }
+        for (int i = 0; i < row.size() && i < int(types.size()); ++i)
+            NbSetValue(*ds, i, TFieldType(types[size_t(i)]), row[i], names.at(i));
         ds->Post();
     }
     ds->First();
     return ds;
 }
 
+TNbRowsReader::TNbRowsReader() = default;
+TNbRowsReader::~TNbRowsReader() = default;
+
+void TNbRowsReader::malformed() const
+{
+    throw ENbTransportError(QStringLiteral("The service's answer is no table of rows"));
+}
+
+void TNbRowsReader::skipSpace()
+{
+    while (FPos < FBuf.size()) {
+        const char c = FBuf.at(FPos);
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            return;
+        ++FPos;
+    }
+}
+
+qsizetype TNbRowsReader::valueEnd(qsizetype APos) const
+{
+    const char *p = FBuf.constData();
+    const qsizetype n = FBuf.size();
+    int depth = 0;
+    for (qsizetype i = APos; i < n; ++i) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i)
+                if (p[i] == '\\')
+                    ++i;
+            if (i >= n)
+                return -1;
+            if (depth == 0)
+                return i + 1;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return i; // end of a scalar
+            if (--depth == 0)
+                return i + 1;
+        } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+            return i; // end of a scalar
+        }
+    }
+    return -1;
+}
+
+void TNbRowsReader::takeFields(const QByteArray &AJson)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(AJson);
+    if (!doc.isArray() || FData)
+        malformed();
+    FData = std::make_unique<TClientDataSet>();
+    NbDefineFields(*FData, doc.array(), FTypes, FNames);
+}
+
+void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
+{
+    if (!FData)
+        throw ENbTransportError(QStringLiteral("The service's answer gives rows before their fields"));
+    TClientDataSet &d = *FData;
+    d.Append();
+    const char *p = ABegin + 1; // past '['
+    const char *end = AEnd - 1; // at ']'
+    const int fields = int(FTypes.size());
+    auto space = [&] {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+    };
+    space();
+    for (int i = 0; p < end; ++i) {
+        // One value: its end first.
+        const char *v = p;
+        if (*p == '"') {
+            for (++p; p < end && *p != '"'; ++p)
+                if (*p == '\\')
+                    ++p;
+            if (p >= end)
+                malformed();
+            ++p;
+        } else if (*p == '[' || *p == '{') {
+            int depth = 0;
+            for (; p < end; ++p) {
+                if (*p == '"') {
+                    for (++p; p < end && *p != '"'; ++p)
+                        if (*p == '\\')
+                            ++p;
+                } else if (*p == '[' || *p == '{') {
+                    ++depth;
+                } else if ((*p == ']' || *p == '}') && --depth == 0) {
+                    ++p;
+                    break;
+                }
+            }
+        } else {
+            while (p < end && *p != ',' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
+                ++p;
+        }
+        const char *ve = p;
+        if (i < fields && ve > v) {
+            const auto type = TFieldType(FTypes[size_t(i)]);
+            const bool text = *v == '"';
+            const bool plainText = text && std::find(v + 1, ve - 1, '\\') == ve - 1;
+            if (ve - v == 4 && std::memcmp(v, "null", 4) == 0) {
+                // stays empty
+            } else if (!text && (*v == '-' || (*v >= '0' && *v <= '9'))
+                       && (type == TFieldType::ftFloat || type == TFieldType::ftInteger
+                           || type == TFieldType::ftLargeint)) {
+                double x = 0;
+                const auto r = std::from_chars(v, ve, x);
+                if (r.ec != std::errc() || r.ptr != ve)
+                    malformed();
+                NbSetNumber(d, i, type, x, true, FNames.at(i));
+            } else if (type == TFieldType::ftBoolean && ve - v == 4 && std::memcmp(v, "true", 4) == 0) {
+                d.SetAsBoolean(i, true);
+            } else if (type == TFieldType::ftBoolean && ve - v == 5 && std::memcmp(v, "false", 5) == 0) {
+                d.SetAsBoolean(i, false);
+            } else if (plainText && type == TFieldType::ftWideString) {
+                d.SetAsString(i, QString::fromUtf8(v + 1, ve - v - 2));
+            } else if (plainText && type == TFieldType::ftDateTime) {
+                // Dates repeat from row to row: the last one is kept.
+                const QString when = QString::fromUtf8(v + 1, ve - v - 2);
+                if (when != FLastWhenText) {
+                    FLastWhenText = when;
+                    FLastWhen = QDateTime::fromString(when, Qt::ISODateWithMs);
+                }
+                d.SetAsDateTime(i, FLastWhen);
+            } else {
+                // Anything else as the whole answer's values are read.
+                const QJsonDocument one =
+                    QJsonDocument::fromJson(QByteArray("[") + QByteArray(v, ve - v) + QByteArray("]"));
+                if (!one.isArray() || one.array().size() != 1)
+                    malformed();
+                NbSetValue(d, i, type, one.array().at(0), FNames.at(i));
+            }
+        }
+        space();
+        if (p < end) {
+            if (*p != ',')
+                malformed();
+            ++p;
+            space();
+        }
+    }
+    d.Post();
+}
+
+bool TNbRowsReader::step()
+{
+    skipSpace();
+    if (FPos >= FBuf.size())
+        return false;
+    const char c = FBuf.at(FPos);
+    switch (FState) {
+    case TState::Open:
+        if (c != '{')
+            malformed();
+        ++FPos;
+        FState = TState::Key;
+        return true;
+    case TState::Key: {
+        if (c == '}') {
+            ++FPos;
+            FState = TState::Done;
+            return true;
+        }
+        if (c != '"')
+            malformed();
+        const qsizetype e = valueEnd(FPos);
+        if (e < 0)
+            return false;
+        FKey = QJsonDocument::fromJson("[" + FBuf.mid(FPos, e - FPos) + "]").array().at(0).toString();
+        FPos = e;
+        FState = TState::Colon;
+        return true;
+    }
+    case TState::Colon:
+        if (c != ':')
+            malformed();
+        ++FPos;
+        FState = TState::Value;
+        return true;
+    case TState::Value: {
+        if (FKey == QLatin1String("rows")) {
+            if (c != '[')
+                malformed();
+            ++FPos;
+            FState = TState::Rows;
+            return true;
+        }
+        const qsizetype e = valueEnd(FPos);
+        if (e < 0)
+            return false;
+        const QByteArray value = FBuf.mid(FPos, e - FPos);
+        FPos = e;
+        if (FKey == QLatin1String("fields"))
+            takeFields(value);
+        else if (FKey == QLatin1String("complete"))
+            FComplete = value == "true";
+        else if (FKey == QLatin1String("error"))
+            FError = QJsonDocument::fromJson("[" + value + "]").array().at(0).toString();
+        FState = TState::AfterValue;
+        return true;
+    }
+    case TState::AfterValue:
+        ++FPos;
+        if (c == ',')
+            FState = TState::Key;
+        else if (c == '}')
+            FState = TState::Done;
+        else
+            malformed();
+        return true;
+    case TState::Rows:
+    case TState::AfterRow:
+        if (c == ']') {
+            ++FPos;
+            FState = TState::AfterValue;
+            return true;
+        }
+        if (FState == TState::AfterRow) {
+            if (c != ',')
+                malformed();
+            ++FPos;
+            FState = TState::Rows;
+            return true;
+        }
+        if (c != '[') {
+            malformed();
+        } else {
+            const qsizetype e = valueEnd(FPos);
+            if (e < 0)
+                return false;
+            takeRow(FBuf.constData() + FPos, FBuf.constData() + e);
+            FPos = e;
+            FState = TState::AfterRow;
+        }
+        return true;
+    case TState::Done: malformed();
+    }
+    return false;
+}
+
+void TNbRowsReader::Feed(const char *AData, qsizetype ASize)
+{
+    // What is read goes; what is left of a row waits for the next piece.
+    if (FPos > 0) {
+        FBuf.remove(0, FPos);
+        FPos = 0;
+    }
+    FBuf.append(AData, ASize);
+    while (step()) {}
+}
+
+std::unique_ptr<TClientDataSet> TNbRowsReader::Finish()
+{
+    skipSpace();
+    if (!FError.isEmpty())
+        throw ENbTransportError(FError);
+    if (FState != TState::Done || FPos != FBuf.size())
+        throw ENbTransportError(QStringLiteral("The service's answer broke off before its end"));
+    if (!FData)
+        malformed();
+    FData->First();
+    return std::move(FData);
+}
+
 std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerClass)
 {
-    return NbRowsOfReply(Call(AServerClass, QStringLiteral("DatasetProvider"), {}));
+    if (FToken.isEmpty())
+        throw ENbTransportError(QStringLiteral("Not logged in to the cloud data service"));
+    // Read as the rows arrive: no more of the answer's text is held than a piece.
+    TNbRowsReader reader;
+    post(QLatin1Char('/') + AServerClass + QStringLiteral("/DatasetProvider"),
+         QJsonObject{{QStringLiteral("params"), QJsonArray()}}, true, 1LL << 30, nullptr,
+         [&reader](const char *AData, qsizetype ASize) { reader.Feed(AData, ASize); });
+    return reader.Finish();
 }
 
 QByteArray TNbConnection::CallStream(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,

@@ -9,12 +9,16 @@
 #include "kvErrors.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TClientDataSet;
 class QNetworkAccessManager;
@@ -38,6 +42,43 @@ private:
 // raises ENbTransportError naming the field.
 std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
 
+// The rows of a "DatasetProvider" answer read while it arrives: the rows go
+// into the client dataset piece by piece, so that no more than a piece of the
+// answer's text is held besides them. Finish raises ENbTransportError for an
+// answer that is cut off or that the service ended with an error; values are
+// checked as NbRowsOfReply checks them.
+class TNbRowsReader
+{
+public:
+    TNbRowsReader();
+    ~TNbRowsReader();
+    void Feed(const char *AData, qsizetype ASize);
+    std::unique_ptr<TClientDataSet> Finish();
+
+private:
+    enum class TState { Open, Key, Colon, Value, AfterValue, Rows, AfterRow, Done };
+    bool step();
+    void skipSpace();
+    // The end of the JSON value starting at APos (past it), or -1 when the
+    // bytes so far do not hold all of it.
+    qsizetype valueEnd(qsizetype APos) const;
+    void takeFields(const QByteArray &AJson);
+    void takeRow(const char *ABegin, const char *AEnd);
+    [[noreturn]] void malformed() const;
+
+    QByteArray FBuf;
+    qsizetype FPos = 0;
+    TState FState = TState::Open;
+    QString FKey;
+    bool FComplete = false;
+    QString FError;
+    std::unique_ptr<TClientDataSet> FData;
+    std::vector<int> FTypes; // TFieldType of each field
+    QStringList FNames;
+    QString FLastWhenText;
+    QDateTime FLastWhen;
+};
+
 // Whether a host is this machine (where plain http is allowed).
 bool NbIsLoopbackHost(const QString &AHost);
 
@@ -60,6 +101,8 @@ public:
     // A PEM file of certificates to trust besides the system's.
     void SetCaCertificateFile(const QString &AFile) { FCaFile = AFile; }
     QString Host() const { return FHost; }
+    // A request of this connection is waiting for or reading its answer.
+    bool Busy() const { return FBusy > 0; }
 
     // One server method: the reply's "result" (and "out" values). Raises
     // ENbTransportError on failure.
@@ -73,8 +116,10 @@ public:
                           qint64 AMaxBytes, qint64 &ASize);
 
 private:
+    // ASink, when given, takes the body of a 200 answer as it arrives (the
+    // result is then empty).
     QByteArray post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
-                    QByteArray *AContentType);
+                    QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink = {});
     QString baseUrl() const;
 
     std::unique_ptr<QNetworkAccessManager> FNet;
@@ -84,6 +129,7 @@ private:
     int FTimeoutMs = 60000;
     bool FForceTls = false;
     QString FCaFile;
+    int FBusy = 0;
 };
 
 // Base of the proxies: the server class name and the connection.

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
@@ -183,6 +184,55 @@ TEST_F(CloudWizard, WellsThroughTheCloudPagesEqualTheLocalFile)
     b.sort();
     EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b);
+}
+
+// A database slower to answer than the client's idle time: the wells arrive
+// whole through the cloud pages, the session is open after the read, and the
+// wells are those of the local file.
+TEST_F(CloudWizard, WellsOfADatabaseSlowerThanTheIdleTimeArriveWhole)
+{
+    QElapsedTimer took;
+    took.start();
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter slow"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbJupiter0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Slow wells"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Not logged in")).isEmpty())
+            << answers.Texts.join('\n').toStdString();
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("Error")).isEmpty()) << answers.Texts.join('\n').toStdString();
+        // The idle timer did not end the session during the read.
+        const auto cloudWells = Objects<TekKvWells>();
+        ASSERT_EQ(cloudWells.size(), 1u);
+        const auto *source = dynamic_cast<TekKvSourceNimbora *>(
+            Sources().GetSource_Name(Datasets().GetDataset(cloudWells[0]->GetDatasetName())->SourceName()));
+        ASSERT_TRUE(source && source->NimboraClient());
+        EXPECT_TRUE(source->NimboraClient()->LoggedIn());
+    }
+    // The slow read did happen (the wells are not from somewhere faster).
+    EXPECT_GE(took.elapsed(), cloudtest::SlowReadSeconds * 1000);
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().WellsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessJupiter");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local wells"), answers));
+    }
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 2u);
+    const bool firstIsCloud = dynamic_cast<TekKvSourceNimbora *>(Sources().GetSource_Name(
+                                  Datasets().GetDataset(wells[0]->GetDatasetName())->SourceName()))
+                              != nullptr;
+    const QStringList cloudRows = WellRows(firstIsCloud ? wells[0] : wells[1]);
+    const QStringList localRows = WellRows(firstIsCloud ? wells[1] : wells[0]);
+    ASSERT_GT(localRows.size(), 100);
+    EXPECT_EQ(cloudRows, localRows);
 }
 
 // The BOREHOLE table as XYZ points through the cloud pages (the tables and

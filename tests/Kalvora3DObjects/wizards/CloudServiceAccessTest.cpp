@@ -6,10 +6,14 @@
 // only protected with the service's key (an older catalogue's clear one is
 // protected when the service starts; without the key nothing starts); failed
 // logins are limited per user name and per address, and a slow login holds
-// up nobody else.
+// up nobody else; the rows of a read go out in pieces as they are read (the
+// client reads them piece by piece and takes a cut answer for no answer),
+// and a long read holds up no other client nor ends the client's session by
+// its idle timer.
 #include "CloudServiceFixture.h"
 
 #include "dataset/kvClientDataSet.h"
+#include "kvNbClient.h"
 #include "kvNbServerMethods.h"
 #include "kvTestServers.h"
 
@@ -32,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -92,6 +97,73 @@ std::pair<int, QString> Refusal(const std::function<void()> &ACall)
         return {e.HttpStatus(), e.Message()};
     }
     return {200, QString()};
+}
+
+// An answer of the service to a request made without the program's client.
+struct TRawAnswer
+{
+    int Status = 0;
+    QByteArray Body;
+    QByteArray Header; // the header asked for
+};
+
+QNetworkRequest RawRequest(const QString &APath, const QByteArray &AToken)
+{
+    QNetworkRequest req(QUrl(QStringLiteral("http://%1:%2/nb/v1%3")
+                                 .arg(cloudtest::service().Host)
+                                 .arg(cloudtest::service().Port)
+                                 .arg(APath)));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!AToken.isEmpty())
+        req.setRawHeader("X-Nb-Session", AToken);
+    return req;
+}
+
+TRawAnswer RawPost(QNetworkAccessManager &ANet, const QString &APath, const QByteArray &AToken,
+                   const QJsonObject &ABody, const QByteArray &AHeader = {})
+{
+    std::unique_ptr<QNetworkReply> r(
+        ANet.post(RawRequest(APath, AToken), QJsonDocument(ABody).toJson(QJsonDocument::Compact)));
+    QEventLoop loop;
+    QObject::connect(r.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!r->isFinished())
+        loop.exec();
+    return {r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll(),
+            AHeader.isEmpty() ? QByteArray() : r->rawHeader(AHeader)};
+}
+
+// Every borehole layer of the box of the fixture.
+const QJsonObject EveryLayer{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy", 1e9}, {"limit", 0}};
+
+// A session of the public user with the borehole layers of a Jupiter
+// dataset prepared on TNbServerMethodsDBX; its token (empty on failure).
+QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName)
+{
+    const TRawAnswer login = RawPost(ANet, QStringLiteral("/session"), {}, {{"user", "KvPublic"}, {"password", ""}});
+    const QByteArray token = QJsonDocument::fromJson(login.Body).object().value("token").toString().toUtf8();
+    if (token.isEmpty())
+        return {};
+    const TRawAnswer open = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/OpenSource"), token,
+                                    {{"params", QJsonArray{"raw", "Jupiter", ADataName, 1}}});
+    const TRawAnswer prepare = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
+                                       {{"params", QJsonArray{"raw", "Jupiter.WellLayers", 0}}, {"bind", EveryLayer}});
+    const auto yes = [](const TRawAnswer &A) {
+        return A.Status == 200 && QJsonDocument::fromJson(A.Body).object().value("result").toBool();
+    };
+    return yes(open) && yes(prepare) ? token : QByteArray();
+}
+
+// The rows of a client dataset as text, one line a row.
+QStringList RowsText(TClientDataSet &AData)
+{
+    QStringList out;
+    for (AData.First(); !AData.Eof(); AData.Next()) {
+        QStringList row;
+        for (int i = 0; i < AData.FieldCount(); ++i)
+            row << (AData.IsNull(i) ? QStringLiteral("<null>") : AData.AsString(i));
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 class CloudAccess : public ::testing::Test
@@ -608,6 +680,123 @@ TEST_F(CloudAccess, ASlowLoginHoldsUpNoOtherClient)
     ASSERT_EQ(loginsDone, 3);
     for (const auto &r : pending)
         EXPECT_EQ(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+}
+
+// The rows of a read go out chunked; read piece by piece, whatever the size
+// of the pieces, they are the rows of the whole answer. An answer cut off on
+// the way, or one the service ended with an error, gives no rows.
+TEST_F(CloudAccess, TheRowsOfAReadArriveInPiecesAndACutAnswerGivesNoRows)
+{
+    QNetworkAccessManager net;
+    const QByteArray token = LayersPrepared(net, QStringLiteral("Jupiter test"));
+    ASSERT_FALSE(token.isEmpty());
+    const TRawAnswer a = RawPost(net, QStringLiteral("/TNbServerMethodsDBX/DatasetProvider"), token,
+                                 {{"params", QJsonArray()}}, "Transfer-Encoding");
+    ASSERT_EQ(a.Status, 200) << a.Body.left(300).toStdString();
+    EXPECT_EQ(a.Header, "chunked");
+    const std::unique_ptr<TClientDataSet> whole = NbRowsOfReply(QJsonDocument::fromJson(a.Body).object());
+    const QStringList want = RowsText(*whole);
+    ASSERT_GT(want.size(), 100);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), a.Body.size()}) {
+        TNbRowsReader reader;
+        for (qsizetype at = 0; at < a.Body.size(); at += piece)
+            reader.Feed(a.Body.constData() + at, std::min(piece, a.Body.size() - at));
+        const std::unique_ptr<TClientDataSet> rows = reader.Finish();
+        EXPECT_EQ(RowsText(*rows), want) << "pieces of " << piece << " bytes";
+    }
+    const qsizetype rowsStart = a.Body.indexOf("\"rows\":[") + 8;
+    ASSERT_GT(rowsStart, 8);
+    for (const qsizetype keep : {qsizetype(1), rowsStart, rowsStart + 2, a.Body.size() / 2, a.Body.size() - 1}) {
+        TNbRowsReader reader;
+        reader.Feed(a.Body.constData(), keep);
+        EXPECT_THROW(reader.Finish(), ENbTransportError) << "cut after " << keep << " bytes";
+    }
+    QByteArray failed = a.Body;
+    ASSERT_TRUE(failed.endsWith(",\"complete\":true}"));
+    failed.chop(int(qstrlen(",\"complete\":true}")));
+    failed += ",\"error\":\"The rows stopped on the service before their end\"}";
+    TNbRowsReader reader;
+    reader.Feed(failed.constData(), failed.size());
+    try {
+        reader.Finish();
+        ADD_FAILURE() << "an answer ended with an error gave rows";
+    } catch (const ENbTransportError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The rows stopped on the service before their end"));
+    }
+}
+
+// While the database takes long over one client's rows, another client's
+// read is answered; the long one then arrives whole.
+TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
+{
+    QNetworkAccessManager net;
+    const QByteArray token = LayersPrepared(net, QStringLiteral("Jupiter slow"));
+    ASSERT_FALSE(token.isEmpty());
+    std::unique_ptr<QNetworkReply> slow(
+        net.post(RawRequest(QStringLiteral("/TNbServerMethodsDBX/DatasetProvider"), token),
+                 QByteArrayLiteral("{\"params\":[]}")));
+    bool slowDone = false;
+    QObject::connect(slow.get(), &QNetworkReply::finished, [&slowDone] { slowDone = true; });
+    // The long read reaches the service first.
+    QEventLoop wait;
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec();
+    QElapsedTimer clock;
+    clock.start();
+    auto conn = Connected(QStringLiteral("KvPublic"), QString());
+    TNbServerMethodsDBXClient other(conn.get());
+    QVariantMap bind;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        bind.insert(it.key(), it.value().toVariant());
+    ASSERT_TRUE(other.OpenSource(QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1));
+    ASSERT_TRUE(other.PrepareQuery(QStringLiteral("cid"), QStringLiteral("Jupiter.WellLayers"), 0, bind));
+    const std::unique_ptr<TClientDataSet> rows = conn->FetchRows(other.ServerClass());
+    const qint64 answeredAfter = clock.elapsed();
+    EXPECT_FALSE(slowDone) << "the long read was over after " << answeredAfter << " ms";
+    EXPECT_LT(answeredAfter, cloudtest::SlowReadSeconds * 1000 / 2);
+    const QStringList want = RowsText(*rows);
+    ASSERT_GT(want.size(), 100);
+    QElapsedTimer limit;
+    limit.start();
+    while (!slowDone && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(slowDone);
+    ASSERT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const std::unique_ptr<TClientDataSet> slowRows = NbRowsOfReply(QJsonDocument::fromJson(slow->readAll()).object());
+    EXPECT_EQ(RowsText(*slowRows), want);
+}
+
+// The client's idle timer (5 s after a query) runs out while a read that
+// takes the database longer is being answered: the client stays logged in,
+// and its next query is answered.
+TEST_F(CloudAccess, AReadLongerThanTheIdleTimeKeepsTheClientLoggedIn)
+{
+    TekNbClient client;
+    client.MachineID = QStringLiteral("idle-test");
+    QString user = QStringLiteral("KvPublic"), password;
+    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    QVariantMap box;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        box.insert(it.key(), it.value().toVariant());
+    QVariantMap count = box;
+    count.remove(QStringLiteral("limit"));
+    auto query = [&](const QString &AStatement, const QVariantMap &ABind) {
+        return client.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter slow"), 1, QStringLiteral("Firebird"),
+                               AStatement, ABind, TekNbQueryType::qtHardCoded);
+    };
+    // A quick query first starts the idle timer.
+    const std::unique_ptr<TDataSet> n = query(QStringLiteral("Jupiter.WellCount"), count);
+    ASSERT_TRUE(n);
+    QElapsedTimer took;
+    took.start();
+    const std::unique_ptr<TDataSet> layers = query(QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_GE(took.elapsed(), cloudtest::SlowReadSeconds * 1000);
+    ASSERT_TRUE(layers);
+    EXPECT_GT(layers->RecordCount(), 100);
+    EXPECT_TRUE(client.LoggedIn());
+    const std::unique_ptr<TDataSet> again = query(QStringLiteral("Jupiter.WellCount"), count);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->AsInteger(0), n->AsInteger(0));
 }
 
 } // namespace

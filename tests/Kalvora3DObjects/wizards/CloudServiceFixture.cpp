@@ -182,6 +182,27 @@ void CloudInit(TCloudRunning &run)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_load"));
+        // The same boreholes again, whose lithology rows take the database
+        // longer than the client's idle time to read ("Jupiter slow").
+        const QString slow = kvtest::createPostgresDatabase(QStringLiteral("nbjupiterslow"), &err);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudtest_slow"));
+            db.setHostName(pg.Host);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            db.setDatabaseName(slow);
+            QSqlQuery q(db);
+            if (slow.isEmpty() || !db.open() || !wellsfixture::Load(db, wellsfixture::Engine::PostgreSQL, &err)
+                || !q.exec(QStringLiteral("ALTER TABLE LITHSAMP RENAME TO LITHSAMP_ROWS"))
+                || !q.exec(QStringLiteral("CREATE VIEW LITHSAMP AS WITH W AS MATERIALIZED (SELECT pg_sleep(%1)) "
+                                          "SELECT L.* FROM LITHSAMP_ROWS L CROSS JOIN W")
+                               .arg(SlowReadSeconds))) {
+                s.Error = QStringLiteral("the slow fixture does not load: ") + err + q.lastError().text();
+                return;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cloudtest_slow"));
         {
             s.WellsFile = CloudTestDir().filePath(QStringLiteral("jupiter.sqlite"));
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cloudtest_sqlite"));
@@ -274,6 +295,13 @@ void CloudInit(TCloudRunning &run)
                                 {"MinY", 6100000},
                                 {"MaxY", 6120000}};
         if (runAdminOnEntry(QStringLiteral("add-source"), wells, {}, &out) != 0) {
+            s.Error = QStringLiteral("add-source: ") + out;
+            return;
+        }
+        QJsonObject slowWells = wells;
+        slowWells.insert(QStringLiteral("DataName"), QStringLiteral("Jupiter slow"));
+        slowWells.insert(QStringLiteral("SrcDatabase"), slow);
+        if (runAdminOnEntry(QStringLiteral("add-source"), slowWells, {}, &out) != 0) {
             s.Error = QStringLiteral("add-source: ") + out;
             return;
         }

@@ -3,6 +3,8 @@
 // loopback (the shared test server) holds the catalogue and the borehole
 // fixture; the service is started on a free loopback port and stopped when
 // the test executable ends. A small Surfer grid is served beside the wells,
+// and the same boreholes as "Jupiter slow", whose lithology rows take the
+// database SlowReadSeconds to read (longer than the client's idle time),
 // and a GERDA database (the 1D-model, 2D-model and log fixtures, and the
 // 1D models' layer table MODELLAYERS) as "GERDA test", its boreholes as the
 // Jupiter dataset "GERDA boreholes".
@@ -14,6 +16,10 @@
 #include <memory>
 
 namespace cloudtest {
+
+// Seconds the database of "Jupiter slow" takes for each read of its
+// lithology rows.
+constexpr int SlowReadSeconds = 6;
 
 struct Service
 {
