@@ -878,6 +878,19 @@ void TekKvXYZPoints::SetVisible_Detail_Off(int AIndex)
     }
 }
 
+void TekKvXYZPoints::SetLabelDetail(int AIndex, bool AVisible)
+{
+    const size_t i = size_t(AIndex);
+    if (i >= FLabels.size())
+        return;
+    if (AVisible && !FLabels[i] && FLabelSettings.Visible)
+        MakeLabel(AIndex);
+    else if (!AVisible && FLabels[i]) {
+        delete FLabels[i];
+        FLabels[i] = nullptr;
+    }
+}
+
 void TekKvXYZPoints::SetVisible_Detail_Off()
 {
     for (size_t i = 0; i < FShapes.size(); ++i)
@@ -1036,20 +1049,24 @@ void TekKvXYZPoints::MakeLabel(int AIndex)
 
 // ---------------------------------------------------------------- information
 
+double TekKvXYZPoints::HeightAboveTerrain(const TekXYZPoint &APoint)
+{
+    const TekKalvoraSettings *s = ProjectSettings();
+    if (!s || s->TerrainModelName().isEmpty())
+        return 0;
+    TekKvObject *terrain = TekKalvoraManager::GetKvObject(s->TerrainModelName(), [](TekKvObject *o) {
+        return o->ClassName().compare(QLatin1String("TekKvSurface"), Qt::CaseInsensitive) == 0;
+    });
+    double e = 0;
+    return SurfaceElevation(terrain, APoint.Easting, APoint.Northing, e) ? APoint.Elevation - e : 0;
+}
+
 QString TekKvXYZPoints::PointInfoText(int AIndex)
 {
     const TekXYZPoint &p = FPoints.at(size_t(AIndex));
     const QChar cr(QLatin1Char('\r'));
     auto f1 = [](double v) { return FloatToStrFixed(v, 1); };
-    double height = 0;
-    if (const TekKalvoraSettings *s = ProjectSettings(); s && !s->TerrainModelName().isEmpty()) {
-        TekKvObject *terrain = TekKalvoraManager::GetKvObject(s->TerrainModelName(), [](TekKvObject *o) {
-            return o->ClassName().compare(QLatin1String("TekKvSurface"), Qt::CaseInsensitive) == 0;
-        });
-        double e = 0;
-        if (SurfaceElevation(terrain, p.Easting, p.Northing, e))
-            height = p.Elevation - e;
-    }
+    const double height = HeightAboveTerrain(p);
     QString t = DisplayName() + cr + cr;
     t += QStringLiteral("ID: ") + p.IDStr + cr;
     t += QStringLiteral("X: ") + f1(p.Easting) + cr + QStringLiteral("Y: ") + f1(p.Northing) + cr

@@ -447,7 +447,7 @@ public:
     // a compass angle (degrees, east 90): points nearer than PointMaxDist
     // (horizontally) and in front of the camera get their shape, all others
     // lose it.
-    void UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg);
+    virtual void UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg);
     // ---- sub-objects: every point is a host of sub-items, found by its ID ----
     void SubO_ClearItems() override;
     void SubO_GetItemHosts(TekSubItemsHosts *ASubItemsHosts) override;
@@ -694,6 +694,11 @@ public:
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    // The point's label made (when labels are shown) or freed, whatever its shape.
+    void SetLabelDetail(int AIndex, bool AVisible);
+    // The point's elevation above the project's terrain model at its place;
+    // 0 without one or where the terrain has no value.
+    double HeightAboveTerrain(const TekXYZPoint &APoint);
 
 public:
     // ---- dialogs of the editing library ----

@@ -4,6 +4,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
+#include "kvFormatSettings.h"
 #include "kvGis.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
@@ -17,10 +18,16 @@
 #include "kvWaitCursor.h"
 #include "kvXYZPointsRender.h"
 #include "qmProgress.h"
+#include "qmMath.h"
 #include "qmXMLUtils.h"
+
+#include <osg/Camera>
+#include <osg/MatrixTransform>
+#include <osgUtil/CullVisitor>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -97,7 +104,124 @@ TekKvDatasetVectorTheme *ThemeDataset(const QString &AName)
     return dm ? dynamic_cast<TekKvDatasetVectorTheme *>(dm->GetDataset(AName)) : nullptr;
 }
 
+// The squared distance from P to the triangle ABC.
+float PointTriangleDistance2(const osg::Vec3f &P, const osg::Vec3f &A, const osg::Vec3f &B, const osg::Vec3f &C)
+{
+    // The closest point by the Voronoi regions of the triangle's corners,
+    // edges and face.
+    const osg::Vec3f ab = B - A, ac = C - A, ap = P - A;
+    const float d1 = ab * ap, d2 = ac * ap;
+    if (d1 <= 0 && d2 <= 0)
+        return ap.length2();
+    const osg::Vec3f bp = P - B;
+    const float d3 = ab * bp, d4 = ac * bp;
+    if (d3 >= 0 && d4 <= d3)
+        return bp.length2();
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        const float v = d1 / (d1 - d3);
+        return (P - (A + ab * v)).length2();
+    }
+    const osg::Vec3f cp = P - C;
+    const float d5 = ab * cp, d6 = ac * cp;
+    if (d6 >= 0 && d5 <= d6)
+        return cp.length2();
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        const float w = d2 / (d2 - d6);
+        return (P - (A + ac * w)).length2();
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        const float w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return (P - (B + (C - B) * w)).length2();
+    }
+    const float sum = va + vb + vc;
+    if (sum == 0) // a degenerate triangle: its corners decide
+        return std::min({ap.length2(), bp.length2(), cp.length2()});
+    const float v = vb / sum, w = vc / sum;
+    return (P - (A + ab * v + ac * w)).length2();
+}
+
 } // namespace
+
+// The batched mesh of a theme's line and polygon features. The viewer tells
+// it where it was picked; the mouse events reach the theme as events of the
+// feature drawn there.
+class TekVectorThemeFeatureMesh : public TekGLFreeform, public IekKvMousePickPoint
+{
+public:
+    TekVectorThemeFeatureMesh(TComponent *AOwner, TekKvVectorTheme *ATheme) : TekGLFreeform(AOwner), FTheme(ATheme) {}
+    QString ClassName() const override { return QStringLiteral("TekVectorThemeFeatureMesh"); }
+
+    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPicked = FTheme->FeatureAt(AScenePoint); }
+    void MouseDblClick() override
+    {
+        TekGLFreeform::MouseDblClick();
+        if (FPicked >= 0)
+            FTheme->PointMouseDblClick(FPicked);
+    }
+    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TekGLFreeform::MouseDown(Button, Shift, X, Y);
+        if (FPicked >= 0)
+            FTheme->PointMouseDown(FPicked, Button, Shift, X, Y);
+    }
+    void MouseMove(TShiftState Shift, int X, int Y) override
+    {
+        TekGLFreeform::MouseMove(Shift, X, Y);
+        if (FPicked >= 0)
+            FTheme->PointMouseMove(FPicked, Shift, X, Y);
+    }
+    // An information click shows the feature first (in the base's MouseUp).
+    void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TekGLFreeform::MouseUp(Button, Shift, X, Y);
+        if (FPicked >= 0)
+            FTheme->PointMouseUp(FPicked, Button, Shift, X, Y);
+    }
+    void MouseShowInfo() override
+    {
+        TekGLFreeform::MouseShowInfo();
+        if (FPicked >= 0)
+            FTheme->PointMouseShowInfo(FPicked);
+    }
+    // The feature of the last pick (-1 when none).
+    int Picked() const { return FPicked; }
+
+private:
+    TekKvVectorTheme *FTheme;
+    int FPicked = -1;
+};
+
+// Records the camera in the cull pass of the main view and runs the detail
+// pass in the update pass that follows, on the feature mesh's node (the
+// point shapes' node, which does the same for point sets, is hidden for line
+// and polygon features).
+class TekVectorThemeDetailCallback : public osg::NodeCallback
+{
+public:
+    explicit TekVectorThemeDetailCallback(TekKvVectorTheme *ATheme) : FTheme(ATheme) {}
+    void Forget() { FTheme = nullptr; }
+    void operator()(osg::Node *ANode, osg::NodeVisitor *ANv) override
+    {
+        if (FTheme) {
+            if (ANv->getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
+                FTheme->RunPendingDetailPass();
+            } else if (auto *cv = dynamic_cast<osgUtil::CullVisitor *>(ANv)) {
+                if (osg::Camera *cam = cv->getCurrentCamera()) {
+                    osg::Vec3d eye, centre, up;
+                    cam->getViewMatrixAsLookAt(eye, centre, up);
+                    FTheme->RecordCamera(eye, centre - eye, up);
+                }
+            }
+        }
+        traverse(ANode, ANv);
+    }
+
+private:
+    TekKvVectorTheme *FTheme;
+};
 
 // ---------------------------------------------------------------- construction
 
@@ -112,15 +236,29 @@ TekKvVectorTheme::TekKvVectorTheme(TComponent *AOwner) : TekKvXYZPoints(AOwner)
     TekKvXYZPoints::PointScaleZ = 1.0;
     GLPoints()->SetVisible(true);
     GLPointsSimple()->SetVisible(false);
-    FGLFeatures = new TekGLFreeform(this);
+    FGLFeatures = new TekVectorThemeFeatureMesh(this, this);
     AddChild(FGLFeatures);
-    FGLFeatures->OnMouseDblClick = [this](TGLBaseSceneObject *) {
-        if (PointCount() > 0)
-            PointMouseDblClick(0);
-    };
+    FDetailCull = new TekVectorThemeDetailCallback(this);
+    FDetailUpdate = new TekVectorThemeDetailCallback(this);
+    FGLFeatures->Node()->addCullCallback(FDetailCull.get());
+    // The detail pass runs even when the features drawn now are all out of
+    // the view (the features coming into it are not drawn yet); the mesh
+    // itself is still culled below.
+    FGLFeatures->Node()->setCullingActive(false);
+    FGLFeatures->Node()->addUpdateCallback(FDetailUpdate.get());
 }
 
-TekKvVectorTheme::~TekKvVectorTheme() = default;
+TekKvVectorTheme::~TekKvVectorTheme()
+{
+    // The scene graph may hold the mesh's node a little longer.
+    FDetailCull->Forget();
+    FDetailUpdate->Forget();
+}
+
+TekGLFreeform *TekKvVectorTheme::GLFeatures() const
+{
+    return FGLFeatures;
+}
 
 // ---------------------------------------------------------------- features
 
@@ -347,25 +485,161 @@ void TekKvVectorTheme::FitFeatures()
 
 int TekKvVectorTheme::FeatureTriangleCount() const
 {
+    return FFeatureVertexStart.empty() ? 0 : int(FFeatureVertexStart.back() / 3);
+}
+
+int TekKvVectorTheme::DrawnFeatureTriangleCount() const
+{
     int n = 0;
     for (int m = 0; m < FGLFeatures->MeshObjectCount(); ++m)
         n += FGLFeatures->MeshObjects(m)->TriangleCount();
     return n;
 }
 
+bool TekKvVectorTheme::FeatureDetailVisible(int AIndex) const
+{
+    return AIndex >= 0 && size_t(AIndex) < FFeatureDetail.size() && FFeatureDetail[size_t(AIndex)] != 0;
+}
+
+void TekKvVectorTheme::ApplyFeatureDetail()
+{
+    if (FGLFeatures->MeshObjectCount() == 0)
+        return;
+    std::vector<std::uint32_t> &ix = FGLFeatures->MeshObjects(0)->Indices;
+    ix.clear();
+    const size_t n = std::min(FFeatureDetail.size(), FFeatureVertexStart.size() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (FFeatureDetail[i])
+            for (std::uint32_t v = FFeatureVertexStart[i]; v < FFeatureVertexStart[i + 1]; ++v)
+                ix.push_back(v);
+    FGLFeatures->IndicesChanged();
+}
+
+double TekKvVectorTheme::FeatureCameraDistance(int AIndex, const osg::Vec3d &ACamera, double ACompassDeg) const
+{
+    const TekVectorThemeFeature &g = FThemePoints.at(size_t(AIndex)).Geometry;
+    const TekKalvoraSettings *s = ProjectSettings();
+    const double fe = s ? s->FalseEasting() : 0, fn = s ? s->FalseNorthing() : 0;
+    const double x0 = double(g.MinX), x1 = double(g.MaxX), y0 = double(g.MinY), y1 = double(g.MaxY);
+    const double refs[5][2] = {{(x0 + x1) / 2, (y0 + y1) / 2}, {x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}};
+    double best = 1e100;
+    for (const auto &r : refs) {
+        // Scene X grows east, scene Z south.
+        const double dx = r[0] - fe - ACamera.x(), dz = fn - r[1] - ACamera.z();
+        const double heading = AzimuthDeg(dx, -dz);
+        if (std::abs(AngleDifference(ACompassDeg, heading)) < 90)
+            best = std::min(best, std::hypot(dx, dz));
+    }
+    return best;
+}
+
+void TekKvVectorTheme::UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg)
+{
+    if (!LineShapes()) {
+        TekKvXYZPoints::UpdateDetailVisibility(ACamera, ACompassDeg);
+        return;
+    }
+    const size_t n = std::min({FThemePoints.size(), size_t(std::max(PointCount(), 0)), FFeatureDetail.size()});
+    bool changed = false;
+    for (size_t i = 0; i < n; ++i) {
+        const TekXYZPoint &p = Point(int(i));
+        const bool want = p.Visible && !p.Blanked && PointVisible
+                          && FeatureCameraDistance(int(i), ACamera, ACompassDeg) < PointMaxDist;
+        if (want != (FFeatureDetail[i] != 0)) {
+            FFeatureDetail[i] = want ? 1 : 0;
+            SetLabelDetail(int(i), want);
+            changed = true;
+        }
+    }
+    if (changed)
+        ApplyFeatureDetail();
+}
+
+int TekKvVectorTheme::FeatureAt(const osg::Vec3d &AScenePoint) const
+{
+    if (FGLFeatures->MeshObjectCount() == 0)
+        return -1;
+    osg::Matrixd inverse;
+    if (!inverse.invert(FGLFeatures->AbsoluteMatrix()))
+        return -1;
+    const osg::Vec3f q(AScenePoint * inverse);
+    const std::vector<osg::Vec3f> &v = FGLFeatures->MeshObjects(0)->Vertices;
+    // The picked point lies on a drawn triangle up to the rounding of single
+    // precision at these coordinates.
+    const float slack = 8 * std::numeric_limits<float>::epsilon()
+                        * (1.0f + std::max({std::abs(q.x()), std::abs(q.y()), std::abs(q.z())}));
+    int best = -1;
+    float bestD2 = std::numeric_limits<float>::max();
+    const size_t n = std::min({FFeatureDetail.size(), FFeatureBounds.size(), FFeatureVertexStart.size() - 1});
+    for (size_t i = 0; i < n; ++i) {
+        if (!FFeatureDetail[i])
+            continue;
+        const osg::BoundingBoxf &b = FFeatureBounds[i];
+        if (!b.valid() || q.x() < b.xMin() - slack || q.x() > b.xMax() + slack || q.y() < b.yMin() - slack
+            || q.y() > b.yMax() + slack || q.z() < b.zMin() - slack || q.z() > b.zMax() + slack)
+            continue;
+        for (std::uint32_t t = FFeatureVertexStart[i]; t + 2 < FFeatureVertexStart[i + 1] && t + 2 < v.size(); t += 3) {
+            const float d2 = PointTriangleDistance2(q, v[t], v[t + 1], v[t + 2]);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                best = int(i);
+            }
+        }
+    }
+    return best >= 0 && bestD2 <= slack * slack ? best : -1;
+}
+
+QString TekKvVectorTheme::PointInfoText(int AIndex)
+{
+    const TekXYZPoint &p = Point(AIndex);
+    const QChar cr(QLatin1Char('\r'));
+    auto f1 = [](double v) { return FloatToStrFixed(v, 1); };
+    QString t = DisplayName() + cr + cr;
+    t += QStringLiteral("ID: ") + p.IDStr + cr;
+    t += QStringLiteral("X: ") + f1(p.Easting) + cr + QStringLiteral("Y: ") + f1(p.Northing) + cr
+         + QStringLiteral("Z: ") + f1(p.Elevation) + cr;
+    t += QStringLiteral("Height: ") + f1(HeightAboveTerrain(p));
+    if (PointColorMode == 0)
+        t += cr + QStringLiteral("Color Value (") + PointColorField + QStringLiteral("): ") + f1(p.ValueColor);
+    // The point's scaling along east, north-south and the vertical, per unit
+    // of the set's scale.
+    const osg::Vec3d sc = PointScaling(p);
+    auto per = [](double AScaling, double AUnit) { return AUnit != 0 ? AScaling / AUnit : 0.0; };
+    const struct
+    {
+        const QString &Field;
+        const char *Caption;
+        double Value;
+    } scales[] = {{PointScaleFieldX, "X Scale Value (", per(sc.x(), TekKvXYZPoints::PointScaleX)},
+                  {PointScaleFieldY, "Y Scale Value (", per(sc.z(), TekKvXYZPoints::PointScaleY)},
+                  {PointScaleFieldZ, "Z Scale Value (", per(sc.y(), TekKvXYZPoints::PointScaleZ)}};
+    for (const auto &sv : scales)
+        if (sv.Field != kNone)
+            t += cr + QString::fromLatin1(sv.Caption) + sv.Field + QStringLiteral("): ") + f1(sv.Value);
+    return t;
+}
+
 void TekKvVectorTheme::BuildFeatureMesh()
 {
     FGLFeatures->ClearMeshObjects();
+    FFeatureVertexStart.clear();
+    FFeatureBounds.clear();
     const bool lines = LineShapes();
     // Line and polygon features are drawn by the mesh; the point shapes serve
     // point layers only.
     FGLFeatures->SetVisible(lines && PointVisible);
     GLPoints()->SetVisible(!lines && PointVisible);
-    const size_t n = std::min(FThemePoints.size(), size_t(PointCount()));
+    const size_t n = std::min(FThemePoints.size(), size_t(std::max(PointCount(), 0)));
+    // A rebuild of the same features keeps what each one shows; new
+    // features show nothing until the next frame decides.
+    if (FFeatureDetail.size() != n)
+        FFeatureDetail.assign(n, 0);
     if (!lines || n == 0) {
         FGLFeatures->StructureChanged();
         return;
     }
+    FFeatureVertexStart.reserve(n + 1);
+    FFeatureBounds.reserve(n);
     const TekKalvoraSettings *s = ProjectSettings();
     const double fe = s ? s->FalseEasting() : 0, fn = s ? s->FalseNorthing() : 0;
     const double vs = ThemeVerticalScale();
@@ -388,6 +662,8 @@ void TekKvVectorTheme::BuildFeatureMesh()
     std::vector<TCoordDblXY> part;
     std::vector<osg::Vec3d> part3;
     for (size_t i = 0; i < n; ++i) {
+        FFeatureVertexStart.push_back(std::uint32_t(mesh->Vertices.size()));
+        FFeatureBounds.emplace_back();
         const TekXYZPoint &p = Point(int(i));
         if (!p.Visible || p.Blanked)
             continue;
@@ -475,11 +751,14 @@ void TekKvVectorTheme::BuildFeatureMesh()
         const double cx = E - fe, cz = fn - N;
         const osg::Vec4f colour = ToRGBAf(PointColorOf(p), alpha);
         const bool normals = local.Normals.size() == local.Vertices.size();
-        for (size_t v = 0; v < local.Vertices.size(); ++v) {
+        osg::BoundingBoxf &bounds = FFeatureBounds.back();
+        // Whole triangles only: the feature's vertices are its triangles in order.
+        const size_t count = local.Vertices.size() - local.Vertices.size() % 3;
+        for (size_t v = 0; v < count; ++v) {
             const osg::Vec3f &l = local.Vertices[v];
-            mesh->Indices.push_back(std::uint32_t(mesh->Vertices.size()));
             mesh->Vertices.emplace_back(float(cx + l.x() * sx), float(baseHeight + l.z() * heightScale),
                                         float(cz - l.y() * sy));
+            bounds.expandBy(mesh->Vertices.back());
             if (normals) {
                 const osg::Vec3f &nl = local.Normals[v];
                 mesh->Normals.emplace_back(nl.x(), nl.z(), -nl.y());
@@ -487,10 +766,12 @@ void TekKvVectorTheme::BuildFeatureMesh()
             mesh->Colors.push_back(colour);
         }
     }
+    FFeatureVertexStart.push_back(std::uint32_t(mesh->Vertices.size()));
     if (mesh->Normals.size() != mesh->Vertices.size())
         mesh->Normals.clear();
     FGLFeatures->AddMeshObject(std::move(mesh));
     FGLFeatures->Material().SetBlendingMode(Material().BlendingMode());
+    ApplyFeatureDetail();
     FGLFeatures->StructureChanged();
 }
 

@@ -17,7 +17,12 @@
 //
 // The shapes of line and polygon features are drawn as one batched mesh for
 // the whole theme (one vertex buffer, rebuilt when the geometry, fit,
-// colours or vertical scale change), not as one scene node per feature.
+// colours or vertical scale change), not as one scene node per feature. Each
+// feature still has its own detail: while the main view draws, a feature
+// whose plan extent (its centre and four corners) has a point in front of the
+// camera nearer than PointMaxDist is drawn with its label, any other is left
+// out of the mesh's triangle list (only that list changes). A click on the
+// mesh finds the feature under the mouse and shows its information.
 #include "kvDatasetVectorTheme.h"
 #include "kvGridEditorFills.h"
 #include "kvVectorThemeShapes.h"
@@ -25,10 +30,16 @@
 
 #include <QString>
 
+#include <osg/BoundingBox>
+#include <osg/ref_ptr>
+
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TekGLFreeform;
+class TekVectorThemeFeatureMesh;
+class TekVectorThemeDetailCallback;
 class TkvGisLayerVector;
 
 enum class TekKvVectorLineGeometry { vlgNone, vlgFence, vlgPipe, vlgBox };
@@ -79,11 +90,33 @@ public:
     double FitHalfSize(int AIndex) const;
     // Sets the fitted elevations of every feature by the fit mode.
     void FitFeatures();
-    // Rebuilds the batched mesh of the line and polygon features.
+    // Rebuilds the batched mesh of the line and polygon features (each
+    // feature keeps its detail).
     void BuildFeatureMesh();
-    TekGLFreeform *GLFeatures() const { return FGLFeatures; }
-    // The features' triangles of the last build.
+    TekGLFreeform *GLFeatures() const;
+    // The features' triangles of the last build, drawn or not.
     int FeatureTriangleCount() const;
+
+    // ---- detail ----
+    // The horizontal distance from the camera (scene position) to the nearest
+    // of the feature's five reference points (centre and corners of its plan
+    // extent) that lie in front of it, looking along the compass angle
+    // (degrees, east 90); 1e100 when none does.
+    double FeatureCameraDistance(int AIndex, const osg::Vec3d &ACamera, double ACompassDeg) const;
+    // Line and polygon features: each is drawn (with its label) when its
+    // camera distance is below PointMaxDist, else left out. Point features:
+    // the point set's rule.
+    void UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg) override;
+    // Whether the feature is drawn now (line and polygon features).
+    bool FeatureDetailVisible(int AIndex) const;
+    // The triangles the mesh draws now.
+    int DrawnFeatureTriangleCount() const;
+    // The drawn feature whose triangles lie nearest to a scene point (a point
+    // picked on the mesh); -1 when no drawn feature is there.
+    int FeatureAt(const osg::Vec3d &AScenePoint) const;
+    // Name, ID, position, height above the terrain model, the colour value
+    // (colour-scale mode) and the scale values of the fields in use.
+    QString PointInfoText(int AIndex) override;
 
     // ---- object ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
@@ -118,8 +151,17 @@ protected:
 private:
     bool PlanExtentStored() const;
     bool LineShapes() const;
+    // The feature mesh's triangle list from the features drawn now.
+    void ApplyFeatureDetail();
     std::vector<TekVectorThemePoint> FThemePoints;
-    TekGLFreeform *FGLFeatures = nullptr;
+    TekVectorThemeFeatureMesh *FGLFeatures = nullptr;
+    // Feature i owns the mesh's vertices FFeatureVertexStart[i] to
+    // FFeatureVertexStart[i + 1] - 1 (whole triangles; none when skipped),
+    // within FFeatureBounds[i] (the mesh's frame).
+    std::vector<std::uint32_t> FFeatureVertexStart;
+    std::vector<osg::BoundingBoxf> FFeatureBounds;
+    std::vector<std::uint8_t> FFeatureDetail;
+    osg::ref_ptr<TekVectorThemeDetailCallback> FDetailCull, FDetailUpdate;
     bool FNewObject = true;
     bool FUpdatingThemeExtent = false;
 };

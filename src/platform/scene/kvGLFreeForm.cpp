@@ -201,11 +201,46 @@ osg::Geode *TGLFreeForm::Geode()
     return FGeode.get();
 }
 
+namespace {
+
+// The triangles of a mesh whose three indices lie within its vertices
+// (others would read past the arrays when drawn); nil without any.
+osg::ref_ptr<osg::DrawElementsUInt> DrawnTriangles(const TGLMeshObject &AMesh)
+{
+    osg::ref_ptr<osg::DrawElementsUInt> d = new osg::DrawElementsUInt(GL_TRIANGLES);
+    d->reserve(AMesh.Indices.size());
+    const std::uint32_t n = std::uint32_t(AMesh.Vertices.size());
+    const std::vector<std::uint32_t> &ix = AMesh.Indices;
+    for (size_t t = 0; t + 2 < ix.size(); t += 3)
+        if (ix[t] < n && ix[t + 1] < n && ix[t + 2] < n) {
+            d->push_back(ix[t]);
+            d->push_back(ix[t + 1]);
+            d->push_back(ix[t + 2]);
+        }
+    return d->empty() ? nullptr : d;
+}
+
+} // namespace
+
 void TGLFreeForm::BuildIfNeeded()
 {
-    if (!FRebuildPending)
+    if (!FRebuildPending && FIndicesPending && FGeode->getNumDrawables() == FMeshObjects.size()) {
+        // The vertex arrays stay; each drawable gets its new triangle list.
+        FIndicesPending = false;
+        for (size_t m = 0; m < FMeshObjects.size(); ++m) {
+            osg::Geometry *g = FGeode->getDrawable(unsigned(m))->asGeometry();
+            if (!g)
+                continue;
+            g->removePrimitiveSet(0, g->getNumPrimitiveSets());
+            if (osg::ref_ptr<osg::DrawElementsUInt> d = DrawnTriangles(*FMeshObjects[m]))
+                g->addPrimitiveSet(d.get());
+        }
+        return;
+    }
+    if (!FRebuildPending && !FIndicesPending)
         return;
     FRebuildPending = false;
+    FIndicesPending = false;
     FGeode->removeDrawables(0, FGeode->getNumDrawables());
     for (const auto &mesh : FMeshObjects) {
         osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
@@ -223,15 +258,8 @@ void TGLFreeForm::BuildIfNeeded()
             g->setColorArray(new osg::Vec4Array(mesh->Colors.begin(), mesh->Colors.end()), osg::Array::BIND_PER_VERTEX);
         else
             g->setColorArray(Material().ColorArray(), osg::Array::BIND_OVERALL);
-        // Indices beyond the vertices would read past the arrays when drawn.
-        std::vector<std::uint32_t> indices;
-        indices.reserve(mesh->Indices.size());
-        const std::uint32_t n = std::uint32_t(mesh->Vertices.size());
-        for (size_t t = 0; t + 2 < mesh->Indices.size(); t += 3)
-            if (mesh->Indices[t] < n && mesh->Indices[t + 1] < n && mesh->Indices[t + 2] < n)
-                indices.insert(indices.end(), {mesh->Indices[t], mesh->Indices[t + 1], mesh->Indices[t + 2]});
-        if (!indices.empty())
-            g->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLES, indices.begin(), indices.end()));
+        if (osg::ref_ptr<osg::DrawElementsUInt> d = DrawnTriangles(*mesh))
+            g->addPrimitiveSet(d.get());
         FGeode->addDrawable(g.get());
     }
 }

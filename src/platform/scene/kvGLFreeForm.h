@@ -53,6 +53,9 @@ public:
     // Call after changing a mesh's arrays: the drawables are rebuilt before
     // the next frame or when asked for.
     void StructureChanged() { FRebuildPending = true; }
+    // Call after changing only the meshes' triangle indices (same meshes,
+    // same vertex arrays): only the drawn triangle lists are replaced.
+    void IndicesChanged() { FIndicesPending = true; }
 
     // Replaces the meshes by those of a mesh file (every triangle of the
     // file's drawables, in the file's own coordinates). Normals missing in the
@@ -72,4 +75,5 @@ private:
     osg::ref_ptr<osg::Geode> FGeode;
     osg::ref_ptr<osg::Callback> FUpdateCallback;
     bool FRebuildPending = false;
+    bool FIndicesPending = false;
 };

@@ -55,6 +55,11 @@ protected:
         layer->SetField(b, QStringLiteral("ID"), QStringLiteral("B"));
         return layer;
     }
+    // The scene position of a plan point at elevation 0.
+    static osg::Vec3d ScenePos(double AEasting, double ANorthing)
+    {
+        return osg::Vec3d(AEasting - FalseE, 0, FalseN - ANorthing);
+    }
 };
 
 } // namespace
@@ -394,4 +399,133 @@ TEST_F(VectorThemeObject, RefreshFromARealShapeFileEqualsOgrinfo)
     EXPECT_NEAR(e->MaxX(), extent.captured(3).toDouble(), 1e-4);
     EXPECT_NEAR(e->MaxY(), extent.captured(4).toDouble(), 1e-4);
     EXPECT_GT(t->FeatureTriangleCount(), 0) << "the polygons are extruded";
+}
+
+// Each line feature is drawn while a point of its plan extent (centre or a
+// corner) lies in front of the camera nearer than the visible distance; the
+// label goes with it, and the mesh draws that feature's triangles only.
+TEST_F(VectorThemeObject, DetailPerFeatureByTheNearestReferencePointInFront)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    t->Set().PointType = pskFreeform;
+    t->LabelField = QStringLiteral("ID");
+    t->LabelSettings().Visible = true;
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(t->BuildPointsFromLayer(*Layer(), TqmExtent(0, 1e6, 0, 1e6), QStringLiteral("ID"), QString(), nullptr,
+                                        points, features));
+    t->SetFeatures(std::move(points), std::move(features));
+    // A: parts (100,100)-(200,300) and (5000,5000)-(5100,5100), extent
+    // 100..5100; B: (9000,9000)-(9100,9000). A has two walls, B one.
+    ASSERT_EQ(t->FeatureCount(), 2);
+    EXPECT_EQ(t->FeatureTriangleCount(), 6);
+    EXPECT_EQ(t->DrawnFeatureTriangleCount(), 0) << "nothing is drawn before a frame decided";
+    struct TCase
+    {
+        const char *Name;
+        double CameraE, CameraN, Compass, MaxDist;
+        bool A, B;
+    };
+    const TCase cases[] = {
+        // A's corner (100, 100) lies 100 m north of the camera.
+        {"near A looking north", 100, 0, 360, 1000, true, false},
+        {"near A looking south: all of A behind", 100, 0, 180, 1000, false, false},
+        // Only the corner (100, 100) is in front within 150 m (the centre is far).
+        {"a corner within the distance", 100, 0, 360, 150, true, false},
+        {"the corner just at the distance", 100, 0, 360, 100, false, false},
+        // B's corners (9000, 9000) and (9100, 9000) lie east of the camera.
+        {"near B looking east", 8900, 9000, 90, 500, false, true},
+        {"near B looking west", 8900, 9000, 270, 500, false, false},
+        {"both within a long distance", 5050, 4000, 360, 1e5, true, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        t->PointMaxDist = c.MaxDist;
+        t->UpdateDetailVisibility(ScenePos(c.CameraE, c.CameraN), c.Compass);
+        EXPECT_EQ(t->FeatureDetailVisible(0), c.A);
+        EXPECT_EQ(t->FeatureDetailVisible(1), c.B);
+        EXPECT_EQ(t->Label(0) != nullptr, c.A) << "the label goes with the detail";
+        EXPECT_EQ(t->Label(1) != nullptr, c.B);
+        EXPECT_EQ(t->DrawnFeatureTriangleCount(), (c.A ? 4 : 0) + (c.B ? 2 : 0));
+    }
+    // A refit rebuilds the mesh and keeps what each feature shows.
+    t->UpdateGeometry();
+    EXPECT_EQ(t->DrawnFeatureTriangleCount(), 6);
+    // A hidden feature is never drawn.
+    t->Point(1).Visible = false;
+    t->UpdateDetailVisibility(ScenePos(5050, 4000), 360);
+    EXPECT_TRUE(t->FeatureDetailVisible(0));
+    EXPECT_FALSE(t->FeatureDetailVisible(1));
+    EXPECT_EQ(t->DrawnFeatureTriangleCount(), 4);
+}
+
+// A point picked on the mesh belongs to the drawn feature whose triangle is
+// there; a feature left out is never found.
+TEST_F(VectorThemeObject, PickedPointFindsTheDrawnFeature)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->ThemeShapeType = TekKvShapeType::stPolylineBox;
+    t->Set().PointType = pskFreeform;
+    t->BoxHorizontal = 5;
+    t->BoxUp = 2;
+    t->BoxDown = 2;
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(t->BuildPointsFromLayer(*Layer(), TqmExtent(0, 1e6, 0, 1e6), QStringLiteral("ID"), QString(), nullptr,
+                                        points, features));
+    t->SetFeatures(std::move(points), std::move(features));
+    t->PointMaxDist = 1e6;
+    t->UpdateDetailVisibility(ScenePos(5050, -1000), 360);
+    ASSERT_TRUE(t->FeatureDetailVisible(0) && t->FeatureDetailVisible(1));
+    // The top faces of the two beams: the middle of B's beam, a point on A's
+    // far part, and a point between them.
+    const osg::Vec3d onB = ScenePos(9050, 9000) + osg::Vec3d(0, 2, 0);
+    const osg::Vec3d onA = ScenePos(5050, 5050) + osg::Vec3d(0, 2, 0);
+    EXPECT_EQ(t->FeatureAt(onB), 1);
+    EXPECT_EQ(t->FeatureAt(onA), 0);
+    EXPECT_EQ(t->FeatureAt(ScenePos(7000, 7000)), -1);
+    EXPECT_EQ(t->FeatureAt(onB + osg::Vec3d(0, 10, 0)), -1) << "above the beam";
+    // B left out of the drawing cannot be picked.
+    t->PointMaxDist = 1000;
+    t->UpdateDetailVisibility(ScenePos(5050, 4500), 360);
+    ASSERT_TRUE(t->FeatureDetailVisible(0));
+    ASSERT_FALSE(t->FeatureDetailVisible(1));
+    EXPECT_EQ(t->FeatureAt(onB), -1);
+    EXPECT_EQ(t->FeatureAt(onA), 0);
+}
+
+// The information of a feature: name, ID, position, height, the colour value
+// in colour-scale mode only, and the scale values of the fields in use.
+TEST_F(VectorThemeObject, InformationTextOfAFeature)
+{
+    auto *t = Add<TekKvVectorTheme>();
+    t->SetDisplayName(QStringLiteral("Faults"));
+    t->ThemeShapeType = TekKvShapeType::stPolyline;
+    t->Set().PointType = pskFreeform;
+    t->PointColorField = QStringLiteral("Depth");
+    t->PointScaleFieldX = QStringLiteral("Radius");
+    t->TekKvXYZPoints::PointScaleX = 2;
+    t->TekKvXYZPoints::PointScaleZ = 4;
+    std::vector<TekXYZPoint> points;
+    std::vector<TekVectorThemePoint> features;
+    ASSERT_TRUE(t->BuildPointsFromLayer(*Layer(), TqmExtent(0, 1000, 0, 1000), QStringLiteral("ID"), QString(), nullptr,
+                                        points, features));
+    points[0].ValueColor = 12.5;
+    points[0].ValueScaleX = 3;
+    t->SetFeatures(std::move(points), std::move(features));
+    struct TCase
+    {
+        int ColorMode;
+        QString Text;
+    };
+    const QString head = QStringLiteral("Faults\r\rID: A\rX: 150.0\rY: 200.0\rZ: 0.0\rHeight: 0.0");
+    const TCase cases[] = {
+        {0, head + QStringLiteral("\rColor Value (Depth): 12.5\rX Scale Value (Radius): 3.0")},
+        {1, head + QStringLiteral("\rX Scale Value (Radius): 3.0")},
+    };
+    for (const TCase &c : cases) {
+        t->PointColorMode = c.ColorMode;
+        EXPECT_EQ(t->PointInfoText(0), c.Text) << c.ColorMode;
+    }
 }

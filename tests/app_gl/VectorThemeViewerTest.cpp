@@ -1,0 +1,318 @@
+// A vector theme of a real shape file (a river network, line features) made
+// through New Object and its dialog, drawn in the viewer window: each fence
+// is drawn while the camera is near it and left out when the camera is far,
+// and with the Info Tool a click on a fence shows that feature's information
+// (its ID and attribute value as ogrinfo reads them from the file).
+#include "kvAppDialogs.h"
+#include "kvCacheManager.h"
+#include "kvCamera.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetVectorTheme.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+#include "kvSource.h"
+#include "kvUserQuestion.h"
+#include "kvVectorTheme.h"
+#include "kvVectorThemeEditor.h"
+#include "kvViewerForm.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QOpenGLContext>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct TXY
+{
+    double X, Y;
+};
+
+// Whether the plan segments A-B and C-D cross.
+bool SegmentsCross(TXY A, TXY B, TXY C, TXY D)
+{
+    auto side = [](TXY P, TXY Q, TXY R) { return (Q.X - P.X) * (R.Y - P.Y) - (Q.Y - P.Y) * (R.X - P.X); };
+    const double d1 = side(A, B, C), d2 = side(A, B, D), d3 = side(C, D, A), d4 = side(C, D, B);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+class VectorThemeViewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QOpenGLContext context;
+        if (!context.create()) {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                GTEST_SKIP() << "no OpenGL on the Qt platform \"" << QGuiApplication::platformName().toStdString()
+                             << "\": these tests draw the view (run them under Xvfb with QT_QPA_PLATFORM=xcb)";
+            FAIL() << "no OpenGL context on the display " << qgetenv("DISPLAY").toStdString();
+        }
+        if (!kvtest::haveProgram("ogrinfo"))
+            GTEST_SKIP() << "ogrinfo is not installed";
+        RegisterProgramClasses();
+        ready = true;
+        oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+        old = SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+            messages << AText;
+            return TModalResult::mrOk;
+        });
+        main = std::make_unique<TfMain>();
+        main->resize(1000, 760);
+        main->show();
+        main->NewProject(false);
+        Pump();
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        // The project around the network (NAD83 / UTM zone 12N).
+        ProjectSettings()->SetFalseEasting(433000);
+        ProjectSettings()->SetFalseNorthing(4515000);
+        ProjectSettings()->SceneExtent() = TqmExtent(420000, 450000, 4500000, 4530000);
+        ProjectSettings()->UpdateFlyExtent();
+
+        oldSources = KalvoraSourceManager();
+        oldDatasets = KalvoraDatasetManager();
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        auto source = std::make_unique<TekKvSourceFile>();
+        source->SetSourceName(QStringLiteral("Rivers"));
+        source->SetSourceType(TekKvSourceType::stFile);
+        source->SetSourceSubType(TekKvSourceSubType::sstFileSHP);
+        source->SetSource(shp);
+        sources.Add(std::move(source));
+        auto ds = std::make_unique<TekKvDatasetVectorTheme>();
+        ds->SetDatasetName(QStringLiteral("Network"));
+        ds->SetSourceName(QStringLiteral("Rivers"));
+        ds->FieldNameID = QStringLiteral("GridID");
+        // The shape type as the dataset's information holds it.
+        ds->ShapeType = TekKvShapeType::stPolyline;
+        ds->SetExtentIsFixed(true);
+        ds->ExtentFixed() = TqmExtent(420000, 450000, 4500000, 4530000);
+        datasets.Add(std::move(ds));
+    }
+    void TearDown() override
+    {
+        if (!ready)
+            return;
+        main.reset();
+        SetKalvoraDatasetManager(oldDatasets);
+        SetKalvoraSourceManager(oldSources);
+        SetMessageDlgHandler(old);
+        SetModalHandler(oldModal);
+    }
+    void Draw()
+    {
+        for (int i = 0; i < 4; ++i) {
+            viewer->KalvoraViewer()->grabFramebuffer();
+            Pump();
+        }
+    }
+    TekKvCamera *Camera() const { return viewer->KalvoraViewer()->KvCamera(); }
+    // Looks horizontally from a plan point at another at elevation 0.
+    void Look(TXY AFrom, TXY ATo)
+    {
+        Camera()->GoToTarget(AFrom.X, AFrom.Y, 0);
+        Camera()->PointToTarget(ATo.X, ATo.Y, 0);
+        Draw();
+    }
+    // New Object, then its dialog: the network as fences 100 m high, drawn
+    // within AVisible metres, coloured by the upstream elevation; the data
+    // refreshed with these fields and the dialog closed with OK.
+    TekKvVectorTheme *NewTheme(double AVisible)
+    {
+        auto *tree = main->KalvoraManager();
+        tree->SelectNode(main->Kalvora()->KvRootObject()->TreeNode());
+        main->EnableDisable(true);
+        QAction *a = main->findChild<QAction *>(QStringLiteral("aKvObjectsNewVectorTheme"));
+        if (!a || !a->isEnabled())
+            return nullptr;
+        a->trigger();
+        const auto themes = TekKalvoraManager::GetKvObjectsOf<TekKvVectorTheme>();
+        if (themes.size() != 1)
+            return nullptr;
+        TekKvVectorTheme *theme = themes[0];
+        tree->SelectNode(theme->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+        auto *form = dynamic_cast<TfKvVectorThemeEditor *>(theme->Editor());
+        if (!form)
+            return nullptr;
+        form->leName->setText(QStringLiteral("Rivers"));
+        form->frDataset->cbDataset->setCurrentIndex(form->frDataset->cbDataset->findText(QStringLiteral("Network")));
+        form->UpdateControls();
+        form->rbLineFence->setChecked(true);
+        form->sePointMaxDist->setValue(AVisible);
+        form->seScaleZ->setValue(100);
+        form->rbColorScale->setChecked(true);
+        form->cboColorField->setCurrentIndex(form->cboColorField->findText(QStringLiteral("uselev_m")));
+        form->bRefreshData->click();
+        form->bOK->click();
+        Pump();
+        return theme;
+    }
+
+    // Whether a feature should be drawn for a camera at a plan point looking
+    // along a plan direction: a point of its extent (centre or corner) in
+    // front of the camera nearer than the visible distance.
+    static bool Near(const TekVectorThemeFeature &AFeature, TXY ACamera, TXY ALook, double AVisible)
+    {
+        const double cx = (double(AFeature.MinX) + double(AFeature.MaxX)) / 2,
+                     cy = (double(AFeature.MinY) + double(AFeature.MaxY)) / 2;
+        const TXY refs[] = {{cx, cy},
+                            {AFeature.MinX, AFeature.MaxY},
+                            {AFeature.MaxX, AFeature.MaxY},
+                            {AFeature.MinX, AFeature.MinY},
+                            {AFeature.MaxX, AFeature.MinY}};
+        for (const TXY &r : refs) {
+            const double dx = r.X - ACamera.X, dy = r.Y - ACamera.Y;
+            if (dx * ALook.X + dy * ALook.Y > 0 && std::hypot(dx, dy) < AVisible)
+                return true;
+        }
+        return false;
+    }
+
+    const QString shp = kvtest::sharedTestDataDir() + QStringLiteral("/real/shapefile/a001_network.shp");
+    QTemporaryDir tempRoot;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    TekKalvoraSourceManager *oldSources = nullptr;
+    TekKalvoraDatasetManager *oldDatasets = nullptr;
+    std::unique_ptr<TfMain> main;
+    bool ready = false;
+    TfViewer *viewer = nullptr;
+    QStringList messages;
+    TMessageDlgHandler old;
+    TModalHandler oldModal;
+};
+
+} // namespace
+
+TEST_F(VectorThemeViewer, FencesDrawnNearTheCameraAndAClickShowsTheFeature)
+{
+    constexpr double kVisible = 700;
+    TekKvVectorTheme *theme = NewTheme(kVisible);
+    ASSERT_NE(theme, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(theme->FeatureCount(), 12) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(theme->PointMaxDist, kVisible);
+    ASSERT_GT(theme->FeatureTriangleCount(), 0);
+
+    // The longest segment of the second feature; the camera 120 m off its
+    // middle on a side from where no other fence stands in between.
+    const int target = 1;
+    const TekVectorThemeFeature &g = theme->Feature(target);
+    TXY a{}, b{};
+    double longest = 0;
+    for (int k = 0; k + 1 < g.VertexCount(); ++k) {
+        const TXY p{g.Coords[2 * size_t(k)], g.Coords[2 * size_t(k) + 1]};
+        const TXY q{g.Coords[2 * size_t(k) + 2], g.Coords[2 * size_t(k) + 3]};
+        if (std::hypot(q.X - p.X, q.Y - p.Y) > longest) {
+            longest = std::hypot(q.X - p.X, q.Y - p.Y);
+            a = p;
+            b = q;
+        }
+    }
+    ASSERT_GT(longest, 50);
+    const TXY mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+    const TXY normal{-(b.Y - a.Y) / longest, (b.X - a.X) / longest};
+    TXY eye{};
+    bool clear = false;
+    for (double s : {1.0, -1.0}) {
+        eye = {mid.X + s * 120 * normal.X, mid.Y + s * 120 * normal.Y};
+        clear = true;
+        for (int f = 0; f < theme->FeatureCount() && clear; ++f) {
+            const TekVectorThemeFeature &o = theme->Feature(f);
+            for (int k = 0; k + 1 < o.VertexCount() && clear; ++k)
+                if (f != target || k != 0)
+                    clear = !SegmentsCross(eye, {mid.X - 0.01 * (mid.X - eye.X), mid.Y - 0.01 * (mid.Y - eye.Y)},
+                                           {o.Coords[2 * size_t(k)], o.Coords[2 * size_t(k) + 1]},
+                                           {o.Coords[2 * size_t(k) + 2], o.Coords[2 * size_t(k) + 3]});
+        }
+        if (clear)
+            break;
+    }
+    ASSERT_TRUE(clear) << "no free view on the segment";
+
+    // Near: each feature drawn by its own distance and direction.
+    Look(eye, mid);
+    const TXY look{(mid.X - eye.X) / 120, (mid.Y - eye.Y) / 120};
+    int drawn = 0;
+    for (int f = 0; f < theme->FeatureCount(); ++f) {
+        const bool near = Near(theme->Feature(f), eye, look, kVisible);
+        EXPECT_EQ(theme->FeatureDetailVisible(f), near) << "feature " << f;
+        drawn += near ? 1 : 0;
+    }
+    EXPECT_TRUE(theme->FeatureDetailVisible(target));
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, theme->FeatureCount()) << "the scene should have features beyond the distance";
+    EXPECT_GT(theme->DrawnFeatureTriangleCount(), 0);
+    EXPECT_LT(theme->DrawnFeatureTriangleCount(), theme->FeatureTriangleCount());
+
+    // Far: 20 km south looking north, nothing is drawn.
+    Look({433000, 4500500}, {433000, 4515000});
+    for (int f = 0; f < theme->FeatureCount(); ++f)
+        EXPECT_FALSE(theme->FeatureDetailVisible(f)) << "feature " << f;
+    EXPECT_EQ(theme->DrawnFeatureTriangleCount(), 0);
+
+    // Back near; the Info Tool from the main window, a click on the fence.
+    Look(eye, mid);
+    ASSERT_TRUE(theme->FeatureDetailVisible(target));
+    QAction *info = nullptr;
+    for (QAction *act : main->findChildren<QAction *>())
+        if (act->text() == QLatin1String("Info Tool"))
+            info = act;
+    ASSERT_NE(info, nullptr);
+    info->trigger();
+    messages.clear();
+    QWidget *w = viewer->KalvoraViewer();
+    const QPoint centre(w->width() / 2, w->height() / 2);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, centre);
+    Pump();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+
+    // What ogrinfo reads for that feature.
+    const QString id = theme->Point(target).IDStr;
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("ogrinfo", {"-ro", "-al", "-q", "-where", "GridID=" + id, shp}, &out), 0)
+        << out.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("uselev_m \\(Real\\) = ([-\\d.]+)")).match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const QString text = messages[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Rivers\r\rID: ") + id + QStringLiteral("\rX: "))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\rColor Value (uselev_m): ") + QString::number(m.captured(1).toDouble(), 'f', 1)))
+        << text.toStdString();
+    EXPECT_EQ(id, QString::number(target + 1)) << "the second feature of the file has GridID 2";
+}
