@@ -928,8 +928,10 @@ void TfKvLogsChartsEditor::PrintReport()
     module->RvProject.Reset();
     try {
         FPreviewLog->FillReport(*module);
+        // The form drawn and the events posted so far delivered before the
+        // report system's dialogs take over.
         repaint();
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         const TekReportPage *page = module->RvProject.FindPage(QStringLiteral("Logs.Page1"));
         ExecuteReport({page},
                       where == TModalResult::mrYes ? TekReportDestination::rdPrinter : TekReportDestination::rdFile,
