@@ -119,6 +119,18 @@ protected:
         pump();
         return main;
     }
+    // The objects selected in the object manager, its commands updated.
+    void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
+    {
+        TekKalvoraManagerTree *tree = AMain.KalvoraManager();
+        tree->ClearObjectSelection();
+        bool add = false;
+        for (TekKvObject *o : AObjects) {
+            tree->SelectNode(tree->NodeOfObject(o), add);
+            add = true;
+        }
+        tree->Menus()->UpdateManagerActions();
+    }
     // "Save Project As..." to AFileName, then "Open Project..." of it
     // (unsaved changes are not saved first).
     void SaveAsAndOpen(TfMain &AMain, const QString &AFileName, const std::function<void()> &ABetween)

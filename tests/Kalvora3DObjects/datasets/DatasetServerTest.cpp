@@ -449,7 +449,10 @@ TEST_F(VoxelTable, FieldTypeWithoutColumnTypeIsAnError)
 // data file is left behind either way.
 TEST_F(VoxelTable, NumericVoxelsGoThroughExternalTablesAndMatchBoundInserts)
 {
-    TqmLogFile *log = KalvoraGlobal() ? KalvoraGlobal()->LogFile() : nullptr;
+    ASSERT_NE(KalvoraGlobal(), nullptr);
+    if (!KalvoraGlobal()->LogFile())
+        KalvoraGlobal()->StartLogging();
+    TqmLogFile *log = KalvoraGlobal()->LogFile();
     ASSERT_NE(log, nullptr);
     const QString oldLogName = log->FileName();
     const bool oldLogEnabled = log->Enabled();
