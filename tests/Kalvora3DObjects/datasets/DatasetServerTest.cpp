@@ -449,14 +449,17 @@ TEST_F(VoxelTable, FieldTypeWithoutColumnTypeIsAnError)
 // data file is left behind either way.
 TEST_F(VoxelTable, NumericVoxelsGoThroughExternalTablesAndMatchBoundInserts)
 {
-    ASSERT_NE(KalvoraGlobal(), nullptr);
+    // The program's SQL log tells which way the rows went.
+    QTemporaryDir logDir;
+    std::unique_ptr<TekKalvoraGlobal> global;
+    if (!KalvoraGlobal())
+        global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), logDir.filePath("global"));
     if (!KalvoraGlobal()->LogFile())
         KalvoraGlobal()->StartLogging();
     TqmLogFile *log = KalvoraGlobal()->LogFile();
     ASSERT_NE(log, nullptr);
     const QString oldLogName = log->FileName();
     const bool oldLogEnabled = log->Enabled();
-    QTemporaryDir logDir;
     log->SetEnabled(false);
     log->SetFileName(logDir.filePath("program.log"));
     log->SetEnabled(true);
