@@ -279,7 +279,8 @@ TEST_F(ProjectFileCommands, StartupDocumentPutsProfilesOnTheTerrainAndCamerasAbo
     }
 
     // The map that was opened shows the scene extent with its margin.
-    const auto opentMaps = TekKalvoraManager::GetKvObjectsOf<TekKvMap>(maps);
+    // The opening made a new scene: its own root of maps.
+    const auto opentMaps = TekKalvoraManager::GetKvObjectsOf<TekKvMap>(TekKalvoraManager::Scene()->KvRootMap());
     ASSERT_EQ(opentMaps.size(), 1u);
     ASSERT_NE(opentMaps.front()->GIS(), nullptr);
     const TkvGisExtent shown = opentMaps.front()->GIS()->VisibleExtent();
