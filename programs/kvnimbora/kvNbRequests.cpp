@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -229,6 +231,139 @@ QByteArray NbGridText(const double *AValues, int ANx, int ANy, double AX0, doubl
             out.append(i == i1 ? '\n' : ' ');
         }
     }
+    return out;
+}
+
+namespace {
+
+// GRD3 binary layout: "GRD3", version, header size, value type, blank value,
+// the three node counts, then origin, spacings and value range as doubles.
+constexpr qsizetype NbGrd3HeaderSize = 100;
+constexpr double NbBlank = static_cast<double>(1.70141e38f);
+
+bool NbIsBlank(double AValue)
+{
+    return AValue >= 1.7e38 && AValue <= 1.71e38;
+}
+
+template <typename T> T NbRead(const char *AAt)
+{
+    T v;
+    std::memcpy(&v, AAt, sizeof(T));
+    return v;
+}
+
+template <typename T> void NbAppend(QByteArray &AOut, T AValue)
+{
+    AOut.append(reinterpret_cast<const char *>(&AValue), qsizetype(sizeof(T)));
+}
+
+} // namespace
+
+bool NbReadGrid3D(const QByteArray &AFile, TNbGrid3D &AGrid, QString &AError)
+{
+    if (AFile.size() < NbGrd3HeaderSize || !AFile.startsWith("GRD3")) {
+        AError = QStringLiteral("Not a binary GRD3 grid");
+        return false;
+    }
+    const char *h = AFile.constData();
+    const std::int32_t headerSize = NbRead<std::int32_t>(h + 8);
+    const int type = NbRead<std::int32_t>(h + 12) & 0xFF;
+    const double blank = NbRead<double>(h + 16);
+    const std::int32_t nx = NbRead<std::int32_t>(h + 24), ny = NbRead<std::int32_t>(h + 28),
+                       nz = NbRead<std::int32_t>(h + 32);
+    static constexpr int widths[] = {4, 8, 1, 2};
+    if (type > 3 || headerSize < NbGrd3HeaderSize || nx < 2 || ny < 2 || nz < 1) {
+        AError = QStringLiteral("The GRD3 header is damaged");
+        return false;
+    }
+    // Compared in floating point first: the product of three counts may not
+    // fit an integer.
+    const qint64 available = (qint64(AFile.size()) - headerSize) / widths[type];
+    if (double(nx) * double(ny) * double(nz) > double(available)) {
+        AError = QStringLiteral("The GRD3 grid ends early");
+        return false;
+    }
+    const qint64 nodes = qint64(nx) * ny * nz;
+    AGrid.Nx = nx;
+    AGrid.Ny = ny;
+    AGrid.Nz = nz;
+    AGrid.X0 = NbRead<double>(h + 36);
+    AGrid.Y0 = NbRead<double>(h + 44);
+    AGrid.Z0 = NbRead<double>(h + 52);
+    AGrid.Sx = NbRead<double>(h + 60);
+    AGrid.Sy = NbRead<double>(h + 68);
+    AGrid.Sz = NbRead<double>(h + 76);
+    AGrid.MinValue = NbRead<double>(h + 84);
+    AGrid.MaxValue = NbRead<double>(h + 92);
+    if (!(AGrid.Sx > 0) || !(AGrid.Sy > 0) || (nz > 1 && !(AGrid.Sz > 0))) {
+        AError = QStringLiteral("The GRD3 header has no node spacing");
+        return false;
+    }
+    AGrid.Values.resize(size_t(nodes));
+    const char *v = h + headerSize;
+    for (qint64 i = 0; i < nodes; ++i) {
+        double d = 0;
+        switch (type) {
+        case 0: d = NbRead<float>(v + i * 4); break;
+        case 1: d = NbRead<double>(v + i * 8); break;
+        case 2: d = double(quint8(v[i])); break;
+        default: d = NbRead<quint16>(v + i * 2); break;
+        }
+        // Integer grids mark blank nodes with their own blank value.
+        if ((type >= 2 && d == blank) || (type < 2 && NbIsBlank(d)))
+            d = NbBlank;
+        AGrid.Values[size_t(i)] = d;
+    }
+    return true;
+}
+
+QByteArray NbGrid3DBytes(const double *AValues, int ANx, int ANy, int ANz, double AX0, double AY0, double AZ0,
+                         double ASx, double ASy, double ASz, double AMinX, double AMaxX, double AMinY, double AMaxY)
+{
+    if (!std::isfinite(AMinX) || !std::isfinite(AMaxX) || !std::isfinite(AMinY) || !std::isfinite(AMaxY))
+        NbRefuse(400, QStringLiteral("The box of a grid must be finite numbers"));
+    if (ANx < 2 || ANy < 2 || ANz < 1 || !(ASx > 0) || !(ASy > 0))
+        return {};
+    int i0 = 0, i1 = ANx - 1, j0 = 0, j1 = ANy - 1;
+    if (AMaxX > AMinX && AMaxY > AMinY) {
+        constexpr double Eps = 1e-9;
+        i0 = std::max(0, NbClampedIndex(std::ceil((AMinX - AX0) / ASx - Eps), ANx));
+        i1 = std::min(ANx - 1, NbClampedIndex(std::floor((AMaxX - AX0) / ASx + Eps), ANx));
+        j0 = std::max(0, NbClampedIndex(std::ceil((AMinY - AY0) / ASy - Eps), ANy));
+        j1 = std::min(ANy - 1, NbClampedIndex(std::floor((AMaxY - AY0) / ASy + Eps), ANy));
+    }
+    if (i1 - i0 < 1 || j1 - j0 < 1)
+        return {};
+    const int nx = i1 - i0 + 1, ny = j1 - j0 + 1;
+    double vmin = 0, vmax = 0;
+    bool any = false;
+    for (int k = 0; k < ANz; ++k)
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const double v = AValues[(qint64(k) * ANy + j) * ANx + i];
+                if (NbIsBlank(v))
+                    continue;
+                vmin = any ? std::min(vmin, v) : v;
+                vmax = any ? std::max(vmax, v) : v;
+                any = true;
+            }
+    QByteArray out;
+    out.reserve(NbGrd3HeaderSize + qsizetype(nx) * ny * ANz * qsizetype(sizeof(double)));
+    out.append("GRD3", 4);
+    NbAppend<std::int32_t>(out, 1);
+    NbAppend<std::int32_t>(out, std::int32_t(NbGrd3HeaderSize));
+    NbAppend<std::int32_t>(out, 1); // double values
+    NbAppend<double>(out, NbBlank);
+    NbAppend<std::int32_t>(out, nx);
+    NbAppend<std::int32_t>(out, ny);
+    NbAppend<std::int32_t>(out, ANz);
+    for (const double d : {AX0 + i0 * ASx, AY0 + j0 * ASy, AZ0, ASx, ASy, ASz, vmin, vmax})
+        NbAppend<double>(out, d);
+    for (int k = 0; k < ANz; ++k)
+        for (int j = j0; j <= j1; ++j)
+            out.append(reinterpret_cast<const char *>(AValues + (qint64(k) * ANy + j) * ANx + i0),
+                       qsizetype(nx) * qsizetype(sizeof(double)));
     return out;
 }
 

@@ -54,6 +54,24 @@ int NbCappedLimit(const QJsonValue &AAsked, int AMaxLimit);
 QByteArray NbGridText(const double *AValues, int ANx, int ANy, double AX0, double AY0, double ASx, double ASy,
                       double AMinX, double AMaxX, double AMinY, double AMaxY);
 
+// A 3D grid read from a binary GRD3 file: its nodes as doubles (X fastest,
+// then Y, then Z; blank nodes 1.70141e38) and its geometry.
+struct TNbGrid3D
+{
+    int Nx = 0, Ny = 0, Nz = 0;
+    double X0 = 0, Y0 = 0, Z0 = 0, Sx = 0, Sy = 0, Sz = 0, MinValue = 0, MaxValue = 0;
+    std::vector<double> Values;
+};
+// Reads the bytes of a binary GRD3 file; false with the reason when they are
+// none or the node counts do not match the size.
+bool NbReadGrid3D(const QByteArray &AFile, TNbGrid3D &AGrid, QString &AError);
+// A binary GRD3 file (double values) of the columns of a stored 3D grid
+// whose nodes lie inside the box, all layers; the whole grid when the box is
+// empty; nothing when the box holds no cell. A box that is not finite is
+// refused.
+QByteArray NbGrid3DBytes(const double *AValues, int ANx, int ANy, int ANz, double AX0, double AY0, double AZ0,
+                         double ASx, double ASy, double ASz, double AMinX, double AMaxX, double AMinY, double AMaxY);
+
 // A served database's password as the catalogue keeps it: encrypted with
 // the service's own key (AES-256-GCM under the SHA-256 of the key file),
 // "nbpw1:" and base64 of nonce, text and tag. Empty stays empty.

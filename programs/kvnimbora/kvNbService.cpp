@@ -178,6 +178,10 @@ bool TNbService::Open(QString &AError)
         QStringLiteral("CREATE TABLE IF NOT EXISTS nb_grids (tocid integer PRIMARY KEY REFERENCES nb_toc(id), nodesx "
                        "integer NOT NULL, nodesy integer NOT NULL, minx float8 NOT NULL, miny float8 NOT NULL, spacex "
                        "float8 NOT NULL, spacey float8 NOT NULL, vals bytea NOT NULL)"),
+        // 3D grids: their layers (catalogues made before keep one layer per grid).
+        QStringLiteral("ALTER TABLE nb_grids ADD COLUMN IF NOT EXISTS nodesz integer NOT NULL DEFAULT 1, ADD COLUMN "
+                       "IF NOT EXISTS minz float8 NOT NULL DEFAULT 0, ADD COLUMN IF NOT EXISTS spacez float8 NOT NULL "
+                       "DEFAULT 0"),
     };
     for (const QString &sql : create) {
         QSqlQuery q(db);
@@ -339,26 +343,50 @@ bool TNbService::AddSource(const QJsonObject &AEntry, QString &AError)
 bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QString &AError)
 {
     QFile f(AGridFile);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!f.open(QIODevice::ReadOnly)) {
         AError = QStringLiteral("Cannot read ") + AGridFile;
         return false;
     }
-    QTextStream in(&f);
-    QString tag;
-    int nx = 0, ny = 0;
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-    in >> tag >> nx >> ny >> x0 >> x1 >> y0 >> y1 >> z0 >> z1;
-    if (tag != QLatin1String("DSAA") || nx < 2 || ny < 2 || !(x1 > x0) || !(y1 > y0)) {
-        AError = QStringLiteral("Not a Surfer ASCII grid: ") + AGridFile;
-        return false;
-    }
-    QByteArray vals(qsizetype(nx) * ny * qsizetype(sizeof(double)), Qt::Uninitialized);
-    auto *v = reinterpret_cast<double *>(vals.data());
-    for (qint64 i = 0; i < qint64(nx) * ny; ++i) {
-        in >> v[i];
-        if (in.status() != QTextStream::Ok) {
-            AError = QStringLiteral("The grid file ends early: ") + AGridFile;
+    int nx = 0, ny = 0, nz = 1;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, zb0 = 0, sz = 0, z0 = 0, z1 = 0;
+    QByteArray vals;
+    const bool is3D = f.peek(4) == "GRD3";
+    if (is3D) {
+        // A binary 3D grid: its layers are served whole with every column cut.
+        TNbGrid3D g;
+        if (!NbReadGrid3D(f.readAll(), g, AError)) {
+            AError += QStringLiteral(": ") + AGridFile;
             return false;
+        }
+        nx = g.Nx;
+        ny = g.Ny;
+        nz = g.Nz;
+        x0 = g.X0;
+        y0 = g.Y0;
+        x1 = g.X0 + (nx - 1) * g.Sx;
+        y1 = g.Y0 + (ny - 1) * g.Sy;
+        zb0 = g.Z0;
+        sz = g.Sz;
+        z0 = g.MinValue;
+        z1 = g.MaxValue;
+        vals = QByteArray(reinterpret_cast<const char *>(g.Values.data()),
+                          qsizetype(g.Values.size()) * qsizetype(sizeof(double)));
+    } else {
+        QTextStream in(&f);
+        QString tag;
+        in >> tag >> nx >> ny >> x0 >> x1 >> y0 >> y1 >> z0 >> z1;
+        if (tag != QLatin1String("DSAA") || nx < 2 || ny < 2 || !(x1 > x0) || !(y1 > y0)) {
+            AError = QStringLiteral("Not a Surfer ASCII grid: ") + AGridFile;
+            return false;
+        }
+        vals = QByteArray(qsizetype(nx) * ny * qsizetype(sizeof(double)), Qt::Uninitialized);
+        auto *v = reinterpret_cast<double *>(vals.data());
+        for (qint64 i = 0; i < qint64(nx) * ny; ++i) {
+            in >> v[i];
+            if (in.status() != QTextStream::Ok) {
+                AError = QStringLiteral("The grid file ends early: ") + AGridFile;
+                return false;
+            }
         }
     }
     const double sx = (x1 - x0) / (nx - 1), sy = (y1 - y0) / (ny - 1);
@@ -370,13 +398,19 @@ bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QS
     entry.insert(QStringLiteral("MaxY"), y1);
     entry.insert(QStringLiteral("SpaceX"), sx);
     entry.insert(QStringLiteral("SpaceY"), sy);
-    entry.insert(QStringLiteral("Info"), QStringLiteral("NodesX=%1;NodesY=%2;SpaceX=%3;SpaceY=%4;MinVal=%5;MaxVal=%6")
-                                             .arg(nx)
-                                             .arg(ny)
-                                             .arg(sx, 0, 'g', 17)
-                                             .arg(sy, 0, 'g', 17)
-                                             .arg(z0, 0, 'g', 17)
-                                             .arg(z1, 0, 'g', 17));
+    QString info = QStringLiteral("NodesX=%1;NodesY=%2;").arg(nx).arg(ny);
+    if (is3D) {
+        entry.insert(QStringLiteral("MinZ"), zb0);
+        entry.insert(QStringLiteral("MaxZ"), zb0 + (nz - 1) * sz);
+        entry.insert(QStringLiteral("SpaceZ"), sz);
+    }
+    if (is3D)
+        info += QStringLiteral("NodesZ=%1;").arg(nz);
+    info += QStringLiteral("SpaceX=%1;SpaceY=%2;").arg(sx, 0, 'g', 17).arg(sy, 0, 'g', 17);
+    if (is3D)
+        info += QStringLiteral("SpaceZ=%1;").arg(sz, 0, 'g', 17);
+    info += QStringLiteral("MinVal=%1;MaxVal=%2").arg(z0, 0, 'g', 17).arg(z1, 0, 'g', 17);
+    entry.insert(QStringLiteral("Info"), info);
     if (!AddSource(entry, AError))
         return false;
     TTocEntry e;
@@ -386,17 +420,22 @@ bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QS
         return false;
     }
     QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("INSERT INTO nb_grids (tocid, nodesx, nodesy, minx, miny, spacex, spacey, vals) VALUES "
-                             "(:t, :nx, :ny, :x, :y, :sx, :sy, :v) ON CONFLICT (tocid) DO UPDATE SET nodesx = "
-                             "EXCLUDED.nodesx, nodesy = EXCLUDED.nodesy, minx = EXCLUDED.minx, miny = EXCLUDED.miny, "
-                             "spacex = EXCLUDED.spacex, spacey = EXCLUDED.spacey, vals = EXCLUDED.vals"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO nb_grids (tocid, nodesx, nodesy, nodesz, minx, miny, minz, spacex, spacey, spacez, vals) VALUES "
+        "(:t, :nx, :ny, :nz, :x, :y, :z, :sx, :sy, :sz, :v) ON CONFLICT (tocid) DO UPDATE SET nodesx = "
+        "EXCLUDED.nodesx, nodesy = EXCLUDED.nodesy, nodesz = EXCLUDED.nodesz, minx = EXCLUDED.minx, miny = "
+        "EXCLUDED.miny, minz = EXCLUDED.minz, spacex = EXCLUDED.spacex, spacey = EXCLUDED.spacey, spacez = "
+        "EXCLUDED.spacez, vals = EXCLUDED.vals"));
     q.bindValue(QStringLiteral(":t"), e.Id);
     q.bindValue(QStringLiteral(":nx"), nx);
     q.bindValue(QStringLiteral(":ny"), ny);
+    q.bindValue(QStringLiteral(":nz"), nz);
     q.bindValue(QStringLiteral(":x"), x0);
     q.bindValue(QStringLiteral(":y"), y0);
+    q.bindValue(QStringLiteral(":z"), zb0);
     q.bindValue(QStringLiteral(":sx"), sx);
     q.bindValue(QStringLiteral(":sy"), sy);
+    q.bindValue(QStringLiteral(":sz"), sz);
     q.bindValue(QStringLiteral(":v"), vals);
     if (!q.exec()) {
         AError = q.lastError().text();
@@ -937,18 +976,27 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
 QByteArray TNbService::gridBytes(int ATocId, double AMinX, double AMaxX, double AMinY, double AMaxY)
 {
     QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT nodesx, nodesy, minx, miny, spacex, spacey, vals FROM nb_grids WHERE tocid = :t"));
+    q.prepare(QStringLiteral("SELECT nodesx, nodesy, minx, miny, spacex, spacey, vals, nodesz, minz, spacez FROM "
+                             "nb_grids WHERE tocid = :t"));
     q.bindValue(QStringLiteral(":t"), ATocId);
     if (!q.exec() || !q.next())
         NbRefuse(404, QStringLiteral("The grid has no nodes on the service"));
-    const int nx = q.value(0).toInt(), ny = q.value(1).toInt();
-    const double x0 = q.value(2).toDouble(), y0 = q.value(3).toDouble();
-    const double sx = q.value(4).toDouble(), sy = q.value(5).toDouble();
+    const int nx = q.value(0).toInt(), ny = q.value(1).toInt(), nz = q.value(7).toInt();
+    const double x0 = q.value(2).toDouble(), y0 = q.value(3).toDouble(), z0 = q.value(8).toDouble();
+    const double sx = q.value(4).toDouble(), sy = q.value(5).toDouble(), sz = q.value(9).toDouble();
     const QByteArray vals = q.value(6).toByteArray();
-    if (vals.size() != qsizetype(nx) * ny * qsizetype(sizeof(double)))
+    if (nx < 0 || ny < 0 || nz < 1 || vals.size() != qsizetype(nx) * ny * qsizetype(nz) * qsizetype(sizeof(double)))
         NbRefuse(500, QStringLiteral("The grid's nodes are damaged on the service"));
     std::vector<double> v(size_t(vals.size()) / sizeof(double));
     std::memcpy(v.data(), vals.constData(), size_t(vals.size()));
+    // A 3D grid goes as a binary 3D grid file, a surface as a Surfer grid.
+    const TTocEntry e = [&] {
+        TTocEntry r;
+        findTocId(ATocId, r);
+        return r;
+    }();
+    if (nz > 1 || e.DataType == QLatin1String("Grid3D"))
+        return NbGrid3DBytes(v.data(), nx, ny, nz, x0, y0, z0, sx, sy, sz, AMinX, AMaxX, AMinY, AMaxY);
     return NbGridText(v.data(), nx, ny, x0, y0, sx, sy, AMinX, AMaxX, AMinY, AMaxY);
 }
 

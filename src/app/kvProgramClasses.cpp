@@ -571,10 +571,10 @@ void RegisterProgramClasses()
     // The profiles a project container's startup document lists are made as
     // the profile digitizer makes them: 100 above and below the points, the
     // top plot ranges the user last chose.
-    SetStartupProfileCreator([](const QString &AName, const std::vector<std::pair<double, double>> &APoints) {
+    SetStartupProfileCreator([](const QString &AName, const std::vector<std::array<double, 3>> &APoints) {
         TqmCoords coords;
-        for (const auto &[x, y] : APoints)
-            coords.AddNew(x, y, 0);
+        for (const auto &[x, y, z] : APoints)
+            coords.AddNew(x, y, z);
         TqmRegistry *reg = ProgramRegistry();
         const QString key = TekKalvoraGlobal::GeneralSettingsKey();
         const auto value = [reg, &key](const char *AName, double ADefault) {

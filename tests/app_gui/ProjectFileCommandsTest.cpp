@@ -9,13 +9,18 @@
 #include "kvEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorSettings.h"
+#include "kvCamera.h"
 #include "kvGridToolsProject.h"
+#include "kvGis.h"
 #include "kvInterpolation.h"
 #include "kvKalvora.h"
+#include "kvKalvoraSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvSurface.h"
 #include "kvDatasetsInProgram.h"
 #include "kvSourcesInProgram.h"
 #include "kvWelcome.h"
@@ -37,6 +42,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -112,6 +118,18 @@ protected:
         main->LoadTimerTimer();
         pump();
         return main;
+    }
+    // The objects selected in the object manager, its commands updated.
+    void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
+    {
+        TekKalvoraManagerTree *tree = AMain.KalvoraManager();
+        tree->ClearObjectSelection();
+        bool add = false;
+        for (TekKvObject *o : AObjects) {
+            tree->SelectNode(tree->NodeOfObject(o), add);
+            add = true;
+        }
+        tree->Menus()->UpdateManagerActions();
     }
     // "Save Project As..." to AFileName, then "Open Project..." of it
     // (unsaved changes are not saved first).
@@ -191,6 +209,85 @@ TEST_F(ProjectFileCommands, StartupDocumentProfilesBecomeProfileObjectsOnOpening
     auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->DisplayName(), QStringLiteral("Profiles"));
+}
+
+// The terrain surface of the project (a real Surfer grid): the profile nodes
+// of the startup document take its elevation, the cameras stand 200 above its
+// highest value, and the visible map shows the scene extent again.
+TEST_F(ProjectFileCommands, StartupDocumentPutsProfilesOnTheTerrainAndCamerasAboveIt)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    const QString real = QStringLiteral("/work/shared/testdata/real/surfer/surfdem.grd");
+    TGrid dem(real);
+    ASSERT_EQ(dem.NumNodesX(), 376);
+    const QString gridFile = tmp.filePath(QStringLiteral("dem.grd"));
+    ASSERT_TRUE(QFile::copy(real, gridFile));
+    QString error;
+    TekKvSurface *terrain = CreateSurfaceFromGridFile(gridFile, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(terrain, nullptr) << error.toStdString();
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
+    double highest = -1e300;
+    for (int j = 0; j < dem.NumNodesY(); ++j)
+        for (int i = 0; i < dem.NumNodesX(); ++i)
+            if (!dem.NodeIsBlank(i, j))
+                highest = std::max(highest, dem.GetValue(i, j));
+    // Two nodes of the grid away from its edges, and one off the grid.
+    const std::vector<std::pair<int, int>> nodes{{40, 30}, {300, 200}};
+    for (const auto &[i, j] : nodes)
+        ASSERT_FALSE(dem.NodeIsBlank(i, j));
+    const auto x = [&](int i) { return dem.MinX() + i * (dem.MaxX() - dem.MinX()) / (dem.NumNodesX() - 1); };
+    const auto y = [&](int j) { return dem.MinY() + j * (dem.MaxY() - dem.MinY()) / (dem.NumNodesY() - 1); };
+
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Overview"));
+    if (TekKalvoraManager::GetKvObjectsOf<TekKvCamera>().empty()) {
+        Select(*main, {main->Kalvora()->KvRootObject()});
+        main->Action(QStringLiteral("aKvObjectsNewCamera"))->trigger();
+    }
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    ASSERT_GT(scene.Width(), 0);
+
+    const QString file = tmp.filePath(QStringLiteral("terrain-startup.kvmod"));
+    SaveAsAndOpen(*main, file, [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        QString doc = QStringLiteral("<Startup><Extent/><Profiles><P><Name>Across</Name><Nodes>");
+        for (const auto &[i, j] : nodes)
+            doc += QStringLiteral("<N><X>%1</X><Y>%2</Y></N>").arg(x(i), 0, 'f', 6).arg(y(j), 0, 'f', 6);
+        doc += QStringLiteral("<N><X>%1</X><Y>%2</Y></N>").arg(dem.MaxX() + 5000, 0, 'f', 3).arg(y(10), 0, 'f', 3);
+        doc += QStringLiteral("</Nodes></P></Profiles></Startup>");
+        f.write(doc.toUtf8());
+    });
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    ASSERT_EQ(profiles.size(), 1u) << asked.join(u'\n').toStdString();
+    TekKvFenceProfile *p = profiles.front();
+    ASSERT_EQ(p->FenceNodes()->Count(), 3);
+    for (int n = 0; n < 2; ++n)
+        EXPECT_NEAR((*p->FenceNodes())[n]->Elevation(), dem.GetValue(nodes[n].first, nodes[n].second), 1e-3) << n;
+    EXPECT_EQ((*p->FenceNodes())[2]->Elevation(), 0) << "off the terrain the node stays at 0";
+
+    const auto cameras = TekKalvoraManager::GetKvObjectsOf<TekKvCamera>();
+    ASSERT_FALSE(cameras.empty());
+    const TqmExtent &opened = ProjectSettings()->SceneExtent();
+    for (TekKvCamera *c : cameras) {
+        EXPECT_NEAR(c->Elevation(), highest + 200, 1e-6);
+        EXPECT_NEAR(c->Easting(), opened.MinX() + opened.Width() / 2, 1e-6);
+        EXPECT_NEAR(c->Northing(), opened.MinY(), 1e-6);
+    }
+
+    // The map that was opened shows the scene extent with its margin.
+    // The opening made a new scene: its own root of maps.
+    const auto opentMaps = TekKalvoraManager::GetKvObjectsOf<TekKvMap>(TekKalvoraManager::Scene()->KvRootMap());
+    ASSERT_EQ(opentMaps.size(), 1u);
+    ASSERT_NE(opentMaps.front()->GIS(), nullptr);
+    const TkvGisExtent shown = opentMaps.front()->GIS()->VisibleExtent();
+    EXPECT_LE(shown.XMin, opened.MinX());
+    EXPECT_GE(shown.XMax, opened.MaxX());
+    EXPECT_LE(shown.YMin, opened.MinY());
+    EXPECT_GE(shown.YMax, opened.MaxY());
 }
 
 TEST_F(ProjectFileCommands, GridToolSettingsSurviveSaveAndOpen)

@@ -1357,18 +1357,29 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
             e->seLogoWidth->setValue(c.Width);
             e->seLogoHeight->setValue(c.Height);
             e->cbLogoStretch->setChecked(c.Stretch);
-            if (c.Printer)
-                QTimer::singleShot(0, qApp, [&, pdf = c.Pdf] {
+            // The report is filled before the print dialog opens: the dialog
+            // is answered once it is the active modal window.
+            QTimer poll;
+            int polls = 0;
+            if (c.Printer) {
+                poll.setInterval(10);
+                QObject::connect(&poll, &QTimer::timeout, qApp, [&, pdf = c.Pdf] {
                     auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
                     if (!d) {
-                        ADD_FAILURE() << "the print dialog did not open";
+                        if (++polls > 1000) {
+                            poll.stop();
+                            ADD_FAILURE() << "the print dialog did not open";
+                        }
                         return;
                     }
+                    poll.stop();
                     ++printDialogs;
                     d->printer()->setOutputFormat(QPrinter::PdfFormat);
                     d->printer()->setOutputFileName(pdf);
                     d->done(QDialog::Accepted);
                 });
+                poll.start();
+            }
             answer = c.Printer ? TModalResult::mrYes : TModalResult::mrNo;
             asked.clear();
             e->bPrintReport->click();

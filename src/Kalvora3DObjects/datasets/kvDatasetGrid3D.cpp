@@ -175,9 +175,49 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
             whole.reset();
             break;
         }
-        case TekKvSourceType::stNbFile:
-            throw kv::EKvError(
-                QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
+        case TekKvSourceType::stNbFile: {
+            // A 3D grid file of the cloud service: the columns inside the
+            // extent (no buffer), shrunk to the source's node limit first.
+            auto *cloud = dynamic_cast<TekKvSourceNimbora *>(source);
+            if (!cloud || !cloud->NimboraClient())
+                throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
+            const TekNbTOCRecord &rec = cloud->TOCRecord();
+            TqmExtent fit(e);
+            FitExtentToGridNodeLimit(fit, FSrcMaxLimit, rec.Info, true, FSrcMaxLimited);
+            QString file;
+            std::unique_ptr<TGrid> downloaded =
+                cloud->NimboraClient()->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit,
+                                                QStringLiteral(".grd3"), QString(), &file);
+            // The reader may read the nodes from the file on demand: the
+            // download goes only once the grid in memory holds them.
+            struct TRemoveDownload
+            {
+                const QString &File;
+                ~TRemoveDownload()
+                {
+                    if (!File.isEmpty())
+                        QFile::remove(File);
+                }
+            } removeDownload{file};
+            if (!downloaded || downloaded->Empty())
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service has no nodes of %1 in the extent").arg(cloud->DataName()));
+            if (!downloaded->Is3D())
+                throw kv::EKvError(
+                    QStringLiteral("The cloud data service gave no 3D grid for %1").arg(cloud->DataName()));
+            result = downloaded->ExtractGrid(downloaded->MinX(), downloaded->MaxX(), downloaded->MinY(),
+                                             downloaded->MaxY(), true);
+            downloaded.reset();
+            if (MetaDataMustUpdate() && result) {
+                UpdateMetaDataFromGrid(result.get());
+                ExtentSource().Clear();
+                ExtentSource().SetMinX(rec.MinX);
+                ExtentSource().SetMaxX(rec.MaxX);
+                ExtentSource().SetMinY(rec.MinY);
+                ExtentSource().SetMaxY(rec.MaxY);
+            }
+            break;
+        }
         default: break;
         }
         return result;

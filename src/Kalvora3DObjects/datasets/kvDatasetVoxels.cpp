@@ -4,6 +4,8 @@
 #include "kvDatasetEditors.h"
 
 #include "dataset/kvClientDataSet.h"
+#include "kvFirebirdTableWriter.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvSQLDialects.h"
 #include "kvSourceDBX.h"
@@ -11,6 +13,9 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cmath>
 
@@ -52,7 +57,117 @@ QString VoxelsBareName(const QString &AName)
         n = n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return n;
 }
+
+// The column type of a field in an external table whose file the table
+// writer fills: only fixed-width numbers; empty for any other type.
+QString VoxelsExternalColumnType(TFieldType AType)
+{
+    switch (AType) {
+    case TFieldType::ftSmallint: return QStringLiteral("smallint");
+    case TFieldType::ftInteger: return QStringLiteral("integer");
+    case TFieldType::ftLargeint: return QStringLiteral("bigint");
+    case TFieldType::ftSingle: return QStringLiteral("float");
+    case TFieldType::ftFloat: return QStringLiteral("double precision");
+    default: return QString();
+    }
+}
+
+// Rows of a client data set handed to the table as one external file: the
+// file, the temporary table over it and the rows it holds. The table and
+// file go when the batch does.
+class TVoxelsExternalBatch
+{
+public:
+    TVoxelsExternalBatch(TekKvSourceFirebird *ASource, const QString &ATable, const QString &AFile)
+        : FSource(ASource), FTable(ATable), FFile(AFile)
+    {
+    }
+    ~TVoxelsExternalBatch() { Remove(); }
+    TVoxelsExternalBatch(const TVoxelsExternalBatch &) = delete;
+    TVoxelsExternalBatch &operator=(const TVoxelsExternalBatch &) = delete;
+
+    // Writes the rows, makes the external table over the file and checks
+    // that the database reads every row back; false (with the reason logged)
+    // when the database cannot read the file, so that the rows go another way.
+    bool Prepare(const TClientDataSet &ADataSet, const std::vector<std::uint32_t> &ARows,
+                 const std::vector<int> &AFields, const QStringList &AColumns)
+    {
+        TSqlConnection *conn = FSource->SQLConnection();
+        try {
+            {
+                TekFirebirdTableWriter writer;
+                writer.Initialize(FFile);
+                for (std::uint32_t row : ARows)
+                    writer.AppendRow(ADataSet, row, AFields);
+                writer.Finalize();
+            }
+            if (!FSource->DropTable(FTable))
+                throw ESourceError(QStringLiteral("The table %1 cannot be dropped").arg(FTable));
+            QStringList lines{QStringLiteral("CREATE TABLE"), QStringLiteral("  ") + FTable,
+                              QStringLiteral("EXTERNAL FILE"),
+                              QStringLiteral("  '") + QString(FFile).replace(QLatin1Char('\''), QStringLiteral("''"))
+                                  + QLatin1Char('\''),
+                              QStringLiteral("  (")};
+            for (int i = 0; i < int(AFields.size()); ++i)
+                lines << QStringLiteral("    ") + AColumns[i] + QLatin1Char(' ')
+                             + VoxelsExternalColumnType(ADataSet.FieldType(AFields[size_t(i)]))
+                             + (i + 1 < int(AFields.size()) ? QStringLiteral(",") : QString());
+            lines << QStringLiteral("  )");
+            conn->StartTransaction();
+            try {
+                conn->ExecSQL(lines.join(QLatin1Char('\n')));
+                conn->Commit();
+            } catch (...) {
+                conn->Rollback();
+                throw;
+            }
+            FMade = true;
+            std::unique_ptr<TSqlQuery> q = conn->OpenQuery(QStringLiteral("SELECT COUNT(*) FROM ") + FTable);
+            const qint64 n = q && !q->Eof() ? q->AsLargeInt(0) : -1;
+            q.reset();
+            if (n != qint64(ARows.size()))
+                throw ESourceError(
+                    QStringLiteral("The external table %1 reads %2 rows of %3").arg(FTable).arg(n).arg(ARows.size()));
+            return true;
+        } catch (const std::exception &ex) {
+            LogCaught(QStringLiteral("TekKvDatasetVoxels"),
+                      QStringLiteral("External table %1: %2").arg(FTable, VoxelsErrorText(ex)));
+            Remove();
+            return false;
+        }
+    }
+    // The statement that copies the rows into the voxel table.
+    QString InsertInto(const QString &ATarget, const QStringList &AColumns) const
+    {
+        return QStringLiteral("INSERT INTO ") + ATarget + QStringLiteral(" (") + AColumns.join(QStringLiteral(", "))
+               + QStringLiteral(") SELECT ") + AColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + FTable;
+    }
+    void Remove()
+    {
+        if (FMade) {
+            FMade = false;
+            try {
+                FSource->DropTable(FTable);
+            } catch (const std::exception &ex) {
+                LogCaught(QStringLiteral("TekKvDatasetVoxels"),
+                          QStringLiteral("Dropping %1: %2").arg(FTable, VoxelsErrorText(ex)));
+            }
+        }
+        QFile::remove(FFile);
+    }
+
+private:
+    TekKvSourceFirebird *FSource;
+    QString FTable, FFile;
+    bool FMade = false;
+};
 } // namespace
+
+TekKvDatasetVoxels::TVoxelsBulkInsert &TekKvDatasetVoxels::BulkInsert()
+{
+    static TVoxelsBulkInsert mode = TVoxelsBulkInsert::vbiExternalTable;
+    return mode;
+}
 
 TekKvDatasetVoxels::TekKvDatasetVoxels()
 {
@@ -360,6 +475,15 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
         return false;
     Status(QStringLiteral("Preparing save..."));
     kv::TWaitCursor wait;
+    // The external tables and their files go after the transaction ends.
+    const QString temp = [] {
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && !g->TempDirTemp().isEmpty() ? g->TempDirTemp() : QDir::tempPath();
+    }();
+    TVoxelsExternalBatch modifiedBatch(src, QStringLiteral("VoxelsToModify"),
+                                       QDir(temp).filePath(QStringLiteral("TmpVoxelsModify.tmp")));
+    TVoxelsExternalBatch addedBatch(src, QStringLiteral("VoxelsToInsert"),
+                                    QDir(temp).filePath(QStringLiteral("TmpVoxelsInsert.tmp")));
     bool inTransaction = false;
     try {
         const TekDSSetTabular set = ResolveSet(src, FDSSetTabular);
@@ -413,6 +537,62 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
                 conn->ExecSQL(insert, params);
             }
         };
+        // Bulk rows go through an external table when every field is a
+        // fixed-width number; a row holding a null (which such a file cannot
+        // carry) is inserted with bound values. The file's columns run from
+        // the widest to the narrowest, so that the database's own alignment
+        // of its record fields leaves no gap between them.
+        std::vector<int> externalFields;
+        QStringList externalColumns;
+        bool external = BulkInsert() == TVoxelsBulkInsert::vbiExternalTable;
+        for (int w : {8, 4, 2})
+            for (int i = 0; i < AClientDataset.FieldCount(); ++i)
+                if (TekFirebirdTableWriter::FieldWidth(AClientDataset.FieldType(i)) == w
+                    && !VoxelsExternalColumnType(AClientDataset.FieldType(i)).isEmpty()) {
+                    externalFields.push_back(i);
+                    externalColumns << columns[i];
+                }
+        external = external && int(externalFields.size()) == AClientDataset.FieldCount();
+        auto splitNulls = [&](std::vector<std::uint32_t> &ARows) {
+            std::vector<std::uint32_t> withNull;
+            auto hasNull = [&](std::uint32_t row) {
+                for (int i = 0; i < AClientDataset.FieldCount(); ++i)
+                    if (AClientDataset.RowValue(row, i).isNull())
+                        return true;
+                return false;
+            };
+            std::vector<std::uint32_t> whole;
+            for (std::uint32_t row : ARows)
+                (hasNull(row) ? withNull : whole).push_back(row);
+            ARows.swap(whole);
+            return withNull;
+        };
+        std::vector<std::uint32_t> modifiedBound = modifiedRows, addedBound = addedRows;
+        std::vector<std::uint32_t> modifiedExternal, addedExternal;
+        if (external) {
+            modifiedExternal.swap(modifiedBound);
+            modifiedBound = splitNulls(modifiedExternal);
+            addedExternal.swap(addedBound);
+            addedBound = splitNulls(addedExternal);
+            auto prepare = [&](TVoxelsExternalBatch &ABatch, std::vector<std::uint32_t> &AExternal,
+                               std::vector<std::uint32_t> &ABound) {
+                if (AExternal.empty() || ABatch.Prepare(AClientDataset, AExternal, externalFields, externalColumns))
+                    return;
+                ABound.insert(ABound.end(), AExternal.begin(), AExternal.end());
+                AExternal.clear();
+            };
+            prepare(modifiedBatch, modifiedExternal, modifiedBound);
+            prepare(addedBatch, addedExternal, addedBound);
+        }
+        auto insertExternal = [&](const TVoxelsExternalBatch &ABatch, const std::vector<std::uint32_t> &ARows) {
+            if (ARows.empty())
+                return;
+            const QString sql = ABatch.InsertInto(set.From, externalColumns);
+            LogSQL({sql}, QStringLiteral("Voxels_InsertInto"));
+            const int inserted = conn->ExecSQL(sql);
+            if (inserted >= 0 && inserted != int(ARows.size()))
+                throw ESourceError(QStringLiteral("Not every voxel of the external table was inserted"));
+        };
         auto deleteIds = [&](const QList<qint64> &AIDs) {
             for (const QStringList &stmt : GenerateSQL_Delete(set.From, set.FieldNameID, AIDs)) {
                 LogSQL(stmt, QStringLiteral("Voxels_Delete"));
@@ -431,11 +611,13 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
         }
         if (!modifiedRows.empty()) {
             Status(QStringLiteral("Inserting modified voxels: ") + QString::number(modifiedRows.size()));
-            insertRows(modifiedRows);
+            insertExternal(modifiedBatch, modifiedExternal);
+            insertRows(modifiedBound);
         }
         if (!addedRows.empty()) {
             Status(QStringLiteral("Inserting added voxels: ") + QString::number(addedRows.size()));
-            insertRows(addedRows);
+            insertExternal(addedBatch, addedExternal);
+            insertRows(addedBound);
         }
         conn->Commit();
         inTransaction = false;

@@ -58,6 +58,13 @@ public:
     // transaction; True when they were written (the change log is then
     // merged), False when nothing was written.
     bool SetData(TClientDataSet &AClientDataset);
+    // How SetData inserts modified and added voxels: through a temporary
+    // external table over a data file the table writer fills (the default,
+    // the faster one), or one bound INSERT per row. Rows the external file
+    // cannot carry (fields other than fixed-width numbers, nulls) and a
+    // database that cannot read the file take the bound inserts.
+    enum class TVoxelsBulkInsert { vbiExternalTable, vbiBoundInserts };
+    static TVoxelsBulkInsert &BulkInsert();
 
     void GetFieldNames(QStringList &AStrings);
     void GetFieldNames(QStringList &AStrings, const TFieldTypeSet &AFieldTypes);

@@ -32,6 +32,7 @@ class TekKvLogs;
 class TekGLPlane;
 class QPainter;
 class QPicture;
+class TfKalvoraReportModule;
 
 enum class TekKvZScaleMode { zsmDepth, zsmElevation };
 enum class TekLogProPosH { lppNone, lppLeft, lppCenter, lppRight };
@@ -108,14 +109,16 @@ public:
     void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
 
     // ---- the printed report of this log (one A4 page) ----
-    // Places the page caption, the header table of nine captions and texts,
-    // the print charts side by side in their frame and the two footer lines
-    // on a page drawn at ADotsPerCm (positions in centimetres from the top
-    // left corner). The print charts are prepared for this log first.
-    void FillReport(QPainter &APainter, double ADotsPerCm);
-    // The report as a PDF file, written under a temporary name and renamed
-    // when whole; raises the file error otherwise.
-    void WriteReportPdf(const QString &AFileName);
+    // Fills the page "Logs.Page1" of the report module: the page caption
+    // ("txtHeader"), the logo, the header table of nine captions and texts,
+    // the print charts side by side in their frame (each recorded into a
+    // picture file in the temporary folder) and the two footer lines
+    // ("txtFooter1", "txtFooter2"); positions in centimetres from the top
+    // left corner. The print charts are prepared for this log first. Raises
+    // when the report project has no such page.
+    void FillReport(TfKalvoraReportModule &AModule);
+    // Removes the logo and chart files the last FillReport wrote.
+    void RemoveReportFiles();
     // The charts' column width (cm) for a count of print charts.
     static double ReportColumnWidth(int AChartCount) { return AChartCount > 3 ? 17.4 / AChartCount : 5.8; }
     // Builds the plane (when asked) and its picture.

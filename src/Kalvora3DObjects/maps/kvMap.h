@@ -210,7 +210,7 @@ public:
     void DrawExtentObject(const TqmExtent *AExtent) override;
     void DrawExtentSource(const TqmExtent *AExtent) override;
     void ZoomToExtent(const TqmExtent *AExtent) override;
-    void ZoomToSceneExtent();
+    void ZoomToSceneExtent() override;
     // An empty viewer holds an invisible placeholder layer with the scene
     // extent's four corners (so that zooming and the scene controls have an
     // extent); any other layer, or a project being loaded, removes it.

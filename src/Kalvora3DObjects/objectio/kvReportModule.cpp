@@ -1,11 +1,13 @@
 #include "kvReportModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 
 namespace {
 
@@ -96,24 +98,49 @@ void TekReportPage::Draw(QPainter &APainter) const
         }
         case TekReportKind::rkMetafile: {
             const auto *picture = static_cast<const TekReportMetafile *>(c.get());
-            QImageReader reader(picture->FileName);
-            const QImage image = reader.read();
-            if (image.isNull() || box.isEmpty())
+            if (box.isEmpty())
                 break;
-            QRectF target = box;
-            const double ar = double(image.width()) / std::max(1, image.height());
-            switch (picture->MatchSide) {
-            case TekMatchSide::msBoth: break;
-            case TekMatchSide::msWidth: target.setHeight(box.width() / ar); break;
-            case TekMatchSide::msHeight: target.setWidth(box.height() * ar); break;
-            case TekMatchSide::msInside:
-                if (box.width() / box.height() > ar)
-                    target.setWidth(box.height() * ar);
-                else
-                    target.setHeight(box.width() / ar);
+            // The part of the box a picture of that aspect ratio takes.
+            const auto fitted = [&](double AAspect) {
+                QRectF target = box;
+                switch (picture->MatchSide) {
+                case TekMatchSide::msBoth: break;
+                case TekMatchSide::msWidth: target.setHeight(box.width() / AAspect); break;
+                case TekMatchSide::msHeight: target.setWidth(box.height() * AAspect); break;
+                case TekMatchSide::msInside:
+                    if (box.width() / box.height() > AAspect)
+                        target.setWidth(box.height() * AAspect);
+                    else
+                        target.setHeight(box.width() / AAspect);
+                    break;
+                }
+                return target;
+            };
+            // The program's own metafiles play back as drawing commands, so
+            // that their lines and texts stay sharp on paper and in a PDF.
+            QFile file(picture->FileName);
+            const bool isVector = file.open(QIODevice::ReadOnly) && file.peek(4) == "QPIC";
+            file.close();
+            QPicture vector;
+            if (isVector && vector.load(picture->FileName) && !vector.boundingRect().isEmpty()) {
+                const QRect frame = vector.boundingRect();
+                const QRectF target = fitted(double(frame.width()) / frame.height());
+                APainter.save();
+                APainter.translate(target.topLeft());
+                // A picture plays back scaled by the ratio of the two resolutions.
+                const QPaintDevice *device = APainter.device();
+                const double dpiX = device ? double(vector.logicalDpiX()) / device->logicalDpiX() : 1.0;
+                const double dpiY = device ? double(vector.logicalDpiY()) / device->logicalDpiY() : 1.0;
+                APainter.scale(target.width() / frame.width() * dpiX, target.height() / frame.height() * dpiY);
+                APainter.drawPicture(-frame.left(), -frame.top(), vector);
+                APainter.restore();
                 break;
             }
-            APainter.drawImage(target, image);
+            QImageReader reader(picture->FileName);
+            const QImage image = reader.read();
+            if (image.isNull())
+                break;
+            APainter.drawImage(fitted(double(image.width()) / std::max(1, image.height())), image);
             break;
         }
         }

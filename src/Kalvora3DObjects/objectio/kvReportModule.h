@@ -72,7 +72,9 @@ public:
     TekPrintJustify Justify = TekPrintJustify::pjLeft;
 };
 
-// A picture linked to its file (read when the page is drawn).
+// A picture linked to its file (read when the page is drawn): a recorded
+// QPicture, played back as drawing commands in the frame it was recorded
+// with, or any image file.
 class TekReportMetafile : public TekReportComponent
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
+#include "kvCoordUtils.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -27,8 +28,6 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QVariant>
-
-#include <proj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1094,65 +1093,12 @@ void TekKvFence::WriteFenceNodesCSV(const QString &AFileName) const
     WriteLines(AFileName, lines);
 }
 
-namespace {
-
-// Converts points between two coordinate systems given by EPSG codes, easting
-// (longitude) first whatever the axis order of the systems.
-class TFenceTransform
-{
-public:
-    TFenceTransform(int AFromEpsg, int AToEpsg)
-    {
-        if (AFromEpsg == AToEpsg)
-            return;
-        FContext = proj_context_create();
-        PJ *p = proj_create_crs_to_crs(FContext, QStringLiteral("EPSG:%1").arg(AFromEpsg).toLatin1().constData(),
-                                       QStringLiteral("EPSG:%1").arg(AToEpsg).toLatin1().constData(), nullptr);
-        if (p) {
-            FTransform = proj_normalize_for_visualization(FContext, p);
-            proj_destroy(p);
-        }
-        if (!FTransform) {
-            proj_context_destroy(FContext);
-            throw kv::EKvError(
-                QStringLiteral("Cannot convert coordinates from EPSG:%1 to EPSG:%2").arg(AFromEpsg).arg(AToEpsg));
-        }
-    }
-    ~TFenceTransform()
-    {
-        if (FTransform)
-            proj_destroy(FTransform);
-        if (FContext)
-            proj_context_destroy(FContext);
-    }
-    TFenceTransform(const TFenceTransform &) = delete;
-    TFenceTransform &operator=(const TFenceTransform &) = delete;
-
-    void Apply(double &X, double &Y) const
-    {
-        if (!FTransform)
-            return;
-        PJ_COORD c = proj_trans(FTransform, PJ_FWD, proj_coord(X, Y, 0, 0));
-        if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
-            throw kv::EKvError(QStringLiteral("Cannot convert the point %1, %2").arg(X).arg(Y));
-        X = c.xy.x;
-        Y = c.xy.y;
-    }
-
-private:
-    PJ_CONTEXT *FContext = nullptr;
-    PJ *FTransform = nullptr;
-};
-
-} // namespace
-
 void TekKvFence::WriteFenceNodesKML(const QString &AFileName, int AFromEpsg, int AToEpsg) const
 {
-    const TFenceTransform transform(AFromEpsg, AToEpsg);
     QString coords = QStringLiteral("<coordinates> ");
     for (int i = 0; i < FFenceNodes.Count(); ++i) {
         double x = FFenceNodes[i]->Easting(), y = FFenceNodes[i]->Northing();
-        transform.Apply(x, y);
+        TKalvoraCoordUtils::TransformCoords(x, y, AFromEpsg, AToEpsg);
         coords += FenceCoordText(x) + QLatin1Char(',') + FenceCoordText(y) + QLatin1Char(' ');
     }
     coords += QStringLiteral("</coordinates>");

@@ -20,6 +20,8 @@ public:
     virtual void DrawExtentSource(const TqmExtent *AExtent) = 0;
     // Centres and zooms the map window on the extent.
     virtual void ZoomToExtent(const TqmExtent *AExtent) = 0;
+    // Zooms the map window to the project's scene extent.
+    virtual void ZoomToSceneExtent() = 0;
     // Every surface textured from this map takes the map's picture anew;
     // returns how many did.
     virtual int ExportSurface(bool /*AShowNoSurfacesPromt*/) { return 0; }

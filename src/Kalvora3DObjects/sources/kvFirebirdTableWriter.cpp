@@ -1,5 +1,6 @@
 #include "kvFirebirdTableWriter.h"
 
+#include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvSource.h"
 
@@ -75,8 +76,7 @@ void TekFirebirdTableWriter::AppendFloat8(double AValue)
     write(&bits, 8);
 }
 
-namespace {
-int widthOf(TFieldType t)
+int TekFirebirdTableWriter::FieldWidth(TFieldType t)
 {
     switch (t) {
     case TFieldType::ftShortint:
@@ -91,13 +91,12 @@ int widthOf(TFieldType t)
     default: return 0;
     }
 }
-} // namespace
 
 int TekFirebirdTableWriter::RecordSize(const TDataSet &ADataSet)
 {
     int n = 0;
     for (const TFieldDef &d : ADataSet.FieldDefs())
-        n += widthOf(d.DataType);
+        n += FieldWidth(d.DataType);
     return n;
 }
 
@@ -118,6 +117,28 @@ void TekFirebirdTableWriter::AppendRecord(TDataSet &ADataSet)
         case TFieldType::ftLargeint: AppendInteger8(isNull ? 0 : ADataSet.AsLargeInt(i)); break;
         case TFieldType::ftSingle: AppendFloat4(isNull ? 0.0 : ADataSet.AsFloat(i)); break;
         case TFieldType::ftFloat: AppendFloat8(isNull ? 0.0 : ADataSet.AsFloat(i)); break;
+        default: break;
+        }
+    }
+    ++FRecordCount;
+}
+
+void TekFirebirdTableWriter::AppendRow(const TClientDataSet &ADataSet, std::uint32_t ARow,
+                                       const std::vector<int> &AFields)
+{
+    for (const int i : AFields) {
+        const QVariant v = ADataSet.RowValue(ARow, i);
+        const bool isNull = v.isNull();
+        switch (ADataSet.FieldType(i)) {
+        case TFieldType::ftShortint:
+        case TFieldType::ftByte: AppendInteger1(isNull ? 0 : v.toLongLong()); break;
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord: AppendInteger2(isNull ? 0 : v.toLongLong()); break;
+        case TFieldType::ftInteger:
+        case TFieldType::ftLongWord: AppendInteger4(isNull ? 0 : v.toLongLong()); break;
+        case TFieldType::ftLargeint: AppendInteger8(isNull ? 0 : v.toLongLong()); break;
+        case TFieldType::ftSingle: AppendFloat4(isNull ? 0.0 : v.toDouble()); break;
+        case TFieldType::ftFloat: AppendFloat8(isNull ? 0.0 : v.toDouble()); break;
         default: break;
         }
     }

@@ -3,12 +3,16 @@
 // external table: per record the fields' values in field order, each in its
 // type's width, little-endian, with no header, padding or terminator. Fields
 // of other types contribute nothing.
+#include "dataset/kvDataSet.h"
+
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
-class TDataSet;
+class TClientDataSet;
 
 class TekFirebirdTableWriter
 {
@@ -32,8 +36,13 @@ public:
     // The current record; a changed field gives its new value (its current
     // value when the new one is null), a null gives zero bytes.
     void AppendRecord(TDataSet &ADataSet);
+    // One stored row of a client data set (a changed row with its new
+    // values), the fields given in that order; a null gives zero bytes.
+    void AppendRow(const TClientDataSet &ADataSet, std::uint32_t ARow, const std::vector<int> &AFields);
     // Bytes a record of the data set takes.
     static int RecordSize(const TDataSet &ADataSet);
+    // Bytes a value of the field type takes (0: not written).
+    static int FieldWidth(TFieldType AType);
 
 private:
     void write(const void *AData, int ASize);

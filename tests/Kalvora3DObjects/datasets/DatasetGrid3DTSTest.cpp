@@ -239,9 +239,9 @@ TEST(GridTimeSeriesXml, KeysRoundTripAndInfoString)
 
 #include "kvDatasetGrid.h"
 
-// The web-service and cloud grid sources have no client in this program: a
-// read of their grids gives the read error naming the source kind and no grid,
-// for 2D and 3D grids alike.
+// The web-service and cloud grids are read only through a source of that
+// service: a read through any other source gives the read error naming what
+// is missing and no grid, for 2D and 3D grids alike.
 TEST(GridDownloadSources, ReadsGiveAClearError)
 {
     ResetProjectSettings();
@@ -254,7 +254,7 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         TekKvSourceType type;
         TekKvSourceSubType sub;
         bool grid3D;
-        // The end of the message; empty: grids of that kind cannot be downloaded.
+        // The end of the message.
         const char *ending;
     } cases[] = {
         {"web service", TekKvSourceType::stWebService, TekKvSourceSubType::sstWebServiceEkor, false,
@@ -265,7 +265,9 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         // A portal grid is read through the cloud service as well.
         {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false,
          "Error: The source Remote is no cloud source"},
-        {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true, ""},
+        // A cloud 3D grid is read through the cloud service as well.
+        {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true,
+         "Error: The source Remote is no cloud source"},
         {"portal 3D item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, true,
          "Error: The source Remote is no cloud source"},
     };
@@ -298,10 +300,8 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Error reading dataset: Terrain, Source: ")))
             << answers.Texts[0].toStdString();
         // A web-service grid needs a source of the web service (a file source of that type is none).
-        const QString ending = *c.ending ? QString::fromLatin1(c.ending)
-                                         : QStringLiteral("Error: Grids of ") + typeText
-                                               + QStringLiteral(" sources cannot be downloaded in this version");
-        EXPECT_TRUE(answers.Texts[0].endsWith(ending)) << answers.Texts[0].toStdString();
+        EXPECT_TRUE(answers.Texts[0].endsWith(QString::fromLatin1(c.ending))) << answers.Texts[0].toStdString();
+        EXPECT_FALSE(answers.Texts[0].contains(typeText + QStringLiteral(" sources cannot be downloaded")));
         SetKalvoraSourceManager(nullptr);
     }
     ResetProjectSettings();

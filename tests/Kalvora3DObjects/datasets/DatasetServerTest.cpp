@@ -8,16 +8,21 @@
 
 #include "dataset/kvClientDataSet.h"
 #include "kvJupiterFixture.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
+#include "qmLogFile.h"
 #include "qmTypes.h"
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +440,105 @@ TEST_F(VoxelTable, FieldTypeWithoutColumnTypeIsAnError)
     EXPECT_EQ(TekKvDatasetVoxels::ColumnType({"B", TFieldType::ftByte}), "smallint");
     EXPECT_EQ(TekKvDatasetVoxels::ColumnType({"W", TFieldType::ftWord}), "integer");
     EXPECT_THROW(TekKvDatasetVoxels::ColumnType({"G", TFieldType::ftGuid}), ESourceError);
+}
+
+// A table of numbers only (a smallint between an integer and doubles, a
+// float, a bigint): modified and added voxels go through the external tables,
+// except a voxel holding a null, which is inserted with bound values and keeps
+// its null. Bound inserts alone give the same table; no external table or
+// data file is left behind either way.
+TEST_F(VoxelTable, NumericVoxelsGoThroughExternalTablesAndMatchBoundInserts)
+{
+    // The program's SQL log tells which way the rows went.
+    QTemporaryDir logDir;
+    std::unique_ptr<TekKalvoraGlobal> global;
+    if (!KalvoraGlobal())
+        global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), logDir.filePath("global"));
+    if (!KalvoraGlobal()->LogFile())
+        KalvoraGlobal()->StartLogging();
+    TqmLogFile *log = KalvoraGlobal()->LogFile();
+    ASSERT_NE(log, nullptr);
+    const QString oldLogName = log->FileName();
+    const bool oldLogEnabled = log->Enabled();
+    log->SetEnabled(false);
+    log->SetFileName(logDir.filePath("program.log"));
+    log->SetEnabled(true);
+    QStringList logged;
+    log->SetOnLogWriteString([&logged](TqmLogFile *, const QString &ALine) { logged << ALine; });
+    const QString temp = KalvoraGlobal()->TempDirTemp().isEmpty() ? QDir::tempPath() : KalvoraGlobal()->TempDirTemp();
+
+    using TMode = TekKvDatasetVoxels::TVoxelsBulkInsert;
+    QString tables[2];
+    for (const TMode mode : {TMode::vbiExternalTable, TMode::vbiBoundInserts}) {
+        const bool external = mode == TMode::vbiExternalTable;
+        SCOPED_TRACE(external ? "external tables" : "bound inserts");
+        conn->ExecSQL("RECREATE TABLE NUMVOX (ID INTEGER NOT NULL PRIMARY KEY, LITH SMALLINT, X DOUBLE PRECISION, "
+                      "Y DOUBLE PRECISION, Z DOUBLE PRECISION, DX DOUBLE PRECISION, DY DOUBLE PRECISION, DZ DOUBLE "
+                      "PRECISION, RES FLOAT, TAG BIGINT)");
+        for (int i = 1; i <= 4; ++i)
+            conn->ExecSQL("INSERT INTO NUMVOX VALUES (:i, :l, :x, 500, 10, 10, 10, 5, :r, :t)",
+                          {{"i", i}, {"l", 100 + i}, {"x", 100.25 * i}, {"r", 0.5 * i}, {"t", qint64(i) << 40}});
+        ds.DSSetTabular().From = "numvox";
+        TClientDataSet client;
+        ASSERT_TRUE(ds.GetData(client)) << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(client.RecordCount(), 4);
+        ASSERT_TRUE(client.Locate("ID", 1));
+        client.Delete();
+        ASSERT_TRUE(client.Locate("ID", 2));
+        client.Edit();
+        client.FieldByName("LITH").SetAsInteger(-32000);
+        client.FieldByName("X").SetAsFloat(-2.125);
+        client.Post();
+        for (int id : {7, 8}) {
+            client.Append();
+            client.FieldByName("ID").SetAsInteger(id);
+            client.FieldByName("LITH").SetAsInteger(id);
+            for (const char *f : {"X", "Y", "Z", "DX", "DY", "DZ"})
+                client.FieldByName(f).SetAsFloat(id * 1.5);
+            client.FieldByName("TAG").SetAsLargeInt(-(qint64(id) << 33));
+            if (id == 7)
+                client.FieldByName("RES").SetAsFloat(0.75); // voxel 8 keeps a null
+            client.Post();
+        }
+        TekKvDatasetVoxels::BulkInsert() = mode;
+        logged.clear();
+        const bool saved = ds.SetData(client);
+        TekKvDatasetVoxels::BulkInsert() = TMode::vbiExternalTable;
+        ASSERT_TRUE(saved) << answers.Texts.join('\n').toStdString();
+        QStringList rows;
+        auto q = conn->OpenQuery("SELECT ID, LITH, X, DZ, RES, TAG FROM NUMVOX ORDER BY ID");
+        for (q->First(); !q->Eof(); q->Next())
+            rows << QString("%1:%2:%3:%4:%5:%6")
+                        .arg(q->AsInteger(0))
+                        .arg(q->AsInteger(1))
+                        .arg(q->AsFloat(2))
+                        .arg(q->AsFloat(3))
+                        .arg(q->IsNull(4) ? QString("null") : QString::number(q->AsFloat(4)))
+                        .arg(q->AsLargeInt(5));
+        q.reset();
+        tables[external ? 0 : 1] = rows.join(' ');
+        EXPECT_EQ(rows.join(' '), "2:-32000:-2.125:5:1:2199023255552 3:103:300.75:5:1.5:3298534883328 "
+                                  "4:104:401:5:2:4398046511104 7:7:10.5:10.5:0.75:-60129542144 "
+                                  "8:8:12:12:null:-68719476736");
+        const QStringList inserts = logged.filter("SQL;Voxels_InsertInto;");
+        if (external) {
+            ASSERT_EQ(inserts.size(), 2) << logged.join('\n').toStdString();
+            EXPECT_TRUE(inserts[0].contains("FROM VoxelsToModify")) << inserts[0].toStdString();
+            EXPECT_TRUE(inserts[1].contains("FROM VoxelsToInsert")) << inserts[1].toStdString();
+        } else {
+            EXPECT_TRUE(inserts.isEmpty()) << inserts.join('\n').toStdString();
+        }
+        EXPECT_TRUE(conn->FindTableName("VoxelsToInsert").isEmpty());
+        EXPECT_TRUE(conn->FindTableName("VoxelsToModify").isEmpty());
+        EXPECT_FALSE(QFile::exists(QDir(temp).filePath("TmpVoxelsInsert.tmp")));
+        EXPECT_FALSE(QFile::exists(QDir(temp).filePath("TmpVoxelsModify.tmp")));
+        EXPECT_FALSE(conn->InTransaction());
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+    log->SetOnLogWriteString({});
+    log->SetEnabled(false);
+    log->SetFileName(oldLogName);
+    log->SetEnabled(oldLogEnabled);
 }
 
 TEST(VoxelStatements, DeletesGoInBatchesOfAThousand)

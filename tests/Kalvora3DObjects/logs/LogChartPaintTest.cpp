@@ -7,10 +7,16 @@
 #include "kvLogs.h"
 
 #include "kvKalvoraSettings.h"
+#include "kvReportModule.h"
+
+#include <QFile>
+#include <QPicture>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -205,6 +211,142 @@ TEST(LogPlanes, APicturePaintedThroughTheCharts)
     EXPECT_NEAR(log->PlaneY + log->PlaneHeight / 2 - log->PlaneHeight * mt / h, 0, 1e-9);
     ResetProjectSettings();
     TekKvLogs::ChartPainter() = nullptr;
+}
+
+// The printed report of a log fills the report module's page "Logs.Page1":
+// the header and footer texts of the template, the header grid, the caption
+// and text cells, one chart picture per print chart in its column (none
+// without a recorder) and the frame; the logo box keeps its proportions
+// unless stretched. After the run the picture files go.
+TEST(LogReport, FillsTheReportModulePage)
+{
+    struct Case
+    {
+        int Charts;
+        bool Recorder, Stretch;
+        double Width; // of a chart column, cm
+    };
+    const Case cases[] = {{0, true, true, 5.8},
+                          {2, true, false, 5.8},
+                          {3, true, true, 5.8},
+                          {5, true, false, 3.48},
+                          {2, false, true, 5.8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Charts << " charts, recorder " << c.Recorder);
+        if (c.Recorder)
+            InstallLogChartsUi();
+        else
+            TekKvLogs::ChartRecorder() = nullptr;
+        TekKvLogs logs;
+        auto l = std::make_unique<TekKvLog>(&logs);
+        l->LogValuesList.resize(1);
+        l->LogValuesList[0].SeriesName = "GR";
+        for (int i = 0; i <= 40; ++i)
+            l->AddLogData("GR", i, 50 + i);
+        l->LogDepth = 40;
+        l->PrintHeader = "Well DGU 101.1";
+        for (int i = 0; i < 9; ++i) {
+            l->PrintHdrCaptions[i] = QString("Caption %1").arg(i);
+            l->PrintHdrTexts[i] = QString("Text %1").arg(i);
+        }
+        TekKvLog *log = logs.AddLog(std::move(l));
+        for (int i = 0; i < c.Charts; ++i) {
+            TekKvLogChartDef *d = logs.ChartsPrint().AddNew();
+            TekKvLogs::DummySeriesAdd(*d);
+            TekKvLogs::AddSeries(*d, "GR");
+        }
+        logs.PrintFtrTexts = QStringList{"Footer one", "Footer two"};
+        logs.PrintLogoImage = QImage(200, 100, QImage::Format_RGB32);
+        logs.PrintLogoImage.fill(Qt::red);
+        logs.PrintLogoLeft = 12;
+        logs.PrintLogoTop = 1;
+        logs.PrintLogoWidth = 4;
+        logs.PrintLogoHeight = 4;
+        logs.PrintLogoStretch = c.Stretch;
+
+        TfKalvoraReportModule *module = KalvoraReportModule();
+        module->RvProject.Reset();
+        log->FillReport(*module);
+        const TekReportPage *page = module->RvProject.FindPage("Logs.Page1");
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(module->CurrentPage(), page);
+        const auto text = [&](const char *AName) {
+            const TekReportComponent *t = page->Find(AName);
+            return t && t->Kind() == TekReportKind::rkText ? static_cast<const TekReportText *>(t)->Text : QString();
+        };
+        EXPECT_EQ(text("txtHeader"), "Well DGU 101.1");
+        EXPECT_EQ(text("txtFooter1"), "Footer one");
+        EXPECT_EQ(text("txtFooter2"), "Footer two");
+        // Lines by place (cm): horizontal ones by their top, vertical ones by their left.
+        std::multiset<int> hTops, vLefts;
+        std::vector<const TekReportText *> cells;
+        std::vector<const TekReportMetafile *> pictures;
+        const auto cm = [](double AInches) { return int(std::lround(AInches * 2.54 * 100)); };
+        for (const auto &comp : page->Components()) {
+            switch (comp->Kind()) {
+            case TekReportKind::rkLine: {
+                const auto *line = static_cast<const TekReportLine *>(comp.get());
+                EXPECT_DOUBLE_EQ(line->LineWidth, 2);
+                if (line->Height == 0) {
+                    hTops.insert(cm(line->Top));
+                    EXPECT_EQ(cm(line->Left), 200);
+                    EXPECT_EQ(cm(line->Width), 1740);
+                } else {
+                    vLefts.insert(cm(line->Left));
+                }
+                break;
+            }
+            case TekReportKind::rkText:
+                if (comp->Name.isEmpty())
+                    cells.push_back(static_cast<const TekReportText *>(comp.get()));
+                break;
+            case TekReportKind::rkMetafile: pictures.push_back(static_cast<const TekReportMetafile *>(comp.get()));
+            }
+        }
+        EXPECT_EQ(hTops, (std::multiset<int>{300, 350, 400, 450, 470, 2770}));
+        std::multiset<int> wantV{200, 780, 1360, 1940};
+        for (int i = 0; i <= c.Charts; ++i)
+            wantV.insert(int(std::lround((i * c.Width + 2.0) * 100)));
+        if (c.Charts < 3)
+            wantV.insert(1940);
+        EXPECT_EQ(vLefts, wantV);
+        ASSERT_EQ(cells.size(), 18u);
+        // Caption 4 and text 4: column 1, row 1; the texts bold.
+        EXPECT_EQ(cells[8]->Text, "Caption 4");
+        EXPECT_EQ(cm(cells[8]->Left), 790);
+        EXPECT_EQ(cm(cells[8]->Top), 360);
+        EXPECT_FALSE(cells[8]->Font.Bold);
+        EXPECT_EQ(cells[9]->Text, "Text 4");
+        EXPECT_EQ(cm(cells[9]->Left), 930);
+        EXPECT_TRUE(cells[9]->Font.Bold);
+        EXPECT_DOUBLE_EQ(cells[9]->Font.Size, 7);
+        // The logo first, then the charts left to right.
+        const int charts = c.Recorder ? c.Charts : 0;
+        ASSERT_EQ(pictures.size(), size_t(1 + charts));
+        EXPECT_EQ(cm(pictures[0]->Left), 1200);
+        EXPECT_EQ(cm(pictures[0]->Width), 400);
+        EXPECT_EQ(pictures[0]->MatchSide, c.Stretch ? TekMatchSide::msBoth : TekMatchSide::msInside);
+        EXPECT_FALSE(QImage(pictures[0]->FileName).isNull());
+        for (int i = 0; i < charts; ++i) {
+            const TekReportMetafile *m = pictures[size_t(1 + i)];
+            EXPECT_EQ(cm(m->Left), int(std::lround((i * c.Width + 2.0) * 100)));
+            EXPECT_EQ(cm(m->Top), 470);
+            EXPECT_EQ(cm(m->Width), int(std::lround(c.Width * 100)));
+            EXPECT_EQ(cm(m->Height), 2300);
+            QPicture recorded;
+            EXPECT_TRUE(recorded.load(m->FileName)) << m->FileName.toStdString();
+        }
+        std::vector<QString> files;
+        for (const TekReportMetafile *m : pictures)
+            files.push_back(m->FileName);
+        log->RemoveReportFiles();
+        for (const QString &f : files)
+            EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        module->SetCurrentPage(nullptr);
+        module->RvProject.Reset();
+    }
+    TekKvLogs::ChartPainter() = nullptr;
+    TekKvLogs::ChartRecorder() = nullptr;
 }
 
 } // namespace

@@ -14,6 +14,7 @@ public:
     void DrawExtentObject(const TqmExtent *AExtent) override { NoMapWindow(); }
     void DrawExtentSource(const TqmExtent *AExtent) override { NoMapWindow(); }
     void ZoomToExtent(const TqmExtent *AExtent) override { NoMapWindow(); }
+    void ZoomToSceneExtent() override { NoMapWindow(); }
 
 private:
     [[noreturn]] static void NoMapWindow() { throw kv::EKvError("Map windows are not available in this build"); }

@@ -564,7 +564,7 @@ TEST_F(ProjectSaveLoad, StartupDocumentMakesProfilesAndPlacesTheCameras)
 </Startup>)"));
     std::vector<std::pair<QString, int>> made;
     std::vector<double> buffers;
-    SetStartupProfileCreator([&](const QString &name, const std::vector<std::pair<double, double>> &pts) {
+    SetStartupProfileCreator([&](const QString &name, const std::vector<std::array<double, 3>> &pts) {
         made.emplace_back(name, static_cast<int>(pts.size()));
         buffers.push_back(
             ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("DefaultBuffer"), -1.0));

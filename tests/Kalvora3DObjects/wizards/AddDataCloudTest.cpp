@@ -8,7 +8,9 @@
 #include "CloudServiceFixture.h"
 #include "CloudWizardSupport.h"
 #include "WizardSupport.h"
+#include "kvDatasetGrid3D.h"
 #include "kvDatasetTabular.h"
+#include "kvGrid3D.h"
 #include "kvJupiterFixture.h"
 
 #include "kvNbClient.h"
@@ -459,6 +461,73 @@ TEST_F(CloudWizard, GridThroughTheCloudPagesEqualsTheLocalFile)
     // The download went away once read.
     const QDir temp(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
     EXPECT_TRUE(temp.entryList(QDir::Files).filter(QStringLiteral("Terrain")).isEmpty());
+}
+
+// A 3D grid served by the cloud service comes through the cloud pages as the
+// columns of the file inside the scene extent (no buffer), every layer, with
+// the values and the blank node of the file at the same places; the download
+// goes once read. A damaged 3D grid file is refused by the service.
+TEST_F(CloudWizard, A3DGridThroughTheCloudPagesIsTheFileCutToTheSceneExtent)
+{
+    RegisterGrid3DKvObjectClasses();
+    // 31 x 31 x 3 nodes 1000 apart around the scene extent (500000..520000,
+    // 6100000..6120000); value i + 100 j + 10000 k; one node blank.
+    TGrid file(TGridValueType::gvtSingle);
+    file.InitGrid(495000, 6095000, -90, 525000, 6125000, -10, 31, 31, 3, TGridValueType::gvtSingle);
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 31; ++j)
+            for (int i = 0; i < 31; ++i)
+                file.SetValue(i, j, k, i + 100 * j + 10000 * k);
+    file.SetValueBlank(7, 9, 1);
+    const QString grd3 = work.filePath(QStringLiteral("layers.grd3"));
+    ASSERT_TRUE(file.SaveGRD3Binary(grd3, false));
+    const QJsonObject entry{{"DataType", "Grid3D"},
+                            {"DataName", "Layers"},
+                            {"DataVersion", 1},
+                            {"Description", "Resistivity layers"},
+                            {"EPSG", 25832}};
+    QString error;
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-grid"), entry, {grd3}, &error), 0) << error.toStdString();
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Layers"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpFinish) << d.Title().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud layers"), answers));
+    }
+    const auto grids = Objects<TekKvGrid3D>();
+    ASSERT_EQ(grids.size(), 1u) << answers.Texts.join('\n').toStdString();
+    const TGrid *g = grids[0]->Grid();
+    ASSERT_NE(g, nullptr) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(g->NumNodesX(), 21);
+    EXPECT_EQ(g->NumNodesY(), 21);
+    ASSERT_EQ(g->NumNodesZ(), 3);
+    EXPECT_DOUBLE_EQ(g->MinX(), 500000);
+    EXPECT_DOUBLE_EQ(g->MinY(), 6100000);
+    EXPECT_DOUBLE_EQ(g->MinZ(), -90);
+    int blanks = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < g->NumNodesY(); ++j)
+            for (int i = 0; i < g->NumNodesX(); ++i) {
+                ASSERT_EQ(g->NodeIsBlank(i, j, k), file.NodeIsBlank(i + 5, j + 5, k)) << i << "," << j << "," << k;
+                blanks += g->NodeIsBlank(i, j, k);
+                if (!g->NodeIsBlank(i, j, k))
+                    ASSERT_DOUBLE_EQ(g->GetValue(i, j, k), file.GetValue(i + 5, j + 5, k)) << i << "," << j << "," << k;
+            }
+    EXPECT_EQ(blanks, 1);
+    auto *ds = dynamic_cast<TekKvDatasetGrid3D *>(Datasets().GetDataset(grids[0]->GridDatasetName()));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->NodesZ(), 3);
+    EXPECT_DOUBLE_EQ(ds->ExtentSource().MaxX(), 525000) << "the source extent is the served grid's";
+    const QDir temp(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
+    EXPECT_TRUE(temp.entryList(QDir::Files).filter(QStringLiteral(".grd3")).isEmpty()) << "the download goes";
+
+    // A file that ends before its nodes do is no grid to serve.
+    QFile cut(grd3);
+    ASSERT_TRUE(cut.resize(cut.size() - 8));
+    const QJsonObject damaged{{"DataType", "Grid3D"}, {"DataName", "Damaged layers"}, {"DataVersion", 1}};
+    EXPECT_NE(cloudtest::runAdminOnEntry(QStringLiteral("add-grid"), damaged, {grd3}, &error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("The GRD3 grid ends early"))) << error.toStdString();
 }
 
 // A project whose cloud source keeps a user the service does not accept with

@@ -6,11 +6,13 @@
 #include "kvLog.h"
 #include "kvLogChart.h"
 #include "kvLogs.h"
+#include "kvReportOutput.h"
 #include "kvUserQuestion.h"
 #include "qmColorScaleEditor.h"
 #include "qmRegistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -31,9 +33,6 @@
 #include <QVBoxLayout>
 #include <QFrame>
 #include <QPainter>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <algorithm>
 
@@ -848,40 +847,6 @@ void TfKvLogsChartsEditor::UseHeaderInAllLogs()
             KvLogs->Logs(i)->PrintHeader = eHeader->text();
 }
 
-bool TfKvLogsChartsEditor::PrintReportToPrinter()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setDocName(FPreviewLog->PrintHeader.isEmpty() ? FPreviewLog->IDStr : FPreviewLog->PrintHeader);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print Report"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    // No selection frame on the printed charts.
-    const int at = SelectedIndex();
-    LogCharts->UnSelectAll();
-    bool printed = false;
-    {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            // The page is laid out in centimetres from its top left corner.
-            const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-            FPreviewLog->FillReport(painter, paper.width() / 21.0);
-            printed = painter.end();
-        }
-    }
-    if (at >= 0) {
-        FSelected = LogCharts->Items(at);
-        FSelected->Selected = true;
-    }
-    PaintCharts();
-    if (!printed)
-        AskUser(QStringLiteral("The report could not be printed on ") + printer.printerName(), TMsgDlgType::mtError,
-                {TMsgDlgBtn::mbOK});
-    return printed;
-}
-
 void TfKvLogsChartsEditor::LoadLogoClick()
 {
     if (!KvLogs)
@@ -955,22 +920,30 @@ void TfKvLogsChartsEditor::PrintReport()
                 TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
     if (where == TModalResult::mrCancel)
         return;
-    if (where == TModalResult::mrYes) {
-        PrintReportToPrinter();
-        return;
-    }
-    TFileNameQuestion q;
-    q.Save = true;
-    q.Title = QStringLiteral("Print Report");
-    q.NameFilters = QStringList{QStringLiteral("PDF File (*.pdf)")};
-    q.DefaultSuffix = QStringLiteral("pdf");
-    q.ConfirmOverwrite = true;
-    if (!AskFileName(q))
-        return;
     // No selection frame on the printed charts.
     const int at = SelectedIndex();
     LogCharts->UnSelectAll();
-    FPreviewLog->WriteReportPdf(q.FileName);
+    // The report project in its design state, filled for the log and run.
+    TfKalvoraReportModule *module = KalvoraReportModule();
+    module->RvProject.Reset();
+    try {
+        FPreviewLog->FillReport(*module);
+        // The form drawn and the events posted so far delivered before the
+        // report system's dialogs take over.
+        repaint();
+        QCoreApplication::sendPostedEvents();
+        const TekReportPage *page = module->RvProject.FindPage(QStringLiteral("Logs.Page1"));
+        ExecuteReport({page},
+                      where == TModalResult::mrYes ? TekReportDestination::rdPrinter : TekReportDestination::rdFile,
+                      this);
+    } catch (const std::exception &e) {
+        LogCaught(objectName(), QStringLiteral("PrintReport: ") + QString::fromUtf8(e.what()));
+        AskUser(QStringLiteral("The report could not be printed: ") + QString::fromUtf8(e.what()), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+    }
+    FPreviewLog->RemoveReportFiles();
+    module->SetCurrentPage(nullptr);
+    module->RvProject.Reset();
     if (at >= 0) {
         FSelected = LogCharts->Items(at);
         FSelected->Selected = true;

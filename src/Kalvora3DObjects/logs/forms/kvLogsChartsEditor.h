@@ -78,8 +78,6 @@ public:
     // "Load Logo...": the logo picture from a file, shown at once.
     void LoadLogoClick();
     void ShowLogo();
-    // The report of the previewed log on the printer; true when it was printed.
-    bool PrintReportToPrinter();
     QWidget *pCharts = nullptr;
     QLabel *lChartsHint = nullptr;
     QTableWidget *sgSeries = nullptr;

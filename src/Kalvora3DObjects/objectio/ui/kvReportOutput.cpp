@@ -97,6 +97,7 @@ bool ExecuteReport(const std::vector<const TekReportPage *> &APages, TekReportDe
         question.NameFilters = {
             QStringLiteral("%1 (%2)").arg(module->RvRenderPDF.DisplayName, module->RvRenderPDF.FileExtension)};
         question.DefaultSuffix = QStringLiteral("pdf");
+        question.ConfirmOverwrite = true;
         question.Owner = AParent;
         if (!AskFileName(question))
             return false;

@@ -3,7 +3,7 @@
 #include "kvDatasetFrames.h"
 #include "kvFenceProfile.h"
 #include "kvFormatSettings.h"
-#include "kvGis.h"
+#include "kvCoordUtils.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -1084,7 +1084,6 @@ bool TfKvFenceProfileEditor::ImportKML(const QString &AFileName, int AEpsg)
                                            .firstChildElement(QStringLiteral("LineString"))
                                            .firstChildElement(QStringLiteral("coordinates"));
             if (!coords.isNull()) {
-                TkvGisTransform transform(4326, AEpsg);
                 ok = true;
                 // Tuples are separated by any white space.
                 for (const QString &tuple :
@@ -1092,10 +1091,11 @@ bool TfKvFenceProfileEditor::ImportKML(const QString &AFileName, int AEpsg)
                     const QStringList v = tuple.split(QLatin1Char(','));
                     bool okX = false, okY = false;
                     double x = v.value(0).toDouble(&okX), y = v.value(1).toDouble(&okY);
-                    if (!okX || !okY || !transform.Transform(x, y)) {
+                    if (!okX || !okY) {
                         ok = false;
                         break;
                     }
+                    TKalvoraCoordUtils::TransformCoords(x, y, 4326, AEpsg);
                     rows.emplace_back(x, y);
                 }
             }
