@@ -129,32 +129,32 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
         AError = QStringLiteral("The node spacing must be larger than 0");
         return false;
     }
-    const double nxd = std::trunc((info.MaxX - info.MinX) / ANodeSpacing),
-                 nyd = std::trunc((info.MaxY - info.MinY) / ANodeSpacing);
-    if (!(nxd >= 0 && nyd >= 0 && (nxd + 1) * (nyd + 1) < 4e9)) {
-        AError = QStringLiteral("The node spacing gives too many nodes");
-        return false;
-    }
-    const int sx = static_cast<int>(nxd) + 1, sy = static_cast<int>(nyd) + 1;
     TRasterDataset src = rasterOpen(AFileName);
     auto *h = static_cast<GDALDatasetH>(src.get());
     const int outEpsg = AOutputEpsg > 0 ? AOutputEpsg : info.Epsg;
-    // The raster's extent in the output system.
-    QStringList args;
-    if (outEpsg > 0 && info.Epsg > 0)
-        args << QStringLiteral("-t_srs") << QStringLiteral("EPSG:%1").arg(outEpsg);
+    const bool reproject = outEpsg > 0 && info.Epsg > 0;
+    // The raster's extent in the output system, and the size of a raster cell there.
+    double ext[4];
+    double suggested[6];
+    bool inGeographic = false, outGeographic = false;
     {
         OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
         char *dstWkt = nullptr;
-        if (outEpsg > 0 && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE)
+        if (reproject && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE) {
             OSRExportToWkt(dst, &dstWkt);
+            outGeographic = OSRIsGeographic(dst) != 0;
+        }
+        if (const char *wkt = GDALGetProjectionRef(h); wkt && *wkt) {
+            OGRSpatialReferenceH own = OSRNewSpatialReference(wkt);
+            inGeographic = own && OSRIsGeographic(own) != 0;
+            if (own)
+                OSRDestroySpatialReference(own);
+        }
         void *transform = GDALCreateGenImgProjTransformer(h, nullptr, nullptr, dstWkt, FALSE, 0, 1);
-        double gt[6];
         int px = 0, py = 0;
-        double ext[4];
         const bool ok =
             transform
-            && GDALSuggestedWarpOutput2(h, GDALGenImgProjTransform, transform, gt, &px, &py, ext, 0) == CE_None;
+            && GDALSuggestedWarpOutput2(h, GDALGenImgProjTransform, transform, suggested, &px, &py, ext, 0) == CE_None;
         if (transform)
             GDALDestroyGenImgProjTransformer(transform);
         CPLFree(dstWkt);
@@ -163,10 +163,28 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
             AError = QStringLiteral("Cannot transform the raster into EPSG:%1").arg(outEpsg);
             return false;
         }
-        auto n = [](double v) { return QString::number(v, 'g', 17); };
-        args << QStringLiteral("-te") << n(ext[0]) << n(ext[1]) << n(ext[2]) << n(ext[3]);
     }
-    args << QStringLiteral("-ts") << QString::number(sx) << QString::number(sy) << QStringLiteral("-r")
+    // The spacing is taken in the output system's units; between degrees and
+    // metres it is carried over by the size of a raster cell in both.
+    double spacing = ANodeSpacing;
+    if (reproject && inGeographic != outGeographic && info.NX > 0 && info.MaxX > info.MinX)
+        spacing = ANodeSpacing * suggested[1] / ((info.MaxX - info.MinX) / info.NX);
+    // Cells of exactly that spacing, from the extent's west and north edges,
+    // as many as cover the extent; the grid's nodes are the cells' centres.
+    const double nxd = std::max(1.0, std::ceil((ext[2] - ext[0]) / spacing - 1e-9)),
+                 nyd = std::max(1.0, std::ceil((ext[3] - ext[1]) / spacing - 1e-9));
+    if (!(nxd * nyd < 4e9 && nxd < 2e9 && nyd < 2e9)) {
+        AError = QStringLiteral("The node spacing gives too many nodes");
+        return false;
+    }
+    const int sx = static_cast<int>(nxd), sy = static_cast<int>(nyd);
+    const double west = ext[0], north = ext[3];
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    QStringList args;
+    if (reproject)
+        args << QStringLiteral("-t_srs") << QStringLiteral("EPSG:%1").arg(outEpsg);
+    args << QStringLiteral("-te") << n(west) << n(north - sy * spacing) << n(west + sx * spacing) << n(north)
+         << QStringLiteral("-ts") << QString::number(sx) << QString::number(sy) << QStringLiteral("-r")
          << QStringLiteral("bilinear") << QStringLiteral("-ot") << QStringLiteral("Float32")
          << QStringLiteral("-dstnodata") << QStringLiteral("-99999") << QStringLiteral("-of") << QStringLiteral("MEM");
     std::vector<QByteArray> bytes;
@@ -186,27 +204,26 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
             QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ") + QString::fromUtf8(CPLGetLastErrorMsg());
         return false;
     }
+    src.reset();
     auto *o = static_cast<GDALDatasetH>(out.get());
-    double gt[6];
-    GDALGetGeoTransform(o, gt);
-    std::vector<float> row(static_cast<std::size_t>(sx) * sy);
+    AGrid = TGrid(TGridValueType::gvtSingle);
+    const double minX = west + spacing / 2, maxY = north - spacing / 2;
+    AGrid.InitGrid(minX, maxY - (sy - 1) * spacing, minX + (sx - 1) * spacing, maxY, sx, sy);
+    // The first raster row is the northern one: read bottom up into the node rows.
+    float *values = AGrid.ValuesSingle();
     GDALRasterBandH band = GDALGetRasterBand(o, 1);
-    if (GDALRasterIO(band, GF_Read, 0, 0, sx, sy, row.data(), sx, sy, GDT_Float32, 0, 0) != CE_None) {
+    const GSpacing line = static_cast<GSpacing>(sx) * static_cast<GSpacing>(sizeof(float));
+    if (GDALRasterIOEx(band, GF_Read, 0, 0, sx, sy, values + static_cast<std::int64_t>(sy - 1) * sx, sx, sy,
+                       GDT_Float32, static_cast<GSpacing>(sizeof(float)), -line, nullptr)
+        != CE_None) {
         AError = QStringLiteral("Cannot read the warped raster");
         return false;
     }
-    // Nodes at the samples' centres; the first sample row is the northern one.
-    const double dx = gt[1], dy = std::abs(gt[5]);
-    const double minX = gt[0] + dx / 2, maxY = gt[3] - dy / 2;
-    AGrid = TGrid(TGridValueType::gvtSingle);
-    AGrid.InitGrid(minX, maxY - (sy - 1) * dy, minX + (sx - 1) * dx, maxY, sx, sy);
-    for (int r = 0; r < sy; ++r)
-        for (int c = 0; c < sx; ++c) {
-            const float v = row[static_cast<std::size_t>(r) * sx + c];
-            if (v == -99999.0f || !std::isfinite(v))
-                AGrid.SetValueBlank(c, sy - 1 - r, 0);
-            else
-                AGrid.SetValue(c, sy - 1 - r, v);
-        }
+    out.reset();
+    const std::int64_t count = static_cast<std::int64_t>(sx) * sy;
+    for (std::int64_t i = 0; i < count; ++i)
+        if (values[i] == -99999.0f || !std::isfinite(values[i]))
+            values[i] = TGrid::SingleBlank;
+    AGrid.ResetValueProperties();
     return true;
 }
