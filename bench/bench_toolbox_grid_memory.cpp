@@ -190,8 +190,8 @@ int main(int argc, char **argv)
         }
         // Opening reads headers only; the map holds a picture of bounded size;
         // a tool holds at most two copies of the grid.
-        failed = failed || steps[0].Copies > 0.05 || steps[1].Copies > 0.6 || steps[2].Copies > 2
-                 || steps[3].Copies > 2;
+        failed =
+            failed || steps[0].Copies > 0.05 || steps[1].Copies > 0.6 || steps[2].Copies > 2 || steps[3].Copies > 2;
         QFile::remove(dir.filePath(QStringLiteral("plus.grd")));
         QFile::remove(dir.filePath(QStringLiteral("sum.grd")));
     }

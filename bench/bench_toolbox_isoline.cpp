@@ -117,17 +117,28 @@ int main(int argc, char **argv)
             tb.PrepareShow();
             tb.show();
             QApplication::processEvents();
-            tb.ItemList()->clearSelection();
-            tb.ItemList()->item(0)->setSelected(true);
+            QListWidget *list = tb.ItemList();
+            list->clearSelection();
+            for (int i = 0; i < list->count(); ++i)
+                if (QFileInfo(list->item(i)->text()).fileName() == QFileInfo(grid).fileName())
+                    list->item(i)->setSelected(true);
             QElapsedTimer tool;
             tool.start();
             benchExecuteWhenOpen();
-            tb.Action(QStringLiteral("aGridIsoline"))->trigger();
+            QAction *action = tb.Action(QStringLiteral("aGridIsoline"));
+            if (!action->isEnabled())
+                std::fprintf(stderr, "Create Isoline... is disabled: %s\n", qPrintable(action->toolTip()));
+            action->trigger();
             AToolSeconds = static_cast<double>(tool.nsecsElapsed()) / 1e9;
         });
     };
-    const QStringList peerArgs = {QStringLiteral("-a"), QStringLiteral("elev"),         grid, theirs,
-                                  QStringLiteral("-i"), QString::number(interval, 'g', 15), QStringLiteral("-3d")};
+    const QStringList peerArgs = {QStringLiteral("-a"),
+                                  QStringLiteral("elev"),
+                                  grid,
+                                  theirs,
+                                  QStringLiteral("-i"),
+                                  QString::number(interval, 'g', 15),
+                                  QStringLiteral("-3d")};
     benchpeer::TRun bestOurs, bestPeer;
     bestOurs.Seconds = bestPeer.Seconds = 1e100;
     for (int round = 0; round < 3; ++round) {

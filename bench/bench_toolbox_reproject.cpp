@@ -1,13 +1,15 @@
 // "Reproject Grid" of the toolbox on a raster of 6,000 x 6,000 cells of 25 m
 // (argument 1 sets the side) in UTM zone 32 (EPSG:25832), turned into UTM zone
-// 33 (EPSG:25833) at a node spacing of 25 m, against gdalwarp doing the same
-// job from the same file: the same output system, cells, extent, bilinear
-// resampling, single values and Surfer 7 output (-of GS7BG), one thread each,
-// the runs interleaved. Prints both times (best of three), the ratio, the
-// peak memory of both, and the spacing of our output as gdalinfo reads it.
-// Fails when our cells are not of the spacing asked, or the outputs differ:
-// node values by more than 1e-3 where both have one, or blank nodes at more
-// than 0.1 % of the nodes (the edge of the turned raster).
+// 33 (EPSG:25833) at a node spacing of 25 m and written as a Surfer 7 grid,
+// against gdalwarp doing the same job from the same file: the same output
+// system, cells, extent, bilinear resampling and single values, written as a
+// GeoTIFF (its Surfer 7 output goes through a copy warped in other chunks,
+// whose approximated transformation moves values by up to 0.04 here), one
+// thread each, the runs interleaved. Prints both times (best of three), the
+// ratio, the peak memory of both, and the spacing of our output as gdalinfo
+// reads it. Fails when our cells are not of the spacing asked, or the outputs
+// differ: node values by more than 1e-6 where both have one, or blank nodes at
+// more than 0.1 % of the nodes.
 #include "bench_peer.h"
 #include "ekKalvoraToolBoxReprojectGrid.h"
 
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
@@ -77,8 +80,8 @@ bool benchRead(const QString &AFile, TBenchRaster &AR)
     AR.NY = GDALGetRasterYSize(ds);
     GDALGetGeoTransform(ds, AR.GT);
     AR.Values.resize(static_cast<std::size_t>(AR.NX) * AR.NY);
-    const bool ok = GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, AR.NX, AR.NY, AR.Values.data(), AR.NX,
-                                 AR.NY, GDT_Float64, 0, 0)
+    const bool ok = GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, AR.NX, AR.NY, AR.Values.data(), AR.NX, AR.NY,
+                                 GDT_Float64, 0, 0)
                     == CE_None;
     GDALClose(ds);
     return ok;
@@ -94,7 +97,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir(QStringLiteral("/tmp/kv-bench-reproject-XXXXXX"));
     const QString src = dir.filePath(QStringLiteral("src.tif"));
     const QString ours = dir.filePath(QStringLiteral("ours.grd"));
-    const QString theirs = dir.filePath(QStringLiteral("gdal.grd"));
+    const QString theirs = dir.filePath(QStringLiteral("gdal.tif"));
     if (!benchWriteRaster(src, n, 25)) {
         std::fprintf(stderr, "could not write the raster\n");
         return 1;
@@ -137,7 +140,7 @@ int main(int argc, char **argv)
                                   QStringLiteral("-dstnodata"),
                                   QStringLiteral("-99999"),
                                   QStringLiteral("-of"),
-                                  QStringLiteral("GS7BG"),
+                                  QStringLiteral("GTiff"),
                                   src,
                                   theirs};
     bestPeer.Seconds = 1e100;
@@ -174,7 +177,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::int64_t maskDiff = 0, both = 0;
-    double maxDiff = 0;
+    double maxDiff = 0, sumDiff = 0;
     for (std::size_t i = 0; i < o.Values.size(); ++i) {
         const bool ob = o.Values[i] >= 1.7e38, tb = t.Values[i] == -99999 || t.Values[i] >= 1.7e38;
         if (ob != tb) {
@@ -182,6 +185,8 @@ int main(int argc, char **argv)
         } else if (!ob) {
             ++both;
             maxDiff = std::max(maxDiff, std::abs(o.Values[i] - t.Values[i]));
+            sumDiff += std::abs(o.Values[i] - t.Values[i]);
+            sumDiff += std::abs(o.Values[i] - t.Values[i]);
         }
     }
     const double maskShare = static_cast<double>(maskDiff) / static_cast<double>(o.Values.size());
@@ -191,10 +196,12 @@ int main(int argc, char **argv)
     std::printf("  ours     %.3f s  peak %+.0f MB (above the start)\n", bestOurs.Seconds, bestOurs.PeakMB);
     std::printf("  gdalwarp %.3f s  peak %.0f MB (the whole process)\n", bestPeer.Seconds, bestPeer.PeakMB);
     std::printf("  ratio ours / gdalwarp %.2f (goal 1.0)\n", bestOurs.Seconds / bestPeer.Seconds);
-    std::printf("  outputs: %lld nodes with values in both, largest difference %.2e (tolerance 1e-3); blank in one "
+    std::printf("  outputs: %lld nodes with values in both, largest difference %.2e, mean %.2e "
+                "(tolerance 1e-6); blank in one "
                 "only: %.4f %% (tolerance 0.1 %%)\n",
-                static_cast<long long>(both), maxDiff, 100 * maskShare);
-    if (maxDiff > 1e-3 || maskShare > 0.001 || both == 0) {
+                static_cast<long long>(both), maxDiff, sumDiff / std::max<double>(1, static_cast<double>(both)),
+                100 * maskShare);
+    if (maxDiff > 1e-6 || maskShare > 0.001 || both == 0) {
         std::printf("FAILED: the outputs differ\n");
         failed = true;
     }

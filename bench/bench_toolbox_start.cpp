@@ -73,7 +73,8 @@ std::string benchWindowName(xcb_connection_t *AConn, xcb_window_t AWindow)
             atoms[i] = a->atom;
         std::free(a);
     }
-    for (const auto &[prop, type] : {std::pair{atoms[0], atoms[1]}, std::pair{xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_STRING)}}) {
+    for (const auto &[prop, type] :
+         {std::pair{atoms[0], atoms[1]}, std::pair{xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_STRING)}}) {
         xcb_get_property_reply_t *r =
             xcb_get_property_reply(AConn, xcb_get_property(AConn, 0, AWindow, prop, type, 0, 1024), nullptr);
         std::string name;
@@ -145,9 +146,8 @@ int main(int argc, char **argv)
     int fds[2];
     if (pipe(fds) != 0)
         return 1;
-    const pid_t xvfb = benchSpawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"},
-                                  {});
+    const pid_t xvfb = benchSpawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
     close(fds[1]);
     char number[32] = {};
     pollfd pf{fds[0], POLLIN, 0};

@@ -11,17 +11,16 @@ using namespace qmgrid;
 
 namespace {
 
-constexpr std::uint32_t TagDSRB = 0x42525344;
-constexpr std::uint32_t TagGRID = 0x44495247;
-constexpr std::uint32_t TagDATA = 0x41544144;
+constexpr std::uint32_t RowsTagDSRB = 0x42525344;
+constexpr std::uint32_t RowsTagGRID = 0x44495247;
+constexpr std::uint32_t RowsTagDATA = 0x41544144;
 
 // About 4 MB of doubles per block of rows read from a file.
-constexpr std::int64_t BlockBytes = 4 << 20;
+constexpr std::int64_t RowsBlockBytes = 4 << 20;
 
 // The start of the node values of a Surfer 7 file whose grid section matches
 // ANX x ANY nodes, and the file's blank value; false when there is none.
-bool FindSurfer7Data(TBinaryFile &AFile, std::int32_t ANX, std::int32_t ANY, std::int64_t &ADataStart,
-                     double &ABlank)
+bool FindSurfer7Data(TBinaryFile &AFile, std::int32_t ANX, std::int32_t ANY, std::int64_t &ADataStart, double &ABlank)
 {
     const std::int64_t size = AFile.Size();
     std::int64_t pos = 0, nRow = -1, nCol = -1;
@@ -30,13 +29,13 @@ bool FindSurfer7Data(TBinaryFile &AFile, std::int32_t ANX, std::int32_t ANY, std
         const std::uint32_t tag = AFile.ReadValue<std::uint32_t>();
         const std::uint32_t stored = AFile.ReadValue<std::uint32_t>();
         std::int64_t length = stored;
-        if (tag == TagGRID && stored >= 72) {
+        if (tag == RowsTagGRID && stored >= 72) {
             nRow = AFile.ReadValue<std::int32_t>();
             nCol = AFile.ReadValue<std::int32_t>();
             double d[8];
             AFile.Read(d, sizeof(d));
             ABlank = d[7];
-        } else if (tag == TagDATA) {
+        } else if (tag == RowsTagDATA) {
             if (nRow != ANY || nCol != ANX)
                 return false;
             length = nRow * nCol * 8;
@@ -44,7 +43,7 @@ bool FindSurfer7Data(TBinaryFile &AFile, std::int32_t ANX, std::int32_t ANY, std
                 return false;
             ADataStart = pos + 8;
             return true;
-        } else if (tag != TagDSRB && pos == 0) {
+        } else if (tag != RowsTagDSRB && pos == 0) {
             return false;
         }
         pos += 8 + length;
@@ -104,7 +103,7 @@ TGridRowSource::TGridRowSource(const TGrid &AGrid) : FGrid(AGrid)
             throw EGridFileError(
                 QStringLiteral("The grid file no longer matches its header: %1").arg(AGrid.FileName()).toStdString());
         FBlockCapacity = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(BlockBytes / (std::int64_t(nx) * 8), 1, std::max(AGrid.NumNodesY(), 1)));
+            std::clamp<std::int64_t>(RowsBlockBytes / (std::int64_t(nx) * 8), 1, std::max(AGrid.NumNodesY(), 1)));
         FBlock.resize(static_cast<std::size_t>(FBlockCapacity) * nx);
         if (FFileValueBytes == 4)
             FFloats.resize(FBlock.size());
@@ -185,10 +184,10 @@ void PutSurfer7Header(TReplaceFile &AFile, const TGrid &AGeometry, double AMin, 
     auto put32 = [&](int offset, std::int32_t v) { std::memcpy(header + offset, &v, 4); };
     auto putU32 = [&](int offset, std::uint32_t v) { std::memcpy(header + offset, &v, 4); };
     auto put64 = [&](int offset, double v) { std::memcpy(header + offset, &v, 8); };
-    putU32(0, TagDSRB);
+    putU32(0, RowsTagDSRB);
     put32(4, 4);
     put32(8, AGeometry.Version());
-    putU32(12, TagGRID);
+    putU32(12, RowsTagGRID);
     put32(16, 72);
     put32(20, AGeometry.NumNodesY());
     put32(24, AGeometry.NumNodesX());
@@ -200,7 +199,7 @@ void PutSurfer7Header(TReplaceFile &AFile, const TGrid &AGeometry, double AMin, 
     put64(68, AMax);
     put64(76, 0.0);
     put64(84, TGrid::DoubleBlank);
-    putU32(92, TagDATA);
+    putU32(92, RowsTagDATA);
     putU32(96, Surfer7StoredLength(static_cast<std::int64_t>(AGeometry.NumNodesX()) * AGeometry.NumNodesY() * 8));
     if (AAt)
         AFile.WriteAt(0, header, sizeof(header));
@@ -211,7 +210,9 @@ void PutSurfer7Header(TReplaceFile &AFile, const TGrid &AGeometry, double AMin, 
 } // namespace
 
 TSurfer7RowWriter::TSurfer7RowWriter(const QString &AFileName, const TGrid &AGeometry)
-    : FFile(std::make_unique<TReplaceFile>(AFileName)), FGeometry(AGeometry), FNumX(AGeometry.NumNodesX()),
+    : FFile(std::make_unique<TReplaceFile>(AFileName)),
+      FGeometry(AGeometry),
+      FNumX(AGeometry.NumNodesX()),
       FNumY(AGeometry.NumNodesY())
 {
     PutSurfer7Header(*FFile, AGeometry, 0, 0, false);

@@ -53,8 +53,8 @@ private:
 
 // A Surfer 7 binary file of AGeometry's 2D geometry written a row at a time,
 // from the lowest row up; the header's value range is that of the rows
-// written. AGeometry must outlive the writer. The file replaces an existing one only at Commit, so a source may
-// read the file that is being replaced.
+// written. AGeometry must outlive the writer. The file replaces an existing
+// one only at Commit, so a source may read the file that is being replaced.
 class TSurfer7RowWriter
 {
 public:

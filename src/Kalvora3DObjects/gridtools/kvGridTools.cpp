@@ -1141,7 +1141,9 @@ void gtMathRow(const double *a, const double *b, double *out, std::int32_t nx, T
             case TekToolboxGridMathCode::tgmDifference: v = va - vb; break;
             case TekToolboxGridMathCode::tgmDivision: v = va / vb; break;
             case TekToolboxGridMathCode::tgmMultiplication: v = va * vb; break;
-            case TekToolboxGridMathCode::tgmCombineVulnerability: v = 2 * std::nearbyint(va) + std::nearbyint(vb); break;
+            case TekToolboxGridMathCode::tgmCombineVulnerability:
+                v = 2 * std::nearbyint(va) + std::nearbyint(vb);
+                break;
             case TekToolboxGridMathCode::tgmCombineVulnerabilityNans: break;
             }
             if (!std::isfinite(v))

@@ -285,7 +285,8 @@ TEST(ToolboxGridTools, GridMathOfBigGridsReadsTheFilesRowByRowAsTheGridsHoldThem
         });
         toolboxToolsSelect(tb, {a, b});
         tb.Action(QStringLiteral("aGridMath"))->trigger();
-        EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!"))) << answers.Texts.join('|').toStdString();
+        EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")))
+            << answers.Texts.join('|').toStdString();
         const gridgdal::TRaster r = gridgdal::Read(out);
         ASSERT_EQ(r.NX, nx);
         ASSERT_EQ(r.NY, ny);
@@ -306,7 +307,7 @@ TEST(ToolboxGridTools, GridMathOfBigGridsReadsTheFilesRowByRowAsTheGridsHoldThem
         }
         EXPECT_EQ(wrong, 0) << out.toStdString();
         // The header's value range is that of the nodes written.
-        const TGrid header(out, true, TGridValueType::gvtDouble);
+        TGrid header(out, true, TGridValueType::gvtDouble);
         EXPECT_DOUBLE_EQ(header.MinValue(), mn);
         EXPECT_DOUBLE_EQ(header.MaxValue(), mx);
     }
