@@ -12,8 +12,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -137,11 +139,13 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
     double ext[4];
     double suggested[6];
     bool inGeographic = false, outGeographic = false;
+    QByteArray outWkt = reproject ? QByteArray() : QByteArray(GDALGetProjectionRef(h));
     {
         OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
         char *dstWkt = nullptr;
         if (reproject && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE) {
             OSRExportToWkt(dst, &dstWkt);
+            outWkt = QByteArray(dstWkt);
             outGeographic = OSRIsGeographic(dst) != 0;
         }
         if (const char *wkt = GDALGetProjectionRef(h); wkt && *wkt) {
@@ -179,51 +183,57 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
     }
     const int sx = static_cast<int>(nxd), sy = static_cast<int>(nyd);
     const double west = ext[0], north = ext[3];
-    auto n = [](double v) { return QString::number(v, 'g', 17); };
-    QStringList args;
-    if (reproject)
-        args << QStringLiteral("-t_srs") << QStringLiteral("EPSG:%1").arg(outEpsg);
-    args << QStringLiteral("-te") << n(west) << n(north - sy * spacing) << n(west + sx * spacing) << n(north)
-         << QStringLiteral("-ts") << QString::number(sx) << QString::number(sy) << QStringLiteral("-r")
-         << QStringLiteral("bilinear") << QStringLiteral("-ot") << QStringLiteral("Float32")
-         << QStringLiteral("-dstnodata") << QStringLiteral("-99999") << QStringLiteral("-of") << QStringLiteral("MEM");
-    std::vector<QByteArray> bytes;
-    std::vector<char *> argv;
-    for (const QString &a : args)
-        bytes.push_back(a.toUtf8());
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    GDALWarpAppOptions *opts = GDALWarpAppOptionsNew(argv.data(), nullptr);
-    int usageError = 0;
-    GDALDatasetH srcs[1] = {h};
-    TRasterDataset out(GDALWarp("", nullptr, 1, srcs, opts, &usageError));
-    GDALWarpAppOptionsFree(opts);
-    if (!out) {
-        AError =
-            QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ") + QString::fromUtf8(CPLGetLastErrorMsg());
-        return false;
-    }
-    src.reset();
-    auto *o = static_cast<GDALDatasetH>(out.get());
     AGrid = TGrid(TGridValueType::gvtSingle);
     const double minX = west + spacing / 2, maxY = north - spacing / 2;
     AGrid.InitGrid(minX, maxY - (sy - 1) * spacing, minX + (sx - 1) * spacing, maxY, sx, sy);
-    // The first raster row is the northern one: read bottom up into the node rows.
     float *values = AGrid.ValuesSingle();
-    GDALRasterBandH band = GDALGetRasterBand(o, 1);
-    const GSpacing line = static_cast<GSpacing>(sx) * static_cast<GSpacing>(sizeof(float));
-    if (GDALRasterIOEx(band, GF_Read, 0, 0, sx, sy, values + static_cast<std::int64_t>(sy - 1) * sx, sx, sy,
-                       GDT_Float32, static_cast<GSpacing>(sizeof(float)), -line, nullptr)
-        != CE_None) {
-        AError = QStringLiteral("Cannot read the warped raster");
-        return false;
+    // The raster is warped straight into the grid's values, through a memory
+    // raster whose first band is them (northern row first; the rows are
+    // turned afterwards); further bands of the raster go to bands of its own.
+    {
+        TRasterDataset out(GDALCreate(GDALGetDriverByName("MEM"), "", sx, sy, 0, GDT_Float32, nullptr));
+        auto *o = static_cast<GDALDatasetH>(out.get());
+        bool ok = o != nullptr;
+        for (int b = 1; ok && b <= std::max(GDALGetRasterCount(h), 1); ++b) {
+            QByteArray pointer = "DATAPOINTER=" + QByteArray::number(reinterpret_cast<quintptr>(values));
+            char *options[] = {pointer.data(), nullptr};
+            ok = GDALAddBand(o, GDT_Float32, b == 1 ? options : nullptr) == CE_None;
+        }
+        double gt[6] = {west, spacing, 0, north, 0, -spacing};
+        ok = ok && GDALSetGeoTransform(o, gt) == CE_None;
+        if (ok && !outWkt.isEmpty())
+            ok = GDALSetProjection(o, outWkt.constData()) == CE_None;
+        const char *args[] = {"-r", "bilinear", "-dstnodata", "-99999", "-wo", "INIT_DEST=NO_DATA", nullptr};
+        GDALWarpAppOptions *opts = ok ? GDALWarpAppOptionsNew(const_cast<char **>(args), nullptr) : nullptr;
+        int usageError = 0;
+        GDALDatasetH srcs[1] = {h};
+        ok = opts && GDALWarp(nullptr, o, 1, srcs, opts, &usageError) != nullptr;
+        if (opts)
+            GDALWarpAppOptionsFree(opts);
+        if (!ok) {
+            AError = QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ")
+                     + QString::fromUtf8(CPLGetLastErrorMsg());
+            AGrid = TGrid(TGridValueType::gvtSingle);
+            return false;
+        }
     }
-    out.reset();
-    const std::int64_t count = static_cast<std::int64_t>(sx) * sy;
-    for (std::int64_t i = 0; i < count; ++i)
-        if (values[i] == -99999.0f || !std::isfinite(values[i]))
-            values[i] = TGrid::SingleBlank;
+    src.reset();
+    // Node row 0 is the southern one; -99999 and what is not a number are blank.
+    const auto blank = [](float &AValue) {
+        if (AValue == -99999.0f || !std::isfinite(AValue))
+            AValue = TGrid::SingleBlank;
+    };
+    for (int lo = 0, hi = sy - 1; lo <= hi; ++lo, --hi) {
+        float *a = values + static_cast<std::int64_t>(lo) * sx;
+        float *b = values + static_cast<std::int64_t>(hi) * sx;
+        for (int x = 0; x < sx; ++x) {
+            blank(a[x]);
+            if (a != b) {
+                blank(b[x]);
+                std::swap(a[x], b[x]);
+            }
+        }
+    }
     AGrid.ResetValueProperties();
     return true;
 }
