@@ -4,9 +4,10 @@
 // once with the general setting "Single Precision" and once with double
 // precision. For every step the peak resident memory above the start is
 // printed in MB and in copies of the grid's node values (side x side values
-// of the chosen precision); the run fails when opening holds values, the map
-// more than a bounded picture, a one-grid tool more than two copies, or Grid
-// Math more than its two operands and its result (double values).
+// of the chosen precision, so a double result of a single-precision grid
+// counts two copies); the run fails when opening holds values, the map more
+// than a bounded picture, or a tool more than two copies of the grid, all it
+// reads, holds and writes counted.
 #include "ekKalvoraToolBox.h"
 #include "ekKalvoraToolBoxGridMath.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
@@ -188,11 +189,9 @@ int main(int argc, char **argv)
             failed = true;
         }
         // Opening reads headers only; the map holds a picture of bounded size;
-        // a tool on one grid holds it and its result; Grid Math holds its two
-        // operands and, beyond them, a result of double values.
-        const double result = type == TGridValueType::gvtSingle ? 2 : 1;
-        failed = failed || steps[0].Copies > 0.05 || steps[1].Copies > 0.6 || steps[2].Copies > 2.1
-                 || steps[3].Copies > 2 + result + 0.1;
+        // a tool holds at most two copies of the grid.
+        failed =
+            failed || steps[0].Copies > 0.05 || steps[1].Copies > 0.6 || steps[2].Copies > 2 || steps[3].Copies > 2;
         QFile::remove(dir.filePath(QStringLiteral("plus.grd")));
         QFile::remove(dir.filePath(QStringLiteral("sum.grd")));
     }

@@ -382,6 +382,15 @@ void TReplaceFile::Write(const void *ABuffer, std::int64_t ABytes)
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
 }
 
+void TReplaceFile::WriteAt(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes)
+{
+    if (fseeko(FFile, static_cast<off_t>(APosition), SEEK_SET) != 0)
+        throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+    Write(ABuffer, ABytes);
+    if (fseeko(FFile, 0, SEEK_END) != 0)
+        throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+}
+
 void TReplaceFile::Commit()
 {
     const bool flushed = std::fflush(FFile) == 0;

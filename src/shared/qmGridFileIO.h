@@ -99,6 +99,8 @@ public:
     TReplaceFile &operator=(const TReplaceFile &) = delete;
     void Write(const void *ABuffer, std::int64_t ABytes);
     void Write(const std::string &AText) { Write(AText.data(), static_cast<std::int64_t>(AText.size())); }
+    // Overwrites ABytes already written at APosition; later writes go on at the end.
+    void WriteAt(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes);
     void Commit();
 
 private:

@@ -374,6 +374,14 @@ void TGrid::SaveSurferBinary7(const QString &AFileName)
             file.Write(RowDouble(y, 0), static_cast<std::int64_t>(FNumNodesX) * 8);
             continue;
         }
+        if (FGridValueType == TGridValueType::gvtSingle && HasValues()) {
+            // The single blank widens to the double blank.
+            const float *src = RowSingle(y, 0);
+            for (std::int32_t x = 0; x < FNumNodesX; ++x)
+                row[x] = static_cast<double>(src[x]);
+            file.Write(row.data(), static_cast<std::int64_t>(FNumNodesX) * 8);
+            continue;
+        }
         for (std::int32_t x = 0; x < FNumNodesX; ++x)
             row[x] = GetValue(x, y, 0);
         file.Write(row.data(), static_cast<std::int64_t>(FNumNodesX) * 8);

@@ -49,17 +49,19 @@ QString tbAskResultFile(QWidget *AOwner, bool A2D)
 
 // The items of one run: their map layers hidden while it runs (2D grids) and
 // shown again as they were afterwards, their values read when the item holds
-// the header only.
+// the header only (unless the run reads them row by row itself).
 class TToolboxRunItems
 {
 public:
-    explicit TToolboxRunItems(std::initializer_list<TekToolboxItemGrid *> AItems) : FItems(AItems)
+    explicit TToolboxRunItems(std::initializer_list<TekToolboxItemGrid *> AItems, bool ARead = true) : FItems(AItems)
     {
         for (TekToolboxItemGrid *i : FItems) {
             i->SetVisibleOld(i->GISLayerVisible());
             if (i->Grid() && i->Grid()->Is2D() && i->GISLayerVisible())
                 i->SetGISLayerVisible(false);
         }
+        if (!ARead)
+            return;
         const kv::TWaitCursor busy;
         for (TekToolboxItemGrid *i : FItems)
             if (i->Grid() && i->Grid()->HeaderOnly())
@@ -235,7 +237,10 @@ void TfKalvoraToolBoxGridMath::bExecuteClick()
     const auto code = static_cast<TekToolboxGridMathCode>(OperationCode());
     try {
         {
-            TToolboxRunItems run({ItemGrid1, ItemGrid2});
+            // Two 2D grids are combined a row at a time straight into the file,
+            // read from their files when they hold their headers only.
+            const bool rows = ToolboxGridMathCanStream(*FItemFirst->Grid(), *FItemSecond->Grid());
+            TToolboxRunItems run({ItemGrid1, ItemGrid2}, !rows);
             TGrid result(TGridValueType::gvtDouble);
             {
                 TfProgress progress(this);
@@ -245,9 +250,16 @@ void TfKalvoraToolBoxGridMath::bExecuteClick()
                     TfProgress &P;
                     ~THide() { P.Hide(); }
                 } hide{progress};
-                ToolboxGridMath(*FItemFirst->Grid(), *FItemSecond->Grid(), code, result, &progress);
+                if (rows) {
+                    if (OnFileHide)
+                        OnFileHide(nullptr, file);
+                    ToolboxGridMathToFile(*FItemFirst->Grid(), *FItemSecond->Grid(), code, file, &progress);
+                } else {
+                    ToolboxGridMath(*FItemFirst->Grid(), *FItemSecond->Grid(), code, result, &progress);
+                }
             }
-            tbWriteResult(result, file, OnFileHide);
+            if (!rows)
+                tbWriteResult(result, file, OnFileHide);
         }
         if (QFileInfo::exists(file)) {
             if (OnFileSaved)

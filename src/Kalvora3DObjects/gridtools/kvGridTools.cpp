@@ -5,6 +5,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
+#include "qmGridRows.h"
 #include "qmProgress.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
@@ -1122,6 +1123,41 @@ bool gtRowDone(TfProgress *AProgress, std::int64_t ADone)
 
 } // namespace
 
+namespace {
+
+// One row of "Grid Math": A and B hold doubles with blanks as the Surfer blank.
+void gtMathRow(const double *a, const double *b, double *out, std::int32_t nx, TekToolboxGridMathCode ACode)
+{
+    for (std::int32_t x = 0; x < nx; ++x) {
+        const double va = a[x], vb = b[x];
+        const bool blankA = TGrid::IsSurferBlankValue(va), blankB = TGrid::IsSurferBlankValue(vb);
+        double v = TGrid::DoubleBlank;
+        if (ACode == TekToolboxGridMathCode::tgmCombineVulnerabilityNans) {
+            if (!(blankA && blankB)) {
+                const double ca = blankA ? 1 : (std::nearbyint(va) == 1 ? 2 : va);
+                const double cb = blankB ? 1 : (std::nearbyint(vb) == 1 ? 2 : vb);
+                v = 3 * std::nearbyint(ca) + std::nearbyint(cb);
+            }
+        } else if (!blankA && !blankB) {
+            switch (ACode) {
+            case TekToolboxGridMathCode::tgmSum: v = va + vb; break;
+            case TekToolboxGridMathCode::tgmDifference: v = va - vb; break;
+            case TekToolboxGridMathCode::tgmDivision: v = va / vb; break;
+            case TekToolboxGridMathCode::tgmMultiplication: v = va * vb; break;
+            case TekToolboxGridMathCode::tgmCombineVulnerability:
+                v = 2 * std::nearbyint(va) + std::nearbyint(vb);
+                break;
+            case TekToolboxGridMathCode::tgmCombineVulnerabilityNans: break;
+            }
+            if (!std::isfinite(v))
+                v = TGrid::DoubleBlank;
+        }
+        out[x] = v;
+    }
+}
+
+} // namespace
+
 bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode, TGrid &AResult,
                      TfProgress *AProgress)
 {
@@ -1130,7 +1166,7 @@ bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMa
     AResult.InitGrid(AFirst, TGridValueType::gvtDouble);
     AResult.FillBlanks();
     const std::int32_t nx = AFirst.NumNodesX(), ny = AFirst.NumNodesY(), nz = std::max(AFirst.NumNodesZ(), 1);
-    std::vector<double> storeA, storeB, rowA, rowB;
+    std::vector<double> rowA, rowB;
     rowA.resize(static_cast<std::size_t>(nx));
     rowB.resize(static_cast<std::size_t>(nx));
     const bool doubles = AFirst.GridValueType() == TGridValueType::gvtDouble
@@ -1153,33 +1189,7 @@ bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMa
                 a = rowA.data();
                 b = rowB.data();
             }
-            double *out = AResult.RowDouble(y, z);
-            for (std::int32_t x = 0; x < nx; ++x) {
-                const double va = a[x], vb = b[x];
-                const bool blankA = TGrid::IsSurferBlankValue(va), blankB = TGrid::IsSurferBlankValue(vb);
-                double v = TGrid::DoubleBlank;
-                if (ACode == TekToolboxGridMathCode::tgmCombineVulnerabilityNans) {
-                    if (!(blankA && blankB)) {
-                        const double ca = blankA ? 1 : (std::nearbyint(va) == 1 ? 2 : va);
-                        const double cb = blankB ? 1 : (std::nearbyint(vb) == 1 ? 2 : vb);
-                        v = 3 * std::nearbyint(ca) + std::nearbyint(cb);
-                    }
-                } else if (!blankA && !blankB) {
-                    switch (ACode) {
-                    case TekToolboxGridMathCode::tgmSum: v = va + vb; break;
-                    case TekToolboxGridMathCode::tgmDifference: v = va - vb; break;
-                    case TekToolboxGridMathCode::tgmDivision: v = va / vb; break;
-                    case TekToolboxGridMathCode::tgmMultiplication: v = va * vb; break;
-                    case TekToolboxGridMathCode::tgmCombineVulnerability:
-                        v = 2 * std::nearbyint(va) + std::nearbyint(vb);
-                        break;
-                    case TekToolboxGridMathCode::tgmCombineVulnerabilityNans: break;
-                    }
-                    if (!std::isfinite(v))
-                        v = TGrid::DoubleBlank;
-                }
-                out[x] = v;
-            }
+            gtMathRow(a, b, AResult.RowDouble(y, z), nx, ACode);
             done += nx;
             if (gtRowDone(AProgress, done)) {
                 AResult.ResetValueProperties();
@@ -1187,6 +1197,33 @@ bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMa
             }
         }
     AResult.ResetValueProperties();
+    return true;
+}
+
+bool ToolboxGridMathCanStream(const TGrid &AFirst, const TGrid &ASecond)
+{
+    return AFirst.Is2D() && ASecond.Is2D() && AFirst.SameGeometryAs(ASecond) && TGridRowSource::CanRead(AFirst)
+           && TGridRowSource::CanRead(ASecond);
+}
+
+bool ToolboxGridMathToFile(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode,
+                           const QString &AFileName, TfProgress *AProgress)
+{
+    if (!ToolboxGridMathCanStream(AFirst, ASecond))
+        return false;
+    const std::int32_t nx = AFirst.NumNodesX(), ny = AFirst.NumNodesY();
+    TGridRowSource first(AFirst), second(ASecond);
+    TSurfer7RowWriter writer(AFileName, AFirst);
+    std::vector<double> out(static_cast<std::size_t>(std::max(nx, 0)));
+    std::int64_t done = 0;
+    for (std::int32_t y = 0; y < ny; ++y) {
+        gtMathRow(first.Row(y), second.Row(y), out.data(), nx, ACode);
+        writer.WriteRow(out.data());
+        done += nx;
+        if (gtRowDone(AProgress, done))
+            break;
+    }
+    writer.Commit();
     return true;
 }
 

@@ -292,6 +292,18 @@ enum class TekToolboxGridMathCode {
 bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode, TGrid &AResult,
                      TfProgress *AProgress = nullptr);
 
+// True when "Grid Math" of two grids can run row by row (see ToolboxGridMathToFile).
+bool ToolboxGridMathCanStream(const TGrid &AFirst, const TGrid &ASecond);
+
+// The same combination of two 2D grids written straight into a Surfer 7 file,
+// a row at a time: a grid holding its values is read from them, a header-only
+// grid of a Surfer binary file from its file in blocks of rows, so that
+// neither the operands' values nor the result's are held. A stopped run
+// writes the rows it has computed and blank rows after them. False (nothing
+// written) when ToolboxGridMathCanStream is false.
+bool ToolboxGridMathToFile(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode,
+                           const QString &AFileName, TfProgress *AProgress = nullptr);
+
 // The limits of the toolbox's "Adjust Grid Difference" dialog.
 struct TekGridDifferenceLimits
 {

@@ -222,11 +222,12 @@ QStringList ToolboxRasterInfoLines(const QString &AFileName, const TekRasterFile
 // The name of an EPSG coordinate system, empty when the code is unknown.
 QString ToolboxEpsgName(int AEpsg);
 
-// Warps the raster (bilinear) into the output system: nx = Trunc(width /
-// spacing) and ny = Trunc(height / spacing) in the raster's own units give
-// nx + 1 by ny + 1 samples over the raster's extent in the output system;
-// the grid's nodes are the samples' centres, single values, -99999 and the
-// raster's no-data blank. False with AError when the file cannot be read or warped.
+// Warps the raster (bilinear) into the output system onto cells of exactly
+// ANodeSpacing (in the output system's units; between a geographic and a
+// projected system carried over by the raster's cell size in both) that
+// cover the raster's extent there from its west and north edges; the grid's
+// nodes are the cells' centres, single values, -99999 and the raster's
+// no-data blank. False with AError when the file cannot be read or warped.
 bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError);
 
 // ---- Blanking by grid ---------------------------------------------------------------

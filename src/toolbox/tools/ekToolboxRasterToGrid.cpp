@@ -12,8 +12,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -129,32 +131,34 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
         AError = QStringLiteral("The node spacing must be larger than 0");
         return false;
     }
-    const double nxd = std::trunc((info.MaxX - info.MinX) / ANodeSpacing),
-                 nyd = std::trunc((info.MaxY - info.MinY) / ANodeSpacing);
-    if (!(nxd >= 0 && nyd >= 0 && (nxd + 1) * (nyd + 1) < 4e9)) {
-        AError = QStringLiteral("The node spacing gives too many nodes");
-        return false;
-    }
-    const int sx = static_cast<int>(nxd) + 1, sy = static_cast<int>(nyd) + 1;
     TRasterDataset src = rasterOpen(AFileName);
     auto *h = static_cast<GDALDatasetH>(src.get());
     const int outEpsg = AOutputEpsg > 0 ? AOutputEpsg : info.Epsg;
-    // The raster's extent in the output system.
-    QStringList args;
-    if (outEpsg > 0 && info.Epsg > 0)
-        args << QStringLiteral("-t_srs") << QStringLiteral("EPSG:%1").arg(outEpsg);
+    const bool reproject = outEpsg > 0 && info.Epsg > 0;
+    // The raster's extent in the output system, and the size of a raster cell there.
+    double ext[4];
+    double suggested[6];
+    bool inGeographic = false, outGeographic = false;
+    QByteArray outWkt = reproject ? QByteArray() : QByteArray(GDALGetProjectionRef(h));
     {
         OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
         char *dstWkt = nullptr;
-        if (outEpsg > 0 && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE)
+        if (reproject && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE) {
             OSRExportToWkt(dst, &dstWkt);
+            outWkt = QByteArray(dstWkt);
+            outGeographic = OSRIsGeographic(dst) != 0;
+        }
+        if (const char *wkt = GDALGetProjectionRef(h); wkt && *wkt) {
+            OGRSpatialReferenceH own = OSRNewSpatialReference(wkt);
+            inGeographic = own && OSRIsGeographic(own) != 0;
+            if (own)
+                OSRDestroySpatialReference(own);
+        }
         void *transform = GDALCreateGenImgProjTransformer(h, nullptr, nullptr, dstWkt, FALSE, 0, 1);
-        double gt[6];
         int px = 0, py = 0;
-        double ext[4];
         const bool ok =
             transform
-            && GDALSuggestedWarpOutput2(h, GDALGenImgProjTransform, transform, gt, &px, &py, ext, 0) == CE_None;
+            && GDALSuggestedWarpOutput2(h, GDALGenImgProjTransform, transform, suggested, &px, &py, ext, 0) == CE_None;
         if (transform)
             GDALDestroyGenImgProjTransformer(transform);
         CPLFree(dstWkt);
@@ -163,50 +167,73 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
             AError = QStringLiteral("Cannot transform the raster into EPSG:%1").arg(outEpsg);
             return false;
         }
-        auto n = [](double v) { return QString::number(v, 'g', 17); };
-        args << QStringLiteral("-te") << n(ext[0]) << n(ext[1]) << n(ext[2]) << n(ext[3]);
     }
-    args << QStringLiteral("-ts") << QString::number(sx) << QString::number(sy) << QStringLiteral("-r")
-         << QStringLiteral("bilinear") << QStringLiteral("-ot") << QStringLiteral("Float32")
-         << QStringLiteral("-dstnodata") << QStringLiteral("-99999") << QStringLiteral("-of") << QStringLiteral("MEM");
-    std::vector<QByteArray> bytes;
-    std::vector<char *> argv;
-    for (const QString &a : args)
-        bytes.push_back(a.toUtf8());
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    GDALWarpAppOptions *opts = GDALWarpAppOptionsNew(argv.data(), nullptr);
-    int usageError = 0;
-    GDALDatasetH srcs[1] = {h};
-    TRasterDataset out(GDALWarp("", nullptr, 1, srcs, opts, &usageError));
-    GDALWarpAppOptionsFree(opts);
-    if (!out) {
-        AError =
-            QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ") + QString::fromUtf8(CPLGetLastErrorMsg());
+    // The spacing is taken in the output system's units; between degrees and
+    // metres it is carried over by the size of a raster cell in both.
+    double spacing = ANodeSpacing;
+    if (reproject && inGeographic != outGeographic && info.NX > 0 && info.MaxX > info.MinX)
+        spacing = ANodeSpacing * suggested[1] / ((info.MaxX - info.MinX) / info.NX);
+    // Cells of exactly that spacing, from the extent's west and north edges,
+    // as many as cover the extent; the grid's nodes are the cells' centres.
+    const double nxd = std::max(1.0, std::ceil((ext[2] - ext[0]) / spacing - 1e-9)),
+                 nyd = std::max(1.0, std::ceil((ext[3] - ext[1]) / spacing - 1e-9));
+    if (!(nxd * nyd < 4e9 && nxd < 2e9 && nyd < 2e9)) {
+        AError = QStringLiteral("The node spacing gives too many nodes");
         return false;
     }
-    auto *o = static_cast<GDALDatasetH>(out.get());
-    double gt[6];
-    GDALGetGeoTransform(o, gt);
-    std::vector<float> row(static_cast<std::size_t>(sx) * sy);
-    GDALRasterBandH band = GDALGetRasterBand(o, 1);
-    if (GDALRasterIO(band, GF_Read, 0, 0, sx, sy, row.data(), sx, sy, GDT_Float32, 0, 0) != CE_None) {
-        AError = QStringLiteral("Cannot read the warped raster");
-        return false;
-    }
-    // Nodes at the samples' centres; the first sample row is the northern one.
-    const double dx = gt[1], dy = std::abs(gt[5]);
-    const double minX = gt[0] + dx / 2, maxY = gt[3] - dy / 2;
+    const int sx = static_cast<int>(nxd), sy = static_cast<int>(nyd);
+    const double west = ext[0], north = ext[3];
     AGrid = TGrid(TGridValueType::gvtSingle);
-    AGrid.InitGrid(minX, maxY - (sy - 1) * dy, minX + (sx - 1) * dx, maxY, sx, sy);
-    for (int r = 0; r < sy; ++r)
-        for (int c = 0; c < sx; ++c) {
-            const float v = row[static_cast<std::size_t>(r) * sx + c];
-            if (v == -99999.0f || !std::isfinite(v))
-                AGrid.SetValueBlank(c, sy - 1 - r, 0);
-            else
-                AGrid.SetValue(c, sy - 1 - r, v);
+    const double minX = west + spacing / 2, maxY = north - spacing / 2;
+    AGrid.InitGrid(minX, maxY - (sy - 1) * spacing, minX + (sx - 1) * spacing, maxY, sx, sy);
+    float *values = AGrid.ValuesSingle();
+    // The raster is warped straight into the grid's values, through a memory
+    // raster whose first band is them (northern row first; the rows are
+    // turned afterwards); further bands of the raster go to bands of its own.
+    {
+        TRasterDataset out(GDALCreate(GDALGetDriverByName("MEM"), "", sx, sy, 0, GDT_Float32, nullptr));
+        auto *o = static_cast<GDALDatasetH>(out.get());
+        bool ok = o != nullptr;
+        for (int b = 1; ok && b <= std::max(GDALGetRasterCount(h), 1); ++b) {
+            QByteArray pointer = "DATAPOINTER=" + QByteArray::number(reinterpret_cast<quintptr>(values));
+            char *options[] = {pointer.data(), nullptr};
+            ok = GDALAddBand(o, GDT_Float32, b == 1 ? options : nullptr) == CE_None;
         }
+        double gt[6] = {west, spacing, 0, north, 0, -spacing};
+        ok = ok && GDALSetGeoTransform(o, gt) == CE_None;
+        if (ok && !outWkt.isEmpty())
+            ok = GDALSetProjection(o, outWkt.constData()) == CE_None;
+        const char *args[] = {"-r", "bilinear", "-dstnodata", "-99999", "-wo", "INIT_DEST=NO_DATA", nullptr};
+        GDALWarpAppOptions *opts = ok ? GDALWarpAppOptionsNew(const_cast<char **>(args), nullptr) : nullptr;
+        int usageError = 0;
+        GDALDatasetH srcs[1] = {h};
+        ok = opts && GDALWarp(nullptr, o, 1, srcs, opts, &usageError) != nullptr;
+        if (opts)
+            GDALWarpAppOptionsFree(opts);
+        if (!ok) {
+            AError = QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ")
+                     + QString::fromUtf8(CPLGetLastErrorMsg());
+            AGrid = TGrid(TGridValueType::gvtSingle);
+            return false;
+        }
+    }
+    src.reset();
+    // Node row 0 is the southern one; -99999 and what is not a number are blank.
+    const auto blank = [](float &AValue) {
+        if (AValue == -99999.0f || !std::isfinite(AValue))
+            AValue = TGrid::SingleBlank;
+    };
+    for (int lo = 0, hi = sy - 1; lo <= hi; ++lo, --hi) {
+        float *a = values + static_cast<std::int64_t>(lo) * sx;
+        float *b = values + static_cast<std::int64_t>(hi) * sx;
+        for (int x = 0; x < sx; ++x) {
+            blank(a[x]);
+            if (a != b) {
+                blank(b[x]);
+                std::swap(a[x], b[x]);
+            }
+        }
+    }
+    AGrid.ResetValueProperties();
     return true;
 }

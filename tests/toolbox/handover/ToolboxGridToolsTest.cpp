@@ -4,6 +4,9 @@
 #include "TestAnswers.h"
 #include "ekKalvoraToolBox.h"
 #include "ekKalvoraToolBoxGridMath.h"
+#include "ekToolboxItems.h"
+#include "kvKalvoraGlobal.h"
+#include "qmGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,4 +229,86 @@ TEST(ToolboxGridTools, AdjustGridDifferenceThroughTheMenuKeepsTheLayerWithinTheL
     }
     const gridgdal::TRaster src = gridgdal::Read(lower);
     EXPECT_DOUBLE_EQ(src.At(0, 0), 9.5) << "the source grid is only read";
+}
+
+// A grid of many rows from two files read a block of rows at a time: a
+// Surfer 7 grid and a Surfer 6 (single-precision) one, combined under the
+// single-precision setting; then written over its own first grid, which is
+// read while it is replaced.
+TEST(ToolboxGridTools, GridMathOfBigGridsReadsTheFilesRowByRowAsTheGridsHoldThem)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TekKalvoraGlobal global(QStringLiteral("ToolboxGridMathRowsTest"), dir.filePath(QStringLiteral("tmp")));
+    global.SetAppType(TAppType::atToolbox);
+    global.SetGridValueTypeTB(TGridValueType::gvtSingle);
+    const int nx = 1500, ny = 900; // several blocks of rows
+    gridgdal::TRaster ra, rb;
+    for (gridgdal::TRaster *r : {&ra, &rb}) {
+        r->NX = nx;
+        r->NY = ny;
+        r->GT[0] = 1000;
+        r->GT[1] = 5;
+        r->GT[3] = 9000;
+        r->GT[5] = -5;
+        r->HasNoData = true;
+        r->NoData = kToolboxNoData;
+        r->Values.resize(static_cast<std::size_t>(nx) * ny);
+    }
+    for (std::size_t i = 0; i < ra.Values.size(); ++i) {
+        ra.Values[i] = i % 101 == 0 ? kToolboxNoData : 0.1 + 0.001 * static_cast<double>(i % 7919);
+        rb.Values[i] = i % 89 == 0 ? kToolboxNoData : 1.0 / 3.0 + static_cast<double>(i / nx);
+    }
+    const QString a = dir.filePath(QStringLiteral("a.grd")), b = dir.filePath(QStringLiteral("b.grd"));
+    gridgdal::Write("GS7BG", a, ra);
+    gridgdal::Write("GSBG", b, rb, GDT_Float32);
+    TfKalvoraToolBox tb;
+    for (const QString &f : {a, b})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    // The node values as the single-precision grids hold them.
+    const auto held = [](const gridgdal::TRaster &AR, std::size_t AI) {
+        return AR.Values[AI] >= 1.7e38 ? NAN : static_cast<double>(static_cast<float>(AR.Values[AI]));
+    };
+    for (const QString &out : {dir.filePath(QStringLiteral("sum.grd")), a}) {
+        answers.SetFileName(out);
+        answers.Texts.clear();
+        toolboxToolsAnswerDialog([&](QDialog *d) {
+            d->findChild<QRadioButton *>(QStringLiteral("rbOperation2"))->click();
+            auto *dlg = qobject_cast<TfKalvoraToolBoxGridMath *>(d);
+            ASSERT_NE(dlg, nullptr);
+            if (QFileInfo(dlg->findChild<QLineEdit *>(QStringLiteral("leGrid1"))->text()).fileName()
+                != QStringLiteral("a.grd"))
+                dlg->findChild<QPushButton *>(QStringLiteral("bSwitch"))->click();
+            dlg->findChild<QPushButton *>(QStringLiteral("bExecute"))->click();
+            dlg->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+        });
+        toolboxToolsSelect(tb, {a, b});
+        tb.Action(QStringLiteral("aGridMath"))->trigger();
+        EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")))
+            << answers.Texts.join('|').toStdString();
+        const gridgdal::TRaster r = gridgdal::Read(out);
+        ASSERT_EQ(r.NX, nx);
+        ASSERT_EQ(r.NY, ny);
+        EXPECT_DOUBLE_EQ(r.GT[1], 5);
+        EXPECT_DOUBLE_EQ(r.GT[0], 1000);
+        EXPECT_DOUBLE_EQ(r.GT[3], 9000);
+        int wrong = 0;
+        double mn = 1e100, mx = -1e100;
+        for (std::size_t i = 0; i < r.Values.size(); ++i) {
+            const double e = held(ra, i) - held(rb, i);
+            const double v = r.Values[i] >= 1.7e38 ? NAN : r.Values[i];
+            if (!std::isnan(e)) {
+                mn = std::min(mn, e);
+                mx = std::max(mx, e);
+            }
+            if (std::isnan(e) != std::isnan(v) || (!std::isnan(e) && v != e))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << out.toStdString();
+        // The header's value range is that of the nodes written.
+        TGrid header(out, true, TGridValueType::gvtDouble);
+        EXPECT_DOUBLE_EQ(header.MinValue(), mn);
+        EXPECT_DOUBLE_EQ(header.MaxValue(), mx);
+    }
 }

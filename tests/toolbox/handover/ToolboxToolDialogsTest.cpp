@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -702,7 +705,7 @@ TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)
         before = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
         toolDlgButton(d, "bSelectCS")->click();
         after = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
-        d->findChild<QDoubleSpinBox *>(QStringLiteral("seNodeSpacing"))->setValue(30);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seNodeSpacing"))->setValue(25);
         toolDlgButton(d, "bExecute")->click();
         toolDlgButton(d, "bClose")->click();
     });
@@ -716,11 +719,32 @@ TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)
     ASSERT_TRUE(QFileInfo::exists(out)) << answers.Texts.join(u'|').toStdString();
     EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
 
-    // gdalwarp -t_srs onto the same samples: the output's nodes are their centres.
+    // gdalinfo reads cells of exactly the spacing asked (the raster grows when
+    // turned into the other zone: its cells must not grow with it).
+    QString info;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), out}, &info), 0);
+    const QJsonObject infoJson = QJsonDocument::fromJson(info.mid(info.indexOf(u'{')).toUtf8()).object();
+    const QJsonArray gtJson = infoJson.value(QStringLiteral("geoTransform")).toArray();
+    ASSERT_EQ(gtJson.size(), 6) << info.toStdString();
+    EXPECT_DOUBLE_EQ(gtJson[1].toDouble(), 25);
+    EXPECT_DOUBLE_EQ(gtJson[5].toDouble(), -25);
+    // It covers the extent gdalwarp suggests for that system, from its west and north edges.
     const gridgdal::TRaster ours = gridgdal::Read(out);
-    const gridgdal::TRaster src = gridgdal::Read(dem);
-    EXPECT_EQ(ours.NX, static_cast<int>(std::trunc(src.NX * std::abs(src.GT[1]) / 30)) + 1);
-    EXPECT_EQ(ours.NY, static_cast<int>(std::trunc(src.NY * std::abs(src.GT[5]) / 30)) + 1);
+    const QString suggested = dir.filePath(QStringLiteral("suggested.tif"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalwarp"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:32633"),
+                                  QStringLiteral("-tr"), QStringLiteral("25"), QStringLiteral("25"), dem, suggested},
+                                 &log),
+              0)
+        << log.toStdString();
+    const gridgdal::TRaster sg = gridgdal::Read(suggested);
+    EXPECT_NEAR(ours.GT[0], sg.GT[0], 1e-6);
+    EXPECT_NEAR(ours.GT[3], sg.GT[3], 1e-6);
+    EXPECT_GE(ours.NX, sg.NX);
+    EXPECT_LE(ours.NX, sg.NX + 1);
+    EXPECT_GE(ours.NY, sg.NY);
+    EXPECT_LE(ours.NY, sg.NY + 1);
+    // gdalwarp -t_srs onto the same samples: the output's nodes are their centres.
     const double dx = ours.GT[1], dy = -ours.GT[5];
     auto n = [](double v) { return QString::number(v, 'g', 17); };
     const QString ref = dir.filePath(QStringLiteral("ref.tif"));

@@ -560,3 +560,44 @@ TEST(ToolboxBlankGridByGeometry, PointsLinesAndPolygonsDecideWholeColumns)
         EXPECT_FALSE(r.NodeIsBlank(1, 0, z)) << z;
     }
 }
+
+// An image of three bands in its own system: the grid takes the first band,
+// rows turned so that node row 0 is the southern one, -99999 blank, and cells
+// of the spacing asked.
+TEST(ToolboxRasterToGrid, TheFirstBandOfAnImageFillsTheGridSouthernRowFirst)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")))
+        GTEST_SKIP() << "needs gdal_translate";
+    QTemporaryDir dir;
+    gridgdal::TRaster t;
+    t.NX = 8;
+    t.NY = 6;
+    t.GT[0] = 500000;
+    t.GT[1] = 10;
+    t.GT[3] = 6100060;
+    t.GT[5] = -10;
+    for (int r = 0; r < t.NY; ++r)
+        for (int c = 0; c < t.NX; ++c)
+            t.Values.push_back(r == 0 && c == 0 ? -99999 : 10 * r + c);
+    const QString one = dir.filePath(QStringLiteral("one.tif"));
+    gridgdal::Write("GTiff", one, t, GDT_Float32);
+    const QString three = dir.filePath(QStringLiteral("three.tif"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_translate"),
+                                 {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:32632"),
+                                  QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("1"),
+                                  QStringLiteral("-b"), QStringLiteral("1"), one, three}),
+              0);
+    TGrid g;
+    QString error;
+    ASSERT_TRUE(ToolboxRasterToGrid(three, 10, 0, g, error)) << error.toStdString();
+    ASSERT_EQ(g.NumNodesX(), 8);
+    ASSERT_EQ(g.NumNodesY(), 6);
+    EXPECT_DOUBLE_EQ(g.NodeSpacingX(), 10);
+    EXPECT_DOUBLE_EQ(g.NodeSpacingY(), 10);
+    EXPECT_DOUBLE_EQ(g.MinX(), 500005);
+    EXPECT_DOUBLE_EQ(g.MaxY(), 6100055);
+    EXPECT_TRUE(g.IsBlankValue(g.GetValue(0, 5, 0))) << "the north-west corner";
+    EXPECT_DOUBLE_EQ(g.GetValue(1, 5, 0), 1);
+    EXPECT_DOUBLE_EQ(g.GetValue(7, 0, 0), 57);
+    EXPECT_DOUBLE_EQ(g.GetValue(3, 2, 0), 33);
+}
