@@ -173,19 +173,23 @@ double ReadSection(const QString &APath, QByteArray &AHash, qint64 &AExtraBytes)
 
 // Both scripts print the seconds, the check (a sum of one sample per trace,
 // or the SHA-1 of all samples as little-endian floats) and the peak memory
-// the read took above what the interpreter held before it, in bytes.
-const char *SegyioRawScript = "import sys, time, hashlib, resource, numpy, segyio\n"
-                              "r0 = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+// the read took above what the interpreter held before it, in bytes (from
+// /proc: the rusage peak of a child starts at the peak of the benchmark that
+// started it).
+const char *SegyioRawScript = "import sys, time, hashlib, numpy, segyio\n"
+                              "kb = lambda k: int(open('/proc/self/status').read().split(k + ':')[1].split()[0])\n"
+                              "r0 = kb('VmRSS')\n"
                               "t0 = time.perf_counter()\n"
                               "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
                               "    a = f.trace.raw[:]\n"
                               "t = time.perf_counter() - t0\n"
-                              "r1 = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+                              "r1 = kb('VmHWM')\n"
                               "h = hashlib.sha1(numpy.ascontiguousarray(a, dtype='<f4')).hexdigest()\n"
                               "print(t, h, (r1 - r0) * 1024)\n";
 
-const char *SegyioScript = "import sys, time, resource, segyio\n"
-                           "r0 = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+const char *SegyioScript = "import sys, time, segyio\n"
+                           "kb = lambda k: int(open('/proc/self/status').read().split(k + ':')[1].split()[0])\n"
+                           "r0 = kb('VmRSS')\n"
                            "t0 = time.perf_counter()\n"
                            "s = 0.0\n"
                            "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
@@ -193,7 +197,7 @@ const char *SegyioScript = "import sys, time, resource, segyio\n"
                            "    for i in range(n):\n"
                            "        s += float(f.trace[i][i % 2000])\n"
                            "t = time.perf_counter() - t0\n"
-                           "r1 = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+                           "r1 = kb('VmHWM')\n"
                            "print(t, repr(s), (r1 - r0) * 1024)\n";
 
 struct TPeerRun
