@@ -5,9 +5,10 @@
 // and 8 simulated nodes), simple kriging with mean 0, in the same run.
 // The data are one exact Gaussian draw of the model at their places (a
 // Cholesky factor of their covariance), so that realizations that honour
-// them reproduce the model. Prints both times, their ratio and the peak
-// memory of both programs; then, for the realizations of each, the histogram
-// against the standard normal, the variogram along x and along z against
+// them reproduce the model (in the mean and variance of that one draw, which
+// the data show). Prints both times, their ratio and the peak memory of both
+// programs; then, for the realizations of each, the mean and variance, the
+// histogram against the normal, the variogram along x and along z against
 // the model, and how closely the nodes next to the data follow the data.
 // Fails (exit 2) when the realizations of either leave the model or the data
 // beyond the bounds printed, or differ from each other beyond them.
@@ -143,11 +144,33 @@ struct TCheck
 
 const double Quantiles[] = {-1.2816, -0.6745, 0.0, 0.6745, 1.2816}; // 10, 25, 50, 75, 90 %
 const double Shares[] = {0.10, 0.25, 0.50, 0.75, 0.90};
-const int LagsX[] = {2, 5, 10, 20, 40};
-const int LagsZ[] = {1, 2, 5, 10, 20};
+// Lags up to half the range: beyond, one draw of the field over the grid
+// strays too far from the model for a bound to mean much.
+const int LagsX[] = {2, 5, 10, 20};
+const int LagsZ[] = {1, 2, 5, 10};
 
-TCheck Check(const std::vector<float> &AValues, int ARealizations, const TGrid &g, const std::vector<TPoint> &AData)
+// The data as a sample of the one field they were drawn from: its mean and
+// variance, which the realizations, bound to the data, take up.
+struct TDataStats
 {
+    double Mean = 0, Variance = 1;
+};
+
+TDataStats StatsOf(const std::vector<TPoint> &AData)
+{
+    double s = 0, s2 = 0;
+    for (const TPoint &p : AData) {
+        s += p.V;
+        s2 += p.V * p.V;
+    }
+    const double n = double(AData.size());
+    return {s / n, s2 / n - (s / n) * (s / n)};
+}
+
+TCheck Check(const std::vector<float> &AValues, int ARealizations, const TGrid &g, const std::vector<TPoint> &AData,
+             const TDataStats &AStats)
+{
+    const double sd = std::sqrt(AStats.Variance);
     TCheck c;
     const size_t nodes = size_t(g.Nx) * g.Ny * g.Nz;
     double s = 0, s2 = 0;
@@ -156,7 +179,7 @@ TCheck Check(const std::vector<float> &AValues, int ARealizations, const TGrid &
         s += f;
         s2 += double(f) * f;
         for (size_t q = 0; q < std::size(Quantiles); ++q)
-            below[q] += f < Quantiles[q];
+            below[q] += f < AStats.Mean + sd * Quantiles[q];
     }
     const double n = double(AValues.size());
     c.Mean = s / n;
@@ -227,34 +250,34 @@ double ModelCorrelation(const TGrid &g, double AGap)
     return 1.0 - Spherical(AGap / g.Range);
 }
 
-constexpr double MeanBound = 0.10, VarianceBound = 0.15, ShareBound = 0.05, GammaBound = 0.15, OwnBound = 0.10;
+constexpr double MeanBound = 0.05, VarianceBound = 0.15, ShareBound = 0.05, GammaBound = 0.15, OwnBound = 0.10;
 
-bool Report(const char *AName, const TCheck &c, const TGrid &g)
+bool Report(const char *AName, const TCheck &c, const TGrid &g, const TDataStats &AStats)
 {
     bool ok = true;
     const auto flag = [&ok](bool AGood) {
         ok = ok && AGood;
         return AGood ? "" : "  OUT OF BOUNDS";
     };
-    std::printf("%s: mean %.3f (model 0, bound %.2f)%s, variance %.3f (model 1, bound %.2f)%s\n", AName, c.Mean,
-                MeanBound, flag(std::abs(c.Mean) <= MeanBound), c.Variance, VarianceBound,
-                flag(std::abs(c.Variance - 1) <= VarianceBound));
-    std::printf("%s: histogram, share below the normal's 10/25/50/75/90 %% quantiles:", AName);
+    std::printf("%s: mean %.3f (the data's %.3f, bound %.2f)%s, variance %.3f (the data's %.3f, bound %.2f of it)%s\n",
+                AName, c.Mean, AStats.Mean, MeanBound, flag(std::abs(c.Mean - AStats.Mean) <= MeanBound), c.Variance,
+                AStats.Variance, VarianceBound, flag(std::abs(c.Variance / AStats.Variance - 1) <= VarianceBound));
+    std::printf(
+        "%s: histogram, share below the 10/25/50/75/90 %% quantiles of a normal of the data's mean and variance:",
+        AName);
     for (size_t q = 0; q < c.Below.size(); ++q)
         std::printf(" %.3f%s", c.Below[q], flag(std::abs(c.Below[q] - Shares[q]) <= ShareBound));
     std::printf(" (bound %.2f)\n", ShareBound);
-    std::printf("%s: variogram along x (lag m: realizations / model):", AName);
+    std::printf("%s: variogram along x in the data's variance (lag m: realizations / model):", AName);
     for (size_t l = 0; l < c.GammaX.size(); ++l) {
-        const double model = Spherical(LagsX[l] * g.Siz / g.Range);
-        std::printf(" %g: %.3f/%.3f%s", LagsX[l] * g.Siz, c.GammaX[l], model,
-                    flag(std::abs(c.GammaX[l] - model) <= GammaBound));
+        const double model = Spherical(LagsX[l] * g.Siz / g.Range), gamma = c.GammaX[l] / AStats.Variance;
+        std::printf(" %g: %.3f/%.3f%s", LagsX[l] * g.Siz, gamma, model, flag(std::abs(gamma - model) <= GammaBound));
     }
     std::printf(" (bound %.2f)\n", GammaBound);
-    std::printf("%s: variogram along z (lag m: realizations / model):", AName);
+    std::printf("%s: variogram along z in the data's variance (lag m: realizations / model):", AName);
     for (size_t l = 0; l < c.GammaZ.size(); ++l) {
-        const double model = Spherical(LagsZ[l] * g.SizZ / g.RangeZ);
-        std::printf(" %g: %.3f/%.3f%s", LagsZ[l] * g.SizZ, c.GammaZ[l], model,
-                    flag(std::abs(c.GammaZ[l] - model) <= GammaBound));
+        const double model = Spherical(LagsZ[l] * g.SizZ / g.RangeZ), gamma = c.GammaZ[l] / AStats.Variance;
+        std::printf(" %g: %.3f/%.3f%s", LagsZ[l] * g.SizZ, gamma, model, flag(std::abs(gamma - model) <= GammaBound));
     }
     std::printf(" (bound %.2f)\n", GammaBound);
     const double expected = ModelCorrelation(g, c.NodeGap);
@@ -403,9 +426,10 @@ int main(int argc, char **argv)
         std::printf("sgsim wrote %zu values, not %zu\n", oursValues.size(), values);
         return 2;
     }
-    const TCheck a = Check(oursValues, nsim, grid, points), b = Check(gstatValues, nsim, grid, points);
-    bool ok = Report("sgsim", a, grid);
-    ok = Report("gstat", b, grid) && ok;
+    const TDataStats stats = StatsOf(points);
+    const TCheck a = Check(oursValues, nsim, grid, points, stats), b = Check(gstatValues, nsim, grid, points, stats);
+    bool ok = Report("sgsim", a, grid, stats);
+    ok = Report("gstat", b, grid, stats) && ok;
     const bool alike = Compare(a, b);
     std::printf("sgsim and gstat alike (mean and variance within the bounds above, variograms and data correlation "
                 "within %.2f): %s\n",
