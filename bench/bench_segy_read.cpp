@@ -1,19 +1,21 @@
 // Reading every trace of a 1 GB SEG-Y file (IBM floats, big-endian) with
 // TekSeisSegyTrace against segyio reading the same file in the same run, trace
 // by trace; then the whole file into a section (TekSeisSection::ReadSEGY)
-// against segyio's trace.raw[:] (all samples into one array), with the
-// section's peak memory against the samples it holds.
+// against segyio's trace.raw[:] (all samples into one array). segyio runs
+// through the system's python3 (package python3-segyio), which is required.
 // The file is written here once; each reader then runs in turn (the file is
-// in the page cache for both) and the best times and their ratio are printed.
-// segyio runs through the system's python3 (package python3-segyio); where it
-// is not installed, the peer is a plain read of the same trace bytes into one
-// buffer of the samples' size (fread of each trace's samples, no conversion),
-// measured in the same run, and the output says so.
+// in the page cache for both), the best times, their ratio and the memory
+// each took above what it held before are printed. The run fails (exit 2)
+// when the samples differ: the trace loops add up one sample of every trace,
+// the whole-file reads are compared by a SHA-1 of all their samples.
+// Goals: both ratios at most 1.0, the section's memory within 1.1 times its
+// samples.
 #include "ekSeisSection.h"
 #include "ekSeisSegyHeader.h"
 #include "ekSeisSegyTrace.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,8 +93,14 @@ bool WriteFile(const QString &APath)
     return true;
 }
 
-double ReadOurs(const QString &APath, double &ASum)
+qint64 Resident();
+qint64 PeakResident();
+void ResetPeakResident();
+
+double ReadOurs(const QString &APath, double &ASum, qint64 &AExtraBytes)
 {
+    const qint64 before = Resident();
+    ResetPeakResident();
     const auto start = std::chrono::steady_clock::now();
     QFile f(APath);
     f.open(QIODevice::ReadOnly);
@@ -105,7 +113,9 @@ double ReadOurs(const QString &APath, double &ASum)
         trace.Read(&f, false, true, header.DataSampleFormat(), 1, false, header.TraceSampleCount());
         ASum += trace.TraceData()[size_t(t % Samples)];
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    AExtraBytes = PeakResident() - before;
+    return seconds;
 }
 
 // Peak resident memory since the last reset, in bytes (Linux).
@@ -139,8 +149,8 @@ void ResetPeakResident()
 }
 
 // The whole file into a section; AExtraBytes is the peak memory the read took
-// above what was resident before it.
-double ReadSection(const QString &APath, double &ASum, qint64 &AExtraBytes)
+// above what was resident before it, AHash the SHA-1 of its samples.
+double ReadSection(const QString &APath, QByteArray &AHash, qint64 &AExtraBytes)
 {
     const qint64 before = Resident();
     ResetPeakResident();
@@ -151,73 +161,65 @@ double ReadSection(const QString &APath, double &ASum, qint64 &AExtraBytes)
         section.ReadSEGY(APath, 1, 1, true, false);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         AExtraBytes = PeakResident() - before;
-        ASum = 0;
-        for (int t = 0; t < section.GetNumberOfTraces(); ++t)
-            ASum += section.Traces()[size_t(t)]->TraceData()[size_t(t % Samples)];
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const auto &trace : section.Traces()) {
+            const std::span<const float> d = trace->TraceData();
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(d.data()), qsizetype(d.size_bytes())));
+        }
+        AHash = hash.result().toHex();
     }
     return seconds;
 }
 
-const char *SegyioRawScript = "import sys, time, segyio\n"
+// Both scripts print the seconds, the check (a sum of one sample per trace,
+// or the SHA-1 of all samples as little-endian floats) and the peak memory
+// the read took above what the interpreter held before it, in bytes (from
+// /proc: the rusage peak of a child starts at the peak of the benchmark that
+// started it).
+const char *SegyioRawScript = "import sys, time, hashlib, numpy, segyio\n"
+                              "kb = lambda k: int(open('/proc/self/status').read().split(k + ':')[1].split()[0])\n"
+                              "r0 = kb('VmRSS')\n"
                               "t0 = time.perf_counter()\n"
                               "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
                               "    a = f.trace.raw[:]\n"
                               "t = time.perf_counter() - t0\n"
-                              "s = sum(float(a[i][i % 2000]) for i in range(len(a)))\n"
-                              "print(t, s)\n";
+                              "r1 = kb('VmHWM')\n"
+                              "h = hashlib.sha1(numpy.ascontiguousarray(a, dtype='<f4')).hexdigest()\n"
+                              "print(t, h, (r1 - r0) * 1024)\n";
 
 const char *SegyioScript = "import sys, time, segyio\n"
+                           "kb = lambda k: int(open('/proc/self/status').read().split(k + ':')[1].split()[0])\n"
+                           "r0 = kb('VmRSS')\n"
                            "t0 = time.perf_counter()\n"
                            "s = 0.0\n"
                            "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
                            "    n = f.tracecount\n"
                            "    for i in range(n):\n"
                            "        s += float(f.trace[i][i % 2000])\n"
-                           "print(time.perf_counter() - t0, s)\n";
+                           "t = time.perf_counter() - t0\n"
+                           "r1 = kb('VmHWM')\n"
+                           "print(t, repr(s), (r1 - r0) * 1024)\n";
 
-// All samples of the file read with fread into one buffer, trace after trace
-// (the trace headers stepped over), as raw bytes.
-double ReadPlain(const QString &APath, double &ASum)
+struct TPeerRun
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::FILE *f = std::fopen(APath.toLocal8Bit().constData(), "rb");
-    if (!f)
-        return 0;
-    std::vector<float> samples(size_t(Traces) * Samples);
-    std::fseek(f, 3600, SEEK_SET);
-    unsigned char header[240];
-    for (qint64 t = 0; t < Traces; ++t) {
-        if (std::fread(header, 1, sizeof(header), f) != sizeof(header)
-            || std::fread(samples.data() + size_t(t) * Samples, sizeof(float), Samples, f) != size_t(Samples))
-            break;
-    }
-    std::fclose(f);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASum = 0;
-    for (qint64 t = 0; t < Traces; ++t)
-        ASum += double(samples[size_t(t) * Samples + size_t(t % Samples)]);
-    return seconds;
-}
+    double Seconds = 0;
+    QByteArray Check;
+    qint64 ExtraBytes = 0;
+};
 
-bool HaveSegyio()
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import segyio")});
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool ReadSegyio(const QString &APath, double &ASeconds, double &ASum, const char *AScript = SegyioScript)
+bool RunSegyio(const QString &APath, const char *AScript, TPeerRun &ARun)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(AScript), APath});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "segyio failed: %s\n", p.readAllStandardError().constData());
         return false;
     }
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    ASeconds = parts.value(0).toDouble();
-    ASum = parts.value(1).toDouble();
-    return true;
+    ARun.Seconds = parts.value(0).toDouble();
+    ARun.Check = parts.value(1);
+    ARun.ExtraBytes = parts.value(2).toLongLong();
+    return parts.size() == 3;
 }
 
 } // namespace
@@ -233,45 +235,68 @@ int main(int argc, char **argv)
         return 1;
     }
     constexpr int Runs = 3;
-    const bool segyio = HaveSegyio();
-    if (!segyio)
-        std::printf("segyio is not installed: the peer is a plain fread of the same samples in this run\n");
-    double bestOurs = 1e300, bestSegyio = 1e300, sumOurs = 0, sumSegyio = 0;
-    if (segyio) {
-        for (int run = 0; run < Runs; ++run) {
-            bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs));
-            double s = 0;
-            if (!ReadSegyio(path, s, sumSegyio))
-                return 1;
-            bestSegyio = std::min(bestSegyio, s);
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import numpy, segyio")});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "segyio is not installed for /usr/bin/python3 (package python3-segyio)\n");
+            return 1;
         }
-        std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
-        std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
-        std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
-    }
-
-    double bestSection = 1e300, bestRaw = 1e300, sumSection = 0, sumRaw = 0;
-    qint64 extra = 0;
-    for (int run = 0; run < Runs; ++run) {
-        qint64 e = 0;
-        bestSection = std::min(bestSection, ReadSection(path, sumSection, e));
-        extra = run == 0 ? e : std::min(extra, e);
-        double s = 0;
-        if (segyio) {
-            if (!ReadSegyio(path, s, sumRaw, SegyioRawScript))
-                return 1;
-        } else {
-            s = ReadPlain(path, sumRaw);
-        }
-        bestRaw = std::min(bestRaw, s);
     }
     const double samples = double(Traces) * Samples * sizeof(float);
-    const char *peer = segyio ? "segyio trace.raw[:]" : "plain fread (raw)";
-    std::printf("TekSeisSection::ReadSEGY: %.3f s (checksum %.6g)\n", bestSection, sumSection);
-    std::printf("%-25s %.3f s (checksum of the raw bytes %.6g)\n", (QByteArray(peer) + ":").constData(), bestRaw,
-                sumRaw);
-    std::printf("ratio section/%s: %.2f (goal: at most 1.0)\n", peer, bestSection / bestRaw);
-    std::printf("section memory / samples: %.2f (%.0f MB for %.0f MB of samples; goal: at most 1.1)\n",
-                double(extra) / samples, double(extra) / 1e6, samples / 1e6);
-    return 0;
+    const auto mb = [](qint64 ABytes) { return double(ABytes) / 1e6; };
+    bool same = true;
+
+    // Trace by trace, interleaved, best of three each.
+    double bestOurs = 1e300, sumOurs = 0;
+    qint64 extraOurs = 0;
+    TPeerRun loop, bestLoop;
+    bestLoop.Seconds = 1e300;
+    for (int run = 0; run < Runs; ++run) {
+        qint64 e = 0;
+        bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs, e));
+        extraOurs = run == 0 ? e : std::min(extraOurs, e);
+        if (!RunSegyio(path, SegyioScript, loop))
+            return 1;
+        if (loop.Seconds < bestLoop.Seconds)
+            bestLoop = loop;
+    }
+    const double sumSegyio = bestLoop.Check.toDouble();
+    std::printf("trace loop  TekSeisSegyTrace: %.3f s, %.1f MB (checksum %.17g)\n", bestOurs, mb(extraOurs), sumOurs);
+    std::printf("trace loop  segyio:           %.3f s, %.1f MB (checksum %.17g)\n", bestLoop.Seconds,
+                mb(bestLoop.ExtraBytes), sumSegyio);
+    std::printf("ratio trace loop ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestLoop.Seconds);
+    if (sumOurs != sumSegyio) {
+        std::printf("SAMPLES DIFFER in the trace loop\n");
+        same = false;
+    }
+
+    // The whole file, interleaved, best of three each.
+    double bestSection = 1e300;
+    qint64 extra = 0;
+    QByteArray hashSection;
+    TPeerRun raw, bestRaw;
+    bestRaw.Seconds = 1e300;
+    for (int run = 0; run < Runs; ++run) {
+        qint64 e = 0;
+        bestSection = std::min(bestSection, ReadSection(path, hashSection, e));
+        extra = run == 0 ? e : std::min(extra, e);
+        if (!RunSegyio(path, SegyioRawScript, raw))
+            return 1;
+        if (raw.Seconds < bestRaw.Seconds)
+            bestRaw = raw;
+    }
+    std::printf("whole file  TekSeisSection::ReadSEGY: %.3f s, %.1f MB (%.2f x the samples; SHA-1 %s)\n", bestSection,
+                mb(extra), double(extra) / samples, hashSection.constData());
+    std::printf("whole file  segyio trace.raw[:]:      %.3f s, %.1f MB (%.2f x the samples; SHA-1 %s)\n",
+                bestRaw.Seconds, mb(bestRaw.ExtraBytes), double(bestRaw.ExtraBytes) / samples,
+                bestRaw.Check.constData());
+    std::printf("ratio whole file ours/segyio: %.2f (goal: at most 1.0)\n", bestSection / bestRaw.Seconds);
+    std::printf("section memory / samples: %.2f (%.0f MB of samples; goal: at most 1.1)\n", double(extra) / samples,
+                samples / 1e6);
+    if (hashSection != bestRaw.Check) {
+        std::printf("SAMPLES DIFFER in the whole-file read\n");
+        same = false;
+    }
+    return same ? 0 : 2;
 }

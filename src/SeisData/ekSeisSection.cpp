@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void TekSeisSection::Clear()
 {
@@ -69,8 +70,13 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
         FSamples.reset(new float[size_t(FSampleCapacity)]);
     }
     qint64 used = 0;
+    qint64 i = 0;
+    // With samples, the file is read in large blocks and the traces are taken
+    // from there: one copy of the bytes and no call to the device per trace.
+    if (!ASkipData && !AStream->isSequential())
+        i = ReadTracesInBlocks(AStream, AIsBigEndian, ACount, ADataSampleFormat, ATraceStep, AUseGroupXYCoords, used);
     TekSeisSegyTrace skipped;
-    for (qint64 i = 0; i < ACount; ++i) {
+    for (; i < ACount; ++i) {
         if (i % ATraceStep != 0) {
             // Not kept: its header tells how far its samples reach.
             skipped.Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
@@ -84,20 +90,82 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
             used += trace->ReadInto(AStream, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, defaultSamples,
                                     FSamples ? FSamples.get() + used : nullptr, FSampleCapacity - used);
             trace->ReleaseReadBuffer();
-            const double j = double(FTraces.size());
-            FMaxValue = std::max(FMaxValue, trace->MaxValue());
-            FMinValue = std::min(FMinValue, trace->MinValue());
-            FMeanValue = (FMeanValue * j + trace->MeanValue()) / (j + 1);
         }
-        const TekSeisSegyTraceHeader &h = trace->TraceHeader();
-        if (h.CoordX() > 0) {
-            FMinCoordX = std::min(FMinCoordX, h.CoordX());
-            FMaxCoordX = std::max(FMaxCoordX, h.CoordX());
-            FMinCoordY = std::min(FMinCoordY, h.CoordY());
-            FMaxCoordY = std::max(FMaxCoordY, h.CoordY());
-        }
-        FTraces.push_back(std::move(trace));
+        Keep(std::move(trace), !ASkipData);
     }
+}
+
+qint64 TekSeisSection::ReadTracesInBlocks(QIODevice *AStream, bool AIsBigEndian, qint64 ACount, int ADataSampleFormat,
+                                          int ATraceStep, bool AUseGroupXYCoords, qint64 &AUsed)
+{
+    const int bytes = ekSeisSegy::BytesPerSample(ADataSampleFormat);
+    if (bytes == 0)
+        return 0; // the trace read names the format
+    constexpr qint64 Header = TekSeisSegyTraceHeader::Size;
+    // Room for many traces, and always for the longest one (65535 samples).
+    constexpr qint64 BlockBytes = qint64(4) << 20;
+    static_assert(BlockBytes >= Header + 65535 * 4);
+    const std::unique_ptr<unsigned char[]> block = std::make_unique_for_overwrite<unsigned char[]>(BlockBytes);
+    const int defaultSamples = FSegyMainHeader.TraceSampleCount();
+    qint64 blockStart = AStream->pos(); // the file offset of block[0]
+    qint64 have = 0, at = 0;
+    bool ended = false;
+    // Makes ANeed bytes from `at` on available; false when the file ends first.
+    const auto available = [&](qint64 ANeed) {
+        if (have - at >= ANeed)
+            return true;
+        if (ended)
+            return false;
+        std::memmove(block.get(), block.get() + at, size_t(have - at));
+        blockStart += at;
+        have -= at;
+        at = 0;
+        const qint64 got = ekSeisSegy::ReadUpTo(AStream, block.get() + have, BlockBytes - have);
+        have += got;
+        ended = have < BlockBytes;
+        return have >= ANeed;
+    };
+    TekSeisSegyTrace skipped;
+    qint64 i = 0;
+    for (; i < ACount; ++i) {
+        const bool keep = i % ATraceStep == 0;
+        if (!available(Header))
+            break;
+        auto trace = keep ? std::make_unique<TekSeisSegyTrace>() : nullptr;
+        TekSeisSegyTrace &t = keep ? *trace : skipped;
+        t.TakeHeader(block.get() + at, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, defaultSamples);
+        const qint64 need = qint64(t.TraceHeader().NumberOfSamples()) * bytes;
+        if (!available(Header + need))
+            break;
+        if (keep) {
+            AUsed += trace->TakeSamples(block.get() + at + Header, AIsBigEndian, ADataSampleFormat,
+                                        FSamples ? FSamples.get() + AUsed : nullptr, FSampleCapacity - AUsed);
+            Keep(std::move(trace), true);
+        }
+        at += Header + need;
+    }
+    // A trace the file does not hold whole is read from its start the usual
+    // way (which tells what is missing).
+    AStream->seek(blockStart + at);
+    return i;
+}
+
+void TekSeisSection::Keep(std::unique_ptr<TekSeisSegyTrace> ATrace, bool AWithSamples)
+{
+    if (AWithSamples) {
+        const double j = double(FTraces.size());
+        FMaxValue = std::max(FMaxValue, ATrace->MaxValue());
+        FMinValue = std::min(FMinValue, ATrace->MinValue());
+        FMeanValue = (FMeanValue * j + ATrace->MeanValue()) / (j + 1);
+    }
+    const TekSeisSegyTraceHeader &h = ATrace->TraceHeader();
+    if (h.CoordX() > 0) {
+        FMinCoordX = std::min(FMinCoordX, h.CoordX());
+        FMaxCoordX = std::max(FMaxCoordX, h.CoordX());
+        FMinCoordY = std::min(FMinCoordY, h.CoordY());
+        FMaxCoordY = std::max(FMaxCoordY, h.CoordY());
+    }
+    FTraces.push_back(std::move(ATrace));
 }
 
 std::vector<double> TekSeisSection::GetData() const

@@ -92,6 +92,13 @@ private:
     void Read(const QString &AFileName, bool ASkipData, bool AIsBigEndian, bool AUseGroupXYCoords);
     void ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigEndian, qint64 ACount, int ADataSampleFormat,
                     int ATraceStep, int ASampleStep, bool AUseGroupXYCoords);
+    // Reads the traces with their samples from blocks of the file; answers the
+    // number of traces read (fewer than ACount when one is not whole in the
+    // file: the stream is then at its start). AUsed counts the samples in FSamples.
+    qint64 ReadTracesInBlocks(QIODevice *AStream, bool AIsBigEndian, qint64 ACount, int ADataSampleFormat,
+                              int ATraceStep, bool AUseGroupXYCoords, qint64 &AUsed);
+    // Adds a read trace: its statistics (with samples) and its position.
+    void Keep(std::unique_ptr<TekSeisSegyTrace> ATrace, bool AWithSamples);
     int CrossLineOf(const TekSeisSegyTrace *ATrace, int AFallback) const;
     bool HasCoords() const { return FMaxCoordX > 0; }
 

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -133,6 +135,117 @@ void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSample
                     float *ATarget)
 {
     ConvertSamplesTo(ASource, ACount, ADataSampleFormat, AIsBigEndian, ATarget);
+}
+
+namespace {
+
+// Four lanes at a time in the vector registers every x86-64 and ARMv8 has.
+using V4u = std::uint32_t __attribute__((vector_size(16)));
+using V4i = std::int32_t __attribute__((vector_size(16)));
+using V4f = float __attribute__((vector_size(16)));
+using V4d = double __attribute__((vector_size(32)));
+
+// Samples converted per block: the block is converted into a buffer on the
+// stack, its statistics are taken there and it is then copied to the target
+// (which may be the source itself).
+constexpr qint64 StatsBlock = 256;
+
+V4u LoadWords(const unsigned char *s, bool ASwap)
+{
+    V4u w;
+    std::memcpy(&w, s, sizeof w);
+    if (ASwap)
+        w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    return w;
+}
+
+// IBM floats of a block to single precision by their bits: the 24-bit
+// fraction becomes a float (exactly) whose exponent is moved by the IBM
+// exponent. False when a value left a float's normal range on the way (it
+// rounds to a subnormal or overflows): the block then takes the exact path.
+bool IbmBlockByBits(const unsigned char *s, qint64 n, bool AIsBigEndian, float *t)
+{
+    const bool swap = AIsBigEndian != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
+    V4i bad = {0, 0, 0, 0};
+    qint64 i = 0;
+    for (; i + 4 <= n; i += 4, s += 16) {
+        const V4u w = LoadWords(s, swap);
+        const V4u sign = w & 0x80000000u;
+        const V4i fraction = V4i(w & 0x00FFFFFFu);
+        const V4i shift = V4i((w >> 24) & 0x7Fu) * 4 - 280; // 4 (e - 64) - 24
+        const V4u bits = std::bit_cast<V4u>(__builtin_convertvector(fraction, V4f));
+        const V4i exponent = V4i(bits >> 23) + shift;
+        const V4i zero = fraction == 0;
+        bad |= ~zero & ((exponent < 1) | (exponent > 254));
+        const V4u value = ((bits + (V4u(shift) << 23)) & ~V4u(zero)) | sign;
+        std::memcpy(t + i, &value, sizeof value);
+    }
+    for (; i < n; ++i, s += 4)
+        t[i] = FromIbm<float>(Get32(s, AIsBigEndian));
+    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
+}
+
+// Lanes of A where AMask is set, else of B.
+V4f Select(V4i AMask, V4f A, V4f B)
+{
+    return std::bit_cast<V4f>((std::bit_cast<V4i>(A) & AMask) | (std::bit_cast<V4i>(B) & ~AMask));
+}
+
+void AddStats(const float *t, qint64 n, TSampleStats &AStats)
+{
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    V4f lo = {Inf, Inf, Inf, Inf}, hi = {-Inf, -Inf, -Inf, -Inf};
+    V4d sum = {0, 0, 0, 0};
+    V4i count = {0, 0, 0, 0};
+    qint64 i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4f v;
+        std::memcpy(&v, t + i, sizeof v);
+        // Finite: the exponent is not all ones.
+        const V4i finite = (V4i(std::bit_cast<V4u>(v) & 0x7F800000u)) != 0x7F800000;
+        lo = Select(finite & (v < lo), v, lo);
+        hi = Select(finite & (v > hi), v, hi);
+        sum += __builtin_convertvector(std::bit_cast<V4f>(std::bit_cast<V4i>(v) & finite), V4d);
+        count -= finite;
+    }
+    float l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    float h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    double s = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    qint64 c = qint64(count[0]) + count[1] + count[2] + count[3];
+    for (; i < n; ++i) {
+        const float v = t[i];
+        if (std::isfinite(v)) {
+            l = std::min(l, v);
+            h = std::max(h, v);
+            s += double(v);
+            ++c;
+        }
+    }
+    if (c == 0)
+        return;
+    AStats.Min = AStats.Count == 0 ? l : std::min(AStats.Min, l);
+    AStats.Max = AStats.Count == 0 ? h : std::max(AStats.Max, h);
+    AStats.Sum += s;
+    AStats.Count += c;
+}
+
+} // namespace
+
+void ConvertSamplesWithStats(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                             float *ATarget, TSampleStats &AStats)
+{
+    const int bytes = BytesPerSample(ADataSampleFormat);
+    if (bytes == 0)
+        throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
+    alignas(16) float block[StatsBlock];
+    for (qint64 done = 0; done < ACount; done += StatsBlock) {
+        const qint64 n = std::min(StatsBlock, ACount - done);
+        const unsigned char *s = ASource + done * bytes;
+        if (ADataSampleFormat != 1 || !IbmBlockByBits(s, n, AIsBigEndian, block))
+            ConvertSamplesTo(s, n, ADataSampleFormat, AIsBigEndian, block);
+        AddStats(block, n, AStats);
+        std::memcpy(ATarget + done, block, size_t(n) * sizeof(float));
+    }
 }
 
 qint64 ReadUpTo(QIODevice *AStream, void *ABuffer, qint64 ACount)

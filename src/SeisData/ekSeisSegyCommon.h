@@ -39,6 +39,21 @@ void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSample
 void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
                     float *ATarget);
 
+// The bounds and the sum of the finite samples of a run of samples (NaN and
+// the infinities count in neither).
+struct TSampleStats
+{
+    float Min = 0;
+    float Max = 0;
+    double Sum = 0;
+    qint64 Count = 0;
+};
+
+// ConvertSamples to single precision and the statistics of the samples made,
+// in one pass over them (the samples are counted while they are in the cache).
+void ConvertSamplesWithStats(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                             float *ATarget, TSampleStats &AStats);
+
 inline std::uint16_t Get16(const unsigned char *p, bool AIsBigEndian)
 {
     std::uint16_t v;

@@ -62,7 +62,6 @@ qint64 TekSeisSegyTrace::ReadInto(QIODevice *AFileStream, bool AIsBigEndian, int
         ReadTraceData(AFileStream, AIsBigEndian, ADataSampleFormat);
         return 0;
     }
-    CheckedSampleBytes(AFileStream, ADataSampleFormat);
     std::vector<float>().swap(FOwned);
     ReadSamplesTo(AFileStream, AIsBigEndian, ADataSampleFormat, ATarget);
     return n;
@@ -75,15 +74,24 @@ qint64 TekSeisSegyTrace::CheckedSampleBytes(QIODevice *AFileStream, int ADataSam
         throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
     const qint64 need = qint64(FTraceHeader.NumberOfSamples()) * bytes;
     if (need < 0 || AFileStream->pos() + need > AFileStream->size())
-        throw ESeisSegyError(
-            QStringLiteral("Stream read error: the SEG-Y trace of %1 samples ends after the end of the file")
-                .arg(FTraceHeader.NumberOfSamples()));
+        throw EndsAfterTheFile();
     return need;
+}
+
+ESeisSegyError TekSeisSegyTrace::EndsAfterTheFile() const
+{
+    return ESeisSegyError(
+        QStringLiteral("Stream read error: the SEG-Y trace of %1 samples ends after the end of the file")
+            .arg(FTraceHeader.NumberOfSamples()));
 }
 
 void TekSeisSegyTrace::ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat)
 {
-    CheckedSampleBytes(AFileStream, ADataSampleFormat);
+    // The samples must lie in the file before a buffer is sized for them (a
+    // damaged count asks for up to 65535). Most traces fit the buffer of the
+    // trace before; their reads tell a short file by themselves.
+    if (size_t(FTraceHeader.NumberOfSamples()) > FOwned.capacity())
+        CheckedSampleBytes(AFileStream, ADataSampleFormat);
     FOwned.resize(size_t(FTraceHeader.NumberOfSamples()));
     ReadSamplesTo(AFileStream, AIsBigEndian, ADataSampleFormat, FOwned.data());
 }
@@ -92,36 +100,67 @@ void TekSeisSegyTrace::ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, 
 {
     const qint64 n = FTraceHeader.NumberOfSamples();
     const int bytes = BytesPerSample(ADataSampleFormat);
+    if (bytes == 0)
+        throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
+    FData = nullptr;
+    FCount = 0;
+    const unsigned char *source = nullptr;
     if (bytes == int(sizeof(float))) {
         // Four-byte samples are read straight into the target and converted
         // where they lie.
-        ReadExactly(AFileStream, ATarget, n * bytes, "trace samples");
-        ConvertSamples(reinterpret_cast<const unsigned char *>(ATarget), n, ADataSampleFormat, AIsBigEndian, ATarget);
+        if (ReadUpTo(AFileStream, ATarget, n * bytes) < n * bytes)
+            throw EndsAfterTheFile();
+        source = reinterpret_cast<const unsigned char *>(ATarget);
     } else {
         FBuffer.resize(size_t(n * bytes));
-        ReadExactly(AFileStream, FBuffer.data(), n * bytes, "trace samples");
-        ConvertSamples(FBuffer.data(), n, ADataSampleFormat, AIsBigEndian, ATarget);
+        if (ReadUpTo(AFileStream, FBuffer.data(), n * bytes) < n * bytes)
+            throw EndsAfterTheFile();
+        source = FBuffer.data();
     }
-    FData = ATarget;
-    FCount = size_t(n);
-    double lo = std::numeric_limits<double>::max();
-    double hi = -std::numeric_limits<double>::max();
-    double sum = 0;
-    qint64 count = 0;
     // Samples that are not finite numbers (NaN, and infinities, which IBM
     // floats beyond a float's range give) change neither bound nor the mean.
-    for (qint64 i = 0; i < n; ++i) {
-        const double v = ATarget[i];
-        const bool number = std::isfinite(v);
-        lo = number && v < lo ? v : lo;
-        hi = number && v > hi ? v : hi;
-        sum += number ? v : 0.0;
-        count += number;
+    TSampleStats stats;
+    ConvertSamplesWithStats(source, n, ADataSampleFormat, AIsBigEndian, ATarget, stats);
+    FData = ATarget;
+    FCount = size_t(n);
+    TakeStats(stats);
+}
+
+void TekSeisSegyTrace::TakeHeader(const unsigned char *AHeader, bool AIsBigEndian, int ADataSampleFormat,
+                                  bool AUseGroupXYCoords, int ADefaultSamples)
+{
+    if (!IsSupportedFormat(ADataSampleFormat))
+        throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
+    FTraceHeader.Parse(AHeader, TekSeisSegyTraceHeader::Size, AIsBigEndian, AUseGroupXYCoords);
+    if (FTraceHeader.NumberOfSamples() == 0 && ADefaultSamples > 0)
+        FTraceHeader.SetNumberOfSamples(ADefaultSamples);
+}
+
+qint64 TekSeisSegyTrace::TakeSamples(const unsigned char *ASamples, bool AIsBigEndian, int ADataSampleFormat,
+                                     float *ATarget, qint64 ACapacity)
+{
+    const qint64 n = FTraceHeader.NumberOfSamples();
+    const bool inTarget = ATarget != nullptr && n <= ACapacity;
+    if (inTarget) {
+        std::vector<float>().swap(FOwned);
+    } else {
+        FOwned.resize(size_t(n));
+        ATarget = FOwned.data();
     }
-    FMinValue = lo;
-    FMaxValue = hi;
+    TSampleStats stats;
+    ConvertSamplesWithStats(ASamples, n, ADataSampleFormat, AIsBigEndian, ATarget, stats);
+    FData = ATarget;
+    FCount = size_t(n);
+    TakeStats(stats);
+    return inTarget ? n : 0;
+}
+
+void TekSeisSegyTrace::TakeStats(const TSampleStats &AStats)
+{
+    FMinValue = AStats.Count > 0 ? double(AStats.Min) : std::numeric_limits<double>::max();
+    FMaxValue = AStats.Count > 0 ? double(AStats.Max) : -std::numeric_limits<double>::max();
     // The mean of the finite samples.
-    FMeanValue = count > 0 ? sum / double(count) : 0.0;
+    FMeanValue = AStats.Count > 0 ? AStats.Sum / double(AStats.Count) : 0.0;
 }
 
 void TekSeisSegyTrace::SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat)

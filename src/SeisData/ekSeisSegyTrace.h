@@ -10,6 +10,10 @@
 #include <vector>
 
 class QIODevice;
+class ESeisSegyError;
+namespace ekSeisSegy {
+struct TSampleStats;
+}
 
 class TekSeisSegyTrace
 {
@@ -36,6 +40,12 @@ public:
     // Returns the number of samples put into ATarget (0 when they went elsewhere).
     qint64 ReadInto(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat, bool AUseGroupXYCoords,
                     int ADefaultSamples, float *ATarget, qint64 ACapacity);
+    // The same from bytes already in memory: the 240-byte trace header, then
+    // (TakeSamples) all of its samples, which must be there.
+    void TakeHeader(const unsigned char *AHeader, bool AIsBigEndian, int ADataSampleFormat, bool AUseGroupXYCoords,
+                    int ADefaultSamples);
+    qint64 TakeSamples(const unsigned char *ASamples, bool AIsBigEndian, int ADataSampleFormat, float *ATarget,
+                       qint64 ACapacity);
     void ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat);
     void SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat);
     // Frees the raw sample bytes kept for the next read (a trace kept in a
@@ -59,6 +69,8 @@ private:
                     int ADefaultSamples);
     // Reads the samples into ATarget (room for all of them) and takes their statistics.
     void ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat, float *ATarget);
+    void TakeStats(const ekSeisSegy::TSampleStats &AStats);
+    ESeisSegyError EndsAfterTheFile() const;
 
     TekSeisSegyTraceHeader FTraceHeader;
     std::vector<float> FOwned;

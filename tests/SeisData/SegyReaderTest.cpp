@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -297,6 +299,60 @@ TEST(SegyReader, SampleConversionsByFormatAndByteOrder)
             EXPECT_FLOAT_EQ(trace.TraceData()[0], c.Expected);
             EXPECT_EQ(trace.MinValue(), trace.TraceData()[0]);
         }
+    }
+}
+
+// IBM floats of every exponent, both signs and fractions from the smallest to
+// the largest, in runs long enough for the fast conversion: each sample is the
+// exact value as a float (an infinity beyond a float's range, the nearest float
+// where it falls below the normal range), in both byte orders, and the
+// statistics are those of the finite samples.
+TEST(SegyReader, IbmFloatsOfEveryExponentConvertAsTheirExactValue)
+{
+    const std::uint32_t fractions[] = {0, 1, 0x000FFF, 0x0FFFFF, 0x100000, 0x7FFFFF, 0xFFFFFF, 0x4B1D2C};
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t e = 0; e < 128; ++e)
+        for (const std::uint32_t sign : {0u, 0x80000000u})
+            for (const std::uint32_t f : fractions)
+                words.push_back(sign | (e << 24) | f);
+    // One odd sample after the runs of four.
+    words.push_back(0x41100000);
+    const auto expected = [](std::uint32_t w) {
+        const double v = ekSeisSegy::IbmToDouble(w);
+        constexpr double Max = std::numeric_limits<float>::max();
+        return v > Max ? std::numeric_limits<float>::infinity()
+                       : (v < -Max ? -std::numeric_limits<float>::infinity() : float(v));
+    };
+    for (const bool big : {true, false}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const int n = int(words.size());
+        TCrafted file(big, 1, n);
+        QByteArray bytes;
+        for (const std::uint32_t w : words)
+            for (int i = 0; i < 4; ++i)
+                bytes.append(char((w >> (big ? 24 - 8 * i : 8 * i)) & 0xFF));
+        file.AddTrace(n, bytes);
+        TOpened o(file);
+        TekSeisSegyTrace trace;
+        trace.Read(&o.Buffer, false, big, 1, 1, false);
+        ASSERT_EQ(trace.TraceData().size(), words.size());
+        double lo = std::numeric_limits<double>::max(), hi = -lo, sum = 0;
+        int finite = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const float want = expected(words[i]);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(trace.TraceData()[i]), std::bit_cast<std::uint32_t>(want))
+                << std::hex << "word " << words[i] << ": " << trace.TraceData()[i] << " for " << want;
+            if (std::isfinite(want)) {
+                lo = std::min(lo, double(want));
+                hi = std::max(hi, double(want));
+                sum += want;
+                ++finite;
+            }
+        }
+        EXPECT_EQ(trace.MinValue(), lo);
+        EXPECT_EQ(trace.MaxValue(), hi);
+        // The sums run in another order: equal up to the rounding of the largest values.
+        EXPECT_NEAR(trace.MeanValue(), sum / finite, 1e-15 * hi);
     }
 }
 

@@ -439,6 +439,96 @@ TEST(SeisSection, TracesShorterThanTheFirstAreReadByTheirOwnLength)
         EXPECT_EQ(shortDepth[size_t(k)], 0.0) << k;
 }
 
+// A big-endian IBM-float file of several megabytes whose traces are 700, 1000
+// and 1300 samples long (the binary header says 1000; the lengths even out so
+// that the size gives the trace count), each trace's CDP its number.
+QByteArray MixedLengthIbmFile(int ATraces, int ALastTraceSamples)
+{
+    QByteArray b(3200, '\x40');
+    b.append(QByteArray(400, '\0'));
+    auto put = [&b](qsizetype at, std::uint32_t v, int ABytes) {
+        for (int i = 0; i < ABytes; ++i)
+            b[at + i] = char((v >> (8 * (ABytes - 1 - i))) & 0xFF);
+    };
+    put(3200 + 16, 4000, 2);
+    put(3200 + 20, 1000, 2);
+    put(3200 + 24, 1, 2);
+    std::uint32_t state = 12345;
+    for (int t = 0; t < ATraces; ++t) {
+        const int n = t == ATraces - 1 ? ALastTraceSamples : (t % 10 == 3 ? 700 : (t % 10 == 7 ? 1300 : 1000));
+        const qsizetype at = b.size();
+        b.append(QByteArray(240 + 4 * n, '\0'));
+        put(at + 20, std::uint32_t(t), 4);
+        put(at + 114, std::uint32_t(n), 2);
+        for (int j = 0; j < n; ++j) {
+            state = state * 1664525u + 1013904223u;
+            // Sign, an exponent around 16^0 and a random fraction.
+            put(at + 240 + 4 * j, (state & 0x80000000u) | ((0x3E + (state >> 28) % 5) << 24) | (state >> 4 & 0xFFFFFF),
+                4);
+        }
+    }
+    return b;
+}
+
+// The section reads its file in large blocks: every trace, wherever it falls
+// across the blocks, has the samples, header and statistics that reading the
+// file trace by trace gives, at every trace step; a last trace longer than the
+// file holds is an error, not a short trace.
+TEST(SeisSection, BlockReadEqualsTheTraceByTraceRead)
+{
+    constexpr int Traces = 1500;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mixed.sgy");
+    const QByteArray bytes = MixedLengthIbmFile(Traces, 1000);
+    ASSERT_GT(bytes.size(), 6 << 20);
+    ASSERT_TRUE(kvtest::writeFile(path, bytes));
+
+    std::vector<TekSeisSegyTrace> one(Traces);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        f.seek(3600);
+        for (TekSeisSegyTrace &t : one)
+            t.Read(&f, false, true, 1, 1, false, 1000);
+        EXPECT_EQ(f.pos(), f.size());
+    }
+    for (const int step : {1, 7}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        TekSeisSection section;
+        section.ReadSEGY(path, step, 1, true, false);
+        ASSERT_EQ(section.GetNumberOfTraces(), (Traces + step - 1) / step);
+        double lo = MaxDouble, hi = -MaxDouble, mean = 0;
+        for (int k = 0; k < section.GetNumberOfTraces(); ++k) {
+            const TekSeisSegyTrace &want = one[size_t(k * step)];
+            const TekSeisSegyTrace &got = *section.Traces()[size_t(k)];
+            ASSERT_EQ(got.TraceHeader().CDP(), k * step);
+            const std::span<const float> a = got.TraceData(), b = want.TraceData();
+            ASSERT_EQ(a.size(), b.size()) << "trace " << k * step;
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "trace " << k * step;
+            EXPECT_EQ(got.MinValue(), want.MinValue());
+            EXPECT_EQ(got.MaxValue(), want.MaxValue());
+            EXPECT_EQ(got.MeanValue(), want.MeanValue());
+            lo = std::min(lo, want.MinValue());
+            hi = std::max(hi, want.MaxValue());
+            mean += want.MeanValue();
+        }
+        EXPECT_EQ(section.MinValue(), lo);
+        EXPECT_EQ(section.MaxValue(), hi);
+        EXPECT_NEAR(section.MeanValue(), mean / section.GetNumberOfTraces(), 1e-12);
+    }
+
+    const QString cut = dir.filePath("cut.sgy");
+    ASSERT_TRUE(kvtest::writeFile(cut, MixedLengthIbmFile(Traces, 1300).chopped(1200)));
+    TekSeisSection section;
+    try {
+        section.ReadSEGY(cut, 1, 1, true, false);
+        ADD_FAILURE() << "read";
+    } catch (const ESeisSegyError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ends after the end of the file")))
+            << e.Message().toStdString();
+    }
+}
+
 TEST(SeisNumerics, InterpolationRoutines)
 {
     EXPECT_EQ(TSUUtils::dsinc(0.0), 1.0);
