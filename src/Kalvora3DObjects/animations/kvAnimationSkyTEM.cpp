@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -433,14 +432,8 @@ void TekKvAnimationSkyTEM::SaveCache()
     const QString file = f ? f->FileNameFull() : QString();
     if (file.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
     try {
-        if (!out.open(QIODevice::WriteOnly))
-            throw EKvMeshError(QStringLiteral("cannot open ") + file);
-        KvSaveMeshList(*FHelicopter->GLHelicopter(), out);
-        if (!out.commit())
-            throw EKvMeshError(QStringLiteral("cannot write ") + file);
+        KvSaveMeshListFile(*FHelicopter->GLHelicopter(), file);
     } catch (const kv::EKvError &e) {
         WriteLog(QStringLiteral("TekKvAnimationSkyTEM.SaveCache: the helicopter mesh was not written: ")
                  + QString::fromUtf8(e.what()));

@@ -12,6 +12,18 @@
 #include <QFileInfo>
 
 namespace {
+
+// Removes a downloaded file when the read that needed it ends, however it ends.
+struct TRemoveDownload
+{
+    const QString &File;
+    ~TRemoveDownload()
+    {
+        if (!File.isEmpty())
+            QFile::remove(File);
+    }
+};
+
 QString Grid3DErrorText(const std::exception &AError)
 {
     const auto *kvErr = dynamic_cast<const kv::EKvError *>(&AError);
@@ -152,15 +164,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
                 cloud->DownloadPortalGrid(NbSettings().IDList().first(), e, QStringLiteral(".grd3"), file);
             // The reader may read the nodes from the file on demand: the
             // download goes only once the cut grid holds them.
-            struct TRemoveDownload
-            {
-                const QString &File;
-                ~TRemoveDownload()
-                {
-                    if (!File.isEmpty())
-                        QFile::remove(File);
-                }
-            } removeDownload{file};
+            const TRemoveDownload removeDownload{file};
             if (whole->Empty())
                 throw kv::EKvError(
                     QStringLiteral("The cloud data service gave no nodes of the grid %1").arg(cloud->DataName()));
@@ -190,15 +194,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
                                                 QStringLiteral(".grd3"), QString(), &file);
             // The reader may read the nodes from the file on demand: the
             // download goes only once the grid in memory holds them.
-            struct TRemoveDownload
-            {
-                const QString &File;
-                ~TRemoveDownload()
-                {
-                    if (!File.isEmpty())
-                        QFile::remove(File);
-                }
-            } removeDownload{file};
+            const TRemoveDownload removeDownload{file};
             if (!downloaded || downloaded->Empty())
                 throw kv::EKvError(
                     QStringLiteral("The cloud data service has no nodes of %1 in the extent").arg(cloud->DataName()));

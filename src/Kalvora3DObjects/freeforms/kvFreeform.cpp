@@ -117,6 +117,17 @@ void KvSaveMeshList(const TGLFreeForm &AFreeForm, QIODevice &ADevice)
     }
 }
 
+void KvSaveMeshListFile(const TGLFreeForm &AFreeForm, const QString &AFileName)
+{
+    QDir().mkpath(QFileInfo(AFileName).absolutePath());
+    QSaveFile out(AFileName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EKvMeshError(QStringLiteral("cannot open ") + AFileName);
+    KvSaveMeshList(AFreeForm, out);
+    if (!out.commit())
+        throw EKvMeshError(QStringLiteral("cannot write ") + AFileName);
+}
+
 void KvLoadMeshList(TGLFreeForm &AFreeForm, QIODevice &ADevice)
 {
     char magic[sizeof kMeshListMagic];
@@ -313,14 +324,8 @@ void TekKvFreeform::SaveCache()
     const QString file = f ? f->FileNameFull() : QString();
     if (file.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
     try {
-        if (!out.open(QIODevice::WriteOnly))
-            throw EKvMeshError(QStringLiteral("cannot open ") + file);
-        KvSaveMeshList(*FGLFreeform, out);
-        if (!out.commit())
-            throw EKvMeshError(QStringLiteral("cannot write ") + file);
+        KvSaveMeshListFile(*FGLFreeform, file);
     } catch (const kv::EKvError &e) {
         WriteLog(ClassName() + QStringLiteral(".SaveCache: the mesh list was not written: ")
                  + QString::fromUtf8(e.what()));

@@ -118,4 +118,7 @@ void RegisterFreeformKvObjectClasses();
 // indices). Reading checks every count against the bytes left, so a damaged
 // file raises EKvMeshError instead of allocating more than the file holds.
 void KvSaveMeshList(const TGLFreeForm &AFreeForm, QIODevice &ADevice);
+// The mesh list into a file, its folder made when missing; the file is
+// replaced only once it is written whole (EKvMeshError otherwise).
+void KvSaveMeshListFile(const TGLFreeForm &AFreeForm, const QString &AFileName);
 void KvLoadMeshList(TGLFreeForm &AFreeForm, QIODevice &ADevice);
