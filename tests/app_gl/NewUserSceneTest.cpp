@@ -836,7 +836,7 @@ TEST_F(NewUserScene, ATallDialogOpensInsideTheScreenWhereverTheMainWindowStands)
         if (!dynamic_cast<TfKalvoraAddDataWizard *>(&d))
             return int(QDialog::Rejected);
         d.show();
-        QTest::qWaitForWindowExposed(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         pump();
         shown = d.frameGeometry();
         d.hide();
