@@ -624,8 +624,11 @@ void TfMain::PlaceToolbar(QToolBar *AToolBar, int ARow)
         const QMargins m = l->contentsMargins();
         width += m.left() + m.right() + std::max(0, items - 1) * std::max(0, l->spacing());
     }
-    // Never narrower than the bar's own layout asks for its visible items.
-    AToolBar->setFixedWidth(std::max(width, AToolBar->sizeHint().width()));
+    // That width, never less than the bar's own layout asks for its visible
+    // items; a row wider than the window still shrinks its bars, whose
+    // extension button then holds the buttons that do not fit.
+    AToolBar->setMinimumWidth(0);
+    AToolBar->setMaximumWidth(std::max(width, AToolBar->sizeHint().width()));
 }
 
 QToolBar *TfMain::ToolBar(const QString &AName) const

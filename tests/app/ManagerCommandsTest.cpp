@@ -67,6 +67,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1021,9 +1022,14 @@ TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWith
     EXPECT_EQ(editorBar->y(), main->ToolBar(QStringLiteral("tbManager"))->y());
     EXPECT_GT(editorBar->y(), main->ToolBar(QStringLiteral("tbFile"))->y());
     EXPECT_EQ(editorBar->x(), help->geometry().right() + 1);
+    // Inside the window: a button that does not fit waits behind the bar's
+    // extension button.
+    EXPECT_LE(editorBar->geometry().right(), main->centralWidget()->geometry().right() + 1);
+    const auto *extension = editorBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     for (QAction *a : editorBar->actions())
         if (QWidget *w = editorBar->widgetForAction(a))
-            EXPECT_TRUE(w->isVisible()) << "every button fits: " << a->objectName().toStdString();
+            EXPECT_TRUE(w->isVisible() || (extension && extension->isVisible()))
+                << "every button is on the bar or behind its extension: " << a->objectName().toStdString();
 
     // Choosing the other surface in the box switches the session: the first
     // is paused and the bar stays.
