@@ -8,6 +8,7 @@
 // counts two copies); the run fails when opening holds values, the map more
 // than a bounded picture, or a tool more than two copies of the grid, all it
 // reads, holds and writes counted.
+#include "bench_peer.h"
 #include "ekKalvoraToolBox.h"
 #include "ekKalvoraToolBoxGridMath.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
@@ -34,32 +35,6 @@
 #include <cstring>
 
 namespace {
-
-// Resident memory of this process in KB: the current value and the peak
-// since the last reset.
-long benchStatusKB(const char *AKey)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    const std::size_t n = std::strlen(AKey);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, AKey, n) == 0)
-            kb = std::atol(line + n);
-    std::fclose(f);
-    return kb;
-}
-
-// Starts a new peak: the peak becomes the current resident memory.
-void benchResetPeak()
-{
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 // Writes the two Surfer 7 grids in a child process, so that their values
 // never count in this process's memory.
@@ -128,14 +103,14 @@ int main(int argc, char **argv)
         tb.show();
         app.processEvents();
         malloc_trim(0);
-        const long base = benchStatusKB("VmRSS:");
+        const long base = benchpeer::StatusKB("VmRSS:");
         const auto step = [&](const char *AName, const std::function<void()> &AWork) {
             // Memory freed by the step before goes back first: the peak counts what this step holds.
             malloc_trim(0);
-            const long start = benchStatusKB("VmRSS:");
-            benchResetPeak();
+            const long start = benchpeer::StatusKB("VmRSS:");
+            benchpeer::ResetPeak();
             AWork();
-            const double copies = static_cast<double>(benchStatusKB("VmHWM:") - start) / copyKB;
+            const double copies = static_cast<double>(benchpeer::StatusKB("VmHWM:") - start) / copyKB;
             steps.push_back({AName, copies});
             std::printf("  %-7s %-44s peak %+8.0f MB  %5.2f copies\n",
                         type == TGridValueType::gvtSingle ? "single" : "double", AName, copies * copyKB / 1024.0,
@@ -180,7 +155,7 @@ int main(int argc, char **argv)
             tb.UnloadGrids();
         });
         malloc_trim(0);
-        const long after = benchStatusKB("VmRSS:");
+        const long after = benchpeer::StatusKB("VmRSS:");
         std::printf("  %-7s after the tools, with the node values freed: %+.0f MB\n",
                     type == TGridValueType::gvtSingle ? "single" : "double", (after - base) / 1024.0);
         if (!QFile::exists(dir.filePath(QStringLiteral("plus.grd")))
