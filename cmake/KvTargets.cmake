@@ -29,30 +29,51 @@ function(kv_target_warnings name)
   endif()
 endfunction()
 
-# Precompiled headers (KV_PCH): every library and test program compiles one
-# list of common standard, Qt and OpenSceneGraph headers once and every C++
-# source of it starts from that. The list follows the layer
-# (cmake/pch/KvPrecompiled<Kind>.h): a model library's list holds only the
-# standard library, Qt Core and the OpenSceneGraph core, so it sees no widget
-# header; a user-interface library's list adds Qt Gui and Qt Widgets; a test
-# program's adds GoogleTest. Off by default: with GCC the precompiled lists
-# (over 200 MB each) cost more to load than the headers a source includes
-# take to parse, so the build got slower, not quicker. The clang sanitizer
-# build (scripts/build-sanitized) turns it on for the targets of more than one
-# unity batch: there it saves a fifth of their compile time.
+# Precompiled headers (KV_PCH): one list of common standard, Qt and
+# OpenSceneGraph headers per layer (cmake/pch/KvPrecompiled<Kind>.h) is
+# compiled once, by a host target of its own, and every library and test
+# program of that layer starts each C++ source, its moc sources included, from
+# it. A model library's list holds only the standard library, Qt Core and the
+# OpenSceneGraph core, so it sees no widget header; a user-interface library's
+# list adds Qt Gui and Qt Widgets; a test program's adds GoogleTest. Off by
+# default: with GCC the precompiled lists (over 200 MB each) cost more to load
+# than the headers a source includes take to parse, so the build got slower,
+# not quicker. The clang sanitizer build (scripts/build-sanitized) turns it on:
+# there loading the list is a fraction of parsing its headers, and with one
+# list per layer a target of a single unity batch gains as much as a large one.
+# clang takes a list compiled with other macro definitions as long as no macro
+# both define differs, so the host defines nothing of its own; its compile
+# options are those of the layer (the model libraries' fuzzing coverage).
 option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" OFF)
-# A target compiles its list once, so only a target of more than one unity
-# batch of sources gains: for the others (most test programs) compiling the
-# list costs more than it saves.
+function(kv_precompiled_header_host kind)
+  set(_host kv_pch_host_${kind})
+  if(TARGET ${_host})
+    return()
+  endif()
+  set(_source ${CMAKE_BINARY_DIR}/kv_pch_host.cpp)
+  if(NOT EXISTS ${_source})
+    file(WRITE ${_source} "// Compiles the precompiled header list of a layer once for its targets.\n")
+  endif()
+  add_library(${_host} OBJECT EXCLUDE_FROM_ALL ${_source})
+  set_target_properties(${_host} PROPERTIES AUTOMOC OFF)
+  if(kind STREQUAL "Model")
+    target_link_libraries(${_host} PRIVATE Qt6::Core)
+    if(KV_FUZZ_COVERAGE)
+      target_compile_options(${_host} PRIVATE ${KV_FUZZ_COVERAGE})
+    endif()
+  elseif(kind STREQUAL "Ui")
+    target_link_libraries(${_host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  else()
+    target_link_libraries(${_host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+  endif()
+  kv_target_warnings(${_host})
+  target_precompile_headers(${_host} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/KvPrecompiled${kind}.h>")
+endfunction()
 function(kv_use_precompiled_headers name kind)
   if(KV_PCH)
-    get_target_property(_sources ${name} SOURCES)
-    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH _sources _count)
-    if(_count GREATER 8)
-      target_precompile_headers(${name} PRIVATE
-          "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/KvPrecompiled${kind}.h>")
-    endif()
+    kv_precompiled_header_host(${kind})
+    target_precompile_headers(${name} REUSE_FROM kv_pch_host_${kind})
   endif()
 endfunction()
 
