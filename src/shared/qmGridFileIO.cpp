@@ -358,7 +358,10 @@ QString MakeSiblingTempFile(const QString &AFileName)
 TReplaceFile::TReplaceFile(const QString &AFileName) : FFileName(AFileName)
 {
     FTempName = MakeSiblingTempFile(AFileName);
-    FFile = OpenStdio(FTempName, "wb");
+    // The temporary file is new and empty: opened without truncating it, the
+    // file system does not write its blocks out when it is closed (as it does
+    // for a file truncated and written again).
+    FFile = OpenStdio(FTempName, "r+b");
     if (!FFile) {
         QFile::remove(FTempName);
         throw EGridFileError(QStringLiteral("Cannot create file %1").arg(AFileName).toStdString());
@@ -400,15 +403,26 @@ void TReplaceFile::Commit()
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
     std::error_code ec;
     const auto target = FsPath(FFileName);
-    if (std::filesystem::exists(target, ec))
+    // The old file is removed before the new one takes its name: moved over
+    // an existing file, the new one would be written out to the disk there
+    // and then (the file system's guard for files replaced by renaming),
+    // which takes about as long as writing it did.
+    bool removed = false;
+    if (std::filesystem::exists(target, ec)) {
         std::filesystem::permissions(FsPath(FTempName), std::filesystem::status(target, ec).permissions(), ec);
-    else
+        removed = std::filesystem::remove(target, ec);
+    } else {
         SetNewFilePermissions(FTempName);
+    }
     std::filesystem::rename(FsPath(FTempName), target, ec);
-    if (ec)
-        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2")
-                                 .arg(FFileName, QString::fromStdString(ec.message()))
+    if (ec) {
+        // With the old file gone, the new one is kept under its temporary name.
+        FCommitted = removed;
+        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2%3")
+                                 .arg(FFileName, QString::fromStdString(ec.message()),
+                                      removed ? QStringLiteral(" (the new file is %1)").arg(FTempName) : QString())
                                  .toStdString());
+    }
     FCommitted = true;
 }
 
