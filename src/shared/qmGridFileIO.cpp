@@ -394,6 +394,28 @@ void TReplaceFile::WriteAt(std::int64_t APosition, const void *ABuffer, std::int
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
 }
 
+void TReplaceFile::Flush()
+{
+    if (std::fflush(FFile) != 0)
+        throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+}
+
+void TReplaceFile::WriteAtUnbuffered(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes)
+{
+    const int fd = fileno(FFile);
+    const auto *p = static_cast<const char *>(ABuffer);
+    while (ABytes > 0) {
+        const ssize_t n = pwrite(fd, p, static_cast<std::size_t>(ABytes), static_cast<off_t>(APosition));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+        p += n;
+        APosition += n;
+        ABytes -= n;
+    }
+}
+
 void TReplaceFile::Commit()
 {
     const bool flushed = std::fflush(FFile) == 0;

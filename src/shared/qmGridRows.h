@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,9 +55,10 @@ private:
 // A Surfer 7 binary file of AGeometry's 2D geometry written a row at a time,
 // either from the lowest row up (WriteRow of doubles) or in any order, each
 // row to its own place (WriteRowAt of single values, for rows that become
-// final one by one while a grid is made); the header's value range is that
-// of the rows written, a row written again counting with its last values.
-// One writer takes one of the two ways. AGeometry must outlive the writer.
+// final one by one while a grid is made; from several threads at once for
+// different rows); the header's value range is that of the rows written, a
+// row written again counting with its last values. One writer takes one of
+// the two ways. AGeometry must outlive the writer.
 // The file replaces an existing one only at Commit, so a source may read the
 // file that is being replaced.
 class TSurfer7RowWriter
@@ -83,8 +85,8 @@ private:
     std::int32_t FNumX = 0, FNumY = 0, FRowsWritten = 0;
     double FMin = 1e100, FMax = -1e100;
     // Rows written in place: the value range of each (an empty range for a
-    // row not written yet, or without values), and the row being converted.
+    // row not written yet, or without values).
     std::vector<double> FRowMin, FRowMax;
     std::vector<char> FRowWritten;
-    std::vector<double> FRow;
+    std::atomic<bool> FInPlace{false};
 };

@@ -224,8 +224,8 @@ QString ToolboxEpsgName(int AEpsg);
 
 // Takes a grid's node rows while the grid is made: Start once the grid has
 // its geometry (on the calling thread), then Row for each node row (the
-// lowest row 0) as soon as its values are final, on another thread and in no
-// fixed order. Every row comes at least once; a row that comes again has
+// lowest row 0) as soon as its values are final, on other threads (several
+// at once for different rows) and in no fixed order. Every row comes at least once; a row that comes again has
 // changed since. An exception from Row ends the making and is raised again
 // on the calling thread.
 class TToolboxGridRowSink

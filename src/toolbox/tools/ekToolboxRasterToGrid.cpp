@@ -21,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,8 +61,8 @@ int rasterEpsgOf(GDALDatasetH ADs)
 }
 
 // Which raster rows (northern row 0) the warp has written in full, handed to
-// a worker that finishes them (blanks) and passes them on while the warp goes
-// on with the next rows.
+// workers that finish them (blanks) and pass them on while the warp goes on
+// with the next rows.
 class TWarpedRows
 {
 public:
@@ -72,7 +73,19 @@ public:
           FNumY(AGrid.NumNodesY()),
           FColumns(static_cast<std::size_t>(FNumY), 0)
     {
-        FWorker = std::thread([this] { Work(); });
+        // A few workers: the warp itself has the cores; the last rows it
+        // writes are finished by all of them at once.
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < workers; ++i) {
+            try {
+                FWorkers.emplace_back([this] { Work(); });
+            } catch (const std::system_error &) {
+                // No further thread to be had: the rows go to those there are,
+                // or are finished at the end.
+                LogCaught(QStringLiteral("TWarpedRows"), QStringLiteral("TWarpedRows"));
+                break;
+            }
+        }
     }
     ~TWarpedRows() { Stop(); }
     TWarpedRows(const TWarpedRows &) = delete;
@@ -91,12 +104,12 @@ public:
                     FReady.push_back(r);
             }
         }
-        FWake.notify_one();
+        FWake.notify_all();
     }
 
-    // After the warp: the worker has finished; the rows it did not have, and
-    // those written again after it had them (more columns than the grid
-    // has), are finished here. Raises what the sink raised.
+    // After the warp: the workers have finished; the rows they did not have,
+    // and those written again after they had them (more columns than the
+    // grid has), are finished here. Raises what the sink raised.
     void Finish()
     {
         Stop();
@@ -111,17 +124,18 @@ public:
         }
     }
 
-    // Ends the worker once it has the rows it was given (after a failed warp
-    // the rows are left as they are).
+    // Ends the workers once they have the rows they were given (after a
+    // failed warp the rows are left as they are).
     void Stop()
     {
         {
             const std::lock_guard<std::mutex> lock(FMutex);
             FDone = true;
         }
-        FWake.notify_one();
-        if (FWorker.joinable())
-            FWorker.join();
+        FWake.notify_all();
+        for (std::thread &w : FWorkers)
+            if (w.joinable())
+                w.join();
     }
 
 private:
@@ -140,7 +154,8 @@ private:
             } catch (...) {
                 LogCaught(QStringLiteral("TWarpedRows"), QStringLiteral("Work"));
                 lock.lock();
-                FFailure = std::current_exception();
+                if (!FFailure)
+                    FFailure = std::current_exception();
                 return;
             }
             lock.lock();
@@ -188,7 +203,7 @@ private:
     std::deque<int> FReady;
     bool FDone = false;
     std::exception_ptr FFailure;
-    std::thread FWorker;
+    std::vector<std::thread> FWorkers;
 };
 
 // The grid's values as the first band of a memory raster: the raster's
