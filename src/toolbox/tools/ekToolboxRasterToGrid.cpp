@@ -115,6 +115,9 @@ public:
         Stop();
         if (FFailure)
             std::rethrow_exception(FFailure);
+        // Rows no worker took (none could be started).
+        for (; !FReady.empty(); FReady.pop_front())
+            FinishRow(FReady.front());
         for (int r = 0; r < FNumY; ++r) {
             const int columns = FColumns[static_cast<std::size_t>(r)];
             if (columns < FNumX)
