@@ -432,7 +432,7 @@ void TReplaceFile::Commit()
     bool removed = false;
     if (std::filesystem::exists(target, ec)) {
         std::filesystem::permissions(FsPath(FTempName), std::filesystem::status(target, ec).permissions(), ec);
-        removed = std::filesystem::remove(target, ec);
+        removed = !std::filesystem::is_directory(target, ec) && std::filesystem::remove(target, ec);
     } else {
         SetNewFilePermissions(FTempName);
     }
