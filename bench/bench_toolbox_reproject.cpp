@@ -4,8 +4,10 @@
 // against gdalwarp doing the same job from the same file: the same output
 // system, cells, extent, bilinear resampling and single values, written as a
 // GeoTIFF (its Surfer 7 output goes through a copy warped in other chunks,
-// whose approximated transformation moves values by up to 0.04 here), one
-// thread each, the runs interleaved. Prints both times (best of three), the
+// whose approximated transformation moves values by up to 0.04 here), each
+// warping on every core it may use (gdalwarp -multi -wo NUM_THREADS=ALL_CPUS;
+// run the benchmark under taskset to give both the same cores), the runs
+// interleaved. Prints both times (best of three), the
 // ratio, the peak memory of both, and the spacing of our output as gdalinfo
 // reads it. Fails when our cells are not of the spacing asked, or the outputs
 // differ: node values by more than 1e-6 where both have one, or blank nodes at
@@ -141,6 +143,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("-99999"),
                                   QStringLiteral("-of"),
                                   QStringLiteral("GTiff"),
+                                  QStringLiteral("-multi"),
+                                  QStringLiteral("-wo"),
+                                  QStringLiteral("NUM_THREADS=ALL_CPUS"),
                                   src,
                                   theirs};
     bestPeer.Seconds = 1e100;
@@ -185,7 +190,6 @@ int main(int argc, char **argv)
         } else if (!ob) {
             ++both;
             maxDiff = std::max(maxDiff, std::abs(o.Values[i] - t.Values[i]));
-            sumDiff += std::abs(o.Values[i] - t.Values[i]);
             sumDiff += std::abs(o.Values[i] - t.Values[i]);
         }
     }

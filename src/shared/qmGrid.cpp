@@ -178,6 +178,12 @@ void TGrid::InitGrid(double AMinX, double AMinY, double AMaxX, double AMaxY, std
     InitGrid(AMinX, AMinY, 0, AMaxX, AMaxY, 0, ANumNodesX, ANumNodesY, 1, AllocateMemory, FGridValueType);
 }
 
+void TGrid::InitGridUnset(double AMinX, double AMinY, double AMaxX, double AMaxY, std::int32_t ANumNodesX,
+                          std::int32_t ANumNodesY)
+{
+    InitGridInternal(AMinX, AMinY, 0, AMaxX, AMaxY, 0, ANumNodesX, ANumNodesY, 1, true, FGridValueType, false);
+}
+
 void TGrid::InitGrid(double AMinX, double AMinY, double AMinZ, double AMaxX, double AMaxY, double AMaxZ,
                      std::int32_t ANumNodesX, std::int32_t ANumNodesY, std::int32_t ANumNodesZ, bool AllocateMemory,
                      TGridValueType AGridValueType)

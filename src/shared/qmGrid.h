@@ -135,6 +135,10 @@ public:
                   TGridValueType AGridValueType);
     void InitGrid(double AMinX, double AMinY, double AMaxX, double AMaxY, std::int32_t ANumNodesX,
                   std::int32_t ANumNodesY, bool AllocateMemory);
+    // As InitGrid of a 2D grid, but the values are left unset, for a maker
+    // that writes every node itself.
+    void InitGridUnset(double AMinX, double AMinY, double AMaxX, double AMaxY, std::int32_t ANumNodesX,
+                       std::int32_t ANumNodesY);
     // The general form that all others call.
     void InitGrid(double AMinX, double AMinY, double AMinZ, double AMaxX, double AMaxY, double AMaxZ,
                   std::int32_t ANumNodesX, std::int32_t ANumNodesY, std::int32_t ANumNodesZ, bool AllocateMemory,

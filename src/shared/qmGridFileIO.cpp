@@ -358,7 +358,10 @@ QString MakeSiblingTempFile(const QString &AFileName)
 TReplaceFile::TReplaceFile(const QString &AFileName) : FFileName(AFileName)
 {
     FTempName = MakeSiblingTempFile(AFileName);
-    FFile = OpenStdio(FTempName, "wb");
+    // The temporary file is new and empty: opened without truncating it, the
+    // file system does not write its blocks out when it is closed (as it does
+    // for a file truncated and written again).
+    FFile = OpenStdio(FTempName, "r+b");
     if (!FFile) {
         QFile::remove(FTempName);
         throw EGridFileError(QStringLiteral("Cannot create file %1").arg(AFileName).toStdString());
@@ -391,6 +394,28 @@ void TReplaceFile::WriteAt(std::int64_t APosition, const void *ABuffer, std::int
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
 }
 
+void TReplaceFile::Flush()
+{
+    if (std::fflush(FFile) != 0)
+        throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+}
+
+void TReplaceFile::WriteAtUnbuffered(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes)
+{
+    const int fd = fileno(FFile);
+    const auto *p = static_cast<const char *>(ABuffer);
+    while (ABytes > 0) {
+        const ssize_t n = pwrite(fd, p, static_cast<std::size_t>(ABytes), static_cast<off_t>(APosition));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
+        p += n;
+        APosition += n;
+        ABytes -= n;
+    }
+}
+
 void TReplaceFile::Commit()
 {
     const bool flushed = std::fflush(FFile) == 0;
@@ -400,15 +425,26 @@ void TReplaceFile::Commit()
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
     std::error_code ec;
     const auto target = FsPath(FFileName);
-    if (std::filesystem::exists(target, ec))
+    // The old file is removed before the new one takes its name: moved over
+    // an existing file, the new one would be written out to the disk there
+    // and then (the file system's guard for files replaced by renaming),
+    // which takes about as long as writing it did.
+    bool removed = false;
+    if (std::filesystem::exists(target, ec)) {
         std::filesystem::permissions(FsPath(FTempName), std::filesystem::status(target, ec).permissions(), ec);
-    else
+        removed = !std::filesystem::is_directory(target, ec) && std::filesystem::remove(target, ec);
+    } else {
         SetNewFilePermissions(FTempName);
+    }
     std::filesystem::rename(FsPath(FTempName), target, ec);
-    if (ec)
-        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2")
-                                 .arg(FFileName, QString::fromStdString(ec.message()))
+    if (ec) {
+        // With the old file gone, the new one is kept under its temporary name.
+        FCommitted = removed;
+        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2%3")
+                                 .arg(FFileName, QString::fromStdString(ec.message()),
+                                      removed ? QStringLiteral(" (the new file is %1)").arg(FTempName) : QString())
                                  .toStdString());
+    }
     FCommitted = true;
 }
 

@@ -101,6 +101,12 @@ public:
     void Write(const std::string &AText) { Write(AText.data(), static_cast<std::int64_t>(AText.size())); }
     // Overwrites ABytes already written at APosition; later writes go on at the end.
     void WriteAt(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes);
+    // Hands the buffered writes to the file.
+    void Flush();
+    // Writes ABytes at APosition straight to the file (past its end leaves a
+    // gap), from any thread, several at once for parts that do not overlap;
+    // the buffered writes before must have been flushed.
+    void WriteAtUnbuffered(std::int64_t APosition, const void *ABuffer, std::int64_t ABytes);
     void Commit();
 
 private:

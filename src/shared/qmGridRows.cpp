@@ -5,6 +5,7 @@
 #include "qmGridFilesCommon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace qmgrid;
@@ -213,9 +214,13 @@ TSurfer7RowWriter::TSurfer7RowWriter(const QString &AFileName, const TGrid &AGeo
     : FFile(std::make_unique<TReplaceFile>(AFileName)),
       FGeometry(AGeometry),
       FNumX(AGeometry.NumNodesX()),
-      FNumY(AGeometry.NumNodesY())
+      FNumY(AGeometry.NumNodesY()),
+      FRowMin(static_cast<std::size_t>(std::max(FNumY, 0)), 1e100),
+      FRowMax(static_cast<std::size_t>(std::max(FNumY, 0)), -1e100),
+      FRowWritten(static_cast<std::size_t>(std::max(FNumY, 0)), 0)
 {
     PutSurfer7Header(*FFile, AGeometry, 0, 0, false);
+    FFile->Flush();
 }
 
 TSurfer7RowWriter::~TSurfer7RowWriter() = default;
@@ -236,9 +241,48 @@ void TSurfer7RowWriter::WriteRow(const double *ARow)
     ++FRowsWritten;
 }
 
+void TSurfer7RowWriter::WriteRowAt(std::int32_t AY, const float *ARow)
+{
+    if (AY < 0 || AY >= FNumY)
+        return;
+    FInPlace = true;
+    std::vector<double> out(static_cast<std::size_t>(std::max(FNumX, 0)));
+    double mn = 1e100, mx = -1e100;
+    for (std::int32_t x = 0; x < FNumX; ++x) {
+        const double v = ARow[x];
+        if (TGrid::IsSurferBlankValue(v) || !std::isfinite(v)) {
+            out[static_cast<std::size_t>(x)] = TGrid::DoubleBlank;
+            continue;
+        }
+        out[static_cast<std::size_t>(x)] = v;
+        mn = v < mn ? v : mn;
+        mx = v > mx ? v : mx;
+    }
+    const std::int64_t rowBytes = std::int64_t(FNumX) * 8;
+    FFile->WriteAtUnbuffered(100 + rowBytes * AY, out.data(), rowBytes);
+    FRowMin[static_cast<std::size_t>(AY)] = mn;
+    FRowMax[static_cast<std::size_t>(AY)] = mx;
+    FRowWritten[static_cast<std::size_t>(AY)] = 1;
+}
+
+void TSurfer7RowWriter::WriteBlankRowsAt()
+{
+    const std::vector<double> blank(static_cast<std::size_t>(std::max(FNumX, 0)), TGrid::DoubleBlank);
+    const std::int64_t rowBytes = std::int64_t(FNumX) * 8;
+    for (std::int32_t y = 0; y < FNumY; ++y) {
+        const auto i = static_cast<std::size_t>(y);
+        if (!FRowWritten[i])
+            FFile->WriteAtUnbuffered(100 + rowBytes * y, blank.data(), rowBytes);
+        FMin = std::min(FMin, FRowMin[i]);
+        FMax = std::max(FMax, FRowMax[i]);
+    }
+}
+
 void TSurfer7RowWriter::Commit()
 {
-    if (FRowsWritten < FNumY) {
+    if (FInPlace) {
+        WriteBlankRowsAt();
+    } else if (FRowsWritten < FNumY) {
         const std::vector<double> blank(static_cast<std::size_t>(std::max(FNumX, 0)), TGrid::DoubleBlank);
         while (FRowsWritten < FNumY) {
             FFile->Write(blank.data(), std::int64_t(FNumX) * 8);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,9 +53,14 @@ private:
 };
 
 // A Surfer 7 binary file of AGeometry's 2D geometry written a row at a time,
-// from the lowest row up; the header's value range is that of the rows
-// written. AGeometry must outlive the writer. The file replaces an existing
-// one only at Commit, so a source may read the file that is being replaced.
+// either from the lowest row up (WriteRow of doubles) or in any order, each
+// row to its own place (WriteRowAt of single values, for rows that become
+// final one by one while a grid is made; from several threads at once for
+// different rows); the header's value range is that of the rows written, a
+// row written again counting with its last values. One writer takes one of
+// the two ways. AGeometry must outlive the writer.
+// The file replaces an existing one only at Commit, so a source may read the
+// file that is being replaced.
 class TSurfer7RowWriter
 {
 public:
@@ -65,12 +71,22 @@ public:
 
     // One row of NumNodesX doubles, blanks as the Surfer blank.
     void WriteRow(const double *ARow);
+    // Row AY (the lowest row 0) of NumNodesX single values; the single blank,
+    // and what is not a finite number, are written as the Surfer blank.
+    void WriteRowAt(std::int32_t AY, const float *ARow);
     // Fills the rows not written with blanks and puts the file in place.
     void Commit();
 
 private:
+    void WriteBlankRowsAt();
+
     std::unique_ptr<qmgrid::TReplaceFile> FFile;
     const TGrid &FGeometry;
     std::int32_t FNumX = 0, FNumY = 0, FRowsWritten = 0;
     double FMin = 1e100, FMax = -1e100;
+    // Rows written in place: the value range of each (an empty range for a
+    // row not written yet, or without values).
+    std::vector<double> FRowMin, FRowMax;
+    std::vector<char> FRowWritten;
+    std::atomic<bool> FInPlace{false};
 };

@@ -5,8 +5,10 @@
 #include "kvKalvora.h"
 #include "kvUserQuestion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFontMetrics>
 
 TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent) : QObject(AParent), FArgument(AArgument)
 {
@@ -15,6 +17,13 @@ TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent) : QObje
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TfToolboxMain::TimerTimer);
     FTimer.start();
+    // While the timer runs, the font and the style the tool window draws
+    // with are made ready (the font configuration is read once), so that the
+    // window is built sooner when the timer fires.
+    QTimer::singleShot(0, this, [] {
+        static_cast<void>(QFontMetrics(QApplication::font()).height());
+        static_cast<void>(QApplication::style());
+    });
 }
 
 TfToolboxMain::~TfToolboxMain()

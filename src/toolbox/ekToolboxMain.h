@@ -1,6 +1,7 @@
 #pragma once
 // The toolbox program's hidden main object: on its first timer tick it reads
-// the hand-over file, shows the toolbox window until it closes and ends the run.
+// the hand-over file, shows the toolbox window until it closes and ends the
+// run; while the timer runs it makes the window's font and style ready.
 #include <QObject>
 #include <QString>
 #include <QTimer>

@@ -1,6 +1,7 @@
 // Grid file recognition and the Surfer formats, checked against GDAL.
 #include "qmGrid.h"
 #include "qmGridFilesCommon.h"
+#include "qmGridRows.h"
 
 #include "GridGdal.h"
 #include "TestUtils.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -404,6 +406,58 @@ TEST(GridFilesSurferTest, ReplacedFilesKeepPermissions)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     TGrid back(path);
     EXPECT_EQ(back.GridFileFormat(), TGridFileFormat::gffSurferASCII);
+}
+
+// Rows of single values written in place, in any order, over an existing
+// file: a row written again counts with its last values (in the nodes and in
+// the header's range), a row never written is blank, and the single blank,
+// NaN and infinities are the file's blank, as GDAL and TGrid read it.
+TEST(GridFilesSurferTest, RowsWrittenInPlaceInAnyOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.grd"));
+    TGrid grid(TGridValueType::gvtSingle);
+    grid.InitGrid(1005, 1930, 1045, 1990, 5, 4);
+    grid.SaveSurferBinary7(path);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float row3[5] = {1.5f, 2.5f, TGrid::SingleBlank, 4.5f, 5.5f};
+    const float row0First[5] = {-1000, 1000, 3, 4, 5};
+    const float row2[5] = {nan, -inf, inf, 7.25f, 8.25f};
+    const float row0[5] = {10, 11, 12, 13, 14};
+    {
+        TSurfer7RowWriter writer(path, grid);
+        writer.WriteRowAt(3, row3);
+        writer.WriteRowAt(0, row0First);
+        writer.WriteRowAt(2, row2);
+        writer.WriteRowAt(0, row0);
+        writer.Commit();
+    }
+    const gridgdal::TRaster r = gridgdal::Read(path);
+    ASSERT_EQ(r.NX, 5);
+    ASSERT_EQ(r.NY, 4);
+    ASSERT_TRUE(r.HasNoData);
+    EXPECT_NEAR(r.GT[0], 1000, 1e-9);
+    EXPECT_NEAR(r.GT[3], 2000, 1e-9);
+    const auto rowOf = [&](int AY) { return r.NY - 1 - AY; };
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(r.At(x, rowOf(0)), row0[x]) << x;
+        EXPECT_EQ(r.At(x, rowOf(1)), r.NoData) << "a row not written is blank " << x;
+    }
+    EXPECT_EQ(r.At(0, rowOf(3)), 1.5);
+    EXPECT_EQ(r.At(2, rowOf(3)), r.NoData);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(r.At(x, rowOf(2)), r.NoData) << x;
+    EXPECT_EQ(r.At(3, rowOf(2)), 7.25);
+    TGrid header;
+    header.Open(path, true);
+    EXPECT_DOUBLE_EQ(header.MinValue(), 1.5);
+    EXPECT_DOUBLE_EQ(header.MaxValue(), 14);
+    TGrid back(path);
+    EXPECT_TRUE(back.IsBlankValue(back.GetValue(1, 2)));
+    EXPECT_TRUE(back.IsBlankValue(back.GetValue(2, 1)));
+    EXPECT_DOUBLE_EQ(back.GetValue(4, 0), 14);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("rows.grd")})
+        << "no temporary file is left";
 }
 
 // Surfer 7 keeps a section length in 32 bits; a data section of 2^31 bytes or

@@ -6,6 +6,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
+#include "qmGridRows.h"
 #include "qmRegistry.h"
 
 #include <QDoubleSpinBox>
@@ -17,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 void TReprojectGridController::SetInputFilename(const QString &AFileName)
 {
@@ -39,13 +42,32 @@ QString TReprojectGridController::OutputCSDescription() const
                            : QString();
 }
 
+namespace {
+
+// The grid's rows go to the Surfer 7 file while the raster is warped.
+class TReprojectFileRows final : public TToolboxGridRowSink
+{
+public:
+    explicit TReprojectFileRows(const QString &AFileName) : FFileName(AFileName) {}
+    void Start(const TGrid &AGrid) override { FWriter = std::make_unique<TSurfer7RowWriter>(FFileName, AGrid); }
+    void Row(const TGrid &AGrid, std::int32_t ARow) override { FWriter->WriteRowAt(ARow, AGrid.RowSingle(ARow)); }
+    void Commit() { FWriter->Commit(); }
+
+private:
+    QString FFileName;
+    std::unique_ptr<TSurfer7RowWriter> FWriter;
+};
+
+} // namespace
+
 bool TReprojectGridController::DoOperation(QString &AError)
 {
     FOutputGridInfo.clear();
     TGrid grid;
-    if (!ToolboxRasterToGrid(FInputFileName, OutputNodeSpacing, FOutputEpsg, grid, AError))
+    TReprojectFileRows file(OutputFileName);
+    if (!ToolboxRasterToGrid(FInputFileName, OutputNodeSpacing, FOutputEpsg, grid, AError, &file))
         return false;
-    grid.SaveSurferBinary7(OutputFileName);
+    file.Commit();
     FOutputGridInfo = ToolboxRasterInfoLines(OutputFileName, ToolboxRasterFileInfo(OutputFileName));
     return true;
 }

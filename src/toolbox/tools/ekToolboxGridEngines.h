@@ -222,13 +222,29 @@ QStringList ToolboxRasterInfoLines(const QString &AFileName, const TekRasterFile
 // The name of an EPSG coordinate system, empty when the code is unknown.
 QString ToolboxEpsgName(int AEpsg);
 
-// Warps the raster (bilinear) into the output system onto cells of exactly
-// ANodeSpacing (in the output system's units; between a geographic and a
-// projected system carried over by the raster's cell size in both) that
-// cover the raster's extent there from its west and north edges; the grid's
-// nodes are the cells' centres, single values, -99999 and the raster's
-// no-data blank. False with AError when the file cannot be read or warped.
-bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError);
+// Takes a grid's node rows while the grid is made: Start once the grid has
+// its geometry (on the calling thread), then Row for each node row (the
+// lowest row 0) as soon as its values are final, on other threads (several
+// at once for different rows) and in no fixed order. Every row comes at least once; a row that comes again has
+// changed since. An exception from Row ends the making and is raised again
+// on the calling thread.
+class TToolboxGridRowSink
+{
+public:
+    virtual ~TToolboxGridRowSink() = default;
+    virtual void Start(const TGrid &AGrid) = 0;
+    virtual void Row(const TGrid &AGrid, std::int32_t ARow) = 0;
+};
+
+// Warps the raster (bilinear, on all the cores) into the output system onto
+// cells of exactly ANodeSpacing (in the output system's units; between a
+// geographic and a projected system carried over by the raster's cell size
+// in both) that cover the raster's extent there from its west and north
+// edges; the grid's nodes are the cells' centres, single values, -99999 and
+// the raster's no-data blank. ARows, when given, takes the rows as they are
+// warped. False with AError when the file cannot be read or warped.
+bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError,
+                         TToolboxGridRowSink *ARows = nullptr);
 
 // ---- Blanking by grid ---------------------------------------------------------------
 

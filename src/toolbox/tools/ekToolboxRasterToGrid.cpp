@@ -1,6 +1,7 @@
 // Raster files read and warped by GDAL (with PROJ) into single-precision grids.
 #include "ekToolboxGridEngines.h"
 
+#include "kvLog.h"
 #include "qmGrid.h"
 
 #include <cpl_conv.h>
@@ -8,14 +9,22 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <gdalwarper.h>
+#include <memdataset.h>
 #include <ogr_srs_api.h>
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +59,206 @@ int rasterEpsgOf(GDALDatasetH ADs)
     }
     return code;
 }
+
+// Which raster rows (northern row 0) the warp has written in full, handed to
+// workers that finish them (blanks) and pass them on while the warp goes on
+// with the next rows.
+class TWarpedRows
+{
+public:
+    TWarpedRows(TGrid &AGrid, TToolboxGridRowSink *ASink)
+        : FGrid(AGrid),
+          FSink(ASink),
+          FNumX(AGrid.NumNodesX()),
+          FNumY(AGrid.NumNodesY()),
+          FColumns(static_cast<std::size_t>(FNumY), 0)
+    {
+        // A few workers: the warp itself has the cores; the last rows it
+        // writes are finished by all of them at once.
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < workers; ++i) {
+            try {
+                FWorkers.emplace_back([this] { Work(); });
+            } catch (const std::system_error &) {
+                // No further thread to be had: the rows go to those there are,
+                // or are finished at the end.
+                LogCaught(QStringLiteral("TWarpedRows"), QStringLiteral("TWarpedRows"));
+                break;
+            }
+        }
+    }
+    ~TWarpedRows() { Stop(); }
+    TWarpedRows(const TWarpedRows &) = delete;
+    TWarpedRows &operator=(const TWarpedRows &) = delete;
+
+    // Columns [AColumn, AColumn + AWidth) of raster rows [ARow, ARow + AHeight) are in the grid.
+    void Written(int AColumn, int AWidth, int ARow, int AHeight)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FAreas.push_back({AColumn, AWidth, ARow, AHeight});
+            for (int r = std::max(ARow, 0); r < std::min(ARow + AHeight, FNumY); ++r) {
+                int &columns = FColumns[static_cast<std::size_t>(r)];
+                columns += AWidth;
+                if (columns == FNumX)
+                    FReady.push_back(r);
+            }
+        }
+        FWake.notify_all();
+    }
+
+    // After the warp: the workers have finished; the rows they did not have,
+    // and those written again after they had them (more columns than the
+    // grid has), are finished here. Raises what the sink raised.
+    void Finish()
+    {
+        Stop();
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+        // Rows no worker took (none could be started).
+        for (; !FReady.empty(); FReady.pop_front())
+            FinishRow(FReady.front());
+        for (int r = 0; r < FNumY; ++r) {
+            const int columns = FColumns[static_cast<std::size_t>(r)];
+            if (columns < FNumX)
+                BlankUnwritten(r);
+            if (columns != FNumX)
+                FinishRow(r);
+        }
+    }
+
+    // Ends the workers once they have the rows they were given (after a
+    // failed warp the rows are left as they are).
+    void Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FDone = true;
+        }
+        FWake.notify_all();
+        for (std::thread &w : FWorkers)
+            if (w.joinable())
+                w.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [this] { return FDone || !FReady.empty(); });
+            if (FReady.empty() || FFailure)
+                return;
+            const int r = FReady.front();
+            FReady.pop_front();
+            lock.unlock();
+            try {
+                FinishRow(r);
+            } catch (...) {
+                LogCaught(QStringLiteral("TWarpedRows"), QStringLiteral("Work"));
+                lock.lock();
+                if (!FFailure)
+                    FFailure = std::current_exception();
+                return;
+            }
+            lock.lock();
+        }
+    }
+
+    // The nodes of raster row AR that the warp did not write (the grid's
+    // values start unset) are blank.
+    void BlankUnwritten(int AR)
+    {
+        std::vector<char> written(static_cast<std::size_t>(FNumX), 0);
+        for (const TArea &a : FAreas)
+            if (AR >= a.Row && AR < a.Row + a.Height)
+                for (int x = std::max(a.Column, 0); x < std::min(a.Column + a.Width, FNumX); ++x)
+                    written[static_cast<std::size_t>(x)] = 1;
+        float *row = FGrid.RowSingle(FNumY - 1 - AR);
+        for (std::int32_t x = 0; x < FNumX; ++x)
+            if (!written[static_cast<std::size_t>(x)])
+                row[x] = TGrid::SingleBlank;
+    }
+
+    // Node row of raster row AR: -99999 and what is not a number are blank.
+    void FinishRow(int AR)
+    {
+        const std::int32_t y = FNumY - 1 - AR;
+        float *row = FGrid.RowSingle(y);
+        for (std::int32_t x = 0; x < FNumX; ++x)
+            if (row[x] == -99999.0f || !std::isfinite(row[x]))
+                row[x] = TGrid::SingleBlank;
+        if (FSink)
+            FSink->Row(FGrid, y);
+    }
+
+    TGrid &FGrid;
+    TToolboxGridRowSink *FSink;
+    const int FNumX, FNumY;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    struct TArea
+    {
+        int Column, Width, Row, Height;
+    };
+    std::vector<TArea> FAreas; // what the warp wrote
+    std::vector<int> FColumns; // columns written per raster row
+    std::deque<int> FReady;
+    bool FDone = false;
+    std::exception_ptr FFailure;
+    std::vector<std::thread> FWorkers;
+};
+
+// The grid's values as the first band of a memory raster: the raster's
+// northern row is the grid's last node row and the rows go down in memory
+// (a negative line offset), so the warp writes the nodes in place. Every
+// write is told to the row list once its values are in the grid.
+class TWarpGridBand final : public MEMRasterBand
+{
+public:
+    TWarpGridBand(GDALDataset *ADataset, TGrid &AGrid, TWarpedRows &ARows)
+        : MEMRasterBand(ADataset, 1, reinterpret_cast<GByte *>(AGrid.RowSingle(AGrid.NumNodesY() - 1)), GDT_Float32, 4,
+                        -4 * static_cast<GSpacing>(AGrid.NumNodesX()), FALSE),
+          FRows(ARows)
+    {
+    }
+
+    CPLErr IWriteBlock(int ABlockX, int ABlockY, void *AData) override
+    {
+        const CPLErr e = MEMRasterBand::IWriteBlock(ABlockX, ABlockY, AData);
+        if (e == CE_None)
+            FRows.Written(ABlockX * nBlockXSize, nBlockXSize, ABlockY * nBlockYSize, nBlockYSize);
+        return e;
+    }
+
+    CPLErr IRasterIO(GDALRWFlag ARW, int AXOff, int AYOff, int AXSize, int AYSize, void *AData, int ABufXSize,
+                     int ABufYSize, GDALDataType ABufType, GSpacing APixelSpace, GSpacing ALineSpace,
+                     GDALRasterIOExtraArg *AExtra) override
+    {
+        const CPLErr e = MEMRasterBand::IRasterIO(ARW, AXOff, AYOff, AXSize, AYSize, AData, ABufXSize, ABufYSize,
+                                                  ABufType, APixelSpace, ALineSpace, AExtra);
+        // A write of another size goes through blocks, which tell their own rows.
+        if (e == CE_None && ARW == GF_Write && AXSize == ABufXSize && AYSize == ABufYSize)
+            FRows.Written(AXOff, AXSize, AYOff, AYSize);
+        return e;
+    }
+
+private:
+    TWarpedRows &FRows;
+};
+
+class TWarpGridDataset final : public MEMDataset
+{
+public:
+    TWarpGridDataset(TGrid &AGrid, TWarpedRows &ARows)
+    {
+        nRasterXSize = AGrid.NumNodesX();
+        nRasterYSize = AGrid.NumNodesY();
+        eAccess = GA_Update;
+        poDriver = static_cast<GDALDriver *>(GDALGetDriverByName("MEM"));
+        SetBand(1, new TWarpGridBand(this, AGrid, ARows));
+    }
+};
 
 } // namespace
 
@@ -119,7 +328,8 @@ QStringList ToolboxRasterInfoLines(const QString &AFileName, const TekRasterFile
     return lines;
 }
 
-bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError)
+bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError,
+                         TToolboxGridRowSink *ARows)
 {
     AError.clear();
     const TekRasterFileInfo info = ToolboxRasterFileInfo(AFileName);
@@ -185,25 +395,27 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
     const double west = ext[0], north = ext[3];
     AGrid = TGrid(TGridValueType::gvtSingle);
     const double minX = west + spacing / 2, maxY = north - spacing / 2;
-    AGrid.InitGrid(minX, maxY - (sy - 1) * spacing, minX + (sx - 1) * spacing, maxY, sx, sy);
-    float *values = AGrid.ValuesSingle();
+    // The warp writes every node (those without a value as no-data); a node
+    // it might leave is made blank afterwards.
+    AGrid.InitGridUnset(minX, maxY - (sy - 1) * spacing, minX + (sx - 1) * spacing, maxY, sx, sy);
+    if (ARows)
+        ARows->Start(AGrid);
     // The raster is warped straight into the grid's values, through a memory
-    // raster whose first band is them (northern row first; the rows are
-    // turned afterwards); further bands of the raster go to bands of its own.
+    // raster whose first band is them; further bands of the raster go to bands
+    // of their own. The rows are finished and passed on as they are warped.
     {
-        TRasterDataset out(GDALCreate(GDALGetDriverByName("MEM"), "", sx, sy, 0, GDT_Float32, nullptr));
+        TWarpedRows rows(AGrid, ARows);
+        TRasterDataset out(new TWarpGridDataset(AGrid, rows));
         auto *o = static_cast<GDALDatasetH>(out.get());
-        bool ok = o != nullptr;
-        for (int b = 1; ok && b <= std::max(GDALGetRasterCount(h), 1); ++b) {
-            QByteArray pointer = "DATAPOINTER=" + QByteArray::number(reinterpret_cast<quintptr>(values));
-            char *options[] = {pointer.data(), nullptr};
-            ok = GDALAddBand(o, GDT_Float32, b == 1 ? options : nullptr) == CE_None;
-        }
+        bool ok = true;
+        for (int b = 2; ok && b <= GDALGetRasterCount(h); ++b)
+            ok = GDALAddBand(o, GDT_Float32, nullptr) == CE_None;
         double gt[6] = {west, spacing, 0, north, 0, -spacing};
         ok = ok && GDALSetGeoTransform(o, gt) == CE_None;
         if (ok && !outWkt.isEmpty())
             ok = GDALSetProjection(o, outWkt.constData()) == CE_None;
-        const char *args[] = {"-r", "bilinear", "-dstnodata", "-99999", "-wo", "INIT_DEST=NO_DATA", nullptr};
+        const char *args[] = {"-r",     "bilinear", "-dstnodata",           "-99999", "-wo", "INIT_DEST=NO_DATA",
+                              "-multi", "-wo",      "NUM_THREADS=ALL_CPUS", nullptr};
         GDALWarpAppOptions *opts = ok ? GDALWarpAppOptionsNew(const_cast<char **>(args), nullptr) : nullptr;
         int usageError = 0;
         GDALDatasetH srcs[1] = {h};
@@ -211,29 +423,17 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
         if (opts)
             GDALWarpAppOptionsFree(opts);
         if (!ok) {
+            rows.Stop();
             AError = QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ")
                      + QString::fromUtf8(CPLGetLastErrorMsg());
+            out.reset();
             AGrid = TGrid(TGridValueType::gvtSingle);
             return false;
         }
+        out.reset();
+        rows.Finish();
     }
     src.reset();
-    // Node row 0 is the southern one; -99999 and what is not a number are blank.
-    const auto blank = [](float &AValue) {
-        if (AValue == -99999.0f || !std::isfinite(AValue))
-            AValue = TGrid::SingleBlank;
-    };
-    for (int lo = 0, hi = sy - 1; lo <= hi; ++lo, --hi) {
-        float *a = values + static_cast<std::int64_t>(lo) * sx;
-        float *b = values + static_cast<std::int64_t>(hi) * sx;
-        for (int x = 0; x < sx; ++x) {
-            blank(a[x]);
-            if (a != b) {
-                blank(b[x]);
-                std::swap(a[x], b[x]);
-            }
-        }
-    }
     AGrid.ResetValueProperties();
     return true;
 }

@@ -13,9 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -600,4 +606,115 @@ TEST(ToolboxRasterToGrid, TheFirstBandOfAnImageFillsTheGridSouthernRowFirst)
     EXPECT_DOUBLE_EQ(g.GetValue(1, 5, 0), 1);
     EXPECT_DOUBLE_EQ(g.GetValue(7, 0, 0), 57);
     EXPECT_DOUBLE_EQ(g.GetValue(3, 2, 0), 33);
+}
+
+namespace {
+
+// Keeps a copy of every row it is given, and on which thread it came.
+class TEnginesRowCopies final : public TToolboxGridRowSink
+{
+public:
+    void Start(const TGrid &AGrid) override
+    {
+        NX = AGrid.NumNodesX();
+        NY = AGrid.NumNodesY();
+    }
+    void Row(const TGrid &AGrid, std::int32_t ARow) override
+    {
+        const float *row = AGrid.RowSingle(ARow);
+        const std::lock_guard<std::mutex> lock(Mutex);
+        Rows[ARow].assign(row, row + AGrid.NumNodesX());
+        Threads.push_back(std::this_thread::get_id());
+        if (ARow == FailAt)
+            throw EToolboxToolError("Write error in file: out.grd");
+    }
+    std::int32_t NX = 0, NY = 0, FailAt = -1;
+    std::mutex Mutex;
+    std::map<std::int32_t, std::vector<float>> Rows;
+    std::vector<std::thread::id> Threads;
+};
+
+} // namespace
+
+// A raster turned into another zone: every node row reaches the row sink, on
+// a thread of its own while the warp goes on, with its final values (blanks
+// made), and the grid equals gdalwarp's output; an error of the sink ends the
+// warp and comes out on the calling thread.
+TEST(ToolboxRasterToGrid, RowsReachTheSinkAsTheyAreWarped)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")) || !kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdal_translate and gdalwarp";
+    QTemporaryDir dir;
+    gridgdal::TRaster t;
+    t.NX = 300;
+    t.NY = 200;
+    t.GT[0] = 500000;
+    t.GT[1] = 15;
+    t.GT[3] = 6103000;
+    t.GT[5] = -15;
+    t.HasNoData = true;
+    t.NoData = -99999;
+    for (int r = 0; r < t.NY; ++r)
+        for (int c = 0; c < t.NX; ++c)
+            t.Values.push_back((r * 7 + c * 13) % 101 == 0 ? -99999 : 100 + std::sin(c * 0.05) * 20 - 0.3 * r);
+    const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+    gridgdal::Write("GTiff", plain, t, GDT_Float32);
+    const QString src = dir.filePath(QStringLiteral("src.tif"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(
+                  QStringLiteral("gdal_translate"),
+                  {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:32632"), plain, src}, &log),
+              0)
+        << log.toStdString();
+    TGrid g;
+    QString error;
+    TEnginesRowCopies rows;
+    ASSERT_TRUE(ToolboxRasterToGrid(src, 15, 32633, g, error, &rows)) << error.toStdString();
+    ASSERT_EQ(rows.NX, g.NumNodesX());
+    ASSERT_EQ(rows.NY, g.NumNodesY());
+    ASSERT_EQ(static_cast<std::int32_t>(rows.Rows.size()), g.NumNodesY()) << "every row comes";
+    int blanks = 0;
+    for (std::int32_t y = 0; y < g.NumNodesY(); ++y) {
+        const std::vector<float> &copy = rows.Rows[y];
+        ASSERT_EQ(std::memcmp(copy.data(), g.RowSingle(y), copy.size() * sizeof(float)), 0) << "row " << y;
+        for (float v : copy) {
+            ASSERT_NE(v, -99999.0f) << "row " << y;
+            blanks += v == TGrid::SingleBlank;
+        }
+    }
+    EXPECT_GT(blanks, 0);
+    const std::thread::id caller = std::this_thread::get_id();
+    EXPECT_GT(std::count_if(rows.Threads.begin(), rows.Threads.end(),
+                            [caller](std::thread::id AId) { return AId != caller; }),
+              0);
+    // gdalwarp onto the same cells.
+    const double dx = g.NodeSpacingX();
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    const QString ref = dir.filePath(QStringLiteral("ref.tif"));
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("gdalwarp"),
+                           {QStringLiteral("-q"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:32633"),
+                            QStringLiteral("-te"), n(g.MinX() - dx / 2), n(g.MinY() - dx / 2), n(g.MaxX() + dx / 2),
+                            n(g.MaxY() + dx / 2), QStringLiteral("-tr"), n(dx), n(dx), QStringLiteral("-r"),
+                            QStringLiteral("bilinear"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                            QStringLiteral("-dstnodata"), QStringLiteral("-99999"), src, ref},
+                           &log),
+        0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(ref);
+    ASSERT_EQ(w.NX, g.NumNodesX());
+    ASSERT_EQ(w.NY, g.NumNodesY());
+    for (int row = 0; row < w.NY; ++row)
+        for (int col = 0; col < w.NX; ++col) {
+            const double v = g.GetValue(col, w.NY - 1 - row);
+            if (w.At(col, row) == -99999)
+                ASSERT_TRUE(enginesBlank(v)) << col << " " << row;
+            else
+                ASSERT_NEAR(v, w.At(col, row), 1e-4) << col << " " << row;
+        }
+
+    TEnginesRowCopies failing;
+    failing.FailAt = 3;
+    TGrid h;
+    EXPECT_THROW(ToolboxRasterToGrid(src, 15, 32633, h, error, &failing), EToolboxToolError);
 }
