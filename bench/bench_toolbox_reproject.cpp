@@ -16,6 +16,7 @@
 #include "ekKalvoraToolBoxReprojectGrid.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,7 +105,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not write the raster\n");
         return 1;
     }
+    // Both write a new file each round: gdalwarp's -overwrite deletes its
+    // target first, so ours is removed before each run too (moving a new grid
+    // over an existing one makes the file system write it out at once).
     const auto runOurs = [&] {
+        QFile::remove(ours);
         return benchpeer::RunOurs([&] {
             TReprojectGridController c;
             c.SetInputFilename(src);

@@ -425,26 +425,17 @@ void TReplaceFile::Commit()
         throw EGridFileError(QStringLiteral("Write error in file: %1").arg(FFileName).toStdString());
     std::error_code ec;
     const auto target = FsPath(FFileName);
-    // The old file is removed before the new one takes its name: moved over
-    // an existing file, the new one would be written out to the disk there
-    // and then (the file system's guard for files replaced by renaming),
-    // which takes about as long as writing it did.
-    bool removed = false;
-    if (std::filesystem::exists(target, ec)) {
+    // The new file is moved over the old one in one step: whatever happens,
+    // the name holds either the old grid or the new one.
+    if (std::filesystem::exists(target, ec))
         std::filesystem::permissions(FsPath(FTempName), std::filesystem::status(target, ec).permissions(), ec);
-        removed = !std::filesystem::is_directory(target, ec) && std::filesystem::remove(target, ec);
-    } else {
+    else
         SetNewFilePermissions(FTempName);
-    }
     std::filesystem::rename(FsPath(FTempName), target, ec);
-    if (ec) {
-        // With the old file gone, the new one is kept under its temporary name.
-        FCommitted = removed;
-        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2%3")
-                                 .arg(FFileName, QString::fromStdString(ec.message()),
-                                      removed ? QStringLiteral(" (the new file is %1)").arg(FTempName) : QString())
+    if (ec)
+        throw EGridFileError(QStringLiteral("Cannot replace file %1: %2")
+                                 .arg(FFileName, QString::fromStdString(ec.message()))
                                  .toStdString());
-    }
     FCommitted = true;
 }
 
