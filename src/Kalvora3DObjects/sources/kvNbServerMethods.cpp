@@ -296,7 +296,34 @@ std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply)
     return ds;
 }
 
-TNbRowsReader::TNbRowsReader() = default;
+QDateTime TNbDateCache::Get(const char *AText, qsizetype ALength)
+{
+    // The usual text packed into one number (its digits in turn) is the key.
+    static const char Shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    qint64 key = 0;
+    bool usual = ALength == qsizetype(sizeof(Shape) - 1);
+    for (qsizetype i = 0; usual && i < ALength; ++i) {
+        const char c = AText[i];
+        if (Shape[i] == 'd') {
+            usual = c >= '0' && c <= '9';
+            key = key * 10 + (c - '0');
+        } else {
+            usual = c == Shape[i];
+        }
+    }
+    if (!usual)
+        return QDateTime::fromString(QString::fromUtf8(AText, ALength), Qt::ISODateWithMs);
+    const auto it = FDates.constFind(key);
+    if (it != FDates.constEnd())
+        return *it;
+    if (FDates.size() >= MaxDates)
+        FDates.clear();
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(AText, ALength), Qt::ISODateWithMs);
+    FDates.insert(key, when);
+    return when;
+}
+
+TNbRowsReader::TNbRowsReader(TNbDateCache *ADates) : FDates(ADates ? ADates : &FOwnDates) {}
 TNbRowsReader::~TNbRowsReader() = default;
 
 void TNbRowsReader::malformed() const
@@ -416,13 +443,7 @@ void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
             } else if (plainText && type == TFieldType::ftWideString) {
                 d.SetAsString(i, QString::fromUtf8(v + 1, ve - v - 2));
             } else if (plainText && type == TFieldType::ftDateTime) {
-                // Dates repeat from row to row: the last one is kept.
-                const QString when = QString::fromUtf8(v + 1, ve - v - 2);
-                if (when != FLastWhenText) {
-                    FLastWhenText = when;
-                    FLastWhen = QDateTime::fromString(when, Qt::ISODateWithMs);
-                }
-                d.SetAsDateTime(i, FLastWhen);
+                d.SetAsDateTime(i, FDates->Get(v + 1, ve - v - 2));
             } else {
                 // Anything else as the whole answer's values are read.
                 const QJsonDocument one =
@@ -568,7 +589,7 @@ std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerC
     if (FToken.isEmpty())
         throw ENbTransportError(QStringLiteral("Not logged in to the cloud data service"));
     // Read as the rows arrive: no more of the answer's text is held than a piece.
-    TNbRowsReader reader;
+    TNbRowsReader reader(&FDates);
     post(QLatin1Char('/') + AServerClass + QStringLiteral("/DatasetProvider"),
          QJsonObject{{QStringLiteral("params"), QJsonArray()}}, true, 1LL << 30, nullptr,
          [&reader](const char *AData, qsizetype ASize) { reader.Feed(AData, ASize); });

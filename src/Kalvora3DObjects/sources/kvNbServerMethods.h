@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +43,22 @@ private:
 // raises ENbTransportError naming the field.
 std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
 
+// The dates of answers by their text ("YYYY-MM-DDThh:mm:ss.zzz", the
+// machine's zone). Making a date of the machine's zone costs the C library a
+// look at the zone file (and Qt a lock that every thread shares); the dates
+// of one dataset repeat within an answer and from answer to answer, so each
+// text is made once. At most MaxDates are kept.
+class TNbDateCache
+{
+public:
+    static constexpr int MaxDates = 65536;
+    // The date of the text as QDateTime::fromString(.., Qt::ISODateWithMs) gives it.
+    QDateTime Get(const char *AText, qsizetype ALength);
+
+private:
+    QHash<qint64, QDateTime> FDates;
+};
+
 // The rows of a "DatasetProvider" answer read while it arrives: the rows go
 // into the client dataset piece by piece, so that no more than a piece of the
 // answer's text is held besides them. Finish raises ENbTransportError for an
@@ -50,7 +67,8 @@ std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
 class TNbRowsReader
 {
 public:
-    TNbRowsReader();
+    // ADates, when given, keeps the dates for later answers (it must outlive the reader).
+    explicit TNbRowsReader(TNbDateCache *ADates = nullptr);
     ~TNbRowsReader();
     void Feed(const char *AData, qsizetype ASize);
     std::unique_ptr<TClientDataSet> Finish();
@@ -75,8 +93,8 @@ private:
     std::unique_ptr<TClientDataSet> FData;
     std::vector<int> FTypes; // TFieldType of each field
     QStringList FNames;
-    QString FLastWhenText;
-    QDateTime FLastWhen;
+    TNbDateCache FOwnDates;
+    TNbDateCache *FDates;
 };
 
 // Whether a host is this machine (where plain http is allowed).
@@ -130,6 +148,8 @@ private:
     bool FForceTls = false;
     QString FCaFile;
     int FBusy = 0;
+    // The dates of this connection's answers.
+    TNbDateCache FDates;
 };
 
 // Base of the proxies: the server class name and the connection.
