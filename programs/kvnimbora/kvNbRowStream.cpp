@@ -200,11 +200,12 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
 {
     const QSqlRecord rec = AQuery.record();
     const int n = rec.count();
-    // Small to begin with: most answers are a few rows, and a large block
-    // costs the system a mapping of its own each time.
-    const qsizetype startBytes = std::min<qsizetype>(APieceBytes, 16384);
+    // Small to begin with: most answers are a few rows, a large block costs
+    // the system a mapping of its own each time, and the client reads the
+    // first rows while the next are written. The pieces grow to APieceBytes.
+    qsizetype pieceBytes = std::min<qsizetype>(APieceBytes, 16384);
     QByteArray out;
-    out.reserve(startBytes);
+    out.reserve(pieceBytes);
     out.append("{\"fields\":[");
     for (int i = 0; i < n; ++i) {
         if (i > 0)
@@ -280,11 +281,12 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
             }
         }
         out.append(']');
-        if (out.size() >= APieceBytes) {
+        if (out.size() >= pieceBytes) {
             if (!ASink(std::move(out)))
                 return false;
+            pieceBytes = std::min(pieceBytes * 2, APieceBytes);
             out = QByteArray();
-            out.reserve(startBytes);
+            out.reserve(pieceBytes + pieceBytes / 8);
         }
     }
     bool whole = true;

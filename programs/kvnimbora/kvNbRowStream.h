@@ -12,8 +12,9 @@
 class QSqlQuery;
 class QVariant;
 
-// Writes the answer of an executed forward-only query to ASink in pieces of
-// about APieceBytes; ASink returns false to stop (the reader went away).
+// Writes the answer of an executed forward-only query to ASink in pieces
+// that grow from 16 KB to about APieceBytes; ASink returns false to stop (the
+// reader went away).
 // False when the rows stopped early (a database failure: AError holds it,
 // and the answer's end says so; or ASink stopped).
 bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&)> &ASink,
