@@ -931,8 +931,9 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
             std::shared_ptr<TStream> &Stream;
             ~TLetGo()
             {
-                QMetaObject::invokeMethod(
-                    Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection);
+                if (Stream)
+                    QMetaObject::invokeMethod(
+                        Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection);
             }
         } letGo{server, stream};
         // One connection per worker thread and dataset.
@@ -941,13 +942,17 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
             QSqlDatabase::cloneDatabase(mainName, name);
         QSqlDatabase db = QSqlDatabase::database(name);
         // Hands a piece to the service's thread; false when the reader is gone.
+        // The last piece takes the worker's hold on the answer along: the
+        // answer is let go there once it is written.
         auto send = [&](QByteArray &&APiece, int AStatus, bool ALast) {
             while (!stream->Room.tryAcquire(1, 200))
                 if (stopping->load() || stream->Gone.load())
                     return false;
+            const bool gone = stream->Gone.load();
+            std::shared_ptr<TStream> hold = ALast ? std::move(stream) : stream;
             QMetaObject::invokeMethod(
                 server,
-                [stream, piece = std::move(APiece), AStatus, ALast] {
+                [stream = std::move(hold), piece = std::move(APiece), AStatus, ALast] {
                     if (!stream->Socket || stream->Gone.load()) {
                         stream->Gone = true;
                         stream->Room.release();
@@ -977,7 +982,7 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                     stream->GiveBack(false);
                 },
                 Qt::QueuedConnection);
-            return !stream->Gone.load();
+            return !gone;
         };
         // The statements a worker ran stay prepared on its connection.
         thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
@@ -999,14 +1004,12 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
             return;
         }
         QString error;
-        const bool whole = NbStreamRows(
-            q, 256 * 1024, [&](QByteArray &&APiece) { return send(std::move(APiece), 200, false); }, error);
+        // The last piece (whole, or ending with the database's failure) ends
+        // the answer; a reader gone or a service ending gets no end.
+        NbStreamRows(
+            q, 256 * 1024, [&](QByteArray &&APiece, bool ALast) { return send(std::move(APiece), 200, ALast); }, error);
         if (!error.isEmpty())
             NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
-        // The answer ends after its last piece (one that says it is whole, or
-        // the database's failure); a reader gone or a service ending gets no end.
-        if (whole || !error.isEmpty())
-            send({}, 200, true);
         q.finish();
     });
     return true;
