@@ -22,7 +22,7 @@
 #include <vector>
 
 class TClientDataSet;
-class QNetworkAccessManager;
+class QSslSocket;
 
 // A failure of the transport or a refusal of the service (its own text).
 class ENbTransportError : public kv::EKvError
@@ -138,9 +138,15 @@ private:
     // result is then empty).
     QByteArray post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
                     QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink = {});
-    QString baseUrl() const;
+    // The socket of the last answer when it is still open to the same
+    // address (reused: one HTTP/1.1 connection kept alive), else a new one.
+    QSslSocket *socketFor(bool ATls, bool &AReused);
+    void dropSocket();
 
-    std::unique_ptr<QNetworkAccessManager> FNet;
+    // The HTTP of this connection runs in the caller's thread (its own event
+    // loop waits for the answer): no further thread wakes for each request.
+    std::unique_ptr<QSslSocket> FSocket;
+    bool FSocketTls = false;
     QString FHost;
     int FPort = 0;
     QString FToken;
