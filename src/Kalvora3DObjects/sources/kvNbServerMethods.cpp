@@ -540,14 +540,21 @@ QDateTime TNbDateCache::Get(const char *AText, qsizetype ALength)
     }
     if (!usual)
         return QDateTime::fromString(QString::fromUtf8(AText, ALength), Qt::ISODateWithMs);
+    // The rows of one well often share their dates.
+    if (FHasLast && key == FLastKey)
+        return FLast;
     const auto it = FDates.constFind(key);
-    if (it != FDates.constEnd())
-        return *it;
-    if (FDates.size() >= MaxDates)
-        FDates.clear();
-    const QDateTime when = QDateTime::fromString(QString::fromLatin1(AText, ALength), Qt::ISODateWithMs);
-    FDates.insert(key, when);
-    return when;
+    if (it != FDates.constEnd()) {
+        FLast = *it;
+    } else {
+        if (FDates.size() >= MaxDates)
+            FDates.clear();
+        FLast = QDateTime::fromString(QString::fromLatin1(AText, ALength), Qt::ISODateWithMs);
+        FDates.insert(key, FLast);
+    }
+    FLastKey = key;
+    FHasLast = true;
+    return FLast;
 }
 
 TNbRowsReader::TNbRowsReader(TNbDateCache *ADates) : FDates(ADates ? ADates : &FOwnDates) {}
@@ -604,6 +611,7 @@ void TNbRowsReader::takeFields(const QByteArray &AJson)
         malformed();
     FData = std::make_unique<TClientDataSet>();
     NbDefineFields(*FData, doc.array(), FTypes, FNames);
+    FLastTexts.assign(FTypes.size(), TLastText());
 }
 
 void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
@@ -668,7 +676,16 @@ void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
             } else if (type == TFieldType::ftBoolean && ve - v == 5 && std::memcmp(v, "false", 5) == 0) {
                 d.SetAsBoolean(i, false);
             } else if (plainText && type == TFieldType::ftWideString) {
-                d.SetAsString(i, QString::fromUtf8(v + 1, ve - v - 2));
+                // A text as the row before had it (a well's number on each of
+                // its layers, a symbol) shares that row's string.
+                TLastText &last = FLastTexts[size_t(i)];
+                const qsizetype n = ve - v - 2;
+                if (!last.Set || last.Utf8.size() != n || std::memcmp(last.Utf8.constData(), v + 1, size_t(n)) != 0) {
+                    last.Utf8 = QByteArray(v + 1, n);
+                    last.Text = QString::fromUtf8(v + 1, n);
+                    last.Set = true;
+                }
+                d.SetAsString(i, last.Text);
             } else if (plainText && type == TFieldType::ftDateTime) {
                 d.SetAsDateTime(i, FDates->Get(v + 1, ve - v - 2));
             } else {

@@ -57,6 +57,9 @@ public:
 
 private:
     QHash<qint64, QDateTime> FDates;
+    qint64 FLastKey = 0;
+    QDateTime FLast;
+    bool FHasLast = false;
 };
 
 // The rows of a "DatasetProvider" answer read while it arrives: the rows go
@@ -93,6 +96,14 @@ private:
     std::unique_ptr<TClientDataSet> FData;
     std::vector<int> FTypes; // TFieldType of each field
     QStringList FNames;
+    // Each text field's value of the last row that had one.
+    struct TLastText
+    {
+        QByteArray Utf8;
+        QString Text;
+        bool Set = false;
+    };
+    std::vector<TLastText> FLastTexts;
     TNbDateCache FOwnDates;
     TNbDateCache *FDates;
 };
