@@ -89,13 +89,16 @@ void TNbConnection::dropSocket()
 
 QSslSocket *TNbConnection::socketFor(bool ATls, bool &AReused)
 {
-    AReused = FSocket && FSocket->thread() == QThread::currentThread() && FSocketTls == ATls
-              && FSocket->state() == QAbstractSocket::ConnectedState && FSocket->bytesAvailable() == 0;
+    AReused = FSocket && FSocket->thread() == QThread::currentThread() && FSocketTls == ATls && FSocketHost == FHost
+              && FSocketPort == FPort && FSocket->state() == QAbstractSocket::ConnectedState
+              && FSocket->bytesAvailable() == 0;
     if (AReused)
         return FSocket.get();
     dropSocket();
     FSocket = std::make_unique<QSslSocket>();
     FSocketTls = ATls;
+    FSocketHost = FHost;
+    FSocketPort = FPort;
     return FSocket.get();
 }
 
@@ -281,10 +284,17 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
         int &Count;
         explicit TBusy(int &C) : Count(C) { ++Count; }
         ~TBusy() { --Count; }
-    } busy(FBusy);
+    };
+    // A request made while another waits for its answer (from a timer or a
+    // window of the caller) goes over a connection of its own.
+    const bool nested = FBusy > 0;
+    TBusy busy(FBusy);
     for (int attempt = 0;; ++attempt) {
         bool reused = false;
-        QSslSocket *socket = socketFor(tls, reused);
+        std::unique_ptr<QSslSocket> own;
+        if (nested)
+            own = std::make_unique<QSslSocket>();
+        QSslSocket *socket = nested ? own.get() : socketFor(tls, reused);
         TNbHttpAnswer answer;
         answer.Sink = &ASink;
         answer.MaxBytes = AMaxBytes;
@@ -368,7 +378,7 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                 failure = closed ? QStringLiteral("the connection was closed") : QStringLiteral("no answer");
         }
         const bool done = answer.State == TNbHttpAnswer::TState::Done;
-        if (!done || answer.Close || closed)
+        if (!nested && (!done || answer.Close || closed))
             dropSocket();
         // A connection kept from before that the service had closed: once more on a new one.
         if (reused && closed && !answer.Any && attempt == 0)
@@ -401,7 +411,9 @@ void TNbConnection::Connect(const QString &AHost, int APort, const QString &AUse
                             int ATimeoutMs)
 {
     Disconnect();
-    dropSocket();
+    // (A request still waiting keeps its connection; it is not used for another address.)
+    if (FBusy == 0)
+        dropSocket();
     FHost = AHost.trimmed();
     FPort = APort;
     FTimeoutMs = ATimeoutMs > 0 ? ATimeoutMs : 60000;

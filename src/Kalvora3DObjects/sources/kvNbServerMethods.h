@@ -158,6 +158,8 @@ private:
     // loop waits for the answer): no further thread wakes for each request.
     std::unique_ptr<QSslSocket> FSocket;
     bool FSocketTls = false;
+    QString FSocketHost;
+    int FSocketPort = 0;
     QString FHost;
     int FPort = 0;
     QString FToken;

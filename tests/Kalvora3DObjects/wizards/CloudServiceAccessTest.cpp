@@ -770,6 +770,43 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     EXPECT_EQ(RowsText(*slowRows), want);
 }
 
+// A query the caller makes while the client waits for a long read (from a
+// timer, as a window would) is answered, and the long read arrives whole.
+TEST_F(CloudAccess, AQueryWhileALongReadWaitsIsAnsweredAndTheReadArrivesWhole)
+{
+    TekNbClient client;
+    client.MachineID = QStringLiteral("nested-test");
+    QString user = QStringLiteral("KvPublic"), password;
+    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    QVariantMap box;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        box.insert(it.key(), it.value().toVariant());
+    QVariantMap count = box;
+    count.remove(QStringLiteral("limit"));
+    auto query = [&](const QString &AName, const QString &AStatement, const QVariantMap &ABind) {
+        return client.GetQuery(QStringLiteral("Jupiter"), AName, 1, QStringLiteral("Firebird"), AStatement, ABind,
+                               TekNbQueryType::qtHardCoded);
+    };
+    const std::unique_ptr<TDataSet> want =
+        query(QStringLiteral("Jupiter test"), QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_TRUE(want);
+    std::unique_ptr<TDataSet> inner;
+    QString innerError;
+    QTimer::singleShot(1000, [&] {
+        try {
+            inner = query(QStringLiteral("Jupiter test"), QStringLiteral("Jupiter.WellCount"), count);
+        } catch (const NimboraException &e) {
+            innerError = e.Message();
+        }
+    });
+    const std::unique_ptr<TDataSet> slow =
+        query(QStringLiteral("Jupiter slow"), QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_TRUE(inner) << innerError.toStdString();
+    EXPECT_GT(inner->AsInteger(0), 0);
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->RecordCount(), want->RecordCount());
+}
+
 // The resident memory of a process in MB.
 double ResidentMB(qint64 APid)
 {
