@@ -9,7 +9,8 @@
 // up nobody else; the rows of a read go out in pieces as they are read (the
 // client reads them piece by piece and takes a cut answer for no answer),
 // a long read holds up no other client nor ends the client's session by its
-// idle timer, and a reader that takes no rows holds up only its own read.
+// idle timer (nor a query the client's caller makes while it waits), and a
+// reader that takes no rows holds up its read, not the service's memory.
 #include "CloudServiceFixture.h"
 
 #include "dataset/kvClientDataSet.h"
@@ -792,7 +793,8 @@ TEST_F(CloudAccess, AQueryWhileALongReadWaitsIsAnsweredAndTheReadArrivesWhole)
     ASSERT_TRUE(want);
     std::unique_ptr<TDataSet> inner;
     QString innerError;
-    QTimer::singleShot(1000, [&] {
+    QObject timerContext; // a timer still waiting when the test ends is dropped with it
+    QTimer::singleShot(1000, &timerContext, [&] {
         try {
             inner = query(QStringLiteral("Jupiter test"), QStringLiteral("Jupiter.WellCount"), count);
         } catch (const NimboraException &e) {
