@@ -79,12 +79,13 @@ void TNbConnection::dropSocket()
 {
     if (!FSocket)
         return;
-    FSocket->abort();
-    // A socket belongs to the thread that made it.
-    if (FSocket->thread() == QThread::currentThread())
+    // A socket belongs to the thread that made it (which closes it when it deletes it).
+    if (FSocket->thread() == QThread::currentThread()) {
+        FSocket->abort();
         FSocket.reset();
-    else
+    } else {
         FSocket.release()->deleteLater();
+    }
 }
 
 QSslSocket *TNbConnection::socketFor(bool ATls, bool &AReused)
