@@ -119,6 +119,58 @@ bool NbDigits(const char *AText, int AFrom, int ATo)
     return true;
 }
 
+// A JSON number of at most 24 characters (as long as the shortest text of
+// any double): -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool NbPlainNumber(const char *AText, int ALength)
+{
+    if (ALength < 1 || ALength > 24)
+        return false;
+    const char *p = AText, *end = AText + ALength;
+    auto digits = [&] {
+        const char *from = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        return p - from;
+    };
+    if (*p == '-')
+        ++p;
+    if (p == end)
+        return false;
+    if (*p == '0')
+        ++p;
+    else if (digits() == 0)
+        return false;
+    if (p != end && *p == '.') {
+        ++p;
+        if (digits() == 0)
+            return false;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    return p == end;
+}
+
+// Whether two texts of a column's value write the same value: numbers by
+// the double they read as, anything else by their text.
+bool NbSameValue(TPgKind AKind, const QByteArray &AMine, const QByteArray &AQt)
+{
+    if (AMine == AQt)
+        return true;
+    if (AKind != TPgKind::Integer && AKind != TPgKind::Float)
+        return false;
+    double a = 0, b = 0;
+    const char *ma = AMine.constData(), *qa = AQt.constData();
+    const auto ra = std::from_chars(ma, ma + AMine.size(), a);
+    const auto rb = std::from_chars(qa, qa + AQt.size(), b);
+    return ra.ec == std::errc() && rb.ec == std::errc() && ra.ptr == ma + AMine.size() && rb.ptr == qa + AQt.size()
+           && a == b;
+}
+
 // A value of PostgreSQL's text as NbAppendJson writes Qt's value of it;
 // false for a text it does not take (Qt's value is written then).
 bool NbAppendPg(QByteArray &AOut, TPgKind AKind, const char *AText, int ALength)
@@ -127,6 +179,12 @@ bool NbAppendPg(QByteArray &AOut, TPgKind AKind, const char *AText, int ALength)
     case TPgKind::Text: NbAppendText(AOut, QByteArray::fromRawData(AText, ALength)); return true;
     case TPgKind::Integer:
     case TPgKind::Float: {
+        // PostgreSQL's text of a number reads back as the same double: as it
+        // stands when it is a short JSON number.
+        if (NbPlainNumber(AText, ALength)) {
+            AOut.append(AText, ALength);
+            return true;
+        }
         double x = 0;
         const auto r = std::from_chars(AText, AText + ALength, x);
         if (r.ec != std::errc() || r.ptr != AText + ALength)
@@ -195,16 +253,17 @@ void NbAppendJson(QByteArray &AOut, const QVariant &AValue)
     }
 }
 
-bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&)> &ASink,
+bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&, bool)> &ASink,
                   QString &AError)
 {
     const QSqlRecord rec = AQuery.record();
     const int n = rec.count();
-    // Small to begin with: most answers are a few rows, and a large block
-    // costs the system a mapping of its own each time.
-    const qsizetype startBytes = std::min<qsizetype>(APieceBytes, 16384);
+    // Small to begin with: most answers are a few rows, a large block costs
+    // the system a mapping of its own each time, and the client reads the
+    // first rows while the next are written. The pieces grow to APieceBytes.
+    qsizetype pieceBytes = std::min<qsizetype>(APieceBytes, 16384);
     QByteArray out;
-    out.reserve(startBytes);
+    out.reserve(pieceBytes);
     out.append("{\"fields\":[");
     for (int i = 0; i < n; ++i) {
         if (i > 0)
@@ -259,7 +318,7 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
                     qts.clear();
                     NbAppendJson(qts, AQuery.value(i));
                     if (!NbAppendPg(mine, kinds[size_t(i)], PQgetvalue(pg, pgRow, i), PQgetlength(pg, pgRow, i))
-                        || mine != qts)
+                        || !NbSameValue(kinds[size_t(i)], mine, qts))
                         kinds[size_t(i)] = TPgKind::Qt;
                     out.append(qts);
                     continue;
@@ -280,11 +339,12 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
             }
         }
         out.append(']');
-        if (out.size() >= APieceBytes) {
-            if (!ASink(std::move(out)))
+        if (out.size() >= pieceBytes) {
+            if (!ASink(std::move(out), false))
                 return false;
+            pieceBytes = std::min(pieceBytes * 2, APieceBytes);
             out = QByteArray();
-            out.reserve(startBytes);
+            out.reserve(pieceBytes + pieceBytes / 8);
         }
     }
     bool whole = true;
@@ -298,5 +358,5 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
     } else {
         out.append("],\"complete\":true}");
     }
-    return ASink(std::move(out)) && whole;
+    return ASink(std::move(out), true) && whole;
 }

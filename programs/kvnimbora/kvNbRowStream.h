@@ -12,11 +12,13 @@
 class QSqlQuery;
 class QVariant;
 
-// Writes the answer of an executed forward-only query to ASink in pieces of
-// about APieceBytes; ASink returns false to stop (the reader went away).
+// Writes the answer of an executed forward-only query to ASink in pieces
+// that grow from 16 KB to about APieceBytes; ASink returns false to stop (the
+// reader went away). Its second value is true for the answer's last piece
+// (the one that ends it, whole or with the database's failure).
 // False when the rows stopped early (a database failure: AError holds it,
 // and the answer's end says so; or ASink stopped).
-bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&)> &ASink,
+bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&, bool)> &ASink,
                   QString &AError);
 
 // A value of a row as JSON (numbers as the shortest text that reads back the

@@ -7,13 +7,11 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <charconv>
@@ -70,36 +68,216 @@ bool NbIsLoopbackHost(const QString &AHost)
     return a.setAddress(h) && a.isLoopback();
 }
 
-TNbConnection::TNbConnection() : FNet(std::make_unique<QNetworkAccessManager>()) {}
+TNbConnection::TNbConnection() = default;
 
-TNbConnection::~TNbConnection() = default;
-
-QString TNbConnection::baseUrl() const
+TNbConnection::~TNbConnection()
 {
-    const bool tls = FForceTls || !NbIsLoopbackHost(FHost);
-    QUrl u;
-    u.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
-    u.setHost(FHost);
-    u.setPort(FPort);
-    u.setPath(QStringLiteral("/nb/v1"));
-    return u.toString();
+    dropSocket();
 }
+
+void TNbConnection::dropSocket()
+{
+    if (!FSocket)
+        return;
+    // A socket belongs to the thread that made it (which closes it when it deletes it).
+    if (FSocket->thread() == QThread::currentThread()) {
+        FSocket->abort();
+        FSocket.reset();
+    } else {
+        FSocket.release()->deleteLater();
+    }
+}
+
+QSslSocket *TNbConnection::socketFor(bool ATls, bool &AReused)
+{
+    AReused = FSocket && FSocket->thread() == QThread::currentThread() && FSocketTls == ATls && FSocketHost == FHost
+              && FSocketPort == FPort && FSocket->state() == QAbstractSocket::ConnectedState
+              && FSocket->bytesAvailable() == 0;
+    if (AReused)
+        return FSocket.get();
+    dropSocket();
+    FSocket = std::make_unique<QSslSocket>();
+    FSocketTls = ATls;
+    FSocketHost = FHost;
+    FSocketPort = FPort;
+    return FSocket.get();
+}
+
+namespace {
+
+// An HTTP/1.1 answer read as it arrives: the status line, the headers and a
+// body of a known length, in chunks, or up to the end of the connection. The
+// body of a 200 answer goes to the sink when there is one, any other is kept.
+struct TNbHttpAnswer
+{
+    enum class TState { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };
+    TState State = TState::StatusLine;
+    int Status = 0;
+    QByteArray ContentType;
+    qint64 Left = -1; // bytes of the body (or of the chunk) still to come; -1: up to the end
+    bool Chunked = false;
+    bool Close = false;
+    bool Any = false;    // a byte of the answer came
+    qint64 Received = 0; // bytes of the body
+    QByteArray Body;
+    QByteArray Buf;
+    const std::function<void(const char *, qsizetype)> *Sink = nullptr;
+    qint64 MaxBytes = 0;
+    bool TooLarge = false;
+
+    [[noreturn]] static void bad() { throw ENbTransportError(QStringLiteral("the answer is no HTTP answer")); }
+
+    void body(const char *AData, qsizetype ASize)
+    {
+        Received += ASize;
+        if (MaxBytes > 0 && Received > MaxBytes) {
+            TooLarge = true;
+            return;
+        }
+        if (Status == 200 && Sink && *Sink)
+            (*Sink)(AData, ASize);
+        else
+            Body.append(AData, ASize);
+    }
+
+    // A line of the buffer from APos (without its CR LF), or false when it has not all come.
+    bool line(qsizetype &APos, QByteArray &ALine)
+    {
+        const qsizetype e = Buf.indexOf('\n', APos);
+        if (e < 0)
+            return false;
+        ALine = Buf.mid(APos, e - APos);
+        if (ALine.endsWith('\r'))
+            ALine.chop(1);
+        APos = e + 1;
+        return true;
+    }
+
+    void header(const QByteArray &ALine)
+    {
+        const qsizetype colon = ALine.indexOf(':');
+        if (colon <= 0)
+            bad();
+        const QByteArray name = ALine.left(colon).trimmed().toLower();
+        const QByteArray value = ALine.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            bool ok = false;
+            Left = value.toLongLong(&ok);
+            if (!ok || Left < 0)
+                bad();
+        } else if (name == "transfer-encoding") {
+            Chunked = value.toLower().contains("chunked");
+        } else if (name == "content-type") {
+            ContentType = value;
+        } else if (name == "connection") {
+            Close = Close || value.toLower().contains("close");
+        }
+    }
+
+    // The connection ended: the end of a body that runs up to it.
+    void ended()
+    {
+        if (State == TState::Body && Left < 0)
+            State = TState::Done;
+    }
+
+    void feed(const char *AData, qsizetype ASize)
+    {
+        Any = Any || ASize > 0;
+        if (State == TState::Body && !Chunked && Buf.isEmpty()) {
+            // Straight from the socket's bytes.
+            const qsizetype n = Left < 0 ? ASize : qsizetype(std::min<qint64>(Left, ASize));
+            body(AData, n);
+            if (Left >= 0 && (Left -= n) == 0)
+                State = TState::Done;
+            if (n < ASize)
+                Buf.append(AData + n, ASize - n);
+            return;
+        }
+        Buf.append(AData, ASize);
+        qsizetype pos = 0;
+        QByteArray l;
+        while (!TooLarge && State != TState::Done) {
+            if (State == TState::StatusLine) {
+                if (!line(pos, l))
+                    break;
+                // HTTP/1.x NNN text
+                if (!l.startsWith("HTTP/1.") || l.size() < 12)
+                    bad();
+                Status = l.mid(9, 3).toInt();
+                Close = l.startsWith("HTTP/1.0");
+                State = TState::Headers;
+            } else if (State == TState::Headers) {
+                if (!line(pos, l))
+                    break;
+                if (!l.isEmpty()) {
+                    header(l);
+                    continue;
+                }
+                if (Status >= 100 && Status < 200) {
+                    State = TState::StatusLine; // an interim answer
+                    continue;
+                }
+                if (Chunked) {
+                    State = TState::ChunkSize;
+                } else if (MaxBytes > 0 && Left > MaxBytes) {
+                    TooLarge = true; // announced: nothing of it is read
+                } else {
+                    if (Left < 0)
+                        Close = true; // the body ends with the connection
+                    State = Left == 0 ? TState::Done : TState::Body;
+                }
+            } else if (State == TState::Body || State == TState::ChunkData) {
+                const qsizetype have = Buf.size() - pos;
+                if (have == 0)
+                    break;
+                const qsizetype n = Left < 0 ? have : qsizetype(std::min<qint64>(Left, have));
+                body(Buf.constData() + pos, n);
+                pos += n;
+                if (Left >= 0 && (Left -= n) == 0)
+                    State = State == TState::Body ? TState::Done : TState::ChunkEnd;
+            } else if (State == TState::ChunkSize) {
+                if (!line(pos, l))
+                    break;
+                bool ok = false;
+                const qsizetype semi = l.indexOf(';');
+                Left = (semi < 0 ? l : l.left(semi)).trimmed().toLongLong(&ok, 16);
+                if (!ok || Left < 0)
+                    bad();
+                State = Left == 0 ? TState::Trailer : TState::ChunkData;
+            } else if (State == TState::ChunkEnd) {
+                if (!line(pos, l))
+                    break;
+                if (!l.isEmpty())
+                    bad();
+                State = TState::ChunkSize;
+            } else if (State == TState::Trailer) {
+                if (!line(pos, l))
+                    break;
+                if (l.isEmpty())
+                    State = TState::Done;
+            }
+        }
+        Buf.remove(0, pos);
+    }
+};
+
+} // namespace
 
 QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
                                QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink)
 {
-    QNetworkRequest req(QUrl(baseUrl() + APath));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const bool tls = FForceTls || !NbIsLoopbackHost(FHost);
+    const QByteArray body = QJsonDocument(ABody).toJson(QJsonDocument::Compact);
+    const QByteArray host = FHost.contains(QLatin1Char(':')) ? '[' + FHost.toUtf8() + ']' : FHost.toUtf8();
+    QByteArray request;
+    request.reserve(body.size() + 256);
+    request += "POST /nb/v1" + APath.toUtf8() + " HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(FPort)
+               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (AWithSession)
-        req.setRawHeader("X-Nb-Session", FToken.toUtf8());
-    if (!FCaFile.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = ssl.caCertificates();
-        cas += QSslCertificate::fromPath(FCaFile);
-        ssl.setCaCertificates(cas);
-        req.setSslConfiguration(ssl);
-    }
-    req.setTransferTimeout(FTimeoutMs);
+        request += "X-Nb-Session: " + FToken.toUtf8() + "\r\n";
+    request += "\r\n";
+    request += body;
     // While the answer comes, timers of the caller run in the loop below;
     // they see the connection busy.
     struct TBusy
@@ -107,74 +285,136 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
         int &Count;
         explicit TBusy(int &C) : Count(C) { ++Count; }
         ~TBusy() { --Count; }
-    } busy(FBusy);
-    QNetworkReply *reply = FNet->post(req, QJsonDocument(ABody).toJson(QJsonDocument::Compact));
-    std::unique_ptr<QNetworkReply> owner(reply);
-    QEventLoop loop;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (AMaxBytes > 0 && (received > AMaxBytes || total > AMaxBytes)) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    // A 200 answer goes to the sink as it arrives.
-    QString sinkError;
-    auto drain = [&] {
-        if (!ASink || !sinkError.isEmpty() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return;
-        try {
-            // What has come (a read of a fixed size would take a block of
-            // that size each time).
-            while (reply->bytesAvailable() > 0) {
-                const QByteArray piece = reply->readAll();
-                ASink(piece.constData(), piece.size());
-            }
-        } catch (const ENbTransportError &e) {
-            LogCaught(QStringLiteral("TNbConnection"), QStringLiteral("answer refused: ") + e.Message());
-            sinkError = e.Message();
-            reply->abort();
-        }
     };
-    if (ASink) {
-        // The answer waits in the network while the rows before it are taken.
-        reply->setReadBufferSize(4 << 20);
-        QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
+    // A request made while another waits for its answer (from a timer or a
+    // window of the caller) goes over a connection of its own.
+    const bool nested = FBusy > 0;
+    TBusy busy(FBusy);
+    for (int attempt = 0;; ++attempt) {
+        bool reused = false;
+        std::unique_ptr<QSslSocket> own;
+        if (nested)
+            own = std::make_unique<QSslSocket>();
+        QSslSocket *socket = nested ? own.get() : socketFor(tls, reused);
+        TNbHttpAnswer answer;
+        answer.Sink = &ASink;
+        answer.MaxBytes = AMaxBytes;
+        QString failure, sinkError;
+        bool closed = false;
+        {
+            QEventLoop loop;
+            // No byte for the time-out (connecting, sending or receiving) ends the request.
+            QTimer idle;
+            idle.setSingleShot(true);
+            idle.setInterval(FTimeoutMs);
+            auto stop = [&] {
+                idle.stop();
+                loop.quit();
+            };
+            auto take = [&] {
+                try {
+                    while (socket->bytesAvailable() > 0 && answer.State != TNbHttpAnswer::TState::Done
+                           && !answer.TooLarge) {
+                        char piece[65536];
+                        const qint64 n = socket->read(piece, sizeof(piece));
+                        if (n <= 0)
+                            break;
+                        answer.feed(piece, qsizetype(n));
+                    }
+                } catch (const ENbTransportError &e) {
+                    LogCaught(QStringLiteral("TNbConnection"), QStringLiteral("answer refused: ") + e.Message());
+                    sinkError = e.Message();
+                }
+                if (!sinkError.isEmpty() || answer.TooLarge || answer.State == TNbHttpAnswer::TState::Done) {
+                    stop();
+                    return;
+                }
+                idle.start();
+            };
+            QObject::connect(socket, &QIODevice::readyRead, &loop, take);
+            QObject::connect(socket, &QIODevice::bytesWritten, &loop, [&] { idle.start(); });
+            QObject::connect(socket, &QAbstractSocket::disconnected, &loop, [&] {
+                closed = true;
+                take();
+                answer.ended();
+                stop();
+            });
+            QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError) {
+                take();
+                answer.ended();
+                closed = true;
+                if (failure.isEmpty())
+                    failure = socket->errorString();
+                stop();
+            });
+            QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+                failure = QStringLiteral("no answer within %1 ms").arg(FTimeoutMs);
+                stop();
+            });
+            if (reused) {
+                socket->write(request);
+            } else {
+                // Requests and answers are small and go one after the other: no waiting for more to send.
+                QObject::connect(socket, &QAbstractSocket::connected, &loop,
+                                 [&] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+                if (tls) {
+                    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+                    if (!FCaFile.isEmpty()) {
+                        QList<QSslCertificate> cas = ssl.caCertificates();
+                        cas += QSslCertificate::fromPath(FCaFile);
+                        ssl.setCaCertificates(cas);
+                    }
+                    socket->setSslConfiguration(ssl);
+                    QObject::connect(socket, &QSslSocket::encrypted, &loop, [&] { socket->write(request); });
+                    socket->connectToHostEncrypted(FHost, quint16(FPort));
+                } else {
+                    QObject::connect(socket, &QAbstractSocket::connected, &loop, [&] { socket->write(request); });
+                    socket->connectToHost(FHost, quint16(FPort));
+                }
+            }
+            idle.start();
+            loop.exec();
+            if (answer.State != TNbHttpAnswer::TState::Done && !answer.TooLarge && sinkError.isEmpty()
+                && failure.isEmpty())
+                failure = closed ? QStringLiteral("the connection was closed") : QStringLiteral("no answer");
+        }
+        const bool done = answer.State == TNbHttpAnswer::TState::Done;
+        if (!nested && (!done || answer.Close || closed))
+            dropSocket();
+        // A connection kept from before that the service had closed: once more on a new one.
+        if (reused && closed && !answer.Any && attempt == 0)
+            continue;
+        if (answer.TooLarge)
+            throw ENbTransportError(
+                QStringLiteral("The answer of the service is larger than the %1 bytes allowed").arg(AMaxBytes));
+        if (!sinkError.isEmpty())
+            throw ENbTransportError(sinkError);
+        const int status = answer.Status;
+        // An answer cut off on the way is a failure, never a short answer.
+        if (status == 200 && !done)
+            throw ENbTransportError(
+                QStringLiteral("The answer of the service at %1:%2 broke off: %3").arg(FHost).arg(FPort).arg(failure));
+        if (AContentType)
+            *AContentType = answer.ContentType;
+        if (status == 0)
+            throw ENbTransportError(
+                QStringLiteral("The service at %1:%2 does not answer: %3").arg(FHost).arg(FPort).arg(failure));
+        if (status != 200) {
+            const QString msg = QJsonDocument::fromJson(answer.Body).object().value(QStringLiteral("error")).toString();
+            throw ENbTransportError(msg.isEmpty() ? QStringLiteral("The service answered HTTP %1").arg(status) : msg,
+                                    status);
+        }
+        return answer.Body;
     }
-    if (!reply->isFinished())
-        loop.exec();
-    if (tooLarge)
-        throw ENbTransportError(
-            QStringLiteral("The answer of the service is larger than the %1 bytes allowed").arg(AMaxBytes));
-    drain();
-    if (!sinkError.isEmpty())
-        throw ENbTransportError(sinkError);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An answer cut off on the way is a failure, never a short answer.
-    if (status == 200 && reply->error() != QNetworkReply::NoError)
-        throw ENbTransportError(QStringLiteral("The answer of the service at %1:%2 broke off: %3")
-                                    .arg(FHost)
-                                    .arg(FPort)
-                                    .arg(reply->errorString()));
-    const QByteArray body = ASink && status == 200 ? QByteArray() : reply->readAll();
-    if (AContentType)
-        *AContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (status == 0)
-        throw ENbTransportError(
-            QStringLiteral("The service at %1:%2 does not answer: %3").arg(FHost).arg(FPort).arg(reply->errorString()));
-    if (status != 200) {
-        const QString msg = QJsonDocument::fromJson(body).object().value(QStringLiteral("error")).toString();
-        throw ENbTransportError(msg.isEmpty() ? QStringLiteral("The service answered HTTP %1").arg(status) : msg,
-                                status);
-    }
-    return body;
 }
 
 void TNbConnection::Connect(const QString &AHost, int APort, const QString &AUser, const QString &APassword,
                             int ATimeoutMs)
 {
     Disconnect();
+    // (A request still waiting keeps its connection; it is not used for another address.)
+    if (FBusy == 0)
+        dropSocket();
     FHost = AHost.trimmed();
     FPort = APort;
     FTimeoutMs = ATimeoutMs > 0 ? ATimeoutMs : 60000;
@@ -296,7 +536,41 @@ std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply)
     return ds;
 }
 
-TNbRowsReader::TNbRowsReader() = default;
+QDateTime TNbDateCache::Get(const char *AText, qsizetype ALength)
+{
+    // The usual text packed into one number (its digits in turn) is the key.
+    static const char Shape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    qint64 key = 0;
+    bool usual = ALength == qsizetype(sizeof(Shape) - 1);
+    for (qsizetype i = 0; usual && i < ALength; ++i) {
+        const char c = AText[i];
+        if (Shape[i] == 'd') {
+            usual = c >= '0' && c <= '9';
+            key = key * 10 + (c - '0');
+        } else {
+            usual = c == Shape[i];
+        }
+    }
+    if (!usual)
+        return QDateTime::fromString(QString::fromUtf8(AText, ALength), Qt::ISODateWithMs);
+    // The rows of one well often share their dates.
+    if (FHasLast && key == FLastKey)
+        return FLast;
+    const auto it = FDates.constFind(key);
+    if (it != FDates.constEnd()) {
+        FLast = *it;
+    } else {
+        if (FDates.size() >= MaxDates)
+            FDates.clear();
+        FLast = QDateTime::fromString(QString::fromLatin1(AText, ALength), Qt::ISODateWithMs);
+        FDates.insert(key, FLast);
+    }
+    FLastKey = key;
+    FHasLast = true;
+    return FLast;
+}
+
+TNbRowsReader::TNbRowsReader(TNbDateCache *ADates) : FDates(ADates ? ADates : &FOwnDates) {}
 TNbRowsReader::~TNbRowsReader() = default;
 
 void TNbRowsReader::malformed() const
@@ -350,6 +624,7 @@ void TNbRowsReader::takeFields(const QByteArray &AJson)
         malformed();
     FData = std::make_unique<TClientDataSet>();
     NbDefineFields(*FData, doc.array(), FTypes, FNames);
+    FLastTexts.assign(FTypes.size(), TLastText());
 }
 
 void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
@@ -414,15 +689,18 @@ void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
             } else if (type == TFieldType::ftBoolean && ve - v == 5 && std::memcmp(v, "false", 5) == 0) {
                 d.SetAsBoolean(i, false);
             } else if (plainText && type == TFieldType::ftWideString) {
-                d.SetAsString(i, QString::fromUtf8(v + 1, ve - v - 2));
-            } else if (plainText && type == TFieldType::ftDateTime) {
-                // Dates repeat from row to row: the last one is kept.
-                const QString when = QString::fromUtf8(v + 1, ve - v - 2);
-                if (when != FLastWhenText) {
-                    FLastWhenText = when;
-                    FLastWhen = QDateTime::fromString(when, Qt::ISODateWithMs);
+                // A text as the row before had it (a well's number on each of
+                // its layers, a symbol) shares that row's string.
+                TLastText &last = FLastTexts[size_t(i)];
+                const qsizetype n = ve - v - 2;
+                if (!last.Set || last.Utf8.size() != n || std::memcmp(last.Utf8.constData(), v + 1, size_t(n)) != 0) {
+                    last.Utf8 = QByteArray(v + 1, n);
+                    last.Text = QString::fromUtf8(v + 1, n);
+                    last.Set = true;
                 }
-                d.SetAsDateTime(i, FLastWhen);
+                d.SetAsString(i, last.Text);
+            } else if (plainText && type == TFieldType::ftDateTime) {
+                d.SetAsDateTime(i, FDates->Get(v + 1, ve - v - 2));
             } else {
                 // Anything else as the whole answer's values are read.
                 const QJsonDocument one =
@@ -568,7 +846,7 @@ std::unique_ptr<TClientDataSet> TNbConnection::FetchRows(const QString &AServerC
     if (FToken.isEmpty())
         throw ENbTransportError(QStringLiteral("Not logged in to the cloud data service"));
     // Read as the rows arrive: no more of the answer's text is held than a piece.
-    TNbRowsReader reader;
+    TNbRowsReader reader(&FDates);
     post(QLatin1Char('/') + AServerClass + QStringLiteral("/DatasetProvider"),
          QJsonObject{{QStringLiteral("params"), QJsonArray()}}, true, 1LL << 30, nullptr,
          [&reader](const char *AData, qsizetype ASize) { reader.Feed(AData, ASize); });

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,7 +22,7 @@
 #include <vector>
 
 class TClientDataSet;
-class QNetworkAccessManager;
+class QSslSocket;
 
 // A failure of the transport or a refusal of the service (its own text).
 class ENbTransportError : public kv::EKvError
@@ -42,6 +43,25 @@ private:
 // raises ENbTransportError naming the field.
 std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
 
+// The dates of answers by their text ("YYYY-MM-DDThh:mm:ss.zzz", the
+// machine's zone). Making a date of the machine's zone costs the C library a
+// look at the zone file (and Qt a lock that every thread shares); the dates
+// of one dataset repeat within an answer and from answer to answer, so each
+// text is made once. At most MaxDates are kept.
+class TNbDateCache
+{
+public:
+    static constexpr int MaxDates = 65536;
+    // The date of the text as QDateTime::fromString(.., Qt::ISODateWithMs) gives it.
+    QDateTime Get(const char *AText, qsizetype ALength);
+
+private:
+    QHash<qint64, QDateTime> FDates;
+    qint64 FLastKey = 0;
+    QDateTime FLast;
+    bool FHasLast = false;
+};
+
 // The rows of a "DatasetProvider" answer read while it arrives: the rows go
 // into the client dataset piece by piece, so that no more than a piece of the
 // answer's text is held besides them. Finish raises ENbTransportError for an
@@ -50,7 +70,8 @@ std::unique_ptr<TClientDataSet> NbRowsOfReply(const QJsonObject &AReply);
 class TNbRowsReader
 {
 public:
-    TNbRowsReader();
+    // ADates, when given, keeps the dates for later answers (it must outlive the reader).
+    explicit TNbRowsReader(TNbDateCache *ADates = nullptr);
     ~TNbRowsReader();
     void Feed(const char *AData, qsizetype ASize);
     std::unique_ptr<TClientDataSet> Finish();
@@ -75,8 +96,16 @@ private:
     std::unique_ptr<TClientDataSet> FData;
     std::vector<int> FTypes; // TFieldType of each field
     QStringList FNames;
-    QString FLastWhenText;
-    QDateTime FLastWhen;
+    // Each text field's value of the last row that had one.
+    struct TLastText
+    {
+        QByteArray Utf8;
+        QString Text;
+        bool Set = false;
+    };
+    std::vector<TLastText> FLastTexts;
+    TNbDateCache FOwnDates;
+    TNbDateCache *FDates;
 };
 
 // Whether a host is this machine (where plain http is allowed).
@@ -120,9 +149,17 @@ private:
     // result is then empty).
     QByteArray post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
                     QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink = {});
-    QString baseUrl() const;
+    // The socket of the last answer when it is still open to the same
+    // address (reused: one HTTP/1.1 connection kept alive), else a new one.
+    QSslSocket *socketFor(bool ATls, bool &AReused);
+    void dropSocket();
 
-    std::unique_ptr<QNetworkAccessManager> FNet;
+    // The HTTP of this connection runs in the caller's thread (its own event
+    // loop waits for the answer): no further thread wakes for each request.
+    std::unique_ptr<QSslSocket> FSocket;
+    bool FSocketTls = false;
+    QString FSocketHost;
+    int FSocketPort = 0;
     QString FHost;
     int FPort = 0;
     QString FToken;
@@ -130,6 +167,8 @@ private:
     bool FForceTls = false;
     QString FCaFile;
     int FBusy = 0;
+    // The dates of this connection's answers.
+    TNbDateCache FDates;
 };
 
 // Base of the proxies: the server class name and the connection.

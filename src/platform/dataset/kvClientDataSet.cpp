@@ -837,10 +837,13 @@ void TClientDataSet::Append()
     checkActive();
     if (m_state != TDataSetState::dsBrowse)
         Post();
-    for (EditValue &e : m_edit) {
+    // Only the fields of other kinds hold a variant.
+    for (std::size_t f = 0; f < m_edit.size(); ++f) {
+        EditValue &e = m_edit[f];
         e.Null = true;
         e.S.clear();
-        e.V.clear();
+        if (m_store->Cols[f].K == kOther)
+            e.V.clear();
     }
     m_state = TDataSetState::dsInsert;
     m_editRow = kv::TIntHashMap::npos;

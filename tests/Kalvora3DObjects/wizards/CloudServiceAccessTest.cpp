@@ -8,8 +8,9 @@
 // logins are limited per user name and per address, and a slow login holds
 // up nobody else; the rows of a read go out in pieces as they are read (the
 // client reads them piece by piece and takes a cut answer for no answer),
-// and a long read holds up no other client nor ends the client's session by
-// its idle timer.
+// a long read holds up no other client nor ends the client's session by its
+// idle timer (nor a query the client's caller makes while it waits), and a
+// reader that takes no rows holds up its read, not the service's memory.
 #include "CloudServiceFixture.h"
 
 #include "dataset/kvClientDataSet.h"
@@ -31,7 +32,9 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -107,11 +110,11 @@ struct TRawAnswer
     QByteArray Header; // the header asked for
 };
 
-QNetworkRequest RawRequest(const QString &APath, const QByteArray &AToken)
+QNetworkRequest RawRequest(const QString &APath, const QByteArray &AToken, int APort = 0)
 {
     QNetworkRequest req(QUrl(QStringLiteral("http://%1:%2/nb/v1%3")
                                  .arg(cloudtest::service().Host)
-                                 .arg(cloudtest::service().Port)
+                                 .arg(APort > 0 ? APort : cloudtest::service().Port)
                                  .arg(APath)));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!AToken.isEmpty())
@@ -120,10 +123,10 @@ QNetworkRequest RawRequest(const QString &APath, const QByteArray &AToken)
 }
 
 TRawAnswer RawPost(QNetworkAccessManager &ANet, const QString &APath, const QByteArray &AToken,
-                   const QJsonObject &ABody, const QByteArray &AHeader = {})
+                   const QJsonObject &ABody, const QByteArray &AHeader = {}, int APort = 0)
 {
     std::unique_ptr<QNetworkReply> r(
-        ANet.post(RawRequest(APath, AToken), QJsonDocument(ABody).toJson(QJsonDocument::Compact)));
+        ANet.post(RawRequest(APath, AToken, APort), QJsonDocument(ABody).toJson(QJsonDocument::Compact)));
     QEventLoop loop;
     QObject::connect(r.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!r->isFinished())
@@ -137,16 +140,18 @@ const QJsonObject EveryLayer{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy
 
 // A session of the public user with the borehole layers of a Jupiter
 // dataset prepared on TNbServerMethodsDBX; its token (empty on failure).
-QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName)
+QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName, int APort = 0)
 {
-    const TRawAnswer login = RawPost(ANet, QStringLiteral("/session"), {}, {{"user", "KvPublic"}, {"password", ""}});
+    const TRawAnswer login =
+        RawPost(ANet, QStringLiteral("/session"), {}, {{"user", "KvPublic"}, {"password", ""}}, {}, APort);
     const QByteArray token = QJsonDocument::fromJson(login.Body).object().value("token").toString().toUtf8();
     if (token.isEmpty())
         return {};
     const TRawAnswer open = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/OpenSource"), token,
-                                    {{"params", QJsonArray{"raw", "Jupiter", ADataName, 1}}});
-    const TRawAnswer prepare = RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
-                                       {{"params", QJsonArray{"raw", "Jupiter.WellLayers", 0}}, {"bind", EveryLayer}});
+                                    {{"params", QJsonArray{"raw", "Jupiter", ADataName, 1}}}, {}, APort);
+    const TRawAnswer prepare =
+        RawPost(ANet, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
+                {{"params", QJsonArray{"raw", "Jupiter.WellLayers", 0}}, {"bind", EveryLayer}}, {}, APort);
     const auto yes = [](const TRawAnswer &A) {
         return A.Status == 200 && QJsonDocument::fromJson(A.Body).object().value("result").toBool();
     };
@@ -764,6 +769,139 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     ASSERT_EQ(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     const std::unique_ptr<TClientDataSet> slowRows = NbRowsOfReply(QJsonDocument::fromJson(slow->readAll()).object());
     EXPECT_EQ(RowsText(*slowRows), want);
+}
+
+// A query the caller makes while the client waits for a long read (from a
+// timer, as a window would) is answered, and the long read arrives whole.
+TEST_F(CloudAccess, AQueryWhileALongReadWaitsIsAnsweredAndTheReadArrivesWhole)
+{
+    TekNbClient client;
+    client.MachineID = QStringLiteral("nested-test");
+    QString user = QStringLiteral("KvPublic"), password;
+    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    QVariantMap box;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        box.insert(it.key(), it.value().toVariant());
+    QVariantMap count = box;
+    count.remove(QStringLiteral("limit"));
+    auto query = [&](const QString &AName, const QString &AStatement, const QVariantMap &ABind) {
+        return client.GetQuery(QStringLiteral("Jupiter"), AName, 1, QStringLiteral("Firebird"), AStatement, ABind,
+                               TekNbQueryType::qtHardCoded);
+    };
+    const std::unique_ptr<TDataSet> want =
+        query(QStringLiteral("Jupiter test"), QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_TRUE(want);
+    std::unique_ptr<TDataSet> inner;
+    QString innerError;
+    QObject timerContext; // a timer still waiting when the test ends is dropped with it
+    QTimer::singleShot(1000, &timerContext, [&] {
+        try {
+            inner = query(QStringLiteral("Jupiter test"), QStringLiteral("Jupiter.WellCount"), count);
+        } catch (const NimboraException &e) {
+            innerError = e.Message();
+        }
+    });
+    const std::unique_ptr<TDataSet> slow =
+        query(QStringLiteral("Jupiter slow"), QStringLiteral("Jupiter.WellLayers"), box);
+    ASSERT_TRUE(inner) << innerError.toStdString();
+    EXPECT_GT(inner->AsInteger(0), 0);
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->RecordCount(), want->RecordCount());
+}
+
+// The resident memory of a process in MB.
+double ResidentMB(qint64 APid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// A reader that takes none of the rows of a large read holds up the read,
+// not the service's memory: the service keeps no more than a few pieces of
+// the answer; once read, the answer arrives whole.
+TEST_F(CloudAccess, AReaderThatTakesNoRowsHoldsUpTheReadNotTheServicesMemory)
+{
+    // 150,000 boreholes with 3 layers each: an answer of some 50 MB.
+    QString err;
+    const QString big = kvtest::createPostgresDatabase(QStringLiteral("cloudbigwells"), &err);
+    ASSERT_FALSE(big.isEmpty()) << err.toStdString();
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cloudaccess_big"));
+        db.setHostName(pg.Host);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(big);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char *sql :
+             {"CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) PRIMARY KEY, XUTM DOUBLE PRECISION, YUTM DOUBLE "
+              "PRECISION, ELEVATION DOUBLE PRECISION, PURPOSE VARCHAR(2), DRILENDATE TIMESTAMP)",
+              "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20), SAMPLENO INTEGER, TOP DOUBLE PRECISION, BOTTOM DOUBLE "
+              "PRECISION, ROCKSYMBOL VARCHAR(10))",
+              "INSERT INTO BOREHOLE SELECT '100. ' || i, 500000 + i % 1000, 6100000 + i / 1000, i % 90, 'V', "
+              "TIMESTAMP '2001-02-03' FROM generate_series(0, 149999) AS i",
+              "INSERT INTO LITHSAMP SELECT '100. ' || i, k, k - 1, k, 'ML' FROM generate_series(0, 149999) AS i, "
+              "generate_series(1, 3) AS k",
+              "ANALYZE"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cloudaccess_big"));
+    QString out;
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"),
+                                         QJsonObject{{"DataType", "Jupiter"},
+                                                     {"DataName", "Big wells"},
+                                                     {"DataVersion", 1},
+                                                     {"SrcDriverName", "Firebird"},
+                                                     {"SrcHostName", pg.Host},
+                                                     {"SrcPort", pg.Port},
+                                                     {"SrcDatabase", big},
+                                                     {"SrcUserName", pg.User}},
+                                         {}, &out),
+              0)
+        << out.toStdString();
+    // An instance of its own, whose memory is that of this read alone.
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = cloudtest::startInstance({}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    QNetworkAccessManager net;
+    const QByteArray token = LayersPrepared(net, QStringLiteral("Big wells"), s.Port);
+    ASSERT_FALSE(token.isEmpty());
+    const double before = ResidentMB(p->processId());
+    ASSERT_GT(before, 0);
+    QTcpSocket reader;
+    // Nothing is taken from the connection until the rows are read below.
+    reader.setReadBufferSize(4096);
+    reader.connectToHost(s.Host, quint16(s.Port));
+    ASSERT_TRUE(reader.waitForConnected(5000));
+    const QByteArray body = "{\"params\":[]}";
+    reader.write("POST /nb/v1/TNbServerMethodsDBX/DatasetProvider HTTP/1.1\r\nHost: " + s.Host.toUtf8()
+                 + "\r\nContent-Type: application/json\r\nX-Nb-Session: " + token
+                 + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(reader.waitForBytesWritten(5000));
+    QThread::sleep(6);
+    const double held = ResidentMB(p->processId()) - before;
+    EXPECT_LT(held, 12) << "the service holds " << held << " MB of an answer nobody reads";
+    // Read now, the answer comes whole.
+    reader.setReadBufferSize(0);
+    QByteArray tail;
+    qint64 got = 0;
+    QElapsedTimer limit;
+    limit.start();
+    while (!tail.endsWith("0\r\n\r\n") && limit.elapsed() < 60000 && reader.waitForReadyRead(10000)) {
+        const QByteArray piece = reader.readAll();
+        got += piece.size();
+        tail = (tail + piece).right(64);
+    }
+    EXPECT_GT(got, 30 << 20);
+    EXPECT_TRUE(tail.contains("\"complete\":true}")) << tail.toStdString();
+    p->terminate();
+    p->waitForFinished(5000);
 }
 
 // The client's idle timer (5 s after a query) runs out while a read that
