@@ -437,9 +437,10 @@ bool TekKvCylinderStack::SetVisible_Detail_On()
             };
             label->OnMouseShowInfo = [this](TGLBaseSceneObject *) { ShowInfo(); };
             label->SetOffset(float(c->Radius + c->FLabelLayerSettings.Offset));
-            label->SetText(text);
             FLayerLabels->AddChild(label);
+            // The font and height first: the text is laid out once, in them.
             label->UpdateSettings();
+            label->SetText(text);
             label->UpdateverticalScale(FIncScale);
         }
         FDisplay.DepthLabels = true;
