@@ -15,6 +15,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetWells.h"
+#include "kvDateTime.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -178,6 +179,8 @@ double PlainQuery(const QString &AFile, const QString &ASql, qint64 &ARows, doub
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    kv::nameLocalTimeZone();
     QCoreApplication app(argc, argv);
     SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(AText));
