@@ -13,6 +13,7 @@
 #include "kvAddDataWizard.h"
 #include "kvAppDialogs.h"
 #include "kvDatasetSegy.h"
+#include "kvDateTime.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -219,6 +220,8 @@ double WaitForFrameWithWells(TekKalvoraViewer *AView, const std::function<bool()
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    kv::nameLocalTimeZone();
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int boreholes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
@@ -347,6 +350,17 @@ int main(int argc, char **argv)
     PrintSteps(finishAt, frameAt);
     std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024,
                 residentBefore / 1024);
+    // What the first frame built: the wells near the camera with their
+    // layers and labels, the others as indicators.
+    {
+        int detail = 0, labels = 0;
+        for (int i = 0; i < wells->StackCount(); ++i) {
+            const TekKvCylinderStack *s = wells->Stacks(i);
+            detail += s->DisplayState().Layers ? 1 : 0;
+            labels += (s->TopLabel() ? 1 : 0) + (s->LayerLabels() ? s->LayerLabels()->Count() : 0);
+        }
+        std::printf("  the first frame: %d wells with their layers, %d labels\n", detail, labels);
+    }
     const int wellsFinish = wells->StackCount();
 
     // The project saved, then opened again.

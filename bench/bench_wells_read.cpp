@@ -15,6 +15,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetWells.h"
+#include "kvDateTime.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -53,7 +54,8 @@ bool Exec(sqlite3 *ADb, const char *ASql)
 }
 
 // The same database every run: 500 x 500 boreholes 40 m apart, dates spread
-// over seventy years (some with a time of day), five rock symbols.
+// over seventy years (some with a time of day, some written without one),
+// five rock symbols.
 bool MakeDatabase(const QString &AFile, int ABoreholes)
 {
     sqlite3 *db = nullptr;
@@ -77,6 +79,8 @@ bool MakeDatabase(const QString &AFile, int ABoreholes)
         if (i % 7 == 0)
             std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:00", year, month, dom, (i / 7) % 24,
                           (i / 3) % 60);
+        else if (i % 2 == 1) // a date without a time of day, as DATE columns hold it
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, dom);
         else
             std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00:00", year, month, dom);
         sqlite3_bind_text(b, 1, no, -1, SQLITE_STATIC);
@@ -178,6 +182,8 @@ double PlainQuery(const QString &AFile, const QString &ASql, qint64 &ARows, doub
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    kv::nameLocalTimeZone();
     QCoreApplication app(argc, argv);
     SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(AText));

@@ -1,5 +1,7 @@
 #include "kvDateTime.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace kv {
@@ -24,6 +26,12 @@ QDateTime daysToDateTime(double days)
     const QDate date = kEpoch.addDays(static_cast<qint64>(whole));
     const auto ms = static_cast<int>(std::llround(frac * kMsPerDay));
     return QDateTime(date, QTime(0, 0).addMSecs(ms));
+}
+
+void nameLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
 }
 
 } // namespace kv

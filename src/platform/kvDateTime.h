@@ -8,4 +8,10 @@ namespace kv {
 double dateTimeToDays(const QDateTime &dt);
 QDateTime daysToDateTime(double days);
 
+// With TZ unset the C library looks at the machine's zone file again for
+// every local date-time it makes (a database read makes one per date). Named
+// once here (TZ=:/etc/localtime when the file is there), it is read once.
+// For the start of a program, before it makes threads.
+void nameLocalTimeZone();
+
 } // namespace kv

@@ -1,6 +1,8 @@
 #include "kvAnsiCodec.h"
 #include "kvDateTime.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 TEST(AnsiCodec, RoundTripsDanishLettersAndEuro)
@@ -34,4 +36,25 @@ TEST(DateTime, DaysSince1899)
         EXPECT_DOUBLE_EQ(kv::dateTimeToDays(c.dt), c.days);
         EXPECT_EQ(kv::daysToDateTime(c.days), c.dt);
     }
+}
+
+// The zone is named once at a program's start when nothing names it; a zone
+// the user set stays.
+TEST(DateTime, LocalZoneNamedOnceUnlessSet)
+{
+    const QByteArray old = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    kv::nameLocalTimeZone();
+    if (QFile::exists(QStringLiteral("/etc/localtime")))
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    else
+        EXPECT_FALSE(qEnvironmentVariableIsSet("TZ"));
+    qputenv("TZ", "Europe/Copenhagen");
+    kv::nameLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Europe/Copenhagen"));
+    if (wasSet)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
 }

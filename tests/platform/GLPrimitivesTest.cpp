@@ -756,6 +756,39 @@ TEST(GLSpaceText, ExtrudedTextHasDepthAndGrowsWithItsText)
     EXPECT_EQ(text.TextDrawable()->getColor(), osg::Vec4(0, 1, 0, 1));
 }
 
+// Texts of one look and text show one drawable (its glyphs laid out once);
+// a text that changes its colour, height or words gets a drawable of its own
+// and leaves the others as they were.
+TEST(GLSpaceText, TextsOfOneLookShareTheirGlyphsAndChangeAlone)
+{
+    TGLSpaceText a, b, c;
+    for (TGLSpaceText *t : {&a, &b, &c}) {
+        t->SetTextHeight(2);
+        t->SetText(QStringLiteral("ML"));
+    }
+    EXPECT_EQ(a.TextDrawable(), b.TextDrawable());
+    EXPECT_EQ(a.TextDrawable(), c.TextDrawable());
+    const osg::Vec4 colour = a.TextDrawable()->getColor();
+    const osg::BoundingBox box = a.TextDrawable()->getBoundingBox();
+    ASSERT_TRUE(box.valid());
+
+    b.Material().FrontProperties().SetDiffuse(kv::rgbColor(255, 0, 0));
+    EXPECT_NE(b.TextDrawable(), a.TextDrawable());
+    EXPECT_EQ(b.TextDrawable()->getColor(), osg::Vec4(1, 0, 0, 1));
+    EXPECT_EQ(a.TextDrawable()->getColor(), colour);
+    c.SetTextHeight(4);
+    EXPECT_NE(c.TextDrawable(), a.TextDrawable());
+    EXPECT_NEAR(c.TextDrawable()->getBoundingBox().xMax() - c.TextDrawable()->getBoundingBox().xMin(),
+                2 * (box.xMax() - box.xMin()), 0.05 * (box.xMax() - box.xMin()));
+    EXPECT_EQ(a.TextDrawable()->getBoundingBox().xMax(), box.xMax());
+    c.SetTextHeight(2);
+    EXPECT_EQ(c.TextDrawable(), a.TextDrawable());
+    c.SetText(QStringLiteral("DS"));
+    EXPECT_NE(c.TextDrawable(), a.TextDrawable());
+    EXPECT_EQ(a.TextDrawable()->getText().createUTF8EncodedString(), "ML");
+    EXPECT_EQ(c.TextDrawable()->getText().createUTF8EncodedString(), "DS");
+}
+
 TEST(GLSpaceText, TextsShareTheirFontAndUnknownFamiliesFallBack)
 {
     TGLSpaceText a, b;

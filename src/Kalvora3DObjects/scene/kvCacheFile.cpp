@@ -176,6 +176,13 @@ qint64 TekKvCacheFile::StreamPosition() const
     return FBufferFilePos + FBufferPos;
 }
 
+qint64 TekKvCacheFile::StreamBytesLeft() const
+{
+    if (!IsOpen() || IsWriting())
+        return 0;
+    return FFileSize - (FBufferFilePos + FBufferPos);
+}
+
 void TekKvCacheFile::SetStreamPosition(qint64 value)
 {
     if (!IsOpen() || value < 0)

@@ -109,6 +109,9 @@ public:
     // ignored without a stream or for a negative value.
     qint64 StreamPosition() const;
     void SetStreamPosition(qint64 value);
+    // Bytes left to read in the stream open for reading (the file's size as
+    // it was opened less the position); 0 without a stream to read.
+    qint64 StreamBytesLeft() const;
 
     void WriteHeader();
     // Raises ECacheFileException "Not a valid Kalvora3D cache file:<path>" on a

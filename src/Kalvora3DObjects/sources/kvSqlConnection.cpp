@@ -536,38 +536,44 @@ int digitsAt(const QChar *AText, int AFrom, int ACount)
     return v;
 }
 
-// Date-time text as SQLite keeps it ("yyyy-MM-dd HH:mm:ss", else ISO 8601):
-// the local date-time it names; invalid when it names none.
-QDateTime sqliteTextDateTime(const QString &AText)
+// The date and time of day of date-time text in the forms SQLite keeps
+// ("yyyy-MM-dd HH:mm:ss", and "yyyy-MM-dd" as DATE columns hold it: its
+// midnight), read straight from the digits; false for any other text.
+bool sqliteTextDateParts(const QString &AText, QDate &ADate, QTime &ATime)
 {
-    // The common form read straight from its digits (the date-time made is
-    // the one the format parser makes).
     const QChar *c = AText.constData();
     if (AText.size() == 19 && c[4] == u'-' && c[7] == u'-' && c[10] == u' ' && c[13] == u':' && c[16] == u':') {
         const int y = digitsAt(c, 0, 4), mo = digitsAt(c, 5, 2), d = digitsAt(c, 8, 2), h = digitsAt(c, 11, 2),
                   mi = digitsAt(c, 14, 2), s = digitsAt(c, 17, 2);
         if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0) {
-            const QDate date(y, mo, d);
-            const QTime time(h, mi, s);
-            if (date.isValid() && time.isValid()) {
-                QDateTime dt(date, time);
-                if (dt.isValid())
-                    return dt;
-            }
+            ADate = QDate(y, mo, d);
+            ATime = QTime(h, mi, s);
+            return ADate.isValid() && ATime.isValid();
         }
     }
-    // A date without a time of day ("yyyy-MM-dd", as DATE columns hold it):
-    // its midnight, as the ISO parser makes it.
     if (AText.size() == 10 && c[4] == u'-' && c[7] == u'-') {
         const int y = digitsAt(c, 0, 4), mo = digitsAt(c, 5, 2), d = digitsAt(c, 8, 2);
         if (y >= 0 && mo >= 0 && d >= 0) {
-            const QDate date(y, mo, d);
-            if (date.isValid()) {
-                QDateTime dt(date, QTime(0, 0));
-                if (dt.isValid())
-                    return dt;
-            }
+            ADate = QDate(y, mo, d);
+            ATime = QTime(0, 0);
+            return ADate.isValid();
         }
+    }
+    return false;
+}
+
+// Date-time text as SQLite keeps it ("yyyy-MM-dd HH:mm:ss", else ISO 8601):
+// the local date-time it names; invalid when it names none.
+QDateTime sqliteTextDateTime(const QString &AText)
+{
+    // The common forms read straight from their digits (the date-time made
+    // is the one the format and ISO parsers make).
+    QDate date;
+    QTime time;
+    if (sqliteTextDateParts(AText, date, time)) {
+        QDateTime dt(date, time);
+        if (dt.isValid())
+            return dt;
     }
     QDateTime dt = QDateTime::fromString(AText, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
@@ -820,6 +826,7 @@ void TSqlQuery::TReadCells::Clear()
     Others.clear();
     TextDates.clear();
     TextDateState.clear();
+    TextOfDate.clear();
 }
 
 std::pair<std::uint64_t *, std::uint8_t *> TSqlQuery::TReadCells::AppendRow()
@@ -911,7 +918,25 @@ QVariant TSqlQuery::readRowValue(qint64 ARow, int AField) const
     }
     std::uint8_t &state = FRead.TextDateState[t];
     if (state == 0) {
-        FRead.TextDates[t] = sqliteTextDateTime(FRead.Texts[t]);
+        // Texts of one date and time (written alike or not pooled as one)
+        // share the local date-time made for the first of them: each makes
+        // the C library convert it in the machine's zone.
+        QDate date;
+        QTime time;
+        if (sqliteTextDateParts(FRead.Texts[t], date, time)) {
+            const std::uint64_t key =
+                (std::uint64_t(date.toJulianDay()) << 17) | std::uint64_t(time.msecsSinceStartOfDay() / 1000);
+            if (const auto known = FRead.TextOfDate.find(key); known != FRead.TextOfDate.end()) {
+                FRead.TextDates[t] = FRead.TextDates[known->second];
+            } else if (const QDateTime dt(date, time); dt.isValid()) {
+                FRead.TextDates[t] = dt;
+                FRead.TextOfDate.emplace(key, std::uint32_t(t));
+            } else {
+                // A time the zone skips takes the parsers' way, text by text.
+                FRead.TextDates[t] = sqliteTextDateTime(FRead.Texts[t]);
+            }
+        } else
+            FRead.TextDates[t] = sqliteTextDateTime(FRead.Texts[t]);
         state = FRead.TextDates[t].isValid() ? 1 : 2;
     }
     return state == 1 ? QVariant(FRead.TextDates[t]) : QVariant(FRead.Texts[t]);

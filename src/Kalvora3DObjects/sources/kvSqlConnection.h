@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -262,6 +263,9 @@ private:
         // time each text is read (0 not made, 1 a date-time, 2 no date-time).
         mutable std::vector<QDateTime> TextDates;
         mutable std::vector<std::uint8_t> TextDateState;
+        // The first text of each date and time of day made a date-time (by
+        // Julian day and second of the day).
+        mutable std::unordered_map<std::uint64_t, std::uint32_t> TextOfDate;
 
         void Clear();
         // Room for one more row; answers its cells and kinds.

@@ -34,15 +34,12 @@
 
 namespace {
 
-// Bytes left to read in the cache file's stream.
-qint64 BytesLeft(TekKvCacheFile *ACacheFile)
-{
-    return QFileInfo(ACacheFile->FileNameFull()).size() - ACacheFile->StreamPosition();
-}
-
+// A count read from the cache file that its remaining bytes can hold (it
+// is checked for every stack: the stream knows its size, the file is not
+// asked again).
 void CheckCount(TekKvCacheFile *ACacheFile, qint64 ACount, qint64 AMinSize, const char *AWhat)
 {
-    if (ACount < 0 || ACount * AMinSize > BytesLeft(ACacheFile))
+    if (ACount < 0 || ACount * AMinSize > ACacheFile->StreamBytesLeft())
         throw ECacheFileException(QStringLiteral("The %1 count %2 does not fit the cache file: %3")
                                       .arg(QString::fromLatin1(AWhat))
                                       .arg(ACount)
@@ -437,9 +434,10 @@ bool TekKvCylinderStack::SetVisible_Detail_On()
             };
             label->OnMouseShowInfo = [this](TGLBaseSceneObject *) { ShowInfo(); };
             label->SetOffset(float(c->Radius + c->FLabelLayerSettings.Offset));
-            label->SetText(text);
             FLayerLabels->AddChild(label);
+            // The font and height first: the text is laid out once, in them.
             label->UpdateSettings();
+            label->SetText(text);
             label->UpdateverticalScale(FIncScale);
         }
         FDisplay.DepthLabels = true;

@@ -2,6 +2,7 @@
 // scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
 #include "kvDatasetSegy.h"
+#include "kvDateTime.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    kv::nameLocalTimeZone();
     TKvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvora3D"));
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));

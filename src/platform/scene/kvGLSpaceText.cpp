@@ -9,6 +9,7 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <osg/observer_ptr>
 #include <osgText/Font>
 #include <osgText/Text3D>
 
@@ -137,14 +138,71 @@ osgText::TextBase::AlignmentType Alignment(TGLTextHorzAdjust AHorz, TGLTextVertA
     return table[int(AVert)][h];
 }
 
+// What a text drawable shows besides its text.
+struct TTextLook
+{
+    const osgText::Font *Font = nullptr;
+    float Height = 1;
+    float Depth = 0;
+    int Alignment = 0;
+    float Color[4] = {0, 0, 0, 0};
+};
+
+// A shared text drawable: held by the texts that show it; a drawable without
+// letters (a text being set up passes through them) is kept for the next.
+struct TSharedText
+{
+    osg::observer_ptr<osgText::Text3D> Drawable;
+    osg::ref_ptr<osgText::Text3D> Kept;
+};
+
+// The text drawable of a look and text, shared by every text that shows
+// them: a drawable holds the glyph geometry of its whole text, and labels
+// come by ten thousands with a few texts among them (the layer codes). A
+// drawable with letters lives as long as a text shows it.
+osg::ref_ptr<osgText::Text3D> SharedText3D(const TTextLook &ALook, const QString &AText)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, TSharedText> drawables;
+    static qsizetype sweepAt = 1024;
+    QByteArray key(reinterpret_cast<const char *>(&ALook.Font), sizeof ALook.Font);
+    key.append(reinterpret_cast<const char *>(&ALook.Height), sizeof ALook.Height);
+    key.append(reinterpret_cast<const char *>(&ALook.Depth), sizeof ALook.Depth);
+    key.append(reinterpret_cast<const char *>(&ALook.Alignment), sizeof ALook.Alignment);
+    key.append(reinterpret_cast<const char *>(ALook.Color), sizeof ALook.Color);
+    key.append(reinterpret_cast<const char *>(AText.constData()), AText.size() * qsizetype(sizeof(QChar)));
+    QMutexLocker lock(&mutex);
+    osg::ref_ptr<osgText::Text3D> drawable;
+    if (const auto known = drawables.constFind(key); known != drawables.constEnd() && known->Drawable.lock(drawable))
+        return drawable;
+    drawable = new osgText::Text3D;
+    drawable->setAxisAlignment(osgText::TextBase::XY_PLANE);
+    if (ALook.Font)
+        drawable->setFont(const_cast<osgText::Font *>(ALook.Font));
+    drawable->setCharacterSize(ALook.Height);
+    drawable->setCharacterDepth(ALook.Depth);
+    drawable->setAlignment(osgText::TextBase::AlignmentType(ALook.Alignment));
+    drawable->setColor(osg::Vec4(ALook.Color[0], ALook.Color[1], ALook.Color[2], ALook.Color[3]));
+    drawable->setText(AText.toStdString(), osgText::String::ENCODING_UTF8);
+    TSharedText &shared = drawables[key];
+    shared.Drawable = drawable.get();
+    if (AText.isEmpty())
+        shared.Kept = drawable;
+    // The entries of drawables no text shows any more are dropped now and then.
+    if (drawables.size() > sweepAt) {
+        for (auto it = drawables.begin(); it != drawables.end();)
+            it = it.value().Drawable.valid() ? std::next(it) : drawables.erase(it);
+        sweepAt = std::max<qsizetype>(1024, 2 * drawables.size());
+    }
+    return drawable;
+}
+
 } // namespace
 
 TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
-    FTextDrawable = new osgText::Text3D;
-    FTextDrawable->setAxisAlignment(osgText::TextBase::XY_PLANE);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(FTextDrawable.get());
+    FGeode = geode.get();
     FLines = new osg::Geometry;
     FLines->setVertexArray(new osg::Vec3Array);
     FLines->setColorArray(new osg::Vec4Array(1), osg::Array::BIND_OVERALL);
@@ -154,7 +212,6 @@ TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
     FSlant->addChild(geode.get());
     Content()->addChild(FSlant.get());
     Material().SetOnChange([this] { UpdateColor(); });
-    UpdateText();
     UpdateColor();
 }
 
@@ -237,14 +294,23 @@ void TGLSpaceText::UpdateText()
     const bool italic = FFontStyles.contains(TFontStyle::fsItalic);
     const TFace face = LoadFace(FFontName, FFontStyles.contains(TFontStyle::fsBold), italic);
     FFontFile = face.File;
-    if (face.Font && FTextDrawable->getFont() != face.Font.get())
-        FTextDrawable->setFont(face.Font.get());
-    FTextDrawable->setCharacterSize(float(FTextHeight));
     // A flat text keeps a hair of depth so the glyph walls stay well formed.
-    FTextDrawable->setCharacterDepth(float(std::max(FExtrusion, 1e-4)));
-    FTextDrawable->setAlignment(Alignment(FHorzAdjust, FVertAdjust));
-    FTextDrawable->setText(FText.toStdString(), osgText::String::ENCODING_UTF8);
-    FTextDrawable->dirtyBound();
+    TTextLook look;
+    look.Font = face.Font.get();
+    look.Height = float(FTextHeight);
+    look.Depth = float(std::max(FExtrusion, 1e-4));
+    look.Alignment = int(Alignment(FHorzAdjust, FVertAdjust));
+    const osg::Vec4 color = Material().FrontProperties().Diffuse();
+    for (int i = 0; i < 4; ++i)
+        look.Color[i] = color[i];
+    osg::ref_ptr<osgText::Text3D> drawable = SharedText3D(look, FText);
+    if (drawable != FTextDrawable) {
+        if (FTextDrawable)
+            FGeode->replaceDrawable(FTextDrawable.get(), drawable.get());
+        else
+            FGeode->insertChild(0, drawable.get());
+        FTextDrawable = drawable;
+    }
     FAppliedSlant = FOblique + (italic && !face.ItalicFace ? kSyntheticItalic : 0.0);
     osg::Matrixd slant;
     // Clamped short of a right angle, where the shear has no finite value.
@@ -284,7 +350,7 @@ void TGLSpaceText::UpdateLines()
 
 void TGLSpaceText::UpdateColor()
 {
-    FTextDrawable->setColor(Material().FrontProperties().Diffuse());
+    UpdateText();
     auto *c = static_cast<osg::Vec4Array *>(FLines->getColorArray());
     (*c)[0] = Material().FrontProperties().Diffuse();
     c->dirty();

@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace osg {
+class Geode;
 class Geometry;
 class MatrixTransform;
 } // namespace osg
@@ -72,7 +73,10 @@ private:
     TFontStyles FFontStyles;
     double FAppliedSlant = 0;
     QString FFontFile;
+    // The drawable of the text, shared with every text of the same look
+    // (never changed in place); FGeode holds it and the lines.
     osg::ref_ptr<osgText::Text3D> FTextDrawable;
+    osg::Geode *FGeode = nullptr;
     osg::ref_ptr<osg::MatrixTransform> FSlant;
     osg::ref_ptr<osg::Geometry> FLines;
 };

@@ -4,6 +4,7 @@
 #include "ekToolboxMain.h"
 #include "qmWidgetUtils.h"
 #include "ekToolboxHandOver.h"
+#include "kvDateTime.h"
 #include "kvGlobalEditor.h"
 #include "kvInterpolationWizard.h"
 #include "kvKalvoraGlobal.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    kv::nameLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvora3DToolbox"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvora3D Toolbox"));

@@ -191,6 +191,49 @@ TEST(SqlQueryDateTime, DatesWithoutTimeOfDayReadAsTheirLocalMidnight)
     }
 }
 
+// A read of many drilling dates: each text reads as its own date and time
+// of day, whether it is spelt with or without the time, repeated in the next
+// row or far apart, and among texts of the same day at other times.
+TEST(SqlQueryDateTime, ManyDatesEachReadAsTheirOwnDateAndTime)
+{
+    QTemporaryDir dir;
+    TSqlConnection c;
+    c.SetDatabaseName(dir.filePath("t.sqlite"));
+    c.Open();
+    c.ExecSQL("CREATE TABLE T (ID INTEGER, D DATE)");
+    // 6000 days (more texts than the read pools as one), each in four rows:
+    // the date alone, its midnight spelt out, the date again, and the same
+    // day at a time given by the row.
+    c.ExecSQL("WITH RECURSIVE i(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM i WHERE k < 23999) "
+              "INSERT INTO T SELECT k, CASE k % 4 "
+              "WHEN 0 THEN date('1950-01-01', '+' || (k / 4) || ' days') "
+              "WHEN 1 THEN date('1950-01-01', '+' || (k / 4) || ' days') || ' 00:00:00' "
+              "WHEN 2 THEN date('1950-01-01', '+' || (k / 4) || ' days') "
+              "ELSE datetime('1950-01-01', '+' || (k / 4) || ' days', '+' || (k % 86400) || ' seconds') END "
+              "FROM i ORDER BY k % 2, k");
+    const TZoneScope zone("Europe/Copenhagen");
+    TSqlQuery q(&c);
+    q.SQL() << "SELECT ID, D FROM T";
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 24000);
+    int wrong = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.AsInteger(0);
+        const QDate day = QDate(1950, 1, 1).addDays(id / 4);
+        const QTime time = id % 4 == 3 ? QTime(0, 0).addSecs(id % 86400) : QTime(0, 0);
+        const QDateTime expected(day, time);
+        if (!expected.isValid())
+            continue; // a time the clocks skip
+        const QDateTime dt = q.AsDateTime(1);
+        if (dt != expected || dt.timeSpec() != Qt::LocalTime || dt.time() != time) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << id << ": " << qPrintable(dt.toString(Qt::ISODate)) << " for "
+                              << qPrintable(expected.toString(Qt::ISODate));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(SqlQueryDateTime, EditsAndOldValuesSeeDateTimes)
 {
     QTemporaryDir dir;
