@@ -138,6 +138,15 @@ TRawAnswer RawPost(QNetworkAccessManager &ANet, const QString &APath, const QByt
 // Every borehole layer of the box of the fixture.
 const QJsonObject EveryLayer{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy", 1e9}, {"limit", 0}};
 
+// The same box as the values a statement is bound with.
+QVariantMap EveryLayerBinding()
+{
+    QVariantMap bind;
+    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
+        bind.insert(it.key(), it.value().toVariant());
+    return bind;
+}
+
 // A session of the public user with the borehole layers of a Jupiter
 // dataset prepared on TNbServerMethodsDBX; its token (empty on failure).
 QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName, int APort = 0)
@@ -750,9 +759,7 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     clock.start();
     auto conn = Connected(QStringLiteral("KvPublic"), QString());
     TNbServerMethodsDBXClient other(conn.get());
-    QVariantMap bind;
-    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
-        bind.insert(it.key(), it.value().toVariant());
+    const QVariantMap bind = EveryLayerBinding();
     ASSERT_TRUE(other.OpenSource(QStringLiteral("cid"), QStringLiteral("Jupiter"), QStringLiteral("Jupiter test"), 1));
     ASSERT_TRUE(other.PrepareQuery(QStringLiteral("cid"), QStringLiteral("Jupiter.WellLayers"), 0, bind));
     const std::unique_ptr<TClientDataSet> rows = conn->FetchRows(other.ServerClass());
@@ -779,9 +786,7 @@ TEST_F(CloudAccess, AQueryWhileALongReadWaitsIsAnsweredAndTheReadArrivesWhole)
     client.MachineID = QStringLiteral("nested-test");
     QString user = QStringLiteral("KvPublic"), password;
     ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
-    QVariantMap box;
-    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
-        box.insert(it.key(), it.value().toVariant());
+    const QVariantMap box = EveryLayerBinding();
     QVariantMap count = box;
     count.remove(QStringLiteral("limit"));
     auto query = [&](const QString &AName, const QString &AStatement, const QVariantMap &ABind) {
@@ -865,9 +870,19 @@ TEST_F(CloudAccess, AReaderThatTakesNoRowsHoldsUpTheReadNotTheServicesMemory)
                                          {}, &out),
               0)
         << out.toStdString();
-    // An instance of its own, whose memory is that of this read alone.
+    // An instance of its own, whose memory is that of this read alone. In a
+    // build with AddressSanitizer freed memory waits in the sanitizer's
+    // quarantine (hundreds of MB) before it is used again; this instance goes
+    // without it, so that its resident memory is what it holds.
     std::unique_ptr<QProcess> p;
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                                + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     const cloudtest::Service s = cloudtest::startInstance({}, p);
+    if (asanOptions.isEmpty())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", asanOptions);
     ASSERT_TRUE(s.Ok) << s.Error.toStdString();
     QNetworkAccessManager net;
     const QByteArray token = LayersPrepared(net, QStringLiteral("Big wells"), s.Port);
@@ -913,9 +928,7 @@ TEST_F(CloudAccess, AReadLongerThanTheIdleTimeKeepsTheClientLoggedIn)
     client.MachineID = QStringLiteral("idle-test");
     QString user = QStringLiteral("KvPublic"), password;
     ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
-    QVariantMap box;
-    for (auto it = EveryLayer.begin(); it != EveryLayer.end(); ++it)
-        box.insert(it.key(), it.value().toVariant());
+    const QVariantMap box = EveryLayerBinding();
     QVariantMap count = box;
     count.remove(QStringLiteral("limit"));
     auto query = [&](const QString &AStatement, const QVariantMap &ABind) {
