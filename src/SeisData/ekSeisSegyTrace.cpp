@@ -117,13 +117,7 @@ void TekSeisSegyTrace::ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, 
             throw EndsAfterTheFile();
         source = FBuffer.data();
     }
-    // Samples that are not finite numbers (NaN, and infinities, which IBM
-    // floats beyond a float's range give) change neither bound nor the mean.
-    TSampleStats stats;
-    ConvertSamplesWithStats(source, n, ADataSampleFormat, AIsBigEndian, ATarget, stats);
-    FData = ATarget;
-    FCount = size_t(n);
-    TakeStats(stats);
+    ConvertSamples(source, n, AIsBigEndian, ADataSampleFormat, ATarget);
 }
 
 void TekSeisSegyTrace::TakeHeader(const unsigned char *AHeader, bool AIsBigEndian, int ADataSampleFormat,
@@ -147,20 +141,23 @@ qint64 TekSeisSegyTrace::TakeSamples(const unsigned char *ASamples, bool AIsBigE
         FOwned.resize(size_t(n));
         ATarget = FOwned.data();
     }
-    TSampleStats stats;
-    ConvertSamplesWithStats(ASamples, n, ADataSampleFormat, AIsBigEndian, ATarget, stats);
-    FData = ATarget;
-    FCount = size_t(n);
-    TakeStats(stats);
+    ConvertSamples(ASamples, n, AIsBigEndian, ADataSampleFormat, ATarget);
     return inTarget ? n : 0;
 }
 
-void TekSeisSegyTrace::TakeStats(const TSampleStats &AStats)
+void TekSeisSegyTrace::ConvertSamples(const unsigned char *ASource, qint64 ACount, bool AIsBigEndian,
+                                      int ADataSampleFormat, float *ATarget)
 {
-    FMinValue = AStats.Count > 0 ? double(AStats.Min) : std::numeric_limits<double>::max();
-    FMaxValue = AStats.Count > 0 ? double(AStats.Max) : -std::numeric_limits<double>::max();
+    // Samples that are not finite numbers (NaN, and infinities, which IBM
+    // floats beyond a float's range give) change neither bound nor the mean.
+    TSampleStats stats;
+    ConvertSamplesWithStats(ASource, ACount, ADataSampleFormat, AIsBigEndian, ATarget, stats);
+    FData = ATarget;
+    FCount = size_t(ACount);
+    FMinValue = stats.Count > 0 ? double(stats.Min) : std::numeric_limits<double>::max();
+    FMaxValue = stats.Count > 0 ? double(stats.Max) : -std::numeric_limits<double>::max();
     // The mean of the finite samples.
-    FMeanValue = AStats.Count > 0 ? AStats.Sum / double(AStats.Count) : 0.0;
+    FMeanValue = stats.Count > 0 ? stats.Sum / double(stats.Count) : 0.0;
 }
 
 void TekSeisSegyTrace::SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat)

@@ -69,7 +69,10 @@ private:
                     int ADefaultSamples);
     // Reads the samples into ATarget (room for all of them) and takes their statistics.
     void ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat, float *ATarget);
-    void TakeStats(const ekSeisSegy::TSampleStats &AStats);
+    // Converts ACount samples of ASource into ATarget, which becomes the
+    // trace's data, and takes their statistics.
+    void ConvertSamples(const unsigned char *ASource, qint64 ACount, bool AIsBigEndian, int ADataSampleFormat,
+                        float *ATarget);
     ESeisSegyError EndsAfterTheFile() const;
 
     TekSeisSegyTraceHeader FTraceHeader;
