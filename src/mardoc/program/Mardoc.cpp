@@ -1,6 +1,7 @@
 // The well database editor: one window over one well database.
 #include "ekMardocMain.h"
 #include "qmWidgetUtils.h"
+#include "kvDateTime.h"
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The dates of the well database are local: the zone is read once per run.
+    kv::nameLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mardoc"));
     SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
