@@ -47,13 +47,19 @@ std::string ModulePath()
 class TToolboxModuleLoader
 {
 public:
-    // Starts loading; the module's start then runs on AReceiver's (the UI)
-    // thread, from the event loop, as soon as it is loaded.
-    explicit TToolboxModuleLoader(QObject *AReceiver)
-        : FPath(ModulePath()), FReceiver(AReceiver), FThread([this] { Load(); })
+    // The module's start runs on AReceiver's (the UI) thread, from the event
+    // loop, as soon as the module is loaded.
+    explicit TToolboxModuleLoader(QObject *AReceiver) : FPath(ModulePath()), FReceiver(AReceiver) {}
+    ~TToolboxModuleLoader()
     {
+        if (FThread.joinable())
+            FThread.join();
     }
-    ~TToolboxModuleLoader() { FThread.join(); }
+
+    void BeginLoading()
+    {
+        FThread = std::thread([this] { Load(); });
+    }
 
     // The tool window's calls; waits for the module and starts it if its
     // start has not run yet. Empty, after an error message (a message box,
@@ -162,21 +168,22 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
-        // While a library is being loaded no thread can start (the C library
-        // holds its lock on thread-local storage), and loading a library waits
-        // as well. So the loading starts only after the application object
-        // (which loads its platform plugin and starts the X connection's
-        // thread), and what the event loop's start would make, the
-        // accessibility bridge with its D-Bus connection and thread, is made
-        // before it.
-        QAccessible::setRootObject(&app);
-        TToolboxModuleLoader module(&app);
         QApplication::setApplicationName(QStringLiteral("Kalvora3DToolbox"));
         QApplication::setApplicationDisplayName(QStringLiteral("Kalvora3D Toolbox"));
         QLocale::setDefault(QLocale::system());
+        TToolboxModuleLoader module(&app);
         const QStringList args = QApplication::arguments();
         {
             TfToolboxMain main(args.size() > 1 ? args.at(1) : QString(), [&module] { return module.Window(); });
+            // While a library is being loaded no thread can start (the C
+            // library holds its lock on thread-local storage), and loading a
+            // library waits as well. So the loading begins only after the
+            // application object (which loads its platform plugin and starts
+            // the X connection's thread), and what the event loop's start
+            // would make, the accessibility bridge with its D-Bus connection
+            // and thread, is made before it (the timer already runs).
+            QAccessible::setRootObject(&app);
+            module.BeginLoading();
             result = QApplication::exec();
         }
         module.Stop();

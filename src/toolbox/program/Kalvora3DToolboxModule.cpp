@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyle>
 
 #include <memory>
 
@@ -34,6 +37,9 @@ bool Start(QString *AError)
         InstallSourceDialogs();
         // "Interpolate..." runs the interpolation wizard in toolbox mode.
         InstallInterpolationWizard();
+        // The icon engine and the image format plugins the tool window's
+        // icons are read with are loaded now, while the timer runs.
+        static_cast<void>(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16));
         return true;
     } catch (const std::exception &e) {
         qCritical() << "The toolbox could not start:" << e.what();
