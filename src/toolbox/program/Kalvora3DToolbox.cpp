@@ -5,8 +5,8 @@
 // The program links Qt only. The toolbox itself, with the libraries it reads
 // and draws with (GDAL, OpenSceneGraph and their dependencies), is the module
 // next to the program; loading it takes longer than the rest of the start, so
-// it is loaded on a thread of its own from the first line on, while the
-// application object is made and the main object's timer runs. Its start
+// it is loaded on a thread of its own once the application object and the
+// hidden main object exist, while the main object's timer runs. Its start
 // (the application-wide object and the registrations) runs on the UI thread
 // as soon as it is loaded; the first tick waits for it if it is not there yet.
 #include "ekToolboxMain.h"
@@ -14,7 +14,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDebug>
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
