@@ -92,7 +92,10 @@ private:
     {
         const TToolboxProgram *program = nullptr;
         std::string error;
-        if (void *module = dlopen(FPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        // Functions are bound when first called, as they were when the
+        // libraries came with the program: binding all of them here would make
+        // the loading longer by more than the few the window calls cost it.
+        if (void *module = dlopen(FPath.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
             auto entry = reinterpret_cast<TToolboxProgramEntry>(dlsym(module, KV_TOOLBOX_PROGRAM_ENTRY));
             if (entry)
                 program = entry();
