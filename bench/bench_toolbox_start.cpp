@@ -2,7 +2,8 @@
 // started on a private X server (Xvfb) and timed from its start until its
 // first top-level window is mapped; then it is ended. One warm-up start of
 // each, then five starts of each, interleaved; prints the best time of both,
-// the ratio and the peak resident memory of both processes. Fails when a
+// the ratio and the peak resident memory of both processes, and the
+// toolbox's time less its 100 ms start timer against the bare window. Fails when a
 // program shows no window within a minute or the toolbox's window is not
 // its tool window ("Kalvora3D Toolbox").
 #include <QCoreApplication>
@@ -206,6 +207,11 @@ int main(int argc, char **argv)
         std::printf("  bare Qt window %.3f s  peak %.0f MB\n", bestPeer.Seconds, bestPeer.PeakMB);
         std::printf("  toolbox        %.3f s  peak %.0f MB\n", bestOurs.Seconds, bestOurs.PeakMB);
         std::printf("  ratio toolbox / bare Qt window %.2f (goal 2.0)\n", bestOurs.Seconds / bestPeer.Seconds);
+        // The toolbox's hidden main object makes its window on the first tick
+        // of its 100 ms timer; what is left is the wait the program adds.
+        const double rest = bestOurs.Seconds - 0.1;
+        std::printf("  toolbox less its 100 ms start timer %.3f s, ratio to the bare Qt window %.2f\n", rest,
+                    rest / bestPeer.Seconds);
     }
     std::printf(failed ? "FAILED\n" : "ok\n");
     return failed ? 1 : 0;

@@ -275,7 +275,7 @@ function(kv_add_library name)
   kv_use_unity_build(${name})
   kv_check_target_headers(${name} ${ARG_SOURCES})
   # The installers are compiled once, into an object library whose objects
-  # every program linking the library takes whole.
+  # every program (or loadable module) linking the library takes whole.
   if(ARG_INSTALLERS)
     set(_installers ${ARG_INSTALLERS})
     list(TRANSFORM _installers PREPEND "${ARG_DIR}/")
@@ -283,7 +283,7 @@ function(kv_add_library name)
     target_link_libraries(${name}_installers PRIVATE ${name})
     kv_target_warnings(${name}_installers)
     target_sources(${name} INTERFACE
-        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:${name}_installers>>")
+        "$<$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>:$<TARGET_OBJECTS:${name}_installers>>")
     set_property(GLOBAL APPEND PROPERTY KV_INSTALLER_SOURCES ${_installers})
   endif()
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
@@ -345,7 +345,8 @@ endfunction()
 # Target kv_unit: what the unit tests (ctest -L unit) need, i.e. every
 # program, loadable module and test program of the tree except the test
 # programs without the unit label and the suite's own programs (Kalvora3D,
-# Kalvora3DToolbox, Mardoc, made in src/), which only the OpenGL tests start.
+# Kalvora3DToolbox with its module, Mardoc, made in src/), which only the
+# OpenGL tests start.
 # The sanitizer run builds only this (and kv_headers).
 function(kv_collect_targets dir out)
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -366,7 +367,7 @@ function(kv_add_unit_target)
     get_target_property(_dir ${_t} SOURCE_DIR)
     string(FIND "${_dir}/" "${PROJECT_SOURCE_DIR}/src/" _in_src)
     if((_type STREQUAL "EXECUTABLE" OR _type STREQUAL "MODULE_LIBRARY") AND NOT _excluded AND NOT _t IN_LIST _skip
-       AND NOT (_type STREQUAL "EXECUTABLE" AND _in_src EQUAL 0))
+       AND NOT _in_src EQUAL 0)
       add_dependencies(kv_unit ${_t})
     endif()
   endforeach()

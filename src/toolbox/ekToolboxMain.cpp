@@ -1,18 +1,36 @@
 #include "ekToolboxMain.h"
 
-#include "ekKalvoraToolBox.h"
-#include "ekToolboxHandOver.h"
-#include "kvKalvora.h"
-#include "kvUserQuestion.h"
-
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFontMetrics>
 
-TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent) : QObject(AParent), FArgument(AArgument)
+namespace {
+TToolboxWindowCalls &InstalledWindowCalls()
 {
-    RegisterToolboxKvObjectClasses();
+    static TToolboxWindowCalls calls;
+    return calls;
+}
+} // namespace
+
+void SetToolboxWindowCalls(const TToolboxWindowCalls &ACalls)
+{
+    InstalledWindowCalls() = ACalls;
+}
+
+const TToolboxWindowCalls &ToolboxWindowCalls()
+{
+    return InstalledWindowCalls();
+}
+
+TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent)
+    : TfToolboxMain(
+        AArgument, [] { return ToolboxWindowCalls(); }, AParent)
+{
+}
+
+TfToolboxMain::TfToolboxMain(const QString &AArgument, TWindowSource AWindow, QObject *AParent)
+    : QObject(AParent), FArgument(AArgument), FWindowSource(std::move(AWindow))
+{
     FTimer.setInterval(100);
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TfToolboxMain::TimerTimer);
@@ -28,36 +46,40 @@ TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent) : QObje
 
 TfToolboxMain::~TfToolboxMain()
 {
-    delete FToolBox;
+    if (FToolBox)
+        FWindow.Free(FToolBox);
+}
+
+const TToolboxWindowCalls &TfToolboxMain::Window()
+{
+    if (!FWindowAsked) {
+        FWindowAsked = true;
+        if (FWindowSource)
+            FWindow = FWindowSource();
+    }
+    return FWindow;
 }
 
 TfKalvoraToolBox *TfToolboxMain::CreateToolBox()
 {
-    TToolboxHandOver h = ReadToolboxHandOver(FArgument);
-    if (!h.Error.isEmpty())
-        AskUser(QStringLiteral("The hand-over file could not be read: ") + h.Error, TMsgDlgType::mtError,
-                {TMsgDlgBtn::mbOK});
-    delete FToolBox;
-    FToolBox = new TfKalvoraToolBox();
-    FToolBox->setAttribute(Qt::WA_DeleteOnClose, false);
-    FToolBox->Sources() = h.Sources;
-    FToolBox->SetSourceManager(h.SourceManager);
-    for (TekKvObject *o : h.Objects)
-        FToolBox->KvObjects()->Add(o);
+    if (!Window().IsSet())
+        return nullptr;
+    if (FToolBox)
+        FWindow.Free(FToolBox);
+    FToolBox = nullptr;
+    FToolBox = FWindow.Create(FArgument);
     return FToolBox;
 }
 
 void TfToolboxMain::TimerTimer()
 {
     FTimer.stop();
-    CreateToolBox();
-    try {
-        FToolBox->ShowModal();
-    } catch (const std::exception &e) {
-        qWarning() << "Toolbox window ended with" << e.what();
-        AskUser(QStringLiteral("Exception error raised, with message : ") + QString::fromUtf8(e.what()),
-                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    if (!CreateToolBox()) {
+        emit Finished();
+        QCoreApplication::exit(1);
+        return;
     }
+    FWindow.ShowModal(FToolBox);
     emit Finished();
     QCoreApplication::quit();
 }

@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -105,9 +107,9 @@ struct Started
     QRect Box;
 };
 
-// Starts the program and waits (up to a minute) until a window of at least
-// 400 x 300 pixels stands still on the screen.
-Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome, const QString &ADisplay)
+// The environment of a new user (empty home, settings and cache folders) on
+// the display.
+QProcessEnvironment NewUserEnvironment(const QTemporaryDir &AHome, const QString &ADisplay)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", ADisplay);
@@ -118,8 +120,15 @@ Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome, const 
     QDir(AHome.path()).mkpath("tmp");
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    return env;
+}
+
+// Starts the program and waits (up to a minute) until a window of at least
+// 400 x 300 pixels stands still on the screen.
+Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome, const QString &ADisplay)
+{
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(NewUserEnvironment(AHome, ADisplay));
     p.setProgram(QDir(kvtest::binDir()).filePath(AProgram));
     p.start();
     Started s;
@@ -197,4 +206,134 @@ TEST(ProgramStart, EachProgramShowsItsMainWindow)
         EXPECT_LT(diff, 24.0) << "mean grey difference to the reference (the new picture is in " << outDir.toStdString()
                               << ")";
     }
+}
+
+namespace {
+
+// xdotool on the display; its output, trimmed.
+QString Xdo(const QString &ADisplay, const QStringList &AArgs)
+{
+    QProcess x;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ADisplay);
+    x.setProcessEnvironment(env);
+    x.start(QStringLiteral("xdotool"), AArgs);
+    if (!x.waitForFinished(20000)) {
+        x.kill();
+        x.waitForFinished(2000);
+        return {};
+    }
+    return QString::fromLocal8Bit(x.readAllStandardOutput()).trimmed();
+}
+
+// The first shown window titled ATitle whose size is at least AMinSize,
+// waited for while the process runs (up to a minute); 0 when none came.
+qulonglong WaitForWindow(QProcess &AProcess, const QString &ADisplay, const QString &ATitle, const QSize &AMinSize)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && AProcess.state() == QProcess::Running) {
+        const QStringList ids =
+            Xdo(ADisplay, {"search", "--onlyvisible", "--name", u'^' + ATitle + u'$'}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            const QString geometry = Xdo(ADisplay, {"getwindowgeometry", id});
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
+            if (m.hasMatch() && m.captured(1).toInt() >= AMinSize.width() && m.captured(2).toInt() >= AMinSize.height())
+                return id.toULongLong();
+        }
+        AProcess.waitForFinished(200);
+    }
+    return 0;
+}
+
+// Ends the process if it still runs; true when it had ended by itself.
+bool EndedByItself(QProcess &AProcess, int AMsecs)
+{
+    if (AProcess.state() == QProcess::NotRunning || AProcess.waitForFinished(AMsecs))
+        return true;
+    AProcess.kill();
+    AProcess.waitForFinished(5000);
+    return false;
+}
+
+// The lines of the program's output that tell of objects used from a thread
+// that does not own them (Qt's warnings all name the thread).
+QStringList ThreadWarnings(const QString &AOutput)
+{
+    QStringList lines;
+    for (const QString &line : AOutput.split(u'\n'))
+        if (line.contains(QStringLiteral("thread"), Qt::CaseInsensitive))
+            lines << line;
+    return lines;
+}
+
+} // namespace
+
+// The toolbox as the modelling program starts it: with the hand-over file as
+// its only argument it shows its tool window, and File > Exit ends the run
+// normally. The toolbox is loaded while the program starts: nothing of it
+// may have been made on the loading thread.
+TEST(ProgramStart, ToolboxShowsItsToolWindowForTheHandOverAndEndsOnExit)
+{
+    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const TPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
+    QTemporaryDir home;
+    const QString handOver = home.filePath("~ToolboxObjects.xml");
+    kvtest::writeFile(handOver,
+                      "<?xml version=\"1.0\"?>\n<Root><DecimalSep>.</DecimalSep><Sources/><Objects/></Root>\n");
+    QProcess p;
+    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
+    p.setProgram(QDir(kvtest::binDir()).filePath("Kalvora3DToolbox"));
+    p.setArguments({handOver});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(20000));
+    // A message box (a hand-over that cannot be read) is smaller than the tool window.
+    const qulonglong window = WaitForWindow(p, display.Name(), QStringLiteral("Kalvora3D Toolbox"), QSize(600, 400));
+    EXPECT_NE(window, 0u) << "no tool window appeared";
+    if (window) {
+        // File, the first menu of the menu bar; Up goes to its last command, Exit.
+        Xdo(display.Name(), {"mousemove", "--window", QString::number(window), "20", "10", "click", "1"});
+        QThread::msleep(500);
+        Xdo(display.Name(), {"key", "Up", "Return"});
+    }
+    EXPECT_TRUE(EndedByItself(p, 30000)) << "the program did not end on File > Exit";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString output = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+    EXPECT_EQ(ThreadWarnings(output), QStringList()) << output.toStdString();
+}
+
+// The program without its module (copied alone into a folder of its own)
+// says which file it could not load and why, in a message box and on its
+// error output, and ends with exit code 1 once the box is closed.
+TEST(ProgramStart, ToolboxWithoutItsModuleSaysSoAndEndsWithAnError)
+{
+    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const TPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
+    QTemporaryDir home, alone;
+    const QString program = alone.filePath("Kalvora3DToolbox");
+    ASSERT_TRUE(QFile::copy(QDir(kvtest::binDir()).filePath("Kalvora3DToolbox"), program));
+    QProcess p;
+    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
+    p.setProgram(program);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(20000));
+    const qulonglong box = WaitForWindow(p, display.Name(), QStringLiteral("Kalvora3D Toolbox"), QSize(100, 50));
+    EXPECT_NE(box, 0u) << "no message box appeared";
+    if (box)
+        Xdo(display.Name(), {"windowfocus", QString::number(box), "key", "Return"});
+    ASSERT_TRUE(EndedByItself(p, 30000)) << "the program did not end when its message box was closed";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString output = QString::fromLocal8Bit(p.readAllStandardError());
+    const QString module = alone.filePath("libkv_toolbox_program.so");
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("The toolbox's module ") + module + QStringLiteral(" could not be loaded: ")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("No such file or directory"))) << output.toStdString();
 }
