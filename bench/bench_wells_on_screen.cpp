@@ -269,8 +269,7 @@ void PrintSteps(double AStart, double AEnd)
         line(from, to, gSteps[i].Text);
     }
     if (shorts > 0)
-        line(shortFrom, shortTo,
-             shorts == 1 ? gSteps.back().Text : QStringLiteral("%1 shorter steps").arg(shorts));
+        line(shortFrom, shortTo, shorts == 1 ? gSteps.back().Text : QStringLiteral("%1 shorter steps").arg(shorts));
 }
 
 // Events run until the view has drawn a frame with the wells' geometry in
