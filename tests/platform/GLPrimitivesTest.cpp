@@ -908,15 +908,42 @@ TEST(GLSpaceText, SharedGlyphsLieWhereTheWholeTextLaysThem)
     }
     EXPECT_EQ(drawables.size(), 3u); // "1", "0" and "."
 
+    // The lines' vertices under a node (no text draws lines until one is underlined).
+    auto lineVertices = [](osg::Node *ANode) {
+        struct TLines : osg::NodeVisitor
+        {
+            TLines() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            std::vector<osg::Vec3> Out;
+            void apply(osg::Geometry &AGeometry) override
+            {
+                if (const auto *v = dynamic_cast<const osg::Vec3Array *>(AGeometry.getVertexArray()))
+                    Out.insert(Out.end(), v->begin(), v->end());
+            }
+        } lines;
+        ANode->accept(lines);
+        return lines.Out;
+    };
+    EXPECT_TRUE(lineVertices(one.Content()).empty());
     one.SetFontStyles(TFontStyles{TFontStyle::fsUnderline});
     EXPECT_FALSE(one.GlyphsShared());
     ASSERT_NE(one.TextDrawable(), nullptr);
     EXPECT_EQ(one.TextDrawable()->getText().createUTF8EncodedString(), "100.1");
+    const std::vector<osg::Vec3> under = lineVertices(one.Content());
+    ASSERT_EQ(under.size(), 2u);
+    EXPECT_LT(under[0].y(), one.TextDrawable()->computeBoundingBox().yMin());
+    EXPECT_GT(under[1].x() - under[0].x(), 1.0f);
     two.SetText(QStringLiteral("101\n0"));
     EXPECT_FALSE(two.GlyphsShared());
     two.SetText(QStringLiteral("101"));
     EXPECT_TRUE(two.GlyphsShared());
     EXPECT_EQ(two.TextDrawable(), nullptr);
+    // An empty text draws nothing, in either way.
+    for (TGLSpaceText *t : {&one, &two}) {
+        t->SetText(QString());
+        EXPECT_EQ(t->TextDrawable(), nullptr);
+        EXPECT_FALSE(t->GlyphsShared());
+        EXPECT_TRUE(TextVertices(t->Content()).empty());
+    }
 }
 
 TEST(GLSpaceText, TextsShareTheirFontAndUnknownFamiliesFallBack)

@@ -316,11 +316,6 @@ TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     FGeode = geode.get();
-    FLines = new osg::Geometry;
-    FLines->setVertexArray(new osg::Vec3Array);
-    FLines->setColorArray(new osg::Vec4Array(1), osg::Array::BIND_OVERALL);
-    FLines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
-    geode->addDrawable(FLines.get());
     FSlant = new osg::MatrixTransform;
     FSlant->addChild(geode.get());
     Content()->addChild(FSlant.get());
@@ -425,7 +420,18 @@ void TGLSpaceText::UpdateText()
     for (int i = 0; i < 4; ++i)
         look.Color[i] = color[i];
     const bool lines = FFontStyles.contains(TFontStyle::fsUnderline) || FFontStyles.contains(TFontStyle::fsStrikeOut);
-    if (FShareGlyphs && look.Font && !lines && !FText.contains(QLatin1Char('\n'))) {
+    if (FText.isEmpty()) {
+        // Nothing to draw: a text being set up (labels take their look first,
+        // then their words) makes no drawable on the way.
+        if (FTextDrawable) {
+            FGeode->removeDrawable(FTextDrawable.get());
+            FTextDrawable = nullptr;
+        }
+        if (FGlyphs) {
+            FSlant->removeChild(FGlyphs.get());
+            FGlyphs = nullptr;
+        }
+    } else if (FShareGlyphs && look.Font && !lines && !FText.contains(QLatin1Char('\n'))) {
         if (FTextDrawable) {
             FGeode->removeDrawable(FTextDrawable.get());
             FTextDrawable = nullptr;
@@ -464,10 +470,23 @@ void TGLSpaceText::UpdateText()
 
 void TGLSpaceText::UpdateLines()
 {
-    auto *v = static_cast<osg::Vec3Array *>(FLines->getVertexArray());
-    v->clear();
     const bool under = FFontStyles.contains(TFontStyle::fsUnderline);
     const bool strike = FFontStyles.contains(TFontStyle::fsStrikeOut);
+    // The lines' drawable is made for the first text that has lines (labels
+    // come by ten thousands, hardly any of them underlined).
+    if (!FLines) {
+        if (!under && !strike)
+            return;
+        FLines = new osg::Geometry;
+        FLines->setVertexArray(new osg::Vec3Array);
+        osg::ref_ptr<osg::Vec4Array> colour = new osg::Vec4Array(1);
+        (*colour)[0] = Material().FrontProperties().Diffuse();
+        FLines->setColorArray(colour.get(), osg::Array::BIND_OVERALL);
+        FLines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
+        FGeode->addDrawable(FLines.get());
+    }
+    auto *v = static_cast<osg::Vec3Array *>(FLines->getVertexArray());
+    v->clear();
     if ((under || strike) && !FText.isEmpty()) {
         const osg::BoundingBox bb = FTextDrawable->computeBoundingBox();
         if (bb.valid()) {
@@ -494,6 +513,8 @@ void TGLSpaceText::UpdateLines()
 void TGLSpaceText::UpdateColor()
 {
     UpdateText();
+    if (!FLines)
+        return;
     auto *c = static_cast<osg::Vec4Array *>(FLines->getColorArray());
     (*c)[0] = Material().FrontProperties().Diffuse();
     c->dirty();

@@ -57,8 +57,8 @@ public:
     // The file of the face in use (empty when no outline font was found).
     QString FontFile() const { return FFontFile; }
 
-    // The drawable of the whole text; nil while the text shows its glyphs
-    // one by one (GlyphsShared).
+    // The drawable of the whole text; nil while the text is empty or shows
+    // its glyphs one by one (GlyphsShared).
     osgText::Text3D *TextDrawable() const;
 
     // Texts that each say something else (a label per well) show their
