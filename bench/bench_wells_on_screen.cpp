@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -291,6 +292,36 @@ double WaitForFrameWithWells(TekKalvoraViewer *AView, const std::function<bool()
     return at;
 }
 
+// The first frame with the wells that any 3D view made from now on draws:
+// a view opened by the program is watched from before it first paints.
+class TFirstFrameOfNewViews final : public QObject
+{
+public:
+    explicit TFirstFrameOfNewViews(std::function<bool()> AShown) : FShown(std::move(AShown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TFirstFrameOfNewViews() override { qApp->removeEventFilter(this); }
+    double At() const { return FAt; }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Polish)
+            if (auto *view = dynamic_cast<TekKalvoraViewer *>(AWatched); view && !FWatched.contains(view)) {
+                FWatched.append(view);
+                QObject::connect(view, &QOpenGLWidget::frameSwapped, this, [this] {
+                    if (FAt < 0 && FShown())
+                        FAt = Now();
+                });
+            }
+        return false;
+    }
+
+private:
+    std::function<bool()> FShown;
+    QList<QObject *> FWatched;
+    double FAt = -1;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -455,6 +486,7 @@ int main(int argc, char **argv)
         if (!text.isEmpty() && (gSteps.empty() || gSteps.back().Text != text))
             gSteps.push_back({text, Now()});
     };
+    TFirstFrameOfNewViews newViews(drawn);
     const double openAt = Now();
     if (!main->OpenProject(project))
         fail(QStringLiteral("the project could not be opened"));
@@ -468,7 +500,9 @@ int main(int argc, char **argv)
     }
     if (!viewer)
         fail(QStringLiteral("no 3D view after the open"));
-    const double reopenFrameAt = WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
+    // The view drew its first frame with the wells while it was opened, or draws it now.
+    const double reopenFrameAt =
+        newViews.At() >= 0 ? newViews.At() : WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
     if (reopenFrameAt < 0) {
         const auto now = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
         fail(QStringLiteral("no frame with the wells after the open (%1 wells objects, %2 wells, %3 vertices)")
