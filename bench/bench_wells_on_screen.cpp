@@ -34,15 +34,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +154,59 @@ void ResetPeakMemory()
         f.write("5");
 }
 
+// The resident memory every few milliseconds (by a thread of its own), so
+// that each step's peak can be told.
+class TResidentSampler
+{
+public:
+    explicit TResidentSampler(std::function<double()> AClock) : FClock(std::move(AClock))
+    {
+        FThread = std::thread([this] {
+            while (!FStop.load()) {
+                const long kb = ResidentKB();
+                {
+                    const std::lock_guard<std::mutex> lock(FMutex);
+                    FSamples.push_back({FClock(), kb});
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~TResidentSampler()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    // The highest resident memory sampled in [AFrom, ATo), in MB; -1 without samples.
+    long PeakMB(double AFrom, double ATo) const
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        long peak = -1;
+        for (const auto &s : FSamples)
+            if (s.first >= AFrom && s.first < ATo)
+                peak = std::max(peak, s.second / 1024);
+        return peak;
+    }
+
+private:
+    static long ResidentKB()
+    {
+        long pages = 0, resident = 0;
+        if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(f);
+        }
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+    std::function<double()> FClock;
+    mutable std::mutex FMutex;
+    std::vector<std::pair<double, long>> FSamples;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+TResidentSampler *gResident = nullptr;
+
 // The steps as the progress window of Finish names them, with the time each began.
 struct TStep
 {
@@ -187,14 +246,31 @@ private:
     std::unique_ptr<IqmProgressWindow> FWindow;
 };
 
+// Steps of less than a hundredth of the whole are summed into one line.
 void PrintSteps(double AStart, double AEnd)
 {
     const double total = AEnd - AStart;
+    auto line = [&](double AFrom, double ATo, const QString &AText) {
+        std::printf("  %6.3f s %5.1f %% %5ld MB  %s\n", ATo - AFrom, total > 0 ? 100 * (ATo - AFrom) / total : 0.0,
+                    gResident ? gResident->PeakMB(AFrom, ATo) : -1L, qPrintable(AText));
+    };
+    double shortFrom = -1, shortTo = -1;
+    int shorts = 0;
     for (std::size_t i = 0; i < gSteps.size(); ++i) {
         const double from = gSteps[i].At, to = i + 1 < gSteps.size() ? gSteps[i + 1].At : AEnd;
-        std::printf("  %6.3f s %5.1f %%  %s\n", to - from, total > 0 ? 100 * (to - from) / total : 0.0,
-                    qPrintable(gSteps[i].Text));
+        if (to - from < total / 100) {
+            if (shorts++ == 0)
+                shortFrom = from;
+            shortTo = to;
+            continue;
+        }
+        if (shorts > 0)
+            line(shortFrom, shortTo, shorts == 1 ? gSteps[i - 1].Text : QStringLiteral("%1 shorter steps").arg(shorts));
+        shorts = 0;
+        line(from, to, gSteps[i].Text);
     }
+    if (shorts > 0)
+        line(shortFrom, shortTo, shorts == 1 ? gSteps.back().Text : QStringLiteral("%1 shorter steps").arg(shorts));
 }
 
 // Events run until the view has drawn a frame with the wells' geometry in
@@ -216,6 +292,36 @@ double WaitForFrameWithWells(TekKalvoraViewer *AView, const std::function<bool()
     return at;
 }
 
+// The first frame with the wells that any 3D view made from now on draws:
+// a view opened by the program is watched from before it first paints.
+class TFirstFrameOfNewViews final : public QObject
+{
+public:
+    explicit TFirstFrameOfNewViews(std::function<bool()> AShown) : FShown(std::move(AShown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TFirstFrameOfNewViews() override { qApp->removeEventFilter(this); }
+    double At() const { return FAt; }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Polish)
+            if (auto *view = dynamic_cast<TekKalvoraViewer *>(AWatched); view && !FWatched.contains(view)) {
+                FWatched.append(view);
+                QObject::connect(view, &QOpenGLWidget::frameSwapped, this, [this] {
+                    if (FAt < 0 && FShown())
+                        FAt = Now();
+                });
+            }
+        return false;
+    }
+
+private:
+    std::function<bool()> FShown;
+    QList<QObject *> FWatched;
+    double FAt = -1;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +332,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int boreholes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
     gClock.start();
+    TResidentSampler sampler([] { return Now(); });
+    gResident = &sampler;
     QTemporaryDir root, dir;
     // A failure ends the program at once (the windows and objects left as
     // they are), its files removed.
@@ -372,10 +480,18 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     ResetPeakMemory();
     gSteps.clear();
+    // The open's steps as its status line names them, beside those of its progress windows.
+    global.OnShowStatusText = [](TekKalvoraGlobal *AGlobal) {
+        const QString text = AGlobal->StatusText();
+        if (!text.isEmpty() && (gSteps.empty() || gSteps.back().Text != text))
+            gSteps.push_back({text, Now()});
+    };
+    TFirstFrameOfNewViews newViews(drawn);
     const double openAt = Now();
     if (!main->OpenProject(project))
         fail(QStringLiteral("the project could not be opened"));
     const double openedAt = Now();
+    global.OnShowStatusText = nullptr;
     // The project's own 3D view, opened once the project is in.
     viewer = nullptr;
     for (const double until = Now() + 30; !viewer && Now() < until;) {
@@ -384,7 +500,9 @@ int main(int argc, char **argv)
     }
     if (!viewer)
         fail(QStringLiteral("no 3D view after the open"));
-    const double reopenFrameAt = WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
+    // The view drew its first frame with the wells while it was opened, or draws it now.
+    const double reopenFrameAt =
+        newViews.At() >= 0 ? newViews.At() : WaitForFrameWithWells(viewer->KalvoraViewer(), drawn, 60);
     if (reopenFrameAt < 0) {
         const auto now = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
         fail(QStringLiteral("no frame with the wells after the open (%1 wells objects, %2 wells, %3 vertices)")
@@ -395,8 +513,12 @@ int main(int argc, char **argv)
     const auto reopened = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
     std::printf("reopen to wells on screen: %d wells in %.3f s (goal 3 s; the project open took %.3f s)\n",
                 reopened.empty() ? 0 : reopened[0]->StackCount(), reopenFrameAt - openAt, openedAt - openAt);
+    gSteps.insert(gSteps.begin(), {QStringLiteral("the old project cleared"), openAt});
+    gSteps.push_back({QStringLiteral("the project open: to the first frame with the wells"), openedAt});
+    PrintSteps(openAt, reopenFrameAt);
     std::printf("  peak memory %ld MB (goal 1024 MB)\n", StatusKB("VmHWM:") / 1024);
     const bool same = !reopened.empty() && reopened[0]->StackCount() == wellsFinish;
+    gResident = nullptr;
     main.reset();
     SetModalHandler({});
     RemoveSourcesFromProgram();

@@ -32,6 +32,7 @@
 #include "kvAppDialogs.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
+#include "qmUtils.h"
 #include "qmWidgetUtils.h"
 
 #include <QAction>
@@ -463,6 +464,9 @@ void TfMain::ClearAll()
         sources->Clear();
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->Clear();
+    // The memory of the closed project goes back to the system, so that the
+    // next one does not come on top of it.
+    TrimWorkingSet();
     UpdateTitle(QString());
     FKalvoraManager->RefreshTree();
     EnableDisable(true);

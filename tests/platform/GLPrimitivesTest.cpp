@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -787,6 +789,161 @@ TEST(GLSpaceText, TextsOfOneLookShareTheirGlyphsAndChangeAlone)
     EXPECT_NE(c.TextDrawable(), a.TextDrawable());
     EXPECT_EQ(a.TextDrawable()->getText().createUTF8EncodedString(), "ML");
     EXPECT_EQ(c.TextDrawable()->getText().createUTF8EncodedString(), "DS");
+}
+
+// The corners of every face of the texts under a node, in the node's
+// coordinates: the transforms above each text drawable and the drawable's own
+// placement of its glyphs applied.
+std::vector<osg::Vec3> TextVertices(osg::Node *ANode)
+{
+    struct TCollect : osg::Drawable::ConstAttributeFunctor
+    {
+        const osg::Vec3 *Data = nullptr;
+        unsigned Count = 0;
+        void apply(osg::Drawable::AttributeType AType, unsigned ACount, const osg::Vec3 *AData) override
+        {
+            if (AType == osg::Drawable::VERTICES) {
+                Data = AData;
+                Count = ACount;
+            }
+        }
+    };
+    struct TVisitor : osg::NodeVisitor
+    {
+        TVisitor() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        std::vector<osg::Matrix> Stack{osg::Matrix::identity()};
+        std::vector<osg::Vec3> Out;
+        void apply(osg::Transform &ANode) override
+        {
+            osg::Matrix m = Stack.back();
+            ANode.computeLocalToWorldMatrix(m, this);
+            Stack.push_back(m);
+            traverse(ANode);
+            Stack.pop_back();
+        }
+        void apply(osg::Drawable &ADrawable) override
+        {
+            auto *text = dynamic_cast<osgText::Text3D *>(&ADrawable);
+            if (!text)
+                return;
+            TCollect c;
+            text->accept(c);
+            const osg::Matrix m = text->getMatrix() * Stack.back();
+            for (unsigned i = 0; i < c.Count; ++i)
+                Out.push_back(c.Data[i] * m);
+        }
+    } v;
+    ANode->accept(v);
+    return v.Out;
+}
+
+// A text shown by shared glyphs puts every corner of every letter where the
+// drawable of the whole text puts it, whatever the alignment, depth, slant and
+// kerning; texts of one look share the drawables of their letters; underlined
+// text and more lines keep a drawable of their own.
+TEST(GLSpaceText, SharedGlyphsLieWhereTheWholeTextLaysThem)
+{
+    struct TCase
+    {
+        const char *Text;
+        TGLTextHorzAdjust Horz;
+        TGLTextVertAdjust Vert;
+        double Extrusion, Height, Oblique;
+    };
+    const TCase cases[] = {
+        {"100.12345", TGLTextHorzAdjust::haCenter, TGLTextVertAdjust::vaBaseLine, 0, 8, 0},
+        {"AV To Wa", TGLTextHorzAdjust::haLeft, TGLTextVertAdjust::vaBaseLine, 0, 1, 0},
+        {"ML", TGLTextHorzAdjust::haRight, TGLTextVertAdjust::vaTop, 0.5, 2, 0},
+        {"gjy Q", TGLTextHorzAdjust::haCenter, TGLTextVertAdjust::vaCenter, 0.2, 3, 15},
+        {"Ø 12,5 m", TGLTextHorzAdjust::haLeft, TGLTextVertAdjust::vaBottom, 0, 5, -10},
+        {"x", TGLTextHorzAdjust::haRight, TGLTextVertAdjust::vaBaseLine, 1, 1, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TGLSpaceText whole, glyphs;
+        glyphs.SetShareGlyphs(true);
+        for (TGLSpaceText *t : {&whole, &glyphs}) {
+            t->SetHorzAdjust(c.Horz);
+            t->SetVertAdjust(c.Vert);
+            t->SetExtrusion(c.Extrusion);
+            t->SetTextHeight(c.Height);
+            t->SetOblique(c.Oblique);
+            t->SetText(QString::fromUtf8(c.Text));
+        }
+        ASSERT_TRUE(glyphs.GlyphsShared());
+        EXPECT_EQ(glyphs.TextDrawable(), nullptr);
+        ASSERT_NE(whole.TextDrawable(), nullptr);
+        const std::vector<osg::Vec3> a = TextVertices(whole.Content()), b = TextVertices(glyphs.Content());
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        float worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            worst = std::max(worst, (a[i] - b[i]).length());
+        EXPECT_LT(worst, 1e-4f * float(c.Height));
+    }
+
+    TGLSpaceText one, two;
+    for (TGLSpaceText *t : {&one, &two}) {
+        t->SetShareGlyphs(true);
+        t->SetTextHeight(2);
+    }
+    one.SetText(QStringLiteral("100.1"));
+    two.SetText(QStringLiteral("101.0"));
+    std::set<const osg::Drawable *> drawables;
+    for (TGLSpaceText *t : {&one, &two}) {
+        struct TDrawables : osg::NodeVisitor
+        {
+            std::set<const osg::Drawable *> *Into;
+            explicit TDrawables(std::set<const osg::Drawable *> *AInto)
+                : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), Into(AInto)
+            {
+            }
+            void apply(osg::Drawable &ADrawable) override
+            {
+                if (dynamic_cast<osgText::Text3D *>(&ADrawable))
+                    Into->insert(&ADrawable);
+            }
+        } collect(&drawables);
+        t->Content()->accept(collect);
+    }
+    EXPECT_EQ(drawables.size(), 3u); // "1", "0" and "."
+
+    // The lines' vertices under a node (no text draws lines until one is underlined).
+    auto lineVertices = [](osg::Node *ANode) {
+        struct TLines : osg::NodeVisitor
+        {
+            TLines() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+            std::vector<osg::Vec3> Out;
+            void apply(osg::Geometry &AGeometry) override
+            {
+                if (const auto *v = dynamic_cast<const osg::Vec3Array *>(AGeometry.getVertexArray()))
+                    Out.insert(Out.end(), v->begin(), v->end());
+            }
+        } lines;
+        ANode->accept(lines);
+        return lines.Out;
+    };
+    EXPECT_TRUE(lineVertices(one.Content()).empty());
+    one.SetFontStyles(TFontStyles{TFontStyle::fsUnderline});
+    EXPECT_FALSE(one.GlyphsShared());
+    ASSERT_NE(one.TextDrawable(), nullptr);
+    EXPECT_EQ(one.TextDrawable()->getText().createUTF8EncodedString(), "100.1");
+    const std::vector<osg::Vec3> under = lineVertices(one.Content());
+    ASSERT_EQ(under.size(), 2u);
+    EXPECT_LT(under[0].y(), one.TextDrawable()->computeBoundingBox().yMin());
+    EXPECT_GT(under[1].x() - under[0].x(), 1.0f);
+    two.SetText(QStringLiteral("101\n0"));
+    EXPECT_FALSE(two.GlyphsShared());
+    two.SetText(QStringLiteral("101"));
+    EXPECT_TRUE(two.GlyphsShared());
+    EXPECT_EQ(two.TextDrawable(), nullptr);
+    // An empty text draws nothing, in either way.
+    for (TGLSpaceText *t : {&one, &two}) {
+        t->SetText(QString());
+        EXPECT_EQ(t->TextDrawable(), nullptr);
+        EXPECT_FALSE(t->GlyphsShared());
+        EXPECT_TRUE(TextVertices(t->Content()).empty());
+    }
 }
 
 TEST(GLSpaceText, TextsShareTheirFontAndUnknownFamiliesFallBack)

@@ -162,6 +162,8 @@ void TurnLabelToCamera(TGLBaseSceneObject &ALabel, const TRenderContextInfo &rci
 TekKvLabelTop::TekKvLabelTop(TComponent *AOwner, TekKvLabelTopSettings *ASettings)
     : TekGLSpaceText(AOwner), FSettings(ASettings)
 {
+    // Every well has a label of its own: their letters are shared.
+    SetShareGlyphs(true);
     SetHorzAdjust(TGLTextHorzAdjust::haCenter);
     SetScale(5, 5, 1);
     osg::Vec3d p = Position();

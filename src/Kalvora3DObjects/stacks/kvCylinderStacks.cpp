@@ -906,7 +906,9 @@ void TekKvCylinderStacks::LoadStacksStream(TekKvCacheFile *ACacheFile)
     std::unique_ptr<TekKvCylinderStack> probe = CreateStack();
     CheckCount(ACacheFile, n, probe->MinRecordSize(ACacheFile->VersionRead()), "stack");
     probe.reset();
-    fProgress->Initialize(QStringLiteral("Loading ") + DisplayName(), n, 1000, n > 10000, true);
+    // About fifty refreshes of the progress window whatever the count (each
+    // repaints it and runs the pending events).
+    fProgress->Initialize(QStringLiteral("Loading ") + DisplayName(), n, std::max(1000, n / 50), n > 10000, true);
     try {
         FStacks.reserve(FStacks.size() + size_t(n));
         for (int i = 0; i < n; ++i) {

@@ -147,7 +147,7 @@ void TekKvWell::LoadStream(TekKvCacheFile *ACacheFile)
         f.Top = ACacheFile->ReadSin();
         f.Bottom = ACacheFile->ReadSin();
         if (v > 14)
-            f.DefaultsUsed = ACacheFile->ReadStr();
+            f.DefaultsUsed = ACacheFile->ReadStrShared(); // a few texts over all screens
         if (v > 15)
             f.IntakeNumber = ACacheFile->ReadWor();
     }
@@ -160,7 +160,7 @@ void TekKvWell::LoadStream(TekKvCacheFile *ACacheFile)
         w.IntakeNo = ACacheFile->ReadWor();
     }
     if (v > 14) {
-        FPurpose = ACacheFile->ReadStr();
+        FPurpose = ACacheFile->ReadStrShared(); // a few purposes over all wells
         FDrillDate = ACacheFile->ReadDbl();
     }
 }

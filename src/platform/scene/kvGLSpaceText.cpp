@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -197,17 +198,124 @@ osg::ref_ptr<osgText::Text3D> SharedText3D(const TTextLook &ALook, const QString
     return drawable;
 }
 
+// A glyph of a text laid out as the text drawable lays its glyphs: the
+// shared drawable of the glyph alone and where it goes.
+struct TPlacedGlyph
+{
+    osg::ref_ptr<osgText::Text3D> Drawable;
+    osg::Vec3 Translation;
+};
+
+bool CentredAlignment(osgText::TextBase::AlignmentType A)
+{
+    using T = osgText::TextBase;
+    return A == T::CENTER_TOP || A == T::CENTER_CENTER || A == T::CENTER_BOTTOM || A == T::CENTER_BASE_LINE
+           || A == T::CENTER_BOTTOM_BASE_LINE;
+}
+
+bool RightAlignment(osgText::TextBase::AlignmentType A)
+{
+    using T = osgText::TextBase;
+    return A == T::RIGHT_TOP || A == T::RIGHT_CENTER || A == T::RIGHT_BOTTOM || A == T::RIGHT_BASE_LINE
+           || A == T::RIGHT_BOTTOM_BASE_LINE;
+}
+
+// The point of the text's box (glyph units) that the alignment puts at the
+// origin, as the text drawable takes it (one line).
+osg::Vec3 AlignmentPoint(osgText::TextBase::AlignmentType A, const osg::BoundingBox &ABox)
+{
+    using T = osgText::TextBase;
+    const float left = ABox.xMin(), right = ABox.xMax(), centre = (ABox.xMax() + ABox.xMin()) * 0.5f;
+    const float top = ABox.yMax(), bottom = ABox.yMin(), middle = (ABox.yMax() + ABox.yMin()) * 0.5f;
+    const float z = ABox.zMin();
+    switch (A) {
+    case T::LEFT_TOP: return {left, top, z};
+    case T::LEFT_CENTER: return {left, middle, z};
+    case T::LEFT_BOTTOM: return {left, bottom, z};
+    case T::CENTER_TOP: return {centre, top, z};
+    case T::CENTER_CENTER: return {centre, middle, z};
+    case T::CENTER_BOTTOM: return {centre, bottom, z};
+    case T::RIGHT_TOP: return {right, top, z};
+    case T::RIGHT_CENTER: return {right, middle, z};
+    case T::RIGHT_BOTTOM: return {right, bottom, z};
+    case T::LEFT_BASE_LINE:
+    case T::LEFT_BOTTOM_BASE_LINE: return {left, 0, 0};
+    case T::CENTER_BASE_LINE:
+    case T::CENTER_BOTTOM_BASE_LINE: return {centre, 0, 0};
+    case T::RIGHT_BASE_LINE:
+    case T::RIGHT_BOTTOM_BASE_LINE: return {right, 0, 0};
+    }
+    return {left, 0, 0};
+}
+
+// The glyphs of a one-line text of the look, each as the shared drawable of
+// the glyph alone (aligned left on the base line) and the translation that
+// puts it where the drawable of the whole text has it: the same advances,
+// kerning and alignment.
+std::vector<TPlacedGlyph> PlaceGlyphs(const TTextLook &ALook, const QString &AText)
+{
+    std::vector<TPlacedGlyph> placed;
+    auto *font = const_cast<osgText::Font *>(ALook.Font);
+    if (!font || AText.isEmpty())
+        return placed;
+    // The resolution, kerning and width of a text drawable as it is made.
+    static const osg::ref_ptr<osgText::Text3D> made = new osgText::Text3D;
+    const osgText::FontResolution resolution(made->getFontWidth(), made->getFontHeight());
+    const osgText::KerningType kerning = made->getKerningType();
+    const auto alignment = osgText::TextBase::AlignmentType(ALook.Alignment);
+    struct TGlyph
+    {
+        char32_t Code;
+        osgText::Glyph3D *Glyph;
+        osg::Vec2 At;
+    };
+    std::vector<TGlyph> glyphs;
+    const QList<uint> codes = AText.toUcs4();
+    glyphs.reserve(std::size_t(codes.size()));
+    osg::Vec2 cursor(0, 0);
+    unsigned int previous = 0;
+    for (const uint code : codes) {
+        osgText::Glyph3D *glyph = font->getGlyph3D(resolution, code);
+        if (!glyph)
+            continue;
+        if (previous)
+            cursor += font->getKerning(resolution, previous, code, kerning);
+        glyphs.push_back({char32_t(code), glyph, cursor});
+        cursor.x() += glyph->getHorizontalAdvance();
+        previous = code;
+    }
+    // The line starts where the alignment puts its end.
+    const float shift = CentredAlignment(alignment) ? -cursor.x() * 0.5f : RightAlignment(alignment) ? -cursor.x() : 0;
+    osg::BoundingBox box;
+    for (TGlyph &g : glyphs) {
+        g.At.x() += shift;
+        const osg::BoundingBox &b = g.Glyph->getBoundingBox();
+        box.expandBy(osg::Vec3(g.At.x() + b.xMin(), g.At.y() + b.yMin(), 0));
+        box.expandBy(osg::Vec3(g.At.x() + b.xMax(), g.At.y() + b.yMax(), 0));
+    }
+    box.zMin() = -(ALook.Depth / ALook.Height);
+    const osg::Vec3 origin = AlignmentPoint(alignment, box);
+    const osg::Vec3 scale(ALook.Height / made->getCharacterAspectRatio(), ALook.Height, ALook.Height);
+    TTextLook single = ALook;
+    single.Alignment = int(osgText::TextBase::LEFT_BASE_LINE);
+    for (const TGlyph &g : glyphs) {
+        const osg::BoundingBox &b = g.Glyph->getBoundingBox();
+        if (!b.valid())
+            continue; // nothing to draw (a blank)
+        // The glyph alone is drawn from the left of its box.
+        const osg::Vec3 at(g.At.x() + b.xMin() - origin.x(), g.At.y() - origin.y(), -origin.z());
+        placed.push_back({SharedText3D(single, QString::fromUcs4(&g.Code, 1)),
+                          osg::Vec3(at.x() * scale.x(), at.y() * scale.y(), at.z() * scale.z())});
+    }
+    return placed;
+}
+
 } // namespace
 
 TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     FGeode = geode.get();
-    FLines = new osg::Geometry;
-    FLines->setVertexArray(new osg::Vec3Array);
-    FLines->setColorArray(new osg::Vec4Array(1), osg::Array::BIND_OVERALL);
-    FLines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
-    geode->addDrawable(FLines.get());
     FSlant = new osg::MatrixTransform;
     FSlant->addChild(geode.get());
     Content()->addChild(FSlant.get());
@@ -289,6 +397,14 @@ osgText::Text3D *TGLSpaceText::TextDrawable() const
     return FTextDrawable.get();
 }
 
+void TGLSpaceText::SetShareGlyphs(bool AValue)
+{
+    if (AValue == FShareGlyphs)
+        return;
+    FShareGlyphs = AValue;
+    UpdateText();
+}
+
 void TGLSpaceText::UpdateText()
 {
     const bool italic = FFontStyles.contains(TFontStyle::fsItalic);
@@ -303,13 +419,46 @@ void TGLSpaceText::UpdateText()
     const osg::Vec4 color = Material().FrontProperties().Diffuse();
     for (int i = 0; i < 4; ++i)
         look.Color[i] = color[i];
-    osg::ref_ptr<osgText::Text3D> drawable = SharedText3D(look, FText);
-    if (drawable != FTextDrawable) {
-        if (FTextDrawable)
-            FGeode->replaceDrawable(FTextDrawable.get(), drawable.get());
-        else
-            FGeode->insertChild(0, drawable.get());
-        FTextDrawable = drawable;
+    const bool lines = FFontStyles.contains(TFontStyle::fsUnderline) || FFontStyles.contains(TFontStyle::fsStrikeOut);
+    if (FText.isEmpty()) {
+        // Nothing to draw: a text being set up (labels take their look first,
+        // then their words) makes no drawable on the way.
+        if (FTextDrawable) {
+            FGeode->removeDrawable(FTextDrawable.get());
+            FTextDrawable = nullptr;
+        }
+        if (FGlyphs) {
+            FSlant->removeChild(FGlyphs.get());
+            FGlyphs = nullptr;
+        }
+    } else if (FShareGlyphs && look.Font && !lines && !FText.contains(QLatin1Char('\n'))) {
+        if (FTextDrawable) {
+            FGeode->removeDrawable(FTextDrawable.get());
+            FTextDrawable = nullptr;
+        }
+        if (!FGlyphs) {
+            FGlyphs = new osg::Group;
+            FSlant->addChild(FGlyphs.get());
+        }
+        FGlyphs->removeChildren(0, FGlyphs->getNumChildren());
+        for (const TPlacedGlyph &g : PlaceGlyphs(look, FText)) {
+            osg::ref_ptr<osg::MatrixTransform> place = new osg::MatrixTransform(osg::Matrix::translate(g.Translation));
+            place->addChild(g.Drawable.get());
+            FGlyphs->addChild(place.get());
+        }
+    } else {
+        if (FGlyphs) {
+            FSlant->removeChild(FGlyphs.get());
+            FGlyphs = nullptr;
+        }
+        osg::ref_ptr<osgText::Text3D> drawable = SharedText3D(look, FText);
+        if (drawable != FTextDrawable) {
+            if (FTextDrawable)
+                FGeode->replaceDrawable(FTextDrawable.get(), drawable.get());
+            else
+                FGeode->insertChild(0, drawable.get());
+            FTextDrawable = drawable;
+        }
     }
     FAppliedSlant = FOblique + (italic && !face.ItalicFace ? kSyntheticItalic : 0.0);
     osg::Matrixd slant;
@@ -321,10 +470,23 @@ void TGLSpaceText::UpdateText()
 
 void TGLSpaceText::UpdateLines()
 {
-    auto *v = static_cast<osg::Vec3Array *>(FLines->getVertexArray());
-    v->clear();
     const bool under = FFontStyles.contains(TFontStyle::fsUnderline);
     const bool strike = FFontStyles.contains(TFontStyle::fsStrikeOut);
+    // The lines' drawable is made for the first text that has lines (labels
+    // come by ten thousands, hardly any of them underlined).
+    if (!FLines) {
+        if (!under && !strike)
+            return;
+        FLines = new osg::Geometry;
+        FLines->setVertexArray(new osg::Vec3Array);
+        osg::ref_ptr<osg::Vec4Array> colour = new osg::Vec4Array(1);
+        (*colour)[0] = Material().FrontProperties().Diffuse();
+        FLines->setColorArray(colour.get(), osg::Array::BIND_OVERALL);
+        FLines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
+        FGeode->addDrawable(FLines.get());
+    }
+    auto *v = static_cast<osg::Vec3Array *>(FLines->getVertexArray());
+    v->clear();
     if ((under || strike) && !FText.isEmpty()) {
         const osg::BoundingBox bb = FTextDrawable->computeBoundingBox();
         if (bb.valid()) {
@@ -351,6 +513,8 @@ void TGLSpaceText::UpdateLines()
 void TGLSpaceText::UpdateColor()
 {
     UpdateText();
+    if (!FLines)
+        return;
     auto *c = static_cast<osg::Vec4Array *>(FLines->getColorArray());
     (*c)[0] = Material().FrontProperties().Diffuse();
     c->dirty();

@@ -10,6 +10,7 @@
 namespace osg {
 class Geode;
 class Geometry;
+class Group;
 class MatrixTransform;
 } // namespace osg
 namespace osgText {
@@ -56,7 +57,18 @@ public:
     // The file of the face in use (empty when no outline font was found).
     QString FontFile() const { return FFontFile; }
 
+    // The drawable of the whole text; nil while the text is empty or shows
+    // its glyphs one by one (GlyphsShared).
     osgText::Text3D *TextDrawable() const;
+
+    // Texts that each say something else (a label per well) show their
+    // letters as the drawables of single glyphs, shared by every text of the
+    // same look, each placed where the whole text would lay it. A text with
+    // underline, strike-out or more than one line keeps a drawable of its own.
+    bool ShareGlyphs() const { return FShareGlyphs; }
+    void SetShareGlyphs(bool AValue);
+    // The text is drawn from shared glyphs now.
+    bool GlyphsShared() const { return FGlyphs != nullptr; }
 
 private:
     void UpdateText();
@@ -73,10 +85,13 @@ private:
     TFontStyles FFontStyles;
     double FAppliedSlant = 0;
     QString FFontFile;
+    bool FShareGlyphs = false;
     // The drawable of the text, shared with every text of the same look
     // (never changed in place); FGeode holds it and the lines.
     osg::ref_ptr<osgText::Text3D> FTextDrawable;
     osg::Geode *FGeode = nullptr;
     osg::ref_ptr<osg::MatrixTransform> FSlant;
     osg::ref_ptr<osg::Geometry> FLines;
+    // The placed glyphs (child of FSlant) while the text shows shared glyphs.
+    osg::ref_ptr<osg::Group> FGlyphs;
 };
