@@ -708,8 +708,11 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
 
 struct TSqlQuery::TStream
 {
-    // Blocks read ahead of the cursor at most.
-    static constexpr size_t Ahead = 8;
+    // Blocks read ahead of the cursor at most: about 650,000 rows, what
+    // SQLite reads in the second a caller may take for other statements
+    // before it goes through the rows (the rock symbols and the extent of a
+    // large well read).
+    static constexpr size_t Ahead = 160;
     sqlite3 *Db = nullptr; // the read's own read-only connection
     sqlite3_stmt *Stmt = nullptr;
     QString Text; // the statement, for messages

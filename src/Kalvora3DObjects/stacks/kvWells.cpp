@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -641,6 +642,8 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     QHash<QString, QString> codes; // one shared text per code
     int count = 0;
     unsigned newKeys = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     QString prevKey;
     TekKvWell *well = nullptr;
     TekKvCylinderLayerWellInfo *prevLayer = nullptr;
@@ -705,11 +708,14 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                     firstRow = true;
                 }
                 // Without a count the window shows no position: events (STOP
-                // among them) are let in every few hundred wells.
+                // among them) are let in four times a second (each lets the
+                // views paint, which costs more than reading the rows).
                 if (countKnown)
                     fProgress->UpdateStatus();
-                else if ((++newKeys & 255) == 0)
+                else if ((++newKeys & 63) == 0 && sinceEvents.elapsed() >= 250) {
                     QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
                 if (fProgress->Stopped()) {
                     FReadStopped = true;
                     break;
