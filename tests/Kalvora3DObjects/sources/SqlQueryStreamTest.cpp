@@ -26,20 +26,20 @@ protected:
         // The database is written by the sqlite3 program: keys repeating in
         // runs, NULLs, texts, dates with and without a time of day, a text
         // that is no date, blobs and integers beyond 32 bits in late rows.
-        const QString script = QStringLiteral(
-                                   "CREATE TABLE L (K VARCHAR(20), N INTEGER, T NUMERIC(8,2), R VARCHAR(10), "
-                                   "D DATE, W DATETIME, B BLOB, Z INTEGER);"
-                                   "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                   "INSERT INTO L SELECT 'B' || (x / 7), x, CASE WHEN x % 11 = 0 THEN NULL "
-                                   "WHEN x % 2 = 0 THEN x / 4 ELSE x / 4.0 END, "
-                                   "CASE x % 5 WHEN 0 THEN NULL WHEN 1 THEN 'ML' WHEN 2 THEN 'DS' "
-                                   "ELSE 'R' || (x % 13) END, "
-                                   "CASE WHEN x % 17 = 0 THEN NULL WHEN x % 101 = 0 THEN 'not a date' "
-                                   "ELSE date('2001-01-01', '+' || (x % 3000) || ' days') END, "
-                                   "datetime('2010-03-04 05:06:07', '+' || x || ' minutes'), "
-                                   "CASE WHEN x % 9 = 0 THEN randomblob(x % 5) ELSE NULL END, "
-                                   "CASE WHEN x > 9000 THEN 5000000000 + x ELSE x END FROM c;")
-                                   .arg(kRows - 1);
+        const QString script =
+            QStringLiteral("CREATE TABLE L (K VARCHAR(20), N INTEGER, T NUMERIC(8,2), R VARCHAR(10), "
+                           "D DATE, W DATETIME, B BLOB, Z INTEGER);"
+                           "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                           "INSERT INTO L SELECT 'B' || (x / 7), x, CASE WHEN x % 11 = 0 THEN NULL "
+                           "WHEN x % 2 = 0 THEN x / 4 ELSE x / 4.0 END, "
+                           "CASE x % 5 WHEN 0 THEN NULL WHEN 1 THEN 'ML' WHEN 2 THEN 'DS' "
+                           "ELSE 'R' || (x % 13) END, "
+                           "CASE WHEN x % 17 = 0 THEN NULL WHEN x % 101 = 0 THEN 'not a date' "
+                           "ELSE date('2001-01-01', '+' || (x % 3000) || ' days') END, "
+                           "datetime('2010-03-04 05:06:07', '+' || x || ' minutes'), "
+                           "CASE WHEN x % 9 = 0 THEN randomblob(x % 5) ELSE NULL END, "
+                           "CASE WHEN x > 9000 THEN 5000000000 + x ELSE x END FROM c;")
+                .arg(kRows - 1);
         ASSERT_EQ(Sqlite3({FFile, script}), QString());
         FConn.SetDatabaseName(FFile);
         FConn.SetReadOnly(true);
