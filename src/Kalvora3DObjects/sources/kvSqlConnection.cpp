@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -708,11 +709,11 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
 
 struct TSqlQuery::TStream
 {
-    // Blocks read ahead of the cursor at most: about 650,000 rows, what
-    // SQLite reads in the second a caller may take for other statements
-    // before it goes through the rows (the rock symbols and the extent of a
-    // large well read).
-    static constexpr size_t Ahead = 160;
+    // Blocks read ahead of the cursor at most: 6.5 million values (about
+    // 60 MB of cells; 650,000 rows of ten values, what SQLite reads in the
+    // second a caller may take for other statements before it goes through
+    // the rows, such as the rock symbols and the extent of a large well read).
+    size_t Ahead = 8;
     sqlite3 *Db = nullptr; // the read's own read-only connection
     sqlite3_stmt *Stmt = nullptr;
     QString Text; // the statement, for messages
@@ -878,6 +879,8 @@ bool TSqlQuery::OpenSqliteStream(const QString &AText)
     FFieldDefs = sqliteFieldDefs(stream->Stmt, rc);
     stream->Text = AText;
     stream->Fields = int(FFieldDefs.size());
+    stream->Ahead =
+        std::max<size_t>(8, size_t(6553600 >> TReadCells::BlockShift) / size_t(std::max(1, stream->Fields)));
     for (const TFieldDef &d : FFieldDefs)
         stream->Types.push_back(d.DataType);
     FRead.Clear();
