@@ -4,7 +4,8 @@
 #include "kvSource.h"
 #include "kvSourceADO.h"
 
-std::unique_ptr<TSqlQuery> OpenSourceLines(TekKvSource *ASource, const QStringList &ASQL, const TSqlParams &AParams)
+std::unique_ptr<TSqlQuery> OpenSourceLines(TekKvSource *ASource, const QStringList &ASQL, const TSqlParams &AParams,
+                                           bool AForwardOnly)
 {
     if (ASQL.isEmpty())
         return nullptr;
@@ -25,6 +26,7 @@ std::unique_ptr<TSqlQuery> OpenSourceLines(TekKvSource *ASource, const QStringLi
         q->SQL() = ASQL;
     for (const auto &p : AParams)
         q->Params().push_back(p);
+    q->SetUnidirectional(AForwardOnly);
     q->Open();
     return q;
 }

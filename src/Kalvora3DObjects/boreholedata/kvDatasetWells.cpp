@@ -1003,7 +1003,7 @@ void TekKvDatasetWells::UpdateExtentSourcePFS(TPFSFile &AFile)
     ExtentSource().SetMaxY(maxY);
 }
 
-std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL)
+std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly)
 {
     if (ASQL.isEmpty())
         return nullptr;
@@ -1015,7 +1015,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
             throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
         params.push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
     }
-    return OpenSourceLines(ASource, ASQL, params);
+    return OpenSourceLines(ASource, ASQL, params, AForwardOnly);
 }
 
 void TekKvDatasetWells::CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage)
@@ -1034,6 +1034,20 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData()
 std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, const QString &ASQLWhere,
                                                      const TekKvSubSourceInfo *ASourceInfoLayers,
                                                      TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers)
+{
+    return ReadLayers(AExtent, ASQLWhere, ASourceInfoLayers, AFieldInfoLayers, nullptr);
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetDataForward(std::unique_ptr<TRowsMetaData> &ARowsMetaData)
+{
+    ARowsMetaData.reset();
+    return ReadLayers(GetExtent(), SQLWhere, FSourceInfoLayers.get(), FFieldInfoLayers.get(), &ARowsMetaData);
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadLayers(const TqmExtent &AExtent, const QString &ASQLWhere,
+                                                        const TekKvSubSourceInfo *ASourceInfoLayers,
+                                                        TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers,
+                                                        std::unique_ptr<TRowsMetaData> *AForward)
 {
     const TekKvSourceModeWells mode = SourceMode();
     TekKvSource *src = mode == TekKvSourceModeWells::smwGeneric ? RefSource(ASourceInfoLayers) : GetSourceLayers();
@@ -1068,14 +1082,24 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
         } else {
             GenerateLayers(src, sql, AExtent, ASQLWhere, raw);
         }
-        q = RunLines(src, sql);
+        // A read of a limited cloud source is checked against its limit by
+        // its row count: it is read at once.
+        const bool forward = AForward && !(IsCloudType(type) && src->SrcMaxLimit() > 0);
+        q = RunLines(src, sql, forward);
         if (!q)
             return nullptr;
-        CheckCloudLimit(q.get(), src,
-                        QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is "
-                                       "loaded"));
+        const bool streamed = forward && q->Streaming();
+        if (!streamed)
+            CheckCloudLimit(q.get(), src,
+                            QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is "
+                                           "loaded"));
         if (MetaDataMustUpdate()) {
-            UpdateMetaDataInternal(q.get());
+            // The rows of a streamed read come meanwhile; their part of the
+            // metadata is taken as the caller passes them.
+            if (streamed)
+                UpdateMetaDataSource(q.get());
+            else
+                UpdateMetaDataInternal(q.get());
             QString extentSQL;
             if (mode == TekKvSourceModeWells::smwGeneric) {
                 const std::unique_ptr<TResolved> own = ResolveTables(src, OwnTables(), rkLayers);
@@ -1085,6 +1109,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
             }
             UpdateExtentSource(src, extentSQL);
             q->First();
+            if (streamed)
+                *AForward = std::make_unique<TRowsMetaData>(*this, q.get());
         }
     } catch (const std::exception &ex) {
         q.reset();
@@ -1379,6 +1405,79 @@ void TekKvDatasetWells::PreviewData(TWellTable ATable, const TqmExtent &AExtent,
 
 void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
 {
+    UpdateMetaDataSource(AData);
+    SetRecordCount(0);
+    WellCount = 0;
+    if (!FFieldInfoLayers->HasValues())
+        return;
+    if (AData) {
+        TRowsMetaData rows(*this, AData);
+        AData->DisableControls();
+        for (AData->First(); !AData->Eof(); AData->Next())
+            rows.Add(AData);
+        AData->EnableControls();
+        AData->First();
+        SetRowsMetaData(rows);
+    } else {
+        DrawPreviewPoints(std::make_unique<TqmCoords>().get(), GetExtent());
+        FSrcMaxLimited = FSrcMaxLimit > 0 && RecordCount() == FSrcMaxLimit;
+    }
+}
+
+TekKvDatasetWells::TRowsMetaData::TRowsMetaData(const TekKvDatasetWells &ADataset, TDataSet *AData)
+    : FCoords(std::make_unique<TqmCoords>())
+{
+    const TekKvDatasetWellsLayerFieldInfo &L = *ADataset.FFieldInfoLayers;
+    FKey = AData->FindFieldIndex(BareName(L.FieldNameWellKey));
+    FX = AData->FindFieldIndex(BareName(L.FieldNameXPosition));
+    FY = AData->FindFieldIndex(BareName(L.FieldNameYPosition));
+    FElev = L.FieldNameElevation.isEmpty() ? -1 : AData->FindFieldIndex(BareName(L.FieldNameElevation));
+}
+
+TekKvDatasetWells::TRowsMetaData::~TRowsMetaData() = default;
+
+void TekKvDatasetWells::TRowsMetaData::Add(TDataSet *AData)
+{
+    ++FRecords;
+    if (FKey < 0)
+        return;
+    const bool isNull = AData->IsNull(FKey);
+    QString k = isNull ? QString() : AData->AsString(FKey);
+    const bool newRun = FFirst || k != FPrevious;
+    // A well begins where the key changes (a first row without a key is none).
+    if (FFirst ? !isNull : newRun)
+        ++FWells;
+    // One point per run of equal keys; a well without a position is left
+    // out (never put at 0,0).
+    if (newRun && FX >= 0 && FY >= 0 && !AData->IsNull(FX) && !AData->IsNull(FY)) {
+        const double z = FElev >= 0 && !AData->IsNull(FElev) ? AData->AsFloat(FElev) : 0.0;
+        FCoords->AddNew(AData->AsFloat(FX), AData->AsFloat(FY), z, k);
+    }
+    FFirst = false;
+    if (newRun)
+        FPrevious = std::move(k);
+}
+
+void TekKvDatasetWells::SetRowsMetaData(const TRowsMetaData &ARows)
+{
+    SetRecordCount(0);
+    WellCount = 0;
+    if (!FFieldInfoLayers->HasValues())
+        return;
+    SetRecordCount(int(ARows.FRecords));
+    WellCount = ARows.FWells;
+    DrawPreviewPoints(ARows.FCoords.get(), GetExtent());
+    FSrcMaxLimited = FSrcMaxLimit > 0 && RecordCount() == FSrcMaxLimit;
+}
+
+void TekKvDatasetWells::ShowLayersReadError(const QString &AMessage)
+{
+    SetMetaDataMustUpdate(true);
+    ShowGetDataError(GetSourceLayers(), AMessage);
+}
+
+void TekKvDatasetWells::UpdateMetaDataSource(TDataSet *AData)
+{
     MetaDataUpdated();
     kv::TWaitCursor wait;
     LithologySource.clear();
@@ -1434,34 +1533,6 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
             }
         }
     }
-    SetRecordCount(0);
-    WellCount = 0;
-    if (!FFieldInfoLayers->HasValues())
-        return;
-    if (AData) {
-        const int key = AData->FindFieldIndex(BareName(FFieldInfoLayers->FieldNameWellKey));
-        int records = 0;
-        QString previous;
-        bool first = true;
-        AData->DisableControls();
-        for (AData->First(); !AData->Eof(); AData->Next()) {
-            ++records;
-            if (key < 0)
-                continue;
-            const bool isNull = AData->IsNull(key);
-            const QString k = isNull ? QString() : AData->AsString(key);
-            if (first ? !isNull : k != previous)
-                ++WellCount;
-            previous = k;
-            first = false;
-        }
-        AData->EnableControls();
-        AData->First();
-        SetRecordCount(records);
-    }
-    const std::unique_ptr<TqmCoords> coords = GetWellCoords(AData);
-    DrawPreviewPoints(coords.get(), GetExtent());
-    FSrcMaxLimited = FSrcMaxLimit > 0 && RecordCount() == FSrcMaxLimit;
 }
 
 std::unique_ptr<TqmCoords> TekKvDatasetWells::GetWellCoords(TDataSet *AData) const

@@ -94,8 +94,40 @@ public:
     TekKvSource *GetSourceWaterLevels() const;
     TekKvSource *GetSourceInclinations() const;
 
+    // The row part of the metadata (the row and well counts, the wells'
+    // points of the preview) gathered from layer rows as a caller passes
+    // them: a forward-only read is gone through once.
+    class TRowsMetaData
+    {
+    public:
+        TRowsMetaData(const TekKvDatasetWells &ADataset, TDataSet *AData);
+        ~TRowsMetaData();
+        // Takes the current row of AData.
+        void Add(TDataSet *AData);
+
+    private:
+        friend class TekKvDatasetWells;
+        int FKey = -1, FX = -1, FY = -1, FElev = -1;
+        qint64 FRecords = 0;
+        int FWells = 0;
+        QString FPrevious;
+        bool FFirst = true;
+        std::unique_ptr<TqmCoords> FCoords;
+    };
+
     // ---- reads: new data sets owned by the caller, or nullptr ----
     std::unique_ptr<TDataSet> GetData();
+    // The layer rows for building the wells, forward only where the source
+    // allows it (the rows come while the source still reads them). When the
+    // metadata is to be updated with them, the rock symbols and the extent
+    // are read while the rows come, and ARowsMetaData is set: the caller
+    // passes every row to it and then hands it to SetRowsMetaData (a caller
+    // that stops early does not, and the metadata stays to be updated).
+    std::unique_ptr<TDataSet> GetDataForward(std::unique_ptr<TRowsMetaData> &ARowsMetaData);
+    void SetRowsMetaData(const TRowsMetaData &ARows);
+    // Reports an error that ended a read of the layer rows on the way; the
+    // metadata stays to be updated.
+    void ShowLayersReadError(const QString &AMessage);
     std::unique_ptr<TDataSet> GetData(const TqmExtent &AExtent, const QString &ASQLWhere,
                                       const TekKvSubSourceInfo *ASourceInfoLayers,
                                       TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers);
@@ -170,6 +202,9 @@ public:
 
     // The metadata of layer rows (or none): well and row counts, rock symbols, preview.
     void UpdateMetaDataInternal(TDataSet *AData);
+    // Its part read from the source (the rock symbols; of a portal file from
+    // the rows AData holds).
+    void UpdateMetaDataSource(TDataSet *AData);
     // One point per well (first row of each run of equal keys), X and Y not null.
     std::unique_ptr<TqmCoords> GetWellCoords(TDataSet *AData) const;
 
@@ -182,7 +217,13 @@ private:
     std::unique_ptr<TDataSet> ReadTable(TekKvSource *ASource, unsigned AKind, const QString &AMessage,
                                         const TGenerate &AGenerate);
     // Runs the lines on the source's read-only connection (the portal file id bound).
-    std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
+    std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly = false);
+    // The layer rows (see GetData and GetDataForward: AForward set for a
+    // forward-only read).
+    std::unique_ptr<TDataSet> ReadLayers(const TqmExtent &AExtent, const QString &ASQLWhere,
+                                         const TekKvSubSourceInfo *ASourceInfoLayers,
+                                         TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers,
+                                         std::unique_ptr<TRowsMetaData> *AForward);
     void CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage);
     // Layers or screens of a pfs well file inside the extent box; errors are
     // reported and give nullptr.

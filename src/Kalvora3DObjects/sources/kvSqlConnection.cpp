@@ -1,6 +1,7 @@
 #include "kvSqlConnection.h"
 
 #include "kvAccessSql.h"
+#include "kvLog.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -14,9 +15,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -344,14 +353,6 @@ QString TSqlConnection::FindFieldName(const QString &ATableName, const QString &
 
 // ================================================================ query
 
-TSqlQuery::TSqlQuery(TSqlConnection *AConnection) : FConnection(AConnection) {}
-
-TSqlQuery::~TSqlQuery()
-{
-    if (OnDestroy)
-        OnDestroy();
-}
-
 void TSqlQuery::ParamByName(const QString &AName, const QVariant &AValue)
 {
     QString n = AName.startsWith(QLatin1Char(':')) ? AName.mid(1) : AName;
@@ -581,6 +582,88 @@ QDateTime sqliteTextDateTime(const QString &AText)
     return dt;
 }
 
+// The values of the row an SQLite statement is on, appended to the read
+// cells: numbers as they are, texts pooled, blobs kept. A full and a
+// streamed read take every row this way. An INTEGER column with a value
+// beyond 32 bits becomes ftLargeint in ATypes.
+template <class TCells, class TPool>
+void readSqliteRow(sqlite3_stmt *stmt, std::vector<TFieldType> &types, TCells &ACells, TPool &texts)
+{
+    const int nf = ACells.Fields;
+    const auto [cells, kinds] = ACells.AppendRow();
+    for (int i = 0; i < nf; ++i) {
+        // Date-time text stays text until it is read (readRowValue):
+        // turning it into a local date-time costs a time-zone lookup.
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: {
+            const qint64 x = sqlite3_column_int64(stmt, i);
+            cells[i] = std::uint64_t(x);
+            kinds[i] = TCells::kLarge;
+            if (types[size_t(i)] == TFieldType::ftInteger) {
+                if (x >= INT_MIN && x <= INT_MAX)
+                    kinds[i] = TCells::kInt;
+                else
+                    types[size_t(i)] = TFieldType::ftLargeint;
+            }
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double x = sqlite3_column_double(stmt, i);
+            std::memcpy(&cells[i], &x, sizeof x);
+            kinds[i] = TCells::kDouble;
+            break;
+        }
+        case SQLITE_NULL:
+            cells[i] = 0;
+            kinds[i] = TCells::kNull;
+            break;
+        case SQLITE_BLOB: {
+            const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+            ACells.Blobs.emplace_back(data, sqlite3_column_bytes(stmt, i));
+            cells[i] = ACells.Blobs.size() - 1;
+            kinds[i] = TCells::kBlob;
+            break;
+        }
+        default: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            cells[i] = texts.Add(i, text, sqlite3_column_bytes(stmt, i));
+            kinds[i] = TCells::kText;
+            break;
+        }
+        }
+    }
+}
+
+// The statement of the text on an SQLite connection; null when SQLite does
+// not take the text as one statement.
+sqlite3_stmt *prepareOneStatement(sqlite3 *db, const QString &AText)
+{
+    const QByteArray sql = AText.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK || !stmt
+        || (tail && !QByteArray(tail).trimmed().isEmpty())) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+// The fields of a statement that has taken its first step (rc): named as
+// the driver names them, typed by declaration or by the first value.
+TFieldDefs sqliteFieldDefs(sqlite3_stmt *stmt, int rc)
+{
+    TFieldDefs defs;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        TFieldDef d;
+        d.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(QLatin1Char('"'));
+        d.DataType = sqliteColumnType(sqlite3_column_decltype(stmt, i),
+                                      rc == SQLITE_ROW ? sqlite3_column_type(stmt, i) : SQLITE_NULL);
+        defs.push_back(d);
+    }
+    return defs;
+}
+
 } // namespace
 
 bool TSqlQuery::OpenSqliteDirect(const QString &AText)
@@ -593,17 +676,9 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
     sqlite3 *db = FConnection->SqliteHandle();
     if (!db)
         return false;
-    const QByteArray sql = AText.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
-        sqlite3_finalize(stmt);
+    sqlite3_stmt *stmt = prepareOneStatement(db, AText);
+    if (!stmt)
         return false;
-    }
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
     struct TFinalize
     {
         sqlite3_stmt *S;
@@ -611,63 +686,14 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
     } finalize{stmt};
     const int nf = sqlite3_column_count(stmt);
     int rc = sqlite3_step(stmt);
-    FFieldDefs.clear();
-    for (int i = 0; i < nf; ++i) {
-        TFieldDef d;
-        d.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(QLatin1Char('"'));
-        d.DataType = sqliteColumnType(sqlite3_column_decltype(stmt, i),
-                                      rc == SQLITE_ROW ? sqlite3_column_type(stmt, i) : SQLITE_NULL);
-        FFieldDefs.push_back(d);
-    }
+    FFieldDefs = sqliteFieldDefs(stmt, rc);
     FRead.Fields = nf;
     TTextPool texts(FRead.Texts, nf);
     std::vector<TFieldType> types(FFieldDefs.size());
     for (int i = 0; i < nf; ++i)
         types[size_t(i)] = FFieldDefs[size_t(i)].DataType;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-        const auto [cells, kinds] = FRead.AppendRow();
-        for (int i = 0; i < nf; ++i) {
-            // Date-time text stays text until it is read (readRowValue):
-            // turning it into a local date-time costs a time-zone lookup.
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: {
-                const qint64 x = sqlite3_column_int64(stmt, i);
-                cells[i] = std::uint64_t(x);
-                kinds[i] = TReadCells::kLarge;
-                if (types[size_t(i)] == TFieldType::ftInteger) {
-                    if (x >= INT_MIN && x <= INT_MAX)
-                        kinds[i] = TReadCells::kInt;
-                    else
-                        types[size_t(i)] = TFieldType::ftLargeint;
-                }
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double x = sqlite3_column_double(stmt, i);
-                std::memcpy(&cells[i], &x, sizeof x);
-                kinds[i] = TReadCells::kDouble;
-                break;
-            }
-            case SQLITE_NULL:
-                cells[i] = 0;
-                kinds[i] = TReadCells::kNull;
-                break;
-            case SQLITE_BLOB: {
-                const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                FRead.Blobs.emplace_back(data, sqlite3_column_bytes(stmt, i));
-                cells[i] = FRead.Blobs.size() - 1;
-                kinds[i] = TReadCells::kBlob;
-                break;
-            }
-            default: {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                cells[i] = texts.Add(i, text, sqlite3_column_bytes(stmt, i));
-                kinds[i] = TReadCells::kText;
-                break;
-            }
-            }
-        }
-    }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+        readSqliteRow(stmt, types, FRead, texts);
     for (int i = 0; i < nf; ++i)
         FFieldDefs[size_t(i)].DataType = types[size_t(i)];
     if (rc != SQLITE_DONE) {
@@ -679,6 +705,271 @@ bool TSqlQuery::OpenSqliteDirect(const QString &AText)
     return true;
 }
 
+// ---------------------------------------------------------------- streamed reads
+
+struct TSqlQuery::TStream
+{
+    // Blocks read ahead of the cursor at most: 6.5 million values (about
+    // 60 MB of cells; 650,000 rows of ten values, what SQLite reads in the
+    // second a caller may take for other statements before it goes through
+    // the rows, such as the rock symbols and the extent of a large well read).
+    size_t Ahead = 8;
+    sqlite3 *Db = nullptr; // the read's own read-only connection
+    sqlite3_stmt *Stmt = nullptr;
+    QString Text; // the statement, for messages
+    int Fields = 0;
+    std::vector<TFieldType> Types;
+    std::mutex Lock;
+    std::condition_variable Ready; // a block was read, or the read ended
+    std::condition_variable Room;  // the cursor took a block, or the read stops
+    std::deque<TReadCells> Blocks;
+    bool Done = false;
+    QString Error; // of the step that ended the read
+    std::atomic<bool> Stop{false};
+    std::atomic<qint64> RowsRead{0};
+    std::thread Worker;
+
+    ~TStream()
+    {
+        {
+            std::lock_guard<std::mutex> l(Lock);
+            Stop = true;
+        }
+        Room.notify_all();
+        if (Db)
+            sqlite3_interrupt(Db);
+        if (Worker.joinable())
+            Worker.join();
+        sqlite3_finalize(Stmt);
+        sqlite3_close(Db);
+    }
+
+    // Hands a full block to the cursor, waiting while enough are ahead of
+    // it; false when the read is to stop.
+    bool Hand(TReadCells &ABlock)
+    {
+        std::unique_lock<std::mutex> l(Lock);
+        Room.wait(l, [&] { return Stop || Blocks.size() < Ahead; });
+        if (Stop)
+            return false;
+        Blocks.push_back(std::move(ABlock));
+        Ready.notify_one();
+        return true;
+    }
+
+    void Finish(const QString &AError)
+    {
+        std::lock_guard<std::mutex> l(Lock);
+        Done = true;
+        Error = AError;
+        Ready.notify_all();
+    }
+
+    // The rows read into the block not handed yet, and their texts.
+    TReadCells Current;
+    std::optional<TTextPool> CurrentTexts;
+    // Set while the cursor has waited a while for rows: the rows read so
+    // far are handed at once (a slow step does not hold back those before it).
+    std::atomic<bool> Waiting{false};
+
+    void NewBlock()
+    {
+        Current = TReadCells();
+        Current.Fields = Fields;
+        CurrentTexts.emplace(Current.Texts, Fields);
+    }
+
+    // Hands the rows read so far to a waiting cursor (it waits on an empty
+    // queue: no room is needed).
+    void HandEarly()
+    {
+        if (Current.Rows == 0)
+            return;
+        {
+            std::lock_guard<std::mutex> l(Lock);
+            Blocks.push_back(std::move(Current));
+            Waiting = false;
+            Ready.notify_one();
+        }
+        NewBlock();
+    }
+
+    // SQLite calls this now and then while a step runs: a stopped read ends
+    // the step, a waiting cursor gets the rows read before it.
+    static int Progress(void *AStream)
+    {
+        auto *s = static_cast<TStream *>(AStream);
+        if (s->Stop)
+            return 1;
+        if (s->Waiting.load(std::memory_order_relaxed))
+            s->HandEarly();
+        return 0;
+    }
+
+    // The worker: reads from the row the statement is on to the end.
+    void Run()
+    {
+        try {
+            constexpr qint64 blockRows = qint64(1) << TReadCells::BlockShift;
+            NewBlock();
+            sqlite3_progress_handler(Db, 1000, &TStream::Progress, this);
+            int rc = SQLITE_ROW;
+            while (rc == SQLITE_ROW) {
+                if (Current.Rows == blockRows) {
+                    if (!Hand(Current))
+                        return;
+                    NewBlock();
+                }
+                readSqliteRow(Stmt, Types, Current, *CurrentTexts);
+                RowsRead.fetch_add(1, std::memory_order_relaxed);
+                if (Stop)
+                    return;
+                if (Waiting.load(std::memory_order_relaxed))
+                    HandEarly();
+                rc = sqlite3_step(Stmt);
+            }
+            const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(Db));
+            if (Current.Rows > 0 && !Hand(Current))
+                return;
+            Finish(error);
+        } catch (const std::exception &e) {
+            LogCaught(QStringLiteral("TSqlQuery"), QStringLiteral("streamed read: ") + QString::fromUtf8(e.what()));
+            Finish(QString::fromUtf8(e.what()));
+        }
+    }
+};
+
+TSqlQuery::TSqlQuery(TSqlConnection *AConnection) : FConnection(AConnection) {}
+
+TSqlQuery::~TSqlQuery()
+{
+    FStream.reset();
+    if (OnDestroy)
+        OnDestroy();
+}
+
+bool TSqlQuery::OpenSqliteStream(const QString &AText)
+{
+    // The rows are read on a connection of their own (a Qt connection
+    // belongs to its thread): only a file's committed tables are seen the
+    // same there, and SQLite must allow connections on other threads.
+    if (!FParams.empty() || sqlite3_threadsafe() == 0 || FConnection->InTransaction() || FConnection->AfterConnect)
+        return false;
+    sqlite3 *db = FConnection->SqliteHandle();
+    if (!db)
+        return false;
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return false;
+    auto stream = std::make_unique<TStream>();
+    if (sqlite3_open_v2(file, &stream->Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(stream->Db, FConnection->ConnectTimeout() > 0 ? FConnection->ConnectTimeout() : 5000);
+    if (FConnection->AccessSQL())
+        kv::access::RegisterAccessFunctions(stream->Db);
+    stream->Stmt = prepareOneStatement(stream->Db, AText);
+    if (!stream->Stmt)
+        return false;
+    // The first step here: the field types are those a full read gives
+    // (the declaration, or the first value). A first step that fails leaves
+    // the statement to the full read and its message.
+    const int rc = sqlite3_step(stream->Stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return false;
+    FFieldDefs = sqliteFieldDefs(stream->Stmt, rc);
+    stream->Text = AText;
+    stream->Fields = int(FFieldDefs.size());
+    stream->Ahead =
+        std::max<size_t>(8, size_t(6553600 >> TReadCells::BlockShift) / size_t(std::max(1, stream->Fields)));
+    for (const TFieldDef &d : FFieldDefs)
+        stream->Types.push_back(d.DataType);
+    FRead.Clear();
+    FRead.Fields = stream->Fields;
+    FStreamBase = 0;
+    if (rc == SQLITE_ROW)
+        stream->Worker = std::thread([s = stream.get()] { s->Run(); });
+    else
+        stream->Done = true;
+    FStream = std::move(stream);
+    return true;
+}
+
+bool TSqlQuery::Streaming() const
+{
+    return FStream != nullptr;
+}
+
+bool TSqlQuery::streamHolds(qint64 ARow) const
+{
+    while (ARow >= FStreamBase + FRead.Rows) {
+        TReadCells next;
+        {
+            std::unique_lock<std::mutex> l(FStream->Lock);
+            const auto arrived = [&] { return !FStream->Blocks.empty() || FStream->Done; };
+            // A full block comes within milliseconds while SQLite reads at
+            // speed; a cursor that waits longer takes the rows read so far.
+            if (!FStream->Ready.wait_for(l, std::chrono::milliseconds(20), arrived)) {
+                FStream->Waiting = true;
+                FStream->Ready.wait(l, arrived);
+            }
+            FStream->Waiting = false;
+            if (FStream->Blocks.empty()) {
+                if (!FStream->Error.isEmpty())
+                    throw ESQLError(FStream->Error + QStringLiteral("\nSQL: ") + FStream->Text);
+                return false;
+            }
+            next = std::move(FStream->Blocks.front());
+            FStream->Blocks.pop_front();
+        }
+        FStream->Room.notify_one();
+        FStreamBase += FRead.Rows;
+        FRead = std::move(next); // the block passed is freed
+    }
+    return ARow >= FStreamBase;
+}
+
+void TSqlQuery::checkBackward(qint64 ARow) const
+{
+    if (FStream && ARow < FStreamBase)
+        throw EDatabaseError(QStringLiteral("A forward-only query cannot go back to a row it has passed"));
+}
+
+qint64 TSqlQuery::RecordCount() const
+{
+    return FStream ? FStream->RowsRead.load(std::memory_order_relaxed) : rowCount();
+}
+
+void TSqlQuery::First()
+{
+    checkBackward(0);
+    FRecNo = 0;
+}
+
+qint64 TSqlQuery::RecNo() const
+{
+    if (FStream)
+        return Eof() ? FRecNo - 1 : FRecNo;
+    return rowCount() == 0 ? -1 : (Eof() ? rowCount() - 1 : FRecNo);
+}
+
+void TSqlQuery::Last()
+{
+    if (FStream) {
+        while (streamHolds(FRecNo + 1))
+            ++FRecNo;
+        return;
+    }
+    FRecNo = rowCount() == 0 ? 0 : rowCount() - 1;
+}
+
+void TSqlQuery::Prior()
+{
+    if (FRecNo > 0) {
+        checkBackward(FRecNo - 1);
+        --FRecNo;
+    }
+}
+
 void TSqlQuery::Open()
 {
     Close();
@@ -687,7 +978,8 @@ void TSqlQuery::Open()
     const QString text = FConnection->PrepareSQLText(FSQL.join(QLatin1Char('\n')));
     // SQLite reads go straight to its interface: the driver's row cache and
     // value copies would double the time of a large read.
-    if (FConnection->DriverName() == QLatin1String("QSQLITE") && OpenSqliteDirect(text)) {
+    if (FConnection->DriverName() == QLatin1String("QSQLITE")
+        && ((FUnidirectional && OpenSqliteStream(text)) || OpenSqliteDirect(text))) {
         FActive = true;
         FRecNo = 0;
         FState = TDataSetState::dsBrowse;
@@ -790,6 +1082,8 @@ void TSqlQuery::Open()
 
 void TSqlQuery::Close()
 {
+    FStream.reset();
+    FStreamBase = 0;
     FActive = false;
     FRead.Clear();
     FEdited = false;
@@ -813,6 +1107,11 @@ int TSqlQuery::ExecSQL()
 
 void TSqlQuery::SetRecNo(qint64 ARecNo)
 {
+    if (FStream) {
+        checkBackward(ARecNo);
+        FRecNo = std::max<qint64>(0, ARecNo);
+        return;
+    }
     FRecNo = qBound<qint64>(0, ARecNo, rowCount());
 }
 
@@ -864,6 +1163,11 @@ qint64 TSqlQuery::currentReadRow() const
 {
     if (FEdited || FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
         return -1;
+    if (FStream) {
+        if (FRecNo < FStreamBase || !streamHolds(FRecNo))
+            throw EDatabaseError(QStringLiteral("No current record"));
+        return FRecNo - FStreamBase;
+    }
     if (FRecNo < 0 || FRecNo >= FRead.Rows)
         throw EDatabaseError(QStringLiteral("No current record"));
     return FRecNo;
@@ -882,6 +1186,8 @@ void TSqlQuery::makeEditable()
 {
     if (FEdited)
         return;
+    if (FStream)
+        throw EDatabaseError(QStringLiteral("A forward-only query cannot be edited"));
     FRows.clear();
     FRows.reserve(size_t(FRead.Rows));
     for (qint64 r = 0; r < FRead.Rows; ++r) {

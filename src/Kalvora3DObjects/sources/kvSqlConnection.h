@@ -149,6 +149,24 @@ private:
 // result (fetched at once). With `CachedUpdates` the rows may be edited,
 // appended and deleted; the changes are kept in a change log until
 // `ApplyUpdates` hands every changed row to `OnUpdateRecord`.
+//
+// A `Unidirectional` query reads forward only. On an SQLite file its Open
+// returns once the first row is read: a thread of the query steps the
+// statement on a read-only connection of its own to the same file and fills
+// blocks of rows a little ahead of the cursor; Next and Eof wait for the
+// next block when they need it, and blocks the cursor has passed are freed.
+// An error of a later step is raised (as ESQLError) by the Next or Eof that
+// reaches it. Close and the destructor stop the thread. Statements that
+// cannot go that way (parameters, an in-memory or temporary database, an open
+// transaction, a connection with AfterConnect, or one the second connection
+// cannot prepare) are read at once.
+// What a streamed read cannot know: the field types are those the first row
+// decides (an INTEGER column whose later value does not fit 32 bits is not
+// made ftLargeint as a full read makes it; the value reads in full through
+// AsLargeInt and AsVariant). RecordCount is the number of rows read so far
+// (the total once Eof is reached); First goes back only within the first
+// block of rows, and edits are refused. A read at once keeps every rule of a
+// plain query.
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 enum class TUpdateAction { uaApplied, uaFail };
 
@@ -179,6 +197,11 @@ public:
     // Runs the statement without a result; answers the rows affected.
     int ExecSQL();
     int RowsAffected() const { return FRowsAffected; }
+    // Forward-only reads (set before Open; see above).
+    bool Unidirectional() const { return FUnidirectional; }
+    void SetUnidirectional(bool AValue) { FUnidirectional = AValue; }
+    // True when the open query's rows are read by its thread (a streamed read).
+    bool Streaming() const;
 
     // ---- cached updates ----
     bool CachedUpdates() const { return FCachedUpdates; }
@@ -196,24 +219,23 @@ public:
 
     // ---- TDataSet ----
     const TFieldDefs &FieldDefs() const override { return FFieldDefs; }
-    qint64 RecordCount() const override { return rowCount(); }
-    void First() override { FRecNo = 0; }
+    qint64 RecordCount() const override;
+    void First() override;
     void Next() override
     {
-        if (FRecNo < rowCount())
+        if (FStream) {
+            if (!Eof())
+                ++FRecNo;
+        } else if (FRecNo < rowCount())
             ++FRecNo;
     }
-    bool Eof() const override { return FRecNo >= rowCount(); }
-    qint64 RecNo() const override { return rowCount() == 0 ? -1 : (Eof() ? rowCount() - 1 : FRecNo); }
+    bool Eof() const override { return FStream ? !streamHolds(FRecNo) : FRecNo >= rowCount(); }
+    qint64 RecNo() const override;
     void SetRecNo(qint64 ARecNo) override;
-    void Last() override { FRecNo = rowCount() == 0 ? 0 : rowCount() - 1; }
-    void Prior() override
-    {
-        if (FRecNo > 0)
-            --FRecNo;
-    }
+    void Last() override;
+    void Prior() override;
     TDataSetState State() const override { return FState; }
-    bool CanModify() const override { return FCachedUpdates && FActive; }
+    bool CanModify() const override { return FCachedUpdates && FActive && !FStream; }
     void Append() override;
     void Insert() override { Append(); }
     void Edit() override;
@@ -281,6 +303,16 @@ private:
         QVariant Value(qint64 ARow, int AField) const;
     };
     qint64 rowCount() const { return FEdited ? qint64(FRows.size()) : FRead.Rows; }
+    // The worker of a streamed read and the blocks it has read ahead.
+    struct TStream;
+    // True when the row is read (its block taken as FRead, the blocks
+    // before it freed); false past the last row. Raises the error of the
+    // step that ended the read.
+    bool streamHolds(qint64 ARow) const;
+    // Starts a streamed read of the statement; false when it must be read at once.
+    bool OpenSqliteStream(const QString &AText);
+    // Refuses what a forward-only query cannot do.
+    void checkBackward(qint64 ARow) const;
     // The read row the current record shows; -1 when the record is held as
     // values (an edit buffer or an edited query). Raises without a record.
     qint64 currentReadRow() const;
@@ -305,7 +337,12 @@ private:
     bool FActive = false;
     int FRowsAffected = 0;
     TFieldDefs FFieldDefs;
-    TReadCells FRead;
+    // The rows as read; of a streamed read the block the cursor is in, the
+    // number of its first row in FStreamBase.
+    mutable TReadCells FRead;
+    mutable qint64 FStreamBase = 0;
+    std::unique_ptr<TStream> FStream;
+    bool FUnidirectional = false;
     bool FEdited = false; // rows are in FRows (else in FRead)
     std::vector<Row> FRows;
     std::vector<Row> FDeleted;

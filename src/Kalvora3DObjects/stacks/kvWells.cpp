@@ -24,9 +24,11 @@
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
 #include "kvSceneUi.h"
+#include "kvSqlConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -607,13 +609,18 @@ bool TekKvWells::RefreshData()
 int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
 {
     kv::TWaitCursor wait;
-    std::unique_ptr<TDataSet> data = ADataset->GetData();
+    // The rows come while the source still reads them; when the dataset's
+    // metadata is taken from them, the number of wells is known only at the
+    // end.
+    std::unique_ptr<TekKvDatasetWells::TRowsMetaData> rowsMeta;
+    std::unique_ptr<TDataSet> data = ADataset->GetDataForward(rowsMeta);
     FLastReadFailed = !data;
     if (!data)
         return 0;
     const TekKvDatasetWellsLayerFieldInfo &L = *ADataset->FieldInfoLayers();
-    fProgress->Initialize(QStringLiteral("Refreshing ") + DisplayName() + QStringLiteral(" wells"), ADataset->WellCount,
-                          200, ADataset->WellCount > 1000, true);
+    const bool countKnown = !rowsMeta;
+    fProgress->Initialize(QStringLiteral("Refreshing ") + DisplayName() + QStringLiteral(" wells"),
+                          countKnown ? ADataset->WellCount : 0, 200, !countKnown || ADataset->WellCount > 1000, true);
     TDataSet *d = data.get();
     const int fKey = FieldOf(d, L.FieldNameWellKey);
     const int fX = FieldOf(d, L.FieldNameXPosition);
@@ -634,6 +641,9 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     }
     QHash<QString, QString> codes; // one shared text per code
     int count = 0;
+    unsigned newKeys = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     QString prevKey;
     TekKvWell *well = nullptr;
     TekKvCylinderLayerWellInfo *prevLayer = nullptr;
@@ -647,6 +657,8 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     d->DisableControls();
     try {
         for (; !d->Eof(); d->Next()) {
+            if (rowsMeta)
+                rowsMeta->Add(d);
             const QString key = d->IsNull(fKey) ? QString() : d->AsString(fKey);
             bool firstRow = false;
             if (key != prevKey) {
@@ -695,7 +707,15 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                     ++count;
                     firstRow = true;
                 }
-                fProgress->UpdateStatus();
+                // Without a count the window shows no position: events (STOP
+                // among them) are let in four times a second (each lets the
+                // views paint, which costs more than reading the rows).
+                if (countKnown)
+                    fProgress->UpdateStatus();
+                else if ((++newKeys & 63) == 0 && sinceEvents.elapsed() >= 250) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
                 if (fProgress->Stopped()) {
                     FReadStopped = true;
                     break;
@@ -737,14 +757,34 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 prevLayer->Infinite = true;
             }
         }
+    } catch (const ESQLError &e) {
+        // A read that fails on the way builds no wells (as one that fails
+        // at once).
+        LogCaught(QStringLiteral("TekKvWells"), QStringLiteral("reading the layer rows: ") + e.Message());
+        d->EnableControls();
+        fProgress->Hide();
+        data.reset();
+        Clear();
+        FLastReadFailed = true;
+        ADataset->ShowLayersReadError(e.Message());
+        return 0;
     } catch (...) {
         d->EnableControls();
         fProgress->Hide();
+        if (rowsMeta)
+            ADataset->SetMetaDataMustUpdate(true);
         throw;
     }
     d->EnableControls();
     finish();
     fProgress->Hide();
+    // A stopped read has not seen every row.
+    if (rowsMeta) {
+        if (FReadStopped)
+            ADataset->SetMetaDataMustUpdate(true);
+        else
+            ADataset->SetRowsMetaData(*rowsMeta);
+    }
     return count;
 }
 

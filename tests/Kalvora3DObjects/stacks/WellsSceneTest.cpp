@@ -320,6 +320,39 @@ TEST_F(WellsScene, ARefreshThatCannotReadKeepsTheCache)
     EXPECT_EQ(after.readAll(), good);
 }
 
+TEST_F(WellsScene, ARefreshWhoseRowsFailOnTheWayBuildsNoWellsAndReportsTheError)
+{
+    TekKvWells a;
+    Read(a);
+    const int wells = a.StackCount();
+    ASSERT_GT(wells, 2);
+    // The layers become a view whose value fails for a borehole after the
+    // first: SQLite stops with an error while the rows come.
+    const auto expected = Expected();
+    const QString failing = std::next(expected.begin(), qint64(expected.size() / 2))->first;
+    QSqlQuery q(conn.Database());
+    // (indexed as national databases are: the rows come in order, without
+    // SQLite sorting them all before the first)
+    ASSERT_TRUE(q.exec("CREATE INDEX BOREHOLE_NO ON BOREHOLE (BOREHOLENO)"));
+    ASSERT_TRUE(q.exec("CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)"));
+    ASSERT_TRUE(q.exec("ALTER TABLE LITHSAMP RENAME TO LITHSAMP_ROWS")) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec("CREATE VIEW LITHSAMP AS SELECT BOREHOLENO, SAMPLENO, CASE WHEN BOREHOLENO = '" + failing
+                       + "' THEN abs(-9223372036854775807 - 1) ELSE \"TOP\" END AS \"TOP\", BOTTOM, ROCKSYMBOL "
+                         "FROM LITHSAMP_ROWS"))
+        << q.lastError().text().toStdString();
+    answers.Texts.clear();
+    EXPECT_FALSE(a.RefreshData());
+    EXPECT_TRUE(answers.Texts.join('\n').contains("integer overflow")) << answers.Texts.join('\n').toStdString();
+    // As a read that fails at once: no well of the failed read stays.
+    EXPECT_EQ(a.StackCount(), 0);
+    // The database mended, the wells read again.
+    ASSERT_TRUE(q.exec("DROP VIEW LITHSAMP"));
+    ASSERT_TRUE(q.exec("ALTER TABLE LITHSAMP_ROWS RENAME TO LITHSAMP"));
+    answers.Texts.clear();
+    EXPECT_TRUE(a.RefreshData()) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(a.StackCount(), wells);
+}
+
 TEST_F(WellsScene, ReportAddressesArePercentEncodedAndOnlyHttp)
 {
     TekKvWells w;
