@@ -556,6 +556,9 @@ bool TekKvWells::RefreshData()
                 reread = true;
                 if (phase(QStringLiteral("reading the well rows, rock symbols and extent from the source"))
                     && ReadWellLayers(ds) > 0 && !FReadStopped) {
+                    // The rows of the read are gone: their memory goes back
+                    // to the system before the wells are drawn.
+                    TrimWorkingSet();
                     ListWells();
                     if (phase(QStringLiteral("reading the screens, water levels and inclinations"))) {
                         if (FilterVisible)
