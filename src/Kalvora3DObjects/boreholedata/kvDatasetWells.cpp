@@ -1412,11 +1412,7 @@ void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
         return;
     if (AData) {
         TRowsMetaData rows(*this, AData);
-        AData->DisableControls();
-        for (AData->First(); !AData->Eof(); AData->Next())
-            rows.Add(AData);
-        AData->EnableControls();
-        AData->First();
+        PassRows(AData, rows);
         SetRowsMetaData(rows);
     } else {
         DrawPreviewPoints(std::make_unique<TqmCoords>().get(), GetExtent());
@@ -1456,6 +1452,15 @@ void TekKvDatasetWells::TRowsMetaData::Add(TDataSet *AData)
     FFirst = false;
     if (newRun)
         FPrevious = std::move(k);
+}
+
+void TekKvDatasetWells::PassRows(TDataSet *AData, TRowsMetaData &ARows)
+{
+    AData->DisableControls();
+    for (AData->First(); !AData->Eof(); AData->Next())
+        ARows.Add(AData);
+    AData->EnableControls();
+    AData->First();
 }
 
 void TekKvDatasetWells::SetRowsMetaData(const TRowsMetaData &ARows)
@@ -1537,34 +1542,11 @@ void TekKvDatasetWells::UpdateMetaDataSource(TDataSet *AData)
 
 std::unique_ptr<TqmCoords> TekKvDatasetWells::GetWellCoords(TDataSet *AData) const
 {
-    auto coords = std::make_unique<TqmCoords>();
     if (!AData)
-        return coords;
-    const TekKvDatasetWellsLayerFieldInfo &L = *FFieldInfoLayers;
-    const int ik = AData->FindFieldIndex(BareName(L.FieldNameWellKey));
-    const int ix = AData->FindFieldIndex(BareName(L.FieldNameXPosition));
-    const int iy = AData->FindFieldIndex(BareName(L.FieldNameYPosition));
-    const int ie = L.FieldNameElevation.isEmpty() ? -1 : AData->FindFieldIndex(BareName(L.FieldNameElevation));
-    if (ik < 0 || ix < 0 || iy < 0)
-        return coords;
-    AData->DisableControls();
-    QString previous;
-    bool first = true;
-    for (AData->First(); !AData->Eof(); AData->Next()) {
-        const QString k = AData->IsNull(ik) ? QString() : AData->AsString(ik);
-        if (!first && k == previous)
-            continue;
-        first = false;
-        previous = k;
-        // A well without a position is left out (never put at 0,0).
-        if (AData->IsNull(ix) || AData->IsNull(iy))
-            continue;
-        const double z = ie >= 0 && !AData->IsNull(ie) ? AData->AsFloat(ie) : 0.0;
-        coords->AddNew(AData->AsFloat(ix), AData->AsFloat(iy), z, k);
-    }
-    AData->EnableControls();
-    AData->First();
-    return coords;
+        return std::make_unique<TqmCoords>();
+    TRowsMetaData rows(*this, AData);
+    PassRows(AData, rows);
+    return std::move(rows.FCoords);
 }
 
 void TekKvDatasetWells::UpdateMetaData()

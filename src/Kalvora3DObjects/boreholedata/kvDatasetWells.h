@@ -225,6 +225,8 @@ private:
                                          TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers,
                                          std::unique_ptr<TRowsMetaData> *AForward);
     void CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage);
+    // Passes every row of AData to ARows (and goes back to the first row).
+    static void PassRows(TDataSet *AData, TRowsMetaData &ARows);
     // Layers or screens of a pfs well file inside the extent box; errors are
     // reported and give nullptr.
     std::unique_ptr<TDataSet> ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters);

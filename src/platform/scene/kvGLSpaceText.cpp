@@ -420,22 +420,25 @@ void TGLSpaceText::UpdateText()
     for (int i = 0; i < 4; ++i)
         look.Color[i] = color[i];
     const bool lines = FFontStyles.contains(TFontStyle::fsUnderline) || FFontStyles.contains(TFontStyle::fsStrikeOut);
-    if (FText.isEmpty()) {
-        // Nothing to draw: a text being set up (labels take their look first,
-        // then their words) makes no drawable on the way.
+    const auto dropWholeText = [this] {
         if (FTextDrawable) {
             FGeode->removeDrawable(FTextDrawable.get());
             FTextDrawable = nullptr;
         }
+    };
+    const auto dropGlyphs = [this] {
         if (FGlyphs) {
             FSlant->removeChild(FGlyphs.get());
             FGlyphs = nullptr;
         }
+    };
+    if (FText.isEmpty()) {
+        // Nothing to draw: a text being set up (labels take their look first,
+        // then their words) makes no drawable on the way.
+        dropWholeText();
+        dropGlyphs();
     } else if (FShareGlyphs && look.Font && !lines && !FText.contains(QLatin1Char('\n'))) {
-        if (FTextDrawable) {
-            FGeode->removeDrawable(FTextDrawable.get());
-            FTextDrawable = nullptr;
-        }
+        dropWholeText();
         if (!FGlyphs) {
             FGlyphs = new osg::Group;
             FSlant->addChild(FGlyphs.get());
@@ -447,10 +450,7 @@ void TGLSpaceText::UpdateText()
             FGlyphs->addChild(place.get());
         }
     } else {
-        if (FGlyphs) {
-            FSlant->removeChild(FGlyphs.get());
-            FGlyphs = nullptr;
-        }
+        dropGlyphs();
         osg::ref_ptr<osgText::Text3D> drawable = SharedText3D(look, FText);
         if (drawable != FTextDrawable) {
             if (FTextDrawable)

@@ -147,6 +147,22 @@ QVariantMap EveryLayerBinding()
     return bind;
 }
 
+// The box without a row limit, as the count statements are bound.
+QVariantMap EveryLayerCountBinding()
+{
+    QVariantMap bind = EveryLayerBinding();
+    bind.remove(QStringLiteral("limit"));
+    return bind;
+}
+
+// Logs the client on to the test service as the public user, as the machine named.
+bool LogInPublic(TekNbClient &AClient, const QString &AMachineID)
+{
+    AClient.MachineID = AMachineID;
+    QString user = QStringLiteral("KvPublic"), password;
+    return AClient.Login(cloudtest::service().Host, cloudtest::service().Port, user, password);
+}
+
 // A session of the public user with the borehole layers of a Jupiter
 // dataset prepared on TNbServerMethodsDBX; its token (empty on failure).
 QByteArray LayersPrepared(QNetworkAccessManager &ANet, const QString &ADataName, int APort = 0)
@@ -783,12 +799,9 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
 TEST_F(CloudAccess, AQueryWhileALongReadWaitsIsAnsweredAndTheReadArrivesWhole)
 {
     TekNbClient client;
-    client.MachineID = QStringLiteral("nested-test");
-    QString user = QStringLiteral("KvPublic"), password;
-    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    ASSERT_TRUE(LogInPublic(client, QStringLiteral("nested-test")));
     const QVariantMap box = EveryLayerBinding();
-    QVariantMap count = box;
-    count.remove(QStringLiteral("limit"));
+    const QVariantMap count = EveryLayerCountBinding();
     auto query = [&](const QString &AName, const QString &AStatement, const QVariantMap &ABind) {
         return client.GetQuery(QStringLiteral("Jupiter"), AName, 1, QStringLiteral("Firebird"), AStatement, ABind,
                                TekNbQueryType::qtHardCoded);
@@ -925,12 +938,9 @@ TEST_F(CloudAccess, AReaderThatTakesNoRowsHoldsUpTheReadNotTheServicesMemory)
 TEST_F(CloudAccess, AReadLongerThanTheIdleTimeKeepsTheClientLoggedIn)
 {
     TekNbClient client;
-    client.MachineID = QStringLiteral("idle-test");
-    QString user = QStringLiteral("KvPublic"), password;
-    ASSERT_TRUE(client.Login(cloudtest::service().Host, cloudtest::service().Port, user, password));
+    ASSERT_TRUE(LogInPublic(client, QStringLiteral("idle-test")));
     const QVariantMap box = EveryLayerBinding();
-    QVariantMap count = box;
-    count.remove(QStringLiteral("limit"));
+    const QVariantMap count = EveryLayerCountBinding();
     auto query = [&](const QString &AStatement, const QVariantMap &ABind) {
         return client.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Jupiter slow"), 1, QStringLiteral("Firebird"),
                                AStatement, ABind, TekNbQueryType::qtHardCoded);
