@@ -68,9 +68,10 @@ bool Exec(sqlite3 *ADb, const char *ASql)
     return true;
 }
 
-// Boreholes 40 m apart on a square around the centre, the column types of
-// the national schema (numbers as NUMERIC, so whole values are stored as
-// integers; the drilling date as DATE holding "yyyy-MM-dd"), six rock symbols.
+// Boreholes 40 m apart on a square around the centre, the column types and
+// keys of the national schema (numbers as NUMERIC, so whole values are stored
+// as integers; the drilling date as DATE holding "yyyy-MM-dd"; a sample and a
+// screen are keyed by borehole and number), six rock symbols.
 bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double ACentreY)
 {
     sqlite3 *db = nullptr;
@@ -81,9 +82,10 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
     bool ok = Exec(db, "CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM NUMERIC(12,2), "
                        "YUTM NUMERIC(12,2), ELEVATION NUMERIC(8,2), PURPOSE VARCHAR(2), DRILENDATE DATE)")
               && Exec(db, "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP "
-                          "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10))")
+                          "NUMERIC(8,2), BOTTOM NUMERIC(8,2), ROCKSYMBOL VARCHAR(10), PRIMARY KEY (BOREHOLENO, "
+                          "SAMPLENO))")
               && Exec(db, "CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, INTAKENO "
-                          "INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2))")
+                          "INTEGER, TOP NUMERIC(8,2), BOTTOM NUMERIC(8,2), PRIMARY KEY (BOREHOLENO, SCREENNO))")
               && Exec(db, "CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS DATE, "
                           "WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)")
               && Exec(db, "BEGIN");
@@ -128,9 +130,8 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
                     "WHERE CAST(substr(BOREHOLENO, instr(BOREHOLENO, ' ') + 1) AS INTEGER) % 4 = 0 GROUP BY BOREHOLENO")
         && Exec(db, "INSERT INTO WATLEVEL SELECT S.BOREHOLENO, 1, B.DRILENDATE, B.ELEVATION - 3, 0 FROM SCREEN S, "
                     "BOREHOLE B WHERE B.BOREHOLENO = S.BOREHOLENO AND B.DRILENDATE IS NOT NULL");
-    ok = ok && Exec(db, "COMMIT") && Exec(db, "CREATE INDEX LITHSAMP_NO ON LITHSAMP (BOREHOLENO, SAMPLENO)")
-         && Exec(db, "CREATE INDEX SCREEN_NO ON SCREEN (BOREHOLENO, SCREENNO)")
-         && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)") && Exec(db, "ANALYZE");
+    ok = ok && Exec(db, "COMMIT") && Exec(db, "CREATE INDEX WATLEVEL_NO ON WATLEVEL (BOREHOLENO, TIMEOFMEAS)")
+         && Exec(db, "ANALYZE");
     sqlite3_close(db);
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "kvDatasetODV.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTabular.h"
+#include "kvLog.h"
 
 #include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
@@ -1007,6 +1008,16 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
 {
     if (ASQL.isEmpty())
         return nullptr;
+    if (!FReadAheads.empty() && !FReadingAhead) {
+        const QString text = ASQL.join(QLatin1Char('\n'));
+        for (auto it = FReadAheads.begin(); it != FReadAheads.end(); ++it)
+            if (it->Source == ASource && it->Text == text) {
+                std::unique_ptr<TSqlQuery> q = std::move(it->Query);
+                FReadAheads.erase(it);
+                q->WaitForReadAhead();
+                return q;
+            }
+    }
     if (IsCloudServiceType(ASource->GetSourceType()) || PortalService(ASource))
         throw ESourceError(CloudStatementOnly(ASource));
     TSqlParams params;
@@ -1015,7 +1026,68 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
             throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
         params.push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
     }
-    return OpenSourceLines(ASource, ASQL, params, AForwardOnly);
+    std::unique_ptr<TSqlQuery> q = OpenSourceLines(ASource, ASQL, params, AForwardOnly || FReadingAhead);
+    if (FReadingAhead && q) {
+        FReadAheads.push_back({ASource, ASQL.join(QLatin1Char('\n')), std::move(q)});
+        return nullptr;
+    }
+    return q;
+}
+
+void TekKvDatasetWells::BeginReadAhead(bool AFilters, bool AWaterLevels)
+{
+    EndReadAhead(false);
+    FReadAhead = true;
+    FReadAheadFilters = AFilters;
+    FReadAheadWaterLevels = AWaterLevels;
+}
+
+void TekKvDatasetWells::EndReadAhead(bool AComplete)
+{
+    FReadAhead = false;
+    if (AComplete)
+        CompleteLithologySource();
+    FLithologyAhead.reset();
+    FReadAheads.clear();
+}
+
+void TekKvDatasetWells::StartReadAheads()
+{
+    // Only tables of the source the layers stream from: the same file,
+    // read the same way.
+    TekKvSource *layers = GetSourceLayers();
+    const int limit = FSrcMaxLimit;
+    const bool limited = FSrcMaxLimited;
+    FReadingAhead = true;
+    try {
+        if (FReadAheadFilters && GetSourceFilters() == layers)
+            GetData_Filters();
+        if (FReadAheadWaterLevels && GetSourceWaterLevels() == layers)
+            GetData_WaterLevels();
+    } catch (...) {
+        FReadingAhead = false;
+        FSrcMaxLimit = limit;
+        FSrcMaxLimited = limited;
+        throw;
+    }
+    FReadingAhead = false;
+    FSrcMaxLimit = limit;
+    FSrcMaxLimited = limited;
+}
+
+void TekKvDatasetWells::CompleteLithologySource()
+{
+    const std::unique_ptr<TSqlQuery> q = std::move(FLithologyAhead);
+    if (!q)
+        return;
+    try {
+        const int i = q->FindFieldIndex(FLithologyAheadField);
+        if (i >= 0)
+            for (q->First(); !q->Eof(); q->Next())
+                LithologySource << q->AsString(i);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(GetSourceLayers(), ErrorText(ex));
+    }
 }
 
 void TekKvDatasetWells::CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage)
@@ -1089,6 +1161,8 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadLayers(const TqmExtent &AExtent
         if (!q)
             return nullptr;
         const bool streamed = forward && q->Streaming();
+        if (streamed && FReadAhead)
+            StartReadAheads();
         if (!streamed)
             CheckCloudLimit(q.get(), src,
                             QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is "
@@ -1169,6 +1243,11 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
         }
     } catch (const std::exception &ex) {
         q.reset();
+        if (FReadingAhead) {
+            // The read itself comes later and reports what fails then.
+            LogCaught(QStringLiteral("TekKvDatasetWells"), QStringLiteral("reading ahead: ") + ErrorText(ex));
+            return nullptr;
+        }
         ShowGetDataError(ASource, ErrorText(ex));
         return nullptr;
     }
@@ -1522,8 +1601,14 @@ void TekKvDatasetWells::UpdateMetaDataSource(TDataSet *AData)
                         for (q->First(); !q->Eof(); q->Next())
                             LithologySource << q->AsString(i);
                 } else if (!rock.isEmpty() && !cloud) {
-                    std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
-                    if (q) {
+                    // Read ahead, the symbols come while the layer rows are
+                    // gone through (EndReadAhead takes them).
+                    const bool ahead = FReadAhead && !IsCloudType(type);
+                    std::unique_ptr<TSqlQuery> q = RunLines(src, sql, ahead);
+                    if (q && ahead && q->Streaming()) {
+                        FLithologyAhead = std::move(q);
+                        FLithologyAheadField = BareName(rock);
+                    } else if (q) {
                         CheckCloudLimit(q.get(), src,
                                         QStringLiteral(": Not all lithologies are loaded, since maximum records are "
                                                        "exceeded for Nimbora."));

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDataSet;
 class TField;
@@ -211,6 +212,19 @@ public:
     static bool IsJupiter(TekKvSourceSubType ASubType);
     static bool IsJupiterAccess(TekKvSourceSubType ASubType);
 
+    // ---- reading ahead ----
+    // Between BeginReadAhead and EndReadAhead (a refresh of the wells) the
+    // forward read of the layers also starts the rock-symbol query and, when
+    // asked, the screens and the water levels, each on a connection of its
+    // own (streamed SQLite reads): SQLite reads them while the layer rows are
+    // gone through, and the reads of the refresh that follow take their rows.
+    // EndReadAhead completes LithologySource and drops what was not taken, so
+    // a later read reads anew.
+    void BeginReadAhead(bool AFilters, bool AWaterLevels);
+    // AComplete false: the rock symbols read ahead are dropped too (a read
+    // that stopped or failed; its metadata is read again).
+    void EndReadAhead(bool AComplete = true);
+
 private:
     using TGenerate = std::function<void(QStringList &, const TekWellsTables &)>;
     // Reads one statement (made by AGenerate on checked names) on the source.
@@ -274,6 +288,10 @@ private:
     // source's catalogue and quoted; raises ESourceError for unknown names.
     struct TResolved;
     std::unique_ptr<TResolved> ResolveTables(TekKvSource *ASource, const TekWellsTables &ARaw, unsigned AKinds) const;
+    // Starts the screens and water levels asked for by BeginReadAhead.
+    void StartReadAheads();
+    // The rock symbols read ahead into LithologySource (errors reported).
+    void CompleteLithologySource();
 
     std::unique_ptr<TekKvSubSourceInfo> FSourceInfoLayers;
     std::unique_ptr<TekKvSubSourceInfo> FSourceInfoFilters;
@@ -283,6 +301,22 @@ private:
     std::unique_ptr<TekKvDatasetWellsFilterFieldInfo> FFieldInfoFilters;
     std::unique_ptr<TekKvDatasetWellsWaterLevelsFieldInfo> FFieldInfoWaterLevels;
     std::unique_ptr<TekKvDatasetWellsInclinationsFieldInfo> FFieldInfoInclinations;
+
+    // What reads ahead (see BeginReadAhead); the statements started, by
+    // source and text, until a read takes them.
+    struct TReadAhead
+    {
+        TekKvSource *Source = nullptr;
+        QString Text;
+        std::unique_ptr<TSqlQuery> Query;
+    };
+    bool FReadAhead = false;
+    bool FReadAheadFilters = false;
+    bool FReadAheadWaterLevels = false;
+    bool FReadingAhead = false; // RunLines keeps the statement it opens
+    std::vector<TReadAhead> FReadAheads;
+    std::unique_ptr<TSqlQuery> FLithologyAhead;
+    QString FLithologyAheadField;
 };
 
 // Registers the dataset classes of borehole data with the dataset manager.

@@ -96,8 +96,7 @@ void TekKvCylinderLayerODVInfo::LoadStream(TekKvCacheFile *ACacheFile)
 
 TekKvCylinderLayerInfo *TekKvCylinderLayerODVInfos::Add(TekKvCylinderStack *ACylinderStack)
 {
-    const int i = TekKvCylinderLayerInfos::Add(std::make_unique<TekKvCylinderLayerODVInfo>(ACylinderStack));
-    return Items(i);
+    return Emplace<TekKvCylinderLayerODVInfo>(ACylinderStack);
 }
 
 // ================================================================= one model

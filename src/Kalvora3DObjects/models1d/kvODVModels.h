@@ -48,7 +48,6 @@ public:
 class TekKvCylinderLayerODVInfos : public TekKvCylinderLayerInfos
 {
 public:
-    using TekKvCylinderLayerInfos::Add;
     TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
 };
 

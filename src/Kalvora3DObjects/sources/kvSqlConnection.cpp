@@ -899,6 +899,16 @@ bool TSqlQuery::Streaming() const
     return FStream != nullptr;
 }
 
+void TSqlQuery::WaitForReadAhead()
+{
+    if (!FStream)
+        return;
+    std::unique_lock<std::mutex> l(FStream->Lock);
+    FStream->Ready.wait(l, [&] { return FStream->Done || FStream->Blocks.size() >= FStream->Ahead; });
+    if (FStream->Done && !FStream->Error.isEmpty())
+        throw ESQLError(FStream->Error + QStringLiteral("\nSQL: ") + FStream->Text);
+}
+
 bool TSqlQuery::streamHolds(qint64 ARow) const
 {
     while (ARow >= FStreamBase + FRead.Rows) {

@@ -202,6 +202,10 @@ public:
     void SetUnidirectional(bool AValue) { FUnidirectional = AValue; }
     // True when the open query's rows are read by its thread (a streamed read).
     bool Streaming() const;
+    // Of a streamed read: waits until its thread has read every row, or as
+    // many as it reads ahead of the cursor, and raises the error of a step
+    // that ended the read (as a read at once raises it in Open).
+    void WaitForReadAhead();
 
     // ---- cached updates ----
     bool CachedUpdates() const { return FCachedUpdates; }

@@ -94,22 +94,86 @@ int TekKvCylinderLayerInfo::MinRecordSize(int) const
     return 2 + 4 + 4 + 1 + 4;
 }
 
-int TekKvCylinderLayerInfos::Add(std::unique_ptr<TekKvCylinderLayerInfo> AInfo)
+TekKvCylinderLayerInfos::~TekKvCylinderLayerInfos()
 {
-    FItems.push_back(std::move(AInfo));
-    return Count() - 1;
+    Clear();
+}
+
+void TekKvCylinderLayerInfos::FreeBlock(TBlock &ABlock)
+{
+    for (int i = 0; i < ABlock.Used; ++i)
+        ABlock.At(i)->~TekKvCylinderLayerInfo();
+    ::operator delete(ABlock.Memory);
+    ABlock = TBlock();
+}
+
+void TekKvCylinderLayerInfos::Clear()
+{
+    FItems.clear();
+    FreeBlock(FFirst);
+    for (TBlock &b : FMore)
+        FreeBlock(b);
+    FMore.clear();
+    FPlanned = 0;
+    FIndexed = false;
+}
+
+void TekKvCylinderLayerInfos::Reserve(int ACount)
+{
+    if (FIndexed)
+        FItems.reserve(size_t(std::max(ACount, 0)));
+    FPlanned = std::max(FPlanned, ACount);
+}
+
+void TekKvCylinderLayerInfos::MakeIndex()
+{
+    if (FIndexed)
+        return;
+    FItems.reserve(size_t(std::max(FPlanned, FFirst.Used)));
+    for (int i = 0; i < FFirst.Used; ++i)
+        FItems.push_back(FFirst.At(i));
+    FIndexed = true;
+}
+
+void *TekKvCylinderLayerInfos::Room(std::size_t ASize)
+{
+    // A block starts at the strictest alignment and its records follow each
+    // other at their own size, which keeps their alignment.
+    TBlock *last = FMore.empty() ? &FFirst : &FMore.back();
+    if (!last->Memory || last->Used == last->Capacity || last->ItemSize != ASize) {
+        // A reserved count gets its block at once; otherwise blocks double.
+        const int have = Count();
+        const int capacity = FPlanned > have ? FPlanned - have : std::max(4, std::min(have, 256));
+        TBlock b;
+        b.Memory = static_cast<std::byte *>(::operator new(ASize *size_t(capacity)));
+        b.ItemSize = ASize;
+        b.Capacity = capacity;
+        if (!FFirst.Memory) {
+            FFirst = b;
+            last = &FFirst;
+        } else {
+            MakeIndex();
+            FMore.push_back(b);
+            last = &FMore.back();
+        }
+    }
+    return last->Memory + size_t(last->Used++) * last->ItemSize;
 }
 
 TekKvCylinderLayerInfo *TekKvCylinderLayerInfos::Add(TekKvCylinderStack *ACylinderStack)
 {
-    FItems.push_back(std::make_unique<TekKvCylinderLayerInfo>(ACylinderStack));
-    return FItems.back().get();
+    return Emplace<TekKvCylinderLayerInfo>(ACylinderStack);
 }
 
 void TekKvCylinderLayerInfos::SortByLayerNumber()
 {
-    if (FItems.size() < 2)
+    const int n = Count();
+    bool sorted = true;
+    for (int i = 1; i < n && sorted; ++i)
+        sorted = !(Items(i)->LayerNumber < Items(i - 1)->LayerNumber);
+    if (sorted)
         return;
+    MakeIndex();
     bool swapped = true;
     while (swapped) {
         swapped = false;
@@ -578,9 +642,11 @@ void TekKvCylinderStack::LoadStream(TekKvCacheFile *ACacheFile)
     }
     const int n = ACacheFile->ReadWor();
     if (n > 0) {
+        // One block for the stack's layers (a count read from a damaged file
+        // is at most 65,535 records, and the check below refuses it).
+        FCylinderLayerInfos->Reserve(FCylinderLayerInfos->Count() + n);
         TekKvCylinderLayerInfo *probe = FCylinderLayerInfos->Add(this);
         CheckCount(ACacheFile, n, probe->MinRecordSize(v), "layer");
-        FCylinderLayerInfos->Reserve(FCylinderLayerInfos->Count() + n - 1);
         probe->LoadStream(ACacheFile);
         for (int i = 1; i < n; ++i)
             FCylinderLayerInfos->Add(this)->LoadStream(ACacheFile);

@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <algorithm>
 #include <vector>
 
@@ -76,31 +78,78 @@ public:
     virtual int MinRecordSize(int AVersion) const;
 };
 
+// The layers of one stack. The records of a list live in blocks the list
+// owns (a national database holds millions of layers: one allocation per
+// layer would cost its header in memory and its own free when the stacks go);
+// a reader that knows the count reserves it first and gets one block. While
+// the records are the first block's, in order, they are reached through it;
+// a second block or a sort that moves records makes an index of them.
+// Records keep their place in memory until the list is cleared.
 class TekKvCylinderLayerInfos
 {
 public:
     TekKvCylinderLayerInfos() = default;
-    virtual ~TekKvCylinderLayerInfos() = default;
+    virtual ~TekKvCylinderLayerInfos();
     TekKvCylinderLayerInfos(const TekKvCylinderLayerInfos &) = delete;
     TekKvCylinderLayerInfos &operator=(const TekKvCylinderLayerInfos &) = delete;
 
-    int Count() const { return int(FItems.size()); }
-    TekKvCylinderLayerInfo *Items(int Index) const { return FItems.at(size_t(Index)).get(); }
+    int Count() const { return FIndexed ? int(FItems.size()) : FFirst.Used; }
+    // Raises std::out_of_range outside 0..Count()-1.
+    TekKvCylinderLayerInfo *Items(int Index) const
+    {
+        if (FIndexed)
+            return FItems.at(size_t(Index));
+        if (Index < 0 || Index >= FFirst.Used)
+            throw std::out_of_range("layer index");
+        return FFirst.At(Index);
+    }
     TekKvCylinderLayerInfo *GetItem(int Index) const { return Items(Index); }
-    TekKvCylinderLayerInfo *Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
-    int Add(std::unique_ptr<TekKvCylinderLayerInfo> AInfo);
+    TekKvCylinderLayerInfo *Last() const { return Count() == 0 ? nullptr : Items(Count() - 1); }
     // A new info of the list's own item class for the stack, appended.
     virtual TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack);
-    void Clear() { FItems.clear(); }
+    void Clear();
     // Room for that many infos in all (a reader that knows the count).
-    void Reserve(int ACount) { FItems.reserve(size_t(std::max(ACount, 0))); }
+    void Reserve(int ACount);
     // No room held beyond the infos there are (a reader that is done).
     void ShrinkToFit() { FItems.shrink_to_fit(); }
     // Stable sort by LayerNumber (neighbour swaps; equal numbers keep their order).
     void SortByLayerNumber();
 
+protected:
+    // Makes an info of class T in the list's blocks and appends it (every
+    // Add of one list makes the same class).
+    template <class T> T *Emplace(TekKvCylinderStack *ACylinderStack)
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t) && sizeof(T) % alignof(T) == 0);
+        T *info = new (Room(sizeof(T))) T(ACylinderStack);
+        if (FIndexed)
+            FItems.push_back(info);
+        return info;
+    }
+
 private:
-    std::vector<std::unique_ptr<TekKvCylinderLayerInfo>> FItems;
+    struct TBlock
+    {
+        std::byte *Memory = nullptr;
+        std::size_t ItemSize = 0;
+        int Capacity = 0;
+        int Used = 0;
+        TekKvCylinderLayerInfo *At(int AIndex) const
+        {
+            return std::launder(reinterpret_cast<TekKvCylinderLayerInfo *>(Memory + size_t(AIndex) * ItemSize));
+        }
+    };
+    // Memory for one more info of that size (a multiple of its alignment;
+    // the caller constructs it).
+    void *Room(std::size_t ASize);
+    // The index of the records (from here on the order is FItems').
+    void MakeIndex();
+    static void FreeBlock(TBlock &ABlock);
+    std::vector<TekKvCylinderLayerInfo *> FItems; // the records in order, when FIndexed
+    TBlock FFirst;
+    std::vector<TBlock> FMore;
+    int FPlanned = 0; // the count a reader reserved
+    bool FIndexed = false;
 };
 
 // ---- one stack -----------------------------------------------------------------

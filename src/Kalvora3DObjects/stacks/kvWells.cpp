@@ -76,8 +76,7 @@ void TekKvCylinderLayerWellInfo::LoadStream(TekKvCacheFile *ACacheFile)
 
 TekKvCylinderLayerInfo *TekKvCylinderLayerWellInfos::Add(TekKvCylinderStack *ACylinderStack)
 {
-    const int i = TekKvCylinderLayerInfos::Add(std::make_unique<TekKvCylinderLayerWellInfo>(ACylinderStack));
-    return Items(i);
+    return Emplace<TekKvCylinderLayerWellInfo>(ACylinderStack);
 }
 
 // ================================================================= one well
@@ -554,6 +553,15 @@ bool TekKvWells::RefreshData()
             Clear();
             if (Enabled()) {
                 reread = true;
+                // The screens, water levels and rock symbols are read ahead
+                // beside the layer rows; what is not taken by the end of the
+                // read goes.
+                struct TReadAheadScope
+                {
+                    TekKvDatasetWells *Dataset;
+                    ~TReadAheadScope() { Dataset->EndReadAhead(false); }
+                } ahead{ds};
+                ds->BeginReadAhead(FilterVisible, WaterLevelVisible);
                 if (phase(QStringLiteral("reading the well rows, rock symbols and extent from the source"))
                     && ReadWellLayers(ds) > 0 && !FReadStopped) {
                     // The rows of the read are gone: their memory goes back
@@ -569,6 +577,9 @@ bool TekKvWells::RefreshData()
                     }
                     result = !FReadStopped;
                 }
+                // A read that went through keeps its rock symbols.
+                if (!FReadStopped && !FLastReadFailed)
+                    ds->EndReadAhead();
             } else
                 Clear();
         }
@@ -649,12 +660,35 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     sinceEvents.start();
     QString prevKey;
     TekKvWell *well = nullptr;
-    TekKvCylinderLayerWellInfo *prevLayer = nullptr;
+    // A well's layers are gathered first, so that its list gets them in one
+    // block of the right size when the next well begins.
+    struct TLayerRow
+    {
+        float Top = 0;
+        float Bottom = 0;
+        bool Infinite = false;
+        std::uint16_t Number = 0;
+        QString Code;
+    };
+    std::vector<TLayerRow> layers;
+    TLayerRow *prevLayer = nullptr;
     auto finish = [&] {
-        if (well) {
-            well->UpdateLayerOrder();
-            well->CylinderLayerInfos()->ShrinkToFit();
+        if (well && !layers.empty()) {
+            std::stable_sort(layers.begin(), layers.end(),
+                             [](const TLayerRow &A, const TLayerRow &B) { return A.Number < B.Number; });
+            TekKvCylinderLayerInfos *infos = well->CylinderLayerInfos();
+            infos->Reserve(infos->Count() + int(layers.size()));
+            for (TLayerRow &r : layers) {
+                auto *l = static_cast<TekKvCylinderLayerWellInfo *>(infos->Add(well));
+                l->LayerNumber = r.Number;
+                l->Top = r.Top;
+                l->Bottom = r.Bottom;
+                l->Infinite = r.Infinite;
+                l->Code = std::move(r.Code);
+            }
         }
+        layers.clear();
+        prevLayer = nullptr;
     };
     d->First();
     d->DisableControls();
@@ -667,7 +701,6 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
             if (key != prevKey) {
                 finish();
                 well = nullptr;
-                prevLayer = nullptr;
                 prevKey = key;
                 bool ok = fX >= 0 && fY >= 0 && !d->IsNull(fX) && !d->IsNull(fY);
                 double x = 0, y = 0, elev = 0;
@@ -743,16 +776,16 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 shared = codes.insert(code, code);
             code = shared.value();
             if (firstRow || !MergeWellLayers || !prevLayer || code != prevLayer->Code) {
-                auto *l = static_cast<TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Add(well));
-                l->LayerNumber = std::uint16_t(number);
-                l->Top = float(top);
+                TLayerRow &l = layers.emplace_back();
+                l.Number = std::uint16_t(number);
+                l.Top = float(top);
                 if (bottom == 0) {
-                    l->Bottom = float(top + InifiniteThickness());
-                    l->Infinite = true;
+                    l.Bottom = float(top + InifiniteThickness());
+                    l.Infinite = true;
                 } else
-                    l->Bottom = float(bottom);
-                l->Code = code;
-                prevLayer = l;
+                    l.Bottom = float(bottom);
+                l.Code = code;
+                prevLayer = &l;
             } else if (bottom != 0)
                 prevLayer->Bottom = float(bottom);
             else {
@@ -773,6 +806,7 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         return 0;
     } catch (...) {
         d->EnableControls();
+        finish();
         fProgress->Hide();
         if (rowsMeta)
             ADataset->SetMetaDataMustUpdate(true);

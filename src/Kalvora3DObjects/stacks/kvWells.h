@@ -33,7 +33,6 @@ public:
 class TekKvCylinderLayerWellInfos : public TekKvCylinderLayerInfos
 {
 public:
-    using TekKvCylinderLayerInfos::Add;
     TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
 };
 

@@ -273,7 +273,12 @@ void TGLMaterial::Apply()
 {
     osg::StateSet *ss = FStateSet.get();
 
-    osg::ref_ptr<osg::Material> m = new osg::Material;
+    // The attributes of the last apply are set again in place (a label's
+    // material is applied several times while it is made, and labels come
+    // by thousands).
+    osg::ref_ptr<osg::Material> m = dynamic_cast<osg::Material *>(ss->getAttribute(osg::StateAttribute::MATERIAL));
+    if (!m)
+        m = new osg::Material;
     m->setColorMode(osg::Material::OFF);
     m->setAmbient(osg::Material::FRONT, FFront.FAmbient);
     m->setDiffuse(osg::Material::FRONT, FFront.FDiffuse);
@@ -334,7 +339,12 @@ void TGLMaterial::Apply()
         pm = osg::PolygonMode::LINE;
     else if (FPolygonMode == TPolygonMode::pmPoints)
         pm = osg::PolygonMode::POINT;
-    ss->setAttributeAndModes(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, pm), osg::StateAttribute::ON);
+    osg::ref_ptr<osg::PolygonMode> mode =
+        dynamic_cast<osg::PolygonMode *>(ss->getAttribute(osg::StateAttribute::POLYGONMODE));
+    if (!mode)
+        mode = new osg::PolygonMode;
+    mode->setMode(osg::PolygonMode::FRONT_AND_BACK, pm);
+    ss->setAttributeAndModes(mode.get(), osg::StateAttribute::ON);
 
     if (FOnChange)
         FOnChange();

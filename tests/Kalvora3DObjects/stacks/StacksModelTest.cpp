@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,41 @@ TEST_F(Stacks, LayerOrderIsAStableSortByNumber)
     const float want[] = {10, 12, 20, 30};
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(s->CylinderLayerInfos()->Items(i)->Top, want[i]) << i;
+}
+
+TEST_F(Stacks, LayerRecordsKeepTheirPlaceAndOrderAcrossBlocks)
+{
+    // A reserved count, more records than reserved (a second block), a sort
+    // that moves records and a clear: every record stays where it was made
+    // and the list answers them in order.
+    TekKvCylinderStacks c;
+    auto s = c.CreateStack();
+    TekKvCylinderLayerInfos *l = s->CylinderLayerInfos();
+    for (const int reserved : {0, 3, 40}) {
+        SCOPED_TRACE(reserved);
+        l->Reserve(reserved);
+        std::vector<TekKvCylinderLayerInfo *> made;
+        for (int i = 0; i < 25; ++i) {
+            TekKvCylinderLayerInfo *info = l->Add(s.get());
+            info->LayerNumber = std::uint16_t(25 - i);
+            info->Top = float(i);
+            made.push_back(info);
+        }
+        ASSERT_EQ(l->Count(), 25);
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_EQ(l->Items(i), made[size_t(i)]);
+            EXPECT_FLOAT_EQ(l->Items(i)->Top, float(i));
+        }
+        EXPECT_EQ(l->Last(), made.back());
+        EXPECT_THROW(l->Items(25), std::out_of_range);
+        EXPECT_THROW(l->Items(-1), std::out_of_range);
+        l->SortByLayerNumber();
+        for (int i = 0; i < 25; ++i)
+            EXPECT_EQ(l->Items(i), made[size_t(24 - i)]);
+        l->Clear();
+        EXPECT_EQ(l->Count(), 0);
+        EXPECT_EQ(l->Last(), nullptr);
+    }
 }
 
 // ---- level of detail ----

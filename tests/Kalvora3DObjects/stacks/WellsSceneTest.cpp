@@ -228,6 +228,53 @@ TEST_F(WellsScene, ScreensAndLatestWaterLevelPerWell)
     }
 }
 
+// The rock symbols, screens and water levels are read ahead beside the layer
+// rows: the symbols are the table's, a screens table that cannot be read is
+// reported once (by the read that needs it), and a later refresh reads the
+// rows as they are then.
+TEST_F(WellsScene, WhatIsReadAheadIsTheTablesAsTheyAreAtEachRefresh)
+{
+    TekKvWells w;
+    Read(w);
+    auto *ds = dynamic_cast<TekKvDatasetWells *>(datasets.GetDataset("Wells"));
+    ASSERT_TRUE(ds);
+    QSqlQuery q(conn.Database());
+    ASSERT_TRUE(q.exec("SELECT DISTINCT ROCKSYMBOL FROM LITHSAMP"));
+    QStringList symbols;
+    while (q.next())
+        symbols << q.value(0).toString();
+    QStringList got = ds->LithologySource;
+    symbols.sort();
+    got.sort();
+    EXPECT_EQ(got, symbols);
+
+    // A screen moved in the database between two refreshes.
+    TekKvWell *well = nullptr;
+    for (int i = 0; i < w.StackCount() && !well; ++i)
+        if (!w.Well(i)->FilterInfos().empty())
+            well = w.Well(i);
+    ASSERT_TRUE(well);
+    const QString no = well->IDStr();
+    const float bottom = well->FilterInfos()[0].Bottom;
+    ASSERT_TRUE(q.exec("UPDATE SCREEN SET BOTTOM = BOTTOM + 1.5 WHERE BOREHOLENO = '" + no + "'"))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(w.RefreshData()) << answers.Texts.join('\n').toStdString();
+    TekKvWell *again = nullptr;
+    for (int i = 0; i < w.StackCount() && !again; ++i)
+        if (w.Well(i)->IDStr() == no)
+            again = w.Well(i);
+    ASSERT_TRUE(again);
+    ASSERT_FALSE(again->FilterInfos().empty());
+    EXPECT_FLOAT_EQ(again->FilterInfos()[0].Bottom, bottom + 1.5f);
+
+    // The screens table goes: one report, and the wells are read.
+    ASSERT_TRUE(q.exec("ALTER TABLE SCREEN RENAME TO SCREEN_GONE")) << q.lastError().text().toStdString();
+    answers.Texts.clear();
+    w.RefreshData();
+    EXPECT_EQ(answers.Texts.filter("SCREEN").size(), 1) << answers.Texts.join('\n').toStdString();
+    EXPECT_GT(w.StackCount(), 0);
+}
+
 void ExpectSameWells(TekKvWells &a, TekKvWells &b)
 {
     ASSERT_EQ(a.StackCount(), b.StackCount());
