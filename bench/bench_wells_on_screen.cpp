@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -136,6 +137,12 @@ bool MakeDatabase(const QString &AFile, int ABoreholes, double ACentreX, double 
     return ok;
 }
 
+long HeapMB(bool AInUse)
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((AInUse ? m.uordblks + m.hblkhd : m.fordblks) >> 20);
+}
+
 long StatusKB(const char *AKey)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -213,6 +220,9 @@ struct TStep
 {
     QString Text;
     double At;
+    // The heap when the step began: in use and held free (MB).
+    long HeapUsedMB = HeapMB(true);
+    long HeapFreeMB = HeapMB(false);
 };
 QElapsedTimer gClock;
 std::vector<TStep> gSteps;
@@ -457,8 +467,8 @@ int main(int argc, char **argv)
                 wells->StackCount(), wells->MeshVertexCount(), frameAt - finishAt, closedAt - finishAt);
     gSteps.push_back({QStringLiteral("the wizard closed: to the first frame with the wells"), closedAt});
     PrintSteps(finishAt, frameAt);
-    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish)\n", peakFinish / 1024,
-                residentBefore / 1024);
+    std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish, %ld MB of the heap in use then)\n",
+                peakFinish / 1024, residentBefore / 1024, gSteps.empty() ? -1L : gSteps[0].HeapUsedMB);
     // What the first frame built: the wells near the camera with their
     // layers and labels, the others as indicators.
     {
@@ -518,6 +528,9 @@ int main(int argc, char **argv)
     gSteps.push_back({QStringLiteral("the project open: to the first frame with the wells"), openedAt});
     PrintSteps(openAt, reopenFrameAt);
     std::printf("  peak memory %ld MB (goal 1024 MB)\n", StatusKB("VmHWM:") / 1024);
+    if (gSteps.size() > 1)
+        std::printf("  the old project cleared: %ld MB of the heap in use, %ld MB held free\n", gSteps[1].HeapUsedMB,
+                    gSteps[1].HeapFreeMB);
     const bool same = !reopened.empty() && reopened[0]->StackCount() == wellsFinish;
     gResident = nullptr;
     main.reset();

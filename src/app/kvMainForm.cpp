@@ -481,6 +481,11 @@ bool TfMain::OpenProject(const QString &AFileName)
     SetActiveTool(TekKvToolType::ttDefault);
     ClearAll();
     CloseAllViewers();
+    // The closed views go now, with what their drawing held (the GL
+    // buffers of the old scene), and that memory back to the system before
+    // the project comes in.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TrimWorkingSet();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->AutoCreateWorldFiles();
@@ -529,6 +534,9 @@ bool TfMain::SaveProjectToFile(bool AShowDone, const QString &AFileName)
 {
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
     const bool ok = filer->Save(AFileName, AShowDone);
+    // The document and buffers of the save are gone: their memory goes back
+    // to the system.
+    TrimWorkingSet();
     UpdateTitle(filer->FileName());
     if (ok) {
         storeLastDir(AFileName);

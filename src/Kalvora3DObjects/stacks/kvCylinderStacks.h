@@ -19,6 +19,7 @@
 #include "kvSceneInterfaces.h"
 
 #include "kvColor.h"
+#include "kvErrors.h"
 #include "kvLabels.h"
 #include "kvShiftState.h"
 
@@ -34,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <algorithm>
 #include <vector>
 
@@ -94,14 +94,12 @@ public:
     TekKvCylinderLayerInfos &operator=(const TekKvCylinderLayerInfos &) = delete;
 
     int Count() const { return FIndexed ? int(FItems.size()) : FFirst.Used; }
-    // Raises std::out_of_range outside 0..Count()-1.
+    // Raises EKvError outside 0..Count()-1.
     TekKvCylinderLayerInfo *Items(int Index) const
     {
-        if (FIndexed)
-            return FItems.at(size_t(Index));
-        if (Index < 0 || Index >= FFirst.Used)
-            throw std::out_of_range("layer index");
-        return FFirst.At(Index);
+        if (Index < 0 || Index >= Count())
+            throw kv::EKvError(QStringLiteral("No layer %1 of %2").arg(Index).arg(Count()));
+        return FIndexed ? FItems[size_t(Index)] : FFirst.At(Index);
     }
     TekKvCylinderLayerInfo *GetItem(int Index) const { return Items(Index); }
     TekKvCylinderLayerInfo *Last() const { return Count() == 0 ? nullptr : Items(Count() - 1); }

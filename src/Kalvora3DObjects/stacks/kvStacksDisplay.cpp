@@ -31,10 +31,19 @@
 
 namespace {
 
+// A unit vector as the signed bytes of a normal array.
+osg::Vec3b ByteNormal(const osg::Vec3f &AUnit)
+{
+    auto b = [](float x) { return static_cast<signed char>(std::lround(std::clamp(x, -1.0f, 1.0f) * 127.0f)); };
+    return osg::Vec3b(b(AUnit.x()), b(AUnit.y()), b(AUnit.z()));
+}
+
 struct MeshArrays
 {
     osg::ref_ptr<osg::Vec3Array> V = new osg::Vec3Array;
-    osg::ref_ptr<osg::Vec3Array> N = new osg::Vec3Array;
+    // Normals as signed bytes (a quarter of the floats, here and in the
+    // driver's copy; the fixed pipeline takes them as unit values).
+    osg::ref_ptr<osg::Vec3bArray> N = new osg::Vec3bArray;
     osg::ref_ptr<osg::Vec4ubArray> C = new osg::Vec4ubArray;
     osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
     // Lines along the axes (the indicators: a line keeps at least a pixel
@@ -51,7 +60,7 @@ struct MeshArrays
     {
         if (NV == 0 && V->capacity() > 4 * AVertices + 4096) {
             V = new osg::Vec3Array;
-            N = new osg::Vec3Array;
+            N = new osg::Vec3bArray;
             C = new osg::Vec4ubArray;
         }
         if (NI == 0 && I->capacity() > 4 * AIndices + 8192)
@@ -85,7 +94,7 @@ struct MeshArrays
         const auto base = std::uint32_t(NV);
         (*V)[NV] = ATop;
         (*V)[NV + 1] = ABottom;
-        (*N)[NV] = (*N)[NV + 1] = AUp;
+        (*N)[NV] = (*N)[NV + 1] = ByteNormal(AUp);
         (*C)[NV] = (*C)[NV + 1] = AColor;
         NV += 2;
         (*L)[NL] = base;
@@ -114,7 +123,7 @@ struct MeshArrays
         if (NV + needV > V->size() || NI + needI > I->size())
             Reserve(std::max(needV, V->size()), std::max(needI, I->size()));
         osg::Vec3f *v = &(*V)[NV];
-        osg::Vec3f *nn = &(*N)[NV];
+        osg::Vec3b *nn = &(*N)[NV];
         osg::Vec4ub *c = &(*C)[NV];
         GLuint *idx = &(*I)[NI];
         const auto base = std::uint32_t(NV);
@@ -122,8 +131,9 @@ struct MeshArrays
             const osg::Vec3f &r = ARing[size_t(i)];
             *v++ = ATop + r * ATopRadius;
             *v++ = ABottom + r * ABottomRadius;
-            *nn++ = r;
-            *nn++ = r;
+            const osg::Vec3b rb = ByteNormal(r);
+            *nn++ = rb;
+            *nn++ = rb;
             *c++ = AColor;
             *c++ = AColor;
         }
@@ -139,12 +149,13 @@ struct MeshArrays
         std::uint32_t next = base + 2 * std::uint32_t(n + 1);
         auto cap = [&](const osg::Vec3f &ACentre, float ARadius, const osg::Vec3f &ANormal, bool AFlip) {
             const std::uint32_t centre = next;
+            const osg::Vec3b nb = ByteNormal(ANormal);
             *v++ = ACentre;
-            *nn++ = ANormal;
+            *nn++ = nb;
             *c++ = AColor;
             for (int i = 0; i <= n; ++i) {
                 *v++ = ACentre + ARing[size_t(i)] * ARadius;
-                *nn++ = ANormal;
+                *nn++ = nb;
                 *c++ = AColor;
             }
             for (int i = 0; i < n; ++i) {

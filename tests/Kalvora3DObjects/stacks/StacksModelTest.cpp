@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -128,8 +127,8 @@ TEST_F(Stacks, LayerRecordsKeepTheirPlaceAndOrderAcrossBlocks)
             EXPECT_FLOAT_EQ(l->Items(i)->Top, float(i));
         }
         EXPECT_EQ(l->Last(), made.back());
-        EXPECT_THROW(l->Items(25), std::out_of_range);
-        EXPECT_THROW(l->Items(-1), std::out_of_range);
+        EXPECT_THROW(l->Items(25), kv::EKvError);
+        EXPECT_THROW(l->Items(-1), kv::EKvError);
         l->SortByLayerNumber();
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(l->Items(i), made[size_t(24 - i)]);
