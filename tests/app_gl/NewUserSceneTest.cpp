@@ -635,6 +635,13 @@ TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterF
     const double seconds = SecondsToFrameWithWells(120);
     ASSERT_GT(seconds, 0) << "no frame with the wells was drawn";
     RecordProperty("SecondsFromFinishToWellsOnScreen", QString::number(seconds, 'f', 3).toStdString());
+    // The goal is 10 s from Finish to the wells on screen for 250,000
+    // boreholes: its share for these, and the first frame's wells near the
+    // camera, which are as many at any count (about a second of the goal's
+    // run). Drawing thousands of labels under the sanitizers is slower than
+    // the factor most tests use: the factor counts twice.
+    const double bound = (10.0 * kBoreholes / 250000 + 2.0) * kvtest::timeFactor() * kvtest::timeFactor();
+    EXPECT_LT(seconds, bound) << "Finish to the wells on screen";
     // Every borehole has its layers, and its drilling day (a DATE without a
     // time of day) as the database holds it.
     const QDate dayZero(1899, 12, 30);

@@ -22,16 +22,6 @@ constexpr qint64 kBufferSize = 256 * 1024;
 // Writes go out in blocks of this size.
 constexpr qint64 kWriteBufferSize = 1024 * 1024;
 
-template <typename T> T fromLittleEndian(const unsigned char *in)
-{
-    static_assert(std::is_integral_v<T>);
-    using U = std::make_unsigned_t<T>;
-    U u = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;)
-        u = static_cast<U>((u << 8) | in[i]);
-    return static_cast<T>(u);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -342,52 +332,6 @@ void TekKvCacheFile::WriteStL(const QStringList &value)
 void TekKvCacheFile::WriteBytes(const void *data, qint64 size)
 {
     write(data, size);
-}
-
-std::uint8_t TekKvCacheFile::ReadByt()
-{
-    std::uint8_t v;
-    read(&v, 1);
-    return v;
-}
-
-std::uint16_t TekKvCacheFile::ReadWor()
-{
-    unsigned char b[2];
-    read(b, 2);
-    return fromLittleEndian<std::uint16_t>(b);
-}
-
-std::int32_t TekKvCacheFile::ReadInt()
-{
-    unsigned char b[4];
-    read(b, 4);
-    return fromLittleEndian<std::int32_t>(b);
-}
-
-float TekKvCacheFile::ReadSin()
-{
-    unsigned char b[4];
-    read(b, 4);
-    const std::uint32_t u = fromLittleEndian<std::uint32_t>(b);
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-
-double TekKvCacheFile::ReadDbl()
-{
-    unsigned char b[8];
-    read(b, 8);
-    const std::uint64_t u = fromLittleEndian<std::uint64_t>(b);
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
-
-bool TekKvCacheFile::ReadBoo()
-{
-    return ReadByt() != 0;
 }
 
 QString TekKvCacheFile::ReadStr()

@@ -139,12 +139,24 @@ public:
     // Raw bytes, for owners that store blocks (arrays of values) in one go.
     void WriteBytes(const void *data, qint64 size);
 
-    std::uint8_t ReadByt();
-    std::uint16_t ReadWor();
-    std::int32_t ReadInt();
-    float ReadSin();
-    double ReadDbl();
-    bool ReadBoo();
+    std::uint8_t ReadByt() { return get<std::uint8_t>(); }
+    std::uint16_t ReadWor() { return get<std::uint16_t>(); }
+    std::int32_t ReadInt() { return std::int32_t(get<std::uint32_t>()); }
+    float ReadSin()
+    {
+        const std::uint32_t u = get<std::uint32_t>();
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    double ReadDbl()
+    {
+        const std::uint64_t u = get<std::uint64_t>();
+        double v;
+        std::memcpy(&v, &u, 8);
+        return v;
+    }
+    bool ReadBoo() { return ReadByt() != 0; }
     QString ReadStr();
     // ReadStr for texts that repeat many times in one stream (codes, symbols):
     // equal texts read share one string. Holds the last few distinct texts of
@@ -167,6 +179,20 @@ private:
         } else {
             write(&le, sizeof(T));
         }
+    }
+    // A value from the read buffer while it holds one; read() otherwise
+    // (which refills, and raises at the end of the stream or when it is not
+    // open for reading).
+    template <typename T> T get()
+    {
+        T le;
+        if (FBufferLen - FBufferPos >= qint64(sizeof(T))) {
+            std::memcpy(&le, FBuffer.constData() + FBufferPos, sizeof(T));
+            FBufferPos += qint64(sizeof(T));
+        } else {
+            read(&le, sizeof(T));
+        }
+        return qFromLittleEndian(le);
     }
     void write(const void *data, qint64 size);
     void read(void *data, qint64 size);
