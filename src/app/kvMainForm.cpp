@@ -451,6 +451,20 @@ bool TfMain::SavePromt()
 
 void TfMain::ClearAll()
 {
+    ClearProject();
+    // The memory of the closed project goes back to the system, so that the
+    // next one does not come on top of it.
+    TrimWorkingSet();
+}
+
+void TfMain::ReleaseClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TrimWorkingSet();
+}
+
+void TfMain::ClearProject()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A closed project leaves no animation running and no timer behind.
     StopAllAnimations();
@@ -464,9 +478,6 @@ void TfMain::ClearAll()
         sources->Clear();
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->Clear();
-    // The memory of the closed project goes back to the system, so that the
-    // next one does not come on top of it.
-    TrimWorkingSet();
     UpdateTitle(QString());
     FKalvoraManager->RefreshTree();
     EnableDisable(true);
@@ -479,13 +490,9 @@ bool TfMain::OpenProject(const QString &AFileName)
     if (!KalvoraFilerEditor()->CheckProjectFile(AFileName))
         return false;
     SetActiveTool(TekKvToolType::ttDefault);
-    ClearAll();
+    ClearProject();
     CloseAllViewers();
-    // The closed views go now, with what their drawing held (the GL
-    // buffers of the old scene), and that memory back to the system before
-    // the project comes in.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    TrimWorkingSet();
+    ReleaseClosedWindows();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->AutoCreateWorldFiles();
@@ -573,9 +580,10 @@ void TfMain::NewProject(bool AAsk)
 {
     if (AAsk && !AskSaveBeforeNew())
         return;
-    ClearAll();
+    ClearProject();
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();
+    ReleaseClosedWindows();
     // The new project takes the default extent of new projects.
     CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
     FKalvoraManager->RefreshTree();
@@ -585,9 +593,10 @@ void TfMain::ShowNewProjectWizard(bool AAsk)
 {
     if (AAsk && !AskSaveBeforeNew())
         return;
-    ClearAll();
+    ClearProject();
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();
+    ReleaseClosedWindows();
     if (FNewProjectWizardForm) {
         TfKalvoraNewProjectWizard *old = NewProjectWizard();
         old->disconnect(this);

@@ -207,6 +207,14 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    // ClearAll without giving the memory back (a caller that closes the
+    // project's windows gives it back once they are gone).
+    void ClearProject();
+    // The windows just closed go now, with what their drawing held (the GL
+    // buffers of the old scene), and the memory of the closed project goes
+    // back to the system.
+    void ReleaseClosedWindows();
+
     void FormCreate();
     void BuildCommands();
     void ConnectManagerCommands();

@@ -1008,8 +1008,8 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
 {
     if (ASQL.isEmpty())
         return nullptr;
+    const QString text = FReadingAhead || !FReadAheads.empty() ? ASQL.join(QLatin1Char('\n')) : QString();
     if (!FReadAheads.empty() && !FReadingAhead) {
-        const QString text = ASQL.join(QLatin1Char('\n'));
         for (auto it = FReadAheads.begin(); it != FReadAheads.end(); ++it)
             if (it->Source == ASource && it->Text == text) {
                 std::unique_ptr<TSqlQuery> q = std::move(it->Query);
@@ -1028,7 +1028,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
     }
     std::unique_ptr<TSqlQuery> q = OpenSourceLines(ASource, ASQL, params, AForwardOnly || FReadingAhead);
     if (FReadingAhead && q) {
-        FReadAheads.push_back({ASource, ASQL.join(QLatin1Char('\n')), std::move(q)});
+        FReadAheads.push_back({ASource, text, std::move(q)});
         return nullptr;
     }
     return q;
@@ -1056,23 +1056,24 @@ void TekKvDatasetWells::StartReadAheads()
     // Only tables of the source the layers stream from: the same file,
     // read the same way.
     TekKvSource *layers = GetSourceLayers();
-    const int limit = FSrcMaxLimit;
-    const bool limited = FSrcMaxLimited;
+    // The layer read goes on with its own limit.
+    struct TRestore
+    {
+        TekKvDatasetWells &D;
+        const int Limit = D.FSrcMaxLimit;
+        const bool Limited = D.FSrcMaxLimited;
+        ~TRestore()
+        {
+            D.FReadingAhead = false;
+            D.FSrcMaxLimit = Limit;
+            D.FSrcMaxLimited = Limited;
+        }
+    } restore{*this};
     FReadingAhead = true;
-    try {
-        if (FReadAheadFilters && GetSourceFilters() == layers)
-            GetData_Filters();
-        if (FReadAheadWaterLevels && GetSourceWaterLevels() == layers)
-            GetData_WaterLevels();
-    } catch (...) {
-        FReadingAhead = false;
-        FSrcMaxLimit = limit;
-        FSrcMaxLimited = limited;
-        throw;
-    }
-    FReadingAhead = false;
-    FSrcMaxLimit = limit;
-    FSrcMaxLimited = limited;
+    if (FReadAheadFilters && GetSourceFilters() == layers)
+        GetData_Filters();
+    if (FReadAheadWaterLevels && GetSourceWaterLevels() == layers)
+        GetData_WaterLevels();
 }
 
 void TekKvDatasetWells::CompleteLithologySource()
@@ -1604,18 +1605,14 @@ void TekKvDatasetWells::UpdateMetaDataSource(TDataSet *AData)
                     // Read ahead, the symbols come while the layer rows are
                     // gone through (EndReadAhead takes them).
                     const bool ahead = FReadAhead && !IsCloudType(type);
-                    std::unique_ptr<TSqlQuery> q = RunLines(src, sql, ahead);
-                    if (q && ahead && q->Streaming()) {
-                        FLithologyAhead = std::move(q);
-                        FLithologyAheadField = BareName(rock);
-                    } else if (q) {
-                        CheckCloudLimit(q.get(), src,
+                    FLithologyAhead = RunLines(src, sql, ahead);
+                    FLithologyAheadField = BareName(rock);
+                    if (FLithologyAhead) {
+                        CheckCloudLimit(FLithologyAhead.get(), src,
                                         QStringLiteral(": Not all lithologies are loaded, since maximum records are "
                                                        "exceeded for Nimbora."));
-                        const int i = q->FindFieldIndex(BareName(rock));
-                        if (i >= 0)
-                            for (q->First(); !q->Eof(); q->Next())
-                                LithologySource << q->AsString(i);
+                        if (!ahead || !FLithologyAhead->Streaming())
+                            CompleteLithologySource();
                     }
                 }
             } catch (const std::exception &ex) {

@@ -729,6 +729,9 @@ struct TSqlQuery::TStream
     std::atomic<qint64> RowsRead{0};
     std::thread Worker;
 
+    // The error of the step that ended the read, with its statement.
+    [[noreturn]] void RaiseError() const { throw ESQLError(Error + QStringLiteral("\nSQL: ") + Text); }
+
     ~TStream()
     {
         {
@@ -906,7 +909,7 @@ void TSqlQuery::WaitForReadAhead()
     std::unique_lock<std::mutex> l(FStream->Lock);
     FStream->Ready.wait(l, [&] { return FStream->Done || FStream->Blocks.size() >= FStream->Ahead; });
     if (FStream->Done && !FStream->Error.isEmpty())
-        throw ESQLError(FStream->Error + QStringLiteral("\nSQL: ") + FStream->Text);
+        FStream->RaiseError();
 }
 
 bool TSqlQuery::streamHolds(qint64 ARow) const
@@ -925,7 +928,7 @@ bool TSqlQuery::streamHolds(qint64 ARow) const
             FStream->Waiting = false;
             if (FStream->Blocks.empty()) {
                 if (!FStream->Error.isEmpty())
-                    throw ESQLError(FStream->Error + QStringLiteral("\nSQL: ") + FStream->Text);
+                    FStream->RaiseError();
                 return false;
             }
             next = std::move(FStream->Blocks.front());

@@ -108,8 +108,6 @@ public:
     void Clear();
     // Room for that many infos in all (a reader that knows the count).
     void Reserve(int ACount);
-    // No room held beyond the infos there are (a reader that is done).
-    void ShrinkToFit() { FItems.shrink_to_fit(); }
     // Stable sort by LayerNumber (neighbour swaps; equal numbers keep their order).
     void SortByLayerNumber();
 
