@@ -622,7 +622,13 @@ TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceIn
     EXPECT_EQ(seen.Drawn, seen.InView) << "of " << seen.Expected << " wells within 5000 m in front";
 }
 
-TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterFinish)
+// A suite of its own: ctest runs it alone (see CMakeLists.txt), as its time
+// bound is only fair on a machine that draws and reads for this test alone.
+class NationalBoreholesScene : public NewUserScene
+{
+};
+
+TEST_F(NationalBoreholesScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterFinish)
 {
     constexpr int kBoreholes = 20000;
     wells = MakeNationalWells(tmp.filePath(QStringLiteral("national.sqlite")), kBoreholes, centreX, centreY);
@@ -635,6 +641,31 @@ TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterF
     const double seconds = SecondsToFrameWithWells(120);
     ASSERT_GT(seconds, 0) << "no frame with the wells was drawn";
     RecordProperty("SecondsFromFinishToWellsOnScreen", QString::number(seconds, 'f', 3).toStdString());
+    // Every borehole has its layers, and its drilling day (a DATE without a
+    // time of day) as the database holds it.
+    const QDate dayZero(1899, 12, 30);
+    int layers = 0, dated = 0, wrong = 0;
+    QString firstWrong;
+    for (int i = 0; i < added->StackCount(); ++i) {
+        const TekKvWell *w = added->Well(i);
+        const int no = w->IDStr().section(QLatin1Char(' '), 1).toInt();
+        const int count = w->CylinderLayerInfos()->Count();
+        layers += count;
+        const bool undated = no % 50 == 0;
+        dated += undated ? 0 : 1;
+        const int day = undated ? 0 : int(dayZero.daysTo(QDate(1950, 1, 1).addDays((qint64(no) * 7919) % 25567)));
+        if (count != (no % 5 == 0 ? 20 : 19) || w->DrillDate() != day) {
+            if (wrong++ == 0)
+                firstWrong = QStringLiteral("%1: %2 layers, drilled on day %3 (%4 expected)")
+                                 .arg(w->IDStr())
+                                 .arg(count)
+                                 .arg(w->DrillDate())
+                                 .arg(day);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong.toStdString();
+    EXPECT_EQ(layers, kBoreholes / 5 * 20 + (kBoreholes - kBoreholes / 5) * 19);
+    EXPECT_EQ(dated, kBoreholes - kBoreholes / 50);
     // The goal is 10 s from Finish to the wells on screen for 250,000
     // boreholes: its share for these, and the first frame's wells near the
     // camera, which are as many at any count (about a second of the goal's
@@ -642,27 +673,6 @@ TEST_F(NewUserScene, TwentyThousandBoreholesOfTheNationalSchemaAreOnScreenAfterF
     // the factor most tests use: the factor counts twice.
     const double bound = (10.0 * kBoreholes / 250000 + 2.0) * kvtest::timeFactor() * kvtest::timeFactor();
     EXPECT_LT(seconds, bound) << "Finish to the wells on screen";
-    // Every borehole has its layers, and its drilling day (a DATE without a
-    // time of day) as the database holds it.
-    const QDate dayZero(1899, 12, 30);
-    int layers = 0, dated = 0;
-    for (int i = 0; i < added->StackCount(); ++i) {
-        const TekKvWell *w = added->Well(i);
-        const int no = w->IDStr().section(QLatin1Char(' '), 1).toInt();
-        SCOPED_TRACE(w->IDStr().toStdString());
-        layers += w->CylinderLayerInfos()->Count();
-        EXPECT_EQ(w->CylinderLayerInfos()->Count(), no % 5 == 0 ? 20 : 19);
-        if (no % 50 == 0) {
-            EXPECT_EQ(w->DrillDate(), 0);
-            continue;
-        }
-        ++dated;
-        EXPECT_EQ(w->DrillDate(), dayZero.daysTo(QDate(1950, 1, 1).addDays((qint64(no) * 7919) % 25567)));
-        if (HasFailure())
-            break;
-    }
-    EXPECT_EQ(layers, kBoreholes / 5 * 20 + (kBoreholes - kBoreholes / 5) * 19);
-    EXPECT_EQ(dated, kBoreholes - kBoreholes / 50);
     const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("national"));
     EXPECT_GT(seen.Expected, 1000);
     EXPECT_EQ(seen.Shown, seen.Expected);
