@@ -17,6 +17,7 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/PolygonMode>
+#include <osg/PrimitiveSet>
 #include <osg/TexEnv>
 #include <osg/Texture2D>
 #include <osgText/Text3D>
@@ -791,6 +792,25 @@ TEST(GLSpaceText, TextsOfOneLookShareTheirGlyphsAndChangeAlone)
     EXPECT_EQ(c.TextDrawable()->getText().createUTF8EncodedString(), "DS");
 }
 
+// The vertices a drawable gives a primitive functor, as a picker takes them.
+struct TPlacedFaces : osg::PrimitiveFunctor
+{
+    std::vector<osg::Vec3> Vertices;
+    void setVertexArray(unsigned int, const osg::Vec2 *) override { ADD_FAILURE() << "two-dimensional vertices"; }
+    void setVertexArray(unsigned int ACount, const osg::Vec3 *AVertices) override
+    {
+        Vertices.insert(Vertices.end(), AVertices, AVertices + ACount);
+    }
+    void setVertexArray(unsigned int, const osg::Vec4 *) override { ADD_FAILURE() << "homogeneous vertices"; }
+    void setVertexArray(unsigned int, const osg::Vec2d *) override { ADD_FAILURE() << "two-dimensional vertices"; }
+    void setVertexArray(unsigned int, const osg::Vec3d *) override { ADD_FAILURE() << "vertices of doubles"; }
+    void setVertexArray(unsigned int, const osg::Vec4d *) override { ADD_FAILURE() << "homogeneous vertices"; }
+    void drawArrays(GLenum, GLint, GLsizei) override {}
+    void drawElements(GLenum, GLsizei, const GLubyte *) override {}
+    void drawElements(GLenum, GLsizei, const GLushort *) override {}
+    void drawElements(GLenum, GLsizei, const GLuint *) override {}
+};
+
 // The corners of every face of the texts under a node, in the node's
 // coordinates: the transforms above each text drawable and the drawable's own
 // placement of its glyphs applied.
@@ -823,6 +843,14 @@ std::vector<osg::Vec3> TextVertices(osg::Node *ANode)
         }
         void apply(osg::Drawable &ADrawable) override
         {
+            if (const auto *placed = dynamic_cast<const TGLPlacedGlyphs *>(&ADrawable)) {
+                // The faces the drawable gives a picker: its glyphs already in place.
+                TPlacedFaces faces;
+                placed->accept(faces);
+                for (const osg::Vec3 &v : faces.Vertices)
+                    Out.push_back(v * Stack.back());
+                return;
+            }
             auto *text = dynamic_cast<osgText::Text3D *>(&ADrawable);
             if (!text)
                 return;
@@ -902,6 +930,9 @@ TEST(GLSpaceText, SharedGlyphsLieWhereTheWholeTextLaysThem)
             {
                 if (dynamic_cast<osgText::Text3D *>(&ADrawable))
                     Into->insert(&ADrawable);
+                if (const auto *placed = dynamic_cast<const TGLPlacedGlyphs *>(&ADrawable))
+                    for (const TGLPlacedGlyphs::TPlaced &g : placed->Placed())
+                        Into->insert(g.Glyph.get());
             }
         } collect(&drawables);
         t->Content()->accept(collect);

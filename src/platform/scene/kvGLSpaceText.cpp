@@ -9,6 +9,8 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
+#include <osg/PrimitiveSet>
+#include <osg/State>
 #include <osg/observer_ptr>
 #include <osgText/Font>
 #include <osgText/Text3D>
@@ -198,14 +200,6 @@ osg::ref_ptr<osgText::Text3D> SharedText3D(const TTextLook &ALook, const QString
     return drawable;
 }
 
-// A glyph of a text laid out as the text drawable lays its glyphs: the
-// shared drawable of the glyph alone and where it goes.
-struct TPlacedGlyph
-{
-    osg::ref_ptr<osgText::Text3D> Drawable;
-    osg::Vec3 Translation;
-};
-
 bool CentredAlignment(osgText::TextBase::AlignmentType A)
 {
     using T = osgText::TextBase;
@@ -252,9 +246,9 @@ osg::Vec3 AlignmentPoint(osgText::TextBase::AlignmentType A, const osg::Bounding
 // the glyph alone (aligned left on the base line) and the translation that
 // puts it where the drawable of the whole text has it: the same advances,
 // kerning and alignment.
-std::vector<TPlacedGlyph> PlaceGlyphs(const TTextLook &ALook, const QString &AText)
+std::vector<TGLPlacedGlyphs::TPlaced> PlaceGlyphs(const TTextLook &ALook, const QString &AText)
 {
-    std::vector<TPlacedGlyph> placed;
+    std::vector<TGLPlacedGlyphs::TPlaced> placed;
     auto *font = const_cast<osgText::Font *>(ALook.Font);
     if (!font || AText.isEmpty())
         return placed;
@@ -311,6 +305,147 @@ std::vector<TPlacedGlyph> PlaceGlyphs(const TTextLook &ALook, const QString &ATe
 }
 
 } // namespace
+
+namespace {
+
+// Passes a glyph's faces on, its vertices moved by the glyph's place.
+class TPlacedPrimitives : public osg::PrimitiveFunctor
+{
+public:
+    TPlacedPrimitives(osg::PrimitiveFunctor &ATo, const osg::Matrix &APlace) : FTo(ATo), FPlace(APlace) {}
+
+    void setVertexArray(unsigned int ACount, const osg::Vec2 *AVertices) override
+    {
+        Place(ACount, AVertices, [](const osg::Vec2 &v) { return osg::Vec3(v.x(), v.y(), 0); });
+    }
+    void setVertexArray(unsigned int ACount, const osg::Vec3 *AVertices) override
+    {
+        Place(ACount, AVertices, [](const osg::Vec3 &v) { return v; });
+    }
+    void setVertexArray(unsigned int ACount, const osg::Vec4 *AVertices) override
+    {
+        Place(ACount, AVertices, [](const osg::Vec4 &v) { return osg::Vec3(v.x(), v.y(), v.z()) / v.w(); });
+    }
+    void setVertexArray(unsigned int ACount, const osg::Vec2d *AVertices) override
+    {
+        Place(ACount, AVertices, [](const osg::Vec2d &v) { return osg::Vec3(float(v.x()), float(v.y()), 0); });
+    }
+    void setVertexArray(unsigned int ACount, const osg::Vec3d *AVertices) override
+    {
+        Place(ACount, AVertices, [](const osg::Vec3d &v) { return osg::Vec3(v); });
+    }
+    void setVertexArray(unsigned int ACount, const osg::Vec4d *AVertices) override
+    {
+        Place(ACount, AVertices,
+              [](const osg::Vec4d &v) { return osg::Vec3(osg::Vec3d(v.x(), v.y(), v.z()) / v.w()); });
+    }
+    void drawArrays(GLenum AMode, GLint AFirst, GLsizei ACount) override { FTo.drawArrays(AMode, AFirst, ACount); }
+    void drawElements(GLenum AMode, GLsizei ACount, const GLubyte *AIndices) override
+    {
+        FTo.drawElements(AMode, ACount, AIndices);
+    }
+    void drawElements(GLenum AMode, GLsizei ACount, const GLushort *AIndices) override
+    {
+        FTo.drawElements(AMode, ACount, AIndices);
+    }
+    void drawElements(GLenum AMode, GLsizei ACount, const GLuint *AIndices) override
+    {
+        FTo.drawElements(AMode, ACount, AIndices);
+    }
+
+private:
+    template <typename V, typename F> void Place(unsigned int ACount, const V *AVertices, F AToVec3)
+    {
+        FVertices.resize(ACount);
+        for (unsigned int i = 0; i < ACount; ++i)
+            FVertices[i] = AToVec3(AVertices[i]) * FPlace;
+        FTo.setVertexArray(ACount, FVertices.data());
+    }
+
+    osg::PrimitiveFunctor &FTo;
+    const osg::Matrix FPlace;
+    std::vector<osg::Vec3> FVertices;
+};
+
+} // namespace
+
+TGLPlacedGlyphs::TGLPlacedGlyphs()
+{
+    // Nothing of its own to compile: the glyphs keep their buffers.
+    setSupportsDisplayList(false);
+    setUseDisplayList(false);
+}
+
+TGLPlacedGlyphs::TGLPlacedGlyphs(const TGLPlacedGlyphs &AOther, const osg::CopyOp &ACopy)
+    : osg::Drawable(AOther, ACopy), FPlaced(AOther.FPlaced)
+{
+}
+
+TGLPlacedGlyphs::~TGLPlacedGlyphs() = default;
+
+void TGLPlacedGlyphs::SetPlaced(std::vector<TPlaced> APlaced)
+{
+    FPlaced = std::move(APlaced);
+    setStateSet(FPlaced.empty() ? nullptr : FPlaced.front().Glyph->getStateSet());
+    dirtyBound();
+}
+
+void TGLPlacedGlyphs::drawImplementation(osg::RenderInfo &ARenderInfo) const
+{
+    osg::State &state = *ARenderInfo.getState();
+    const osg::Matrix base(state.getModelViewMatrix());
+    for (const TPlaced &g : FPlaced) {
+        state.applyModelViewMatrix(osg::Matrix::translate(g.At) * base);
+        if (state.getUseModelViewAndProjectionUniforms())
+            state.applyModelViewAndProjectionUniformsIfRequired();
+        g.Glyph->draw(ARenderInfo);
+    }
+    state.applyModelViewMatrix(base);
+    if (state.getUseModelViewAndProjectionUniforms())
+        state.applyModelViewAndProjectionUniformsIfRequired();
+}
+
+osg::BoundingBox TGLPlacedGlyphs::computeBoundingBox() const
+{
+    osg::BoundingBox box;
+    for (const TPlaced &g : FPlaced) {
+        const osg::BoundingBox &b = g.Glyph->getBoundingBox();
+        if (b.valid()) {
+            box.expandBy(b._min + g.At);
+            box.expandBy(b._max + g.At);
+        }
+    }
+    return box;
+}
+
+void TGLPlacedGlyphs::accept(osg::PrimitiveFunctor &AFunctor) const
+{
+    for (const TPlaced &g : FPlaced) {
+        // A text drawable gives its faces with its own matrix applied.
+        TPlacedPrimitives placed(AFunctor, osg::Matrix::translate(g.At));
+        g.Glyph->accept(placed);
+    }
+}
+
+void TGLPlacedGlyphs::compileGLObjects(osg::RenderInfo &ARenderInfo) const
+{
+    for (const TPlaced &g : FPlaced)
+        g.Glyph->compileGLObjects(ARenderInfo);
+}
+
+void TGLPlacedGlyphs::resizeGLObjectBuffers(unsigned int AMaxSize)
+{
+    osg::Drawable::resizeGLObjectBuffers(AMaxSize);
+    for (const TPlaced &g : FPlaced)
+        g.Glyph->resizeGLObjectBuffers(AMaxSize);
+}
+
+void TGLPlacedGlyphs::releaseGLObjects(osg::State *AState) const
+{
+    osg::Drawable::releaseGLObjects(AState);
+    for (const TPlaced &g : FPlaced)
+        g.Glyph->releaseGLObjects(AState);
+}
 
 TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
@@ -428,7 +563,7 @@ void TGLSpaceText::UpdateText()
     };
     const auto dropGlyphs = [this] {
         if (FGlyphs) {
-            FSlant->removeChild(FGlyphs.get());
+            FGeode->removeDrawable(FGlyphs.get());
             FGlyphs = nullptr;
         }
     };
@@ -440,15 +575,10 @@ void TGLSpaceText::UpdateText()
     } else if (FShareGlyphs && look.Font && !lines && !FText.contains(QLatin1Char('\n'))) {
         dropWholeText();
         if (!FGlyphs) {
-            FGlyphs = new osg::Group;
-            FSlant->addChild(FGlyphs.get());
+            FGlyphs = new TGLPlacedGlyphs;
+            FGeode->insertChild(0, FGlyphs.get());
         }
-        FGlyphs->removeChildren(0, FGlyphs->getNumChildren());
-        for (const TPlacedGlyph &g : PlaceGlyphs(look, FText)) {
-            osg::ref_ptr<osg::MatrixTransform> place = new osg::MatrixTransform(osg::Matrix::translate(g.Translation));
-            place->addChild(g.Drawable.get());
-            FGlyphs->addChild(place.get());
-        }
+        FGlyphs->SetPlaced(PlaceGlyphs(look, FText));
     } else {
         dropGlyphs();
         osg::ref_ptr<osgText::Text3D> drawable = SharedText3D(look, FText);
