@@ -2,6 +2,7 @@
 // material state, sky dome, free-form mesh files, space text.
 #include "scene/kvGLFreeForm.h"
 #include "scene/kvGLMaterial.h"
+#include "scene/kvGLPlacedGlyphs.h"
 #include "scene/kvGLPrimitives.h"
 #include "scene/kvGLSkyDome.h"
 #include "scene/kvGLSpaceText.h"

@@ -1,4 +1,5 @@
 #include "scene/kvGLSpaceText.h"
+#include "scene/kvGLPlacedGlyphs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -304,15 +305,11 @@ std::vector<TGLPlacedGlyphs::TPlaced> PlaceGlyphs(const TTextLook &ALook, const 
     return placed;
 }
 
-} // namespace
-
-namespace {
-
-// Passes a glyph's faces on, its vertices moved by the glyph's place.
+// Passes a glyph's faces on, its vertices moved to the glyph's place.
 class TPlacedPrimitives : public osg::PrimitiveFunctor
 {
 public:
-    TPlacedPrimitives(osg::PrimitiveFunctor &ATo, const osg::Matrix &APlace) : FTo(ATo), FPlace(APlace) {}
+    TPlacedPrimitives(osg::PrimitiveFunctor &ATo, const osg::Vec3 &AAt) : FTo(ATo), FAt(AAt) {}
 
     void setVertexArray(unsigned int ACount, const osg::Vec2 *AVertices) override
     {
@@ -358,12 +355,12 @@ private:
     {
         FVertices.resize(ACount);
         for (unsigned int i = 0; i < ACount; ++i)
-            FVertices[i] = AToVec3(AVertices[i]) * FPlace;
+            FVertices[i] = AToVec3(AVertices[i]) + FAt;
         FTo.setVertexArray(ACount, FVertices.data());
     }
 
     osg::PrimitiveFunctor &FTo;
-    const osg::Matrix FPlace;
+    const osg::Vec3 FAt;
     std::vector<osg::Vec3> FVertices;
 };
 
@@ -422,7 +419,7 @@ void TGLPlacedGlyphs::accept(osg::PrimitiveFunctor &AFunctor) const
 {
     for (const TPlaced &g : FPlaced) {
         // A text drawable gives its faces with its own matrix applied.
-        TPlacedPrimitives placed(AFunctor, osg::Matrix::translate(g.At));
+        TPlacedPrimitives placed(AFunctor, g.At);
         g.Glyph->accept(placed);
     }
 }
