@@ -148,7 +148,8 @@ int main(int argc, char **argv)
     if (pipe(fds) != 0)
         return 1;
     const pid_t xvfb = benchSpawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+        {});
     close(fds[1]);
     char number[32] = {};
     pollfd pf{fds[0], POLLIN, 0};

@@ -4,7 +4,6 @@
 // windows are also compared with a reference picture, with a tolerance.
 #include "TestUtils.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,33 +55,37 @@ double MeanDifference(const QImage &A, const QImage &B)
     return sum / (A.width() * A.height());
 }
 
-// A virtual screen of this test's own (Xvfb on a free display number), so
-// the windows of tests running beside it cannot show on the grabbed screen.
+// A virtual screen of this test's own, so the windows of tests running beside
+// it cannot show on the grabbed screen. Xvfb takes the first free display
+// number itself and writes it to its output once it accepts clients, so two
+// tests starting at once never pick the same one. It runs without resetting
+// when its last client leaves: a client that connects while the server resets
+// is turned away, and the program under test would end without a window.
 class TPrivateDisplay
 {
 public:
     TPrivateDisplay()
     {
-        for (int n = 60 + int(QCoreApplication::applicationPid() % 20); n < 200 && FName.isEmpty(); n += 7) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            FServer.start(QStringLiteral("Xvfb"),
-                          {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!FServer.waitForStarted(5000))
-                return;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && FServer.state() == QProcess::Running
-                   && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                QThread::msleep(50);
-            if (FServer.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                FName = QStringLiteral(":%1").arg(n);
-            else {
-                FServer.kill();
-                FServer.waitForFinished(2000);
-            }
+        FServer.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!FServer.waitForStarted(5000))
+            return;
+        QByteArray number;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && FServer.state() == QProcess::Running && !number.contains('\n')) {
+            FServer.waitForReadyRead(200);
+            number += FServer.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (ok && FServer.state() == QProcess::Running)
+            FName = QStringLiteral(":%1").arg(n);
+        else {
+            FServer.kill();
+            FServer.waitForFinished(2000);
         }
     }
     ~TPrivateDisplay()
