@@ -96,6 +96,7 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
         TfMain main;
+        main.LoadTimerTimer();
         main.NewProject(false);
         TekKalvoraManagerTree *tree = main.KalvoraManager();
         TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
@@ -258,6 +259,9 @@ TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReop
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
         {
             TfMain main;
+            // The program has started (its start timer has run): a project opened
+            // now builds its layers' walls as it loads.
+            main.LoadTimerTimer();
             main.NewProject(false);
             TekKalvoraManagerTree *tree = main.KalvoraManager();
             TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
@@ -442,6 +446,7 @@ TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOr
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
         TfMain main;
+        main.LoadTimerTimer();
         main.NewProject(false);
         TekKalvoraManagerTree *tree = main.KalvoraManager();
         TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
