@@ -235,6 +235,7 @@ protected:
         InstallDatasetsInProgram();
         InstallSourcesInProgram();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }

@@ -168,6 +168,7 @@ protected:
         InstallSourceDialogs(); // as the program's start-up does
         KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }

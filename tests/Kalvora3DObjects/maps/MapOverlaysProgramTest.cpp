@@ -78,6 +78,7 @@ protected:
         OldDlg = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
         Global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), Root.path());
         Main = std::make_unique<TfMain>();
+        Main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         Main->NewProject(false);
         MapProgramPump();
     }

@@ -25,6 +25,7 @@ TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
         auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main->NewProject(false);
         QCoreApplication::processEvents();
         TqmCoords nodes;
