@@ -269,8 +269,8 @@ bool NbSensibleSpacing(double ASpacing, double AFrom, int ANodes, QString &AReas
         return true;
     AReason = QStringLiteral("the node spacing %1 is not a sensible positive number (at least %2, and at least %3 "
                              "of the coordinates, which run from %4 to %5)")
-                  .arg(QString::number(ASpacing), QString::number(NbMinSpacing),
-                       QString::number(NbMinRelativeSpacing), QString::number(AFrom), QString::number(last));
+                  .arg(QString::number(ASpacing), QString::number(NbMinSpacing), QString::number(NbMinRelativeSpacing),
+                       QString::number(AFrom), QString::number(last));
     return false;
 }
 

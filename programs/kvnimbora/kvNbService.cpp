@@ -666,11 +666,24 @@ void TNbService::purgeExpiredSessions()
     qsizetype purged = 0;
     for (auto it = FSessions.begin(); it != FSessions.end();) {
         if (it->LastUse.msecsTo(now) > timeout) {
+            FPurgedTokens.insert(it.key(), now);
+            FPurgedOrder.push_back(it.key());
             it = FSessions.erase(it);
             ++purged;
         } else {
             ++it;
         }
+    }
+    // The tokens of purged sessions are kept a day, and no more than
+    // MaxPurgedTokens of them.
+    while (!FPurgedOrder.empty()) {
+        const auto kept = FPurgedTokens.constFind(FPurgedOrder.front());
+        if (kept != FPurgedTokens.cend() && qsizetype(FPurgedOrder.size()) <= MaxPurgedTokens
+            && kept->secsTo(now) < 86400)
+            break;
+        if (kept != FPurgedTokens.cend())
+            FPurgedTokens.erase(kept);
+        FPurgedOrder.pop_front();
     }
     if (purged > 0)
         NbLogLine(QStringLiteral("%1 expired session(s) purged").arg(purged));
@@ -722,8 +735,12 @@ void TNbService::EndSession(const QByteArray &AToken)
 TNbService::TSession &TNbService::session(const QByteArray &AToken)
 {
     auto it = FSessions.find(AToken);
-    if (AToken.isEmpty() || it == FSessions.end())
+    if (AToken.isEmpty() || it == FSessions.end()) {
+        // A session purged after its time-out is told so, once, as before.
+        if (!AToken.isEmpty() && FPurgedTokens.remove(AToken) > 0)
+            NbRefuse(401, QStringLiteral("The session has expired: log in again"));
         NbRefuse(401, QStringLiteral("No session: log in first"));
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (it->LastUse.msecsTo(now) > qint64(SessionTimeoutSeconds) * 1000) {
         FSessions.erase(it);
@@ -1212,8 +1229,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         if (!rows)
             NbRefuse(400, QStringLiteral("Nothing is prepared on ") + AClass);
         // Run here, whole (the routes stream it instead).
-        QSqlQuery q(QSqlDatabase::database(rows->TocId < 0 ? FConnName
-                                                           : QStringLiteral("nb_ds_%1").arg(rows->TocId)));
+        QSqlQuery q(QSqlDatabase::database(rows->TocId < 0 ? FConnName : QStringLiteral("nb_ds_%1").arg(rows->TocId)));
         execPending(q, *rows);
         return NbRowsOf(q);
     }
@@ -1275,8 +1291,8 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
                 own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
             // Checked now, run when its rows are asked for: a session holds
             // no rows it is not asked for, and at most the catalogue's cap.
-            TPendingRows pending = composeStatement(QSqlDatabase::database(FConnName), scope, name, bind,
-                                                    NbCatalogueRowCap, own);
+            TPendingRows pending =
+                composeStatement(QSqlDatabase::database(FConnName), scope, name, bind, NbCatalogueRowCap, own);
             s.PreparedClass = AClass;
             s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
             return result(true);
@@ -1390,18 +1406,18 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             // catalogue are, and capped as they are.
             TPendingRows pending;
             pending.Name = QStringLiteral("TNbServerMethodsTOC.PrepareQueryTOC");
-            pending.Sql = cols
-                          + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
-                                           "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = "
-                                           ":v) AND (portalid = 0 OR (portalid = :p AND ")
-                          + NbVisibleTocCondition()
-                          + QStringLiteral(")) ORDER BY datatype, dataname, dataversion LIMIT %1")
-                                .arg(NbCatalogueRowCap);
+            pending.Sql =
+                cols
+                + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
+                                 "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = "
+                                 ":v) AND (portalid = 0 OR (portalid = :p AND ")
+                + NbVisibleTocCondition()
+                + QStringLiteral(")) ORDER BY datatype, dataname, dataversion LIMIT %1").arg(NbCatalogueRowCap);
             const QJsonObject own = sessionValues(s);
             QVariant portals;
             NbArrayOf(own.value(QStringLiteral("nbportals")).toArray(), portals);
-            pending.Values = {{QStringLiteral(":t"), type},         {QStringLiteral(":n"), name},
-                              {QStringLiteral(":v"), version},      {QStringLiteral(":p"), portal},
+            pending.Values = {{QStringLiteral(":t"), type},        {QStringLiteral(":n"), name},
+                              {QStringLiteral(":v"), version},     {QStringLiteral(":p"), portal},
                               {QStringLiteral(":nbuser"), s.User}, {QStringLiteral(":nbportals"), portals}};
             s.PreparedClass = AClass;
             s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));

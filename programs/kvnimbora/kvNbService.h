@@ -98,8 +98,8 @@ public:
     // client's: one client (a user from one address) runs statements on at
     // most half of the workers at once, the next of them wait for one of its
     // own to end.
-    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
-                        const QString &AAddress, QHttpServerResponder &AResponder);
+    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass, const QString &AAddress,
+                        QHttpServerResponder &AResponder);
     // Worker threads that run the statements of datasets.
     int StatementThreads = 16;
 
@@ -205,6 +205,11 @@ private:
     QByteArray FKey;
     QHash<QString, QList<QDateTime>> FFailuresByUser, FFailuresByAddress;
     std::unique_ptr<QTimer> FPurgeTimer;
+    // The tokens of sessions purged after their time-out (and when), so that
+    // they are still answered as expired; oldest first.
+    static constexpr qsizetype MaxPurgedTokens = 100000;
+    QHash<QByteArray, QDateTime> FPurgedTokens;
+    std::deque<QByteArray> FPurgedOrder;
     // The statements each client runs on the workers and those that wait.
     struct TClientTasks
     {

@@ -186,7 +186,8 @@ int main(int argc, char **argv)
     const quint16 bound =
         NbListen(server, address, quint16(cli.value(port).toInt()), tls ? &tlsSetup : nullptr, limits, listenError);
     if (bound == 0)
-        return NbFail(QStringLiteral("cannot listen on %1:%2: %3").arg(cli.value(listen), cli.value(port), listenError));
+        return NbFail(
+            QStringLiteral("cannot listen on %1:%2: %3").arg(cli.value(listen), cli.value(port), listenError));
     if (cli.isSet(portFile)) {
         // Written whole and then renamed into place, so that whoever waits for
         // the file never reads it empty or half written.

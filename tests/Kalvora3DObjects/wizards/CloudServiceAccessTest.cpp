@@ -436,8 +436,8 @@ TEST_F(CloudAccess, ASameNamedUserOfTheOtherAccountListReadsNothingPrivate)
         {{QStringLiteral("add-user"), QStringLiteral("hank")}, QStringLiteral("Service-hank-2")},
     };
     for (const auto &a : admin)
-        ASSERT_EQ(cloudtest::runAdmin(a.Args, a.Stdin, &out), 0) << a.Args.join(' ').toStdString() << ": "
-                                                                  << out.toStdString();
+        ASSERT_EQ(cloudtest::runAdmin(a.Args, a.Stdin, &out), 0)
+            << a.Args.join(' ').toStdString() << ": " << out.toStdString();
     const kvtest::DbServer &pg = kvtest::postgresServer();
     ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"),
                                          QJsonObject{{"DataType", "Jupiter"},
@@ -472,11 +472,11 @@ TEST_F(CloudAccess, ASameNamedUserOfTheOtherAccountListReadsNothingPrivate)
     };
     const QString toc = QStringLiteral("TNbServerMethodsTOC"), dbx = QStringLiteral("TNbServerMethodsDBX"),
                   log = QStringLiteral("TNbServerMethodsLOG"), guarded = QStringLiteral("Guarded wells");
-    for (const TCase &c : {TCase{"frank", "Service-frank-2", nullptr, false, false},
-                           TCase{"gina", "Service-gina-2", nullptr, true, false},
-                           TCase{"ivy", "Service-ivy-2", nullptr, true, true},
-                           TCase{"frank", "Service-frank-2", "Portal-frank-1", true, false},
-                           TCase{"KvPublic", "", "Portal-frank-1", true, false}}) {
+    for (const TCase &c :
+         {TCase{"frank", "Service-frank-2", nullptr, false, false},
+          TCase{"gina", "Service-gina-2", nullptr, true, false}, TCase{"ivy", "Service-ivy-2", nullptr, true, true},
+          TCase{"frank", "Service-frank-2", "Portal-frank-1", true, false},
+          TCase{"KvPublic", "", "Portal-frank-1", true, false}}) {
         SCOPED_TRACE(std::string(c.User) + (c.PortalLogin ? " logged in to the portal as frank" : ""));
         auto conn = Connected(QString::fromLatin1(c.User), QString::fromLatin1(c.Password));
         if (c.PortalLogin)
@@ -487,11 +487,11 @@ TEST_F(CloudAccess, ASameNamedUserOfTheOtherAccountListReadsNothingPrivate)
                           .toString()
                           .size(),
                       1);
-        ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQueryTOC"),
-                               {QStringLiteral("Jupiter"), QString(), -1, false, QStringLiteral("cid"), QString(),
-                                Guarded})
-                        .value(QStringLiteral("result"))
-                        .toBool());
+        ASSERT_TRUE(
+            conn->Call(toc, QStringLiteral("PrepareQueryTOC"),
+                       {QStringLiteral("Jupiter"), QString(), -1, false, QStringLiteral("cid"), QString(), Guarded})
+                .value(QStringLiteral("result"))
+                .toBool());
         EXPECT_EQ(Column(*conn, toc, QStringLiteral("Name")).contains(guarded), c.Private);
         ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), "TOC.SelectAll"},
                                {{QStringLiteral("datatype"), QStringLiteral("Jupiter")}})
@@ -499,11 +499,12 @@ TEST_F(CloudAccess, ASameNamedUserOfTheOtherAccountListReadsNothingPrivate)
                         .toBool());
         EXPECT_EQ(Column(*conn, toc, QStringLiteral("DataName")).contains(guarded), c.Private);
         const auto [status, message] = Refusal([&] {
-            conn->Call(dbx, QStringLiteral("OpenSource"), {QStringLiteral("cid"), QStringLiteral("Jupiter"), guarded, 1});
+            conn->Call(dbx, QStringLiteral("OpenSource"),
+                       {QStringLiteral("cid"), QStringLiteral("Jupiter"), guarded, 1});
         });
         EXPECT_EQ(status, c.Private ? 200 : 403) << message.toStdString();
-        ASSERT_TRUE(conn->Call(log, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), QStringLiteral("LOG.Recent")},
-                               {{QStringLiteral("limit"), 1000}})
+        ASSERT_TRUE(conn->Call(log, QStringLiteral("PrepareQuery"),
+                               {QStringLiteral("cid"), QStringLiteral("LOG.Recent")}, {{QStringLiteral("limit"), 1000}})
                         .value(QStringLiteral("result"))
                         .toBool());
         const QStringList users = Column(*conn, log, QStringLiteral("UserName"));

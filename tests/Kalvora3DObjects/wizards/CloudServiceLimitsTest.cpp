@@ -28,6 +28,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -173,9 +174,10 @@ QByteArray ManyRowsPrepared(QNetworkAccessManager &ANet, int APort)
     if (token.isEmpty()
         || !yes(Post(ANet, APort, QStringLiteral("/TNbServerMethodsDBX/OpenSource"), token,
                      {{"params", QJsonArray{"cid", "Jupiter", "Many wells", 1}}}))
-        || !yes(Post(ANet, APort, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
-                     {{"params", QJsonArray{"cid", "Jupiter.WellLayers", 0}},
-                      {"bind", QJsonObject{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy", 1e9}, {"limit", 0}}}})))
+        || !yes(
+            Post(ANet, APort, QStringLiteral("/TNbServerMethodsDBX/PrepareQuery"), token,
+                 {{"params", QJsonArray{"cid", "Jupiter.WellLayers", 0}},
+                  {"bind", QJsonObject{{"minx", 0.0}, {"maxx", 1e9}, {"miny", 0.0}, {"maxy", 1e9}, {"limit", 0}}}})))
         return {};
     return token;
 }
@@ -434,8 +436,9 @@ TEST_F(CloudLimits, AbandonedSessionsThatPreparedALargeLogHoldNoRows)
     for (int i = 0; i < 40; ++i) {
         const QByteArray token = LogIn(net, s.Port, QStringLiteral("KvPublic"), QString());
         ASSERT_FALSE(token.isEmpty());
-        const TAnswer a = Post(net, s.Port, QStringLiteral("/TNbServerMethodsLOG/PrepareQuery"), token,
-                               {{"params", QJsonArray{"cid", "LOG.Recent"}}, {"bind", QJsonObject{{"limit", 1000000}}}});
+        const TAnswer a =
+            Post(net, s.Port, QStringLiteral("/TNbServerMethodsLOG/PrepareQuery"), token,
+                 {{"params", QJsonArray{"cid", "LOG.Recent"}}, {"bind", QJsonObject{{"limit", 1000000}}}});
         ASSERT_EQ(a.Status, 200) << a.Body.toStdString();
     }
     const double held = StatusMB(p->processId(), "VmRSS:") - before;
@@ -462,8 +465,11 @@ TEST_F(CloudLimits, EveryAnswerOnTheCatalogueHoldsAtMostItsCap)
          QStringLiteral("PrepareQuery"),
          {QStringLiteral("cid"), QStringLiteral("LOG.Recent")},
          {{QStringLiteral("limit"), 1000000}}},
-        {"LOG.Recent without a limit", log, QStringLiteral("PrepareQuery"),
-         {QStringLiteral("cid"), QStringLiteral("LOG.Recent")}, {}},
+        {"LOG.Recent without a limit",
+         log,
+         QStringLiteral("PrepareQuery"),
+         {QStringLiteral("cid"), QStringLiteral("LOG.Recent")},
+         {}},
         {"TOC.SelectGUI",
          toc,
          QStringLiteral("PrepareQuery"),
@@ -553,9 +559,9 @@ TEST_F(CloudLimits, AUserHoldsABoundedNumberOfSessions)
     p->waitForFinished(10000);
 }
 
-// Sessions left unused for longer than the time-out are purged on a timer:
-// a session asked for for the first time after its time-out is gone already
-// ("No session") instead of found expired.
+// Sessions left unused for longer than the time-out are purged on a timer,
+// not only when they are asked for again (the service's log counts them); a
+// purged session asked for is told once that it expired, as before.
 TEST_F(CloudLimits, ExpiredSessionsArePurgedOnATimer)
 {
     std::unique_ptr<QProcess> p;
@@ -567,19 +573,25 @@ TEST_F(CloudLimits, ExpiredSessionsArePurgedOnATimer)
         tokens.push_back(LogIn(net, s.Port, QStringLiteral("alice"), QStringLiteral("s3cret-Pw")));
         ASSERT_FALSE(tokens.back().isEmpty());
     }
-    // Each session is asked for once, one a second, until one is gone.
-    QStringList answers;
-    for (const QByteArray &t : tokens) {
-        QThread::sleep(1);
-        answers << Json(Post(net, s.Port, QStringLiteral("/TNbServerMethodsTOC/GetPortalNames"), t,
-                             {{"params", QJsonArray{"cid"}}}))
-                       .value("error")
-                       .toString();
-        if (answers.back() == QStringLiteral("No session: log in first"))
-            break;
-    }
-    EXPECT_EQ(answers.last(), QStringLiteral("No session: log in first")) << answers.join('|').toStdString();
-    EXPECT_GT(LogCount(s, "expired session(s) purged"), 0);
+    const auto purged = [&] {
+        QFile f(s.StderrFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        const QRegularExpression line(QStringLiteral("(\\d+) expired session\\(s\\) purged"));
+        for (auto m = line.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+            n += m.next().captured(1).toInt();
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return purged() >= 30; })) << purged() << " sessions purged";
+    const auto ask = [&](const QByteArray &AToken) {
+        return Json(Post(net, s.Port, QStringLiteral("/TNbServerMethodsTOC/GetPortalNames"), AToken,
+                         {{"params", QJsonArray{"cid"}}}))
+            .value("error")
+            .toString();
+    };
+    EXPECT_EQ(ask(tokens.front()), QStringLiteral("The session has expired: log in again"));
+    EXPECT_EQ(ask(tokens.front()), QStringLiteral("No session: log in first"));
     p->terminate();
     p->waitForFinished(10000);
 }
@@ -671,8 +683,8 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
         SCOPED_TRACE(c.What);
         const TRawAnswer a = Exchange(s.Port, c.Head, c.Body);
         EXPECT_EQ(a.Status, c.Status) << a.Body.left(200).toStdString();
-        EXPECT_TRUE(QJsonDocument::fromJson(a.Body).object().value("error").toString().contains(
-            QLatin1String(c.Message)))
+        EXPECT_TRUE(
+            QJsonDocument::fromJson(a.Body).object().value("error").toString().contains(QLatin1String(c.Message)))
             << a.Body.left(200).toStdString();
         if (c.Body == Huge)
             EXPECT_LT(a.Sent, Huge / 4) << "the service read on";
@@ -692,9 +704,8 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
 TEST_F(CloudLimits, WrongLoginsSentAtOnceAreCheckedNoMoreOftenThanTheLimit)
 {
     QString out;
-    ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("jack")}, QStringLiteral("Jack-pw-1"),
-                                  &out),
-              0)
+    ASSERT_EQ(
+        cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("jack")}, QStringLiteral("Jack-pw-1"), &out), 0)
         << out.toStdString();
     ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-portal"), QStringLiteral("45"), QStringLiteral("Burst team"),
                                    QStringLiteral("private")},
@@ -721,11 +732,17 @@ TEST_F(CloudLimits, WrongLoginsSentAtOnceAreCheckedNoMoreOftenThanTheLimit)
         std::function<bool(const TAnswer &)> Checked; // the answer of a login whose password was checked
     };
     const TCase cases[] = {
-        {"the service's login", "/session",
-         [](const QString &APassword) { return QJsonObject{{"user", "jack"}, {"password", APassword}}; },
-         {}, [](const TAnswer &A) { return A.Status == 401; }},
+        {"the service's login",
+         "/session",
+         [](const QString &APassword) {
+             return QJsonObject{{"user", "jack"}, {"password", APassword}};
+         },
+         {},
+         [](const TAnswer &A) { return A.Status == 401; }},
         {"the portal's login", "/TNbServerMethodsTOC/Login",
-         [](const QString &APassword) { return QJsonObject{{"params", QJsonArray{"cid", 45, "kate", APassword}}}; },
+         [](const QString &APassword) {
+             return QJsonObject{{"params", QJsonArray{"cid", 45, "kate", APassword}}};
+         },
          session, [](const TAnswer &A) { return A.Status == 200 && Json(A).value("result").toString() == "0"; }},
     };
     for (const TCase &c : cases) {
@@ -775,8 +792,9 @@ TEST_F(CloudLimits, WrongLoginsSentAtOnceAreCheckedNoMoreOftenThanTheLimit)
         EXPECT_LE(checked, 5);
         EXPECT_GE(checked, 1);
         EXPECT_EQ(checked + refused, 40);
-        const TAnswer right = Post(net, s.Port, QString::fromLatin1(c.Path), c.Token,
-                                   c.Body(c.Token.isEmpty() ? QStringLiteral("Jack-pw-1") : QStringLiteral("Kate-pw-1")));
+        const TAnswer right =
+            Post(net, s.Port, QString::fromLatin1(c.Path), c.Token,
+                 c.Body(c.Token.isEmpty() ? QStringLiteral("Jack-pw-1") : QStringLiteral("Kate-pw-1")));
         EXPECT_EQ(right.Status, 429) << right.Body.toStdString();
     }
     p->terminate();
@@ -913,12 +931,14 @@ TEST_F(CloudLimits, AGridWhoseSpacingIsNoSensibleNumberIsRefused)
         QString out;
         const int code = cloudtest::runAdminOnEntry(
             QStringLiteral("add-grid"),
-            QJsonObject{{"DataType", c.File.startsWith("GRD3") ? "Grid3D" : "Grid2D"}, {"DataName", name}, {"DataVersion", 1}},
+            QJsonObject{
+                {"DataType", c.File.startsWith("GRD3") ? "Grid3D" : "Grid2D"}, {"DataName", name}, {"DataVersion", 1}},
             {file}, &out);
-        const QStringList stored = Sql(cloudtest::service().Catalogue,
-                                       {QStringLiteral("SELECT count(*) FROM nb_toc t JOIN nb_grids g ON g.tocid = t.id "
-                                                       "WHERE t.dataname = '%1'")
-                                            .arg(name)});
+        const QStringList stored =
+            Sql(cloudtest::service().Catalogue,
+                {QStringLiteral("SELECT count(*) FROM nb_toc t JOIN nb_grids g ON g.tocid = t.id "
+                                "WHERE t.dataname = '%1'")
+                     .arg(name)});
         if (c.Refusal) {
             EXPECT_NE(code, 0);
             EXPECT_TRUE(out.contains(QLatin1String(c.Refusal))) << out.toStdString();
