@@ -91,13 +91,13 @@ public:
     // refusal throws TNbRefusal.
     QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
                      QByteArray *AStream);
-    // The answer of DatasetProvider for a statement prepared on a dataset:
-    // the statement runs on a worker thread with a connection of its own and
-    // its rows go out as they are read (chunked). False (nothing answered)
-    // when nothing of the kind is prepared on the class. AAddress is the
-    // client's: one client (a user from one address) runs statements on at
-    // most half of the workers at once, the next of them wait for one of its
-    // own to end.
+    // The answer of DatasetProvider: a statement prepared on a dataset runs
+    // on a worker thread with a connection of its own and its rows go out as
+    // they are read (chunked); one on the catalogue is read here, whole.
+    // False (nothing answered) when nothing is prepared on the class.
+    // AAddress is the client's: one client (a user from one address) runs
+    // statements on at most half of the workers at once, the next of them
+    // wait for one of its own to end.
     bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass, const QString &AAddress,
                         QHttpServerResponder &AResponder);
     // Worker threads that run the statements of datasets.
