@@ -260,9 +260,9 @@ TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
 {
     const AnalysisManagers managers;
     TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
-    // "Model B" comes first in the project, "Model A" last.
+    // The groups "Model B | Model A" as the wizard lists them (a child added later comes first).
     for (const auto &[name, z] :
-         {std::pair{QStringLiteral("Model B"), -20.0}, std::pair{QStringLiteral("Model A"), 7.5}}) {
+         {std::pair{QStringLiteral("Model A"), 7.5}, std::pair{QStringLiteral("Model B"), -20.0}}) {
         auto *group = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), root);
         root->AddChild(group);
         group->SetDisplayName(name);
@@ -291,12 +291,14 @@ TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
         const QString out = tmp.filePath(QStringLiteral("export %1.dat").arg(c.Group));
         AnalysisFileAnswers files({nodes, out});
         QString welcomeChoice, startGroup, layerGroup;
-        QStringList offered;
+        QStringList groups, offered;
         OnNextAnalysisModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
             auto *need = w->findChild<TThemeNeedPanel *>();
             ASSERT_NE(need, nullptr);
             welcomeChoice = need->cbThemeInput->currentText();
             startGroup = w->cbSurfaceGroup->currentText();
+            for (int i = 0; i < w->cbSurfaceGroup->count(); ++i)
+                groups << w->cbSurfaceGroup->itemText(i);
             if (!c.Pick.isEmpty())
                 need->cbThemeInput->setCurrentIndex(need->cbThemeInput->findText(c.Pick));
             ASSERT_TRUE(w->Wizard->GoNext());
@@ -313,6 +315,7 @@ TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
         answer = TModalResult::mrOk;
         command->trigger();
         pump();
+        EXPECT_EQ(groups, (QStringList{QStringLiteral("Model B"), QStringLiteral("Model A")}));
         EXPECT_EQ(welcomeChoice, QStringLiteral("Model A")) << "the welcome page offers the last group";
         EXPECT_EQ(startGroup, QStringLiteral("Model A"));
         EXPECT_EQ(layerGroup, c.Group);
