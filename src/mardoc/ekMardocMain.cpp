@@ -1074,14 +1074,19 @@ void TfMain::LoadLegend()
         lines << ts.readLine();
     const TLegendReadResult r = ReadLegendLines(lines);
     FColors = r.Colors;
-    if (!r.FailedLines.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, LegendFailedCaption(r), LegendFailedText(r), QMessageBox::Ok, this);
-        if (MessageDlgHandler())
-            MessageDlgHandler()(LegendFailedCaption(r) + QStringLiteral("\n") + LegendFailedText(r),
-                                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-        else
-            box.exec();
-    }
+    // The error boxes: each refused value in the order read, then the failed lines.
+    auto showError = [this](const QString &ACaption, const QString &AText) {
+        if (MessageDlgHandler()) {
+            MessageDlgHandler()(ACaption + QStringLiteral("\n") + AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        QMessageBox box(QMessageBox::Critical, ACaption, AText, QMessageBox::Ok, this);
+        box.exec();
+    };
+    for (const QString &error : r.ConversionErrors)
+        showError(cConversionErrorCaption, error);
+    if (!r.FailedLines.isEmpty())
+        showError(LegendFailedCaption(r), LegendFailedText(r));
     FInitializing = true;
     UpdatePlot();
     FInitializing = false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -177,7 +178,7 @@ TEST(MardocWindow, PlotLayerBoundariesMatchRows)
     // Overlapping layers: nothing drawn, the overlap in the status bar.
     SelectBorehole(w, "201. 2000");
     EXPECT_TRUE(LayerSegments(w.Chart()).empty());
-    EXPECT_EQ(w.StatusText(1), "Overlap bewtween samples:   1 &  2");
+    EXPECT_EQ(w.StatusText(1), "Overlap between samples:   1 &  2");
 }
 
 TEST(MardocWindow, ClosingWithUnsavedEditsAsks)
@@ -256,6 +257,63 @@ TEST(MardocWindow, LegendColoursTheLayers)
     EXPECT_EQ(brush["ml"], QColor(255, 200, 0));
     EXPECT_EQ(brush["ds"], QColor(0, 0, 255));
     EXPECT_EQ(brush["gl"], QColor(Qt::black)) << "a symbol the legend lacks is black";
+}
+
+// A legend typed into the window's legend file field: a colour of a whole
+// number beyond the integer range is refused with a "Conversion Error" box of
+// its own, line by line, before the box of the lines that could not be read;
+// the lines read colour the layers, a refused line's symbol is drawn black.
+TEST(MardocWindow, LegendValuesTheConversionRefusesAreListed)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    struct Line
+    {
+        const char *Text;
+        const char *Refused; // the value the conversion refuses, or nullptr
+        bool Failed;         // listed among the lines that could not be read
+    };
+    const Line lines[] = {
+        {"1;\"ml\";255;200;0;Moraine clay", nullptr, false},
+        {"2;ds;4294967296;0;255;Sand", "4294967296", false},
+        {"3;gl;0;-99999999999999999999;0;Clay", "-99999999999999999999", false},
+        {"4;sk;ten;0;0;Chalk", nullptr, true},
+    };
+    QString legendText = QStringLiteral("No;Symbol;R;G;B;Text\n");
+    QStringList expected;
+    QStringList failed;
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        const QString text = QString::fromLatin1(lines[i].Text);
+        legendText += text + u'\n';
+        if (lines[i].Refused)
+            expected << QStringLiteral("Conversion Error\nCould not Convert Value on Line: %1 : %2 lies outside the "
+                                       "range of an integer\r\n%3")
+                            .arg(i + 1)
+                            .arg(QString::fromLatin1(lines[i].Refused), text);
+        if (lines[i].Failed)
+            failed << QStringLiteral("%1 : '%2'\r\n").arg(i + 1).arg(text);
+    }
+    expected << QStringLiteral("Cannot read %1 line(s)\nFailed to read line(s) : \r\n\r\n").arg(failed.size())
+                    + failed.join(QString());
+    const QString legend = QDir(tmp.path()).filePath("legend.csv");
+    kvtest::writeFile(legend, legendText.toUtf8());
+
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    auto *field = w.findChild<QLineEdit *>(QStringLiteral("JvEdtImportSeries"));
+    ASSERT_NE(field, nullptr);
+    a.Texts.clear();
+    field->setText(legend);
+    EXPECT_EQ(a.Texts, expected);
+    std::map<QString, QColor> brush;
+    for (int i = 0; i < w.Chart()->itemCount(); ++i)
+        if (auto *r = qobject_cast<QCPItemRect *>(w.Chart()->item(i)); r && r->objectName() == "layer")
+            brush[r->property("Rocksymbol").toString()] = r->brush().color();
+    EXPECT_EQ(brush["ml"], QColor(255, 200, 0));
+    EXPECT_EQ(brush["ds"], QColor(Qt::black)) << "a refused line is not stored";
+    EXPECT_EQ(brush["gl"], QColor(Qt::black));
 }
 
 TEST(MardocWindow, PagesFollowTheUsableTables)
