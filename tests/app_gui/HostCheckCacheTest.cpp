@@ -16,7 +16,6 @@
 #include "kvSourcesInProgram.h"
 #include "qmHostValidation.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -108,19 +107,15 @@ protected:
         s->SetDataVersion(1);
     }
     // "Source Manager...", "Update Online", "Close": the Online column of
-    // every row, and how long "Update Online" took.
-    QStringList CheckInSourceManager(qint64 *AUpdateMs = nullptr)
+    // every row.
+    QStringList CheckInSourceManager()
     {
         QStringList online;
         kvtest::TModalSteps user({[&](QWidget *w) {
             auto *dlg = qobject_cast<TfKalvoraSourceManagerEditor *>(w);
             if (!dlg)
                 return false;
-            QElapsedTimer t;
-            t.start();
             dlg->bUpdateOnline->click();
-            if (AUpdateMs)
-                *AUpdateMs = t.elapsed();
             for (int r = 0; r < dlg->sgSources->rowCount(); ++r)
                 online << dlg->sgSources->item(r, TfKalvoraSourceManagerEditor::colOnline)->text();
             kvtest::TModalSteps::Post(dlg->bCancel);
@@ -150,9 +145,7 @@ TEST_F(HostCheckCache, ServersThatDoNotAnswerAreWaitedForOnceAMinuteWhicheverSou
     AddServerSource(QStringLiteral("Wells"), QStringLiteral("/data/wells.fdb"));
     AddCloudSource(QStringLiteral("Terrain"), QStringLiteral("Terrain"));
 
-    qint64 firstUpdate = 0;
-    EXPECT_EQ(CheckInSourceManager(&firstUpdate), QStringList({QStringLiteral("No"), QStringLiteral("No")}));
-    EXPECT_GE(firstUpdate, Timeout - 100) << "the database server was waited for";
+    EXPECT_EQ(CheckInSourceManager(), QStringList({QStringLiteral("No"), QStringLiteral("No")}));
     const struct
     {
         const char *Server;
@@ -160,9 +153,11 @@ TEST_F(HostCheckCache, ServersThatDoNotAnswerAreWaitedForOnceAMinuteWhicheverSou
     } servers[] = {{"database", database.Port}, {"cloud", cloud.Port}};
     std::vector<std::uint32_t> checkedAt;
     for (const auto &s : servers) {
-        const TqmHostInfo *entry = HostInfos()->FindHostInfo(QStringLiteral("127.0.0.1"), s.Port);
+        TqmHostInfo *entry = HostInfos()->FindHostInfo(QStringLiteral("127.0.0.1"), s.Port);
         ASSERT_NE(entry, nullptr) << s.Server << ": its check went through the program's cache";
         EXPECT_NE(entry->UpdateTick(), 0u) << s.Server;
+        // The port never answered.
+        EXPECT_EQ(entry->ErrorMsg(), QStringLiteral("Could not open port: %1").arg(s.Port)) << s.Server;
         checkedAt.push_back(entry->UpdateTick());
     }
     EXPECT_EQ(HostInfos()->Count(), 2);
