@@ -139,23 +139,23 @@ TEST_F(CloudSourceLocate, ACloudSourceForADatasetServesItsKindAndIsNotAddedTwice
     QStringList first, second;
     int sourcesAfterFirst = -1;
     QString cloudName;
-    std::deque<TModalSteps::TStep> steps{
-        [](QWidget *w) {
-            auto *datasets = As<TfKalvoraDatasetManagerEditor>(w);
-            if (!datasets)
-                return false;
-            datasets->cbType->setCurrentIndex(datasets->cbType->findText(QStringLiteral("Grid")));
-            emit datasets->cbType->activated(datasets->cbType->currentIndex());
-            TModalSteps::Post(datasets->bAdd);
-            return true;
-        },
-        [](QWidget *w) {
-            auto *editor = As<TfDatasetEditor>(w);
-            if (!editor)
-                return false;
-            TModalSteps::Post(editor->bSource);
-            return true;
-        }};
+    std::deque<TModalSteps::TStep> steps{[](QWidget *w) {
+                                             auto *datasets = As<TfKalvoraDatasetManagerEditor>(w);
+                                             if (!datasets)
+                                                 return false;
+                                             datasets->cbType->setCurrentIndex(
+                                                 datasets->cbType->findText(QStringLiteral("Grid")));
+                                             emit datasets->cbType->activated(datasets->cbType->currentIndex());
+                                             TModalSteps::Post(datasets->bAdd);
+                                             return true;
+                                         },
+                                         [](QWidget *w) {
+                                             auto *editor = As<TfDatasetEditor>(w);
+                                             if (!editor)
+                                                 return false;
+                                             TModalSteps::Post(editor->bSource);
+                                             return true;
+                                         }};
     for (auto &s : LocateCloudEntry(QStringLiteral("Terrain"), first))
         steps.push_back(std::move(s));
     // Located once: the source is there; the same entry located again.

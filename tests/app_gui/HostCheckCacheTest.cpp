@@ -88,7 +88,8 @@ protected:
     }
     void AddServerSource(const QString &AName, const QString &ADatabase)
     {
-        auto *s = dynamic_cast<TekKvSourceFirebird *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFirebird));
+        auto *s =
+            dynamic_cast<TekKvSourceFirebird *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFirebird));
         ASSERT_NE(s, nullptr);
         s->SetSourceName(AName);
         s->SetHostName(QStringLiteral("127.0.0.1"));

@@ -903,8 +903,8 @@ TEST_F(SourceDatasetManagers, WebServiceGridWhoseStoredAccountIsRefusedAsksForTh
             QStringLiteral("terrain.grd"), QStringLiteral("tmp42.grd"));
 
         // The project as it is read back: the source keeps its user, not the password.
-        auto *source = dynamic_cast<TekKvSourceWebService *>(
-            KalvoraSourceManager()->AddNewSource(TekKvSourceType::stWebService));
+        auto *source =
+            dynamic_cast<TekKvSourceWebService *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stWebService));
         ASSERT_NE(source, nullptr);
         source->SetSource(stub.Url());
         source->SetSourceSubType(TekKvSourceSubType::sstWebServiceEkor);
@@ -925,36 +925,35 @@ TEST_F(SourceDatasetManagers, WebServiceGridWhoseStoredAccountIsRefusedAsksForTh
 
         asked.clear();
         QStringList login;
-        RunWith("aFileDatasetManager",
-                {[&](QWidget *w) {
-                     auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
-                     if (!manager)
-                         return false;
-                     manager->LocateDatasetName(ds->DatasetName());
-                     EXPECT_EQ(manager->DatasetName(), ds->DatasetName());
-                     SdmTrigger(manager->aReload);
-                     return true;
-                 },
-                 [&](QWidget *w) {
-                     auto *dialog = SdmAs<TfWebServiceLogin>(w);
-                     if (!dialog)
-                         return false;
-                     login << dialog->windowTitle() << dialog->Service() << dialog->UserName();
-                     if (c.LogIn) {
-                         dialog->ePassword->setText(QStringLiteral("secret"));
-                         SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bOK")));
-                     } else {
-                         SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bCancel")));
-                     }
-                     return true;
-                 },
-                 [&](QWidget *w) {
-                     auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
-                     if (!manager)
-                         return false;
-                     SdmClick(manager->bClose);
-                     return true;
-                 }});
+        RunWith("aFileDatasetManager", {[&](QWidget *w) {
+                                            auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                                            if (!manager)
+                                                return false;
+                                            manager->LocateDatasetName(ds->DatasetName());
+                                            EXPECT_EQ(manager->DatasetName(), ds->DatasetName());
+                                            SdmTrigger(manager->aReload);
+                                            return true;
+                                        },
+                                        [&](QWidget *w) {
+                                            auto *dialog = SdmAs<TfWebServiceLogin>(w);
+                                            if (!dialog)
+                                                return false;
+                                            login << dialog->windowTitle() << dialog->Service() << dialog->UserName();
+                                            if (c.LogIn) {
+                                                dialog->ePassword->setText(QStringLiteral("secret"));
+                                                SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bOK")));
+                                            } else {
+                                                SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bCancel")));
+                                            }
+                                            return true;
+                                        },
+                                        [&](QWidget *w) {
+                                            auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                                            if (!manager)
+                                                return false;
+                                            SdmClick(manager->bClose);
+                                            return true;
+                                        }});
         EXPECT_EQ(login, QStringList({QStringLiteral("Web Service Login"), stub.Url(), QStringLiteral("ann")}));
         EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
         const TStubSoapService::TCall *validate = stub.Find(QStringLiteral("KvValidateUser"));

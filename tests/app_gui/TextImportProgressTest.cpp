@@ -225,7 +225,8 @@ TEST_F(TextImportProgress, LargeFilesShowTheImportOfTheirLinesAndSmallOnesDoNot)
         ASSERT_NE(source, nullptr);
         QString out;
         ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
-                                     {source->DatabaseFileName(), QStringLiteral("SELECT COUNT(*) FROM Table1;")}, &out),
+                                     {source->DatabaseFileName(), QStringLiteral("SELECT COUNT(*) FROM Table1;")},
+                                     &out),
                   0)
             << out.toStdString();
         EXPECT_EQ(out.trimmed(), QString::number(c.Lines));

@@ -339,7 +339,8 @@ TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
         SCOPED_TRACE(f.Name);
         const auto it = read.find(QString::fromLatin1(f.Name));
         ASSERT_NE(it, read.end());
-        EXPECT_EQ(it->second.first, f.Region ? QStringLiteral("TekKvFenceRegion") : QStringLiteral("TekKvFenceProfile"));
+        EXPECT_EQ(it->second.first,
+                  f.Region ? QStringLiteral("TekKvFenceRegion") : QStringLiteral("TekKvFenceProfile"));
         ASSERT_EQ(it->second.second.size(), f.Nodes.size());
         for (size_t i = 0; i < f.Nodes.size(); ++i) {
             SCOPED_TRACE(i);

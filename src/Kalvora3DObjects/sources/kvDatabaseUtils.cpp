@@ -876,7 +876,8 @@ bool TKalvoraDatabaseUtils::UpdateDBWithGUIDField(const QString &ATableName, con
             indexes << idx->AsString(0);
         const qint64 rows = c->OpenQuery(QStringLiteral("SELECT COUNT(*) FROM ") + q(table))->AsLargeInt(0);
         fProgress->Initialize(
-            QStringLiteral("Updating %1 points, please wait. Do not close Kalvora3D down during the process!").arg(rows),
+            QStringLiteral("Updating %1 points, please wait. Do not close Kalvora3D down during the process!")
+                .arg(rows),
             progressCount(rows), 100, rows > 1000, false);
         THideProgress hide;
         const QString tmp = table + QStringLiteral("__guid");

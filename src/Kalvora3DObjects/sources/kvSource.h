@@ -348,10 +348,9 @@ void RegisterSourceClass(const QString &AClassName, TekKvSourceType AType,
 // The Source Manager dialog: the manager, the types and subtypes listed, the
 // kind of dataset a source is chosen for (dstNone: none), browse mode, and
 // the source chosen (in: the one to preselect). True on OK in select mode.
-using TekSourceManagerDialogFn =
-    std::function<bool(class TekKalvoraSourceManager *AManager, const TekKvSourceTypeSet &ATypes,
-                       const TekKvSourceSubTypeSet &ASubTypes, TekKvDatasetType ADatasetType, bool ABrowse,
-                       TekKvSource *&ASource)>;
+using TekSourceManagerDialogFn = std::function<bool(
+    class TekKalvoraSourceManager *AManager, const TekKvSourceTypeSet &ATypes, const TekKvSourceSubTypeSet &ASubTypes,
+    TekKvDatasetType ADatasetType, bool ABrowse, TekKvSource *&ASource)>;
 
 class TekKalvoraSourceManager
 {

@@ -692,8 +692,8 @@ TekKvSource *TfKalvoraSourceManagerEditor::LocateSource()
             cloud->SetDataType(DatasetTypeToNbDataType(FDatasetType));
         if (!cloud->ShowEditor(FSourceSubTypeSet))
             return nullptr;
-        if (TekKvSource *existing = FManager->GetSource_Nimbora(cloud->Source(), cloud->DataType(),
-                                                                cloud->DataName(), cloud->DataVersion())) {
+        if (TekKvSource *existing = FManager->GetSource_Nimbora(cloud->Source(), cloud->DataType(), cloud->DataName(),
+                                                                cloud->DataVersion())) {
             AskUser(QStringLiteral("Source already exist: ") + existing->Source(), TMsgDlgType::mtInformation,
                     {TMsgDlgBtn::mbOK});
             return existing;
