@@ -284,10 +284,20 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             }
             TekKvWebService client;
             client.SetConnectTimeOut(KalvoraGlobal() ? KalvoraGlobal()->OnlineTimeout() : 5000);
-            if (!client.ValidateUser(ws->Source(), ws->UserName(), ws->Password(), false))
-                throw kv::EKvError(QStringLiteral("The web service %1 does not accept the user \"%2\": change the "
-                                                  "login in the settings of the source %3")
-                                       .arg(ws->Source(), ws->UserName(), ws->SourceName()));
+            if (!client.ValidateUser(ws->Source(), ws->UserName(), ws->Password(), false)) {
+                // The stored account is refused (a project keeps no password):
+                // the login dialog asks, and the account it gets accepted goes
+                // back into the source, in memory only.
+                if (!client.HasLoginDialog())
+                    throw kv::EKvError(QStringLiteral("The web service %1 does not accept the user \"%2\": change "
+                                                      "the login in the settings of the source %3")
+                                           .arg(ws->Source(), ws->UserName(), ws->SourceName()));
+                QString user = ws->UserName(), password = ws->Password();
+                if (!client.Login(ws->Source(), user, password))
+                    break; // cancelled: no grid, nothing more to say
+                ws->SetUserName(user);
+                ws->SetPassword(password);
+            }
             // The download's timeout is the service's own: grids take time to prepare.
             client.SetConnectTimeOut(0);
             QString file;

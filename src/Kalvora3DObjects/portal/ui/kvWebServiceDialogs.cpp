@@ -62,18 +62,32 @@ public:
 
 // ---------------------------------------------------------------- the client's windows
 
+bool RunWebServiceLogin(TekWSLoginRequest *ARequest)
+{
+    if (!ARequest)
+        return false;
+    QWidget *parent =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    TfWebServiceLogin dialog(parent);
+    dialog.SetService(ARequest->Service);
+    dialog.SetUserName(ARequest->UserName);
+    dialog.SetPassword(ARequest->Password);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ARequest->UserName = dialog.UserName();
+    ARequest->Password = dialog.Password();
+    return true;
+}
+
 TWebServiceUi WebServiceDialogs()
 {
     TWebServiceUi ui;
     ui.AskLogin = [](const QString &AService, QString &AUserName, QString &APassword) {
-        TfWebServiceLogin dialog(QApplication::activeWindow());
-        dialog.SetService(AService);
-        dialog.SetUserName(AUserName);
-        dialog.SetPassword(APassword);
-        if (dialog.exec() != QDialog::Accepted)
+        TekWSLoginRequest request{AService, AUserName, APassword};
+        if (!RunWebServiceLogin(&request))
             return false;
-        AUserName = dialog.UserName();
-        APassword = dialog.Password();
+        AUserName = request.UserName;
+        APassword = request.Password;
         return true;
     };
     ui.MakeProgress = []() -> std::unique_ptr<IWebServiceProgress> {
