@@ -1,4 +1,5 @@
 #include "kvWebServiceDialogs.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
@@ -91,6 +92,7 @@ std::unique_ptr<TekKvWebService> MakeKvWebService(QObject *AOwner)
 
 TfWebServiceLogin::TfWebServiceLogin(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10302);
     setObjectName(QStringLiteral("TfWebServiceLogin"));
     setWindowTitle(QStringLiteral("Web Service Login"));
     auto *layout = new QVBoxLayout(this);
@@ -231,6 +233,7 @@ void TfWebserviceProgress::Update(int APosition, const QString &AStatus)
 
 TfWebServiceSelect::TfWebServiceSelect(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10300);
     setObjectName(QStringLiteral("TfWebServiceSelect"));
     setWindowTitle(QStringLiteral("Select From Webservice"));
     setMinimumSize(500, 300);
