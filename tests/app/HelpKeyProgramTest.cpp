@@ -11,6 +11,7 @@
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEyeDropEditor.h"
+#include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerMenus.h"
@@ -217,7 +218,7 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     QStringList fromPick;
     HelpKeyModal([&] { grid->EditSelectNodes(1050, 2050, -20, grid); },
                  [&](QDialog *ADialog) {
-                     EXPECT_NE(qobject_cast<TfKvGrid3DEyeDropEditor *>(ADialog), nullptr);
+                     EXPECT_NE(dynamic_cast<TfKvGrid3DEyeDropEditor *>(ADialog), nullptr);
                      EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("Pick Grid Nodes Tool"));
                      fromPick = PressF1(ADialog->focusWidget() ? ADialog->focusWidget() : ADialog);
                      ADialog->reject();

@@ -1,5 +1,4 @@
 #include "kvWebServiceDialogs.h"
-#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
@@ -92,7 +91,7 @@ std::unique_ptr<TekKvWebService> MakeKvWebService(QObject *AOwner)
 
 TfWebServiceLogin::TfWebServiceLogin(QWidget *AParent) : QDialog(AParent)
 {
-    SetHelpContext(this, 10302);
+    setProperty("HelpContext", 10302);
     setObjectName(QStringLiteral("TfWebServiceLogin"));
     setWindowTitle(QStringLiteral("Web Service Login"));
     auto *layout = new QVBoxLayout(this);
@@ -233,7 +232,7 @@ void TfWebserviceProgress::Update(int APosition, const QString &AStatus)
 
 TfWebServiceSelect::TfWebServiceSelect(QWidget *AParent) : QDialog(AParent)
 {
-    SetHelpContext(this, 10300);
+    setProperty("HelpContext", 10300);
     setObjectName(QStringLiteral("TfWebServiceSelect"));
     setWindowTitle(QStringLiteral("Select From Webservice"));
     setMinimumSize(500, 300);
