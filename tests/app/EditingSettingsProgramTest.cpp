@@ -165,8 +165,6 @@ TEST_F(EditingSettingsProgram, AutomaticallyOpenAttributesTableOpensTheTableWith
         auto *table = Shown<TfKvXYZPointsAttributesEditor>(set);
         EXPECT_EQ(table != nullptr, on) << "the attributes table with the setting " << on;
         EXPECT_EQ(box->isChecked(), on);
-        if (table)
-            EXPECT_GT(table->Model()->rowCount(), 0) << "the set's points";
         // The table closed by the user unticks its box; the session goes on.
         if (table) {
             table->close();

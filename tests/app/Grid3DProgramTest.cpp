@@ -569,6 +569,8 @@ TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
         ASSERT_EQ(g->IsoSurfaceCount(), 1);
         auto *row = form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
         ASSERT_NE(row, nullptr);
+        row->cbVisible->setChecked(false);
+        row->cbVisible->click(); // visible again: the working grid and the surface are built
         // The grid's values, a step of 1 each.
         EXPECT_EQ(row->tbValue->minimum(), 0);
         EXPECT_EQ(row->tbValue->maximum(), 469);

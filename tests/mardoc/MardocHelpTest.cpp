@@ -10,10 +10,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -48,7 +48,8 @@ TEST(MardocHelp, F1OnTheWindowAndItsDialogsOpensThePageOfEntryOne)
         w.OpenDatabase(db);
         const auto pressF1 = [&](QWidget *AWidget) {
             opened.clear();
-            QTest::keyClick(AWidget, Qt::Key_F1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(AWidget, &press);
             return opened;
         };
         EXPECT_EQ(pressF1(&w), QStringList{page});
