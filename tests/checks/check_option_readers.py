@@ -399,6 +399,9 @@ def check(src_root, src, kinds, structs, writes, entries):
         if PERSISTENCE.search(entry[1]):
             faults.append(f'{what}: {entry[1]} reads or writes the project or the settings store')
             continue
+        if entry[1].split('::')[-1] == sname:
+            faults.append(f'{what}: {entry[1]} is a constructor of the structure itself')
+            continue
         code = src[path]['code']
         if path not in func_index:
             func_index[path] = functions(src[path]['blank'])
