@@ -83,7 +83,6 @@ public:
     // the session ends or the window closes.
     void AddEditorToolbar();
     void RemoveEditorToolbar();
-    QToolBar *EditorToolbar() const { return FEditorBar; }
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
