@@ -132,6 +132,7 @@ void TfMain::FormCreate()
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Kalvora3D"));
     setMinimumSize(511, 303);
+    SetHelpContext(this, 10005);
 
     // The analysis themes' factories, for the program's lifetime.
     if (g)

@@ -4,6 +4,7 @@
 // project file commands (open, save, save as, new project, exit with the
 // save question).
 #include "kvToolBase.h"
+#include "qmHelp.h"
 
 #include <QMainWindow>
 #include <QDialog>
@@ -153,7 +154,8 @@ public:
     // folder at the end of the recent list (those that exist).
     void AddDemoProjects(const QString &APublicDocDir);
     // Opens the address of the help context (of entry 1 when it has none);
-    // only http and https addresses are opened. True when one was opened.
+    // only http and https addresses are opened. True when one was opened;
+    // without a browser the user is shown the address.
     bool HelpHookWiki(int AHelpContext);
 
     // ---- tool bars, flight buttons, vertical scale, window placement ----
@@ -266,7 +268,7 @@ private:
     bool FRefreshFlag = false;
     // The start-up step runs once (the timer or a direct call, whichever is first).
     bool FStartupDone = false;
-    QStringList FHelpURLList;
+    TqmHelpIds FHelpIds;
     QPointer<QDialog> FNewProjectWizardForm;
     void NewProjectWizardClosed();
     QPointer<QWidget> FPerformanceMonitor;

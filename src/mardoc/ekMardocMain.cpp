@@ -201,6 +201,9 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     setObjectName(QStringLiteral("fMain"));
     resize(1000, 560);
     setMinimumSize(710, 400);
+    // F1 on any window of the program opens its help page.
+    FHelpIds.Load(QCoreApplication::applicationDirPath());
+    InstallHelpKey(this, [this](int AHelpContext) { ShowHelp(AHelpContext); });
     auto *central = new QWidget(this);
     auto *root = new QVBoxLayout(central);
 
@@ -466,6 +469,11 @@ QString TfMain::StatusText(int APanel) const
 bool TfMain::HasPendingEdits() const
 {
     return (FDatasetBorehole && FDatasetBorehole->isDirty()) || (FDatasetTables && FDatasetTables->isDirty());
+}
+
+bool TfMain::ShowHelp(int AHelpContext)
+{
+    return OpenHelpAddress(FHelpIds.AddressOr(AHelpContext, 1));
 }
 
 bool TfMain::SettlePendingEdits()

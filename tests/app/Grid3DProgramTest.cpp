@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QDialog>
@@ -477,4 +478,162 @@ TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsD
         EXPECT_DOUBLE_EQ(run.BlockSize, c.Block);
         EXPECT_DOUBLE_EQ(run.BufferPercentage, c.Buffer);
     }
+}
+
+// The iso value row's slider runs over the grid's values until "Slider
+// Settings" gives it a range and step of its own; the range stays with the
+// iso surface in the project. OK sets it, Cancel leaves it.
+TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
+        WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
+        QString error;
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
+        ASSERT_NE(g, nullptr) << error.toStdString();
+        g->CacheManager()->SetCacheFolder(tempRoot.path());
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        const auto openRow = [&](TekKvGrid3D *AGrid) -> TekKvGrid3DEditorIsoSurfaceValueFrame * {
+            tree->SelectNode(AGrid->TreeNode());
+            tree->Menus()->UpdateManagerActions();
+            properties->trigger();
+            auto *form = dynamic_cast<TfKvGrid3DEditor *>(AGrid->Editor());
+            if (!form)
+                return nullptr;
+            form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
+            return form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
+        };
+        // "Slider Settings" of the row, answered: the values it showed.
+        struct TShown
+        {
+            QString Title;
+            double Min = -1, Max = -1, Inc = -1;
+        };
+        const auto sliderSettings = [](TekKvGrid3DEditorIsoSurfaceValueFrame *ARow, bool AOk, double AMin, double AMax,
+                                       double AInc) {
+            TShown shown;
+            QTimer::singleShot(0, qApp, [&] {
+                auto *dialog = qobject_cast<TfrmKalvoraValueSliderForm *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                shown = {dialog->windowTitle(), dialog->Frame->seMin->value(), dialog->Frame->seMax->value(),
+                         dialog->Frame->seInc->value()};
+                dialog->Frame->seMin->setValue(AMin);
+                dialog->Frame->seMax->setValue(AMax);
+                dialog->Frame->seInc->setValue(AInc);
+                if (AOk)
+                    dialog->bOK->click();
+                else
+                    dialog->bCancel->click();
+            });
+            ARow->bSliderSettings->click();
+            return shown;
+        };
+
+        tree->SelectNode(g->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        auto *form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+        ASSERT_NE(form, nullptr);
+        form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
+        form->bAddIsoSurface->click();
+        ASSERT_EQ(g->IsoSurfaceCount(), 1);
+        auto *row = form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
+        ASSERT_NE(row, nullptr);
+        row->cbVisible->setChecked(false);
+        row->cbVisible->click(); // visible again: the working grid and the surface are built
+        // The grid's values, a step of 1 each.
+        EXPECT_EQ(row->tbValue->minimum(), 0);
+        EXPECT_EQ(row->tbValue->maximum(), 469);
+        row->tbValue->setValue(250);
+        EXPECT_DOUBLE_EQ(row->seValue->value(), 250);
+        EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), 250);
+        EXPECT_GT(g->IsoSurfaces(0)->TriangleCount(), 0) << "the surface is drawn at the slider's value";
+
+        struct Case
+        {
+            const char *Name;
+            bool Ok;
+            double Min, Max, Inc;
+            TShown Shown;
+            int Steps;
+            int Position;
+            double Value;
+        };
+        const Case cases[] = {
+            {"OK", true, 100, 300, 50, {QStringLiteral("Slider Settings"), 0, 469, 1}, 4, 3, 250},
+            {"cancelled", false, 0, 20, 5, {QStringLiteral("Slider Settings"), 100, 300, 50}, 4, 1, 150},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.Name);
+            const TShown shown = sliderSettings(row, c.Ok, c.Min, c.Max, c.Inc);
+            EXPECT_EQ(shown.Title, c.Shown.Title);
+            EXPECT_DOUBLE_EQ(shown.Min, c.Shown.Min);
+            EXPECT_DOUBLE_EQ(shown.Max, c.Shown.Max);
+            EXPECT_DOUBLE_EQ(shown.Inc, c.Shown.Inc);
+            const TekGrid3DIsoSurface *iso = g->IsoSurfaces(0);
+            EXPECT_TRUE(iso->UseSliderMinMax);
+            EXPECT_EQ(iso->SliderMin, 100);
+            EXPECT_EQ(iso->SliderMax, 300);
+            EXPECT_DOUBLE_EQ(iso->ValueIncrement, 50);
+            EXPECT_EQ(row->eIncrementStep->text(), QStringLiteral("50"));
+            EXPECT_EQ(row->tbValue->maximum(), c.Steps);
+            row->tbValue->setValue(c.Position);
+            EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), c.Value);
+        }
+        row->tbValue->setValue(3);
+        ASSERT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), 250);
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Saved and loaded again, the row's slider runs over the same range.
+        const QString project = tempRoot.filePath(QStringLiteral("slider.kvmod"));
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        DeleteAllSceneObjects(TekKalvoraManager::Scene());
+        ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+        auto *r = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Field")));
+        ASSERT_NE(r, nullptr) << asked.join(QLatin1Char('|')).toStdString();
+        tree->RefreshTree();
+        TekKvGrid3DEditorIsoSurfaceValueFrame *again = openRow(r);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->tbValue->maximum(), 4);
+        EXPECT_EQ(again->tbValue->value(), 3) << "the value 250 of the range 100 to 300";
+        again->tbValue->setValue(4);
+        EXPECT_DOUBLE_EQ(r->IsoSurfaces(0)->Value(), 300);
+        if (auto *f = dynamic_cast<QWidget *>(r->Editor()))
+            f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
 }

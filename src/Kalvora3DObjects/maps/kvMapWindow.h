@@ -78,6 +78,11 @@ public:
     // the map's layers ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *) override;
+    // The session's tool buttons for map windows on "tbEditor", when the
+    // general setting "Map Windows" (editor tool bars) is on; taken off when
+    // the session ends or the window closes.
+    void AddEditorToolbar();
+    void RemoveEditorToolbar();
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
@@ -173,6 +178,7 @@ private:
     QLabel *FStatus = nullptr;
     QActionGroup *FToolGroup = nullptr;
     std::vector<QToolBar *> FToolbars;
+    QToolBar *FEditorBar = nullptr;
     QMap<QString, QAction *> FActions;
     int FHistoryIndex = -1;
     bool FUpdatingLegend = false;

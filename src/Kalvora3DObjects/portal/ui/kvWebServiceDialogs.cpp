@@ -105,6 +105,7 @@ std::unique_ptr<TekKvWebService> MakeKvWebService(QObject *AOwner)
 
 TfWebServiceLogin::TfWebServiceLogin(QWidget *AParent) : QDialog(AParent)
 {
+    setProperty("HelpContext", 10302);
     setObjectName(QStringLiteral("TfWebServiceLogin"));
     setWindowTitle(QStringLiteral("Web Service Login"));
     auto *layout = new QVBoxLayout(this);
@@ -245,6 +246,7 @@ void TfWebserviceProgress::Update(int APosition, const QString &AStatus)
 
 TfWebServiceSelect::TfWebServiceSelect(QWidget *AParent) : QDialog(AParent)
 {
+    setProperty("HelpContext", 10300);
     setObjectName(QStringLiteral("TfWebServiceSelect"));
     setWindowTitle(QStringLiteral("Select From Webservice"));
     setMinimumSize(500, 300);

@@ -1,4 +1,5 @@
 #include "kvFenceProfileWindow.h"
+#include "qmHelp.h"
 
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
@@ -77,6 +78,7 @@ QString EscapedKeyPart(QString AName)
 TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWidget *AParent)
     : QMainWindow(AParent), FProfile(AProfile)
 {
+    SetHelpContext(this, 10287);
     setObjectName(QStringLiteral("fKvFenceProfileWindow"));
     // Closing frees the window; the profile then holds no window.
     setAttribute(Qt::WA_DeleteOnClose, true);
