@@ -852,7 +852,7 @@ bool TfKvMapAddLayerWizard::FinishClick()
             }
     } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
         const QString whyNot =
-            QStringLiteral("No layer could be opened from the file ..\%1.").arg(QFileInfo(ExternalNewFile).fileName());
+            QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(ExternalNewFile).fileName());
         try {
             CreateEmptyShapeFile(ExternalNewFile);
             note(FKvMap->CreateLayerExternal(ExternalNewFile), whyNot);
@@ -865,7 +865,7 @@ bool TfKvMapAddLayerWizard::FinishClick()
     } else if (rbTypeExternal->isChecked()) {
         for (const QString &f : ExternalFiles) {
             const QString whyNot =
-                QStringLiteral("No layer could be opened from the file ..\%1.").arg(QFileInfo(f).fileName());
+                QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(f).fileName());
             try {
                 note(FKvMap->CreateLayerExternal(f), whyNot);
             } catch (const std::exception &e) {

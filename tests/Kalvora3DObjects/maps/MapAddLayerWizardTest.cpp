@@ -1,8 +1,12 @@
 // "Add Layer..." of the map window: the add-layer wizard makes a layer of a
 // grid dataset (a Surfer grid written by gdal_translate), of a wells dataset,
 // of scene objects (a profile, a region, a point set, the profile group), of a
-// shape file written through OGR and of a WMS that the test runs on loopback;
-// it says what is missing, and failing web services leave the map usable.
+// shape file written through OGR, of a WMS that the test runs on loopback and
+// of a georeferenced picture (placed where gdalinfo places it); a picture
+// without its place is offered to be georeferenced before it can be chosen;
+// it says what is missing, a Finish that makes nothing says why and stays,
+// failing web services leave the map usable, and profile lines carry their
+// names along them.
 #include "../scene/SceneObjectFixtures.h"
 #include "kvObjectEditors.h"
 #include "MapTestSupport.h"
@@ -50,6 +54,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
@@ -982,8 +987,14 @@ TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceAsksToBeGeoreferenced)
     answers.Texts.clear();
     QString chosenInBox = QStringLiteral("?"), chosenBySelect = QStringLiteral("?"), summary;
     QStringList offered;
+    bool typeSet = false, georeference = false;
+    TekKvDatasetTypeSet types;
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeDatasetBased->click();
+        // The wizard's picker offers the kinds of dataset a map shows, pictures with their place only.
+        typeSet = w.frDataset->UseDatasetTypeSet();
+        types = w.frDataset->DatasetTypeSet();
+        georeference = w.frDataset->RequireGeoreference();
         offered = AddLayerWizardDatasets(w);
         ChooseAddLayerDataset(w, QStringLiteral("Photo"));
         chosenInBox = w.DatasetName();
@@ -1001,6 +1012,11 @@ TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceAsksToBeGeoreferenced)
         w.reject();
     });
     AddLayer()->trigger();
+    EXPECT_TRUE(typeSet);
+    EXPECT_TRUE(georeference);
+    using DT = TekKvDatasetType;
+    EXPECT_EQ(types, (TekKvDatasetTypeSet{DT::dstGraphic, DT::dstGrid, DT::dstWells, DT::dstTabular, DT::dstODV,
+                                          DT::dstGridTS, DT::dstChem5, DT::dstGrid3D, DT::dstTDV, DT::dstSegy}));
     EXPECT_TRUE(offered.contains(QStringLiteral("Photo"))) << offered.join(u',').toStdString();
     EXPECT_EQ(chosenInBox, QString());
     EXPECT_EQ(chosenBySelect, QString());
@@ -1187,11 +1203,14 @@ TEST_F(MapAddLayerWizard, ProfileLinesAreLabelledWithTheirNamesAlongTheLine)
     const QImage img = window->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPointF a = map->GIS()->MapToScreen({500000, 6200000}), b = map->GIS()->MapToScreen({501600, 6201600});
     const QPointF mid = (a + b) / 2, along = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
-    // The label's letters: black pixels (the line is blue, the ground white).
+    // The label's letters: black pixels (the line is blue, the ground white)
+    // over the line's box (the north arrow stands in the canvas's corner).
+    const double h = QFontMetricsF(window->Canvas()->font()).height();
+    const QRect around = QRectF(a, b).normalized().adjusted(-h, -h, h, h).toAlignedRect() & img.rect();
     int letters = 0;
     double lo = 1e9, hi = -1e9, farOff = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x) {
             const QColor c = img.pixelColor(x, y);
             if (c.red() > 60 || c.green() > 60 || c.blue() > 60)
                 continue;
@@ -1203,7 +1222,6 @@ TEST_F(MapAddLayerWizard, ProfileLinesAreLabelledWithTheirNamesAlongTheLine)
             farOff = std::max(farOff, std::abs(d.x() * along.y() - d.y() * along.x()));
         }
     ASSERT_GT(letters, 40) << "no label on the map";
-    const double h = QFontMetricsF(window->Canvas()->font()).height();
     EXPECT_LE(farOff, h) << "the label follows the line";
     EXPECT_GT(hi - lo, 4 * h) << "the whole name is written";
     EXPECT_LT(std::abs(hi + lo), h) << "in the middle of the line";
