@@ -28,6 +28,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvMapWindow.h"
 #include "kvODVModels.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
@@ -55,6 +56,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -856,6 +859,66 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     for (const TekXYZPoint &p : again->Points())
         reread << QString::number(int(std::lround(p.Elevation)));
     EXPECT_EQ(reread.join(QLatin1Char(' ')), assigned.join(QLatin1Char(' ')));
+}
+
+// The cluster points on the map chosen in the dialog: each point in the
+// colour of its cluster's zone, from light (cluster 0) to dark (the last).
+TEST_F(AnalysisCluster, TheClusterPointsOnTheMapTakeTheColourOfTheirCluster)
+{
+    const AnalysisManagers managers;
+    TekKvODVModels *models = AddModels(QStringLiteral("Soundings"), 9);
+    ASSERT_NE(models, nullptr);
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 502000, 6199000, 6201000, -100, 100);
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map 1"));
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    main->KalvoraManager()->RefreshTree();
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 500);
+    window->Show();
+    map->SetCamerasVisible(false);
+    map->SetLightSourcesVisible(false);
+    map->UpdateMapControls();
+    pump();
+
+    AnalysisFileAnswers files({tmp.filePath(QStringLiteral("clusters on the map.sqlite"))});
+    answer = TModalResult::mrYes;
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
+    ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+    OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
+        d->rbAllLayers->setChecked(true);
+        d->seClusters->setValue(3);
+        d->seIterations->setValue(10);
+        d->chRandomize->setChecked(false);
+        d->chLogarithmic->setChecked(true);
+        d->chkWriteResultFile->setChecked(false);
+        d->chMap->setChecked(true);
+        d->cbMap->setCurrentText(QStringLiteral("Map 1"));
+        d->bClusterClose->click();
+    });
+    command->trigger();
+    pump();
+    ASSERT_EQ(map->Layers()->Count(), 1) << asked.join('|').toStdString();
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    pump();
+    const QImage img = window->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor zones[3] = {QColor(255, 255, 191), QColor(177, 154, 122), QColor(99, 52, 52)};
+    std::set<int> seen;
+    for (int m = 0; m < models->StackCount(); ++m) {
+        const TekKvODVModel *model = models->Model(m);
+        const int cluster = model->Cluster;
+        ASSERT_TRUE(cluster >= 0 && cluster < 3) << m;
+        seen.insert(cluster);
+        const QPoint at = map->GIS()->MapToScreen({model->Easting(), model->Northing()}).toPoint();
+        EXPECT_EQ(img.pixelColor(at).rgb(), zones[cluster].rgb())
+            << "model " << m << " of cluster " << cluster << ": " << img.pixelColor(at).name().toStdString();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every cluster has points";
+    window->hide();
 }
 
 TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFinite)
