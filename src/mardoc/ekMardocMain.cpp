@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
@@ -210,8 +211,14 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
     top->addWidget(new QLabel(QStringLiteral("Borehole Filter"), central), 2, 0);
     edtWellDatabase = new QLineEdit(central);
-    edtWellDatabase->setReadOnly(true);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
+    edtWellDatabase->setPlaceholderText(QStringLiteral("Type a database file and press Enter, or choose it with ..."));
+    // A path typed (or pasted) and Enter opens that database.
+    connect(edtWellDatabase, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = edtWellDatabase->text().trimmed();
+        if (!typed.isEmpty())
+            OpenDatabase(QDir::fromNativeSeparators(typed));
+    });
     auto *browseDb = new QPushButton(QStringLiteral("..."), central);
     browseDb->setMaximumWidth(30);
     connect(browseDb, &QPushButton::clicked, this, [this] {
