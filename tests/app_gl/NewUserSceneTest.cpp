@@ -24,12 +24,16 @@
 #include "kvFilerEditor.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvMainForm.h"
+#include "kvNewProjectWizard.h"
+#include "kvSurface.h"
+#include "kvWizardControl.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
 #include "kvWelcome.h"
 #include "qmMath.h"
+#include "qmSymbols.h"
 
 #include "TestUtils.h"
 
@@ -430,11 +434,12 @@ protected:
     {
         int Expected = 0, Shown = 0, InView = 0, Drawn = 0;
     };
-    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName)
+    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName,
+                                 double ATilt = -70)
     {
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
-        PlaceCamera(AEasting, ANorthing, AElevation, -70);
+        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
         QTest::qWait(1500);
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
@@ -480,6 +485,55 @@ protected:
             r.Drawn += seen;
         }
         return r;
+    }
+
+    // File > New Project: the "New Project Wizard" with a terrain from a
+    // local grid file (Simple, "Local Grid File", no background map), Finish.
+    // The new project's viewer is the one the test looks through.
+    TekKvSurface *NewProjectWithTerrain(const QString &AGridFile)
+    {
+        TfKalvoraNewProjectWizard *shown = nullptr;
+        onModeless = [&shown](QDialog &d) {
+            shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1; // left open for the test
+        };
+        QAction *item = nullptr;
+        for (QAction *m : main->menuBar()->actions())
+            if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                for (QAction *a : m->menu()->actions())
+                    if (a->objectName() == QLatin1String("aFileNewProject"))
+                        item = a;
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        answer = TModalResult::mrNo; // do not save the base project
+        item->trigger();
+        onModeless = nullptr;
+        EXPECT_NE(shown, nullptr);
+        if (!shown)
+            return nullptr;
+        TekWizardControl *wiz = shown->Wizard();
+        EXPECT_TRUE(wiz->GoNext());
+        EXPECT_TRUE(wiz->GoNext());
+        shown->rbLocalFile->click();
+        shown->eFileName->setText(AGridFile);
+        EXPECT_TRUE(wiz->GoNext());
+        EXPECT_TRUE(wiz->GoNext()); // no background map
+        EXPECT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click();
+        pump();
+        const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+        EXPECT_EQ(surfaces.size(), 1u);
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        EXPECT_NE(viewer, nullptr);
+        if (!viewer || surfaces.size() != 1)
+            return nullptr;
+        viewer->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        centreX = (e.MinX() + e.MaxX()) / 2;
+        centreY = (e.MinY() + e.MaxY()) / 2;
+        return surfaces[0];
     }
 
     // Events run until the view has drawn a frame with the added wells'
@@ -904,4 +958,108 @@ TEST_F(NewUserScene, TheProfileWindowOpensInsideTheScreenAndAtItsLastPlace)
     EXPECT_TRUE(area.contains(third->frameGeometry()))
         << third->frameGeometry().x() << "," << third->frameGeometry().y() << " " << third->frameGeometry().width()
         << "x" << third->frameGeometry().height();
+}
+
+// A new user's first project: the New Project Wizard with the real terrain
+// (surfdem.grd, up to 1,600 m high here), then 2,000 boreholes whose tops lie
+// 15 to 45 m above sea level, so every well stands under the terrain. The
+// terrain is see-through (its opacity 0.7), and from every height and tilt
+// each well in view shows through it.
+TEST_F(NewUserScene, WellsUnderTheNewProjectTerrainShowThroughIt)
+{
+    const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(dem));
+    TekKvSurface *terrain = NewProjectWithTerrain(dem);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_FLOAT_EQ(terrain->MaterialSurface().FrontProperties().DiffuseAlpha(), 0.7f);
+    wells = MakeNewUserWells(tmp.filePath(QStringLiteral("underterrain.sqlite")), centreX, centreY);
+    AddWellsThroughTheWizard(QStringLiteral("underterrain.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    // The fault this shows: every well top lies under the terrain.
+    int under = 0;
+    for (const NewUserWell &w : wells) {
+        double ground = 0;
+        under += terrain->ElevationAt(w.X, w.Y, ground) && ground > w.Elevation + 50;
+    }
+    ASSERT_EQ(under, int(wells.size()));
+    struct Case
+    {
+        const char *Name;
+        double SouthOfCentre, Elevation, Tilt;
+    };
+    const Case cases[] = {
+        {"terrain-above", 0, 3000, -70},
+        {"terrain-high", 1500, 6000, -85},
+        {"terrain-oblique", 3500, 2500, -35},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TSeenFromAbove seen =
+            LookFromAbove(centreX, centreY - c.SouthOfCentre, c.Elevation, QString::fromLatin1(c.Name), c.Tilt);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 50);
+        EXPECT_EQ(seen.Drawn, seen.InView) << "of " << seen.InView << " wells in view under the terrain";
+    }
+}
+
+// A well seen from 57 m: each of its layers is drawn in the colour that the
+// wells' legend gives its lithology code.
+TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    // The well nearest the centre, with three layers.
+    const TekKvWell *well = nullptr;
+    double best = 1e300;
+    for (int i = 0; i < added->StackCount(); ++i) {
+        const TekKvWell *w = added->Well(i);
+        const double d = std::hypot(w->Easting() - centreX, w->Northing() - centreY);
+        if (w->CylinderLayerInfos()->Count() == 3 && d < best) {
+            best = d;
+            well = w;
+        }
+    }
+    ASSERT_NE(well, nullptr);
+    // From 57 m south of it, level with its middle, looking north.
+    const double middle = well->Elevation() - well->CylinderLayerInfos()->Last()->Bottom / 2;
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    PlaceCamera(well->Easting(), well->Northing() - 57, middle, 0);
+    QTest::qWait(1500);
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+        frame.save(QStringLiteral("/tmp/newuser-near-well.png"));
+    const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+    const TekKalvoraSettings *p = ProjectSettings();
+    const TqmSymbols *legend = added->Symbols();
+    for (int l = 0; l < well->CylinderLayerInfos()->Count(); ++l) {
+        const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Items(l));
+        ASSERT_NE(info, nullptr);
+        SCOPED_TRACE(info->Code.toStdString());
+        const TColor expected = legend->GetColor(info->Code, clWhite);
+        // The middle of the layer on the axis, and the pixels around it.
+        const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
+        const osg::Vec3d at(p->EastingToSceneX(well->Easting()), p->ElevationToSceneY(z),
+                            p->NorthingToSceneZ(well->Northing()));
+        const osg::Vec3d clip = at * toWindow;
+        ASSERT_LT(std::fabs(clip.x()), 1.0);
+        ASSERT_LT(std::fabs(clip.y()), 1.0);
+        const int px = int((clip.x() + 1) / 2 * frame.width()), py = int((1 - clip.y()) / 2 * frame.height());
+        int r = 0, g = 0, b = 0, n = 0;
+        for (int y = py - 2; y <= py + 2; ++y)
+            for (int x = px - 2; x <= px + 2; ++x)
+                if (frame.valid(x, y)) {
+                    r += qRed(frame.pixel(x, y));
+                    g += qGreen(frame.pixel(x, y));
+                    b += qBlue(frame.pixel(x, y));
+                    ++n;
+                }
+        ASSERT_GT(n, 0);
+        const TColor rgb = kv::colorToRGB(expected);
+        EXPECT_NEAR(r / n, kv::redOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+        EXPECT_NEAR(g / n, kv::greenOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+        EXPECT_NEAR(b / n, kv::blueOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+    }
 }
