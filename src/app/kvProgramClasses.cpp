@@ -203,10 +203,9 @@ void RegisterProgramClasses()
             const TqmCoord *first = p->SegyNodes().First();
             placeX = first->Easting();
             placeY = first->Northing();
-            onePlace = std::all_of(p->SegyNodes().Items().begin(), p->SegyNodes().Items().end(),
-                                   [first](const TqmCoord *c) {
-                                       return c->Easting() == first->Easting() && c->Northing() == first->Northing();
-                                   });
+            onePlace = std::all_of(p->SegyNodes().begin(), p->SegyNodes().end(), [first](const TqmCoord *c) {
+                return c->Easting() == first->Easting() && c->Northing() == first->Northing();
+            });
         }
         if (read && p && (onePlace || p->SegyNodes().Count() == 0)) {
             // No trace could be placed in the scene: say why rather than open

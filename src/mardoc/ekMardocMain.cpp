@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -214,10 +215,18 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
     edtWellDatabase->setPlaceholderText(QStringLiteral("Type a database file and press Enter, or choose it with ..."));
     // A path typed (or pasted) and Enter opens that database.
+    // A file that is not there is said so, and the open database stays.
     connect(edtWellDatabase, &QLineEdit::returnPressed, this, [this] {
         const QString typed = edtWellDatabase->text().trimmed();
-        if (!typed.isEmpty())
-            OpenDatabase(QDir::fromNativeSeparators(typed));
+        if (typed.isEmpty())
+            return;
+        const bool server = QUrl(typed).scheme().size() > 1;
+        const QString path = server ? typed : QDir::fromNativeSeparators(typed);
+        if (!server && !QFileInfo(path).isFile()) {
+            Message(QStringLiteral("File not found: ") + QDir::toNativeSeparators(path));
+            return;
+        }
+        OpenDatabase(path);
     });
     auto *browseDb = new QPushButton(QStringLiteral("..."), central);
     browseDb->setMaximumWidth(30);

@@ -66,7 +66,7 @@ class InterpolateCommand : public AppFixture
 };
 
 // Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextModal(std::function<void(T *)> AStep)
+template <class T> void InterpOnNextModal(std::function<void(T *)> AStep)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
@@ -80,7 +80,7 @@ template <class T> void OnNextModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
+QAction *InterpFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 {
     for (QAction *m : AWindow.menuBar()->actions())
         if (m->text() == QLatin1String("File") && m->menu())
@@ -91,7 +91,7 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 }
 
 // Chooses AFileName in the next file dialog that is shown.
-void ChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
+void InterpChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
 {
     QTimer::singleShot(10, qApp, [AFileName, ATries] {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -107,7 +107,7 @@ void ChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
                 break;
             }
         if (ATries > 0)
-            ChooseInNextFileDialog(AFileName, ATries - 1);
+            InterpChooseInNextFileDialog(AFileName, ATries - 1);
     });
 }
 
@@ -249,7 +249,7 @@ TEST_F(InterpolateCommand, ANewJobStartsFromThePointsItInterpolates)
     // there), then, with AFile, on to Finish with what ATyped types first.
     auto run = [&](const QString &AFile, const std::function<void(TfKalvoraInterpolationWizard *)> &ATyped) {
         Offered o;
-        OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
             w->rb2DIDW->click();
             while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
                 ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
@@ -341,14 +341,14 @@ TEST_F(InterpolateCommand, TheGridGeometryPageCountsWholeSpacingsAsNodes)
         int Nodes;
     };
     const Case cases[] = {
-        {500002.59, 529502.59, 250, 119},       // 117.99999999999977 spacings
-        {0, 29500, 250, 119},                   // exact
-        {6151000.15, 6152000.35, 0.2, 5002},    // 5000.999999996275 spacings
-        {0, 29499.9, 250, 118},                 // 117.9996: truncated
-        {0, 1000, 300, 4},                      // 3.33: truncated
+        {500002.59, 529502.59, 250, 119},    // 117.99999999999977 spacings
+        {0, 29500, 250, 119},                // exact
+        {6151000.15, 6152000.35, 0.2, 5002}, // 5000.999999996275 spacings
+        {0, 29499.9, 250, 118},              // 117.9996: truncated
+        {0, 1000, 300, 4},                   // 3.33: truncated
     };
     std::vector<int> nodesX, nodesY;
-    OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+    InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
         w->rb2DIDW->click();
         while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
             ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
@@ -407,12 +407,12 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
         QAction *interpolate = main.Action(QStringLiteral("aManagerInterpolate"));
         ASSERT_TRUE(interpolate->isEnabled()) << interpolate->toolTip().toStdString();
         bool modelled = false;
-        OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
             w->rb3DKriging->click();
             while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgVariogram)
                 ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
             // "Edit...": the editor's default structure becomes the model.
-            OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
+            InterpOnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
                 modelled = true;
                 e->findChild<QPushButton *>("btnOK")->click();
             });
@@ -436,8 +436,8 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
         ASSERT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("Clay_Variance.grd3"))));
         // File > Save Project As..., File > Exit.
         answer = TModalResult::mrOk;
-        ChooseInNextFileDialog(project);
-        FileMenuCommand(main, QStringLiteral("Save Project As..."))->trigger();
+        InterpChooseInNextFileDialog(project);
+        InterpFileMenuCommand(main, QStringLiteral("Save Project As..."))->trigger();
         pump();
         ASSERT_TRUE(QFileInfo::exists(project)) << asked.join(u'|').toStdString();
         answer = TModalResult::mrNo;
@@ -451,8 +451,8 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
     main.LoadTimerTimer();
     pump();
     answer = TModalResult::mrNo;
-    ChooseInNextFileDialog(project);
-    FileMenuCommand(main, QStringLiteral("Open Project..."))->trigger();
+    InterpChooseInNextFileDialog(project);
+    InterpFileMenuCommand(main, QStringLiteral("Open Project..."))->trigger();
     pump();
     ASSERT_EQ(KalvoraFilerEditor()->FileName(), project) << asked.join(u'|').toStdString();
     TekKvGrid3D *variance = nullptr;

@@ -174,6 +174,16 @@ protected:
 // The program's source and dataset managers, as its start-up makes them
 // (ARegister adds dataset classes before the sources come), removed again at
 // the end of the test.
+QAction *MwFileMenuCommandNamed(QMainWindow &AWindow, const QString &AName)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+            for (QAction *a : m->menu()->actions())
+                if (a->objectName() == AName)
+                    return a;
+    return nullptr;
+}
+
 struct ProgramManagers
 {
     explicit ProgramManagers(const std::function<void()> &ARegister = {})
@@ -1298,7 +1308,9 @@ TEST_F(MainWindow, ASegyFileWhoseTracesAllLieAtTheOriginIsRefusedWhereverTheProj
                 return -1;
             };
             answer = TModalResult::mrNo;
-            main->Action(QStringLiteral("aFileNewProject"))->trigger();
+            QAction *newProject = MwFileMenuCommandNamed(*main, QStringLiteral("aFileNewProject"));
+            ASSERT_NE(newProject, nullptr);
+            newProject->trigger();
             onModeless = nullptr;
             ASSERT_NE(wizard, nullptr);
             ASSERT_TRUE(wizard->Wizard()->GoNext());

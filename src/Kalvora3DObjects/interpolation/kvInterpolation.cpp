@@ -1087,7 +1087,7 @@ TekInterpolationDataFit FitInterpolationToData(const TqmCoords &APoints)
     // Places: the points that share an easting and northing (samples along a well).
     std::vector<std::pair<double, double>> places;
     places.reserve(std::size_t(n));
-    for (const TqmCoord *c : APoints.Items()) {
+    for (const TqmCoord *c : APoints) {
         minX = std::min(minX, c->Easting());
         maxX = std::max(maxX, c->Easting());
         minY = std::min(minY, c->Northing());
@@ -1103,7 +1103,8 @@ TekInterpolationDataFit FitInterpolationToData(const TqmCoords &APoints)
         return fit;
     // Each place's own square; points along a line share its length.
     const double area = width * height;
-    const double spacing = area > 0 ? std::sqrt(area / double(distinct)) : std::max(width, height) / double(distinct - 1);
+    const double spacing =
+        area > 0 ? std::sqrt(area / double(distinct)) : std::max(width, height) / double(distinct - 1);
     fit.DataSpacingXY = spacing;
     fit.SpacingXY = RoundStep(spacing / 5, false);
     fit.SearchRadXY = RoundStep(3 * spacing, true);
@@ -1143,8 +1144,8 @@ TekInterpolationDataFit FitInterpolationToData(const TqmCoords &APoints)
 bool TekKalvoraInterpolation::HasStartingGridAndSearch() const
 {
     return FileName.isEmpty() && ReplaceName.isEmpty() && DestinationMode == TekInterpolationDest::idNew
-           && GridSpacingX == 50 && GridSpacingY == 50 && GridSpacingZ == 50 && SearchRadX == 500
-           && SearchRadY == 500 && SearchRadZ == 50;
+           && GridSpacingX == 50 && GridSpacingY == 50 && GridSpacingZ == 50 && SearchRadX == 500 && SearchRadY == 500
+           && SearchRadZ == 50;
 }
 
 bool TekKalvoraInterpolation::FitGridAndSearchToData(const TqmCoords &APoints)

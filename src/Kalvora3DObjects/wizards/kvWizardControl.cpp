@@ -221,8 +221,8 @@ void TekWizardControl::FitRouteMapWidth()
     int text = 0;
     for (const TPage &p : FPages)
         text = std::max(text, fm.horizontalAdvance(p.Title));
-    const int margins = 2 * FRouteMap->frameWidth() + FRouteMap->contentsMargins().left() +
-                        FRouteMap->contentsMargins().right() + 4 * fm.averageCharWidth();
+    const int margins = 2 * FRouteMap->frameWidth() + FRouteMap->contentsMargins().left()
+                        + FRouteMap->contentsMargins().right() + 4 * fm.averageCharWidth();
     const int scrollBar = FRouteMap->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FRouteMap);
     FRouteMap->setMinimumWidth(std::min(text + margins + scrollBar, 360));
     FRouteMap->setMaximumWidth(std::max(170, FRouteMap->minimumWidth()));

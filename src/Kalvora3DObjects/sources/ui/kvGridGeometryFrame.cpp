@@ -58,7 +58,8 @@ int GridNodesFromSpacing(double AMin, double AMax, double ASpacing)
     // Within a few units of the last place of a whole number (relative to
     // its size) the width is that many spacings; otherwise truncated.
     const double whole = std::round(spacings);
-    const double n = std::fabs(spacings - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)) ? whole : std::trunc(spacings);
+    const double n =
+        std::fabs(spacings - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)) ? whole : std::trunc(spacings);
     return int(std::clamp(n + 1, 2.0, double(std::numeric_limits<int>::max())));
 }
 
