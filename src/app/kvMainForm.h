@@ -256,6 +256,8 @@ private:
     // The project as last saved (TfKalvoraFilerEditor::ProjectDigest); empty
     // before the first save of the open project.
     QByteArray FSavedDigest;
+    // The opening's own steps (its first camera) are still to come.
+    bool FDigestAfterOpen = false;
     // Nothing was changed since the project was saved.
     bool UnchangedSinceSave() const;
     std::map<QString, QAction *> FActions;

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -213,8 +215,22 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
     top->addWidget(new QLabel(QStringLiteral("Borehole Filter"), central), 2, 0);
     edtWellDatabase = new QLineEdit(central);
-    edtWellDatabase->setReadOnly(true);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
+    edtWellDatabase->setPlaceholderText(QStringLiteral("Type a database file and press Enter, or choose it with ..."));
+    // A path typed (or pasted) and Enter opens that database.
+    // A file that is not there is said so, and the open database stays.
+    connect(edtWellDatabase, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = edtWellDatabase->text().trimmed();
+        if (typed.isEmpty())
+            return;
+        const bool server = QUrl(typed).scheme().size() > 1;
+        const QString path = server ? typed : QDir::fromNativeSeparators(typed);
+        if (!server && !QFileInfo(path).isFile()) {
+            Message(QStringLiteral("File not found: ") + QDir::toNativeSeparators(path));
+            return;
+        }
+        OpenDatabase(path);
+    });
     auto *browseDb = new QPushButton(QStringLiteral("..."), central);
     browseDb->setMaximumWidth(30);
     connect(browseDb, &QPushButton::clicked, this, [this] {

@@ -135,7 +135,7 @@ TfKalvoraToolBoxGridMath::TfKalvoraToolBoxGridMath(QWidget *AParent) : QDialog(A
                              "Division (Grid 1 / Grid 2)",
                              "Multiplication",
                              "Combine Aquifer Vulnerability Maps",
-                             "Combine Aquifer vulnerability Maps including Nans"};
+                             "Combine Aquifer Vulnerability Maps Including NaNs"};
     for (int code = 1; code <= 6; ++code) {
         auto *rb = new QRadioButton(QString::fromLatin1(entries[code - 1]));
         rb->setObjectName(QStringLiteral("rbOperation%1").arg(code));

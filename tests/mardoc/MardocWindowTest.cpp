@@ -810,3 +810,118 @@ TEST(MardocCommandPress, EveryEnabledCommandWithABoreholeSelected)
     EXPECT_FALSE(press.Rows().empty());
     EXPECT_TRUE(press.Faults().isEmpty()) << press.Faults().join(QLatin1Char('\n')).toStdString();
 }
+
+// A database file typed (or pasted) into "Open Database" opens on Enter, as
+// one chosen with "..." does; a file that is not there is named and nothing
+// is opened.
+TEST(MardocWindow, ADatabaseTypedIntoOpenDatabaseOpensOnEnter)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    struct Case
+    {
+        const char *Name;
+        QString Typed;
+        int Boreholes; // -1: nothing opened
+    };
+    const Case cases[] = {
+        {"the file", db, 3},
+        {"with blanks around it", QStringLiteral("  ") + db + QStringLiteral(" "), 3},
+        {"a file that is not there", tmp.filePath(QStringLiteral("missing.sqlite")), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers a;
+        TfMain w;
+        w.show();
+        auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtWellDatabase"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_FALSE(edit->isReadOnly());
+        // Typed key by key, then Enter.
+        for (const QChar ch : c.Typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(edit, &key);
+        }
+        ASSERT_EQ(edit->text(), c.Typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &enter);
+        QCoreApplication::processEvents();
+        if (c.Boreholes < 0) {
+            ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+            EXPECT_EQ(a.Texts[0], QStringLiteral("File not found: ") + QDir::toNativeSeparators(c.Typed));
+            EXPECT_TRUE(w.DatasetBorehole() == nullptr || w.DatasetBorehole()->rowCount() == 0);
+            // Over an open database: that one stays.
+            w.OpenDatabase(db);
+            ASSERT_NE(w.DatasetBorehole(), nullptr);
+            a.Texts.clear();
+            edit->setText(c.Typed);
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &again);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+            ASSERT_NE(w.DatasetBorehole(), nullptr);
+            EXPECT_EQ(w.DatasetBorehole()->rowCount(), 3);
+            continue;
+        }
+        EXPECT_TRUE(a.Texts.isEmpty()) << a.Texts.join('|').toStdString();
+        ASSERT_NE(w.DatasetBorehole(), nullptr);
+        EXPECT_EQ(w.DatasetBorehole()->rowCount(), c.Boreholes);
+        EXPECT_EQ(edit->text(), db);
+    }
+}
+
+// A write the database refuses, posted with the layer grid's "Post": the
+// message gives the database's reason, not the driver's "Unable to fetch
+// row" after it, and nothing is written.
+TEST(MardocWindow, ARefusedPostShowsTheDatabasesReason)
+{
+    struct Case
+    {
+        const char *Field, *Text, *Reason;
+    };
+    const Case cases[] = {
+        {"TOP", "-1", "CHECK constraint failed"},
+        {"SAMPLENO", "1", "UNIQUE constraint failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        QTemporaryDir tmp;
+        const QString db = MakeJupiterDb(QDir(tmp.path()));
+        const QString before = Sqlite3(db, "SELECT * FROM LITHSAMP ORDER BY 1, 2");
+        Answers a;
+        TfMain w;
+        w.show();
+        w.OpenDatabase(db);
+        SelectBorehole(w, "201. 1234");
+        w.TablesPages()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QSqlTableModel *t = w.DatasetTables();
+        ASSERT_NE(t, nullptr);
+        QTableView *grid = nullptr;
+        for (QTableView *v : w.findChildren<QTableView *>())
+            if (v->model() == t && v->isVisibleTo(&w))
+                grid = v;
+        ASSERT_NE(grid, nullptr);
+        // The second layer's cell typed into and Enter pressed, as a user does.
+        const QModelIndex idx = t->index(1, t->fieldIndex(c.Field));
+        grid->setCurrentIndex(idx);
+        grid->edit(idx);
+        auto *e = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(e, nullptr);
+        e->setText(QString::fromLatin1(c.Text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &press);
+        QCoreApplication::processEvents();
+        QPushButton *post = w.findChild<QWidget *>("dbnvgrLayers")->findChild<QPushButton *>("Post");
+        ASSERT_NE(post, nullptr);
+        a.Texts.clear();
+        post->click();
+        ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+        const QString shown = a.Texts[0];
+        EXPECT_TRUE(shown.startsWith("The database refused the change; nothing was written.")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.Reason), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("Unable to fetch row", Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_FALSE(shown.trimmed().endsWith("row")) << shown.toStdString();
+        EXPECT_EQ(Sqlite3(db, "SELECT * FROM LITHSAMP ORDER BY 1, 2"), before);
+    }
+}

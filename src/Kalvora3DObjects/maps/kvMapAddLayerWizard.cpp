@@ -326,7 +326,9 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
     rbTypeObjectBased->setChecked(true);
     UpdateExternalControls();
-    resize(560, 620);
+    // Tall enough for every wrapped note of the layer types at this width.
+    const int width = 560;
+    resize(width, std::max(620, main->hasHeightForWidth() ? main->totalHeightForWidth(width) : 0));
 }
 
 TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()

@@ -133,6 +133,13 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     FGLTerrainRenderer = new TekGLTerrainRenderer(this);
     AddChild(FGLTerrainRenderer);
     FGLTerrainRenderer->SetShading(FShading);
+    // The terrain is as opaque as its "ground" material: a material that
+    // blends draws it with the alpha of its diffuse colour.
+    FMaterialGround.SetOnChange([this] {
+        FGLTerrainRenderer->SetOpacity(FMaterialGround.BlendingMode() == TBlendingMode::bmTransparency
+                                           ? double(FMaterialGround.FrontProperties().DiffuseAlpha())
+                                           : 1.0);
+    });
     SetShadingBrightness(10);
     FGLTerrainRenderer->SetVisible(false);
     FGLTerrainRenderer->OnRayPick = [this](const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AHit) {
