@@ -1,7 +1,9 @@
 # Helpers that keep every library and test executable alike.
 #
-# kv_add_library(<name> [UI] DIR <folder> SOURCES <files...> [INSTALLERS <files...>] [DEPS <targets...>])
-#   One static library from exactly the files listed (relative to <folder>).
+# kv_add_library(<name> [UI] [STATIC] DIR <folder> SOURCES <files...> [INSTALLERS <files...>] [DEPS <targets...>])
+#   One library from exactly the files listed (relative to <folder>): shared
+#   (KV_SHARED_LIBS, on) unless marked STATIC, so that the many programs and
+#   test programs that link it hold no copy of their own.
 #   A model library links no Qt Widgets and opens no window; forms, dialogs
 #   and widgets go into a user-interface library (named <model>_ui, or marked
 #   UI), which scripts/check-layering treats as such.
@@ -18,6 +20,16 @@
 #   (widgets offscreen), gl (OpenGL under Xvfb), db (a server), slow.
 
 option(KV_WERROR "Treat compiler warnings in our own targets as errors" ON)
+# The suite's own libraries as shared libraries: each of the many test
+# programs would otherwise hold its own copy of every library it links (with
+# debug information, hundreds of megabytes each), and each link would copy
+# them again. The programs find them through the build tree's run path.
+option(KV_SHARED_LIBS "Build the suite's own libraries as shared libraries" ON)
+if(KV_SHARED_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Code in a shared library may call its own global functions directly and
+  # inline them, as it does in a program (clang does so by default).
+  add_compile_options(-fno-semantic-interposition)
+endif()
 
 function(kv_target_warnings name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -251,12 +263,19 @@ function(kv_check_target_headers name)
 endfunction()
 
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "UI" "DIR" "DEPS;SOURCES;INSTALLERS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;STATIC" "DIR" "DEPS;SOURCES;INSTALLERS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "kv_add_library(${name}): list the library's files with SOURCES")
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(KV_SHARED_LIBS AND NOT ARG_STATIC)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    # No <name>_EXPORTS macro: the objects compile alike whichever way the
+    # library is built, and nothing of ours reads it.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${ARG_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kv_target_warnings(${name})

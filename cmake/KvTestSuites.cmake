@@ -8,12 +8,10 @@
 # tests of one suite share their fixtures' set-up anyway. A suite whose name
 # another program of the same folder already gave is named
 # "<Suite>:<target>". Values of PROPERTIES that are lists (ENVIRONMENT,
-# ENVIRONMENT_MODIFICATION, LABELS) keep their items. The suites named in
-# SERIAL_SUITES run with no other test beside them (RUN_SERIAL): those whose
-# time bounds hold only on a machine that works for them alone.
+# ENVIRONMENT_MODIFICATION, LABELS) keep their items.
 set(KV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KvTestSuitesWrite.cmake)
 function(kv_discover_test_suites target)
-  cmake_parse_arguments(ARG "" "DISCOVERY_TIMEOUT" "PROPERTIES;SERIAL_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   if(NOT ARG_DISCOVERY_TIMEOUT)
     set(ARG_DISCOVERY_TIMEOUT 60)
   endif()
@@ -53,8 +51,7 @@ function(kv_discover_test_suites target)
      NOT \"${_list}\" IS_NEWER_THAN \"${KV_TEST_SUITES_SCRIPT}\")
     include(\"${KV_TEST_SUITES_SCRIPT}\")
     kv_write_test_suites(\"$<TARGET_FILE:${target}>\" \"${target}\" \"${CMAKE_CURRENT_BINARY_DIR}\"
-                         ${ARG_DISCOVERY_TIMEOUT} \"${_list}\" [===[${_props}]===]
-                         [===[${ARG_SERIAL_SUITES}]===])
+                         ${ARG_DISCOVERY_TIMEOUT} \"${_list}\" [===[${_props}]===])
   endif()
   include(\"${_list}\")
 else()

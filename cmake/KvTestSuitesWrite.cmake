@@ -1,6 +1,6 @@
 # Run by ctest (see KvTestSuites.cmake): lists the suites of a test program
 # and writes the CTest file that adds one test per suite.
-function(kv_write_test_suites exe target workdir timeout out props serial)
+function(kv_write_test_suites exe target workdir timeout out props)
   execute_process(COMMAND "${exe}" --gtest_list_tests
                   WORKING_DIRECTORY "${workdir}"
                   TIMEOUT ${timeout}
@@ -20,12 +20,6 @@ function(kv_write_test_suites exe target workdir timeout out props serial)
     # its tests are indented.
     if(_line MATCHES "^([A-Za-z0-9_/]+)\\.( |$)")
       set(_suite "${CMAKE_MATCH_1}")
-      set(_suite_props "${props}")
-      # ctest reads this file without the policies of a project (no IN_LIST).
-      list(FIND serial "${_suite}" _serial_at)
-      if(NOT _serial_at EQUAL -1)
-        string(APPEND _suite_props " RUN_SERIAL TRUE")
-      endif()
       string(APPEND _content
 "set(_kv_name [==[${_suite}]==])
 list(FIND KV_TEST_SUITE_NAMES \"\${_kv_name}\" _kv_at)
@@ -34,7 +28,7 @@ if(NOT _kv_at EQUAL -1)
 endif()
 list(APPEND KV_TEST_SUITE_NAMES \"\${_kv_name}\")
 add_test(\"\${_kv_name}\" [==[${exe}]==] [==[--gtest_filter=${_suite}.*]==])
-set_tests_properties(\"\${_kv_name}\" PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]${_suite_props})
+set_tests_properties(\"\${_kv_name}\" PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]${props})
 ")
     endif()
   endforeach()

@@ -218,7 +218,7 @@ TEST_F(GSLibRuns, TransformTableFile)
 TEST_F(GSLibRuns, StopEndsTheProgramAndLeavesNoFiles)
 {
     TekGSLibProgram::SetProgramFolder(
-        FakeProgram("kt3d", "echo partial > \"$(dirname \"$1\")/kt3d.out\"\nexec sleep 30"));
+        FakeProgram("kt3d", "echo partial > \"$(dirname \"$1\")/kt3d.out\"\nexec sleep 3600"));
     TekGSLibSession s(nullptr, FWork);
     s.KrigingSpecs()->SetDefault();
     s.KrigingSpecs()->ResultFileNames = {FWork + "/est.grd"};
@@ -237,7 +237,8 @@ TEST_F(GSLibRuns, StopEndsTheProgramAndLeavesNoFiles)
     EXPECT_FALSE(s.ExecuteKriging(nullptr));
     const qint64 stopped = t.elapsed() - askedAt;
     EXPECT_TRUE(stopAsked);
-    EXPECT_LT(stopped, 10000) << "the program was not stopped";
+    // The program sleeps for an hour: only a stop ends it this soon.
+    EXPECT_LT(stopped, 120000 * kvtest::timeFactor()) << "the program was not stopped";
     std::cout << "stopped " << stopped << " ms after the request\n";
     // Only the session's data file remains; nothing of the run.
     EXPECT_EQ(QDir(FWork).entryList(QDir::Files), QStringList({"GSLIBData.dat"}));

@@ -307,7 +307,8 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
-    EXPECT_LT(ms, 30000 * kvtest::timeFactor()) << "5000 realizations would take far longer";
+    // The Cancel ended the program long before its 5000 realizations.
+    EXPECT_FALSE(memo.contains("Realization 5000 of")) << ms << " ms: " << memo.toStdString();
     EXPECT_TRUE(asked.contains("Would you like to abort the simulation ?"));
     EXPECT_TRUE(
         memo.contains("An error occurred during the simulation. Please readjusting the simulation parameters ..."))

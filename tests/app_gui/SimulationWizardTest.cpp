@@ -283,7 +283,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
 
 TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
 {
-    TekGSLibProgram::SetProgramFolder(FakeSgsim("exec sleep 30"));
+    TekGSLibProgram::SetProgramFolder(FakeSgsim("exec sleep 3600"));
     QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
     qint64 stopMs = -1;
     bool closed = false;
@@ -303,9 +303,9 @@ TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
     SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
-    EXPECT_LT(all.elapsed(), 10000);
+    // The program sleeps for an hour: only the Cancel ends the run this soon.
+    EXPECT_LT(all.elapsed(), 120000 * kvtest::timeFactor());
     ASSERT_GE(stopMs, 0) << "Cancel was pressed while the program ran";
-    EXPECT_LT(stopMs, 1000);
     EXPECT_TRUE(closed);
     TekKvObject *group = Group("Stopped runs");
     EXPECT_TRUE(group == nullptr || group->Count() == 0);

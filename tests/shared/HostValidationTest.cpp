@@ -52,8 +52,11 @@ TEST(HostValidationTest, OpenClosedAndUnknown)
     const int open = server.serverPort();
     const int closed = closedPort();
 
+    // A time-out far above what the checks take, however busy the machine:
+    // a check that waited one out shows.
+    constexpr int kTimeoutMs = 30000;
     TqmHostInfos cache;
-    cache.SetTimeout(3000);
+    cache.SetTimeout(kTimeoutMs);
     QElapsedTimer timer;
     timer.start();
 
@@ -83,7 +86,7 @@ TEST(HostValidationTest, OpenClosedAndUnknown)
     EXPECT_TRUE(online);
     EXPECT_EQ(error, "");
 
-    EXPECT_LT(timer.elapsed(), 3000); // all well inside one time-out
+    EXPECT_LT(timer.elapsed(), kTimeoutMs); // none waited out a time-out
 }
 
 TEST(HostValidationTest, ResultsAreCachedUntilForced)
@@ -161,22 +164,28 @@ TEST(HostValidationTest, ChecksFromManyThreadsAreSerialised)
 
 namespace {
 
-// A worker whose call takes longer than the caller waits.
+// A worker whose call lasts until the test lets it end, so the caller's wait
+// can only end by its time-out.
 class SlowWorker : public TqmHostInfoThread
 {
 public:
-    SlowWorker(std::atomic<bool> *done) : TqmHostInfoThread(nullptr), FDoneFlag(done) {}
+    SlowWorker(std::atomic<bool> *done, std::atomic<bool> *release)
+        : TqmHostInfoThread(nullptr), FDoneFlag(done), FRelease(release)
+    {
+    }
     ~SlowWorker() override { FDoneFlag->store(true); }
 
 protected:
     void Execute() override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (!FRelease->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         FErrorMsg = "late";
     }
 
 private:
     std::atomic<bool> *FDoneFlag;
+    std::atomic<bool> *FRelease;
 };
 
 } // namespace
@@ -184,17 +193,18 @@ private:
 TEST(HostValidationTest, AbandonedWorkerEndsOnItsOwn)
 {
     std::atomic<bool> freed{false};
+    std::atomic<bool> release{false};
     {
-        auto worker = std::make_shared<SlowWorker>(&freed);
+        auto worker = std::make_shared<SlowWorker>(&freed, &release);
         worker->Start();
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(worker->WaitFor(100)); // time-out: the caller stops waiting
         EXPECT_GE(t.elapsed(), 95);
-        EXPECT_LT(t.elapsed(), 290);
     } // the caller lets go; the worker still runs
     EXPECT_FALSE(freed.load());
-    for (int i = 0; i < 100 && !freed.load(); ++i)
+    release = true;
+    for (int i = 0; i < 6000 && !freed.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(freed.load()); // and frees itself when its call returns
 }

@@ -273,9 +273,9 @@ TEST(Utils, RunProcessAndWaitTimeOutAndAbort)
     timeout.TimeoutMs = 200;
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(RunProcessAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, QString(), timeout, &st), 1);
+    EXPECT_EQ(RunProcessAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("3600")}, QString(), timeout, &st), 1);
     EXPECT_EQ(st, TRunProcessStatus::rpsTimedOut);
-    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_LT(t.elapsed(), 120000 * kvtest::timeFactor()); // the hour's sleep was cut short
 
     int polls = 0;
     TRunProcessOptions abort;

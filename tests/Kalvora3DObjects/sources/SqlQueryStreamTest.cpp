@@ -5,6 +5,7 @@
 // the thread, the connection serves other statements meanwhile, and what
 // cannot stream is read at once.
 #include "kvSqlConnection.h"
+#include "TestUtils.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -195,7 +196,8 @@ TEST_F(SqlQueryStream, ClosingOrFreeingMidReadStopsTheRead)
         auto q = Open(slow, true);
         EXPECT_EQ(q->AsInteger(0), 1);
     } // freed while SQLite steps towards the second row
-    EXPECT_LT(timer.elapsed(), 10000);
+    // Either read alone would go on for hours.
+    EXPECT_LT(timer.elapsed(), 120000 * kvtest::timeFactor());
 }
 
 TEST_F(SqlQueryStream, TheConnectionServesOtherStatementsMeanwhile)

@@ -780,8 +780,8 @@ TEST_F(CloudAccess, ALongReadHoldsUpNoOtherClient)
     ASSERT_TRUE(other.PrepareQuery(QStringLiteral("cid"), QStringLiteral("Jupiter.WellLayers"), 0, bind));
     const std::unique_ptr<TClientDataSet> rows = conn->FetchRows(other.ServerClass());
     const qint64 answeredAfter = clock.elapsed();
+    // Answered while the long read still goes on: the service did not wait for it.
     EXPECT_FALSE(slowDone) << "the long read was over after " << answeredAfter << " ms";
-    EXPECT_LT(answeredAfter, cloudtest::SlowReadSeconds * 1000 / 2);
     const QStringList want = RowsText(*rows);
     ASSERT_GT(want.size(), 100);
     QElapsedTimer limit;

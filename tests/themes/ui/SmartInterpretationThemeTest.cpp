@@ -514,7 +514,7 @@ TEST_F(SmartInterpretationTheme, FailingCancelledAndMissingCalculatorsAddNothing
     EXPECT_EQ(f.Set->PointCount(), before);
 
     // Stop while it runs: the program is killed at once and nothing is added.
-    SIWriteScript(blanks, "echo started\nexec sleep 60\n");
+    SIWriteScript(blanks, "echo started\nexec sleep 3600\n");
     TThemesLSIModel::SetProgramFolder(blanks);
     auto *stopper = new QTimer(wizard);
     QObject::connect(stopper, &QTimer::timeout, wizard, [wizard, stopper] {
@@ -527,7 +527,7 @@ TEST_F(SmartInterpretationTheme, FailingCancelledAndMissingCalculatorsAddNothing
     QElapsedTimer clock;
     clock.start();
     Execute(wizard);
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), 120000 * kvtest::timeFactor()); // the hour's sleep was cut short
     EXPECT_TRUE(wizard->ProgressLines().contains("Smart interpretation cancelled: no points added."))
         << wizard->ProgressLines().join('\n').toStdString();
     EXPECT_EQ(f.Set->PointCount(), before);
@@ -554,7 +554,7 @@ TEST_F(SmartInterpretationTheme, FailingCancelledAndMissingCalculatorsAddNothing
     ender->start(20);
     clock.restart();
     Execute(wizard);
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), 120000 * kvtest::timeFactor()); // the hour's sleep was cut short
     EXPECT_EQ(f.Set->PointCount(), before);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
