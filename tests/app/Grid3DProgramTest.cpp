@@ -517,6 +517,17 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
                 SetKalvoraSourceManager(nullptr);
             }
         } remove;
+        // A session a failed check left open ends without saving.
+        struct TStop
+        {
+            TModalResult &Answer;
+            ~TStop()
+            {
+                Answer = TModalResult::mrNo;
+                if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+                    KalvoraEditor()->StopSession(edited);
+            }
+        } stopSession{answer};
         // Two unit grids (byte values 1 and 2) of the same geometry.
         std::vector<TekKvGrid3D *> grids;
         for (const char *name : {"Units A", "Units B"}) {

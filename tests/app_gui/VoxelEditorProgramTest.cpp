@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -146,7 +147,7 @@ protected:
     {
         Run(model, "aManagerStartEditSession");
         EXPECT_TRUE(model->Editing()) << asked.join('\n').toStdString();
-        return qobject_cast<TfKvVoxelsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+        return dynamic_cast<TfKvVoxelsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
     }
     void StopSession()
     {
@@ -233,6 +234,10 @@ TEST_F(VoxelEditorProgram, RecentFreeformFilesAreKeptInTheProgramsRecentFilesLis
 {
     TfKvVoxelsEditorForm *window = StartSession();
     ASSERT_NE(window, nullptr);
+    // The freeform selector of the "Freeform" page, switched on.
+    window->cbFreeformActive->click();
+    pump();
+    ASSERT_TRUE(window->bFreeformFile->isEnabled());
     QStringList chosen;
     for (int i = 0; i < 25; ++i) {
         chosen.prepend(WriteMesh(QStringLiteral("mesh%1.obj").arg(i, 2, 10, QLatin1Char('0'))));
@@ -253,17 +258,19 @@ TEST_F(VoxelEditorProgram, RecentFreeformFilesAreKeptInTheProgramsRecentFilesLis
         return r;
     };
     EXPECT_EQ(window->cbFreeformFile->itemText(0), QStringLiteral("(select)"));
-    EXPECT_EQ(offered(), kept);
-    EXPECT_EQ(window->cbFreeformFile->currentText(), QFileInfo(chosen[0]).fileName());
+    EXPECT_EQ(offered().join('\n').toStdString(), kept.join('\n').toStdString());
+    EXPECT_EQ(window->cbFreeformFile->currentText().toStdString(), QFileInfo(chosen[0]).fileName().toStdString());
 
     // The list in the settings store.
     kv::SettingsStore store;
     ASSERT_TRUE(store.OpenKey(ProgramRegistry()->RootKeyName() + TqmRegistry::GetFormKeyName(window)
                                   + QStringLiteral("\\RecentFiles"),
                               false));
-    EXPECT_EQ(store.ReadInteger(QStringLiteral("NFiles")), 25);
+    // "NFiles" counts the list as last stored: the 21 names read back, with
+    // the one chosen again moved to the top.
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("NFiles")), 21);
     for (int i = 0; i < 21; ++i)
-        EXPECT_EQ(store.ReadString(QStringLiteral("File%1").arg(i)), kept[i]) << i;
+        EXPECT_EQ(store.ReadString(QStringLiteral("File%1").arg(i)).toStdString(), kept[i].toStdString()) << i;
     EXPECT_FALSE(store.ValueExists(QStringLiteral("File21")));
     store.CloseKey();
     StopSession();
@@ -274,7 +281,7 @@ TEST_F(VoxelEditorProgram, RecentFreeformFilesAreKeptInTheProgramsRecentFilesLis
     ASSERT_NE(window, nullptr);
     QStringList still = kept;
     still.removeAt(1);
-    EXPECT_EQ(offered(), still);
+    EXPECT_EQ(offered().join('\n').toStdString(), still.join('\n').toStdString());
     StopSession();
 }
 
@@ -316,7 +323,7 @@ TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
 
     bool shown = false, offered = false;
     QTimer::singleShot(0, qApp, [&] {
-        auto *dlg = qobject_cast<TfKvGrid3DEyeDropEditor *>(QApplication::activeModalWidget());
+        auto *dlg = dynamic_cast<TfKvGrid3DEyeDropEditor *>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         shown = true;

@@ -3,6 +3,7 @@
 // is edited.
 #include "kvAppDialogs.h"
 #include "kvDatasetsInProgram.h"
+#include "kvEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGrid3D.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +100,9 @@ protected:
     }
     void TearDown() override
     {
+        // A session a failed check left open ends without saving.
+        if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+            KalvoraEditor()->StopSession(edited);
         Main.reset();
         Global.reset();
         SetMessageDlgHandler(OldDlg);
@@ -208,7 +213,7 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
              return b ? b->PreviewSeries() : nullptr;
          },
          [surface] { return surface->Grid()->GetValue(4, 6); }},
-        {grid3D, "Box", 4, 10, -25, 25,
+        {grid3D, "Box", 4, 20, -25, 25,
          [grid3D](TekKvProfileChartCore &AChart) -> const TekChartSeriesLine * {
              auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(AChart.FindProfileSeries(grid3D));
              return b ? b->PreviewSeries() : nullptr;
@@ -231,6 +236,8 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
             form->seSizeZ[c.Page]->setValue(c.SizeZ);
             form->seCenterZ->setValue(c.CenterZ);
         }
+        form->cbAlgorithm->setCurrentText(QStringLiteral("Set Value"));
+        form->rbOverwriteAll->setChecked(true);
         form->seSetValue->setValue(c.SetValue);
         form->seCenterY->setValue(2060);
         form->seCenterX->setValue(1040);
