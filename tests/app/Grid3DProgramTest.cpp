@@ -1,8 +1,10 @@
 // 3D grids in the program: New Object makes an empty 3D grid, "Object
 // Properties..." and the double click on its mesh open the "3D Grid" form,
 // every page of the form changes what the scene shows and the settings
-// survive saving and loading the project, and a 3D interpolation result
-// becomes (then refreshes) a 3D grid object showing the written grid file.
+// survive saving and loading the project, a 3D interpolation result
+// becomes (then refreshes) a 3D grid object showing the written grid file,
+// and the linked-grids window of an edit session keeps "Show Linked Grids"
+// in step with it.
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
@@ -12,7 +14,10 @@
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
 #include "kvGrid3DEditorFrames.h"
+#include "kvEditor.h"
 #include "kvGridEditorFills.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorLinkedForm.h"
 #include "kvMessages.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
@@ -478,6 +483,125 @@ TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsD
         EXPECT_DOUBLE_EQ(run.BlockSize, c.Block);
         EXPECT_DOUBLE_EQ(run.BufferPercentage, c.Buffer);
     }
+}
+
+// Linked editing of two discrete 3D grids of one geometry started with "Start
+// Edit Session": the "Linked Grids Editor" shows with "Show Linked Grids"
+// ticked in the grid editor window; closing the linked window with its close
+// box unticks the box, and ticking it again shows the window with its frames.
+TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    TModalResult answer = TModalResult::mrYes;
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return answer;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        // A session a failed check left open ends without saving.
+        struct TStop
+        {
+            TModalResult &Answer;
+            ~TStop()
+            {
+                Answer = TModalResult::mrNo;
+                if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+                    KalvoraEditor()->StopSession(edited);
+            }
+        } stopSession{answer};
+        // Two unit grids (byte values 1 and 2) of the same geometry.
+        std::vector<TekKvGrid3D *> grids;
+        for (const char *name : {"Units A", "Units B"}) {
+            TGrid g(TGridValueType::gvtByte);
+            g.InitGrid(500, 700, -60, 590, 760, -20, 10, 7, 5, TGridValueType::gvtByte);
+            for (int k = 0; k < 5; ++k)
+                for (int j = 0; j < 7; ++j)
+                    for (int i = 0; i < 10; ++i)
+                        g.SetValue(i, j, k, 1 + i % 2);
+            const QString file = tempRoot.filePath(QString::fromLatin1(name) + QStringLiteral(".grd3"));
+            ASSERT_TRUE(g.SaveGRD3Binary(file, false));
+            QString error;
+            TekKvGrid3D *made = CreateGrid3DFromGridFile(file, QString::fromLatin1(name), nullptr, &error);
+            ASSERT_NE(made, nullptr) << error.toStdString();
+            ASSERT_TRUE(made->Discrete());
+            made->Symbols()->Clear();
+            for (int v = 1; v <= 3; ++v)
+                made->Symbols()->AddNew(v, QString::number(v), QStringLiteral("Unit ") + QString::number(v), clRed);
+            grids.push_back(made);
+        }
+        ASSERT_EQ(grids[0]->Parent(), grids[1]->Parent());
+
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        tree->SelectNode(grids[0]->TreeNode());
+        main.EnableDisable(true);
+        QAction *start = main.findChild<QAction *>(QStringLiteral("aManagerStartEditSession"));
+        ASSERT_TRUE(start && start->isEnabled()) << (start ? start->toolTip().toStdString() : "");
+        start->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(grids[0]->Editing()) << asked.join(QLatin1Char('|')).toStdString();
+        auto *form = qobject_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+        ASSERT_NE(form, nullptr);
+        QPointer<TfKvGridEditorLinkedForm> linked;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvGridEditorLinkedForm *>(w))
+                linked = f;
+        ASSERT_FALSE(linked.isNull());
+        ASSERT_EQ(linked->Frames().size(), 2);
+
+        // Shown by the session, with the box ticked.
+        EXPECT_TRUE(linked->isVisible());
+        EXPECT_TRUE(form->cbShowLinked->isChecked());
+        EXPECT_TRUE(grids[0]->EditLinkedFormGetVisible());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // The close box of the linked window.
+            linked->close();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(linked.isNull());
+            EXPECT_FALSE(linked->isVisible());
+            EXPECT_FALSE(form->cbShowLinked->isChecked());
+            EXPECT_FALSE(grids[0]->EditLinkedFormGetVisible());
+            // Ticked by the user: the window is back with the same frames.
+            form->cbShowLinked->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->cbShowLinked->isChecked());
+            EXPECT_TRUE(linked->isVisible());
+            EXPECT_EQ(linked->Frames().size(), 2);
+        }
+
+        answer = TModalResult::mrNo;
+        main.EnableDisable(true);
+        QAction *stop = main.findChild<QAction *>(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(stop && stop->isEnabled());
+        stop->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(grids[0]->Editing());
+        EXPECT_TRUE(linked.isNull());
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
 }
 
 // The iso value row's slider runs over the grid's values until "Slider

@@ -845,6 +845,11 @@ void TfKvGridEditorForm::PreviewWindowClosed()
     cbPreview->setChecked(false);
 }
 
+void TfKvGridEditorForm::SetShowLinkedGrids(bool AChecked)
+{
+    cbShowLinked->setChecked(AChecked);
+}
+
 // ---------------------------------------------------------------- geometry and algorithm texts
 
 TekGridEditGeometry TfKvGridEditorForm::GeometryOfText(const QString &AText, bool A3D)

@@ -331,6 +331,20 @@ void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)
     FChart2->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void TfKvFenceProfileWindow::SurfacePreviewChanged(TekKvSurface *ASurface)
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c)
+            c->SurfacePreviewChanged(ASurface);
+}
+
+void TfKvFenceProfileWindow::Grid3DPreviewChanged(TekKvGrid3D *AGrid3D)
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c)
+            c->Grid3DPreviewChanged(AGrid3D);
+}
+
 void TfKvFenceProfileWindow::EditorStopping(TekKvObject *AEditedObject)
 {
     FChart1->EditorStopping(AEditedObject);
