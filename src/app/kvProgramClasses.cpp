@@ -139,14 +139,6 @@ public:
         if (AViewer)
             AViewer->update();
     }
-    // Help pages are the main window's (its list of help contexts).
-    bool ShowHelp(int AHelpContext) override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *main = qobject_cast<TfMain *>(w))
-                return main->HelpHookWiki(AHelpContext);
-        return false;
-    }
     // Scene changes made outside a command: the main window refreshes its
     // commands once the current event is done.
     void PostCommandStateUpdate() override

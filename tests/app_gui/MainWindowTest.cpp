@@ -1298,9 +1298,15 @@ TEST_F(MainWindow, ASegyFileWhoseTracesAllLieAtTheOriginIsRefusedWhereverTheProj
         bool HoldsTheOrigin;
     };
     const Case cases[] = {{"new project", false, false}, {"terrain around 0,0", true, true}};
+    // The New Project wizard remembers the extent of the terrain for the next
+    // new project: the first case's extent is put back for the tests after.
+    TqmExtent newProjectExtent;
+    const QString newProjectKey = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         auto main = StartWithNewProject();
+        if (!c.OnTheTerrain)
+            newProjectExtent = ProjectSettings()->SceneExtent();
         if (c.OnTheTerrain) {
             TfKalvoraNewProjectWizard *wizard = nullptr;
             onModeless = [&wizard](QDialog &d) {
@@ -1355,6 +1361,12 @@ TEST_F(MainWindow, ASegyFileWhoseTracesAllLieAtTheOriginIsRefusedWhereverTheProj
             EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
         answer = TModalResult::mrNo;
         main.reset();
+    }
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMinX"), newProjectExtent.MinX());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMaxX"), newProjectExtent.MaxX());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMinY"), newProjectExtent.MinY());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMaxY"), newProjectExtent.MaxY());
     }
 }
 

@@ -13,7 +13,6 @@
 #include "kvMapDataSources.h"
 #include "kvMapLayer.h"
 #include "kvObject.h"
-#include "kvSceneUi.h"
 #include "kvUserQuestion.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
@@ -21,6 +20,7 @@
 #include "qmSymbolsEditor.h"
 #include "qmTatukDialogs.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
@@ -319,7 +319,8 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     bHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     bHelp->setObjectName(QStringLiteral("bHelp"));
     connect(bHelp, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::ShowHelp);
-    setProperty("helpContext", HelpContext);
+    // F1 finds the page of this context through the program's help key.
+    SetHelpContext(this, HelpContext);
     main->addWidget(buttons);
 
     if (TqmRegistry *reg = ProgramRegistry())
@@ -342,17 +343,6 @@ TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()
         if (!ExternalNewFile.isEmpty() && QFileInfo(newDir).isDir())
             reg->SetValue(this, QStringLiteral("LastDirNew"), newDir);
     }
-}
-
-void TfKvMapAddLayerWizard::keyPressEvent(QKeyEvent *AEvent)
-{
-    // F1 opens the form's help page, as its Help button does.
-    if (AEvent->key() == Qt::Key_F1 && AEvent->modifiers() == Qt::NoModifier) {
-        ShowHelp();
-        AEvent->accept();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
 }
 
 void TfKvMapAddLayerWizard::done(int AResult)
@@ -382,8 +372,7 @@ QString TfKvMapAddLayerWizard::DatasetName() const
 
 void TfKvMapAddLayerWizard::ShowHelp()
 {
-    IekKvSceneUi *ui = SceneUi();
-    if (!ui || !ui->ShowHelp(HelpContext))
+    if (!::ShowHelp(HelpContext))
         AskUser(QStringLiteral("No help page is known for this window (help context %1).").arg(HelpContext),
                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }

@@ -100,7 +100,6 @@ public:
 
 protected:
     void done(int AResult) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     bool CheckLayerName(const QString &AName);

@@ -97,15 +97,6 @@ public:
         (void)ASymbols;
     }
 
-    // ---- help ----
-    // Opens the program's help page of a help context (a form's); false when
-    // the program knows no page for it.
-    virtual bool ShowHelp(int AHelpContext)
-    {
-        (void)AHelpContext;
-        return false;
-    }
-
     // ---- small questions and viewers ----
     // Asks a colour, starting from AColor; false (AColor kept) when cancelled.
     virtual bool AskColor(TColor &AColor)
