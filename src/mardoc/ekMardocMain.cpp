@@ -42,6 +42,13 @@
 
 namespace mardoc {
 
+void InstallProgramUi()
+{
+    SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+        return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
+    });
+}
+
 namespace {
 
 const QString kTableIds[3] = {cLITHSAMP, cSCREEN, cWATLEVEL};

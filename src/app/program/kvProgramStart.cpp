@@ -1,0 +1,25 @@
+#include "kvProgramStart.h"
+
+#include "kvDatasetSegy.h"
+#include "kvDatasetsInProgram.h"
+#include "kvProgramClasses.h"
+#include "kvSourceManagerEditor.h"
+#include "kvSourcesInProgram.h"
+
+void StartKalvora3D()
+{
+    RegisterProgramClasses();
+    InstallDatasetsInProgram();
+    // Vector-theme and SEG-Y datasets (their readers sit above the dataset library).
+    RegisterGeoDatasetClasses();
+    // Wells, logs and 1D/2D model datasets register with their dialogs when
+    // the borehole dialogs library is linked (its installer).
+    InstallSourcesInProgram();
+    InstallSourceDialogs();
+}
+
+void StopKalvora3D()
+{
+    RemoveDatasetsFromProgram();
+    RemoveSourcesFromProgram();
+}
