@@ -903,17 +903,28 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     IekGridEditProfileChart *chart = FEditSettings->EditedProfile ? FEditSettings->EditedProfileChart : nullptr;
     TekKvGrid3DPickRequest pick{src,       &eye,       AEasting,
                                 ANorthing, AElevation, chart ? FEditSettings->EditedProfile : nullptr};
-    if (!KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick))
-        return;
-    TekKvGridEditor &ge = *GridEditor();
-    if (!ge.OnOffGrid())
-        ge.InitShadowGrids(*FGrid);
-    SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid(), chart, FGrid.get());
-    ge.SetOnOffGridFilled(true);
-    FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
-    if (IekGridEditorWindow *w = EditorWindow())
-        w->InitControls(*FEditSettings);
-    EditUpdatePreview();
+    // The preview shows the nodes the dialog's settings pick: at each Apply
+    // while it stays open, and with the settings it closed with (after a
+    // Cancel, which puts the settings back, only when an Apply showed others).
+    const auto preview = [this, src, &eye, chart] {
+        TekKvGridEditor &ge = *GridEditor();
+        if (!ge.OnOffGrid())
+            ge.InitShadowGrids(*FGrid);
+        SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid(), chart, FGrid.get());
+        ge.SetOnOffGridFilled(true);
+        FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
+        if (IekGridEditorWindow *w = EditorWindow())
+            w->InitControls(*FEditSettings);
+        EditUpdatePreview();
+    };
+    bool applied = false;
+    if (KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick,
+                                  [&] {
+                                      applied = true;
+                                      preview();
+                                  })
+        || applied)
+        preview();
 }
 
 // ---------------------------------------------------------------- preview dragging

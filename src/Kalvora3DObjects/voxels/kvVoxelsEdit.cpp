@@ -424,10 +424,21 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
         return;
     p->SrcGrid3D = AKvGrid3D;
     TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    if (KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick)) {
+    // Apply selects with the dialog's settings while it stays open, OK with
+    // the settings it closed with; after a Cancel, which puts the settings
+    // back, the selection follows them again.
+    bool applied = false;
+    const auto select = [this] {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
-    }
+    };
+    if (KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick,
+                                  [&] {
+                                      applied = true;
+                                      select();
+                                  })
+        || applied)
+        select();
 }
 
 void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double AEasting, double ANorthing,
@@ -441,10 +452,21 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
     TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    if (KvObjectEditors().RunRequest(TekKvVoxelsPickRequest::Key(), &pick)) {
+    // Apply selects with the dialog's settings while it stays open, OK with
+    // the settings it closed with; after a Cancel, which puts the settings
+    // back, the selection follows them again.
+    bool applied = false;
+    const auto select = [this] {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
-    }
+    };
+    if (KvObjectEditors().RunPart(TekKvVoxelsPickRequest::Key(), &pick,
+                                  [&] {
+                                      applied = true;
+                                      select();
+                                  })
+        || applied)
+        select();
 }
 
 bool TekKvVoxels::Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh)
