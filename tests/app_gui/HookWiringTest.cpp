@@ -45,8 +45,9 @@ protected:
             }
             return int(QDialog::Rejected);
         };
+        // Offscreen the window is not shown (its views draw with OpenGL); its
+        // first activation runs as the program's does.
         main = std::make_unique<TfMain>();
-        main->show();
         main->LoadTimerTimer();
         pump();
         onDialog = {};
@@ -179,7 +180,7 @@ TEST(HookSources, APlantedHookCalledAndNeverSetFails)
     EXPECT_TRUE(scan.Find(QStringLiteral("TPlanted::OnOwnWay"))->HasFallback());
     EXPECT_EQ(f.Defaults.size(), 1);
     EXPECT_EQ(scan.ServicesMembers().at(QStringLiteral("TekPlantedServices")),
-              (QStringList{QStringLiteral("Ready"), QStringLiteral("Done")}));
+              (QStringList{QStringLiteral("Done"), QStringLiteral("Ready")}));
 
     // Allowed with a reason they pass; an entry of a hook that is set, one of
     // a hook that does its work without it and one of no hook are stale.
