@@ -59,6 +59,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that failed halfway leaves no session behind.
+        answer = TModalResult::mrNo;
+        if (KalvoraEditor()->Editing())
+            KalvoraEditor()->StopSession(KalvoraEditor()->EditedObject());
         SetActiveTool(TekKvToolType::ttDefault);
         SharedDigiCoords().Clear();
         main.reset();
@@ -204,15 +208,20 @@ TEST_F(EditSessionWindows, ThePointerInTheViewShowsInTheMapWindowsOfASession)
     EXPECT_NE(std::find(forms.begin(), forms.end(), QPointer<QWidget>(mapWindow)), forms.end());
     const int crossBefore = PixelsOf(MapPicture(map), QColor(Qt::gray).rgb());
 
-    // The pointer rests on the ground (the view finds what lies under it),
-    // then moves a pixel.
+    // The pointer rests on the ground (the view finds what lies under it
+    // once it rests, and not while the camera still moves), then moves a
+    // pixel; on a busy machine that takes a few rests.
     TekKalvoraViewer *view = viewer->KalvoraViewer();
     const QPoint at(view->width() / 2, view->height() * 3 / 4);
-    QTest::mouseMove(view, at);
-    QTest::qWait(400);
-    QTest::mouseMove(view, at + QPoint(1, 0));
-    pump();
-    EXPECT_EQ(KalvoraEditor()->MouseSender(), view);
+    int step = 0;
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(view, at + QPoint(step++ % 2, 0));
+            QTest::qWait(200);
+            return KalvoraEditor()->MouseSender() == view;
+        },
+        60000);
+    ASSERT_TRUE(reached);
     const double e = KalvoraEditor()->MouseCoordKv[0], n = KalvoraEditor()->MouseCoordKv[1];
     ASSERT_LT(std::abs(e - kEast), 20000) << e;
     ASSERT_LT(std::abs(n - kNorth), 20000) << n;

@@ -705,7 +705,7 @@ void THookScan::TImpl::FindMembers()
                     break;
             }
             const bool statementStart =
-                b == npos || t[b] == ';' || t[b] == '{' || t[b] == '}' || (t[b] == ':' && t[b - 1] != ':');
+                b == npos || t[b] == ';' || t[b] == '{' || t[b] == '}' || (t[b] == ':' && (b == 0 || t[b - 1] != ':'));
             const TPos n = SkipSpaces(t, typeEnd);
             const TPos ne = IdentEnd(t, n);
             if (!statementStart || ne == n) {
@@ -1829,9 +1829,9 @@ THookScan::THookScan(const QString &ABase, const QStringList &AProgramRoots, con
                     continue;
                 const TPos prev = LastBefore(t, p);
                 // A member of some other class with that name.
-                if (prev != npos && (t[prev] == '.' || (t[prev] == '>' && t[prev - 1] == '-')))
+                if (prev != npos && (t[prev] == '.' || (t[prev] == '>' && prev > 0 && t[prev - 1] == '-')))
                     continue;
-                if (prev != npos && t[prev] == ':' && t[prev - 1] == ':') {
+                if (prev != npos && prev > 0 && t[prev] == ':' && t[prev - 1] == ':') {
                     TPos s = 0;
                     const std::string q = IdentBefore(t, prev - 1, &s);
                     if (!u.Class.empty() && q != u.Class)

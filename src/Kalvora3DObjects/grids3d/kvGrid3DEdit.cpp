@@ -903,9 +903,9 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     IekGridEditProfileChart *chart = FEditSettings->EditedProfile ? FEditSettings->EditedProfileChart : nullptr;
     TekKvGrid3DPickRequest pick{src,       &eye,       AEasting,
                                 ANorthing, AElevation, chart ? FEditSettings->EditedProfile : nullptr};
-    // The preview shows the nodes the dialog's settings pick: at each Apply
-    // while it stays open, and with the settings it closed with (after a
-    // Cancel, which puts the settings back, only when an Apply showed others).
+    // The preview shows the nodes the dialog's settings pick at each apply
+    // of the dialog (OK applies what changed), after an OK without changes,
+    // and after a Cancel that put back the settings an apply had shown.
     const auto preview = [this, src, &eye, chart] {
         TekKvGridEditor &ge = *GridEditor();
         if (!ge.OnOffGrid())
@@ -918,12 +918,11 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
         EditUpdatePreview();
     };
     bool applied = false;
-    if (KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick,
-                                  [&] {
-                                      applied = true;
-                                      preview();
-                                  })
-        || applied)
+    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
+        applied = true;
+        preview();
+    });
+    if (confirmed != applied)
         preview();
 }
 

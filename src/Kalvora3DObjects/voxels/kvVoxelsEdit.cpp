@@ -424,20 +424,19 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
         return;
     p->SrcGrid3D = AKvGrid3D;
     TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    // Apply selects with the dialog's settings while it stays open, OK with
-    // the settings it closed with; after a Cancel, which puts the settings
-    // back, the selection follows them again.
+    // The selection follows the dialog's settings at each apply of the
+    // dialog (OK applies what changed), after an OK without changes, and
+    // after a Cancel that put back the settings an apply had shown.
     bool applied = false;
     const auto select = [this] {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
     };
-    if (KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick,
-                                  [&] {
-                                      applied = true;
-                                      select();
-                                  })
-        || applied)
+    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
+        applied = true;
+        select();
+    });
+    if (confirmed != applied)
         select();
 }
 
@@ -452,20 +451,19 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
     TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    // Apply selects with the dialog's settings while it stays open, OK with
-    // the settings it closed with; after a Cancel, which puts the settings
-    // back, the selection follows them again.
+    // The selection follows the dialog's settings at each apply of the
+    // dialog (OK applies what changed), after an OK without changes, and
+    // after a Cancel that put back the settings an apply had shown.
     bool applied = false;
     const auto select = [this] {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
     };
-    if (KvObjectEditors().RunPart(TekKvVoxelsPickRequest::Key(), &pick,
-                                  [&] {
-                                      applied = true;
-                                      select();
-                                  })
-        || applied)
+    const bool confirmed = KvObjectEditors().RunPart(TekKvVoxelsPickRequest::Key(), &pick, [&] {
+        applied = true;
+        select();
+    });
+    if (confirmed != applied)
         select();
 }
 
