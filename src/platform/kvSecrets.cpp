@@ -10,9 +10,9 @@ namespace {
 // The names of secrets, as a pattern for a whole key or element name.
 const QString &SecretNamePattern()
 {
-    static const QString p = QStringLiteral(
-        "(?:jet\\s+oledb:(?:new\\s+)?database\\s+password|[\\w.-]*(?:passw|pwd|passcode|secret|token|credential|api_?key)"
-        "[\\w.-]*|pw|key)");
+    static const QString p = QStringLiteral("(?:jet\\s+oledb:(?:new\\s+)?database\\s+password|[\\w.-]*(?:passw|pwd|"
+                                            "passcode|secret|token|credential|api_?key)"
+                                            "[\\w.-]*|pw|key)");
     return p;
 }
 
@@ -59,8 +59,11 @@ qsizetype ValueEnd(const QString &AText, qsizetype AValue, bool AInQuery, bool A
         } else if (ASemicolons) {
             if (c == u';')
                 return i;
-        } else if (c.isSpace() && nextPair.match(AText, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-                                      .hasMatch()) {
+        } else if (c.isSpace()
+                   && nextPair
+                          .match(AText, i, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchorAtOffsetMatchOption)
+                          .hasMatch()) {
             return i;
         }
     }
@@ -74,8 +77,8 @@ std::vector<TSecretSpan> FindSecrets(const QString &AText)
     static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:]*):([^/?#@\\s]*)@"));
     for (auto it = userInfo.globalMatch(AText); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        spans.push_back({m.capturedStart(0), m.capturedEnd(0), m.capturedStart(2), m.capturedEnd(2),
-                         m.captured(1) + u'@'});
+        spans.push_back(
+            {m.capturedStart(0), m.capturedEnd(0), m.capturedStart(2), m.capturedEnd(2), m.captured(1) + u'@'});
     }
     // An element named like a secret: its text.
     static const QRegularExpression element(QStringLiteral("<(") + SecretNamePattern()

@@ -34,7 +34,8 @@ struct TFed
     bool Done = false;
 };
 
-TFed FeedAnswer(TNbHttpAnswer &AAnswer, const QByteArray &AHead, char AFill, qint64 ATotal, const QByteArray &ATail = {})
+TFed FeedAnswer(TNbHttpAnswer &AAnswer, const QByteArray &AHead, char AFill, qint64 ATotal,
+                const QByteArray &ATail = {})
 {
     TFed fed;
     const QByteArray filler(65536, AFill);
@@ -87,14 +88,34 @@ TEST(NbHttpAnswer, HeaderLinesAndTheHeaderAreRefusedBeyondTheirLimit)
         const char *Refusal; // empty: read whole
         qint64 MostFed;
     } cases[] = {
-        {"a 96 MB header line", "HTTP/1.1 200 OK\r\nX-Long: ", 'a', NbHugeLine, {}, "header line longer than 16384 bytes",
+        {"a 96 MB header line",
+         "HTTP/1.1 200 OK\r\nX-Long: ",
+         'a',
+         NbHugeLine,
+         {},
+         "header line longer than 16384 bytes",
          header + 1},
         {"a 96 MB status line", "HTTP/1.1 200 ", 'a', NbHugeLine, {}, "header line longer than 16384 bytes", line + 1},
-        {"a megabyte of short header lines", "HTTP/1.1 200 OK\r\n" + manyLines, 'x', 17 + manyLines.size(), {},
-         "header of the service's answer is longer than 65536 bytes", header + 1},
-        {"a 96 MB chunk-size line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", '0', NbHugeLine, {},
-         "header line longer than 16384 bytes", 65536 + line + 65536},
-        {"a header line of the limit", ok + longestLine + "\n\r\n{}", 'x', ok.size() + longestLine.size() + 5, {}, "",
+        {"a megabyte of short header lines",
+         "HTTP/1.1 200 OK\r\n" + manyLines,
+         'x',
+         17 + manyLines.size(),
+         {},
+         "header of the service's answer is longer than 65536 bytes",
+         header + 1},
+        {"a 96 MB chunk-size line",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+         '0',
+         NbHugeLine,
+         {},
+         "header line longer than 16384 bytes",
+         65536 + line + 65536},
+        {"a header line of the limit",
+         ok + longestLine + "\n\r\n{}",
+         'x',
+         ok.size() + longestLine.size() + 5,
+         {},
+         "",
          0},
     };
     for (const TCase &c : cases) {
