@@ -98,7 +98,11 @@ QString WithApoExtension(const QString &AFile)
 std::array<QRect, 8> tPaintObject::Handles() const
 {
     std::array<QRect, 8> h{};
-    const auto square = [](int x, int y) { return QRect(x - 2, y - 2, 5, 5); };
+    // (A point at the very ends of the integers keeps its square inside them.)
+    const auto square = [](int x, int y) {
+        constexpr int lo = std::numeric_limits<int>::min() + 2, hi = std::numeric_limits<int>::max() - 3;
+        return QRect(std::clamp(x, lo, hi) - 2, std::clamp(y, lo, hi) - 2, 5, 5);
+    };
     if (FTyp == ptText)
         return h;
     if (FTyp == ptLine) {
