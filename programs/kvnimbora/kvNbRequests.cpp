@@ -260,6 +260,20 @@ template <typename T> void NbAppend(QByteArray &AOut, T AValue)
 
 } // namespace
 
+bool NbSensibleSpacing(double ASpacing, double AFrom, int ANodes, QString &AReason)
+{
+    const double last = AFrom + double(std::max(ANodes - 1, 0)) * ASpacing;
+    const double largest = std::max(std::fabs(AFrom), std::fabs(last));
+    if (std::isfinite(ASpacing) && std::isfinite(AFrom) && std::isfinite(last) && ASpacing >= NbMinSpacing
+        && ASpacing >= largest * NbMinRelativeSpacing)
+        return true;
+    AReason = QStringLiteral("the node spacing %1 is not a sensible positive number (at least %2, and at least %3 "
+                             "of the coordinates, which run from %4 to %5)")
+                  .arg(QString::number(ASpacing), QString::number(NbMinSpacing), QString::number(NbMinRelativeSpacing),
+                       QString::number(AFrom), QString::number(last));
+    return false;
+}
+
 bool NbReadGrid3D(const QByteArray &AFile, TNbGrid3D &AGrid, QString &AError)
 {
     if (AFile.size() < NbGrd3HeaderSize || !AFile.startsWith("GRD3")) {

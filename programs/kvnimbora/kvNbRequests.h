@@ -62,6 +62,13 @@ struct TNbGrid3D
     double X0 = 0, Y0 = 0, Z0 = 0, Sx = 0, Sy = 0, Sz = 0, MinValue = 0, MaxValue = 0;
     std::vector<double> Values;
 };
+// Whether ASpacing is a sensible spacing of ANodes nodes from AFrom on: a
+// finite number of at least NbMinSpacing, and so large against the nodes'
+// coordinates (at least NbMinRelativeSpacing of the largest) that they stay
+// apart and finite. The reason when it is not.
+constexpr double NbMinSpacing = 1e-6, NbMinRelativeSpacing = 1e-12;
+bool NbSensibleSpacing(double ASpacing, double AFrom, int ANodes, QString &AReason);
+
 // Reads the bytes of a binary GRD3 file; false with the reason when they are
 // none or the node counts do not match the size.
 bool NbReadGrid3D(const QByteArray &AFile, TNbGrid3D &AGrid, QString &AError);

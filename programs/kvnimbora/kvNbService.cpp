@@ -1,5 +1,6 @@
 #include "kvNbService.h"
 
+#include "kvNbConnection.h"
 #include "kvNbRowStream.h"
 #include "kvNbStatements.h"
 
@@ -24,7 +25,9 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,12 +38,6 @@ namespace {
 
 constexpr int NbIterations = 20000;
 const char NbSessionHeader[] = "X-Nb-Session";
-
-void NbLogLine(const QString &AText)
-{
-    std::fprintf(stderr, "%s kvnimbora: %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                 qPrintable(AText));
-}
 
 QHttpServerResponse NbRefusalResponse(const TNbRefusal &ARefusal)
 {
@@ -194,6 +191,9 @@ bool TNbService::Open(QString &AError)
         QStringLiteral("ALTER TABLE nb_grids ADD COLUMN IF NOT EXISTS nodesz integer NOT NULL DEFAULT 1, ADD COLUMN "
                        "IF NOT EXISTS minz float8 NOT NULL DEFAULT 0, ADD COLUMN IF NOT EXISTS spacez float8 NOT NULL "
                        "DEFAULT 0"),
+        // The service user that has a portal user's rights, named explicitly
+        // (catalogues made before name none: no service user has them).
+        QStringLiteral("ALTER TABLE nb_portal_users ADD COLUMN IF NOT EXISTS serviceuser text"),
     };
     for (const QString &sql : create) {
         QSqlQuery q(db);
@@ -266,16 +266,19 @@ bool TNbService::AddPortal(int AId, const QString &AName, bool APublic, QString 
 }
 
 bool TNbService::AddPortalUser(int APortalId, const QString &AUser, const QString &APassword, const QString &ARole,
-                               QString &AError)
+                               const QString &AServiceUser, QString &AError)
 {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
     QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("INSERT INTO nb_portal_users (portalid, username, userguid, role, salt, hash, iterations) "
-                             "VALUES (:p, :u, :g, :r, :s, :h, :i) ON CONFLICT (portalid, username) DO UPDATE SET "
-                             "role = EXCLUDED.role, salt = EXCLUDED.salt, hash = EXCLUDED.hash"));
+    q.prepare(QStringLiteral("INSERT INTO nb_portal_users (portalid, username, userguid, role, salt, hash, iterations, "
+                             "serviceuser) VALUES (:p, :u, :g, :r, :s, :h, :i, :su) ON CONFLICT (portalid, username) "
+                             "DO UPDATE SET role = EXCLUDED.role, salt = EXCLUDED.salt, hash = EXCLUDED.hash, "
+                             "serviceuser = EXCLUDED.serviceuser"));
     q.bindValue(QStringLiteral(":p"), APortalId);
     q.bindValue(QStringLiteral(":u"), AUser);
+    q.bindValue(QStringLiteral(":su"),
+                AServiceUser.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(AServiceUser));
     q.bindValue(QStringLiteral(":g"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     q.bindValue(QStringLiteral(":r"), ARole);
     q.bindValue(QStringLiteral(":s"), salt);
@@ -402,6 +405,22 @@ bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QS
         }
     }
     const double sx = (x1 - x0) / (nx - 1), sy = (y1 - y0) / (ny - 1);
+    // A spacing that is no sensible number (1e-300, one at which the nodes'
+    // coordinates run together) is never stored: a client cannot cut such a
+    // grid.
+    struct TAxis
+    {
+        const char *Name;
+        double Spacing, From;
+        int Nodes;
+    };
+    for (const TAxis &a : {TAxis{"x", sx, x0, nx}, TAxis{"y", sy, y0, ny}, TAxis{"z", sz, zb0, nz}}) {
+        QString why;
+        if (a.Nodes > 1 && !NbSensibleSpacing(a.Spacing, a.From, a.Nodes, why)) {
+            AError = QStringLiteral("The grid is refused: in %1 %2: %3").arg(QLatin1String(a.Name), why, AGridFile);
+            return false;
+        }
+    }
     QJsonObject entry = AEntry;
     entry.insert(QStringLiteral("SrcDriverName"), QStringLiteral("File"));
     entry.insert(QStringLiteral("MinX"), x0);
@@ -423,15 +442,27 @@ bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QS
         info += QStringLiteral("SpaceZ=%1;").arg(sz, 0, 'g', 17);
     info += QStringLiteral("MinVal=%1;MaxVal=%2").arg(z0, 0, 'g', 17).arg(z1, 0, 'g', 17);
     entry.insert(QStringLiteral("Info"), info);
-    if (!AddSource(entry, AError))
+    // The entry and its nodes in one transaction: a program ended on the way
+    // leaves neither behind, and the catalogue never lists a grid it lacks.
+    QSqlDatabase db = QSqlDatabase::database(FConnName);
+    if (!db.transaction()) {
+        AError = QStringLiteral("The catalogue takes no transaction: ") + db.lastError().text();
         return false;
+    }
+    auto undo = [&] {
+        if (!db.rollback())
+            NbLogLine(QStringLiteral("the grid's transaction does not roll back: ") + db.lastError().text());
+        return false;
+    };
+    if (!AddSource(entry, AError))
+        return undo();
     TTocEntry e;
     if (!findToc(entry.value(QStringLiteral("DataType")).toString(), entry.value(QStringLiteral("DataName")).toString(),
                  entry.value(QStringLiteral("DataVersion")).toInt(1), e)) {
         AError = QStringLiteral("The grid entry was not stored");
-        return false;
+        return undo();
     }
-    QSqlQuery q(QSqlDatabase::database(FConnName));
+    QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "INSERT INTO nb_grids (tocid, nodesx, nodesy, nodesz, minx, miny, minz, spacex, spacey, spacez, vals) VALUES "
         "(:t, :nx, :ny, :nz, :x, :y, :z, :sx, :sy, :sz, :v) ON CONFLICT (tocid) DO UPDATE SET nodesx = "
@@ -451,7 +482,11 @@ bool TNbService::AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QS
     q.bindValue(QStringLiteral(":v"), vals);
     if (!q.exec()) {
         AError = q.lastError().text();
-        return false;
+        return undo();
+    }
+    if (!db.commit()) {
+        AError = QStringLiteral("The grid was not stored: ") + db.lastError().text();
+        return undo();
     }
     return true;
 }
@@ -502,11 +537,12 @@ void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddres
                       .arg(minutes));
 }
 
-void TNbService::noteLoginFailure(const QString &AUserKey, const QString &AAddress)
+QDateTime TNbService::countLoginAttempt(const QString &AUserKey, const QString &AAddress)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     FFailuresByUser[AUserKey].append(now);
     FFailuresByAddress[AAddress].append(now);
+    return now;
 }
 
 TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const QString &AAddress,
@@ -535,6 +571,9 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
         log(l.ClientId, l.User, QStringLiteral("login refused: too many failed attempts"));
         throw;
     }
+    // Counted now, as a failure until its password is found right: logins
+    // sent at once are checked no more often than the limit allows.
+    l.CountedAt = countLoginAttempt(userKey, AAddress);
     QSqlQuery q(QSqlDatabase::database(FConnName));
     if (APortal) {
         q.prepare(
@@ -562,7 +601,6 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
 {
     const QString userKey = ALogin.Portal ? QStringLiteral("%1/%2").arg(ALogin.PortalId).arg(ALogin.User) : ALogin.User;
     if (!AMatches) {
-        noteLoginFailure(userKey, ALogin.Address);
         log(ALogin.ClientId, ALogin.User,
             ALogin.Portal ? QStringLiteral("portal login refused") : QStringLiteral("login refused"));
         if (ALogin.Portal)
@@ -570,6 +608,11 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
         NbRefuse(401, QStringLiteral("Wrong user name or password"));
     }
     FFailuresByUser.remove(userKey);
+    if (auto it = FFailuresByAddress.find(ALogin.Address); it != FFailuresByAddress.end()) {
+        it->removeOne(ALogin.CountedAt);
+        if (it->isEmpty())
+            FFailuresByAddress.erase(it);
+    }
     if (ALogin.Portal) {
         // The session may read the portal's entries from now on.
         TSession &s = session(ALogin.Token);
@@ -582,12 +625,68 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
         return QJsonObject{
             {QStringLiteral("result"), q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("0")}};
     }
+    const QByteArray token = newSession(ALogin.User);
+    return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
+                       {QStringLiteral("timeout"), SessionTimeoutSeconds}};
+}
+
+QByteArray TNbService::newSession(const QString &AUser)
+{
+    for (;;) {
+        int held = 0;
+        auto oldest = FSessions.end();
+        for (auto it = FSessions.begin(); it != FSessions.end(); ++it) {
+            if (it->User != AUser)
+                continue;
+            ++held;
+            if (oldest == FSessions.end() || it->LastUse < oldest->LastUse)
+                oldest = it;
+        }
+        if (held < std::max(1, MaxSessionsPerUser))
+            break;
+        NbLogLine(QStringLiteral("the user %1 holds %2 sessions: the least recently used one ends")
+                      .arg(AUser.left(60))
+                      .arg(held));
+        FSessions.erase(oldest);
+    }
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), 8);
     const QByteArray token = raw.toHex();
-    FSessions.insert(token, TSession{ALogin.User, QDateTime::currentDateTimeUtc(), {}, {}, -1, {}, {}, {}, {}});
-    return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
-                       {QStringLiteral("timeout"), SessionTimeoutSeconds}};
+    TSession s;
+    s.User = AUser;
+    s.LastUse = QDateTime::currentDateTimeUtc();
+    FSessions.insert(token, s);
+    return token;
+}
+
+void TNbService::purgeExpiredSessions()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 timeout = qint64(SessionTimeoutSeconds) * 1000;
+    qsizetype purged = 0;
+    for (auto it = FSessions.begin(); it != FSessions.end();) {
+        if (it->LastUse.msecsTo(now) > timeout) {
+            FPurgedTokens.insert(it.key(), now);
+            FPurgedOrder.push_back(it.key());
+            it = FSessions.erase(it);
+            ++purged;
+        } else {
+            ++it;
+        }
+    }
+    // The tokens of purged sessions are kept a day, and no more than
+    // MaxPurgedTokens of them.
+    while (!FPurgedOrder.empty()) {
+        const auto kept = FPurgedTokens.constFind(FPurgedOrder.front());
+        if (kept != FPurgedTokens.cend() && qsizetype(FPurgedOrder.size()) <= MaxPurgedTokens
+            && kept->secsTo(now) < 86400)
+            break;
+        if (kept != FPurgedTokens.cend())
+            FPurgedTokens.erase(kept);
+        FPurgedOrder.pop_front();
+    }
+    if (purged > 0)
+        NbLogLine(QStringLiteral("%1 expired session(s) purged").arg(purged));
 }
 
 void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
@@ -636,8 +735,12 @@ void TNbService::EndSession(const QByteArray &AToken)
 TNbService::TSession &TNbService::session(const QByteArray &AToken)
 {
     auto it = FSessions.find(AToken);
-    if (AToken.isEmpty() || it == FSessions.end())
+    if (AToken.isEmpty() || it == FSessions.end()) {
+        // A session purged after its time-out is told so, once, as before.
+        if (!AToken.isEmpty() && FPurgedTokens.remove(AToken) > 0)
+            NbRefuse(401, QStringLiteral("The session has expired: log in again"));
         NbRefuse(401, QStringLiteral("No session: log in first"));
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (it->LastUse.msecsTo(now) > qint64(SessionTimeoutSeconds) * 1000) {
         FSessions.erase(it);
@@ -718,8 +821,10 @@ bool TNbService::mayReadPortal(const TSession &ASession, int APortalId)
     if (ASession.Portals.contains(APortalId))
         return true;
     QSqlQuery q(QSqlDatabase::database(FConnName));
+    // A portal user's rights go to the service user its row names, never to
+    // a service user that only shares its name.
     q.prepare(QStringLiteral("SELECT 1 FROM nb_portals WHERE portalid = :p AND ispublic UNION ALL SELECT 1 FROM "
-                             "nb_portal_users WHERE portalid = :p AND username = :u"));
+                             "nb_portal_users WHERE portalid = :p AND serviceuser = :u"));
     q.bindValue(QStringLiteral(":p"), APortalId);
     q.bindValue(QStringLiteral(":u"), ASession.User);
     if (!q.exec()) {
@@ -739,9 +844,10 @@ QJsonObject TNbService::sessionValues(const TSession &ASession)
 
 bool TNbService::isAdministrator(const QString &AUser)
 {
-    // The administrator and super user roles (the portal's own identifiers).
+    // The administrator and super user roles (the portal's own identifiers)
+    // of a portal user whose row names this service user.
     QSqlQuery q(QSqlDatabase::database(FConnName));
-    q.prepare(QStringLiteral("SELECT 1 FROM nb_portal_users WHERE username = :u AND role IN (:a, :s)"));
+    q.prepare(QStringLiteral("SELECT 1 FROM nb_portal_users WHERE serviceuser = :u AND role IN (:a, :s)"));
     q.bindValue(QStringLiteral(":u"), AUser);
     q.bindValue(QStringLiteral(":a"), QStringLiteral("7a3e9c10-5b2d-4e6f-8a9b-1c2d3e4f5a6b"));
     q.bindValue(QStringLiteral(":s"), QStringLiteral("2f1c6a52-9d0e-4b8a-a1f3-0c7e5d4b3a21"));
@@ -847,13 +953,62 @@ void TNbService::execPending(QSqlQuery &AQuery, const TPendingRows &APending)
     }
 }
 
-QJsonObject TNbService::runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
-                                     const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn)
+std::shared_ptr<const TNbService::TPendingRows> TNbService::takePrepared(TSession &ASession, const QString &AClass)
 {
-    const TPendingRows pending = composeStatement(ADb, AScope, AName, ABind, AMaxLimit, AOwn);
-    QSqlQuery q(ADb);
-    execPending(q, pending);
-    return NbRowsOf(q);
+    if (!ASession.Prepared || ASession.PreparedClass != AClass)
+        return nullptr;
+    ASession.PreparedClass.clear();
+    return std::move(ASession.Prepared);
+}
+
+QByteArray TNbService::catalogueRows(const TPendingRows &APending)
+{
+    QSqlQuery q(QSqlDatabase::database(FConnName));
+    execPending(q, APending);
+    QByteArray out;
+    QString error;
+    NbStreamRows(
+        q, 1 << 20,
+        [&out](QByteArray &&APiece, bool) {
+            out += APiece;
+            return true;
+        },
+        error);
+    if (!error.isEmpty())
+        NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(APending.Name, error));
+    return out;
+}
+
+void TNbService::runForClient(QHttpServer &AServer, const QString &AClient, std::function<void()> ATask)
+{
+    TClientTasks &c = FClientTasks[AClient];
+    if (c.Running >= std::max(1, StatementThreads / 2)) {
+        c.Waiting.push_back(std::move(ATask));
+        return;
+    }
+    ++c.Running;
+    QHttpServer *server = &AServer;
+    statementPool().start([this, server, AClient, task = std::move(ATask)] {
+        task();
+        QMetaObject::invokeMethod(
+            server, [this, server, AClient] { clientTaskEnded(*server, AClient); }, Qt::QueuedConnection);
+    });
+}
+
+void TNbService::clientTaskEnded(QHttpServer &AServer, const QString &AClient)
+{
+    auto it = FClientTasks.find(AClient);
+    if (it == FClientTasks.end())
+        return;
+    --it->second.Running;
+    if (!it->second.Waiting.empty()) {
+        std::function<void()> next = std::move(it->second.Waiting.front());
+        it->second.Waiting.pop_front();
+        runForClient(AServer, AClient, std::move(next));
+        return;
+    }
+    if (it->second.Running <= 0)
+        FClientTasks.erase(it);
 }
 
 QThreadPool &TNbService::statementPool()
@@ -868,14 +1023,20 @@ QThreadPool &TNbService::statementPool()
 }
 
 bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
-                                QHttpServerResponder &AResponder)
+                                const QString &AAddress, QHttpServerResponder &AResponder)
 {
     TSession &s = session(AToken);
-    auto it = s.Pending.find(AClass);
-    if (it == s.Pending.end())
+    const std::shared_ptr<const TPendingRows> pending = takePrepared(s, AClass);
+    if (!pending)
         return false;
-    const std::shared_ptr<const TPendingRows> pending = *it;
-    s.Pending.erase(it);
+    if (pending->TocId < 0) {
+        // A statement on the catalogue: read here, whole (its rows are
+        // capped).
+        AResponder.write(catalogueRows(*pending), QByteArrayLiteral("application/json"));
+        return true;
+    }
+    // The client whose share of the workers the statement takes.
+    const QString client = s.User + QLatin1Char('@') + AAddress;
     const QString mainName = QStringLiteral("nb_ds_%1").arg(pending->TocId);
     if (!QSqlDatabase::contains(mainName))
         NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
@@ -901,7 +1062,7 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         }
         void GiveBack(bool AAll)
         {
-            while (Held > 0 && (AAll || !Socket || Socket->bytesToWrite() <= NbStreamBuffered)) {
+            while (Held > 0 && (AAll || !Socket || NbBytesWaiting(*Socket) <= NbStreamBuffered)) {
                 --Held;
                 Room.release();
             }
@@ -923,7 +1084,7 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     }
     QHttpServer *server = &AServer;
     const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
-    statementPool().start([server, stream, pending, mainName, stopping]() mutable {
+    runForClient(AServer, client, [server, stream, pending, mainName, stopping]() mutable {
         // The answer is let go on the service's thread, which owns its socket.
         struct TLetGo
         {
@@ -936,6 +1097,10 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                         Server, [s = std::move(Stream)]() mutable { s.reset(); }, Qt::QueuedConnection);
             }
         } letGo{server, stream};
+        // A statement that waited for its client's share: its reader may be
+        // gone meanwhile.
+        if (stopping->load() || stream->Gone.load())
+            return;
         // One connection per worker thread and dataset.
         const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));
         if (!QSqlDatabase::contains(name))
@@ -1060,20 +1225,13 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
     if (AMethod == QLatin1String("DSServerModuleCreate") || AMethod == QLatin1String("DSServerModuleDestroy"))
         return result(QJsonValue::Null);
     if (AMethod == QLatin1String("DatasetProvider")) {
-        if (auto pending = s.Pending.find(AClass); pending != s.Pending.end()) {
-            // Run here, whole (the routes stream it instead).
-            const std::shared_ptr<const TPendingRows> rows = *pending;
-            s.Pending.erase(pending);
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("nb_ds_%1").arg(rows->TocId)));
-            execPending(q, *rows);
-            return NbRowsOf(q);
-        }
-        auto it = s.Prepared.find(AClass);
-        if (it == s.Prepared.end())
+        const std::shared_ptr<const TPendingRows> rows = takePrepared(s, AClass);
+        if (!rows)
             NbRefuse(400, QStringLiteral("Nothing is prepared on ") + AClass);
-        QJsonObject rows = *it;
-        s.Prepared.erase(it);
-        return rows;
+        // Run here, whole (the routes stream it instead).
+        QSqlQuery q(QSqlDatabase::database(rows->TocId < 0 ? FConnName : QStringLiteral("nb_ds_%1").arg(rows->TocId)));
+        execPending(q, *rows);
+        return NbRowsOf(q);
     }
     // Opening a dataset on a server class.
     if ((dataClass || AClass == QLatin1String("TNbServerMethodsGRD"))
@@ -1131,8 +1289,12 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             QJsonObject own = sessionValues(s);
             if (scope == QLatin1String("LOG"))
                 own.insert(QStringLiteral("nbadmin"), isAdministrator(s.User));
-            s.Pending.remove(AClass);
-            s.Prepared.insert(AClass, runStatement(QSqlDatabase::database(FConnName), scope, name, bind, 0, own));
+            // Checked now, run when its rows are asked for: a session holds
+            // no rows it is not asked for, and at most the catalogue's cap.
+            TPendingRows pending =
+                composeStatement(QSqlDatabase::database(FConnName), scope, name, bind, NbCatalogueRowCap, own);
+            s.PreparedClass = AClass;
+            s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
             return result(true);
         }
         if (!dataClass)
@@ -1146,10 +1308,10 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         const TTocEntry &e = *opened;
         // Checked now; it runs when its rows are asked for, which go out as
         // they are read.
-        s.Prepared.remove(AClass);
         TPendingRows pending = composeStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit);
         pending.TocId = e.Id;
-        s.Pending.insert(AClass, std::make_shared<const TPendingRows>(std::move(pending)));
+        s.PreparedClass = AClass;
+        s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
         return result(true);
     }
     if (dataClass && AMethod == QLatin1String("GetTableOrFieldNames")) {
@@ -1235,32 +1397,30 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
             const int version = NbParamInt(p, 2, QStringLiteral("data version"));
             const bool full = p.at(3).toBool();
             const int portal = NbParamInt(p, 6, QStringLiteral("portal id"));
-            QSqlQuery q(cat);
             const QString cols =
                 full ? NbFindStatement(QStringLiteral("TOC"), QStringLiteral("TOC.SelectAll"))
                            ->Sql.section(QStringLiteral(" FROM "), 0, 0)
                      : QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                       "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\"");
-            q.prepare(cols
-                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
-                                       "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = :v) "
-                                       "AND (portalid = 0 OR (portalid = :p AND ")
-                      + NbVisibleTocCondition() + QStringLiteral(")) ORDER BY datatype, dataname, dataversion"));
-            q.bindValue(QStringLiteral(":t"), type);
-            q.bindValue(QStringLiteral(":n"), name);
-            q.bindValue(QStringLiteral(":v"), version);
-            q.bindValue(QStringLiteral(":p"), portal);
+            // Run when its rows are asked for, as the statements on the
+            // catalogue are, and capped as they are.
+            TPendingRows pending;
+            pending.Name = QStringLiteral("TNbServerMethodsTOC.PrepareQueryTOC");
+            pending.Sql =
+                cols
+                + QStringLiteral(" FROM nb_toc WHERE (CAST(:t AS text) = '' OR datatype LIKE :t) AND "
+                                 "(CAST(:n AS text) = '' OR dataname = :n) AND (:v = -1 OR dataversion = "
+                                 ":v) AND (portalid = 0 OR (portalid = :p AND ")
+                + NbVisibleTocCondition()
+                + QStringLiteral(")) ORDER BY datatype, dataname, dataversion LIMIT %1").arg(NbCatalogueRowCap);
             const QJsonObject own = sessionValues(s);
-            q.bindValue(QStringLiteral(":nbuser"), s.User);
             QVariant portals;
             NbArrayOf(own.value(QStringLiteral("nbportals")).toArray(), portals);
-            q.bindValue(QStringLiteral(":nbportals"), portals);
-            if (!q.exec()) {
-                NbLogLine(QStringLiteral("TOC query failed: ") + q.lastError().text());
-                NbRefuse(500, QStringLiteral("The table of contents cannot be read"));
-            }
-            s.Pending.remove(AClass);
-            s.Prepared.insert(AClass, NbRowsOf(q));
+            pending.Values = {{QStringLiteral(":t"), type},        {QStringLiteral(":n"), name},
+                              {QStringLiteral(":v"), version},     {QStringLiteral(":p"), portal},
+                              {QStringLiteral(":nbuser"), s.User}, {QStringLiteral(":nbportals"), portals}};
+            s.PreparedClass = AClass;
+            s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
             return result(true);
         }
         if (AMethod == QLatin1String("GetPortalNames") || AMethod == QLatin1String("GetPortalsIsPublic")
@@ -1300,6 +1460,12 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
 
 void TNbService::Install(QHttpServer &AServer)
 {
+    // Sessions nobody uses any more are dropped on a timer, not only when
+    // they are used again.
+    FPurgeTimer = std::make_unique<QTimer>();
+    FPurgeTimer->setInterval(int(std::clamp<qint64>(qint64(SessionTimeoutSeconds) * 500, 1000, 60000)));
+    QObject::connect(FPurgeTimer.get(), &QTimer::timeout, FPurgeTimer.get(), [this] { purgeExpiredSessions(); });
+    FPurgeTimer->start();
     auto reply = [](const QJsonObject &AObject, int AStatus) {
         return QHttpServerResponse(AObject, QHttpServerResponse::StatusCode(AStatus));
     };
@@ -1341,7 +1507,8 @@ void TNbService::Install(QHttpServer &AServer)
                               return;
                           }
                           if (AMethod == QLatin1String("DatasetProvider")
-                              && StreamPrepared(*server, ARequest.value(NbSessionHeader), AClass, AResponder))
+                              && StreamPrepared(*server, ARequest.value(NbSessionHeader), AClass,
+                                                ARequest.remoteAddress().toString(), AResponder))
                               return;
                           QByteArray stream;
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,

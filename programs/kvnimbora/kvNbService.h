@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 class QHttpServer;
 class QHttpServerResponder;
 class QSqlQuery;
+class QTimer;
 
 struct TNbCatalogueSettings
 {
@@ -42,8 +44,12 @@ public:
     // Opens the catalogue; creates its tables (and the PostGIS extension)
     // when missing. False with the reason.
     bool Open(QString &AError);
-    // Seconds a session may stay unused.
+    // Seconds a session may stay unused; expired sessions are purged on a
+    // timer (every minute, or at half the time-out when that is shorter).
     int SessionTimeoutSeconds = 1800;
+    // Sessions one user may hold: a login beyond them ends the user's least
+    // recently used session.
+    int MaxSessionsPerUser = 100;
     // The service's own key (NbReadServiceKey), which protects the stored
     // passwords of served databases. Set before Open: Open then protects any
     // password an older catalogue holds in the clear.
@@ -58,15 +64,20 @@ public:
     // Administration (the program's subcommands).
     bool AddUser(const QString &AUser, const QString &APassword, QString &AError);
     bool AddPortal(int AId, const QString &AName, bool APublic, QString &AError);
+    // A portal user (its own account of the portal, with its own password).
+    // AServiceUser, when given, names the service user that has the portal
+    // user's rights; no service user has them by its name alone.
     bool AddPortalUser(int APortalId, const QString &AUser, const QString &APassword, const QString &ARole,
-                       QString &AError);
+                       const QString &AServiceUser, QString &AError);
     // A served dataset in a PostgreSQL database that this service reaches;
     // the database password comes from the environment.
     bool AddSource(const QJsonObject &AEntry, QString &AError);
-    // A grid from a Surfer ASCII grid file (kept in the catalogue).
+    // A grid from a Surfer ASCII grid file or a binary GRD3 file, kept in the
+    // catalogue: its entry and its nodes are stored in one transaction. A grid
+    // whose node spacing is no sensible positive number is refused.
     bool AddGrid(const QJsonObject &AEntry, const QString &AGridFile, QString &AError);
 
-    // Routes of the protocol.
+    // Routes of the protocol, and the timer that purges expired sessions.
     void Install(QHttpServer &AServer);
 
     // A login (the session route, and the portal login of the table of
@@ -80,21 +91,23 @@ public:
     // refusal throws TNbRefusal.
     QJsonObject Call(const QByteArray &AToken, const QString &AClass, const QString &AMethod, const QJsonObject &ABody,
                      QByteArray *AStream);
-    // The answer of DatasetProvider for a statement prepared on a dataset:
-    // the statement runs on a worker thread with a connection of its own and
-    // its rows go out as they are read (chunked). False (nothing answered)
-    // when nothing of the kind is prepared on the class.
-    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass,
+    // The answer of DatasetProvider: a statement prepared on a dataset runs
+    // on a worker thread with a connection of its own and its rows go out as
+    // they are read (chunked); one on the catalogue is read here, whole.
+    // False (nothing answered) when nothing is prepared on the class.
+    // AAddress is the client's: one client (a user from one address) runs
+    // statements on at most half of the workers at once, the next of them
+    // wait for one of its own to end.
+    bool StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, const QString &AClass, const QString &AAddress,
                         QHttpServerResponder &AResponder);
     // Worker threads that run the statements of datasets.
-    int StatementThreads = 8;
+    int StatementThreads = 16;
 
 private:
-    // A statement of a dataset, checked and its values bound, waiting for
-    // DatasetProvider.
+    // A statement, checked and its values bound, waiting for DatasetProvider.
     struct TPendingRows
     {
-        int TocId = -1;
+        int TocId = -1; // the dataset's entry; -1: the catalogue's own statement
         QString Name, Sql;
         std::vector<std::pair<QString, QVariant>> Values;
         bool Generic = false; // composed from the client's names
@@ -104,13 +117,14 @@ private:
     {
         QString User;
         QDateTime LastUse;
-        QHash<QString, int> Opened;           // server class -> TOC id
-        QHash<QString, QJsonObject> Prepared; // server class -> rows
-        int GridToc = -1;                     // the portal entry of the open portal grid
-        QString GridPath;                     // its file as the portal's grid list names it
-        QList<int> Portals;                   // portals logged in to (TNbServerMethodsTOC.Login)
-        // server class -> statement of a dataset, run when its rows are asked for
-        QHash<QString, std::shared_ptr<const TPendingRows>> Pending;
+        QHash<QString, int> Opened; // server class -> TOC id
+        int GridToc = -1;           // the portal entry of the open portal grid
+        QString GridPath;           // its file as the portal's grid list names it
+        QList<int> Portals;         // portals logged in to (TNbServerMethodsTOC.Login)
+        // The one statement prepared, on PreparedClass, run when its rows are
+        // asked for (a session holds no rows it is not asked for).
+        QString PreparedClass;
+        std::shared_ptr<const TPendingRows> Prepared;
         // server class -> the entry opened on it, as it was read then
         QHash<QString, std::shared_ptr<const TTocEntry>> OpenedEntries;
     };
@@ -132,12 +146,28 @@ private:
         QByteArray Salt, Stored;
         int Iterations = 0;
         bool Known = false;
+        QDateTime CountedAt; // the attempt, counted as a failure until it succeeds
     };
     TPendingLogin beginLogin(const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken, bool APortal);
     QJsonObject finishLogin(const TPendingLogin &ALogin, bool AMatches);
     // Refuses while the user name or the address has too many recent failures.
     void checkLoginLimit(const QString &AUserKey, const QString &AAddress);
-    void noteLoginFailure(const QString &AUserKey, const QString &AAddress);
+    // Counts an attempt that begins as a failure of the user name and the
+    // address; its time.
+    QDateTime countLoginAttempt(const QString &AUserKey, const QString &AAddress);
+    // A new session of AUser; the user's least recently used ones end while
+    // the user holds MaxSessionsPerUser.
+    QByteArray newSession(const QString &AUser);
+    void purgeExpiredSessions();
+    // The statement prepared on AClass (removed from the session), or none.
+    std::shared_ptr<const TPendingRows> takePrepared(TSession &ASession, const QString &AClass);
+    // Runs a statement of the catalogue, whole: its answer.
+    QByteArray catalogueRows(const TPendingRows &APending);
+    // Runs ATask on a worker for the client AClient (a user at an address),
+    // at once while the client runs fewer than half of the workers, else
+    // once one of its own has ended.
+    void runForClient(QHttpServer &AServer, const QString &AClient, std::function<void()> ATask);
+    void clientTaskEnded(QHttpServer &AServer, const QString &AClient);
 
     TSession &session(const QByteArray &AToken);
     // A public portal, one the session's user belongs to or one the session
@@ -155,12 +185,14 @@ private:
     bool tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry);
     bool findTocId(int AId, TTocEntry &AEntry);
     QSqlDatabase datasetDb(const TTocEntry &AEntry);
-    QJsonObject runStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName, const QJsonObject &ABind,
-                             int AMaxLimit, const QJsonObject &AOwn = {});
-    // The statement checked and its values bound (refused as runStatement).
+    // The statement AName of AScope checked and the client's values bound
+    // (AOwn: those the service binds itself; the limit capped by AMaxLimit);
+    // a statement the service does not know, or a value it does not take,
+    // is refused (400) with the reason.
     TPendingRows composeStatement(QSqlDatabase ADb, const QString &AScope, const QString &AName,
                                   const QJsonObject &ABind, int AMaxLimit, const QJsonObject &AOwn = {});
-    // Prepares and runs a composed statement on ADb (refusals as runStatement).
+    // Prepares and runs a composed statement on the query's database (a
+    // failure is refused with 500).
     static void execPending(QSqlQuery &AQuery, const TPendingRows &APending);
     QThreadPool &statementPool();
     void log(const QString &AClientId, const QString &AUser, const QString &AText);
@@ -172,6 +204,19 @@ private:
     QHash<int, QString> FDatasetConnections;
     QByteArray FKey;
     QHash<QString, QList<QDateTime>> FFailuresByUser, FFailuresByAddress;
+    std::unique_ptr<QTimer> FPurgeTimer;
+    // The tokens of sessions purged after their time-out (and when), so that
+    // they are still answered as expired; oldest first.
+    static constexpr qsizetype MaxPurgedTokens = 100000;
+    QHash<QByteArray, QDateTime> FPurgedTokens;
+    std::deque<QByteArray> FPurgedOrder;
+    // The statements each client runs on the workers and those that wait.
+    struct TClientTasks
+    {
+        int Running = 0;
+        std::deque<std::function<void()>> Waiting;
+    };
+    std::map<QString, TClientTasks> FClientTasks;
     // The answers of logins whose hash is being made.
     std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
     quint64 FLastLogin = 0;

@@ -25,12 +25,15 @@ const QString NbPublicTocColumns = QStringLiteral(
 // never sent).
 const QString NbVisibleToc = QStringLiteral("(portalid = 0 OR ") + NbVisibleTocCondition() + QLatin1Char(')');
 
+// Every answer on the table of contents holds at most the catalogue's cap.
+const QString NbCatalogueLimit = QStringLiteral(" LIMIT %1").arg(NbCatalogueRowCap);
+
 } // namespace
 
 QString NbVisibleTocCondition()
 {
     return QStringLiteral("(portalid IN (SELECT P.portalid FROM nb_portals P WHERE P.ispublic) OR portalid IN "
-                          "(SELECT U.portalid FROM nb_portal_users U WHERE U.username = :nbuser) OR portalid = "
+                          "(SELECT U.portalid FROM nb_portal_users U WHERE U.serviceuser = :nbuser) OR portalid = "
                           "ANY(CAST(:nbportals AS integer[])))");
 }
 
@@ -44,21 +47,21 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\", datetime AS \"Date\", epsg AS \"EPSG\" FROM nb_toc "
                                 "WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) AND ")
-                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion") + NbCatalogueLimit,
                  {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.SelectAll"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE (CAST(:datatype AS text) = '' OR datatype LIKE :datatype) "
                                       "AND ")
-                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion") + NbCatalogueLimit,
                  {QStringLiteral("datatype"), QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("TOC.Record"),
                  QStringLiteral("TOC"),
                  QStringLiteral("SELECT ") + NbPublicTocColumns
                      + QStringLiteral(" FROM nb_toc WHERE datatype LIKE :datatype AND dataname LIKE :dataname "
                                       "AND dataversion = :dataversion AND ")
-                     + NbVisibleToc,
+                     + NbVisibleToc + NbCatalogueLimit,
                  {QStringLiteral("datatype"), QStringLiteral("dataname"), QStringLiteral("dataversion"),
                   QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     // Entries whose extent meets a box (PostGIS).
@@ -67,7 +70,7 @@ std::vector<TNbStatement> NbMakeStatements()
                  QStringLiteral("SELECT datatype AS \"Type\", dataname AS \"Name\", dataversion AS \"Version\", "
                                 "description AS \"Description\" FROM nb_toc WHERE extent && "
                                 "ST_MakeEnvelope(:minx, :miny, :maxx, :maxy) AND ")
-                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion"),
+                     + NbVisibleToc + QStringLiteral(" ORDER BY datatype, dataname, dataversion") + NbCatalogueLimit,
                  {QStringLiteral("minx"), QStringLiteral("miny"), QStringLiteral("maxx"), QStringLiteral("maxy"),
                   QStringLiteral("nbuser"), QStringLiteral("nbportals")}});
     s.push_back({QStringLiteral("LOG.Recent"),

@@ -21,10 +21,13 @@ struct TNbStatement
     QStringList Params; // every placeholder, each required
 };
 
+// The rows a statement on the catalogue (scopes TOC and LOG) answers at most.
+constexpr int NbCatalogueRowCap = 10000;
+
 const std::vector<TNbStatement> &NbStatements();
 // The condition on nb_toc.portalid of the entries of portals the session may
-// read: public portals, those its user (:nbuser) belongs to and those it has
-// logged in to (:nbportals, an array).
+// read: public portals, those whose membership table names the session's
+// service user (:nbuser) and those it has logged in to (:nbportals, an array).
 QString NbVisibleTocCondition();
 // Appends the statements of served GERDA databases (kvNbStatementsGerda.cpp).
 void NbAddGerdaStatements(std::vector<TNbStatement> &AStatements);

@@ -1,4 +1,5 @@
 // kvnimbora: the cloud data service of the suite (see kvnimbora.md).
+#include "kvNbConnection.h"
 #include "kvNbService.h"
 
 #include <QCommandLineParser>
@@ -9,10 +10,11 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
-#include <QTcpServer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,7 +63,8 @@ int main(int argc, char **argv)
         "  serve                         answer clients\n"
         "  add-user NAME                 service user (password on the first line of stdin)\n"
         "  add-portal ID NAME public|private\n"
-        "  add-portal-user ID NAME ROLE  portal user (password on stdin)\n"
+        "  add-portal-user ID NAME ROLE  portal user (password on stdin); --service-user names the service\n"
+        "                                user that has its rights\n"
         "  add-source ENTRY.json         served dataset (its database password in KV_NB_SOURCE_PASSWORD)\n"
         "  add-grid ENTRY.json GRID.grd  served grid from a Surfer ASCII grid\n"
         "The catalogue database's password is read from KV_NB_DB_PASSWORD. serve and add-source need the\n"
@@ -92,7 +95,20 @@ int main(int argc, char **argv)
     const QCommandLineOption secret(QStringLiteral("secret-file"),
                                     QStringLiteral("the service's key file (default: KV_NB_SECRET_FILE)"),
                                     QStringLiteral("file"));
-    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret});
+    const QCommandLineOption sendTimeout(
+        QStringLiteral("send-timeout"),
+        QStringLiteral("seconds an answer may wait without its reader taking any of it before the connection is cut"),
+        QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption maxSessions(QStringLiteral("max-sessions-per-user"),
+                                         QStringLiteral("sessions one user may hold (a login beyond them ends the "
+                                                        "user's least recently used one)"),
+                                         QStringLiteral("count"), QStringLiteral("100"));
+    const QCommandLineOption serviceUser(QStringLiteral("service-user"),
+                                         QStringLiteral("add-portal-user: the service user that has the portal "
+                                                        "user's rights"),
+                                         QStringLiteral("name"));
+    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret, sendTimeout,
+                    maxSessions, serviceUser});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -119,6 +135,7 @@ int main(int argc, char **argv)
     if (!service.Open(error))
         return NbFail(error);
     service.SessionTimeoutSeconds = cli.value(timeout).toInt();
+    service.MaxSessionsPerUser = cli.value(maxSessions).toInt();
 
     if (command == QLatin1String("add-user") && args.size() == 2)
         return service.AddUser(args[1], NbReadPassword(), error) ? 0 : NbFail(error);
@@ -126,7 +143,9 @@ int main(int argc, char **argv)
         return service.AddPortal(args[1].toInt(), args[2], args[3] == QLatin1String("public"), error) ? 0
                                                                                                       : NbFail(error);
     if (command == QLatin1String("add-portal-user") && args.size() == 4)
-        return service.AddPortalUser(args[1].toInt(), args[2], NbReadPassword(), args[3], error) ? 0 : NbFail(error);
+        return service.AddPortalUser(args[1].toInt(), args[2], NbReadPassword(), args[3], cli.value(serviceUser), error)
+                   ? 0
+                   : NbFail(error);
     if ((command == QLatin1String("add-source") && args.size() == 2)
         || (command == QLatin1String("add-grid") && args.size() == 3)) {
         QJsonObject entry = NbReadEntry(args[1], error);
@@ -148,6 +167,7 @@ int main(int argc, char **argv)
         return NbFail(QStringLiteral("the service answers other machines only over TLS: give --cert and --key"));
     QHttpServer server;
     service.Install(server);
+    QSslConfiguration tlsSetup;
     if (tls) {
         QFile cf(cli.value(cert)), kf(cli.value(key));
         if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly))
@@ -156,11 +176,18 @@ int main(int argc, char **argv)
         const QSslKey k(&kf, QSsl::Rsa, QSsl::Pem);
         if (c.isNull() || k.isNull())
             return NbFail(QStringLiteral("the certificate or key is not PEM"));
-        server.sslSetup(c, k);
+        tlsSetup.setLocalCertificate(c);
+        tlsSetup.setPrivateKey(k);
+        tlsSetup.setProtocol(QSsl::SecureProtocols);
     }
-    const quint16 bound = server.listen(address, quint16(cli.value(port).toInt()));
+    TNbConnectionLimits limits;
+    limits.SendTimeoutSeconds = std::max(1, cli.value(sendTimeout).toInt());
+    QString listenError;
+    const quint16 bound =
+        NbListen(server, address, quint16(cli.value(port).toInt()), tls ? &tlsSetup : nullptr, limits, listenError);
     if (bound == 0)
-        return NbFail(QStringLiteral("cannot listen on %1:%2").arg(cli.value(listen), cli.value(port)));
+        return NbFail(
+            QStringLiteral("cannot listen on %1:%2: %3").arg(cli.value(listen), cli.value(port), listenError));
     if (cli.isSet(portFile)) {
         // Written whole and then renamed into place, so that whoever waits for
         // the file never reads it empty or half written.

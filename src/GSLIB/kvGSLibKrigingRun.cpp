@@ -140,11 +140,14 @@ bool TekGSLibKrigingRun::Execute()
 bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
 {
     const TekGSLibKrigingSpecs *ks = FSession->KrigingSpecs();
+    // A saved grid is known by its new file from then on: the objects made
+    // of it read that file, not the working file that is deleted below.
     auto save = [&](TGrid &g, const QString &AFile) {
         if (s.Is3D)
             g.SaveGRD3Binary(AFile);
         else
             g.SaveSurferBinary7(AFile);
+        g.SetFileName(AFile);
     };
     TGrid estimate(ks->ResultFileNames.value(0));
     std::unique_ptr<TGrid> variance, lower, upper;

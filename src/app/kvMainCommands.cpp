@@ -173,6 +173,8 @@ void TfMain::BuildCommands()
     InstallToolViewerServices();
     InstallDigitizerDialogs();
     LoadHelpIds(QCoreApplication::applicationDirPath());
+    // F1 on any window of the program opens the page of its form.
+    InstallHelpKey(this, [this](int AHelpContext) { HelpHookWiki(AHelpContext); });
 
     // "Manager": the object manager's commands.
     FManagerMenu = new QMenu(QStringLiteral("Manager"), this);
@@ -1254,34 +1256,12 @@ void TfMain::OpenProjectAndFly(const QString &AFileName, const QString &AFlythro
 
 void TfMain::LoadHelpIds(const QString &AFolder)
 {
-    FHelpURLList.clear();
-    QFile file(QDir(AFolder).filePath(QStringLiteral("HelpIds.txt")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.contains(QLatin1Char('=')))
-            FHelpURLList << line;
-    }
+    FHelpIds.Load(AFolder);
 }
 
 bool TfMain::HelpHookWiki(int AHelpContext)
 {
-    auto value = [this](const QString &AName) {
-        for (const QString &line : FHelpURLList) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (line.left(eq).trimmed() == AName)
-                return line.mid(eq + 1).trimmed();
-        }
-        return QString();
-    };
-    QString address = value(QString::number(AHelpContext));
-    if (address.isEmpty())
-        address = value(QStringLiteral("1"));
-    if (address.isEmpty())
-        return false;
-    return OpenWebAddress(address);
+    return OpenHelpAddress(FHelpIds.AddressOr(AHelpContext, 1));
 }
 
 bool TfMain::eventFilter(QObject *AWatched, QEvent *AEvent)

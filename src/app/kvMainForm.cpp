@@ -132,6 +132,7 @@ void TfMain::FormCreate()
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Kalvora3D"));
     setMinimumSize(511, 303);
+    SetHelpContext(this, 10005);
 
     // The analysis themes' factories, for the program's lifetime.
     if (g)
@@ -299,7 +300,12 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     Q_UNUSED(WParam);
     Q_UNUSED(LParam);
     switch (Msg) {
-    case KV_WM_USER + 10: ActivateFirstCamera(); break;
+    case KV_WM_USER + 10:
+        ActivateFirstCamera();
+        if (FDigestAfterOpen && !FSavedDigest.isEmpty())
+            FSavedDigest = KalvoraFilerEditor()->ProjectDigest();
+        FDigestAfterOpen = false;
+        break;
     case KvMsg::WakeRenderer: WakeRendering(); break;
     default: HandleCommandMessage(Msg, WParam); break;
     }
@@ -473,6 +479,7 @@ void TfMain::ClearProject()
     FKalvoraManager->DeleteAll();
     KalvoraFilerEditor()->ResetFileName();
     FSavedDigest.clear();
+    FDigestAfterOpen = false;
     // The project's sources and datasets go with it.
     if (TekKalvoraSourceManager *sources = KalvoraSourceManager())
         sources->Clear();
@@ -502,6 +509,10 @@ bool TfMain::OpenProject(const QString &AFileName)
     storeLastDir(AFileName);
     FKalvoraManager->RefreshTree();
     UpdateVerticalScaleBox();
+    // The project as opened is the one saved: closing it unchanged asks
+    // nothing (the camera the opening activates counts as opened).
+    FSavedDigest = ok ? KalvoraFilerEditor()->ProjectDigest() : QByteArray();
+    FDigestAfterOpen = ok;
     return ok;
 }
 

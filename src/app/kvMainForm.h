@@ -4,6 +4,7 @@
 // project file commands (open, save, save as, new project, exit with the
 // save question).
 #include "kvToolBase.h"
+#include "qmHelp.h"
 
 #include <QMainWindow>
 #include <QDialog>
@@ -153,7 +154,8 @@ public:
     // folder at the end of the recent list (those that exist).
     void AddDemoProjects(const QString &APublicDocDir);
     // Opens the address of the help context (of entry 1 when it has none);
-    // only http and https addresses are opened. True when one was opened.
+    // only http and https addresses are opened. True when one was opened;
+    // without a browser the user is shown the address.
     bool HelpHookWiki(int AHelpContext);
 
     // ---- tool bars, flight buttons, vertical scale, window placement ----
@@ -254,6 +256,8 @@ private:
     // The project as last saved (TfKalvoraFilerEditor::ProjectDigest); empty
     // before the first save of the open project.
     QByteArray FSavedDigest;
+    // The opening's own steps (its first camera) are still to come.
+    bool FDigestAfterOpen = false;
     // Nothing was changed since the project was saved.
     bool UnchangedSinceSave() const;
     std::map<QString, QAction *> FActions;
@@ -266,7 +270,7 @@ private:
     bool FRefreshFlag = false;
     // The start-up step runs once (the timer or a direct call, whichever is first).
     bool FStartupDone = false;
-    QStringList FHelpURLList;
+    TqmHelpIds FHelpIds;
     QPointer<QDialog> FNewProjectWizardForm;
     void NewProjectWizardClosed();
     QPointer<QWidget> FPerformanceMonitor;

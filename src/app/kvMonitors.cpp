@@ -1,4 +1,5 @@
 #include "kvMonitors.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -52,6 +53,7 @@ QLabel *Row(QFormLayout *AForm, const QString &ACaption)
 
 TfKalvoraPerformanceMonitor::TfKalvoraPerformanceMonitor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10358);
     setObjectName(QStringLiteral("fKalvoraPerformanceMonitor"));
     setWindowTitle(QStringLiteral("3D Performance Monitor"));
     setAttribute(Qt::WA_DeleteOnClose);

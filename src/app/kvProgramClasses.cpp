@@ -106,6 +106,7 @@
 #include "kvAnimation.h"
 #include "qmTypes.h"
 
+#include <algorithm>
 #include <QApplication>
 
 namespace {
@@ -192,19 +193,31 @@ void RegisterProgramClasses()
                     ABeforeRead(AProfile);
             },
             &read);
-        if (read && p && p->SegyNodes().Count() == 0) {
+        // Traces all at one place (the coordinate columns read hold no
+        // positions, all zero) make no line, inside the scene extent or not.
+        const TekKvDatasetSegy *ds = p ? p->SegyDataset() : nullptr;
+        const TqmExtent e = ds ? ds->ExtentSource() : TqmExtent();
+        bool onePlace = e.MinX() == e.MaxX() && e.MinY() == e.MaxY();
+        double placeX = e.MinX(), placeY = e.MinY();
+        if (p && p->SegyNodes().Count() > 1) {
+            const TqmCoord *first = p->SegyNodes().First();
+            placeX = first->Easting();
+            placeY = first->Northing();
+            onePlace = std::all_of(p->SegyNodes().begin(), p->SegyNodes().end(), [first](const TqmCoord *c) {
+                return c->Easting() == first->Easting() && c->Northing() == first->Northing();
+            });
+        }
+        if (read && p && (onePlace || p->SegyNodes().Count() == 0)) {
             // No trace could be placed in the scene: say why rather than open
             // an empty profile.
-            const TekKvDatasetSegy *ds = p->SegyDataset();
-            const TqmExtent e = ds ? ds->ExtentSource() : TqmExtent();
-            if (e.MinX() == e.MaxX() && e.MinY() == e.MaxY())
+            if (onePlace)
                 throw kv::EKvError(
                     QStringLiteral("The traces of the SEG-Y file carry no coordinates (every trace lies at %1, %2), so "
                                    "the profile cannot be placed. When the other coordinate columns of the traces hold "
                                    "the positions, choose them (\"Group X and Group Y\" or \"Source X and Source "
                                    "Y\") with \"SEGY Source Setting...\" on the source settings page.")
-                        .arg(e.MinX(), 0, 'f', 2)
-                        .arg(e.MinY(), 0, 'f', 2));
+                        .arg(placeX, 0, 'f', 2)
+                        .arg(placeY, 0, 'f', 2));
             throw kv::EKvError(QStringLiteral("The SEG-Y line (X %1 - %2, Y %3 - %4) lies outside the scene extent.\r")
                                    .arg(e.MinX(), 0, 'f', 2)
                                    .arg(e.MaxX(), 0, 'f', 2)

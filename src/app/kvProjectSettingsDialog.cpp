@@ -1,4 +1,5 @@
 #include "kvProjectSettingsDialog.h"
+#include "qmHelp.h"
 
 #include "kvAppDialogs.h"
 #include "kvDialogButtons.h"
@@ -59,6 +60,7 @@ QString SelectedSurface(const QComboBox *ABox)
 
 TfKalvoraProjectSettingsEditor::TfKalvoraProjectSettingsEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10029);
     setObjectName(QStringLiteral("fKalvoraProjectSettingsEditor"));
     setWindowTitle(QStringLiteral("Project Settings"));
     auto *layout = new QVBoxLayout(this);

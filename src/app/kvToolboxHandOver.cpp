@@ -34,8 +34,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <memory>
-
 namespace {
 
 TToolboxSourceCollector &Collector()
@@ -153,11 +151,8 @@ bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<T
         XMLWriteString(o, QStringLiteral("DecimalSep"), QString(ADecimalSep));
         XMLWriteString(o, QStringLiteral("ClassName"), f->ClassName());
         XMLWriteString(o, QStringLiteral("DisplayName"), f->DisplayName());
-        std::unique_ptr<TqmCoords> nodes(f->GetPointData());
-        if (nodes)
-            nodes->SaveXML(doc, o, QStringLiteral("FenceNodes"));
-        else
-            o.appendChild(doc.createElement(QStringLiteral("FenceNodes")));
+        // The node list itself: the toolbox reads each node's elevation and value.
+        f->FenceNodes()->SaveXML(doc, o, QStringLiteral("FenceNodes"));
     }
     const QFileInfo fi(APath);
     QDir().mkpath(fi.absolutePath());

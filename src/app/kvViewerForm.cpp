@@ -1,4 +1,5 @@
 #include "kvViewerForm.h"
+#include "qmHelp.h"
 #include "qmWidgetUtils.h"
 #include "kvToolCommands.h"
 
@@ -104,6 +105,7 @@ QList<TfViewer *> ViewerWindows(QMdiArea *AArea)
 
 TfViewer::TfViewer(QWidget *AParent) : QMdiSubWindow(AParent)
 {
+    SetHelpContext(this, 10034);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("fViewer"));
     setWindowTitle(QStringLiteral("Camera Viewer"));

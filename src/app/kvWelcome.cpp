@@ -1,4 +1,5 @@
 #include "kvWelcome.h"
+#include "qmHelp.h"
 #include "qmWidgetUtils.h"
 
 #include "kvKalvoraGlobal.h"
@@ -26,6 +27,7 @@ const QString kLastDirValue = QStringLiteral("LastDirKvMOD");
 
 TfWelcome::TfWelcome(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10077);
     setObjectName(QStringLiteral("fWelcome"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     resize(554, 404);

@@ -31,6 +31,15 @@ QString CRLF()
     return QStringLiteral("\r\n");
 }
 
+// What the database said, for the user: its own text, without the driver's
+// words of where it failed ("Unable to fetch row"); the driver's alone when
+// the database said nothing.
+QString DatabaseErrorText(const QSqlError &AError)
+{
+    const QString own = AError.databaseText().trimmed();
+    return own.isEmpty() ? AError.text().trimmed() : own;
+}
+
 bool IsAccessFile(const QString &APath)
 {
     const QString ext = QFileInfo(APath).suffix().toLower();
@@ -188,12 +197,12 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
             db.setDatabaseName(tmp);
             if (!db.open())
-                throw EWellDBError(db.lastError().text());
+                throw EWellDBError(DatabaseErrorText(db.lastError()));
             db.transaction();
             QSqlQuery q(db);
             for (const QString &st : SplitStatements(schema, true)) {
                 if (!q.exec(st))
-                    throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
+                    throw EWellDBError(DatabaseErrorText(q.lastError()) + QStringLiteral(": ") + st.left(200));
             }
             for (const QString &t : tables) {
                 const QString table = t.trimmed();
@@ -204,11 +213,11 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
                                                    QStringLiteral("%Y-%m-%d %H:%M:%S"), AAccessPath, table}));
                 for (const QString &st : SplitStatements(inserts, false))
                     if (!q.exec(st))
-                        throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
+                        throw EWellDBError(DatabaseErrorText(q.lastError()) + QStringLiteral(": ") + st.left(200));
             }
             db.commit();
             if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kImportedCopyId)))
-                throw EWellDBError(q.lastError().text());
+                throw EWellDBError(DatabaseErrorText(q.lastError()));
             db.close();
         }
         QSqlDatabase::removeDatabase(conn);
@@ -318,7 +327,7 @@ void TGeoWellDBAccess::OpenDB(bool AOpen, const QString &ADBPath)
         if (!db.isValid())
             throw EWellDBError(QStringLiteral("No database driver for ") + ADBPath);
         if (!db.open())
-            throw EWellDBError(db.lastError().text());
+            throw EWellDBError(DatabaseErrorText(db.lastError()));
         if (db.driverName() == QLatin1String("QSQLITE"))
             QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         FIsOpen = db.isOpen();
@@ -350,7 +359,7 @@ bool TGeoWellDBAccess::CheckFields(const QString &ATable, const QStringList &AFi
     ATarget.clear();
     const QSqlRecord rec = Database().record(FTableNames.value(ATable, ATable));
     if (rec.isEmpty() && Database().lastError().isValid()) {
-        AskUser(Database().lastError().text(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(DatabaseErrorText(Database().lastError()), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return true;
     }
     bool all = true;
@@ -481,7 +490,7 @@ bool TGeoWellDBAccess::ValidateUniqueValue(const QString &ATable, const QString 
               + QStringLiteral(" WHERE ") + Field(ATable, AField) + QStringLiteral(" = ?"));
     q.addBindValue(AValue);
     if (!q.exec())
-        throw EWellDBError(q.lastError().text());
+        throw EWellDBError(DatabaseErrorText(q.lastError()));
     return !q.next();
 }
 
@@ -564,12 +573,12 @@ void TGeoWellDBAccess::ChartQuery(QSqlQuery *&ADataset, bool ASupported, const Q
         return;
     FADOQueryChart->finish();
     if (!FADOQueryChart->prepare(ASql))
-        throw EWellDBError(FADOQueryChart->lastError().text());
+        throw EWellDBError(DatabaseErrorText(FADOQueryChart->lastError()));
     const int n = ASql.count(u'?');
     for (int i = 0; i < n; ++i)
         FADOQueryChart->addBindValue(StringIds.first());
     if (!FADOQueryChart->exec())
-        throw EWellDBError(FADOQueryChart->lastError().text());
+        throw EWellDBError(DatabaseErrorText(FADOQueryChart->lastError()));
     ADataset = FADOQueryChart.get();
 }
 
@@ -665,7 +674,7 @@ bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError, TP
     QSqlDatabase db = ADataset->database();
     const bool ownTransaction = db.transaction();
     if (!ADataset->submitAll()) {
-        AError = ADataset->lastError().text();
+        AError = DatabaseErrorText(ADataset->lastError());
         if (ownTransaction)
             db.rollback();
         qWarning() << "Writing to" << ADataset->tableName() << "failed, rolled back:" << AError;
@@ -676,7 +685,7 @@ bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError, TP
         return false;
     }
     if (ownTransaction && !db.commit()) {
-        AError = db.lastError().text();
+        AError = DatabaseErrorText(db.lastError());
         db.rollback();
         qWarning() << "Commit on" << ADataset->tableName() << "failed, rolled back:" << AError;
         ADataset->select();

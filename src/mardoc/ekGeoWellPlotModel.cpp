@@ -1,8 +1,12 @@
 #include "ekGeoWellPlotModel.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <algorithm>
+#include <iterator>
 
 namespace mardoc {
 
@@ -18,6 +22,21 @@ bool ToDouble(const QVariant &AValue, double &AResult)
 QString Padded3(double AValue)
 {
     return QString::number(AValue, 'f', 0).rightJustified(3, u' ');
+}
+
+enum class TComponentRead { crInteger, crNoInteger, crOutOfRange };
+
+// A colour component of a legend line: an integer; a whole number beyond the
+// integer range cannot be converted, any other text is no integer.
+TComponentRead ReadComponent(const QString &AField, int &AValue)
+{
+    const QString text = AField.trimmed();
+    bool ok = false;
+    AValue = text.toInt(&ok);
+    if (ok)
+        return TComponentRead::crInteger;
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    return whole.match(text).hasMatch() ? TComponentRead::crOutOfRange : TComponentRead::crNoInteger;
 }
 
 } // namespace
@@ -62,7 +81,7 @@ bool ValidateLayers(TLayerList &ALayers, QString &AOverlaps)
             hole.Rocksymbol = cHole;
             ALayers.insert(ALayers.begin() + static_cast<std::ptrdiff_t>(i) + 1, hole);
         } else if (cur.Bottom > next.Top) {
-            AOverlaps += QStringLiteral("Overlap bewtween samples: ") + Padded3(cur.SampleNo) + QStringLiteral(" &")
+            AOverlaps += QStringLiteral("Overlap between samples: ") + Padded3(cur.SampleNo) + QStringLiteral(" &")
                          + Padded3(next.SampleNo) + QStringLiteral("\r\n");
         }
     }
@@ -89,15 +108,29 @@ TLegendReadResult ReadLegendLines(const QStringList &ALines)
         }
         QString symbol = f[1];
         symbol.remove(u'"');
-        bool okR = false, okG = false, okB = false;
-        const int red = f[2].trimmed().toInt(&okR);
-        const int green = f[3].trimmed().toInt(&okG);
-        const int blue = f[4].trimmed().toInt(&okB);
-        if (!okR || !okG || !okB || r.Colors.contains(symbol)) {
+        int rgb[3] = {0, 0, 0};
+        TComponentRead read[3];
+        for (int c = 0; c < 3; ++c)
+            read[c] = ReadComponent(f[2 + c], rgb[c]);
+        if (std::find(std::begin(read), std::end(read), TComponentRead::crNoInteger) != std::end(read)) {
             fail(i, line);
             continue;
         }
-        r.Colors.insert(symbol, QColor(red & 0xFF, green & 0xFF, blue & 0xFF));
+        // An integer the conversion refuses: reported on its own, the reading goes on.
+        if (const auto *refused = std::find(std::begin(read), std::end(read), TComponentRead::crOutOfRange);
+            refused != std::end(read)) {
+            const QString value = f[2 + int(refused - std::begin(read))].trimmed();
+            r.ConversionErrors << QStringLiteral("Could not Convert Value on Line: ") + QString::number(i)
+                                      + QStringLiteral(" : ") + value
+                                      + QStringLiteral(" lies outside the range of an integer") + QStringLiteral("\r\n")
+                                      + line;
+            continue;
+        }
+        if (r.Colors.contains(symbol)) {
+            fail(i, line);
+            continue;
+        }
+        r.Colors.insert(symbol, QColor(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF));
     }
     return r;
 }

@@ -44,10 +44,16 @@ struct TLegendReadResult
     TLegendColors Colors;
     QStringList FailedLines; // "index : 'line'"
     QList<int> FailedIndexes;
-    QStringList ConversionErrors; // texts of the "Conversion Error" boxes
+    // Texts of the "Conversion Error" boxes, one per line whose colour holds
+    // a whole number beyond the integer range; such a line is not stored.
+    QStringList ConversionErrors;
 };
 
-// Reads the lines of a legend file (the first is a header).
+inline const QString cConversionErrorCaption = QStringLiteral("Conversion Error");
+
+// Reads the lines of a legend file (the first is a header): a line of other
+// than six fields, a colour component that is no integer or a symbol read
+// before is a failed line.
 TLegendReadResult ReadLegendLines(const QStringList &ALines);
 // The text and caption of the box that lists failed legend lines.
 QString LegendFailedText(const TLegendReadResult &AResult);

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,6 +203,9 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     setObjectName(QStringLiteral("fMain"));
     resize(1000, 560);
     setMinimumSize(710, 400);
+    // F1 on any window of the program opens its help page.
+    FHelpIds.Load(QCoreApplication::applicationDirPath());
+    InstallHelpKey(this, [this](int AHelpContext) { ShowHelp(AHelpContext); });
     auto *central = new QWidget(this);
     auto *root = new QVBoxLayout(central);
 
@@ -210,8 +215,22 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
     top->addWidget(new QLabel(QStringLiteral("Borehole Filter"), central), 2, 0);
     edtWellDatabase = new QLineEdit(central);
-    edtWellDatabase->setReadOnly(true);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
+    edtWellDatabase->setPlaceholderText(QStringLiteral("Type a database file and press Enter, or choose it with ..."));
+    // A path typed (or pasted) and Enter opens that database.
+    // A file that is not there is said so, and the open database stays.
+    connect(edtWellDatabase, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = edtWellDatabase->text().trimmed();
+        if (typed.isEmpty())
+            return;
+        const bool server = QUrl(typed).scheme().size() > 1;
+        const QString path = server ? typed : QDir::fromNativeSeparators(typed);
+        if (!server && !QFileInfo(path).isFile()) {
+            Message(QStringLiteral("File not found: ") + QDir::toNativeSeparators(path));
+            return;
+        }
+        OpenDatabase(path);
+    });
     auto *browseDb = new QPushButton(QStringLiteral("..."), central);
     browseDb->setMaximumWidth(30);
     connect(browseDb, &QPushButton::clicked, this, [this] {
@@ -466,6 +485,11 @@ QString TfMain::StatusText(int APanel) const
 bool TfMain::HasPendingEdits() const
 {
     return (FDatasetBorehole && FDatasetBorehole->isDirty()) || (FDatasetTables && FDatasetTables->isDirty());
+}
+
+bool TfMain::ShowHelp(int AHelpContext)
+{
+    return OpenHelpAddress(FHelpIds.AddressOr(AHelpContext, 1));
 }
 
 bool TfMain::SettlePendingEdits()
@@ -1097,14 +1121,19 @@ void TfMain::LoadLegend()
         lines << ts.readLine();
     const TLegendReadResult r = ReadLegendLines(lines);
     FColors = r.Colors;
-    if (!r.FailedLines.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, LegendFailedCaption(r), LegendFailedText(r), QMessageBox::Ok, this);
-        if (MessageDlgHandler())
-            MessageDlgHandler()(LegendFailedCaption(r) + QStringLiteral("\n") + LegendFailedText(r),
-                                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-        else
-            box.exec();
-    }
+    // The error boxes: each refused value in the order read, then the failed lines.
+    auto showError = [this](const QString &ACaption, const QString &AText) {
+        if (MessageDlgHandler()) {
+            MessageDlgHandler()(ACaption + QStringLiteral("\n") + AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return;
+        }
+        QMessageBox box(QMessageBox::Critical, ACaption, AText, QMessageBox::Ok, this);
+        box.exec();
+    };
+    for (const QString &error : r.ConversionErrors)
+        showError(cConversionErrorCaption, error);
+    if (!r.FailedLines.isEmpty())
+        showError(LegendFailedCaption(r), LegendFailedText(r));
     FInitializing = true;
     UpdatePlot();
     FInitializing = false;

@@ -5,6 +5,7 @@
 #include "ekGeoMardoc.h"
 #include "ekGeoWellDBFactory.h"
 #include "ekGeoWellPlotModel.h"
+#include "qmHelp.h"
 
 #include <QMainWindow>
 
@@ -70,6 +71,10 @@ public:
     // Before the grids are read again: with edits not yet written, asks whether
     // to write them (Yes), drop them (No) or keep editing (Cancel, false).
     bool SettlePendingEdits();
+    // Opens the help page of a help context ("HelpIds.txt" of the program
+    // folder; the page of entry 1 for a context it lacks). F1 on any window
+    // of the program does this with the window's context.
+    bool ShowHelp(int AHelpContext);
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -112,6 +117,7 @@ private:
     int FInsertRowWells = -1;
     int FInsertRowTables = -1;
     QString FDBPath;
+    TqmHelpIds FHelpIds;
 
     QLineEdit *edtWellDatabase = nullptr;
     QLineEdit *JvEdtImportSeries = nullptr;

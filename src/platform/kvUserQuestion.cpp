@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace {
 TMessageDlgHandler &messageHandler()
 {
@@ -46,8 +48,18 @@ TModalResult DefaultAnswer(TMsgDlgButtons AButtons)
     return TModalResult::mrNone;
 }
 
+namespace {
+std::atomic<int> gUserQuestions{0};
+} // namespace
+
+int UserQuestionCount()
+{
+    return gUserQuestions.load();
+}
+
 TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
 {
+    ++gUserQuestions;
     if (messageHandler())
         return messageHandler()(AText, AType, AButtons);
     if (userInterface())

@@ -62,6 +62,9 @@ TMessageDlgHandler SetUserQuestionUi(TMessageDlgHandler AUi);
 
 // Asks the user (see the header comment for who answers).
 TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
+// How many questions and messages AskUser has put so far: a caller tells
+// from it whether the work it started has told the user something already.
+int UserQuestionCount();
 // The answer given when nobody can be asked.
 TModalResult DefaultAnswer(TMsgDlgButtons AButtons);
 

@@ -164,6 +164,12 @@ void TqmHostInfo::ResetUpdateTick()
     FChecked = false;
 }
 
+std::uint32_t TqmHostInfo::UpdateTick() const
+{
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
+    return FUpdateTick;
+}
+
 bool TqmHostInfo::checkDueLocked() const
 {
     return !FChecked || std::uint32_t(tickCount() - FUpdateTick) > 60000u;

@@ -117,6 +117,8 @@ public:
     void GetResults(bool AForce, bool &AHostOnline, bool &APortOpen, QString &AErrorMsg);
 
     void ResetUpdateTick();
+    // The tick count at which the last check began; 0 before the first.
+    std::uint32_t UpdateTick() const;
     void CheckHost();
 
     // Name (Windows-1252 text) to IPv4 address in network order; dotted

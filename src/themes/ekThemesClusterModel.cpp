@@ -213,7 +213,7 @@ QString TClusterModel::GetClusterDescription(const TClusterParams &AParams, cons
     if (!AParams.AFenceRegion.isEmpty())
         s += QStringLiteral("Within region: ") + AParams.AFenceRegion + QStringLiteral(" | ");
     if (AParams.Alog)
-        s += QStringLiteral("Logathitmic values | ");
+        s += QStringLiteral("Logarithmic values | ");
     if (AParams.ARandomize)
         s += QStringLiteral("Randomized starting models | ");
     s += QString::number(AParams.AMaxIterations) + QStringLiteral(" iterations | ");

@@ -33,9 +33,7 @@
 #include <QRegularExpression>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
-#include <QUrl>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -82,6 +80,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
 {
     setWindowTitle(QStringLiteral("Kalvora3D Toolbox"));
     setObjectName(QStringLiteral("fKalvoraToolBox"));
+    SetHelpContext(this, 10308);
     const auto add = [this](TCategoryKind k, const char *h, QStringList ext, bool always) {
         Category c{k, QString::fromLatin1(h), std::move(ext)};
         c.ReturnExistingAlways = always;
@@ -134,6 +133,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
 
     CreateActions();
     InitHelpIds(QCoreApplication::applicationDirPath());
+    InstallHelpKey(this, [this](int AHelpContext) { ApplicationHelp(AHelpContext); });
     connect(FListBox, &QListWidget::itemSelectionChanged, this, [this] {
         if (FRebuilding)
             return;
@@ -207,35 +207,17 @@ void TfKalvoraToolBox::closeEvent(QCloseEvent *AEvent)
 
 QString TfKalvoraToolBox::HelpURL(int AHelpContext) const
 {
-    QString url = FHelpURLList.value(QString::number(AHelpContext));
-    if (url.isEmpty())
-        url = FHelpURLList.value(QStringLiteral("10308"));
-    return url;
+    return FHelpIds.AddressOr(AHelpContext, 10308);
 }
 
 void TfKalvoraToolBox::InitHelpIds(const QString &AFolder)
 {
-    FHelpURLList.clear();
-    QFile f(QDir(AFolder).filePath(QStringLiteral("HelpIds.txt")));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const int eq = line.indexOf(u'=');
-        if (eq > 0)
-            FHelpURLList.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
+    FHelpIds.Load(AFolder);
 }
 
 void TfKalvoraToolBox::ApplicationHelp(int AHelpContext)
 {
-    const QString url = HelpURL(AHelpContext);
-    if (url.isEmpty()) {
-        AskUser(QStringLiteral("No help page is known (HelpIds.txt is missing in the program folder)."),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    OpenHelpAddress(HelpURL(AHelpContext));
 }
 
 QAction *TfKalvoraToolBox::Action(const QString &AName) const

@@ -5,6 +5,7 @@
 #include "ekToolboxHandOver.h"
 #include "ekToolboxItems.h"
 #include "kvGis.h"
+#include "qmHelp.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -79,7 +80,8 @@ public:
     // The lines of the digitizer's text block ("Length: ", "Count:  ", the points).
     QStringList DigitizedPointsText() const;
 
-    // Help pages from "HelpIds.txt" (context number = address) in AFolder.
+    // Help pages from "HelpIds.txt" (context number = address) in AFolder;
+    // F1 on any window opens the page of its form.
     void InitHelpIds(const QString &AFolder);
     // The page of a help context, else that of the toolbox window (10308).
     QString HelpURL(int AHelpContext) const;
@@ -168,6 +170,6 @@ private:
     QPlainTextEdit *FDetails = nullptr;
     bool FRebuilding = false;
     bool FClosed = false;
-    QHash<QString, QString> FHelpURLList;
+    TqmHelpIds FHelpIds;
     std::unique_ptr<TekKalvoraInterpolation> FInterpolation;
 };

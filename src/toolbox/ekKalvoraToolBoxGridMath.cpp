@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridMath.h"
+#include "qmHelp.h"
 
 #include "ekToolboxItems.h"
 #include "kvGridTools.h"
@@ -114,6 +115,7 @@ TfKalvoraToolBoxGridMath::TfKalvoraToolBoxGridMath(QWidget *AParent) : QDialog(A
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridMath"));
     setWindowTitle(QStringLiteral("Grid Math"));
+    SetHelpContext(this, 10319);
     auto *form = new QFormLayout;
     leGrid1 = new QLineEdit;
     leGrid1->setObjectName(QStringLiteral("leGrid1"));
@@ -133,7 +135,7 @@ TfKalvoraToolBoxGridMath::TfKalvoraToolBoxGridMath(QWidget *AParent) : QDialog(A
                              "Division (Grid 1 / Grid 2)",
                              "Multiplication",
                              "Combine Aquifer Vulnerability Maps",
-                             "Combine Aquifer vulnerability Maps including Nans"};
+                             "Combine Aquifer Vulnerability Maps Including NaNs"};
     for (int code = 1; code <= 6; ++code) {
         auto *rb = new QRadioButton(QString::fromLatin1(entries[code - 1]));
         rb->setObjectName(QStringLiteral("rbOperation%1").arg(code));
@@ -278,6 +280,7 @@ TfKalvoraToolBoxGridDifference::TfKalvoraToolBoxGridDifference(QWidget *AParent)
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridDifference"));
     setWindowTitle(QStringLiteral("Adjust Grid Difference"));
+    SetHelpContext(this, 10321);
     auto *grid = new QGridLayout;
     lGrid1 = new QLabel;
     lGrid2 = new QLabel;

@@ -1,8 +1,10 @@
 // 3D grids in the program: New Object makes an empty 3D grid, "Object
 // Properties..." and the double click on its mesh open the "3D Grid" form,
 // every page of the form changes what the scene shows and the settings
-// survive saving and loading the project, and a 3D interpolation result
-// becomes (then refreshes) a 3D grid object showing the written grid file.
+// survive saving and loading the project, a 3D interpolation result
+// becomes (then refreshes) a 3D grid object showing the written grid file,
+// and the linked-grids window of an edit session keeps "Show Linked Grids"
+// in step with it.
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
@@ -12,7 +14,10 @@
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
 #include "kvGrid3DEditorFrames.h"
+#include "kvEditor.h"
 #include "kvGridEditorFills.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorLinkedForm.h"
 #include "kvMessages.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
@@ -40,6 +45,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QDialog>
@@ -477,4 +483,281 @@ TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsD
         EXPECT_DOUBLE_EQ(run.BlockSize, c.Block);
         EXPECT_DOUBLE_EQ(run.BufferPercentage, c.Buffer);
     }
+}
+
+// Linked editing of two discrete 3D grids of one geometry started with "Start
+// Edit Session": the "Linked Grids Editor" shows with "Show Linked Grids"
+// ticked in the grid editor window; closing the linked window with its close
+// box unticks the box, and ticking it again shows the window with its frames.
+TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    TModalResult answer = TModalResult::mrYes;
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return answer;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        // A session a failed check left open ends without saving.
+        struct TStop
+        {
+            TModalResult &Answer;
+            ~TStop()
+            {
+                Answer = TModalResult::mrNo;
+                if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+                    KalvoraEditor()->StopSession(edited);
+            }
+        } stopSession{answer};
+        // Two unit grids (byte values 1 and 2) of the same geometry.
+        std::vector<TekKvGrid3D *> grids;
+        for (const char *name : {"Units A", "Units B"}) {
+            TGrid g(TGridValueType::gvtByte);
+            g.InitGrid(500, 700, -60, 590, 760, -20, 10, 7, 5, TGridValueType::gvtByte);
+            for (int k = 0; k < 5; ++k)
+                for (int j = 0; j < 7; ++j)
+                    for (int i = 0; i < 10; ++i)
+                        g.SetValue(i, j, k, 1 + i % 2);
+            const QString file = tempRoot.filePath(QString::fromLatin1(name) + QStringLiteral(".grd3"));
+            ASSERT_TRUE(g.SaveGRD3Binary(file, false));
+            QString error;
+            TekKvGrid3D *made = CreateGrid3DFromGridFile(file, QString::fromLatin1(name), nullptr, &error);
+            ASSERT_NE(made, nullptr) << error.toStdString();
+            ASSERT_TRUE(made->Discrete());
+            made->Symbols()->Clear();
+            for (int v = 1; v <= 3; ++v)
+                made->Symbols()->AddNew(v, QString::number(v), QStringLiteral("Unit ") + QString::number(v), clRed);
+            grids.push_back(made);
+        }
+        ASSERT_EQ(grids[0]->Parent(), grids[1]->Parent());
+
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        tree->SelectNode(grids[0]->TreeNode());
+        main.EnableDisable(true);
+        QAction *start = main.findChild<QAction *>(QStringLiteral("aManagerStartEditSession"));
+        ASSERT_TRUE(start && start->isEnabled()) << (start ? start->toolTip().toStdString() : "");
+        start->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(grids[0]->Editing()) << asked.join(QLatin1Char('|')).toStdString();
+        auto *form = qobject_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+        ASSERT_NE(form, nullptr);
+        QPointer<TfKvGridEditorLinkedForm> linked;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvGridEditorLinkedForm *>(w))
+                linked = f;
+        ASSERT_FALSE(linked.isNull());
+        ASSERT_EQ(linked->Frames().size(), 2);
+
+        // Shown by the session, with the box ticked.
+        EXPECT_TRUE(linked->isVisible());
+        EXPECT_TRUE(form->cbShowLinked->isChecked());
+        EXPECT_TRUE(grids[0]->EditLinkedFormGetVisible());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // The close box of the linked window.
+            linked->close();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(linked.isNull());
+            EXPECT_FALSE(linked->isVisible());
+            EXPECT_FALSE(form->cbShowLinked->isChecked());
+            EXPECT_FALSE(grids[0]->EditLinkedFormGetVisible());
+            // Ticked by the user: the window is back with the same frames.
+            form->cbShowLinked->click();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->cbShowLinked->isChecked());
+            EXPECT_TRUE(linked->isVisible());
+            EXPECT_EQ(linked->Frames().size(), 2);
+        }
+
+        answer = TModalResult::mrNo;
+        main.EnableDisable(true);
+        QAction *stop = main.findChild<QAction *>(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(stop && stop->isEnabled());
+        stop->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(grids[0]->Editing());
+        EXPECT_TRUE(linked.isNull());
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+// The iso value row's slider runs over the grid's values until "Slider
+// Settings" gives it a range and step of its own; the range stays with the
+// iso surface in the project. OK sets it, Cancel leaves it.
+TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
+        WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
+        QString error;
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
+        ASSERT_NE(g, nullptr) << error.toStdString();
+        g->CacheManager()->SetCacheFolder(tempRoot.path());
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        const auto openRow = [&](TekKvGrid3D *AGrid) -> TekKvGrid3DEditorIsoSurfaceValueFrame * {
+            tree->SelectNode(AGrid->TreeNode());
+            tree->Menus()->UpdateManagerActions();
+            properties->trigger();
+            auto *form = dynamic_cast<TfKvGrid3DEditor *>(AGrid->Editor());
+            if (!form)
+                return nullptr;
+            form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
+            return form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
+        };
+        // "Slider Settings" of the row, answered: the values it showed.
+        struct TShown
+        {
+            QString Title;
+            double Min = -1, Max = -1, Inc = -1;
+        };
+        const auto sliderSettings = [](TekKvGrid3DEditorIsoSurfaceValueFrame *ARow, bool AOk, double AMin, double AMax,
+                                       double AInc) {
+            TShown shown;
+            QTimer::singleShot(0, qApp, [&] {
+                auto *dialog = qobject_cast<TfrmKalvoraValueSliderForm *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                shown = {dialog->windowTitle(), dialog->Frame->seMin->value(), dialog->Frame->seMax->value(),
+                         dialog->Frame->seInc->value()};
+                dialog->Frame->seMin->setValue(AMin);
+                dialog->Frame->seMax->setValue(AMax);
+                dialog->Frame->seInc->setValue(AInc);
+                if (AOk)
+                    dialog->bOK->click();
+                else
+                    dialog->bCancel->click();
+            });
+            ARow->bSliderSettings->click();
+            return shown;
+        };
+
+        tree->SelectNode(g->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        auto *form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+        ASSERT_NE(form, nullptr);
+        form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
+        form->bAddIsoSurface->click();
+        ASSERT_EQ(g->IsoSurfaceCount(), 1);
+        auto *row = form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
+        ASSERT_NE(row, nullptr);
+        row->cbVisible->setChecked(false);
+        row->cbVisible->click(); // visible again: the working grid and the surface are built
+        // The grid's values, a step of 1 each.
+        EXPECT_EQ(row->tbValue->minimum(), 0);
+        EXPECT_EQ(row->tbValue->maximum(), 469);
+        row->tbValue->setValue(250);
+        EXPECT_DOUBLE_EQ(row->seValue->value(), 250);
+        EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), 250);
+        EXPECT_GT(g->IsoSurfaces(0)->TriangleCount(), 0) << "the surface is drawn at the slider's value";
+
+        struct Case
+        {
+            const char *Name;
+            bool Ok;
+            double Min, Max, Inc;
+            TShown Shown;
+            int Steps;
+            int Position;
+            double Value;
+        };
+        const Case cases[] = {
+            {"OK", true, 100, 300, 50, {QStringLiteral("Slider Settings"), 0, 469, 1}, 4, 3, 250},
+            {"cancelled", false, 0, 20, 5, {QStringLiteral("Slider Settings"), 100, 300, 50}, 4, 1, 150},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.Name);
+            const TShown shown = sliderSettings(row, c.Ok, c.Min, c.Max, c.Inc);
+            EXPECT_EQ(shown.Title, c.Shown.Title);
+            EXPECT_DOUBLE_EQ(shown.Min, c.Shown.Min);
+            EXPECT_DOUBLE_EQ(shown.Max, c.Shown.Max);
+            EXPECT_DOUBLE_EQ(shown.Inc, c.Shown.Inc);
+            const TekGrid3DIsoSurface *iso = g->IsoSurfaces(0);
+            EXPECT_TRUE(iso->UseSliderMinMax);
+            EXPECT_EQ(iso->SliderMin, 100);
+            EXPECT_EQ(iso->SliderMax, 300);
+            EXPECT_DOUBLE_EQ(iso->ValueIncrement, 50);
+            EXPECT_EQ(row->eIncrementStep->text(), QStringLiteral("50"));
+            EXPECT_EQ(row->tbValue->maximum(), c.Steps);
+            row->tbValue->setValue(c.Position);
+            EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), c.Value);
+        }
+        row->tbValue->setValue(3);
+        ASSERT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), 250);
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Saved and loaded again, the row's slider runs over the same range.
+        const QString project = tempRoot.filePath(QStringLiteral("slider.kvmod"));
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        DeleteAllSceneObjects(TekKalvoraManager::Scene());
+        ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+        auto *r = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Field")));
+        ASSERT_NE(r, nullptr) << asked.join(QLatin1Char('|')).toStdString();
+        tree->RefreshTree();
+        TekKvGrid3DEditorIsoSurfaceValueFrame *again = openRow(r);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->tbValue->maximum(), 4);
+        EXPECT_EQ(again->tbValue->value(), 3) << "the value 250 of the range 100 to 300";
+        again->tbValue->setValue(4);
+        EXPECT_DOUBLE_EQ(r->IsoSurfaces(0)->Value(), 300);
+        if (auto *f = dynamic_cast<QWidget *>(r->Editor()))
+            f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
 }

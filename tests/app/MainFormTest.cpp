@@ -103,12 +103,17 @@ TEST_F(MainForm, SaveThenOpenGivesTheSameTreeAndTitle)
     EXPECT_TRUE(before.contains(QStringLiteral("Camera 1")));
     EXPECT_EQ(KalvoraFilerEditor()->FileName(), file);
 
-    // Closing asks the save question; Cancel keeps the window open.
+    // Closing a project that changed since it was opened asks the save
+    // question; Cancel keeps the window open.
+    TekKvObject *camera = TekKalvoraManager::GetKvObject(QStringLiteral("Camera 1"));
+    ASSERT_NE(camera, nullptr);
+    camera->SetDisplayName(QStringLiteral("Camera A"));
     answer = TModalResult::mrCancel;
+    asked.clear();
     QCloseEvent close;
     QCoreApplication::sendEvent(&main, &close);
     EXPECT_FALSE(close.isAccepted());
-    EXPECT_EQ(asked.last(), QStringLiteral("Save possible project changes?"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Save possible project changes?")});
     EXPECT_FALSE(global.IsShuttingDown());
 }
 

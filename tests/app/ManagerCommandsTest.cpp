@@ -148,6 +148,9 @@ protected:
         sourcesPtr = KalvoraSourceManager();
         datasetsPtr->CacheManager()->SetCacheFolder(tempRoot.path());
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
+        dialogs.clear();
+        asked.clear();
         main->NewProject(false);
         QCoreApplication::processEvents(); // the viewer window of the first camera
         tree = main->KalvoraManager();

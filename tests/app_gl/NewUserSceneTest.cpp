@@ -24,12 +24,16 @@
 #include "kvFilerEditor.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvMainForm.h"
+#include "kvNewProjectWizard.h"
+#include "kvSurface.h"
+#include "kvWizardControl.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
 #include "kvWelcome.h"
 #include "qmMath.h"
+#include "qmSymbols.h"
 
 #include "TestUtils.h"
 
@@ -42,6 +46,7 @@
 #include <QMenuBar>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -430,11 +435,12 @@ protected:
     {
         int Expected = 0, Shown = 0, InView = 0, Drawn = 0;
     };
-    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName)
+    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName,
+                                 double ATilt = -70, int AContrast = 60)
     {
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
-        PlaceCamera(AEasting, ANorthing, AElevation, -70);
+        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
         QTest::qWait(1500);
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
@@ -476,10 +482,59 @@ protected:
             bool seen = false;
             for (int y = py - radius; y <= py + radius && !seen; ++y)
                 for (int x = px - radius; x <= px + radius && !seen; ++x)
-                    seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 60;
+                    seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= AContrast;
             r.Drawn += seen;
         }
         return r;
+    }
+
+    // File > New Project: the "New Project Wizard" with a terrain from a
+    // local grid file (Simple, "Local Grid File", no background map), Finish.
+    // The new project's viewer is the one the test looks through.
+    TekKvSurface *NewProjectWithTerrain(const QString &AGridFile)
+    {
+        TfKalvoraNewProjectWizard *shown = nullptr;
+        onModeless = [&shown](QDialog &d) {
+            shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1; // left open for the test
+        };
+        QAction *item = nullptr;
+        for (QAction *m : main->menuBar()->actions())
+            if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                for (QAction *a : m->menu()->actions())
+                    if (a->objectName() == QLatin1String("aFileNewProject"))
+                        item = a;
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        answer = TModalResult::mrNo; // do not save the base project
+        item->trigger();
+        onModeless = nullptr;
+        EXPECT_NE(shown, nullptr);
+        if (!shown)
+            return nullptr;
+        TekWizardControl *wiz = shown->Wizard();
+        EXPECT_TRUE(wiz->GoNext());
+        EXPECT_TRUE(wiz->GoNext());
+        shown->rbLocalFile->click();
+        shown->eFileName->setText(AGridFile);
+        EXPECT_TRUE(wiz->GoNext());
+        EXPECT_TRUE(wiz->GoNext()); // no background map
+        EXPECT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click();
+        pump();
+        const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+        EXPECT_EQ(surfaces.size(), 1u);
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        EXPECT_NE(viewer, nullptr);
+        if (!viewer || surfaces.size() != 1)
+            return nullptr;
+        viewer->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        centreX = (e.MinX() + e.MaxX()) / 2;
+        centreY = (e.MinY() + e.MaxY()) / 2;
+        return surfaces[0];
     }
 
     // Events run until the view has drawn a frame with the added wells'
@@ -897,4 +952,50 @@ TEST_F(NewUserScene, TheProfileWindowOpensInsideTheScreenAndAtItsLastPlace)
     EXPECT_TRUE(area.contains(third->frameGeometry()))
         << third->frameGeometry().x() << "," << third->frameGeometry().y() << " " << third->frameGeometry().width()
         << "x" << third->frameGeometry().height();
+}
+
+// A new user's first project: the New Project Wizard with the real terrain
+// (surfdem.grd, up to 1,600 m high here), then 2,000 boreholes whose tops lie
+// 15 to 45 m above sea level, so every well stands under the terrain. The
+// terrain is see-through (its opacity 0.7), and from every height and tilt
+// each well in view shows through it.
+TEST_F(NewUserScene, WellsUnderTheNewProjectTerrainShowThroughIt)
+{
+    const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(dem));
+    TekKvSurface *terrain = NewProjectWithTerrain(dem);
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_FLOAT_EQ(terrain->MaterialSurface().FrontProperties().DiffuseAlpha(), 0.7f);
+    wells = MakeNewUserWells(tmp.filePath(QStringLiteral("underterrain.sqlite")), centreX, centreY);
+    AddWellsThroughTheWizard(QStringLiteral("underterrain.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    // The fault this shows: every well top lies under the terrain.
+    int under = 0;
+    for (const NewUserWell &w : wells) {
+        double ground = 0;
+        under += terrain->ElevationAt(w.X, w.Y, ground) && ground > w.Elevation + 50;
+    }
+    ASSERT_EQ(under, int(wells.size()));
+    struct Case
+    {
+        const char *Name;
+        double SouthOfCentre, Elevation, Tilt;
+    };
+    const Case cases[] = {
+        {"terrain-above", 0, 3000, -70},
+        {"terrain-lower", 800, 2500, -60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Through the terrain a well stands out less than in the open (the
+        // terrain in front keeps 70 % of each pixel): a difference of 40.
+        const TSeenFromAbove seen =
+            LookFromAbove(centreX, centreY - c.SouthOfCentre, c.Elevation, QString::fromLatin1(c.Name), c.Tilt, 40);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 300);
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 99)
+            << seen.Drawn << " of " << seen.InView << " wells in view under the terrain";
+    }
 }

@@ -47,6 +47,7 @@ TEST(MainWindowPicture, BaseProjectRendersASceneCloseToTheStoredPicture)
     QImage picture;
     {
         TfMain main;
+        main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main.resize(1000, 760);
         main.show();
         main.NewProject(false);

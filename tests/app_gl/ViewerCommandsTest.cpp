@@ -67,6 +67,7 @@ protected:
         oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
         old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main->resize(1000, 760);
         main->show();
         main->NewProject(false);

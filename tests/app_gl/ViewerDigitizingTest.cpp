@@ -41,6 +41,7 @@ protected:
         SharedDigiCoords().Clear();
         MeasureDigiCoords().Clear();
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main->resize(1000, 760);
         main->show();
         main->NewProject(false);

@@ -15,6 +15,7 @@
 #include "ekThemesWizardFrames.h"
 #include "ekThemesFeflowWizardView.h"
 #include "ekThemesHistoWizardView.h"
+#include "ekThemeNeeds.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
@@ -27,6 +28,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvMapWindow.h"
 #include "kvODVModels.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
@@ -54,6 +56,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -142,6 +146,7 @@ protected:
     {
         AppFixture::SetUp();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }
@@ -249,6 +254,80 @@ TEST_F(AnalysisThemes, FeflowExportWritesEachSurfaceAsASliceOfPlainNumbers)
               QStringLiteral("Something went wrong reading the file: ") + bad
                   + QStringLiteral(". Make sure X, Y and Slice are in columns 2, 3 and 6."));
     EXPECT_EQ(AnalysisLines(out), expected);
+}
+
+// With two surface groups the FEFLOW wizard starts on the project's last one,
+// on its welcome page as on its layer model page, and Next keeps it: the
+// export takes that group's surfaces. A group the user picks on the welcome
+// page is the one the layer model page offers.
+TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
+{
+    const AnalysisManagers managers;
+    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    // The groups "Model B | Model A" as the wizard lists them (a child added later comes first).
+    for (const auto &[name, z] :
+         {std::pair{QStringLiteral("Model A"), 7.5}, std::pair{QStringLiteral("Model B"), -20.0}}) {
+        auto *group = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), root);
+        root->AddChild(group);
+        group->SetDisplayName(name);
+        ASSERT_NE(AddFlatSurface(name + QStringLiteral(" top"), group, 0, 100, z), nullptr);
+    }
+    main->KalvoraManager()->RefreshTree();
+    const QString nodes = tmp.filePath(QStringLiteral("slice.dat"));
+    ASSERT_TRUE(kvtest::writeFile(nodes, "NODE X Y Z ELEM SLICE\r\n1 10 20 0 7 1\r\n"));
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aFileExportFeflow"));
+    ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+
+    struct Case
+    {
+        const char *Why;
+        QString Pick; // chosen on the welcome page; empty: as offered
+        QString Group;
+        QString Elevation;
+    };
+    const Case cases[] = {
+        {"as the wizard starts", QString(), QStringLiteral("Model A"), QStringLiteral("7.5000000000")},
+        {"another group picked", QStringLiteral("Model B"), QStringLiteral("Model B"),
+         QStringLiteral("-20.0000000000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Why);
+        const QString out = tmp.filePath(QStringLiteral("export %1.dat").arg(c.Group));
+        AnalysisFileAnswers files({nodes, out});
+        QString welcomeChoice, startGroup, layerGroup;
+        QStringList groups, offered;
+        OnNextAnalysisModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
+            auto *need = w->findChild<TThemeNeedPanel *>();
+            ASSERT_NE(need, nullptr);
+            welcomeChoice = need->cbThemeInput->currentText();
+            startGroup = w->cbSurfaceGroup->currentText();
+            for (int i = 0; i < w->cbSurfaceGroup->count(); ++i)
+                groups << w->cbSurfaceGroup->itemText(i);
+            if (!c.Pick.isEmpty())
+                need->cbThemeInput->setCurrentIndex(need->cbThemeInput->findText(c.Pick));
+            ASSERT_TRUE(w->Wizard->GoNext());
+            w->bCoordinateFile->click();
+            ASSERT_TRUE(w->Wizard->GoNext());
+            layerGroup = w->cbSurfaceGroup->currentText();
+            for (int i = 0; i < w->frmTFrameSelectOrderedList1->lbInput->count(); ++i)
+                offered << w->frmTFrameSelectOrderedList1->lbInput->item(i)->text();
+            w->frmTFrameSelectOrderedList1->AddSelected(offered);
+            ASSERT_TRUE(w->Wizard->GoNext());
+            w->bOutputFile->click();
+            w->Wizard->FinishButton()->click();
+        });
+        answer = TModalResult::mrOk;
+        command->trigger();
+        pump();
+        EXPECT_EQ(groups, (QStringList{QStringLiteral("Model B"), QStringLiteral("Model A")}));
+        EXPECT_EQ(welcomeChoice, QStringLiteral("Model A")) << "the welcome page offers the last group";
+        EXPECT_EQ(startGroup, QStringLiteral("Model A"));
+        EXPECT_EQ(layerGroup, c.Group);
+        EXPECT_EQ(offered, QStringList{c.Group + QStringLiteral(" top")});
+        EXPECT_EQ(AnalysisLines(out), (QStringList{QStringLiteral("Id X Y Z Node Slice EINIT EINIT_U"),
+                                                   QStringLiteral("1 10.0000000000 20.0000000000 ") + c.Elevation
+                                                       + QStringLiteral(" 1 1 0.000000 m")}));
+    }
 }
 
 class AnalysisHistogram : public AnalysisThemes
@@ -721,7 +800,7 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     TekKvXYZPoints *points = nullptr;
     TObjHandlingUtils::GetXYXPoints(QStringLiteral("clusters of soundings"), points);
     ASSERT_NE(points, nullptr) << asked.join('|').toStdString();
-    EXPECT_TRUE(points->Remark().startsWith(QStringLiteral("3 Clusters from: Soundings | Logathitmic values | 25 "
+    EXPECT_TRUE(points->Remark().startsWith(QStringLiteral("3 Clusters from: Soundings | Logarithmic values | 25 "
                                                            "iterations | Cluster 0 mean: ")))
         << points->Remark().toStdString();
     EXPECT_EQ(int(points->Points().size()), 45) << asked.join('|').toStdString();
@@ -782,6 +861,66 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     EXPECT_EQ(reread.join(QLatin1Char(' ')), assigned.join(QLatin1Char(' ')));
 }
 
+// The cluster points on the map chosen in the dialog: each point in the
+// colour of its cluster's zone, from light (cluster 0) to dark (the last).
+TEST_F(AnalysisCluster, TheClusterPointsOnTheMapTakeTheColourOfTheirCluster)
+{
+    const AnalysisManagers managers;
+    TekKvODVModels *models = AddModels(QStringLiteral("Soundings"), 9);
+    ASSERT_NE(models, nullptr);
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 502000, 6199000, 6201000, -100, 100);
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map 1"));
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    main->KalvoraManager()->RefreshTree();
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 500);
+    window->Show();
+    map->SetCamerasVisible(false);
+    map->SetLightSourcesVisible(false);
+    map->UpdateMapControls();
+    pump();
+
+    AnalysisFileAnswers files({tmp.filePath(QStringLiteral("clusters on the map.sqlite"))});
+    answer = TModalResult::mrYes;
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
+    ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+    OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
+        d->rbAllLayers->setChecked(true);
+        d->seClusters->setValue(3);
+        d->seIterations->setValue(10);
+        d->chRandomize->setChecked(false);
+        d->chLogarithmic->setChecked(true);
+        d->chkWriteResultFile->setChecked(false);
+        d->chMap->setChecked(true);
+        d->cbMap->setCurrentText(QStringLiteral("Map 1"));
+        d->bClusterClose->click();
+    });
+    command->trigger();
+    pump();
+    ASSERT_EQ(map->Layers()->Count(), 1) << asked.join('|').toStdString();
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    pump();
+    const QImage img = window->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor zones[3] = {QColor(255, 255, 191), QColor(177, 154, 122), QColor(99, 52, 52)};
+    std::set<int> seen;
+    for (int m = 0; m < models->StackCount(); ++m) {
+        const TekKvODVModel *model = models->Model(m);
+        const int cluster = model->Cluster;
+        ASSERT_TRUE(cluster >= 0 && cluster < 3) << m;
+        seen.insert(cluster);
+        const QPoint at = map->GIS()->MapToScreen({model->Easting(), model->Northing()}).toPoint();
+        EXPECT_EQ(img.pixelColor(at).rgb(), zones[cluster].rgb())
+            << "model " << m << " of cluster " << cluster << ": " << img.pixelColor(at).name().toStdString();
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every cluster has points";
+    window->hide();
+}
+
 TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFinite)
 {
     // Four equal vectors and two others; K 4 starts two centres on the same vector:
@@ -814,7 +953,7 @@ TEST(AnalysisClusterKMeans, EmptyClustersKeepTheirCentreAndEqualAttributesStayFi
     p.ARandomize = false;
     p.AMaxIterations = 100;
     EXPECT_EQ(TClusterModel::GetClusterDescription(p, QStringLiteral("S")),
-              QStringLiteral("4 Clusters from: M | From layer 1 to3 | Within region: R | Logathitmic values | 100 "
+              QStringLiteral("4 Clusters from: M | From layer 1 to3 | Within region: R | Logarithmic values | 100 "
                              "iterations | S"));
     // The starts without random draws: trunc(N k / K).
     EXPECT_EQ(TClusterModel::GetStartIndex(9, 2, 3, false), 6);

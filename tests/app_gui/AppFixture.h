@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 class AppFixture : public ::testing::Test
@@ -43,6 +44,19 @@ protected:
         SetMessageDlgHandler(old);
         SetModalHandler(oldModal);
         SetModelessHandler(oldModeless);
+    }
+    // Runs the main window's start now, as its 200 ms timer does in the
+    // program (the welcome dialog, closed as a user who closes it), so that it
+    // cannot come at a random moment of a test on a busy machine. What the
+    // start showed and asked is not the test's.
+    template <class TMainWindow> void finishStart(TMainWindow &AMain)
+    {
+        const auto testsOwn = std::exchange(onDialog, nullptr);
+        AMain.LoadTimerTimer();
+        onDialog = testsOwn;
+        dialogs.clear();
+        asked.clear();
+        types.clear();
     }
     static void pump()
     {

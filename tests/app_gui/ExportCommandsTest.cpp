@@ -131,6 +131,7 @@ protected:
         managers = std::make_unique<ExportCommandsManagers>();
         KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tempRoot.path());
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }

@@ -50,6 +50,7 @@ protected:
     {
         AppFixture::SetUp();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }

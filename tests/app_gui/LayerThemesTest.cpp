@@ -348,6 +348,7 @@ protected:
         if (!kvtest::haveProgram(QStringLiteral("python3")))
             GTEST_SKIP() << "python3 is not installed";
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
         ProjectSettings()->SceneExtent() = TqmExtent(900, 3100, 900, 3100, -50, 50);

@@ -36,6 +36,9 @@
 #include "kvMapEditorProperties.h"
 #include "kvMapWindow.h"
 #include "kvMainForm.h"
+#include "kvNewProjectWizard.h"
+#include "kvSurface.h"
+#include "kvWizardControl.h"
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
@@ -171,6 +174,16 @@ protected:
 // The program's source and dataset managers, as its start-up makes them
 // (ARegister adds dataset classes before the sources come), removed again at
 // the end of the test.
+QAction *MwFileMenuCommandNamed(QMainWindow &AWindow, const QString &AName)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+            for (QAction *a : m->menu()->actions())
+                if (a->objectName() == AName)
+                    return a;
+    return nullptr;
+}
+
 struct ProgramManagers
 {
     explicit ProgramManagers(const std::function<void()> &ARegister = {})
@@ -1264,6 +1277,96 @@ TEST_F(MainWindow, ASegyFileWhoseTracesCarryNoCoordinatesIsRefusedWithAMessage)
         EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>().empty());
         for (QWidget *w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
+    }
+}
+
+// Traces that all lie at 0,0 make no line wherever the project stands: the
+// default new project far from 0,0, and a new user's project on the real
+// terrain surfdem.grd, whose extent holds 0,0 (there the traces used to be
+// placed, all at one point, and the profile window stayed empty).
+TEST_F(MainWindow, ASegyFileWhoseTracesAllLieAtTheOriginIsRefusedWhereverTheProjectStands)
+{
+    const ProgramManagers managers([] { RegisterGeoDatasetClasses(); });
+    const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    const QString segy = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/subsurface_test.segy");
+    ASSERT_TRUE(QFileInfo::exists(dem));
+    ASSERT_TRUE(QFileInfo::exists(segy));
+    struct Case
+    {
+        const char *Name;
+        bool OnTheTerrain; // File > New Project with surfdem.grd
+        bool HoldsTheOrigin;
+    };
+    const Case cases[] = {{"new project", false, false}, {"terrain around 0,0", true, true}};
+    // The New Project wizard remembers the extent of the terrain for the next
+    // new project: the first case's extent is put back for the tests after.
+    TqmExtent newProjectExtent;
+    const QString newProjectKey = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto main = StartWithNewProject();
+        if (!c.OnTheTerrain)
+            newProjectExtent = ProjectSettings()->SceneExtent();
+        if (c.OnTheTerrain) {
+            TfKalvoraNewProjectWizard *wizard = nullptr;
+            onModeless = [&wizard](QDialog &d) {
+                wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+                return -1;
+            };
+            answer = TModalResult::mrNo;
+            QAction *newProject = MwFileMenuCommandNamed(*main, QStringLiteral("aFileNewProject"));
+            ASSERT_NE(newProject, nullptr);
+            newProject->trigger();
+            onModeless = nullptr;
+            ASSERT_NE(wizard, nullptr);
+            ASSERT_TRUE(wizard->Wizard()->GoNext());
+            ASSERT_TRUE(wizard->Wizard()->GoNext());
+            wizard->rbLocalFile->click();
+            wizard->eFileName->setText(dem);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(wizard->Wizard()->GoNext());
+            wizard->Wizard()->FinishButton()->click();
+            pump();
+            ASSERT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().size(), 1u);
+        }
+        const TqmExtent e = ProjectSettings()->SceneExtent();
+        ASSERT_EQ(e.MinX() < 0 && e.MaxX() > 0 && e.MinY() < 0 && e.MaxY() > 0, c.HoldsTheOrigin);
+        Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+        main->EnableDisable(true);
+        QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+        ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+        QString message;
+        bool finished = true;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({segy});
+            w->NextClick();
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Section"));
+            finished = w->FinishClick();
+            message = w->LastMessage();
+            return int(QDialog::Rejected);
+        };
+        add->trigger();
+        onDialog = nullptr;
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(message.contains(QStringLiteral("every trace lies at 0.00, 0.00"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("choose them"))) << message.toStdString();
+        EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>().empty());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
+        answer = TModalResult::mrNo;
+        main.reset();
+    }
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMinX"), newProjectExtent.MinX());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMaxX"), newProjectExtent.MaxX());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMinY"), newProjectExtent.MinY());
+        reg->SetValue(newProjectKey, QStringLiteral("ExtentMaxY"), newProjectExtent.MaxY());
     }
 }
 

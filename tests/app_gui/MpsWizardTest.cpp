@@ -108,6 +108,7 @@ protected:
         AppFixture::SetUp();
         TekGSLibProgram::SetProgramFolder(kvtest::binDir());
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
         datasets.CacheManager()->SetCacheFolder(tmp.path());

@@ -22,6 +22,7 @@
 #include "kvXYZPoints.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetManagerEditor.h"
 #include "kvSurface.h"
 #include "kvGrid3D.h"
 #include "qmGrid.h"
@@ -42,9 +43,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -332,6 +335,13 @@ bool LoadPortalGrids(const QString &ADatabase, QString &AError)
     return ok;
 }
 
+// The table-of-contents entry of the private portal on the cloud service.
+QJsonObject &PortalEntry()
+{
+    static QJsonObject entry;
+    return entry;
+}
+
 // The cloud service of this test program with the portal and its catalogue.
 const cloudtest::Service &PortalService(QString &AError)
 {
@@ -358,6 +368,7 @@ const cloudtest::Service &PortalService(QString &AError)
                                  {"SrcUserName", pg.User},
                                  {"EPSG", 25832},
                                  {"PortalId", 7}};
+        PortalEntry() = portal;
         // A public portal on the same catalogue.
         const QJsonObject open{{"DataType", "Portal"},   {"DataName", "Open portal"},
                                {"DataVersion", 1},       {"SrcDriverName", "{PostgreSQL Unicode}"},
@@ -1019,6 +1030,154 @@ TEST_F(PortalDataWizard, AddsAPortal3DGridWhoseNodesAreTheStoredFile)
     EXPECT_DOUBLE_EQ(volume->LimitsValueMin, PortalVolumeValue(0, 0, 0));
     EXPECT_DOUBLE_EQ(volume->LimitsValueMax, PortalVolumeValue(2, 1, 3));
     EXPECT_TRUE(TreeTexts(main->KalvoraManager()).contains(QStringLiteral("Coast volume")));
+}
+
+namespace {
+
+// The private portal's entry with a node limit and the grid info it is
+// measured with, for as long as it lives; then the entry as it was.
+struct TPortalNodeLimit
+{
+    explicit TPortalNodeLimit(int ALimit)
+    {
+        if (ALimit <= 0)
+            return;
+        QJsonObject limited = PortalEntry();
+        limited.insert(QStringLiteral("MaxLimit"), ALimit);
+        limited.insert(QStringLiteral("Info"),
+                       QStringLiteral("NodesX=3;NodesY=2;NodesZ=4;SpaceX=100;SpaceY=100;SpaceZ=10"));
+        QString out;
+        Ok = cloudtest::runAdminOnEntry(QStringLiteral("add-source"), limited, {}, &out) == 0;
+        Changed = true;
+        EXPECT_TRUE(Ok) << out.toStdString();
+    }
+    ~TPortalNodeLimit()
+    {
+        QString out;
+        if (Changed)
+            EXPECT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"), PortalEntry(), {}, &out), 0)
+                << out.toStdString();
+    }
+    TPortalNodeLimit(const TPortalNodeLimit &) = delete;
+    TPortalNodeLimit &operator=(const TPortalNodeLimit &) = delete;
+    bool Ok = true;
+    bool Changed = false;
+};
+
+// The easting of every column of a grid.
+std::vector<double> GridColumns(const TGrid &AGrid)
+{
+    std::vector<double> x;
+    for (int i = 0; i < AGrid.NumNodesX(); ++i)
+        x.push_back(AGrid.CellMidX(i));
+    return x;
+}
+
+} // namespace
+
+// The dataset's extent buffer, set in the Dataset Manager, widens a portal 3D
+// grid as it widens the portal 2D grid: both come back with the columns of
+// the buffered extent and the stored nodes in them. A node limit of the
+// portal's entry shrinks both and says so.
+TEST_F(PortalDataWizard, PortalGridsTakeTheExtentBufferAndTheNodeLimitOfTheirDatasets)
+{
+    QString why;
+    const cloudtest::Service &cloud = PortalService(why);
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
+    auto main = StartMain();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
+    QStringList listed;
+    QString message;
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb2DGrid"), QStringLiteral("Coast DEM"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    ASSERT_TRUE(AddPortalItem(*main, QStringLiteral("rbNb3DGrid"), QStringLiteral("Coast volume"), listed, message))
+        << message.toStdString() << " | " << asked.join('|').toStdString();
+    auto *surface = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast DEM"), {}));
+    auto *volume = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Coast volume"), {}));
+    ASSERT_TRUE(surface && volume);
+    const QString datasets[] = {surface->GridDatasetName(), volume->GridDatasetName()};
+    const QString limitMessage = QStringLiteral(
+        "The max limit for loading the grid has been reached. Please reduce the scene extent to get full coverage.");
+
+    struct Case
+    {
+        const char *Why;
+        double MinX, MaxX, MinY, MaxY; // the dataset's fixed extent; buffer 100
+        int NodeLimit;                 // of the portal's entry; 0: none
+        std::vector<double> Columns;
+    };
+    const Case cases[] = {
+        // Without the buffer only the column at 570100 lies inside.
+        {"the buffer adds the columns beside a narrow extent",
+         570060,
+         570140,
+         6209950,
+         6210150,
+         0,
+         {570000, 570100, 570200}},
+        // 4 x 14 nodes in the buffered extent: shrunk from every side to 2 x 5.
+        {"the node limit takes the buffer back", 569990, 570110, 6209500, 6210600, 20, {570000, 570100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Why);
+        const TPortalNodeLimit limit(c.NodeLimit);
+        ASSERT_TRUE(limit.Ok);
+        asked.clear();
+        // Each dataset's extent and buffer in its Dataset Editor; its objects refreshed.
+        for (const QString &name : datasets) {
+            bool edited = false;
+            OnNextModal<TfKalvoraDatasetManagerEditor>([&](TfKalvoraDatasetManagerEditor &m) {
+                m.LocateDatasetName(name);
+                OnNextModal<TfDatasetEditor>([&](TfDatasetEditor &e) {
+                    e.cbExtentFixed->setChecked(true);
+                    e.eMinX->setValue(c.MinX);
+                    e.eMaxX->setValue(c.MaxX);
+                    e.eMinY->setValue(c.MinY);
+                    e.eMaxY->setValue(c.MaxY);
+                    e.eBuffer->setValue(100);
+                    edited = true;
+                    e.bOK->click();
+                });
+                m.aEdit->trigger();
+                m.bClose->click();
+            });
+            answer = TModalResult::mrYes; // refresh the objects that use it
+            main->Action(QStringLiteral("aFileDatasetManager"))->trigger();
+            pump();
+            answer = TModalResult::mrNo;
+            ASSERT_TRUE(edited) << name.toStdString();
+            EXPECT_DOUBLE_EQ(KalvoraDatasetManager()->GetDataset(name)->ExtentBuffer(), 100);
+        }
+        ASSERT_NE(surface->Grid(), nullptr);
+        ASSERT_NE(volume->Grid(), nullptr);
+        const TGrid &flat = *surface->Grid();
+        const TGrid &grid3D = *volume->Grid();
+        EXPECT_EQ(GridColumns(flat), c.Columns);
+        EXPECT_EQ(GridColumns(grid3D), GridColumns(flat)) << "the 3D grid has the 2D grid's columns";
+        ASSERT_EQ(flat.NumNodesY(), 2);
+        ASSERT_EQ(grid3D.NumNodesY(), 2);
+        ASSERT_EQ(grid3D.NumNodesZ(), 4);
+        // The stored nodes: the 2D file's values 1..6, the 3D grid's of its column.
+        for (int i = 0; i < flat.NumNodesX(); ++i) {
+            const int column = int(std::lround((c.Columns[std::size_t(i)] - 570000) / 100));
+            for (int y = 0; y < 2; ++y) {
+                EXPECT_DOUBLE_EQ(flat.GetValue(i, y), 1 + column + 3 * y) << i << "," << y;
+                for (int z = 0; z < 4; ++z)
+                    EXPECT_DOUBLE_EQ(grid3D.GetValue(i, y, z), PortalVolumeValue(column, y, z))
+                        << i << "," << y << "," << z;
+            }
+        }
+        // Limited reads say so, once for each grid, and the datasets' info tells it.
+        const bool limited = c.NodeLimit > 0;
+        EXPECT_EQ(asked.count(limitMessage) > 0, limited) << asked.join('|').toStdString();
+        for (const QString &name : datasets)
+            EXPECT_EQ(KalvoraDatasetManager()->GetDataset(name)->GetInfoString().endsWith(QStringLiteral(";LIMITED")),
+                      limited)
+                << name.toStdString() << ": "
+                << KalvoraDatasetManager()->GetDataset(name)->GetInfoString().toStdString();
+    }
 }
 
 TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRefused)

@@ -126,6 +126,7 @@ protected:
     {
         AppFixture::SetUp();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
         ProjectSettings()->SceneExtent() = TqmExtent(-100, 200, -100, 200, -100, 100);

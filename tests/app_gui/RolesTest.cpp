@@ -156,6 +156,7 @@ std::vector<TRole> ProgramRoles()
          }},
         KV_PART_ROLE(IThemeListeningView, TfrmThemesLLWizardView),
         KV_PART_ROLE(IekEditorForm, TfKvMapWindow),
+        KV_PART_ROLE(IekGrid3DEditor, TfKvFenceProfileWindow),
         KV_PART_ROLE(IekGrid3DLinkedWindow, TGrid3DLinkedWindow),
         KV_PART_ROLE(IekGridEditorWindow, TfKvGridEditorForm),
         KV_PART_ROLE(IekGridPreviewWindow, TfKvGridEditorPreviewForm),
@@ -171,6 +172,7 @@ std::vector<TRole> ProgramRoles()
         KV_PART_ROLE(IekKvPseudoWellEditor, TfKvPseudoWellEditor),
         KV_PART_ROLE(IekKvRayPickable, TekGLTerrainRenderer),
         KV_PART_ROLE(IekKvVoxelsEditor, TfKvVoxelsEditorForm),
+        KV_PART_ROLE(IekSurfaceEditor, TfKvFenceProfileWindow),
         KV_PART_ROLE(IekVoxelsEditorWindow, TfKvVoxelsEditorForm),
         KV_PART_ROLE(IekXYZPointEditor, TfKvMapWindow),
         KV_PART_ROLE(IekXYZSnapSource, TekProfileSnapObject),
@@ -235,6 +237,7 @@ protected:
         InstallDatasetsInProgram();
         InstallSourcesInProgram();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }

@@ -3,7 +3,9 @@
 // Source Manager, renamed, cloned, reloaded and its users listed, then
 // deleted with its objects from the Source Manager (the saved project keeps
 // none of them); a CSV source made by the create-source wizard; an SQLite
-// point database converted to SpatiaLite, read back by the spatialite tool.
+// point database converted to SpatiaLite, read back by the spatialite tool;
+// grids of the web service, chosen there and read with the login the service
+// accepts.
 #include "AppFixture.h"
 #include "kvWebServiceDialogs.h"
 #include "kvSourceRemote.h"
@@ -49,6 +51,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -168,6 +172,7 @@ protected:
         InstallSourceDialogs(); // as the program's start-up does
         KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
     }
@@ -871,4 +876,112 @@ TEST_F(SourceDatasetManagers, WellDatasetFrameOfTheDatasetManagerChecksPreviewsA
         wells->PreviewRows(TWellTable::Layers, wells->GetExtent(), wells->SQLWhere, wells->SourceInfoLayers(), nullptr);
     ASSERT_TRUE(rows) << asked.join('|').toStdString();
     EXPECT_EQ(rows->RecordCount(), 1) << "only B2 is above 5 and not B3";
+}
+
+// A web-service grid whose source's stored account is refused (a project keeps
+// no password, so a reopened project has none): the Dataset Manager's
+// "Reload" reads the grid for its surface, the service refuses the account
+// and the login dialog asks. An accepted login downloads the grid and stays
+// with the source for the run, never in the project; a cancelled one leaves
+// the surface without a grid, asks nothing more and contacts the service no
+// further.
+TEST_F(SourceDatasetManagers, WebServiceGridWhoseStoredAccountIsRefusedAsksForTheLoginAndKeepsIt)
+{
+    const struct
+    {
+        const char *Name;
+        bool LogIn; // OK with the right password, else Cancel
+    } cases[] = {{"cancelled", false}, {"logged in", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStubSoapService stub;
+        ASSERT_TRUE(stub.Start());
+        stub.AcceptedUser = QStringLiteral("ann");
+        stub.AcceptedPassword = QStringLiteral("secret");
+        stub.Results[QStringLiteral("KvServiceAlive")] = QStringLiteral("OK");
+        stub.Results[QStringLiteral("KvGetGRID")] = TStubSoapService::GridReturn(
+            SdmZip(QStringLiteral("tmp42.grd"), kvtest::readFile(WriteGrid(QStringLiteral("served.grd")))),
+            QStringLiteral("terrain.grd"), QStringLiteral("tmp42.grd"));
+
+        // The project as it is read back: the source keeps its user, not the password.
+        auto *source =
+            dynamic_cast<TekKvSourceWebService *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stWebService));
+        ASSERT_NE(source, nullptr);
+        source->SetSource(stub.Url());
+        source->SetSourceSubType(TekKvSourceSubType::sstWebServiceEkor);
+        source->SetSourceName(QStringLiteral("Ekor grids ") + QString::fromLatin1(c.Name));
+        source->SetUserName(QStringLiteral("ann"));
+        source->SetPassword(QString());
+        auto *ds = dynamic_cast<TekKvDatasetGrid *>(KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstGrid));
+        ASSERT_NE(ds, nullptr);
+        ds->SetDatasetName(QStringLiteral("Served terrain ") + QString::fromLatin1(c.Name));
+        ds->SetSourceName(source->SourceName());
+        ds->WSGuid = QStringLiteral("{g-3}");
+        ds->WSGridName = QStringLiteral("Terrain");
+        auto *surface = new TekKvSurface;
+        TekKalvoraManager::Scene()->KvRootObject()->Insert(0, surface);
+        surface->SetDisplayName(QStringLiteral("Served surface ") + QString::fromLatin1(c.Name));
+        surface->SetGridDatasetName(ds->DatasetName());
+        main->KalvoraManager()->RefreshTree();
+
+        asked.clear();
+        QStringList login;
+        RunWith("aFileDatasetManager", {[&](QWidget *w) {
+                                            auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                                            if (!manager)
+                                                return false;
+                                            manager->LocateDatasetName(ds->DatasetName());
+                                            EXPECT_EQ(manager->DatasetName(), ds->DatasetName());
+                                            SdmTrigger(manager->aReload);
+                                            return true;
+                                        },
+                                        [&](QWidget *w) {
+                                            auto *dialog = SdmAs<TfWebServiceLogin>(w);
+                                            if (!dialog)
+                                                return false;
+                                            login << dialog->windowTitle() << dialog->Service() << dialog->UserName();
+                                            if (c.LogIn) {
+                                                dialog->ePassword->setText(QStringLiteral("secret"));
+                                                SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bOK")));
+                                            } else {
+                                                SdmClick(dialog->findChild<QPushButton *>(QStringLiteral("bCancel")));
+                                            }
+                                            return true;
+                                        },
+                                        [&](QWidget *w) {
+                                            auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                                            if (!manager)
+                                                return false;
+                                            SdmClick(manager->bClose);
+                                            return true;
+                                        }});
+        EXPECT_EQ(login, QStringList({QStringLiteral("Web Service Login"), stub.Url(), QStringLiteral("ann")}));
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+        const TStubSoapService::TCall *validate = stub.Find(QStringLiteral("KvValidateUser"));
+        ASSERT_NE(validate, nullptr) << "the stored account was tried first";
+        const TStubSoapService::TCall *download = stub.Find(QStringLiteral("KvGetGRID"));
+        if (c.LogIn) {
+            EXPECT_EQ(source->UserName(), QStringLiteral("ann"));
+            EXPECT_EQ(source->Password(), QStringLiteral("secret")) << "the accepted login stays with the source";
+            ASSERT_NE(download, nullptr);
+            EXPECT_EQ(download->Params.value(QStringLiteral("KvGUID")), QStringLiteral("{g-3}"));
+            EXPECT_EQ(download->Params.value(QStringLiteral("Pwd")), QStringLiteral("secret"));
+            ASSERT_FALSE(surface->Grid()->Empty());
+            EXPECT_EQ(surface->Grid()->NumNodesX(), 5);
+            EXPECT_DOUBLE_EQ(surface->Grid()->GetValue(4, 3), 34);
+            // The project keeps the user, and of the password nothing.
+            QDomDocument doc;
+            QDomElement node = doc.createElement(QStringLiteral("Source"));
+            doc.appendChild(node);
+            source->SaveXML(doc, node);
+            EXPECT_EQ(node.firstChildElement(QStringLiteral("UserName")).text(), QStringLiteral("ann"));
+            EXPECT_TRUE(node.firstChildElement(QStringLiteral("Password")).text().isEmpty());
+            EXPECT_FALSE(doc.toString().contains(QStringLiteral("secret")));
+            ds->DeleteCacheFile();
+        } else {
+            EXPECT_EQ(download, nullptr) << "no download without an accepted login";
+            EXPECT_TRUE(source->Password().isEmpty());
+            EXPECT_TRUE(surface->Grid()->Empty());
+        }
+    }
 }

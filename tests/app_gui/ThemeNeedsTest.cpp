@@ -72,6 +72,7 @@ public:
     {
         AppFixture::SetUp();
         main = std::make_unique<TfMain>();
+        finishStart(*main);
         main->NewProject(false);
         pump();
         answer = TModalResult::mrOk;

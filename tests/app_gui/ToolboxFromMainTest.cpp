@@ -1,17 +1,21 @@
 // "Toolbox Standalone Application..." of the main window: the toolbox started
 // with the hand-over file lists the project's sources, its regions and
-// profiles, and shows a text file configured in its editor on its map.
+// profiles, and shows a text file configured in its editor on its map; the
+// fences it reads have the nodes of the scene, elevations and values too.
 #include "AppFixture.h"
 
 #include "ekKalvoraToolBox.h"
 #include "ekToolboxCSVEditor.h"
 #include "ekToolboxMain.h"
+#include "kvFence.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvMainForm.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
+#include "kvSourceDBX.h"
+#include "kvSourcePassword.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvDatasetsInProgram.h"
@@ -34,6 +38,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <iterator>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -249,8 +256,104 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
     EXPECT_DOUBLE_EQ(points[1].Y, 6215300);
 }
 
-#include "kvSourceDBX.h"
-#include "kvSourcePassword.h"
+// The toolbox reads each fence node's elevation and value from the hand-over
+// file as the scene has them, for profiles and regions alike.
+TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
+{
+    const ToolboxProgramManagers managers;
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    TfMain main;
+    main.LoadTimerTimer();
+    pump();
+    struct TNode
+    {
+        double X, Y, Z, V;
+    };
+    const struct
+    {
+        const char *Name;
+        bool Region;
+        std::vector<TNode> Nodes;
+    } fences[] = {
+        {"Line A", false, {{570100, 6215500, 12.5, 3.25}, {570500, 6215550, -4.125, 0}, {570900, 6215600, 7, -1.5}}},
+        {"Model area",
+         true,
+         {{570000, 6215000, 20, 1}, {571000, 6215000, 21.5, 2}, {571000, 6216000, -0.25, 3}, {570000, 6216000, 0, 4}}},
+    };
+    for (const auto &f : fences) {
+        TqmCoords nodes;
+        for (const TNode &n : f.Nodes)
+            nodes.AddNew(n.X, n.Y, n.Z);
+        TekKvFence *fence = f.Region ? static_cast<TekKvFence *>(CreateRegion(f.Name, nodes, false, 100, -100))
+                                     : CreateProfile(f.Name, nodes, false, 100, -100, 100, -100, 100, -100);
+        ASSERT_NE(fence, nullptr) << f.Name;
+        ASSERT_EQ(fence->FenceNodes()->Count(), int(f.Nodes.size())) << f.Name;
+        for (size_t i = 0; i < f.Nodes.size(); ++i) {
+            fence->FenceNodes()->GetItem(int(i))->SetElevation(f.Nodes[i].Z);
+            fence->FenceNodes()->GetItem(int(i))->SetValue(f.Nodes[i].V);
+        }
+    }
+    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+
+    // What the toolbox read, per fence: its class and its nodes.
+    std::map<QString, std::pair<QString, std::vector<TNode>>> read;
+    bool shown = false;
+    auto oldLauncher = SetToolboxLauncher([&](const QString &, const QString &APath) {
+        TfToolboxMain toolbox(u'"' + APath + u'"');
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+            TfKalvoraToolBox *tb = toolbox.ToolBox();
+            if (!tb || !tb->isVisible())
+                return;
+            poll.stop();
+            shown = true;
+            for (int i = 0; i < tb->KvObjects()->Count(); ++i)
+                if (auto *fence = dynamic_cast<TekKvFence *>(tb->KvObjects()->GetItem(i))) {
+                    auto &entry = read[fence->DisplayName()];
+                    entry.first = fence->ClassName();
+                    for (const TqmCoord *c : *fence->FenceNodes())
+                        entry.second.push_back({c->Easting(), c->Northing(), c->Elevation(), c->Value()});
+                }
+            tb->close();
+        });
+        poll.start();
+        QEventLoop loop;
+        QObject::connect(&toolbox, &TfToolboxMain::Finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        return true;
+    });
+    start->trigger();
+    SetToolboxLauncher(oldLauncher);
+
+    ASSERT_TRUE(shown) << "the toolbox window was shown";
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    ASSERT_EQ(read.size(), std::size(fences));
+    for (const auto &f : fences) {
+        SCOPED_TRACE(f.Name);
+        const auto it = read.find(QString::fromLatin1(f.Name));
+        ASSERT_NE(it, read.end());
+        EXPECT_EQ(it->second.first,
+                  f.Region ? QStringLiteral("TekKvFenceRegion") : QStringLiteral("TekKvFenceProfile"));
+        ASSERT_EQ(it->second.second.size(), f.Nodes.size());
+        for (size_t i = 0; i < f.Nodes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TNode &got = it->second.second[i];
+            EXPECT_DOUBLE_EQ(got.X, f.Nodes[i].X);
+            EXPECT_DOUBLE_EQ(got.Y, f.Nodes[i].Y);
+            EXPECT_DOUBLE_EQ(got.Z, f.Nodes[i].Z);
+            EXPECT_DOUBLE_EQ(got.V, f.Nodes[i].V);
+        }
+    }
+}
 
 // "Toolbox Standalone Application..." hands the project's sources over
 // without their secrets: the passwords of connection strings of each kind and

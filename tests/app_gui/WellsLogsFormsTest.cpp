@@ -36,6 +36,7 @@
 #include "kvLogsChartsEditor.h"
 #include "kvLogsEditor.h"
 #include "kvMainForm.h"
+#include "kvReportOutput.h"
 #include "kvSmallForms.h"
 #include "kvSourcesInProgram.h"
 #include "kvUserQuestion.h"
@@ -48,10 +49,14 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -61,8 +66,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +116,83 @@ void WellsFormsChooseFile(const QString &AFileName, int ATries = 30000)
         if (ATries > 0)
             WellsFormsChooseFile(AFileName, ATries - 1);
     });
+}
+
+// Plays the user's part on the report system's output setup each time it
+// opens: notes what it offers and chooses Destination with its OK button.
+struct ReportOutputAnswers
+{
+    explicit ReportOutputAnswers(TekReportDestination ADestination) : Destination(ADestination)
+    {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<TfReportOutputOptions *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            ++Seen;
+            Title = d->windowTitle();
+            Offered.clear();
+            for (QRadioButton *b : {d->rbPrinter, d->rbPreview, d->rbFile})
+                if (b->isEnabled())
+                    Offered << b->text();
+            Checked = d->Destination();
+            QRadioButton *choice = Destination == TekReportDestination::rdPrinter ? d->rbPrinter
+                                   : Destination == TekReportDestination::rdFile  ? d->rbFile
+                                                                                  : d->rbPreview;
+            choice->click();
+            d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Timer.start();
+    }
+    ReportOutputAnswers(const ReportOutputAnswers &) = delete;
+    ReportOutputAnswers &operator=(const ReportOutputAnswers &) = delete;
+    TekReportDestination Destination;
+    int Seen = 0;
+    QString Title;
+    QStringList Offered;
+    TekReportDestination Checked = TekReportDestination::rdPrinter;
+    QTimer Timer;
+};
+
+// The first page of a print preview as the preview draws it, AWidth pixels wide.
+QImage PreviewFirstPage(QPrintPreviewWidget &APreview, int AWidth)
+{
+    auto *view = APreview.findChild<QGraphicsView *>();
+    if (!view || !view->scene())
+        return {};
+    // One item per page, the pages from the top down; each item's bounding
+    // box is the sheet with a border for its shadow.
+    QGraphicsItem *first = nullptr;
+    for (QGraphicsItem *i : view->scene()->items())
+        if (!i->parentItem() && (!first || i->scenePos().y() < first->scenePos().y()))
+            first = i;
+    if (!first)
+        return {};
+    const QRectF box = first->boundingRect();
+    const QRectF sheet =
+        first->mapRectToScene(QRectF(0, 0, box.width() + 2 * box.left(), box.height() + 2 * box.top()));
+    QImage page(AWidth, int(std::lround(AWidth * sheet.height() / sheet.width())), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    view->scene()->render(&painter, QRectF(page.rect()), sheet);
+    return page;
+}
+
+// The share of dark pixels in each square centimetre of a page 21 cm wide.
+std::vector<double> DarkPerSquareCentimetre(const QImage &APage)
+{
+    const double px = APage.width() / 21.0;
+    const int rows = int(APage.height() / px);
+    std::vector<double> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 21; ++c) {
+            int dark = 0, all = 0;
+            for (int y = int(r * px); y < int((r + 1) * px); ++y)
+                for (int x = int(c * px); x < int((c + 1) * px); ++x, ++all)
+                    dark += qGray(APage.pixel(x, y)) < 160 ? 1 : 0;
+            cells.push_back(all ? double(dark) / all : 0);
+        }
+    return cells;
 }
 
 struct WellsFormsManagers
@@ -574,6 +659,7 @@ TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
         q.FileName = tmp.filePath(QStringLiteral("report-%1.pdf").arg(logs_printed++));
         return true;
     });
+    const ReportOutputAnswers outputs(TekReportDestination::rdFile);
     bool sawEditor = false;
     QTimer::singleShot(0, qApp, [&] {
         auto *editor = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
@@ -596,6 +682,7 @@ TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
     form->bPrintSetup->click();
     SetFileNameUi(oldFiles);
     ASSERT_TRUE(sawEditor);
+    EXPECT_EQ(outputs.Seen, 3) << "each report asks for its destination";
     ASSERT_EQ(logs_printed, 3);
     EXPECT_EQ(logs->GetLog(wells[1].Id)->PrintHeader, QStringLiteral("Well ") + wells[1].Id);
     EXPECT_EQ(logs->PrintFtrTexts.value(0), QStringLiteral("Printed for the test"));
@@ -628,6 +715,132 @@ TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
                     ++marked;
         EXPECT_GT(marked, 200) << "the chart area is drawn";
     }
+}
+
+// "Print Report..." runs the report system's output setup, which offers the
+// printer, the preview and a file with the preview chosen; the "Report
+// Preview" shows the report's one page, the page the PDF file of the same
+// report holds as poppler draws it.
+TEST_F(WellsLogsForms, PrintReportPreviewShowsTheReportsFirstPage)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Preview"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs V"));
+    logs->SetDatasetName(QStringLiteral("Log Data Preview"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("V 12");
+    log->LogDepth = 45;
+    TekKvLogValues gr;
+    gr.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 45; d += 0.5)
+        gr.AddNew(d, 40 + 30 * std::sin(d / 3));
+    log->LogValuesList.push_back(std::move(gr));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->ChartsPrint().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    const QString pdf = tmp.filePath(QStringLiteral("filed.pdf"));
+    TFileNameHandler oldFiles = SetFileNameUi([pdf](TFileNameQuestion &q) {
+        q.FileName = pdf;
+        return true;
+    });
+    QString previewTitle;
+    int pages = 0, current = 0;
+    QImage previewed;
+    QStringList offered;
+    QString setupTitle;
+    TekReportDestination preselected = TekReportDestination::rdFile;
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        e->eHeader->setText(QStringLiteral("Well V 12"));
+        {
+            // The preview: its page drawn as it shows it, then closed.
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+                auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                poll.stop();
+                previewTitle = d->windowTitle();
+                if (auto *preview = d->findChild<QPrintPreviewWidget *>()) {
+                    pages = preview->pageCount();
+                    current = preview->currentPage();
+                    previewed = PreviewFirstPage(*preview, 827);
+                }
+                d->reject();
+            });
+            poll.start();
+            ReportOutputAnswers outputs(TekReportDestination::rdPreview);
+            e->bPrintReport->click();
+            EXPECT_EQ(outputs.Seen, 1);
+            setupTitle = outputs.Title;
+            offered = outputs.Offered;
+            preselected = outputs.Checked;
+        }
+        // The same report to a PDF file.
+        ReportOutputAnswers outputs(TekReportDestination::rdFile);
+        e->bPrintReport->click();
+        EXPECT_EQ(outputs.Seen, 1);
+        e->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    ASSERT_TRUE(sawEditor);
+    EXPECT_EQ(setupTitle, QStringLiteral("Output Options"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Printer"), QStringLiteral("Preview"), QStringLiteral("File")}));
+    EXPECT_EQ(preselected, TekReportDestination::rdPreview);
+    EXPECT_EQ(previewTitle, QStringLiteral("Report Preview"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(current, 1);
+    ASSERT_FALSE(previewed.isNull());
+
+    // The filed page at the preview's size (100 dpi: 827 pixels for 21 cm).
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString prefix = tmp.filePath(QStringLiteral("filed"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                  QStringLiteral("-singlefile"), pdf, prefix}),
+              0);
+    const QImage filed(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(filed.isNull());
+    ASSERT_NEAR(filed.width(), previewed.width(), 2);
+    const std::vector<double> seen = DarkPerSquareCentimetre(previewed);
+    const std::vector<double> want = DarkPerSquareCentimetre(filed.scaled(previewed.size()));
+    ASSERT_EQ(seen.size(), want.size());
+    int inked = 0;
+    double worst = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        inked += want[i] > 0.02 ? 1 : 0;
+        worst = std::max(worst, std::abs(seen[i] - want[i]));
+    }
+    EXPECT_GT(inked, 40) << "the filed page holds the header, the chart and its frame";
+    EXPECT_LT(worst, 0.08) << "the preview shows the filed page";
+    // The chart frame's left and right lines (x 2.0 and 19.4 cm, 4.7 to 27.7 cm).
+    const double px = previewed.width() / 21.0;
+    for (const double x : {2.0, 19.4}) {
+        int dark = 0, rows = 0;
+        for (int y = int(5 * px); y < int(27.4 * px); ++y, ++rows) {
+            bool hit = false;
+            for (int dx = -2; dx <= 2; ++dx)
+                hit = hit || qGray(previewed.pixel(int(x * px) + dx, y)) < 160;
+            dark += hit ? 1 : 0;
+        }
+        EXPECT_GT(dark, rows * 9 / 10) << "the frame line at " << x << " cm";
+    }
+    form->close();
+    pump();
 }
 
 // "3D Chart Data Setup...": the log chart editor on the 3D charts adds,
@@ -1283,8 +1496,9 @@ TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
 }
 
 // The report logo and the printer: "Load Logo..." of the report setup takes
-// a PNG picture, "Print Report..." answered Yes goes through the print
-// dialog to the printer (here the printer's PDF output), No to a PDF file;
+// a PNG picture, "Print Report..." with the printer chosen in the output setup
+// goes through the print dialog to the printer (here the printer's PDF
+// output), with the file chosen to a PDF file;
 // the page shows the logo in its box, in proportion or stretched; the logo
 // is kept with the project in its cache file.
 TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
@@ -1380,10 +1594,9 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
                 });
                 poll.start();
             }
-            answer = c.Printer ? TModalResult::mrYes : TModalResult::mrNo;
-            asked.clear();
+            ReportOutputAnswers outputs(c.Printer ? TekReportDestination::rdPrinter : TekReportDestination::rdFile);
             e->bPrintReport->click();
-            EXPECT_EQ(asked.value(0), "Send the report to a printer?\rNo writes it to a PDF file.");
+            EXPECT_EQ(outputs.Seen, 1) << "the output setup chose the destination";
         }
         e->bOK->click();
     });

@@ -66,6 +66,8 @@ protected:
             return TModalResult::mrOk;
         });
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
+        messages.clear();
         main->resize(1000, 760);
         main->show();
         main->NewProject(false);

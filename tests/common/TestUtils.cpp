@@ -40,16 +40,25 @@ int runProgram(const QString &program, const QStringList &args, QString *output,
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(60000)) {
+        if (output)
+            *output = program + QStringLiteral(" did not start: ") + p.errorString();
         return -1;
-    // A program still running at the time limit has failed, however far it got.
+    }
+    // A program still running at the time limit has failed, however far it
+    // got. The limit only catches a hang: on a busy machine a program's run
+    // takes many times as long as on an idle one.
     const bool finished = p.waitForFinished(timeoutMs);
     if (!finished) {
         p.kill();
         p.waitForFinished(5000);
     }
-    if (output)
+    if (output) {
         *output = QString::fromLocal8Bit(p.readAll());
+        if (!finished)
+            *output +=
+                QStringLiteral("\n%1 was still running after %2 s and was stopped").arg(program).arg(timeoutMs / 1000);
+    }
     if (!finished)
         return -1;
     if (p.exitStatus() != QProcess::NormalExit)

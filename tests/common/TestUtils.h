@@ -37,8 +37,10 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 
 // Runs a program with arguments (no shell); returns its exit code, or -1 when it
-// could not start. Standard output and error go to *output when given.
-int runProgram(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 120000);
+// could not start or was still running after timeoutMs (a limit that only
+// catches a hang, within ctest's time-out of a suite). Standard output and
+// error go to *output when given, with the reason of a -1.
+int runProgram(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 480000);
 // True when a program is on the PATH.
 bool haveProgram(const QString &program);
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -177,7 +178,7 @@ TEST(MardocWindow, PlotLayerBoundariesMatchRows)
     // Overlapping layers: nothing drawn, the overlap in the status bar.
     SelectBorehole(w, "201. 2000");
     EXPECT_TRUE(LayerSegments(w.Chart()).empty());
-    EXPECT_EQ(w.StatusText(1), "Overlap bewtween samples:   1 &  2");
+    EXPECT_EQ(w.StatusText(1), "Overlap between samples:   1 &  2");
 }
 
 TEST(MardocWindow, ClosingWithUnsavedEditsAsks)
@@ -256,6 +257,63 @@ TEST(MardocWindow, LegendColoursTheLayers)
     EXPECT_EQ(brush["ml"], QColor(255, 200, 0));
     EXPECT_EQ(brush["ds"], QColor(0, 0, 255));
     EXPECT_EQ(brush["gl"], QColor(Qt::black)) << "a symbol the legend lacks is black";
+}
+
+// A legend typed into the window's legend file field: a colour of a whole
+// number beyond the integer range is refused with a "Conversion Error" box of
+// its own, line by line, before the box of the lines that could not be read;
+// the lines read colour the layers, a refused line's symbol is drawn black.
+TEST(MardocWindow, LegendValuesTheConversionRefusesAreListed)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    struct Line
+    {
+        const char *Text;
+        const char *Refused; // the value the conversion refuses, or nullptr
+        bool Failed;         // listed among the lines that could not be read
+    };
+    const Line lines[] = {
+        {"1;\"ml\";255;200;0;Moraine clay", nullptr, false},
+        {"2;ds;4294967296;0;255;Sand", "4294967296", false},
+        {"3;gl;0;-99999999999999999999;0;Clay", "-99999999999999999999", false},
+        {"4;sk;ten;0;0;Chalk", nullptr, true},
+    };
+    QString legendText = QStringLiteral("No;Symbol;R;G;B;Text\n");
+    QStringList expected;
+    QStringList failed;
+    for (int i = 0; i < int(std::size(lines)); ++i) {
+        const QString text = QString::fromLatin1(lines[i].Text);
+        legendText += text + u'\n';
+        if (lines[i].Refused)
+            expected << QStringLiteral("Conversion Error\nCould not Convert Value on Line: %1 : %2 lies outside the "
+                                       "range of an integer\r\n%3")
+                            .arg(i + 1)
+                            .arg(QString::fromLatin1(lines[i].Refused), text);
+        if (lines[i].Failed)
+            failed << QStringLiteral("%1 : '%2'\r\n").arg(i + 1).arg(text);
+    }
+    expected << QStringLiteral("Cannot read %1 line(s)\nFailed to read line(s) : \r\n\r\n").arg(failed.size())
+                    + failed.join(QString());
+    const QString legend = QDir(tmp.path()).filePath("legend.csv");
+    kvtest::writeFile(legend, legendText.toUtf8());
+
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    auto *field = w.findChild<QLineEdit *>(QStringLiteral("JvEdtImportSeries"));
+    ASSERT_NE(field, nullptr);
+    a.Texts.clear();
+    field->setText(legend);
+    EXPECT_EQ(a.Texts, expected);
+    std::map<QString, QColor> brush;
+    for (int i = 0; i < w.Chart()->itemCount(); ++i)
+        if (auto *r = qobject_cast<QCPItemRect *>(w.Chart()->item(i)); r && r->objectName() == "layer")
+            brush[r->property("Rocksymbol").toString()] = r->brush().color();
+    EXPECT_EQ(brush["ml"], QColor(255, 200, 0));
+    EXPECT_EQ(brush["ds"], QColor(Qt::black)) << "a refused line is not stored";
+    EXPECT_EQ(brush["gl"], QColor(Qt::black));
 }
 
 TEST(MardocWindow, PagesFollowTheUsableTables)
@@ -751,4 +809,119 @@ TEST(MardocCommandPress, EveryEnabledCommandWithABoreholeSelected)
         press.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-press-well-editor.txt"))));
     EXPECT_FALSE(press.Rows().empty());
     EXPECT_TRUE(press.Faults().isEmpty()) << press.Faults().join(QLatin1Char('\n')).toStdString();
+}
+
+// A database file typed (or pasted) into "Open Database" opens on Enter, as
+// one chosen with "..." does; a file that is not there is named and nothing
+// is opened.
+TEST(MardocWindow, ADatabaseTypedIntoOpenDatabaseOpensOnEnter)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    struct Case
+    {
+        const char *Name;
+        QString Typed;
+        int Boreholes; // -1: nothing opened
+    };
+    const Case cases[] = {
+        {"the file", db, 3},
+        {"with blanks around it", QStringLiteral("  ") + db + QStringLiteral(" "), 3},
+        {"a file that is not there", tmp.filePath(QStringLiteral("missing.sqlite")), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Answers a;
+        TfMain w;
+        w.show();
+        auto *edit = w.findChild<QLineEdit *>(QStringLiteral("edtWellDatabase"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_FALSE(edit->isReadOnly());
+        // Typed key by key, then Enter.
+        for (const QChar ch : c.Typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(edit, &key);
+        }
+        ASSERT_EQ(edit->text(), c.Typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &enter);
+        QCoreApplication::processEvents();
+        if (c.Boreholes < 0) {
+            ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+            EXPECT_EQ(a.Texts[0], QStringLiteral("File not found: ") + QDir::toNativeSeparators(c.Typed));
+            EXPECT_TRUE(w.DatasetBorehole() == nullptr || w.DatasetBorehole()->rowCount() == 0);
+            // Over an open database: that one stays.
+            w.OpenDatabase(db);
+            ASSERT_NE(w.DatasetBorehole(), nullptr);
+            a.Texts.clear();
+            edit->setText(c.Typed);
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &again);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+            ASSERT_NE(w.DatasetBorehole(), nullptr);
+            EXPECT_EQ(w.DatasetBorehole()->rowCount(), 3);
+            continue;
+        }
+        EXPECT_TRUE(a.Texts.isEmpty()) << a.Texts.join('|').toStdString();
+        ASSERT_NE(w.DatasetBorehole(), nullptr);
+        EXPECT_EQ(w.DatasetBorehole()->rowCount(), c.Boreholes);
+        EXPECT_EQ(edit->text(), db);
+    }
+}
+
+// A write the database refuses, posted with the layer grid's "Post": the
+// message gives the database's reason, not the driver's "Unable to fetch
+// row" after it, and nothing is written.
+TEST(MardocWindow, ARefusedPostShowsTheDatabasesReason)
+{
+    struct Case
+    {
+        const char *Field, *Text, *Reason;
+    };
+    const Case cases[] = {
+        {"TOP", "-1", "CHECK constraint failed"},
+        {"SAMPLENO", "1", "UNIQUE constraint failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        QTemporaryDir tmp;
+        const QString db = MakeJupiterDb(QDir(tmp.path()));
+        const QString before = Sqlite3(db, "SELECT * FROM LITHSAMP ORDER BY 1, 2");
+        Answers a;
+        TfMain w;
+        w.show();
+        w.OpenDatabase(db);
+        SelectBorehole(w, "201. 1234");
+        w.TablesPages()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QSqlTableModel *t = w.DatasetTables();
+        ASSERT_NE(t, nullptr);
+        QTableView *grid = nullptr;
+        for (QTableView *v : w.findChildren<QTableView *>())
+            if (v->model() == t && v->isVisibleTo(&w))
+                grid = v;
+        ASSERT_NE(grid, nullptr);
+        // The second layer's cell typed into and Enter pressed, as a user does.
+        const QModelIndex idx = t->index(1, t->fieldIndex(c.Field));
+        grid->setCurrentIndex(idx);
+        grid->edit(idx);
+        auto *e = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(e, nullptr);
+        e->setText(QString::fromLatin1(c.Text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &press);
+        QCoreApplication::processEvents();
+        QPushButton *post = w.findChild<QWidget *>("dbnvgrLayers")->findChild<QPushButton *>("Post");
+        ASSERT_NE(post, nullptr);
+        a.Texts.clear();
+        post->click();
+        ASSERT_EQ(a.Texts.size(), 1) << a.Texts.join('|').toStdString();
+        const QString shown = a.Texts[0];
+        EXPECT_TRUE(shown.startsWith("The database refused the change; nothing was written.")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.Reason), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("Unable to fetch row", Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_FALSE(shown.trimmed().endsWith("row")) << shown.toStdString();
+        EXPECT_EQ(Sqlite3(db, "SELECT * FROM LITHSAMP ORDER BY 1, 2"), before);
+    }
 }

@@ -194,7 +194,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     });
     const int outputPage = FWizard->AddPage(
         output, "Output 3D Grids",
-        "The simulation creates a series of 3D grid file that are saved to disk. These are then automatically added "
+        "The simulation creates a series of 3D grid files that are saved to disk. These are then automatically added "
         "to the scene using the provided base name for filenames, dataset names and 3D object names.");
     FWizard->Events(outputPage).Next = [this] {
         if (leObjectName->text().trimmed().isEmpty()) {

@@ -8,6 +8,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvNbTOCRecord.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmLogFile.h"
@@ -533,6 +534,14 @@ void TekKvDataset::ShowGetDataError(const TekKvSource *ASource, const QString &A
     if (TqmLogFile *log = ProgramLog())
         log->WriteString(text);
     AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+TqmExtent TekKvDataset::CloudGridExtent(const TqmExtent &AExtent, double ABuffer, const QString &AGridInfo, bool A3D)
+{
+    TqmExtent fit(AExtent.MinX() - ABuffer, AExtent.MaxX() + ABuffer, AExtent.MinY() - ABuffer,
+                  AExtent.MaxY() + ABuffer);
+    FitExtentToGridNodeLimit(fit, FSrcMaxLimit, AGridInfo, A3D, FSrcMaxLimited);
+    return fit;
 }
 
 void TekKvDataset::ExtentSourceFromGridNodes(const TGrid &AGrid)

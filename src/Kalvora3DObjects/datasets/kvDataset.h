@@ -148,6 +148,11 @@ public:
 protected:
     // The source extent becomes the grid's node extent in X and Y (no Z).
     void ExtentSourceFromGridNodes(const TGrid &AGrid);
+    // The extent a cloud grid is asked for: AExtent widened by ABuffer on
+    // every side, then shrunk to SrcMaxLimit nodes of the grid AGridInfo
+    // describes ("NodesX=..;SpaceX=.."); SrcMaxLimited says whether it had to
+    // (and the user is told so).
+    TqmExtent CloudGridExtent(const TqmExtent &AExtent, double ABuffer, const QString &AGridInfo, bool A3D);
     TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
     TekKvSourceTypeSet FSourceTypeSet;
     TekKvSourceSubTypeSet FSourceSubTypeSet;

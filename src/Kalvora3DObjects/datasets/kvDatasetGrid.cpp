@@ -284,10 +284,20 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             }
             TekKvWebService client;
             client.SetConnectTimeOut(KalvoraGlobal() ? KalvoraGlobal()->OnlineTimeout() : 5000);
-            if (!client.ValidateUser(ws->Source(), ws->UserName(), ws->Password(), false))
-                throw kv::EKvError(QStringLiteral("The web service %1 does not accept the user \"%2\": change the "
-                                                  "login in the settings of the source %3")
-                                       .arg(ws->Source(), ws->UserName(), ws->SourceName()));
+            if (!client.ValidateUser(ws->Source(), ws->UserName(), ws->Password(), false)) {
+                // The stored account is refused (a project keeps no password):
+                // the login dialog asks, and the account it gets accepted goes
+                // back into the source, in memory only.
+                if (!client.HasLoginDialog())
+                    throw kv::EKvError(QStringLiteral("The web service %1 does not accept the user \"%2\": change "
+                                                      "the login in the settings of the source %3")
+                                           .arg(ws->Source(), ws->UserName(), ws->SourceName()));
+                QString user = ws->UserName(), password = ws->Password();
+                if (!client.Login(ws->Source(), user, password))
+                    break; // cancelled: no grid, nothing more to say
+                ws->SetUserName(user);
+                ws->SetPassword(password);
+            }
             // The download's timeout is the service's own: grids take time to prepare.
             client.SetConnectTimeOut(0);
             QString file;
@@ -310,9 +320,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             // The extent shrinks to the entry's node limit before the download.
             const TekNbTOCRecord &rec = cloud->TOCRecord();
-            TqmExtent fit(e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b);
-            bool reduced = false;
-            FitExtentToGridNodeLimit(fit, rec.MaxLimit, rec.Info, false, reduced);
+            const TqmExtent fit = CloudGridExtent(e, b, rec.Info, false);
             QString file;
             std::unique_ptr<TGrid> downloaded =
                 cloud->NimboraClient()->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit,
@@ -334,10 +342,11 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             if (NbSettings().IDList().isEmpty())
                 throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
+            // Asked for and cut with the buffer, within the entry's node limit.
+            const TqmExtent fit = CloudGridExtent(e, b, cloud->TOCRecord().Info, false);
             QString file;
-            cloud->DownloadPortalGrid(NbSettings().IDList().first(), e, QStringLiteral(".grd"), file).reset();
-            result =
-                ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b, &whole);
+            cloud->DownloadPortalGrid(NbSettings().IDList().first(), fit, QStringLiteral(".grd"), file).reset();
+            result = ReadGridFileExtract(file, AValueType, fit.MinX(), fit.MaxX(), fit.MinY(), fit.MaxY(), &whole);
             QFile::remove(file); // the grid is in memory; the download goes
             fromWhole = true;
             break;

@@ -159,9 +159,11 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             if (NbSettings().IDList().isEmpty())
                 throw kv::EKvError(QStringLiteral("The dataset names no portal grid"));
+            // Asked for and cut with the buffer, within the entry's node limit.
+            const TqmExtent fit = CloudGridExtent(e, ExtentBuffer(), cloud->TOCRecord().Info, true);
             QString file;
             std::unique_ptr<TGrid> whole =
-                cloud->DownloadPortalGrid(NbSettings().IDList().first(), e, QStringLiteral(".grd3"), file);
+                cloud->DownloadPortalGrid(NbSettings().IDList().first(), fit, QStringLiteral(".grd3"), file);
             // The reader may read the nodes from the file on demand: the
             // download goes only once the cut grid holds them.
             const TRemoveDownload removeDownload{file};
@@ -171,7 +173,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
             if (!whole->Is3D())
                 throw kv::EKvError(
                     QStringLiteral("The stored file of the grid %1 holds no 3D grid").arg(cloud->DataName()));
-            result = whole->ExtractGrid(e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), true);
+            result = whole->ExtractGrid(fit.MinX(), fit.MaxX(), fit.MinY(), fit.MaxY(), true);
             if (MetaDataMustUpdate() && result) {
                 UpdateMetaDataFromGrid(result.get());
                 ExtentSourceFromGrid(*whole);
@@ -186,8 +188,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
             if (!cloud || !cloud->NimboraClient())
                 throw kv::EKvError(QStringLiteral("The source %1 is no cloud source").arg(source->SourceName()));
             const TekNbTOCRecord &rec = cloud->TOCRecord();
-            TqmExtent fit(e);
-            FitExtentToGridNodeLimit(fit, FSrcMaxLimit, rec.Info, true, FSrcMaxLimited);
+            const TqmExtent fit = CloudGridExtent(e, 0, rec.Info, true);
             QString file;
             std::unique_ptr<TGrid> downloaded =
                 cloud->NimboraClient()->GetGrid(cloud->DataType(), cloud->DataName(), cloud->DataVersion(), fit,

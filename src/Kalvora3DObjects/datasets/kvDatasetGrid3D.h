@@ -31,7 +31,8 @@ public:
     void LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep) override;
     void UpdateMetaData() override;
 
-    // The grid inside the dataset's extent (no buffer), owned by the caller;
+    // The grid inside the dataset's extent, owned by the caller (a portal
+    // grid's extent widened by ExtentBuffer; files and cloud files without);
     // nullptr without a readable source or when the conversion is refused.
     std::unique_ptr<TGrid> GetData();
     // Writes an edited grid into the GRD3 binary source file in place.

@@ -3,6 +3,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvObjectArchive.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 
@@ -102,14 +103,29 @@ bool TekKvWebService::ValidateUser(const QString &AService, const QString &AUser
     return false;
 }
 
+bool TekKvWebService::HasLoginDialog() const
+{
+    return bool(FUi.AskLogin) || KvObjectEditors().Has(TekWSLoginRequest::Key());
+}
+
 bool TekKvWebService::Login(const QString &AService, QString &AUserName, QString &APassword)
 {
-    if (!FUi.AskLogin)
+    if (!HasLoginDialog())
         return false;
+    auto ask = [this, &AService](QString &AUser, QString &APassword) {
+        if (FUi.AskLogin)
+            return FUi.AskLogin(AService, AUser, APassword);
+        TekWSLoginRequest request{AService, AUser, APassword};
+        if (!KvObjectEditors().RunRequest(TekWSLoginRequest::Key(), &request))
+            return false;
+        AUser = request.UserName;
+        APassword = request.Password;
+        return true;
+    };
     QString user = AUserName;
     QString password = APassword;
     for (;;) {
-        if (!FUi.AskLogin(AService, user, password))
+        if (!ask(user, password))
             return false;
         bool valid = false;
         {

@@ -7,8 +7,9 @@
 //
 // The windows it shows (the login dialog that repeats until the service
 // accepts the user, the status window of a download with its Cancel button)
-// are handed to it by the user interface that makes it (TWebServiceUi);
-// without them the list calls end at the login and downloads run unseen.
+// are handed to it by the user interface that makes it (TWebServiceUi); the
+// login dialog is also found in the editor registry (TekWSLoginRequest).
+// Without them the list calls end at the login and downloads run unseen.
 //
 // Files the service names are written only under their last name component,
 // and archives are unpacked only inside their folder.
@@ -33,6 +34,19 @@ public:
     virtual void Update(int APosition, const QString &AStatus) = 0;
     // True once the user pressed Cancel.
     virtual bool Stopped() const = 0;
+};
+
+// What the login dialog starts from (the service shown read-only, the user
+// name and password) and, once confirmed, what the user entered. The dialog
+// is the user interface's, run through the editor registry under Key(), so
+// that a client made by model code (the grid dataset's download) asks too.
+struct TekWSLoginRequest
+{
+    QString Service;
+    QString UserName;
+    QString Password;
+
+    static QString Key() { return QStringLiteral("TfWebServiceLogin"); }
 };
 
 struct TWebServiceUi
@@ -60,8 +74,11 @@ public:
     // 1 is a valid user; -2 "Invalid user name: ", -1 "Invalid password for
     // user: ", anything else "Invalid service login" (shown only when asked).
     bool ValidateUser(const QString &AService, const QString &AUserName, const QString &APassword, bool AShowDialog);
-    // The login dialog until the service accepts the user or the user cancels.
+    // The login dialog until the service accepts the user or the user cancels
+    // (the client's own dialog, else the one the program registered).
     bool Login(const QString &AService, QString &AUserName, QString &APassword);
+    // Whether this client can ask for a login.
+    bool HasLoginDialog() const;
     // Login, then the list (a failing call shows its message and leaves the
     // list empty; the result is True whenever the login succeeded).
     bool GetProjectList(const QString &AService, QString &AUserName, QString &APassword, ArrayOfString &ADownloadList);

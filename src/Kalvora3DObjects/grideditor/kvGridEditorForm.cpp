@@ -1,4 +1,5 @@
 #include "kvGridEditorForm.h"
+#include "qmHelp.h"
 
 #include "kvObjectEditors.h"
 #include "kvCapabilities.h"
@@ -91,6 +92,7 @@ const char *const kAlgorithms[] = {"Set Value",      "Add Value", "Multiply Valu
 
 TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10173);
     setObjectName(QStringLiteral("fKvGridEditorForm"));
     setWindowTitle(QStringLiteral("Grid Editor"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -841,6 +843,11 @@ QString TfKvGridEditorForm::SaveSnapshot()
 void TfKvGridEditorForm::PreviewWindowClosed()
 {
     cbPreview->setChecked(false);
+}
+
+void TfKvGridEditorForm::SetShowLinkedGrids(bool AChecked)
+{
+    cbShowLinked->setChecked(AChecked);
 }
 
 // ---------------------------------------------------------------- geometry and algorithm texts

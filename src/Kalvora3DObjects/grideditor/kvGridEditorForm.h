@@ -86,6 +86,7 @@ public:
     void SetCenter(double AEasting, double ANorthing, double AElevation) override;
     QObject *WindowObject() override { return this; }
     void PreviewWindowClosed() override;
+    void SetShowLinkedGrids(bool AChecked) override;
     // "3D Preview Settings", modal (the window owns one).
     void ShowPreviewSettings();
     // "Save Snapshot...": the file written, or "" (surfaces).

@@ -1,4 +1,5 @@
 #include "kvGridEditorLinkedForm.h"
+#include "qmHelp.h"
 
 #include "kvEditor.h"
 #include "kvGridEditor.h"
@@ -107,6 +108,7 @@ void TfrGridEditorLinkedFrame::SelectSymbol(int AValue)
 
 TfKvGridEditorLinkedForm::TfKvGridEditorLinkedForm(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10331);
     setObjectName(QStringLiteral("fKvGridEditorLinkedForm"));
     setWindowTitle(QStringLiteral("Linked Grids Editor"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);

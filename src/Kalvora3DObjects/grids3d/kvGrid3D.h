@@ -211,6 +211,16 @@ public:
     virtual QObject *WindowObject() = 0;
 };
 
+// Implemented by the windows of an edit session that show the grid editor's
+// preview of a 3D grid (the profile and map windows): the grid tells every
+// window of the session after each change of its node selection.
+class IekGrid3DEditor
+{
+public:
+    virtual ~IekGrid3DEditor() = default;
+    virtual void Grid3DPreviewChanged(TekKvGrid3D *AGrid3D) = 0;
+};
+
 // ---------------------------------------------------------------- the object
 
 class TekKvGrid3D : public TekKvObject,
@@ -442,6 +452,9 @@ public:
     // The node changes are computed again a moment after the last change of
     // the settings or the centre (dragging asks at every mouse move).
     void EditStartPreviewTimer();
+    // Tells the edit session's windows that implement IekGrid3DEditor that
+    // the node changes of the preview changed.
+    void EditorUpdatePreviewChanged();
     // Pending preview work of the two timers (tests run them at once).
     bool EditPreviewPending() const;
     void EditRunPendingPreview();

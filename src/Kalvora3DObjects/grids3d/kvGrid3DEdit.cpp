@@ -232,6 +232,9 @@ void TekKvGrid3D::ShowEditorFormLinked()
     if (IekGrid3DLinkedWindow *w = LinkedWindow()) {
         w->SetWindowVisible(true);
         w->SelectSymbol(FEditLastSymbol);
+        // The linked mode shows the window with "Show Linked Grids" ticked.
+        if (IekGridEditorWindow *e = EditorWindow())
+            e->SetShowLinkedGrids(true);
     }
 }
 
@@ -581,6 +584,17 @@ void TekKvGrid3D::EditUpdatePreview()
     UpdateSelectionPoints();
     EditUpdatePreviewShapes();
     FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+    EditorUpdatePreviewChanged();
+}
+
+void TekKvGrid3D::EditorUpdatePreviewChanged()
+{
+    IekKvSceneUi *ui = SceneUi();
+    if (!ui)
+        return;
+    for (QObject *w : ui->EditorWindows())
+        if (auto *e = dynamic_cast<IekGrid3DEditor *>(w))
+            e->Grid3DPreviewChanged(this);
 }
 
 void TekKvGrid3D::EditStartPreviewTimer()
@@ -613,6 +627,7 @@ void TekKvGrid3D::EditPreviewTimer1()
     UpdateSelectionPoints();
     EditUpdatePreviewShapes(false);
     FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+    EditorUpdatePreviewChanged();
 }
 
 void TekKvGrid3D::EditStartPreviewTimer2()
@@ -659,6 +674,7 @@ void TekKvGrid3D::EditClearSelection()
     if (FEditNodeChanges)
         FEditNodeChanges->Clear();
     UpdateSelectionPoints();
+    EditorUpdatePreviewChanged();
 }
 
 void TekKvGrid3D::AfterEdit()

@@ -25,7 +25,10 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -1042,4 +1045,129 @@ void TekKalvoraInterpolation::ShowStatistics()
 {
     if (IekKvSceneUi *ui = SceneUi(); ui && FCoords)
         ui->ShowCoordsStatistics(FCoords.get());
+}
+
+// ---------------------------------------------------------------- fitted to the data
+
+namespace {
+
+// The step of 1, 2, 2.5 or 5 times a power of ten nearest AValue from below
+// (AUp: from above).
+double RoundStep(double AValue, bool AUp)
+{
+    if (!(AValue > 0) || !std::isfinite(AValue))
+        return 0;
+    const double decade = std::pow(10.0, std::floor(std::log10(AValue)));
+    const double steps[] = {1, 2, 2.5, 5, 10};
+    double best = AUp ? 10 * decade : decade;
+    if (AUp) {
+        for (double s : steps)
+            if (s * decade >= AValue * (1 - 1e-12)) {
+                best = s * decade;
+                break;
+            }
+    } else {
+        for (double s : steps)
+            if (s * decade <= AValue * (1 + 1e-12))
+                best = s * decade;
+    }
+    return best;
+}
+
+} // namespace
+
+TekInterpolationDataFit FitInterpolationToData(const TqmCoords &APoints)
+{
+    TekInterpolationDataFit fit;
+    const int n = APoints.Count();
+    if (n < 2)
+        return fit;
+    double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX, minZ = minX,
+           maxZ = -minX;
+    // Places: the points that share an easting and northing (samples along a well).
+    std::vector<std::pair<double, double>> places;
+    places.reserve(std::size_t(n));
+    for (const TqmCoord *c : APoints) {
+        minX = std::min(minX, c->Easting());
+        maxX = std::max(maxX, c->Easting());
+        minY = std::min(minY, c->Northing());
+        maxY = std::max(maxY, c->Northing());
+        minZ = std::min(minZ, c->Elevation());
+        maxZ = std::max(maxZ, c->Elevation());
+        places.emplace_back(c->Easting(), c->Northing());
+    }
+    std::sort(places.begin(), places.end());
+    const auto distinct = std::distance(places.begin(), std::unique(places.begin(), places.end()));
+    const double width = maxX - minX, height = maxY - minY, depth = maxZ - minZ;
+    if (distinct < 2 || !(std::max(width, height) > 0))
+        return fit;
+    // Each place's own square; points along a line share its length.
+    const double area = width * height;
+    const double spacing =
+        area > 0 ? std::sqrt(area / double(distinct)) : std::max(width, height) / double(distinct - 1);
+    fit.DataSpacingXY = spacing;
+    fit.SpacingXY = RoundStep(spacing / 5, false);
+    fit.SearchRadXY = RoundStep(3 * spacing, true);
+    // In Z: the points of one place lie this far apart on average; points
+    // that each have a place of their own spread over the depth as in XY.
+    const double perPlace = double(n) / double(distinct);
+    double dz = 0;
+    if (depth > 0)
+        dz = perPlace >= 2 ? depth / (perPlace - 1) : depth / std::max(1.0, std::cbrt(double(n)) - 1);
+    fit.DataSpacingZ = dz;
+    fit.SpacingZ = depth > 0 ? RoundStep(std::max(dz, depth / 50), false) : 0;
+    fit.SearchRadZ = depth > 0 ? RoundStep(3 * dz, true) : 0;
+    // The extent of the points, widened to whole spacings.
+    auto down = [](double AValue, double AStep) { return AStep > 0 ? std::floor(AValue / AStep) * AStep : AValue; };
+    auto up = [](double AValue, double AStep) { return AStep > 0 ? std::ceil(AValue / AStep) * AStep : AValue; };
+    double x0 = down(minX, fit.SpacingXY), x1 = up(maxX, fit.SpacingXY);
+    double y0 = down(minY, fit.SpacingXY), y1 = up(maxY, fit.SpacingXY);
+    // A line of points still gets a grid across it.
+    if (x1 - x0 < fit.SpacingXY) {
+        x0 -= fit.SpacingXY;
+        x1 += fit.SpacingXY;
+    }
+    if (y1 - y0 < fit.SpacingXY) {
+        y0 -= fit.SpacingXY;
+        y1 += fit.SpacingXY;
+    }
+    double z0 = minZ, z1 = maxZ;
+    if (fit.SpacingZ > 0) {
+        z0 = down(minZ, fit.SpacingZ);
+        z1 = up(maxZ, fit.SpacingZ);
+    }
+    fit.Extent = TqmExtent(x0, x1, y0, y1, z0, z1);
+    fit.Valid = fit.SpacingXY > 0 && fit.SearchRadXY > 0;
+    return fit;
+}
+
+bool TekKalvoraInterpolation::HasStartingGridAndSearch() const
+{
+    return FileName.isEmpty() && ReplaceName.isEmpty() && DestinationMode == TekInterpolationDest::idNew
+           && GridSpacingX == 50 && GridSpacingY == 50 && GridSpacingZ == 50 && SearchRadX == 500 && SearchRadY == 500
+           && SearchRadZ == 50;
+}
+
+bool TekKalvoraInterpolation::FitGridAndSearchToData(const TqmCoords &APoints)
+{
+    const TekInterpolationDataFit fit = FitInterpolationToData(APoints);
+    if (!fit.Valid)
+        return false;
+    GridExtent.SetMinX(fit.Extent.MinX());
+    GridExtent.SetMaxX(fit.Extent.MaxX());
+    GridExtent.SetMinY(fit.Extent.MinY());
+    GridExtent.SetMaxY(fit.Extent.MaxY());
+    GridSpacingX = GridSpacingY = fit.SpacingXY;
+    SearchRadX = SearchRadY = fit.SearchRadXY;
+    GridNumNodesX = int(std::lround(fit.Extent.Width() / fit.SpacingXY)) + 1;
+    GridNumNodesY = int(std::lround(fit.Extent.Height() / fit.SpacingXY)) + 1;
+    // Points without depth keep the Z of the grid.
+    if (fit.SpacingZ > 0) {
+        GridExtent.SetMinZ(fit.Extent.MinZ());
+        GridExtent.SetMaxZ(fit.Extent.MaxZ());
+        GridSpacingZ = fit.SpacingZ;
+        SearchRadZ = fit.SearchRadZ;
+        GridNumNodesZ = int(std::lround((fit.Extent.MaxZ() - fit.Extent.MinZ()) / fit.SpacingZ)) + 1;
+    }
+    return true;
 }

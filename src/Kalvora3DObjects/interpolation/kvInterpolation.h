@@ -123,6 +123,24 @@ using TekToolboxItemFileNamer = std::function<QString(TekToolboxItem *AItem)>;
 void SetToolboxItemFileNamer(TekToolboxItemFileNamer ANamer);
 QString ToolboxItemFileName(TekToolboxItem *AItem);
 
+// A grid and a search fitted to scattered points: the points' extent widened
+// to whole node spacings, a spacing of about a fifth of the points' spacing
+// (the side of the square that each point has to itself, sqrt(area / points
+// at different places)) and a search radius of about three of them, both
+// rounded to 1, 2, 2.5 or 5 times a power of ten. In Z the spacing and the
+// search follow the vertical spacing of the points that share a place (the
+// samples along a well), at most 50 layers. Valid is false for fewer than two
+// points at different places.
+struct TekInterpolationDataFit
+{
+    bool Valid = false;
+    TqmExtent Extent;
+    double SpacingXY = 0, SpacingZ = 0;
+    double SearchRadXY = 0, SearchRadZ = 0;
+    double DataSpacingXY = 0, DataSpacingZ = 0;
+};
+TekInterpolationDataFit FitInterpolationToData(const TqmCoords &APoints);
+
 class TekKalvoraInterpolation
 {
 public:
@@ -250,6 +268,13 @@ public:
     void SetPointDataInfo(const QString &AValue);
     const QString &ValueMode() const { return FValueMode; }
     const QString &ValueName() const { return FValueName; }
+
+    // The job has never been run nor given a grid or a search of its own:
+    // no destination yet, and the spacings and radii it was made with.
+    bool HasStartingGridAndSearch() const;
+    // Grid extent, spacings and radii from FitInterpolationToData (nothing
+    // changes when the fit is not valid); the node counts follow.
+    bool FitGridAndSearchToData(const TqmCoords &APoints);
 
     bool Is2D() const { return static_cast<int>(InterpolationType) <= 2; }
     bool Is3D() const { return !Is2D(); }

@@ -382,6 +382,8 @@ QString TkvGisLayer::ConfigText() const
         l << QStringLiteral("Label.Color=%1").arg(ColorText(Params.LabelColor));
     if (Params.LabelPositions != 0)
         l << QStringLiteral("Label.Positions=%1").arg(Params.LabelPositions);
+    if (Params.LabelFollowLine)
+        l << QStringLiteral("Label.FollowLine=1");
     if (!Params.ChartRender.isEmpty()) {
         l << QStringLiteral("Chart.Render=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.ChartRender)));
         l << QStringLiteral("Chart.Values=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(Params.ChartValues)));
@@ -448,6 +450,7 @@ void TkvGisLayer::ApplyConfigText(const QString &text)
         auto enc = [&](const char *k) { return QUrl::fromPercentEncoding(v(k).toLatin1()); };
         Params.LabelColor = TextColor(v("Label.Color"), QColor());
         Params.LabelPositions = v("Label.Positions").toUInt();
+        Params.LabelFollowLine = b("Label.FollowLine", false);
         Params.ChartRender = enc("Chart.Render");
         Params.ChartValues = enc("Chart.Values");
         Params.ChartLegend = enc("Chart.Legend");

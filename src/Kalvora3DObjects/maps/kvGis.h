@@ -135,6 +135,25 @@ struct TkvGisParamSection
 // The symbol a point layer draws its points with.
 enum class TkvGisMarkerShape { msSquare, msCircle, msTriangle, msDiamond };
 
+// Where a label stands against its shape: above, beside or below, to the
+// left, in the middle or to the right. A layer's label positions are a set of
+// these (bit i for position i); the first of the set is used.
+enum class TkvGisLabelPosition {
+    lpUpLeft,
+    lpUpCenter,
+    lpUpRight,
+    lpMiddleLeft,
+    lpMiddleCenter,
+    lpMiddleRight,
+    lpDownLeft,
+    lpDownCenter,
+    lpDownRight
+};
+constexpr unsigned KvGisLabelPositionBit(TkvGisLabelPosition APosition)
+{
+    return 1u << static_cast<unsigned>(APosition);
+}
+
 struct TkvGisParams
 {
     QColor MarkerColor = QColor(255, 0, 0);
@@ -150,18 +169,29 @@ struct TkvGisParams
     int Transparency = 100; // percent opacity
     double MinScale = 0;    // zoom range in which the layer draws (0 = no limit)
     double MaxScale = 0;
+    // Labels: the text of a field beside each shape, in the label colour
+    // (black when none is set). Without a position a point's label stands
+    // above to its right, a line's and an area's in its middle. Following
+    // the line, a line's label is turned along the line at the middle of
+    // its length. A label that would cover one drawn before is left out.
     QString LabelField;
-    QColor LabelColor;           // invalid: the viewer's default
-    unsigned LabelPositions = 0; // set of label positions, bit i for position i
+    QColor LabelColor;           // invalid: black
+    unsigned LabelPositions = 0; // set of TkvGisLabelPosition, bit i for position i
+    bool LabelFollowLine = false;
     // Pie charts of point layers: the fields charted ("::" and the field
     // names), the fields the slice sizes come from, and the legend texts.
+    // A point whose chart fields hold values above zero is drawn as a pie of
+    // those values (in the order of the fields, clockwise from the top, each
+    // in its colour of KvGisChartColor) instead of its marker.
     QString ChartRender;
     QString ChartValues;
     QString ChartLegend;
     bool ChartShowLegend = false;
     // Markers coloured by the value of an expression in RenderZones zones
     // from RenderMin to RenderMax (start to end colour; the default colour
-    // outside the range). Off while the expression is empty.
+    // outside the range). Off while the expression is empty. The expression
+    // names a field of the layer; shapes without a number there take the
+    // default colour.
     QString RenderExpression;
     int RenderZones = 0;
     QColor RenderDefaultColor;
@@ -176,6 +206,19 @@ struct TkvGisParams
 // A value matches a section when it equals the section's text exactly (or, by
 // value, the same number). Compared in code: no query text is ever built.
 bool SectionMatches(const TkvGisParamSection &section, const QVariant &value);
+
+// The colour of slice AIndex of a pie chart.
+QColor KvGisChartColor(int AIndex);
+// What a pie chart text ("min:max:" and the values, "::" for no size range)
+// charts: the values, field names or numbers, separated by ':' or ';'. The
+// size range is not used: every pie has the same size.
+QStringList KvGisChartValues(const QString &AChart);
+// The colour a value takes under a layer's value colours: RenderZones zones
+// from RenderMin to RenderMax, the first zone in the start colour, the last
+// in the end colour and those between evenly between them; a value outside
+// the range (or none) takes the default colour, the marker colour when no
+// default colour is set.
+QColor KvGisRenderColor(const TkvGisParams &AParams, const QVariant &AValue);
 
 // Coordinate systems by EPSG code, and point transforms between them through
 // PROJ (traditional GIS axis order: easting/longitude first).

@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <numbers>
 
 namespace {
 
@@ -112,6 +117,46 @@ bool SectionMatches(const TkvGisParamSection &section, const QVariant &value)
         return ok && v == section.Match.toDouble();
     }
     return value.toString() == section.Match;
+}
+
+QColor KvGisChartColor(int AIndex)
+{
+    static const QRgb colours[] = {0xE6194B, 0x3CB44B, 0x4363D8, 0xFFE119, 0xF58231,
+                                   0x911EB4, 0x42D4F4, 0xF032E6, 0x9A6324, 0x808000};
+    constexpr int n = int(std::size(colours));
+    return QColor::fromRgb(colours[((AIndex % n) + n) % n]);
+}
+
+QStringList KvGisChartValues(const QString &AChart)
+{
+    QStringList parts = AChart.split(QLatin1Char(':'));
+    // "min:max:" and the values: the first two entries are the size range.
+    if (parts.size() >= 3)
+        parts = parts.mid(2);
+    QStringList values;
+    for (const QString &v : parts.join(QLatin1Char(':')).split(QRegularExpression(QStringLiteral("[:;]"))))
+        if (!v.trimmed().isEmpty())
+            values << v.trimmed();
+    return values;
+}
+
+QColor KvGisRenderColor(const TkvGisParams &AParams, const QVariant &AValue)
+{
+    const QColor fallback = AParams.RenderDefaultColor.isValid() ? AParams.RenderDefaultColor : AParams.MarkerColor;
+    bool ok = false;
+    const double v = AValue.isValid() && !AValue.isNull() ? AValue.toDouble(&ok) : 0;
+    const int zones = AParams.RenderZones;
+    const double lo = AParams.RenderMin, hi = AParams.RenderMax;
+    if (!ok || !std::isfinite(v) || zones < 1 || !(hi > lo) || v < lo || v > hi)
+        return fallback;
+    const int zone = std::min(zones - 1, int(std::floor((v - lo) / (hi - lo) * zones)));
+    const QColor a = AParams.RenderStartColor.isValid() ? AParams.RenderStartColor : fallback;
+    const QColor b = AParams.RenderEndColor.isValid() ? AParams.RenderEndColor : a;
+    if (zones == 1)
+        return a;
+    const double t = double(zone) / (zones - 1);
+    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
 namespace {
@@ -689,6 +734,235 @@ void DrawMarker(QPainter &APainter, TkvGisMarkerShape AShape, const QPointF &AAt
     case TkvGisMarkerShape::msSquare: APainter.drawRect(QRectF(AAt.x() - r, AAt.y() - r, ASize, ASize)); break;
     }
 }
+
+// The diameter of a pie chart, in pixels.
+constexpr double kChartDiameter = 20;
+
+// The values a layer charts as pies: per entry a field index, or a number
+// when the entry names no field.
+struct TChartValues
+{
+    std::vector<int> Fields;
+    std::vector<double> Constants;
+    bool Empty() const { return Fields.empty(); }
+    // The slice values of a shape (negative and missing values count 0);
+    // false when they add up to nothing.
+    bool Of(const TkvGisShape &AShape, std::vector<double> &AValues) const
+    {
+        AValues.assign(Fields.size(), 0);
+        double sum = 0;
+        for (std::size_t i = 0; i < Fields.size(); ++i) {
+            double v = Constants[i];
+            if (Fields[i] >= 0) {
+                bool ok = false;
+                v = Fields[i] < int(AShape.Values.size()) ? AShape.Values[std::size_t(Fields[i])].toDouble(&ok) : 0;
+                if (!ok)
+                    v = 0;
+            }
+            AValues[i] = std::isfinite(v) && v > 0 ? v : 0;
+            sum += AValues[i];
+        }
+        return sum > 0;
+    }
+};
+
+// A pie of the values at AAt, clockwise from the top, outlined in black.
+void DrawPie(QPainter &APainter, const QPointF &AAt, const std::vector<double> &AValues)
+{
+    double sum = 0;
+    for (double v : AValues)
+        sum += v;
+    const double r = kChartDiameter / 2;
+    const QRectF box(AAt.x() - r, AAt.y() - r, kChartDiameter, kChartDiameter);
+    APainter.setPen(QPen(Qt::black, 1));
+    double start = 90; // degrees, counter-clockwise from three o'clock
+    for (std::size_t i = 0; i < AValues.size(); ++i) {
+        if (AValues[i] <= 0)
+            continue;
+        const double span = -360.0 * AValues[i] / sum;
+        APainter.setBrush(KvGisChartColor(int(i)));
+        if (span <= -360.0 + 1e-9)
+            APainter.drawEllipse(box);
+        else
+            APainter.drawPie(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
+        start += span;
+    }
+}
+
+// The labels of one paint of a layer. Each label is drawn only when its box
+// covers no cell of the canvas that a label drawn before covers; the cells
+// are 4 pixels on a side.
+class TLabelPainter
+{
+public:
+    TLabelPainter(QPainter &APainter, const TkvGisParams &AParams, int AField)
+        : FPainter(APainter),
+          FField(AField),
+          FMetrics(APainter.fontMetrics()),
+          FColor(AParams.LabelColor.isValid() ? AParams.LabelColor : QColor(Qt::black))
+    {
+        // The halo that keeps a label readable on any ground.
+        FHalo = FColor.lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
+        for (int i = 0; i <= int(TkvGisLabelPosition::lpDownRight); ++i)
+            if (AParams.LabelPositions & (1u << i)) {
+                FPosition = static_cast<TkvGisLabelPosition>(i);
+                FHasPosition = true;
+                break;
+            }
+        const QRect device = APainter.device() ? QRect(0, 0, APainter.device()->width(), APainter.device()->height())
+                                               : QRect(0, 0, 1, 1);
+        FArea = APainter.transform().inverted().mapRect(device);
+        FCellsX = FArea.width() / kCell + 2;
+        FCellsY = FArea.height() / kCell + 2;
+        FCells.assign(std::size_t(FCellsX) * std::size_t(FCellsY), 0);
+    }
+
+    // The label of a shape whose anchor on the canvas is AAt (turned by
+    // AAngle degrees); AGap keeps it that far from the anchor.
+    void Draw(const TkvGisShape &AShape, const QPointF &AAt, double AAngle, double AGap, bool APoint)
+    {
+        if (FField < 0 || FField >= int(AShape.Values.size()))
+            return;
+        const TkvGisLabelPosition pos = FHasPosition ? FPosition
+                                        : APoint     ? TkvGisLabelPosition::lpUpRight
+                                                     : TkvGisLabelPosition::lpMiddleCenter;
+        const int p = static_cast<int>(pos);
+        const double gap = pos == TkvGisLabelPosition::lpMiddleCenter ? 0 : AGap;
+        QTransform t;
+        t.translate(AAt.x(), AAt.y());
+        t.rotate(AAngle);
+        // The corner of the label's box next to its anchor lies in the box:
+        // when a label covers it already, this one cannot be drawn (tested
+        // before the text is measured).
+        const QPointF corner(p % 3 == 0   ? -gap - 1
+                             : p % 3 == 1 ? 0
+                                          : gap + 1,
+                             p / 3 == 0   ? -gap - 1
+                             : p / 3 == 1 ? 0
+                                          : gap + 1);
+        if (Covered(t.map(corner)))
+            return;
+        const QString text = Text(AShape.Values[std::size_t(FField)]);
+        if (text.isEmpty())
+            return;
+        const double w = FMetrics.horizontalAdvance(text), h = FMetrics.height();
+        const double x = p % 3 == 0 ? -gap - w : p % 3 == 1 ? -w / 2 : gap;
+        const double y = p / 3 == 0 ? -gap - h : p / 3 == 1 ? -h / 2 : gap;
+        const QRectF local(x, y, w, h);
+        const QRect box = t.mapRect(local).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!Claim(box))
+            return;
+        FPainter.save();
+        FPainter.setTransform(t, true);
+        FPainter.setPen(FHalo);
+        const QPointF base(x, y + FMetrics.ascent());
+        for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            FPainter.drawText(base + d, text);
+        FPainter.setPen(FColor);
+        FPainter.drawText(base, text);
+        FPainter.restore();
+    }
+
+private:
+    static constexpr int kCell = 4;
+
+    static QString Text(const QVariant &AValue)
+    {
+        if (!AValue.isValid() || AValue.isNull())
+            return {};
+        if (AValue.typeId() == QMetaType::Double || AValue.typeId() == QMetaType::Float)
+            return QString::number(AValue.toDouble(), 'g', 15);
+        return AValue.toString();
+    }
+    bool CellOf(const QPointF &APoint, int &ACx, int &ACy) const
+    {
+        ACx = int(std::floor((APoint.x() - FArea.left()) / kCell));
+        ACy = int(std::floor((APoint.y() - FArea.top()) / kCell));
+        return ACx >= 0 && ACy >= 0 && ACx < FCellsX && ACy < FCellsY;
+    }
+    bool Covered(const QPointF &APoint) const
+    {
+        int cx = 0, cy = 0;
+        return CellOf(APoint, cx, cy) && FCells[std::size_t(cy) * std::size_t(FCellsX) + std::size_t(cx)] != 0;
+    }
+    // Marks the box's cells; false (nothing marked) when one is taken.
+    bool Claim(const QRect &ABox)
+    {
+        const int x0 = std::max(0, (ABox.left() - FArea.left()) / kCell);
+        const int y0 = std::max(0, (ABox.top() - FArea.top()) / kCell);
+        const int x1 = std::min(FCellsX - 1, (ABox.right() - FArea.left()) / kCell);
+        const int y1 = std::min(FCellsY - 1, (ABox.bottom() - FArea.top()) / kCell);
+        if (x1 < x0 || y1 < y0)
+            return false; // off the canvas
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx)
+                if (FCells[std::size_t(cy) * std::size_t(FCellsX) + std::size_t(cx)])
+                    return false;
+        for (int cy = y0; cy <= y1; ++cy)
+            std::fill_n(FCells.begin() + std::ptrdiff_t(std::size_t(cy) * std::size_t(FCellsX) + std::size_t(x0)),
+                        x1 - x0 + 1, 1);
+        return true;
+    }
+
+    QPainter &FPainter;
+    int FField;
+    QFontMetricsF FMetrics;
+    QColor FColor, FHalo;
+    TkvGisLabelPosition FPosition = TkvGisLabelPosition::lpUpRight;
+    bool FHasPosition = false;
+    QRect FArea;
+    int FCellsX = 0, FCellsY = 0;
+    std::vector<std::uint8_t> FCells;
+};
+
+// Where a line's label stands: the middle of the length of its longest part,
+// with the direction of the line there (degrees on the canvas, turned so
+// that the text reads from left to right).
+template <class TToScreen>
+bool LineLabelAnchor(const TkvGisShape &AShape, const TToScreen &AToScreen, QPointF &AAt, double &AAngle)
+{
+    int best = -1;
+    double bestLength = 0;
+    for (int part = 0; part < AShape.PartCount(); ++part) {
+        double length = 0;
+        for (int i = 1; i < AShape.PartSize(part); ++i) {
+            const TkvGisPoint &a = AShape.PartPoint(part, i - 1), &b = AShape.PartPoint(part, i);
+            length += std::hypot(b.X - a.X, b.Y - a.Y);
+        }
+        if (best < 0 || length > bestLength) {
+            best = part;
+            bestLength = length;
+        }
+    }
+    if (best < 0 || AShape.PartSize(best) == 0)
+        return false;
+    if (AShape.PartSize(best) == 1 || bestLength <= 0) {
+        AAt = AToScreen(AShape.PartPoint(best, 0));
+        AAngle = 0;
+        return true;
+    }
+    double left = bestLength / 2;
+    for (int i = 1; i < AShape.PartSize(best); ++i) {
+        const TkvGisPoint &a = AShape.PartPoint(best, i - 1), &b = AShape.PartPoint(best, i);
+        const double l = std::hypot(b.X - a.X, b.Y - a.Y);
+        if (l <= 0)
+            continue;
+        if (left <= l || i == AShape.PartSize(best) - 1) {
+            const double f = std::clamp(left / l, 0.0, 1.0);
+            const QPointF sa = AToScreen(a), sb = AToScreen(b);
+            AAt = sa + (sb - sa) * f;
+            double angle = std::atan2(sb.y() - sa.y(), sb.x() - sa.x()) * 180 / std::numbers::pi;
+            if (angle > 90)
+                angle -= 180;
+            else if (angle <= -90)
+                angle += 180;
+            AAngle = angle;
+            return true;
+        }
+        left -= l;
+    }
+    return false;
+}
 } // namespace
 
 void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
@@ -709,6 +983,33 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
     std::vector<int> sectionField(ParamsList.size(), -1);
     for (std::size_t i = 0; i < ParamsList.size(); ++i)
         sectionField[i] = FieldIndex(ParamsList[i].Field);
+    // Value colours: the field the expression names.
+    const int renderField = Params.RenderExpression.isEmpty() ? -1 : FieldIndex(Params.RenderExpression.trimmed());
+    const bool rendering = !Params.RenderExpression.isEmpty();
+    // Pie charts of the chart fields.
+    TChartValues chart;
+    if (!Params.ChartRender.isEmpty())
+        for (const QString &v :
+             KvGisChartValues(Params.ChartValues.isEmpty() ? Params.ChartRender : Params.ChartValues)) {
+            const int f = FieldIndex(v);
+            bool number = false;
+            const double c = v.toDouble(&number);
+            if (f < 0 && !number)
+                continue;
+            chart.Fields.push_back(f);
+            chart.Constants.push_back(number ? c : 0);
+        }
+    std::vector<double> slices;
+    // Labels, after the shapes they stand beside.
+    const int labelField = Params.LabelField.isEmpty() ? -1 : FieldIndex(Params.LabelField);
+    struct TLabelAt
+    {
+        const TkvGisShape *Shape;
+        QPointF At;
+        double Angle, Gap;
+        bool Point;
+    };
+    std::vector<TLabelAt> labels;
     // Point markers and shapes smaller than a few pixels are stamped into one
     // picture of the canvas and drawn with a single call: a million markers
     // cost a million pixel fills rather than a million painter calls. Only
@@ -754,7 +1055,6 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         }
     };
     const QRgb black = qPremultiply(qRgb(0, 0, 0)), cyan = qPremultiply(QColor(Qt::cyan).rgba());
-    const QRgb markerFill = qPremultiply(Params.MarkerColor.rgba());
     const QRgb outline = qPremultiply(Params.AreaOutlineColor.rgba());
     const QRgb lineColor = qPremultiply(Params.LineColor.rgba());
     const double half = ms / 2;
@@ -763,27 +1063,51 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         const TkvGisShape &s = *sp;
         if (s.IsDeleted || !s.Extent.Intersects(visible))
             continue;
-        QColor sectionColor;
+        // The colour of the shape's class: its section, else its value colour.
+        QColor classColor;
         for (std::size_t i = 0; i < ParamsList.size(); ++i)
             if (sectionField[i] >= 0 && sectionField[i] < static_cast<int>(s.Values.size())
                 && SectionMatches(ParamsList[i], s.Values[sectionField[i]])) {
-                sectionColor = ParamsList[i].Color;
+                classColor = ParamsList[i].Color;
                 break;
             }
+        if (!classColor.isValid() && rendering)
+            classColor = KvGisRenderColor(Params, renderField >= 0 && renderField < int(s.Values.size())
+                                                      ? s.Values[std::size_t(renderField)]
+                                                      : QVariant());
         const bool point = s.ShapeType == TkvGisShapeType::stPoint || s.ShapeType == TkvGisShapeType::stMultiPoint;
+        const bool pie = point && !chart.Empty() && chart.Of(s, slices);
+        if (labelField >= 0) {
+            if (point && !s.Points.empty())
+                labels.push_back({&s, toScreen(s.Points.front()), 0, pie ? kChartDiameter / 2 + 2 : ms / 2 + 2, true});
+            else if (s.ShapeType == TkvGisShapeType::stArc) {
+                QPointF at;
+                double angle = 0;
+                if (LineLabelAnchor(s, toScreen, at, angle))
+                    labels.push_back({&s, at, Params.LabelFollowLine ? angle : 0, Params.LineWidth / 2.0 + 2, false});
+            } else if (s.ShapeType == TkvGisShapeType::stPolygon && !s.Points.empty()) {
+                labels.push_back({&s, toScreen(s.Centroid()), 0, 2, false});
+            }
+        }
+        if (pie) {
+            for (const auto &p : s.Points)
+                DrawPie(painter, toScreen(p), slices);
+            continue;
+        }
+        const QColor fill = s.IsSelected           ? QColor(Qt::cyan)
+                            : classColor.isValid() ? classColor
+                            : s.Color.isValid()    ? s.Color
+                                                   : Params.MarkerColor;
         // Square markers are stamped; other shapes are drawn as they are.
         if (stamping && point && Params.MarkerShape == TkvGisMarkerShape::msSquare) {
             // Markers of no size (the placeholder layer of an empty map) show nothing.
             if (ms < 1)
                 continue;
-            const QRgb fill = s.IsSelected             ? cyan
-                              : sectionColor.isValid() ? qPremultiply(sectionColor.rgba())
-                              : s.Color.isValid()      ? qPremultiply(s.Color.rgba())
-                                                       : markerFill;
+            const QRgb f = qPremultiply(fill.rgba());
             const auto mark = [&](const TkvGisPoint &p) {
                 const QPointF c = toScreen(p);
                 const int x0 = int(std::floor(c.x() - half + 0.5)), y0 = int(std::floor(c.y() - half + 0.5));
-                stamp(x0, y0, x0 + markerSize, y0 + markerSize, fill, black);
+                stamp(x0, y0, x0 + markerSize, y0 + markerSize, f, black);
             };
             // A single point is its extent's corner (no look into its point list).
             if (s.ShapeType == TkvGisShapeType::stPoint && s.Points.size() == 1)
@@ -798,7 +1122,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
             const QPointF a = toScreen({s.Extent.XMin, s.Extent.YMax});
             const QPointF b = toScreen({s.Extent.XMax, s.Extent.YMin});
             const QRgb c = s.IsSelected                                ? cyan
-                           : sectionColor.isValid()                    ? qPremultiply(sectionColor.rgba())
+                           : classColor.isValid()                      ? qPremultiply(classColor.rgba())
                            : s.ShapeType == TkvGisShapeType::stPolygon ? outline
                                                                        : lineColor;
             stamp(int(std::floor(a.x())), int(std::floor(a.y())), int(std::floor(b.x())), int(std::floor(b.y())), c, c);
@@ -808,17 +1132,14 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         case TkvGisShapeType::stPoint:
         case TkvGisShapeType::stMultiPoint:
             painter.setPen(QPen(Qt::black, 1));
-            painter.setBrush(s.IsSelected             ? QBrush(Qt::cyan)
-                             : sectionColor.isValid() ? QBrush(sectionColor)
-                             : s.Color.isValid()      ? QBrush(s.Color)
-                                                      : QBrush(Params.MarkerColor));
+            painter.setBrush(fill);
             for (const auto &p : s.Points)
                 DrawMarker(painter, Params.MarkerShape, toScreen(p), ms);
             break;
         case TkvGisShapeType::stArc:
-            painter.setPen(s.IsSelected             ? QPen(Qt::cyan, Params.LineWidth + 2)
-                           : sectionColor.isValid() ? QPen(sectionColor, Params.LineWidth)
-                                                    : linePen);
+            painter.setPen(s.IsSelected           ? QPen(Qt::cyan, Params.LineWidth + 2)
+                           : classColor.isValid() ? QPen(classColor, Params.LineWidth)
+                                                  : linePen);
             for (int part = 0; part < s.PartCount(); ++part) {
                 const int n = s.PartSize(part);
                 buf.resize(n);
@@ -829,9 +1150,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
             break;
         case TkvGisShapeType::stPolygon:
             painter.setPen(outlinePen);
-            painter.setBrush(s.IsSelected             ? QBrush(Qt::cyan)
-                             : sectionColor.isValid() ? QBrush(sectionColor)
-                                                      : areaBrush);
+            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan) : classColor.isValid() ? QBrush(classColor) : areaBrush);
             if (s.PartCount() == 1) {
                 const int n = s.PartSize(0);
                 buf.resize(n);
@@ -858,5 +1177,10 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
     }
     if (stamped)
         painter.drawImage(stampRect.topLeft(), FStamp);
+    if (!labels.empty()) {
+        TLabelPainter labelPainter(painter, Params, labelField);
+        for (const TLabelAt &l : labels)
+            labelPainter.Draw(*l.Shape, l.At, l.Angle, l.Gap, l.Point);
+    }
     painter.restore();
 }

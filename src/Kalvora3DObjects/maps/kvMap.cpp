@@ -1225,7 +1225,8 @@ TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const T
         l = std::move(ts);
         break;
     }
-    default: return nullptr; // pictures have no dataset layer here
+    case TekKvMapDatasetKind::Graphic: l = std::make_unique<TekKvMapLayerGraphic>(this); break;
+    default: return nullptr; // datasets that give nothing a map shows
     }
     if (AColorScale && dynamic_cast<TekKvMapLayerGrid *>(l.get()))
         l->ColorScale()->Assign(AColorScale);

@@ -238,8 +238,9 @@ public:
     TekKvMapLayer *CreateLayerObject(TekKvObject *AKvObject);
     // A layer of a dataset by its kind of map data: points and shapes a vector
     // layer, grids a grid layer (with a copy of AColorScale when given), grid
-    // series a series layer at step AGridIndex; a grid layer takes a copy of
-    // ASymbols when given (discrete 3D grids). Nil for other kinds.
+    // series a series layer at step AGridIndex, pictures a picture layer at
+    // their georeference; a grid layer takes a copy of ASymbols when given
+    // (discrete 3D grids). Nil for datasets that give no map data.
     TekKvMapLayer *CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale = nullptr,
                                       int AGridIndex = 0, const TqmSymbols *ASymbols = nullptr);
     // A web layer of the service at AURL (http or https only; any other

@@ -2,6 +2,8 @@
 
 #include "kvClassRegistry.h"
 #include "kvDataset.h"
+#include "kvDatasetFiles.h"
+#include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
 #include "kvGis.h"
 #include "kvKalvoraGlobal.h"
@@ -18,6 +20,7 @@
 #include "qmSymbolsEditor.h"
 #include "qmTatukDialogs.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
@@ -39,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -198,9 +202,16 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     dl->addWidget(AddLayerWizardNote("The map content is generated from a Kalvora3D dataset selected in the Dataset "
                                      "Manager. The dataset used in the layer may or may not be visible in 3D.",
                                      dataset));
-    lbDatasets = new QListWidget(dataset);
-    lbDatasets->setObjectName(QStringLiteral("frDataset"));
-    dl->addWidget(lbDatasets);
+    frDataset = new TfrKalvoraDataset(dataset);
+    frDataset->setObjectName(QStringLiteral("frDataset"));
+    // Every kind of dataset a map shows; pictures only with their place.
+    using DT = TekKvDatasetType;
+    frDataset->SetDatasetTypeSet({DT::dstGraphic, DT::dstGrid, DT::dstWells, DT::dstTabular, DT::dstODV, DT::dstGridTS,
+                                  DT::dstChem5, DT::dstGrid3D, DT::dstTDV, DT::dstSegy});
+    frDataset->SetUseDatasetTypeSet(true);
+    frDataset->SetRequireGeoreference(true);
+    dl->addWidget(frDataset);
+    dl->addStretch();
     auto *gridRow = new QHBoxLayout();
     bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), dataset);
     bColorScale->setObjectName(QStringLiteral("bColorScale"));
@@ -220,7 +231,7 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     gridRow->addStretch();
     dl->addLayout(gridRow);
     connect(bColorScale, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditColorScale);
-    connect(lbDatasets, &QListWidget::currentRowChanged, this, [this] {
+    connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] {
         UpdateDatasetControls();
         UpdateFinish();
     });
@@ -305,13 +316,20 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    bHelp->setObjectName(QStringLiteral("bHelp"));
+    connect(bHelp, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::ShowHelp);
+    // F1 finds the page of this context through the program's help key.
+    SetHelpContext(this, HelpContext);
     main->addWidget(buttons);
 
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
     rbTypeObjectBased->setChecked(true);
     UpdateExternalControls();
-    resize(560, 620);
+    // Tall enough for every wrapped note of the layer types at this width.
+    const int width = 560;
+    resize(width, std::max(620, main->hasHeightForWidth() ? main->totalHeightForWidth(width) : 0));
 }
 
 TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()
@@ -338,7 +356,7 @@ void TfKvMapAddLayerWizard::done(int AResult)
 void TfKvMapAddLayerWizard::SetKvMap(TekKvMap *AValue)
 {
     FKvMap = AValue;
-    FillDatasets();
+    frDataset->InitControls(QString(), TekKvDatasetType::dstNone);
     UpdateDatasetControls();
     FFilled = false;
     cbTypeFilter->clear();
@@ -347,18 +365,16 @@ void TfKvMapAddLayerWizard::SetKvMap(TekKvMap *AValue)
     UpdatePages();
 }
 
-void TfKvMapAddLayerWizard::FillDatasets()
+QString TfKvMapAddLayerWizard::DatasetName() const
 {
-    lbDatasets->clear();
-    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
-    IekKvMapDatasets *access = KvMapDatasets();
-    if (!m || !access)
-        return;
-    for (int i = 0; i < m->Count(); ++i) {
-        const QString name = m->GetItem(i)->DatasetName();
-        if (access->MapDataType(name) != int(TekKvMapDatasetKind::None))
-            lbDatasets->addItem(name);
-    }
+    return frDataset->GetDatasetName();
+}
+
+void TfKvMapAddLayerWizard::ShowHelp()
+{
+    if (!::ShowHelp(HelpContext))
+        AskUser(QStringLiteral("No help page is known for this window (help context %1).").arg(HelpContext),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 void TfKvMapAddLayerWizard::UpdateDatasetControls()
@@ -373,9 +389,9 @@ void TfKvMapAddLayerWizard::UpdateDatasetControls()
     se3DGridSlice->setToolTip(QStringLiteral("Only for 3D grid datasets"));
     seTimeStep->setToolTip(QStringLiteral("Only for grid time series"));
     IekKvMapDatasets *access = KvMapDatasets();
-    if (!access || !lbDatasets->currentItem())
+    const QString name = DatasetName();
+    if (!access || name.isEmpty())
         return;
-    const QString name = lbDatasets->currentItem()->text();
     const auto kind = static_cast<TekKvMapDatasetKind>(access->MapDataType(name));
     if (kind != TekKvMapDatasetKind::Grid && kind != TekKvMapDatasetKind::Grid3D && kind != TekKvMapDatasetKind::GridTS)
         return;
@@ -656,20 +672,23 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
     FNoWorldFiles.clear();
     bool ok = true;
     if (rbTypeDatasetBased->isChecked()) {
-        if (!lbDatasets->currentItem()) {
+        if (DatasetName().isEmpty()) {
             FValidateStrs << QStringLiteral("No dataset selected!");
             ok = false;
         } else {
-            const QString name = lbDatasets->currentItem()->text();
+            const QString name = DatasetName();
             ok = CheckLayerName(name);
             // A picture must be placed on the map to be shown there.
             IekKvMapDatasets *access = KvMapDatasets();
             TekKalvoraDatasetManager *m = KalvoraDatasetManager();
-            const TekKvDataset *ds = m ? m->GetDataset(name) : nullptr;
+            TekKvDataset *ds = m ? m->GetDataset(name) : nullptr;
             if (access && ds && access->MapDataType(name) == int(TekKvMapDatasetKind::Graphic)
                 && !ds->GetExtent().Populated2D()) {
                 FValidateStrs << QStringLiteral("The selected bitmap dataset is not georeferenced!");
                 ok = false;
+                // Its world or tab file may have come since: read again for the next try.
+                if (auto *picture = dynamic_cast<TekKvDatasetGraphic *>(ds); picture && AShowMessages)
+                    picture->UpdateExtent(false);
             }
         }
     } else if (rbTypeObjectBased->isChecked()) {
@@ -739,7 +758,7 @@ void TfKvMapAddLayerWizard::UpdateFinish()
     if (ok) {
         if (rbTypeDatasetBased->isChecked()) {
             lines << QStringLiteral("A layer based on this dataset will be added to the map:")
-                  << u'"' + lbDatasets->currentItem()->text() + u'"';
+                  << u'"' + DatasetName() + u'"';
         } else if (rbTypeObjectBased->isChecked()) {
             lines << QStringLiteral("Layers based on these objects will be added to the map:");
             for (int i = 0; i < clbObjects->count(); ++i)
@@ -792,45 +811,106 @@ bool TfKvMapAddLayerWizard::FinishClick()
     } reset{FFinishing};
     if (!Validate(true))
         return false;
+    // What was made, and why the rest was not; a creation that told the
+    // user something itself is not told again.
+    const int told = UserQuestionCount();
+    int made = 0;
+    QStringList refused;
+    const auto note = [&](const TekKvMapLayer *ALayer, const QString &AWhyNot) {
+        if (ALayer)
+            ++made;
+        else
+            refused << AWhyNot;
+    };
     if (rbTypeDatasetBased->isChecked()) {
         const int index = se3DGridSlice->isEnabled() ? se3DGridSlice->value()
                           : seTimeStep->isEnabled()  ? seTimeStep->value()
                                                      : 0;
-        FKvMap->CreateLayerDataset(lbDatasets->currentItem()->text(), FColorScaleChosen ? FColorScale.get() : nullptr,
-                                   index, bSymbols->isEnabled() ? FSymbols.get() : nullptr);
+        const QString name = DatasetName();
+        note(FKvMap->CreateLayerDataset(name, FColorScaleChosen ? FColorScale.get() : nullptr, index,
+                                        bSymbols->isEnabled() ? FSymbols.get() : nullptr),
+             DatasetRefusal(name));
     } else if (rbTypeObjectBased->isChecked()) {
         for (int i = clbObjects->count() - 1; i >= 0; --i)
-            if (clbObjects->item(i)->checkState() == Qt::Checked)
-                FKvMap->CreateLayerObject(FObjects[size_t(clbObjects->item(i)->data(kObjectIndexRole).toInt())]);
+            if (clbObjects->item(i)->checkState() == Qt::Checked) {
+                TekKvObject *o = FObjects[size_t(clbObjects->item(i)->data(kObjectIndexRole).toInt())];
+                const QString name = o->DisplayName();
+                note(FKvMap->CreateLayerObject(o),
+                     o->Enabled() ? QStringLiteral("The object %1 has nothing a map can draw.").arg(name)
+                                  : QStringLiteral("The object %1 is disabled: object based layers need the object "
+                                                   "enabled in 3D.")
+                                        .arg(name));
+            }
     } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
+        const QString whyNot =
+            QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(ExternalNewFile).fileName());
         try {
             CreateEmptyShapeFile(ExternalNewFile);
-            FKvMap->CreateLayerExternal(ExternalNewFile);
+            note(FKvMap->CreateLayerExternal(ExternalNewFile), whyNot);
         } catch (const std::exception &e) {
             KvMapLog(QStringLiteral("Creating the shape file %1 failed: %2")
                          .arg(ExternalNewFile, QString::fromUtf8(e.what())));
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            note(nullptr, whyNot);
         }
     } else if (rbTypeExternal->isChecked()) {
-        for (const QString &f : ExternalFiles)
+        for (const QString &f : ExternalFiles) {
+            const QString whyNot =
+                QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(f).fileName());
             try {
-                FKvMap->CreateLayerExternal(f);
+                note(FKvMap->CreateLayerExternal(f), whyNot);
             } catch (const std::exception &e) {
                 KvMapLog(QStringLiteral("Adding the map layer of %1 failed: %2").arg(f, QString::fromUtf8(e.what())));
                 AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                note(nullptr, whyNot);
             }
+        }
     } else {
         const QString url = WebURL();
+        const QString whyNot =
+            QStringLiteral("No layer could be made of the web service at %1.").arg(KvMapURLHost(url));
         try {
-            FKvMap->CreateLayerWeb(url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS
-                                                                         : TekKvMapWebType::mwtWFS);
+            note(FKvMap->CreateLayerWeb(url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS
+                                                                              : TekKvMapWebType::mwtWFS),
+                 whyNot);
         } catch (const std::exception &e) {
             KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2")
                          .arg(KvMapURLForLog(url), QString::fromUtf8(e.what())));
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            note(nullptr, whyNot);
         }
     }
+    if (refused.isEmpty())
+        return true;
+    if (made == 0) {
+        // Nothing made: the wizard stays for another choice.
+        if (UserQuestionCount() == told)
+            AskUser(QStringLiteral("No map layer was made.\n\n") + refused.join(u'\n'), TMsgDlgType::mtInformation,
+                    {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    AskUser(QStringLiteral("Some of the layers were not made.\n\n") + refused.join(u'\n'), TMsgDlgType::mtInformation,
+            {TMsgDlgBtn::mbOK});
     return true;
+}
+
+QString TfKvMapAddLayerWizard::DatasetRefusal(const QString &AName) const
+{
+    IekKvMapDatasets *access = KvMapDatasets();
+    if (!access)
+        return KvMapDatasetsMissingReason();
+    if (!access->DatasetExists(AName))
+        return QStringLiteral("The dataset %1 no longer exists.").arg(AName);
+    if (!access->DatasetOnline(AName))
+        return QStringLiteral("The source of the dataset %1 is offline.").arg(AName);
+    const auto kind = static_cast<TekKvMapDatasetKind>(access->MapDataType(AName));
+    if (kind == TekKvMapDatasetKind::None)
+        return QStringLiteral("The dataset %1 holds nothing a map can show.").arg(AName);
+    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+    const TekKvDataset *ds = m ? m->GetDataset(AName) : nullptr;
+    if (kind == TekKvMapDatasetKind::Graphic && ds && !ds->GetExtent().Populated2D())
+        return QStringLiteral("The selected bitmap dataset is not georeferenced!");
+    return QStringLiteral("The data of the dataset %1 could not be read.").arg(AName);
 }
 
 bool ShowAddLayerWizard(QWidget *AParent, TekKvMap *AMap)

@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class TfrKalvoraDataset;
 class TqmColorScale;
 class TqmSymbols;
 class TekKvMap;
@@ -43,14 +44,22 @@ public:
     bool Validate(bool AShowMessages);
     // The summary of what Finish makes (or, in red, what is wrong).
     void UpdateFinish();
-    // Makes the layers; false (nothing made) when the choice is not valid.
+    // Makes the layers; false when the choice is not valid or no layer could
+    // be made (the wizard then says why and stays open).
     bool FinishClick();
+    // The form's help context, and "&Help": the program's help page of it.
+    static constexpr int HelpContext = 10277;
+    QPushButton *bHelp = nullptr;
     const QStringList &ValidateStrs() const { return FValidateStrs; }
 
     QRadioButton *rbTypeExternal = nullptr, *rbTypeDatasetBased = nullptr, *rbTypeObjectBased = nullptr,
                  *rbTypeWeb = nullptr;
     QStackedWidget *Pages = nullptr;
-    QListWidget *lbDatasets = nullptr;
+    // The dataset picker, offering the kinds of dataset a map shows; a
+    // picture must be georeferenced to be chosen.
+    TfrKalvoraDataset *frDataset = nullptr;
+    // The name of the chosen dataset; empty when none.
+    QString DatasetName() const;
     // For grid datasets: the colour scale, the 3D grid's slice, the series' step.
     QPushButton *bColorScale = nullptr;
     QSpinBox *se3DGridSlice = nullptr;
@@ -108,7 +117,9 @@ private:
     // type is chosen while the map has none; false when the user confirmed a
     // system that is neither geographic nor projected.
     bool AskWebCoordinateSystem();
-    void FillDatasets();
+    // Why no layer was made of the chosen dataset.
+    QString DatasetRefusal(const QString &AName) const;
+    void ShowHelp();
 
     void EditColorScale();
 

@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class TGrid;
 class TkvGisLayerVector;
+struct TkvGisExtent;
 class TqmCoords;
 class TqmColorScale;
 
@@ -57,6 +59,12 @@ public:
     virtual bool GetModels(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
     // The shapes of a vector-theme dataset; nil when the dataset gives none.
     virtual std::unique_ptr<TkvGisLayerVector> GetShapes(const QString &ADatasetName);
+    // The picture of a picture dataset and the map extent it covers. A
+    // picture without its place reads it from its world file or MapInfo tab
+    // file and, with AAskGeoreference, when neither gives it, asks whether
+    // to georeference the picture now. False when the dataset is no picture,
+    // is offline, has no place or cannot be read.
+    virtual bool GetPicture(const QString &, bool /*AAskGeoreference*/, QImage &, TkvGisExtent &) { return false; }
     // Time steps of a grid series and one step's grid.
     virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
                               int &ALast) = 0;

@@ -2,6 +2,7 @@
 // point datasets of the dataset manager. Installed at start-up in every
 // program that links the maps.
 #include "kvDataset.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
@@ -18,6 +19,8 @@
 #include "kvMapDataSources.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
+
+#include <QImage>
 
 #include <optional>
 
@@ -365,6 +368,28 @@ public:
     std::unique_ptr<TkvGisLayerVector> GetShapes(const QString &ADatasetName) override
     {
         return KvMapShapesReader() ? KvMapShapesReader()(ADatasetName) : nullptr;
+    }
+
+    bool GetPicture(const QString &ADatasetName, bool AAskGeoreference, QImage &APicture,
+                    TkvGisExtent &AExtent) override
+    {
+        auto *d = dynamic_cast<TekKvDatasetGraphic *>(Dataset(ADatasetName));
+        if (!d || !d->GetOnLine())
+            return false;
+        if (!d->GetExtent().Populated2D())
+            d->UpdateExtent(AAskGeoreference);
+        if (!d->GetExtent().Populated2D())
+            return false;
+        const std::unique_ptr<QImage> picture = d->GetData();
+        if (!picture || picture->isNull())
+            return false;
+        // Reading the picture may have read its georeference again.
+        const TqmExtent &e = d->GetExtent();
+        if (!e.Populated2D())
+            return false;
+        APicture = picture->convertToFormat(QImage::Format_ARGB32);
+        AExtent = {e.MinX(), e.MinY(), e.MaxX(), e.MaxY()};
+        return true;
     }
 
     bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,

@@ -1,4 +1,5 @@
 #include "kvMapEditorLayers.h"
+#include "qmHelp.h"
 #include "kvMapAddLayerWizard.h"
 
 #include "kvCapabilities.h"
@@ -70,6 +71,7 @@ TfKvMapEditorLayers::TSymbologyHandler TfKvMapEditorLayers::SetSymbologyHandler(
 
 TfKvMapEditorLayers::TfKvMapEditorLayers(TekKvMap *AKvMap, QWidget *AParent) : QDialog(AParent), FKvMap(AKvMap)
 {
+    SetHelpContext(this, 10345);
     setObjectName(QStringLiteral("fKvMapEditorLayers"));
     setWindowTitle(QStringLiteral("Layer Manager"));
     FOrigCaption = windowTitle();

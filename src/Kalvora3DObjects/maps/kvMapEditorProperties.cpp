@@ -1,4 +1,5 @@
 #include "kvMapEditorProperties.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -55,6 +56,7 @@ TfKvMapEditorProperties::TfKvMapEditorProperties(TekKvMap *AKvMap, QWidget *AOwn
     : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       FKvMap(AKvMap)
 {
+    SetHelpContext(this, 10276);
     setObjectName(QStringLiteral("fKvMapEditorProperties"));
     setWindowTitle(QStringLiteral("Map Editor"));
     setAttribute(Qt::WA_DeleteOnClose);

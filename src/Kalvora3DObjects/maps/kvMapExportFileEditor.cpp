@@ -1,4 +1,5 @@
 #include "kvMapExportFileEditor.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
@@ -24,6 +25,7 @@
 
 TfKvMapExportFileEditor::TfKvMapExportFileEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 10303);
     setObjectName(QStringLiteral("fKvMapExportFileEditor"));
     setWindowTitle(QStringLiteral("Export Map To File"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

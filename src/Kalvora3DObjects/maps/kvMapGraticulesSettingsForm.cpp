@@ -1,4 +1,5 @@
 #include "kvMapGraticulesSettingsForm.h"
+#include "qmHelp.h"
 
 #include "kvMapGraticules.h"
 #include "qmRegistry.h"
@@ -22,6 +23,7 @@ TMapGraticulesSettingsForm::TMapGraticulesSettingsForm(QWidget *AOwner,
                                                        TekKvMapGratuculeSettings *AMapGraticulesSettings)
     : QDialog(AOwner), FMapGraticulesSettings(AMapGraticulesSettings)
 {
+    SetHelpContext(this, 20024);
     setObjectName(QStringLiteral("MapGraticulesSettingsForm"));
     setWindowTitle(QStringLiteral("Map Graticules Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

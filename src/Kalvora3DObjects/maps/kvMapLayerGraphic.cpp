@@ -1,6 +1,7 @@
 #include "kvMapLayerGraphic.h"
 
 #include "kvMap.h"
+#include "kvMapDataSources.h"
 #include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmTabFile.h"
@@ -13,6 +14,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+void TekKvMapLayerGraphic::RefreshDataDataset()
+{
+    IekKvMapDatasets *datasets = KvMapDatasets();
+    if (!datasets)
+        return;
+    try {
+        QImage picture;
+        TkvGisExtent extent;
+        if (!datasets->GetPicture(FDatasetName, true, picture, extent))
+            return;
+        UnloadData();
+        InitGISLayer();
+        if (TkvGisLayerPixel *p = GISLayerPixel())
+            p->SetPicture(picture, extent);
+        AddGISLayerToViewer(FGISLayer.get());
+    } catch (const std::exception &e) {
+        UnloadAfterError(QStringLiteral("picture of ") + FDatasetName, e);
+    }
+}
 
 void TekKvMapLayerGraphic::RefreshDataExternal()
 {

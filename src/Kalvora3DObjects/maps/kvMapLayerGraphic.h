@@ -14,11 +14,17 @@ inline QString KvWorldFileEditorKey()
     return QStringLiteral("TfWorldFileEditor");
 }
 
+// The layer of a picture dataset (its picture where its georeference puts
+// it), and the base of the layers of picture files and web map services.
 class TekKvMapLayerGraphic : public TekKvMapLayerPixelBase
 {
 public:
     using TekKvMapLayerPixelBase::TekKvMapLayerPixelBase;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphic"); }
+    // The dataset's picture over its extent; a picture without its place is
+    // offered to be georeferenced first. Black stays black (no transparent
+    // colour). Nothing changes when the picture cannot be read or placed.
+    void RefreshDataDataset() override;
     // Pictures are read only with their world file (grids need none).
     void RefreshDataExternal() override;
     // True when the picture has its world file: one written from a raster

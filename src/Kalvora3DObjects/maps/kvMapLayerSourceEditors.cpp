@@ -1,4 +1,5 @@
 #include "kvMapLayerSourceEditors.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvMap.h"
@@ -63,6 +64,7 @@ void SourceEditorsStorePlacement(QWidget *AForm)
 TfKvMapLayerVectorEditor::TfKvMapLayerVectorEditor(TekKvMapLayerVector *ALayer, QWidget *AParent)
     : QDialog(AParent), FKvMapLayerVector(ALayer), FGISLayerVector(ALayer ? ALayer->GISLayerVector() : nullptr)
 {
+    SetHelpContext(this, 10280);
     setObjectName(QStringLiteral("fKvMapLayerVectorEditor"));
     setWindowTitle(QStringLiteral("Vector Layer"));
     auto *layout = new QVBoxLayout(this);
@@ -193,6 +195,7 @@ void TfKvMapLayerVectorEditor::ImportSymbols()
 TfKvMapLayerDataEditor::TfKvMapLayerDataEditor(TekKvMapLayer *ALayer, QWidget *AParent)
     : QDialog(AParent), FKvMapLayer(ALayer)
 {
+    SetHelpContext(this, 10274);
     setObjectName(QStringLiteral("fKvMapLayerDataEditor"));
     setWindowTitle(QStringLiteral("Layer Source Data"));
     auto *layout = new QVBoxLayout(this);

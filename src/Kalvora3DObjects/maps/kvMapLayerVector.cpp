@@ -299,7 +299,11 @@ void TekKvMapLayerVectorProfiles::RefreshDataObject()
         UnloadData();
         InitGISLayer();
         GISLayerVector()->AddField(QStringLiteral("ID"), TkvGisFieldType::ftString, 256);
-        GISLayerVector()->Params.LabelField = QStringLiteral("ID");
+        // Each line labelled with its profile's name in its middle, along the line.
+        TkvGisParams &params = GISLayerVector()->Params;
+        params.LabelField = QStringLiteral("ID");
+        params.LabelPositions = KvGisLabelPositionBit(TkvGisLabelPosition::lpMiddleCenter);
+        params.LabelFollowLine = true;
         AddGISLayerToViewer(FGISLayer.get());
         int lines = 0;
         for (TekKvFenceProfile *p : profiles) {

@@ -14,6 +14,7 @@ void TfKvMapWindow::EditorStarting(TekKvObject *AEditedObject)
         FKvMap->EditorStarting(AEditedObject);
     if (FFeatureEditing)
         FFeatureEditing->SelectComboLayerOfObject(dynamic_cast<TekKvXYZPoints *>(AEditedObject));
+    AddEditorToolbar();
 }
 
 void TfKvMapWindow::XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID)

@@ -1,4 +1,5 @@
 #include "kvMapWindow.h"
+#include "qmHelp.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
 #include "qmWidgetUtils.h"
@@ -73,6 +74,7 @@ QList<TfKvMapWindow *> &OpenWindows()
 
 TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(AParent), FKvMap(AKvMap)
 {
+    SetHelpContext(this, 10268);
     setWindowTitle(QStringLiteral("Map Window"));
     setMinimumSize(410, 410);
     resize(557, 371);
@@ -427,6 +429,8 @@ void TfKvMapWindow::showEvent(QShowEvent *e)
         Action(QStringLiteral("aZoomSyncJoin"))->setChecked(FKvMap->ZoomSyncJoin());
     }
     FGISWnd->setFocus();
+    if (TekKalvoraEditor *editor = KalvoraEditor(); editor && editor->Editing())
+        AddEditorToolbar();
     AddExtentToHistory();
     UpdateActionStates();
 }
@@ -814,6 +818,38 @@ void TfKvMapWindow::CreateToolbars()
     bar("tbGraticules", {"aGraticulesVisible"});
     if (auto *fe = findChild<QToolBar *>(QStringLiteral("tbFeatureEditor")); fe && FFeatureEditing)
         fe->insertWidget(fe->actions().value(0), FFeatureEditing->LayerCombo());
+    // The edit session's buttons; hidden and empty outside a session.
+    FEditorBar = addToolBar(QStringLiteral("tbEditor"));
+    FEditorBar->setObjectName(QStringLiteral("tbEditor"));
+    FEditorBar->setVisible(false);
+}
+
+void TfKvMapWindow::AddEditorToolbar()
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!FEditorBar || !editor || !editor->EditorActionsMenu() || !g || !g->EditActionsMap())
+        return;
+    if (FEditorBar->actions().isEmpty())
+        editor->EditorToolbarActionsAdd(FEditorBar, TekEditorWindowType::ewtMap);
+    FEditorBar->setVisible(!FEditorBar->actions().isEmpty());
+}
+
+void TfKvMapWindow::RemoveEditorToolbar()
+{
+    if (!FEditorBar)
+        return;
+    TekKalvoraEditor *editor = KalvoraEditor();
+    // A switch between two objects of one kind keeps the bar where it is.
+    if (!editor || !editor->SwitchingSame())
+        FEditorBar->setVisible(false);
+    // The commands belong to the session's editor window; only the buttons
+    // and the bar's own separators go.
+    const QList<QAction *> actions = FEditorBar->actions();
+    FEditorBar->clear();
+    for (QAction *a : actions)
+        if (a->parent() == FEditorBar)
+            delete a;
 }
 
 TekKvObject *TfKvMapWindow::ClickedObject() const
@@ -1100,6 +1136,8 @@ void TfKvMapWindow::closeEvent(QCloseEvent *e)
 {
     StorePlacement();
     e->accept();
+    if (TekKalvoraEditor *editor = KalvoraEditor(); editor && editor->Editing())
+        RemoveEditorToolbar();
     if (!FClosingFromMap && FKvMap)
         FKvMap->WindowClosedByUser();
 }
@@ -1480,6 +1518,7 @@ void TfKvMapWindow::ProfileAction(TekKvFenceProfile *AProfile, TekKvProfileActio
 
 void TfKvMapWindow::EditorStopping(TekKvObject *)
 {
+    RemoveEditorToolbar();
     // The insert marker and the tool outline go with the session.
     FGISWnd->update();
 }

@@ -3,8 +3,10 @@
 // right-click menu, scale bar and north arrow.
 #include "kvEditor.h"
 #include "kvGisViewerWnd.h"
+#include "kvGrid3D.h"
 #include "kvMap.h"
 #include "kvMapEditorLayers.h"
+#include "kvSurface.h"
 #include "kvToolBase.h"
 #include "kvXYZPoints.h"
 
@@ -29,7 +31,12 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfKvMapWindow : public QMainWindow, public IekKvMapWindow, public IekEditorForm, public IekXYZPointEditor
+class TfKvMapWindow : public QMainWindow,
+                      public IekKvMapWindow,
+                      public IekEditorForm,
+                      public IekXYZPointEditor,
+                      public IekSurfaceEditor,
+                      public IekGrid3DEditor
 {
     Q_OBJECT
 public:
@@ -78,6 +85,11 @@ public:
     // the map's layers ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *) override;
+    // The session's tool buttons for map windows on "tbEditor", when the
+    // general setting "Map Windows" (editor tool bars) is on; taken off when
+    // the session ends or the window closes.
+    void AddEditorToolbar();
+    void RemoveEditorToolbar();
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
@@ -91,6 +103,10 @@ public:
     // The insert marker of the edited point set moved.
     void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override { FGISWnd->update(); }
     void XYZPointMoved(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    // The grid editor's preview of a surface or 3D grid changed: the tool's
+    // outline is drawn again where it now is.
+    void SurfacePreviewChanged(TekKvSurface *) override { FGISWnd->update(); }
+    void Grid3DPreviewChanged(TekKvGrid3D *) override { FGISWnd->update(); }
 
     // The registry key of the window's placement: "\Maps\" and the map's name.
     QString PlacementKey() const;
@@ -173,6 +189,7 @@ private:
     QLabel *FStatus = nullptr;
     QActionGroup *FToolGroup = nullptr;
     std::vector<QToolBar *> FToolbars;
+    QToolBar *FEditorBar = nullptr;
     QMap<QString, QAction *> FActions;
     int FHistoryIndex = -1;
     bool FUpdatingLegend = false;

@@ -1,4 +1,5 @@
 #include "qmTatukAttributes.h"
+#include "qmHelp.h"
 
 #include "kvGisViewerWnd.h"
 #include "kvLog.h"
@@ -97,6 +98,7 @@ QVariant TatukAttributeValue(const QString &AText, TkvGisFieldType AType, bool *
 
 TfTatukAttributesFeatureEditor::TfTatukAttributesFeatureEditor(QWidget *AOwner) : QDialog(AOwner, Qt::Tool)
 {
+    SetHelpContext(this, 5006);
     setObjectName(QStringLiteral("fTatukAttributesFeatureEditor"));
     setWindowTitle(QStringLiteral("Feature Attributes"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -192,6 +194,7 @@ void TfTatukAttributesFeatureEditor::CellChanged(int ARow, int AColumn)
 
 TfTatukAttributesDatasetEditor::TfTatukAttributesDatasetEditor(QWidget *AOwner) : QDialog(AOwner, Qt::Tool)
 {
+    SetHelpContext(this, 5005);
     setObjectName(QStringLiteral("fTatukAttributesDatasetEditor"));
     setWindowTitle(QStringLiteral("Layer Attributes"));
     FOrigCaption = windowTitle();
@@ -516,6 +519,7 @@ void TfTatukAttributesDatasetEditor::CellChanged(int ARow, int AColumn)
 
 TfTatukSelectField::TfTatukSelectField(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 5023);
     setObjectName(QStringLiteral("fTatukSelectField"));
     setWindowTitle(QStringLiteral("Select Vector Layer Field"));
     auto *layout = new QVBoxLayout(this);

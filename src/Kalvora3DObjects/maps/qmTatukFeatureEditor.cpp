@@ -1,4 +1,5 @@
 #include "qmTatukFeatureEditor.h"
+#include "qmHelp.h"
 
 #include "kvGisViewerWnd.h"
 #include "kvLog.h"
@@ -46,6 +47,7 @@ QPushButton *FeatureEditorButton(QWidget *AParent, const char *AName, const char
 
 TfTatukFeatureEditor::TfTatukFeatureEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 5008);
     setObjectName(QStringLiteral("fTatukFeatureEditor"));
     setWindowTitle(QStringLiteral("Feature Editor"));
     auto *layout = new QVBoxLayout(this);

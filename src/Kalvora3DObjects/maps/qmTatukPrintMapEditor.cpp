@@ -1,4 +1,5 @@
 #include "qmTatukPrintMapEditor.h"
+#include "qmHelp.h"
 
 #include "kvGis.h"
 #include "kvLog.h"
@@ -87,6 +88,7 @@ TfTatukMapPrintEditor::TfTatukMapPrintEditor(QWidget *AOwner)
       FSubTitleFont(PrintEditorDefaultFont()),
       FFooterFont(PrintEditorDefaultFont())
 {
+    SetHelpContext(this, 5007);
     setObjectName(QStringLiteral("fTatukMapPrintEditor"));
     setWindowTitle(QStringLiteral("Print Map"));
     setMinimumSize(550, 320);

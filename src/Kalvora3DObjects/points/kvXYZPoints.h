@@ -493,7 +493,9 @@ public:
     void PointMouseShowInfo(int AIndex);
     // Shift state of the last press on a point.
     TShiftState MouseDownShift() const { return FMouseDownShift; }
-    // Fired after the set's own handling (the point editor binds them).
+    // Fired after the set's own handling, for a host that follows the mouse
+    // on the points; the set's edit session is not one of them (the handlers
+    // above call it themselves).
     std::function<void(int AIndex)> OnPointMouseDblClick;
     std::function<void(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)> OnPointMouseDown,
         OnPointMouseUp;

@@ -511,8 +511,8 @@ void TekKvProfileChartCore::SurfacePreviewChanged(TekKvSurface *ASurface)
 {
     for (int i = 0; i < FProfileSeriesList.Count(); ++i)
         if (auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(FProfileSeriesList.Items(i)))
-            if (b->KvSurface() == ASurface)
-                b->UpdateSeries();
+            b->SurfacePreviewChanged(ASurface);
+    InvalidateChart();
 }
 
 void TekKvProfileChartCore::ChartBoxSelect(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y,
@@ -578,6 +578,7 @@ void TekKvProfileChartCore::Grid3DPreviewChanged(TekKvGrid3D *AGrid3D)
     for (int i = 0; i < FProfileSeriesList.Count(); ++i)
         if (auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(FProfileSeriesList.Items(i)))
             b->Grid3DPreviewChanged(AGrid3D);
+    InvalidateChart();
 }
 
 void TekKvProfileChartCore::VoxelSelectionChanged(const TekKvVoxels *AKvVoxels)

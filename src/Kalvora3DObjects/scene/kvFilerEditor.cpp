@@ -263,6 +263,11 @@ QByteArray TfKalvoraFilerEditor::ProjectDigest() const
         QDomElement root = doc.createElement(obj->ClassName());
         doc.appendChild(root);
         obj->SaveXML(doc, root);
+        // Whether a node of the object tree is open is how the user looks at
+        // the project, not a change of it.
+        const QDomNodeList open = doc.elementsByTagName(QStringLiteral("TreeNodeExpanded"));
+        for (int i = open.count() - 1; i >= 0; --i)
+            open.at(i).parentNode().removeChild(open.at(i));
         hash.addData(doc.toByteArray(0));
     }
     return hash.result();

@@ -85,8 +85,9 @@ public:
     // MustSaveProject stays set.
     bool Save(const QString &AFileName, bool AShowDoneMessage);
     // A digest of the project's settings, its sections and the settings of
-    // every scene object, as a save writes them into the project's documents;
-    // equal digests mean that a save would write the same project again.
+    // every scene object, as a save writes them into the project's documents
+    // (which nodes of the object tree are open left out); equal digests mean
+    // that a save would write the same project again.
     QByteArray ProjectDigest() const;
     bool SaveTemp();
     // Loads the file into the program's scene. True when it loaded without error.

@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include "qmHostValidation.h"
 #include "qmRegistry.h"
 #include "qmLogFile.h"
 #include "qmUtils.h"
@@ -62,6 +63,11 @@ TqmRegistry *ProgramRegistry()
 TqmHostInfos *HostInfos()
 {
     return gHostInfos.get();
+}
+
+std::shared_ptr<TqmHostInfos> SharedHostInfos()
+{
+    return gHostInfos;
 }
 
 void SetHostInfos(std::shared_ptr<TqmHostInfos> hostInfos)
@@ -126,6 +132,12 @@ TekKalvoraGlobal::TekKalvoraGlobal(const QString &programBaseName, const QString
     if (gInstance == this)
         gProgramRegistry = std::make_unique<TqmRegistry>(kRegistryRoot);
     LoadGeneralSettings();
+    if (gInstance == this) {
+        // One cache of host checks for the whole run, shared by every online check.
+        auto hosts = std::make_shared<TqmHostInfos>();
+        hosts->SetTimeout(FOnlineTimeout);
+        SetHostInfos(std::move(hosts));
+    }
     UpdatePerformanceInfo();
 }
 

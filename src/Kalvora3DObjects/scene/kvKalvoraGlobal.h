@@ -339,10 +339,14 @@ TekKalvoraGlobal *KalvoraGlobal();
 // The program-wide settings store rooted at "Software\Ekor\Kalvora3D"; nullptr
 // while no global object exists.
 TqmRegistry *ProgramRegistry();
-// The program-wide host check cache: the program makes it right after the
-// global object (with OnlineTimeout as its time-out) and hands it over here;
-// it is freed with the global object.
+// The program-wide host check cache: the program-wide object makes it when it
+// starts (with OnlineTimeout as its time-out) and frees it with itself;
+// nullptr while no program-wide object exists. The database online checks and
+// the cloud client ask it, so that one unreachable server is waited for once
+// a minute, whichever source asks. A worker thread holds the shared form, so
+// the cache outlives it.
 TqmHostInfos *HostInfos();
+std::shared_ptr<TqmHostInfos> SharedHostInfos();
 void SetHostInfos(std::shared_ptr<TqmHostInfos> hostInfos);
 // Writes a line to the program's log (nothing before StartLogging).
 void WriteLogLine(const QString &text);

@@ -5,6 +5,7 @@
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
+#include "qmProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,12 +37,15 @@ std::function<void(TSqlConnection &, const QString &)> &lazyPreviewFn()
     static std::function<void(TSqlConnection &, const QString &)> f;
     return f;
 }
-std::function<void(const QString &, qint64, qint64)> g_progress;
-
-void progress(const QString &AText, qint64 APos, qint64 ATotal)
+// Hides the program's progress form when the import ends, also after an error.
+struct THideProgress
 {
-    if (g_progress)
-        g_progress(AText, APos, ATotal);
+    ~THideProgress() { fProgress->Hide(); }
+};
+
+int progressCount(qint64 AValue)
+{
+    return int(std::clamp<qint64>(AValue, 0, std::numeric_limits<int>::max()));
 }
 
 QString withSeparator(const QString &AFolder)
@@ -242,9 +248,22 @@ void TKalvoraDatabaseUtils::SetLazyTablePreview(std::function<void(TSqlConnectio
     lazyPreviewFn() = std::move(APreview);
 }
 
-void TKalvoraDatabaseUtils::SetProgress(std::function<void(const QString &, qint64, qint64)> AProgress)
+qint64 TKalvoraDatabaseUtils::CountFileLines(const QString &APath)
 {
-    g_progress = std::move(AProgress);
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 lines = 0;
+    char last = '\n';
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(block.data(), block.size());
+        if (n <= 0)
+            break;
+        lines += std::count(block.constData(), block.constData() + n, '\n');
+        last = block[n - 1];
+    }
+    return last == '\n' ? lines : lines + 1;
 }
 
 bool TKalvoraDatabaseUtils::ReduceLength(QString &AText, bool AWarning)
@@ -358,7 +377,8 @@ void TKalvoraDatabaseUtils::ImportCSVFileToAccess(const QString &AFolder, const 
 
 qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnection, const QString &ACSVPath,
                                                         const QString &ATableName,
-                                                        const std::vector<TColTypeCode> &ACodes, QChar ADecimalSymbol)
+                                                        const std::vector<TColTypeCode> &ACodes, QChar ADecimalSymbol,
+                                                        const std::function<void(qint64 ALine)> &AOnCommit)
 {
     QFile file(ACSVPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -383,7 +403,6 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
     const QString sql =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    const qint64 total = file.size();
     const int nc = int(cols.size());
     auto codeOf = [&](int i) { return i < int(ACodes.size()) ? ACodes[size_t(i)] : TColTypeCode::ctText; };
     SourceLog(QStringLiteral("Insert start"));
@@ -443,7 +462,8 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                 if (++rows % CommitEvery == 0) {
                     AConnection.Commit();
                     AConnection.StartTransaction();
-                    progress(QStringLiteral("Importing file ") + ACSVPath, file.pos(), total);
+                    if (AOnCommit)
+                        AOnCommit(line - 1);
                     SourceLog(QString::asprintf("Processed %lld rows", rows));
                 }
             }
@@ -525,7 +545,8 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                     flush();
                     AConnection.Commit();
                     AConnection.StartTransaction();
-                    progress(QStringLiteral("Importing file ") + ACSVPath, file.pos(), total);
+                    if (AOnCommit)
+                        AOnCommit(line - 1);
                     SourceLog(QString::asprintf("Processed %lld rows", rows));
                 }
             }
@@ -551,12 +572,21 @@ void TKalvoraDatabaseUtils::ImportCSVFileToMultiTableAccess(const QString &AFold
     auto c = openForWrite(withSeparator(AFolder) + ADatabaseName);
     const QChar dec = ADecimalSymbol.isEmpty() ? QLatin1Char('.') : ADecimalSymbol[0];
     size_t next = 1; // the codes after the index column, continued from file to file
+    THideProgress hide;
+    bool progressStarted = false;
     for (int i = 1; i <= ATableCount; ++i) {
         const QString csv = withSeparator(AFolder) + ACSVName + (AExactCSVName ? QString() : QString::number(i))
                             + QStringLiteral(".csv");
         const QString table = ATableName + (AExactCSVName ? QString() : QString::number(i));
         if (QFileInfo(csv).size() == 0)
             continue;
+        if (!progressStarted) {
+            // Sized by the first file: the parts of a wide file have its lines each.
+            progressStarted = true;
+            const qint64 lines = CountFileLines(csv);
+            fProgress->Initialize(QStringLiteral("Importing file ") + QDir::toNativeSeparators(csv),
+                                  progressCount(qint64(ATableCount) * lines), 1000, lines > ProgressAboveLines, false);
+        }
         std::vector<TColTypeCode> fileCodes;
         if (ATableCount == 1) {
             fileCodes = codes;
@@ -568,17 +598,18 @@ void TKalvoraDatabaseUtils::ImportCSVFileToMultiTableAccess(const QString &AFold
             for (int k = 1; k < ncols; ++k)
                 fileCodes.push_back(next < codes.size() ? codes[next++] : TColTypeCode::ctText);
         }
-        ImportCSVFileToConnection(*c, csv, table, fileCodes, dec);
+        ImportCSVFileToConnection(*c, csv, table, fileCodes, dec,
+                                  [i](qint64 ALine) { fProgress->Update(progressCount(ALine * i)); });
         QFile::remove(csv);
     }
-    progress(QString(), 0, 0);
 }
 
 void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(
     const QString &AFolder, const QString &ACSVFileName, const QString &ADatabaseName, const QString &ATableName,
     const QString &AIndexColumnName, const QString &ADelimiter, const QString &ADecimalSymbol)
 {
-    progress(QStringLiteral("Finalizing reading of file"), 0, 0);
+    fProgress->Initialize(QStringLiteral("Finalizing reading of file"), 0, 0, true, false);
+    THideProgress hide;
     CSVCreateSchemaIni(AFolder, ACSVFileName, ADelimiter, ADecimalSymbol);
     auto c = openForWrite(withSeparator(AFolder) + ADatabaseName);
     const QString table = checkedTable(*c, ATableName);
@@ -611,7 +642,6 @@ void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(
                    {{QStringLiteral("dummy"), -1}});
     });
     Q_UNUSED(tableCols);
-    progress(QString(), 0, 0);
 }
 
 QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
@@ -845,10 +875,11 @@ bool TKalvoraDatabaseUtils::UpdateDBWithGUIDField(const QString &ATableName, con
         for (idx->First(); !idx->Eof(); idx->Next())
             indexes << idx->AsString(0);
         const qint64 rows = c->OpenQuery(QStringLiteral("SELECT COUNT(*) FROM ") + q(table))->AsLargeInt(0);
-        if (rows > 1000)
-            progress(QStringLiteral("Updating %1 points, please wait. Do not close Kalvora3D down during the process!")
-                         .arg(rows),
-                     0, rows);
+        fProgress->Initialize(
+            QStringLiteral("Updating %1 points, please wait. Do not close Kalvora3D down during the process!")
+                .arg(rows),
+            progressCount(rows), 100, rows > 1000, false);
+        THideProgress hide;
         const QString tmp = table + QStringLiteral("__guid");
         inTransaction(*c, [&] {
             c->ExecSQL(QStringLiteral("CREATE TABLE ") + q(tmp) + QLatin1Char('(') + defs.join(QStringLiteral(", "))
@@ -865,10 +896,8 @@ bool TKalvoraDatabaseUtils::UpdateDBWithGUIDField(const QString &ATableName, con
             c->ExecSQL(QStringLiteral("ALTER TABLE ") + q(table)
                        + QStringLiteral(" ADD COLUMN ImportDescription TEXT(255)"));
         });
-        progress(QString(), 0, 0);
         return true;
     } catch (const std::exception &e) {
-        progress(QString(), 0, 0);
         const QString msg = QString::fromUtf8(e.what());
         SourceLog(QStringLiteral("Upgrade failed: ") + msg);
         AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

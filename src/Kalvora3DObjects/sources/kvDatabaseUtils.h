@@ -54,9 +54,14 @@ public:
     // of any connection (SQLite, Firebird, PostgreSQL): one prepared INSERT
     // with typed bound values, a commit every 5,000 rows, all rolled back on
     // an error. Answers the rows imported. The file is left in place.
+    // AOnCommit, when given, is told after each of those commits the number
+    // of the file's line last imported (the header is line 0).
     static qint64 ImportCSVFileToConnection(TSqlConnection &AConnection, const QString &ACSVPath,
                                             const QString &ATableName, const std::vector<TColTypeCode> &ACodes,
-                                            QChar ADecimalSymbol);
+                                            QChar ADecimalSymbol,
+                                            const std::function<void(qint64 ALine)> &AOnCommit = {});
+    // The lines of a text file (a last line without its line end counts).
+    static qint64 CountFileLines(const QString &APath);
     // Copies the file where the user chooses ("Save Result Database", the
     // program's file-name question); an existing file is refused and asked
     // again. The path, empty when cancelled.
@@ -73,9 +78,10 @@ public:
     // A viewer that reads the rows of a statement as it shows them (preferred
     // by PreviewAccessDB when registered: no table is read whole).
     static void SetLazyTablePreview(std::function<void(TSqlConnection &, const QString &)> APreview);
-    // Progress of long work (text, position, total); the program registers it.
-    static void SetProgress(std::function<void(const QString &, qint64, qint64)> AProgress);
-
     // The rows per commit of the imports.
     static constexpr int CommitEvery = 5000;
+    // The program's progress form shows an import of more lines than this
+    // ("Importing file <path>"); the import through the text driver always
+    // shows it ("Finalizing reading of file").
+    static constexpr int ProgressAboveLines = 250;
 };

@@ -8,6 +8,7 @@
 #include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmHostValidation.h"
 #include "qmTypes.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
 
@@ -95,10 +95,15 @@ QString NbSafeGridFileName(const QString &ADataType, const QString &ADataName, i
 
 TekNbClient::TekNbClient(int AOnlineTimeout)
     : FConnection(std::make_unique<TNbConnection>()),
+      FHostInfos(SharedHostInfos()),
       FLogOffTimer(std::make_unique<QTimer>()),
       FOnlineTimeout(AOnlineTimeout),
       FGeusURL(NbDefaultGeusHost)
 {
+    if (!FHostInfos) {
+        FHostInfos = std::make_shared<TqmHostInfos>();
+        FHostInfos->SetTimeout(FOnlineTimeout > 0 ? FOnlineTimeout : 5000);
+    }
     FLogOffTimer->setInterval(5000);
     FLogOffTimer->setSingleShot(true);
     QObject::connect(FLogOffTimer.get(), &QTimer::timeout, [this] { LogOffCheck(); });
@@ -140,18 +145,17 @@ void TekNbClient::LogOffCheck()
         Logoff();
 }
 
-bool TekNbClient::AliveHost(const QString &AHostName, int APort, bool AShowError)
+bool TekNbClient::AliveHost(const QString &AHostName, int APort, bool AShowError, bool AForceValidate)
 {
     if (LoggedIn())
         return true;
-    QTcpSocket s;
-    s.connectToHost(AHostName.trimmed(), quint16(APort));
-    if (s.waitForConnected(FOnlineTimeout > 0 ? FOnlineTimeout : 5000)) {
-        s.disconnectFromHost();
+    QString error;
+    bool online = false, open = false;
+    FHostInfos->ValidateHost(AHostName.trimmed(), APort, error, online, open, AForceValidate);
+    if (online && open)
         return true;
-    }
-    if (AShowError)
-        NbInfo(QStringLiteral("%1:%2 does not answer: %3").arg(AHostName).arg(APort).arg(s.errorString()));
+    if (AShowError && !error.isEmpty())
+        NbInfo(error);
     return false;
 }
 

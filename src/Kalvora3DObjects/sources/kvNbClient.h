@@ -17,6 +17,7 @@ class TDataSet;
 class TGrid;
 class TNbConnection;
 class TqmExtent;
+class TqmHostInfos;
 class TqmRegistry;
 
 // The service refused the user name or password of a login.
@@ -43,6 +44,8 @@ struct TekNbLoginRequest
 class TekNbClient
 {
 public:
+    // The client asks the program's host-check cache (SharedHostInfos) when
+    // there is one, else a cache of its own.
     explicit TekNbClient(int AOnlineTimeout = 5000);
     ~TekNbClient();
     TekNbClient(const TekNbClient &) = delete;
@@ -60,8 +63,10 @@ public:
     // https also on loopback, trusting the certificates of the file (tests).
     void SetTls(bool AForce, const QString &ACaFile);
 
-    // The service's port answers (a TCP connect within the time-out).
-    bool AliveHost(const QString &AHostName, int APort, bool AShowError);
+    // The service's host and port answer, as the program's host-check cache
+    // finds them (checked at most once a minute unless forced); True at once
+    // while logged in. With AShowError the check's error text is shown.
+    bool AliveHost(const QString &AHostName, int APort, bool AShowError, bool AForceValidate = false);
     // A trial login as the public user.
     bool AliveNimbora(const QString &AHostName, int APort, bool AShowError);
     // Logs in (off first when connected); raises NimboraException "Nimbora "
@@ -132,6 +137,7 @@ private:
     void touch();
 
     std::unique_ptr<TNbConnection> FConnection;
+    std::shared_ptr<TqmHostInfos> FHostInfos;
     std::unique_ptr<QTimer> FLogOffTimer;
     QString FHostName;
     int FPort = 0;

@@ -127,9 +127,7 @@ std::map<QString, TekSourceEditorFn> &editorTable()
     return table;
 }
 
-std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &, const TekKvSourceSubTypeSet &, bool,
-                   TekKvSource *&)>
-    g_managerDialog;
+TekSourceManagerDialogFn g_managerDialog;
 
 } // namespace
 
@@ -581,10 +579,7 @@ void TekKalvoraSourceManager::LoadXML(QDomDocument &AXMLDocument, const QDomElem
     }
 }
 
-void TekKalvoraSourceManager::SetSourceManagerDialog(
-    std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &, const TekKvSourceSubTypeSet &, bool,
-                       TekKvSource *&)>
-        ADialog)
+void TekKalvoraSourceManager::SetSourceManagerDialog(TekSourceManagerDialogFn ADialog)
 {
     g_managerDialog = std::move(ADialog);
 }
@@ -603,14 +598,15 @@ void TekKalvoraSourceManager::ShowEditor()
     for (T t : {T::stNone, T::stKvDAT_Old, T::stDirFiles_Old, T::stDBASE_Old})
         types.remove(t);
     TekKvSource *none = nullptr;
-    g_managerDialog(this, types, DefaultSourceSubTypeSet(), true, none);
+    g_managerDialog(this, types, DefaultSourceSubTypeSet(), TekKvDatasetType::dstNone, true, none);
 }
 
 bool TekKalvoraSourceManager::SelectSource(const TekKvSourceTypeSet &ASourceTypeSet,
-                                           const TekKvSourceSubTypeSet &ASourceSubTypeSet, TekKvSource *&ASource)
+                                           const TekKvSourceSubTypeSet &ASourceSubTypeSet, TekKvSource *&ASource,
+                                           TekKvDatasetType ADatasetType)
 {
     TekKvSource *selected = ASource;
-    if (g_managerDialog && g_managerDialog(this, ASourceTypeSet, ASourceSubTypeSet, false, selected)) {
+    if (g_managerDialog && g_managerDialog(this, ASourceTypeSet, ASourceSubTypeSet, ADatasetType, false, selected)) {
         ASource = selected;
         return true;
     }

@@ -345,6 +345,13 @@ std::unique_ptr<TekKvSource> CreateSourceByClassName(const QString &AClassName);
 void RegisterSourceClass(const QString &AClassName, TekKvSourceType AType,
                          std::function<std::unique_ptr<TekKvSource>()> ACreate);
 
+// The Source Manager dialog: the manager, the types and subtypes listed, the
+// kind of dataset a source is chosen for (dstNone: none), browse mode, and
+// the source chosen (in: the one to preselect). True on OK in select mode.
+using TekSourceManagerDialogFn = std::function<bool(
+    class TekKalvoraSourceManager *AManager, const TekKvSourceTypeSet &ATypes, const TekKvSourceSubTypeSet &ASubTypes,
+    TekKvDatasetType ADatasetType, bool ABrowse, TekKvSource *&ASource)>;
+
 class TekKalvoraSourceManager
 {
 public:
@@ -360,16 +367,15 @@ public:
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &AParentNode);
     void LoadXML(QDomDocument &AXMLDocument, const QDomElement &AParentNode, QChar AXMLDecimalSep);
     // The source manager dialog is the dialog layer's; it registers it here.
-    static void
-    SetSourceManagerDialog(std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &,
-                                              const TekKvSourceSubTypeSet &, bool ABrowse, TekKvSource *&ASource)>
-                               ADialog);
+    static void SetSourceManagerDialog(TekSourceManagerDialogFn ADialog);
     // Whether a program installed the dialog (ShowEditor and SelectSource
     // need it).
     static bool HasSourceManagerDialog();
     void ShowEditor();
+    // The dialog in select mode; ADatasetType is the kind of the dataset the
+    // source is chosen for (a cloud source located there serves that kind).
     bool SelectSource(const TekKvSourceTypeSet &ASourceTypeSet, const TekKvSourceSubTypeSet &ASourceSubTypeSet,
-                      TekKvSource *&ASource);
+                      TekKvSource *&ASource, TekKvDatasetType ADatasetType = TekKvDatasetType::dstNone);
 
     int Add(std::unique_ptr<TekKvSource> ASource);
     void Insert(int AIndex, std::unique_ptr<TekKvSource> ASource);
@@ -391,6 +397,10 @@ public:
     TekKvSource *GetSource_SourceSubType(const QString &ASource, TekKvSourceSubType ASubType) const;
     TekKvSource *GetSource_DBX(const QString &ADriverName, const QString &AHostname, const QString &ADatabase,
                                int APort, TekKvSourceSubType ASubType) const;
+    // The first cloud source on the server ASource serving the entry of
+    // ADataType, ADataName (letter case ignored) and ADataVersion.
+    TekKvSource *GetSource_Nimbora(const QString &ASource, const QString &ADataType, const QString &ADataName,
+                                   int ADataVersion) const;
     static bool GetSourceInUse(const QString &ASourceName);
     // Adds the names of the datasets that read the source.
     static void GetDatasetsUsingSource(const QString &ASourceName, QStringList &AList);

@@ -1,17 +1,18 @@
 #include "kvSourceDBX.h"
 
+#include "kvKalvoraGlobal.h"
 #include "kvSQLDialects.h"
 #include "kvSourcePassword.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
 #include "kvXmlNode.h"
+#include "qmHostValidation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <condition_variable>
@@ -94,8 +95,8 @@ std::shared_ptr<TekKvSQLConnectionCheck> TekKvSQLConnectionCheck::Start(const TS
     conn->CloneSettings(ASettings);
     conn->AfterConnect = nullptr;
     checkThreads().joinFinished();
-    std::thread t([check, c = std::move(conn), AProbePort, ATimeoutMs]() mutable {
-        check->execute(std::move(c), AProbePort, ATimeoutMs);
+    std::thread t([check, c = std::move(conn), hosts = SharedHostInfos(), AProbePort, ATimeoutMs]() mutable {
+        check->execute(std::move(c), std::move(hosts), AProbePort, ATimeoutMs);
     });
     std::lock_guard<std::mutex> lock(checkThreads().mutex);
     checkThreads().threads.emplace_back(check, std::move(t));
@@ -107,26 +108,31 @@ void TekKvSQLConnectionCheck::WaitForAll()
     checkThreads().joinAll();
 }
 
-void TekKvSQLConnectionCheck::execute(std::unique_ptr<TSqlConnection> AConnection, int AProbePort, int ATimeoutMs)
+void TekKvSQLConnectionCheck::execute(std::unique_ptr<TSqlConnection> AConnection,
+                                      std::shared_ptr<TqmHostInfos> AHostInfos, int AProbePort, int ATimeoutMs)
 {
     // The host to test: the server part of "server\instance".
     QString host = FHostName;
     const int bs = host.indexOf(QLatin1Char('\\'));
     if (bs >= 0)
         host = host.left(bs);
+    host = host.trimmed();
     try {
-        if (!host.trimmed().isEmpty() && AProbePort > 0) {
-            QTcpSocket probe;
-            probe.connectToHost(host, quint16(AProbePort));
-            if (!probe.waitForConnected(ATimeoutMs)) {
-                setError(QStringLiteral("Host %1 port %2 does not answer: %3")
-                             .arg(host)
-                             .arg(AProbePort)
-                             .arg(probe.errorString()));
+        if (!host.isEmpty() && AProbePort > 0) {
+            if (!AHostInfos) {
+                // Without the program's cache the check is this check's own.
+                AHostInfos = std::make_shared<TqmHostInfos>();
+                AHostInfos->SetTimeout(ATimeoutMs);
+            }
+            QString error;
+            bool online = false, open = false;
+            AHostInfos->ValidateHost(host, AProbePort, error, online, open, false);
+            if (!online || !open) {
+                setError(error.isEmpty() ? QStringLiteral("Could not open port: ") + QString::number(AProbePort)
+                                         : error);
                 FFinished = true;
                 return;
             }
-            probe.abort();
         }
         AConnection->SetConnectTimeout(ATimeoutMs);
         AConnection->Open();

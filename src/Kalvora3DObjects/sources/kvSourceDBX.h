@@ -19,6 +19,7 @@
 #include <mutex>
 
 class TSqlConnection;
+class TqmHostInfos;
 
 // State shared between a check thread and the source that waits for it.
 class TekKvSQLConnectionCheck
@@ -34,13 +35,17 @@ public:
     QString HostName() const { return FHostName; }
 
     // Starts a check of a connection with these settings on its own thread.
+    // Before connecting, the server's host and port are asked of the
+    // program's host-check cache (a check of its own when the program has
+    // none): a server that does not answer is waited for once a minute.
     static std::shared_ptr<TekKvSQLConnectionCheck> Start(const TSqlConnection &ASettings, const QString &AHostName,
                                                           int AProbePort, int ATimeoutMs);
     // Waits for every check thread still running (program end).
     static void WaitForAll();
 
 private:
-    void execute(std::unique_ptr<TSqlConnection> AConnection, int AProbePort, int ATimeoutMs);
+    void execute(std::unique_ptr<TSqlConnection> AConnection, std::shared_ptr<TqmHostInfos> AHostInfos, int AProbePort,
+                 int ATimeoutMs);
     void setError(const QString &AText)
     {
         std::lock_guard<std::mutex> lock(FMutex);

@@ -30,6 +30,20 @@ TekKvSourceNimbora::TekKvSourceNimbora()
 
 TekKvSourceNimbora::~TekKvSourceNimbora() = default;
 
+TekKvSource *TekKalvoraSourceManager::GetSource_Nimbora(const QString &ASource, const QString &ADataType,
+                                                        const QString &ADataName, int ADataVersion) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        auto *s = dynamic_cast<TekKvSourceNimbora *>(Items(i));
+        if (s && s->SourceDomain() == TekSourceDomainType::sdtNimbora
+            && s->Source().compare(ASource, Qt::CaseInsensitive) == 0
+            && s->DataType().compare(ADataType, Qt::CaseInsensitive) == 0
+            && s->DataName().compare(ADataName, Qt::CaseInsensitive) == 0 && s->DataVersion() == ADataVersion)
+            return s;
+    }
+    return nullptr;
+}
+
 TekNbClient &TekKvSourceNimbora::client()
 {
     if (!FClient) {

@@ -100,6 +100,10 @@ public:
     virtual QObject *WindowObject() = 0;
     // The preview window was closed by the user: "Preview" goes off.
     virtual void PreviewWindowClosed() {}
+    // "Show Linked Grids" set from outside (the linked mode of a 3D grid
+    // session ticks it, closing the linked-grids window clears it); the box
+    // then shows or hides that window as a click would.
+    virtual void SetShowLinkedGrids(bool /*AChecked*/) {}
 };
 // The small section preview of a grid edit ("Grid Tool Preview"): the nodes
 // of the current change list before and after the edit, through the change

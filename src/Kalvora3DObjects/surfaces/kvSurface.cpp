@@ -51,12 +51,6 @@ TekKvSurface::TGridEditReplay &GridEditReplay()
     return replay;
 }
 
-std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
-{
-    static std::function<void(TekKvSurface *)> notifier;
-    return notifier;
-}
-
 TekKvSurface::TMapPictureRenderer &MapPictureRenderer()
 {
     static TekKvSurface::TMapPictureRenderer renderer;
@@ -133,6 +127,13 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     FGLTerrainRenderer = new TekGLTerrainRenderer(this);
     AddChild(FGLTerrainRenderer);
     FGLTerrainRenderer->SetShading(FShading);
+    // The terrain is as opaque as its "ground" material: a material that
+    // blends draws it with the alpha of its diffuse colour.
+    FMaterialGround.SetOnChange([this] {
+        FGLTerrainRenderer->SetOpacity(FMaterialGround.BlendingMode() == TBlendingMode::bmTransparency
+                                           ? double(FMaterialGround.FrontProperties().DiffuseAlpha())
+                                           : 1.0);
+    });
     SetShadingBrightness(10);
     FGLTerrainRenderer->SetVisible(false);
     FGLTerrainRenderer->OnRayPick = [this](const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AHit) {
@@ -1545,8 +1546,15 @@ void TekKvSurface::EditUpdatePreview()
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
     FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
-    if (!FEditGLPreview)
-        return;
+    if (FEditGLPreview)
+        EditUpdatePreviewObjects();
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->start();
+    EditorUpdatePreviewChanged();
+}
+
+void TekKvSurface::EditUpdatePreviewObjects()
+{
     // The nodes at their new heights.
     std::vector<osg::Vec3f> dots;
     for (int k = 0; k < FEditNodeChanges->Count(); ++k) {
@@ -1570,10 +1578,6 @@ void TekKvSurface::EditUpdatePreview()
     FEditGLSphereBottom->SetRadius(r);
     FEditGLSphereTop->SetPosition(0, y + Preview3D.CylinderHeight / 2 + r, 0);
     FEditGLSphereBottom->SetPosition(0, y - Preview3D.CylinderHeight / 2 - r, 0);
-    if (FEditUpdatePreviewTimer2)
-        FEditUpdatePreviewTimer2->start();
-    if (PreviewChangedNotifier())
-        PreviewChangedNotifier()(this);
 }
 
 void TekKvSurface::EditUpdateChangeLines()
@@ -1715,9 +1719,14 @@ void TekKvSurface::EditSphereShowInfo()
     AskUser(EditSphereInfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-void TekKvSurface::SetPreviewChangedNotifier(std::function<void(TekKvSurface *)> ANotifier)
+void TekKvSurface::EditorUpdatePreviewChanged()
 {
-    PreviewChangedNotifier() = std::move(ANotifier);
+    IekKvSceneUi *ui = SceneUi();
+    if (!ui)
+        return;
+    for (QObject *w : ui->EditorWindows())
+        if (auto *e = dynamic_cast<IekSurfaceEditor *>(w))
+            e->SurfacePreviewChanged(this);
 }
 
 QString TekKvSurface::GridEditorFormMissingReason()

@@ -44,6 +44,18 @@ void AddAttributeName(QStringList &ANames, const QString &AName);
 void RemoveAttributeName(QStringList &ANames, QString &AActive, const QString &AName);
 } // namespace kv
 
+class TekKvSurface;
+
+// Implemented by the windows of an edit session that show the grid editor's
+// preview of a surface (the profile and map windows): the surface tells every
+// window of the session after each preview update.
+class IekSurfaceEditor
+{
+public:
+    virtual ~IekSurfaceEditor() = default;
+    virtual void SurfacePreviewChanged(TekKvSurface *ASurface) = 0;
+};
+
 enum class TekKvSurfaceAttributeMode { samColorScale, samSymbols };
 enum class TekKvSurfaceProColorMode { spcSingle, spc3D };
 
@@ -302,6 +314,8 @@ public:
     TekEditSurfaceSphere *EditGLSphereBottom() const { return FEditGLSphereBottom; }
     void EditCreatePreview();
     void EditFreePreview();
+    // The 3D tool and the preview points of the current node changes.
+    void EditUpdatePreviewObjects();
     // The change lines of the current node changes (run 250 ms after the last
     // preview update).
     void EditUpdateChangeLines();
@@ -313,8 +327,9 @@ public:
     void EditSphereMouseMove(int X, int Y);
     QString EditSphereInfoText();
     void EditSphereShowInfo();
-    // Told after every preview update (the profile and map windows redraw).
-    static void SetPreviewChangedNotifier(std::function<void(TekKvSurface *)> ANotifier);
+    // Tells the edit session's windows that implement IekSurfaceEditor that
+    // the preview changed (after every preview update).
+    void EditorUpdatePreviewChanged();
     // Where applied grid edits are logged (the edit-log session of the
     // program); none: edits are applied without an undo entry.
     static void SetGridEditLog(IekGridEditLog *ALog);

@@ -3,6 +3,8 @@
 #include "qmGrid.h"
 
 #include <osg/BlendFunc>
+#include <osg/ColorMask>
+#include <osg/Depth>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
@@ -241,6 +243,7 @@ const char *kFragmentShader = R"(#version 120
 uniform sampler2D kvGround;
 uniform bool kvShading;
 uniform bool kvTextured;
+uniform float kvOpacity;
 uniform float kvBrightness;
 uniform vec3 kvLight;
 varying vec3 vNormal;
@@ -255,7 +258,7 @@ void main()
         float d = clamp(dot(normalize(vNormal), kvLight), 0.0, 1.0);
         shade = mix(1.0, d, kvBrightness);
     }
-    gl_FragColor = vec4(ground.rgb * shade, 1.0);
+    gl_FragColor = vec4(ground.rgb * shade, kvOpacity);
 }
 )";
 
@@ -319,6 +322,19 @@ TekGLTerrainRenderer::TekGLTerrainRenderer(TComponent *AOwner) : TGLBaseSceneObj
     ss->addUniform(new osg::Uniform("kvTextured", false));
     FUInvN = new osg::Uniform("kvInvN", 1.0f);
     ss->addUniform(FUInvN);
+    FUOpacity = new osg::Uniform("kvOpacity", 1.0f);
+    ss->addUniform(FUOpacity);
+    // A see-through terrain comes after the opaque scene: its depth first
+    // (no colour), then its colours where it is the nearest surface.
+    FDepthPass = new osg::StateSet;
+    FDepthPass->setAttributeAndModes(new osg::ColorMask(false, false, false, false), osg::StateAttribute::ON);
+    FDepthPass->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0, 1, true), osg::StateAttribute::ON);
+    FDepthPass->setMode(GL_BLEND, osg::StateAttribute::OFF);
+    FDepthPass->setRenderBinDetails(9, "RenderBin");
+    FColorPass = new osg::StateSet;
+    FColorPass->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0, 1, false), osg::StateAttribute::ON);
+    FColorPass->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+    FColorPass->setRenderBinDetails(10, "DepthSortedBin");
     UpdateUniforms();
 }
 
@@ -387,6 +403,12 @@ void TekGLTerrainRenderer::SetShadingVector(double AX, double AY, double AZ)
     FLightY = AY;
     FLightZ = AZ;
     UpdateUniforms();
+}
+
+void TekGLTerrainRenderer::SetOpacity(double AValue)
+{
+    FOpacity = std::isfinite(AValue) ? std::clamp(AValue, 0.0, 1.0) : 1.0;
+    FUOpacity->set(float(FOpacity));
 }
 
 void TekGLTerrainRenderer::SetBumpScale(double AValue)
@@ -645,9 +667,24 @@ void TekGLTerrainRenderer::Cull(osg::NodeVisitor &ANv)
         std::lock_guard lock(FPoolLock);
         FLastSelection = sel;
     }
+    if (!Translucent()) {
+        for (const TekTerrainChunk &c : sel.Chunks)
+            if (osg::Geode *g = ChunkGeode(c))
+                g->accept(ANv);
+        return;
+    }
+    // Held here: the pool may give chunks back while the later ones are made.
+    std::vector<osg::ref_ptr<osg::Geode>> geodes;
+    geodes.reserve(sel.Chunks.size());
     for (const TekTerrainChunk &c : sel.Chunks)
         if (osg::Geode *g = ChunkGeode(c))
+            geodes.emplace_back(g);
+    for (osg::StateSet *pass : {FDepthPass.get(), FColorPass.get()}) {
+        cv->pushStateSet(pass);
+        for (const osg::ref_ptr<osg::Geode> &g : geodes)
             g->accept(ANv);
+        cv->popStateSet();
+    }
 }
 
 QImage TekGLTerrainRenderer::ShadedTexture() const

@@ -278,6 +278,15 @@ public:
     void SetShadingVector(double AX, double AY, double AZ);
     void SetBumpScale(double AValue);
     double BumpScale() const { return FBumpScale; }
+    // Opacity 0..1 (the surface's "ground" material: its diffuse alpha when it
+    // blends). Below 1 the terrain is drawn after the opaque scene in two
+    // passes: the first writes only its depth, the second blends its colours
+    // where it is nearest, so what lies under the terrain (wells, grids) shows
+    // through it, and hills behind hills or the chunks' skirts never do.
+    void SetOpacity(double AValue);
+    double Opacity() const { return FOpacity; }
+    // The terrain is drawn see-through (an opacity below 1).
+    bool Translucent() const { return FOpacity < 1; }
     // The texture image, laid over the whole virtual grid (north up); null
     // disables the texture.
     void SetTexture(const QImage *AImage);
@@ -317,6 +326,7 @@ private:
     int FShadingBrightness = 10;
     double FLightX = 70, FLightY = -100, FLightZ = -130;
     double FBumpScale = 0.1;
+    double FOpacity = 1;
     bool FTextureEnabled = false;
     QImage FTextureImage;
 
@@ -337,5 +347,7 @@ private:
     mutable osg::ref_ptr<osg::DrawElementsUInt> FIndices; // shared by every chunk
     mutable int FIndicesTile = 0;
     osg::ref_ptr<osg::Texture2D> FTexture;
-    osg::ref_ptr<osg::Uniform> FUShading, FUBrightness, FULight, FUTexture, FUInvN;
+    osg::ref_ptr<osg::Uniform> FUShading, FUBrightness, FULight, FUTexture, FUInvN, FUOpacity;
+    // The two passes of a see-through terrain: depth only, then colours blended.
+    osg::ref_ptr<osg::StateSet> FDepthPass, FColorPass;
 };

@@ -19,6 +19,7 @@
 
 class QDomDocument;
 class QDomElement;
+class TekKvObject;
 
 class TekKvVoxelEditParams
 {
@@ -40,7 +41,7 @@ public:
     TekVoxelSelectorParams &SelectorParamsSurfaces() { return FSurfaces; }
     TqmVoxParams &VoxParams() { return FVoxParams; }
     // The profile (and its chart) whose window edits the voxels; references only, never stored.
-    void *EditedProfile = nullptr;
+    TekKvObject *EditedProfile = nullptr;
     void *EditedProfileChart = nullptr;
 
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode, const QString &ANodeName) const;

@@ -423,7 +423,10 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
     if (!p)
         return;
     p->SrcGrid3D = AKvGrid3D;
-    TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
+    // The profile whose chart the pick came from: the dialog offers its
+    // buffer, which the 3D-grid selector applies.
+    TekKvObject *profile = FEdit_Params->EditedProfileChart ? FEdit_Params->EditedProfile : nullptr;
+    TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation, profile};
     if (KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick)) {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);

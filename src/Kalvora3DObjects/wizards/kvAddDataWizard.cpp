@@ -661,7 +661,7 @@ QWidget *TfKalvoraAddDataWizard::BuildSettingsPage()
     mCSVPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *more = new QPushButton(QStringLiteral("Read More Lines"), csv);
     more->setObjectName(QStringLiteral("bCSVReadPreview"));
-    cl->addRow(QStringLiteral("Delimiter;"), eCSVDelimiter);
+    cl->addRow(QStringLiteral("Delimiter:"), eCSVDelimiter);
     cl->addRow(QStringLiteral("Decimal Separator:"), eCSVDecimal);
     cl->addRow(QStringLiteral("File Preview:"), mCSVPreview);
     cl->addRow(QString(), more);

@@ -1,4 +1,5 @@
 #include "kvModelDBExport.h"
+#include "qmHelp.h"
 
 #include "kvBoreholeDialogHelpers.h"
 #include "kvCapabilities.h"
@@ -327,6 +328,7 @@ TekExportGridInfo *TekExportGridInfos::GetExportGridInfo(const QString &ADisplay
 
 TfKalvoraModelDBExport::TfKalvoraModelDBExport(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10284);
     setObjectName(QStringLiteral("fKalvoraModelDBExport"));
     setWindowTitle(QStringLiteral("Export to Model Database"));
     setMinimumSize(600, 440);

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ int TekWizardControl::AddPage(QWidget *APage, const QString &ATitle, const QStri
     p.Subtitle = ASubtitle;
     FPages.push_back(std::move(p));
     FStack->addWidget(APage);
+    FitRouteMapWidth();
     UpdateState();
     return PageCount() - 1;
 }
@@ -207,6 +209,23 @@ void TekWizardControl::UpdateState()
             item->setFont(f);
         }
     }
+}
+
+void TekWizardControl::FitRouteMapWidth()
+{
+    // Every title whole, in the bold of the current page, beside a scroll bar
+    // that a long route may need.
+    QFont bold = FRouteMap->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int text = 0;
+    for (const TPage &p : FPages)
+        text = std::max(text, fm.horizontalAdvance(p.Title));
+    const int margins = 2 * FRouteMap->frameWidth() + FRouteMap->contentsMargins().left()
+                        + FRouteMap->contentsMargins().right() + 4 * fm.averageCharWidth();
+    const int scrollBar = FRouteMap->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FRouteMap);
+    FRouteMap->setMinimumWidth(std::min(text + margins + scrollBar, 360));
+    FRouteMap->setMaximumWidth(std::max(170, FRouteMap->minimumWidth()));
 }
 
 void TekWizardControl::ReserveSubtitleHeight()

@@ -86,6 +86,7 @@ private:
     };
     // The subtitle keeps the height of the longest one of all pages, so that
     // the pages and the buttons below them stay in place from page to page.
+    void FitRouteMapWidth();
     void ReserveSubtitleHeight();
     std::vector<TPage> FPages;
     int FActive = -1;

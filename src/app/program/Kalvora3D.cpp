@@ -9,12 +9,15 @@
 #include "kvProgramClasses.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
+#include "qmHelp.h"
 
 int main(int argc, char *argv[])
 {
     kv::nameLocalTimeZone();
     TKvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvora3D"));
+    // Help pages and the home page open in the user's browser.
+    InstallDesktopWebOpener();
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     RegisterProgramClasses();

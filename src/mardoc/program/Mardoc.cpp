@@ -3,6 +3,7 @@
 #include "qmWidgetUtils.h"
 #include "kvDateTime.h"
 #include "kvUserQuestion.h"
+#include "qmHelp.h"
 #include "qmUtils.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     kv::nameLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mardoc"));
+    // Help pages open in the user's browser.
+    InstallDesktopWebOpener();
     SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
         return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
     });

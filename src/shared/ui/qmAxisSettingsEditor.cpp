@@ -1,4 +1,5 @@
 #include "qmAxisSettingsEditor.h"
+#include "qmHelp.h"
 
 #include "qmCustomChart.h"
 #include "qmRegistry.h"
@@ -237,6 +238,7 @@ QString FormatFloat(const QString &AFormat, double AValue, QChar ADecimalSeparat
 TfAxisSettingsEditor::TfAxisSettingsEditor(QWidget *AOwner)
     : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
 {
+    SetHelpContext(this, 5016);
     setObjectName(QStringLiteral("fAxisSettingsEditor"));
     setWindowTitle(QStringLiteral("Axis Settings Editor"));
 

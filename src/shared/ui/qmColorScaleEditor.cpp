@@ -1,4 +1,5 @@
 #include "qmColorScaleEditor.h"
+#include "qmHelp.h"
 #include "kvLog.h"
 
 #include "qmColorBar.h"
@@ -128,6 +129,7 @@ TfColorScaleEditor::TfColorScaleEditor(QWidget *AOwner)
       FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared"))),
       FOrig(std::make_unique<TqmColorScale>())
 {
+    SetHelpContext(this, 5000);
     setObjectName(QStringLiteral("fColorScaleEditor"));
     setWindowTitle(QStringLiteral("Color Scale Editor"));
     setMinimumSize(606, 400);

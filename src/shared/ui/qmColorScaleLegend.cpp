@@ -1,4 +1,5 @@
 #include "qmColorScaleLegend.h"
+#include "qmHelp.h"
 
 #include "qmColorBar.h"
 #include "qmColorScale.h"
@@ -17,6 +18,7 @@ TfColorScaleLegend::TfColorScaleLegend(QWidget *AOwner)
     : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint),
       FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
 {
+    SetHelpContext(this, 5018);
     setObjectName(QStringLiteral("fColorScaleLegend"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Color Scale"));

@@ -1,4 +1,5 @@
 #include "qmCustomChartExport.h"
+#include "qmHelp.h"
 #include "kvLog.h"
 
 #include "qmCustomChart.h"
@@ -62,6 +63,7 @@ QSpinBox *makeSpin(QWidget *parent, const char *name, int min, int max, int step
 TfCustomChartExport::TfCustomChartExport(QWidget *AOwner)
     : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
 {
+    SetHelpContext(this, 5012);
     setObjectName(QStringLiteral("fCustomChartExport"));
     setWindowTitle(QStringLiteral("Export"));
 

@@ -1,4 +1,5 @@
 #include "qmSymbolsEditor.h"
+#include "qmHelp.h"
 #include "qmMath.h"
 
 #include "qmRegistry.h"
@@ -142,6 +143,7 @@ private:
 TfSymbolsEditor::TfSymbolsEditor(QWidget *AOwner)
     : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsEditorSharedRoot))
 {
+    SetHelpContext(this, 5009);
     setObjectName(QStringLiteral("fSymbolsEditor"));
     setWindowTitle(QStringLiteral("Symbol List Editor"));
     setSizeGripEnabled(true);
@@ -869,6 +871,7 @@ void ShowStandAloneSymbolsEditor(TqmRegistry *ARegistry, const QString &AKeyName
 
 TfSymbolsJupiterEditor::TfSymbolsJupiterEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 5010);
     setObjectName(QStringLiteral("fSymbolsJupiterEditor"));
     setWindowTitle(QStringLiteral("Jupiter Color Factor"));
     lNote = new QLabel(
@@ -916,6 +919,7 @@ void TfSymbolsJupiterEditor::SetColorFactor(double AValue)
 TfSymbolEditor::TfSymbolEditor(QWidget *AOwner)
     : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsEditorSharedRoot))
 {
+    SetHelpContext(this, 5014);
     setObjectName(QStringLiteral("fSymbolEditor"));
     setWindowTitle(QStringLiteral("Symbol Properties"));
     eValue = new QSpinBox(this);

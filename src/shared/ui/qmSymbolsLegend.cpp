@@ -1,4 +1,5 @@
 #include "qmSymbolsLegend.h"
+#include "qmHelp.h"
 
 #include "qmCustomChartExport.h"
 #include "qmRegistry.h"
@@ -31,6 +32,7 @@ TfSymbolsLegend::TfSymbolsLegend(QWidget *AOwner)
     : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint),
       FRegistry(std::make_unique<TqmRegistry>(kSymbolsLegendSharedRoot))
 {
+    SetHelpContext(this, 5018);
     setObjectName(QStringLiteral("fSymbolsLegend"));
     setWindowTitle(QStringLiteral("Symbols"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -155,6 +157,7 @@ void TfSymbolsLegend::SettingsClick()
 TfSymbolsLegendSettings::TfSymbolsLegendSettings(QWidget *AOwner)
     : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsLegendSharedRoot))
 {
+    SetHelpContext(this, 5022);
     setObjectName(QStringLiteral("fSymbolsLegendSettings"));
     setWindowTitle(QStringLiteral("Symbols Legend Settings"));
     auto *group = new QGroupBox(QStringLiteral("Legend Text Components"), this);

@@ -1,4 +1,5 @@
 #include "qmWorldFileEditor.h"
+#include "qmHelp.h"
 
 #include "qmRegistry.h"
 #include "qmWidgetUtils.h"
@@ -42,6 +43,7 @@ TfWorldFileEditor::TfWorldFileEditor(QWidget *AOwner)
       FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared"))),
       FWorldFile(std::make_unique<TqmWorldFile>())
 {
+    SetHelpContext(this, 5004);
     setObjectName(QStringLiteral("fWorldFileEditor"));
     setWindowTitle(QStringLiteral("World File Editor"));
 

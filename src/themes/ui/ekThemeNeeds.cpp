@@ -44,6 +44,13 @@ struct TThemeNeedEntry
     std::vector<std::vector<TThemeFill>> AllOf;
 };
 
+// The themes whose wizard starts on the project's last fitting object (the
+// FEFLOW export on the last surface group).
+bool ThemeStartsOnLast(TThemeNeed ANeed)
+{
+    return ANeed == TThemeNeed::Feflow;
+}
+
 const TThemeNeedEntry &ThemeNeedEntry(TThemeNeed ANeed)
 {
     static const TThemeNeedEntry entries[] = {
@@ -90,6 +97,18 @@ std::vector<TekKvObject *> ThemeObjectsOf(const std::vector<TThemeFill> &AFills)
     return objects;
 }
 
+// The object among AObjects that the tree's selection is (or is a part of);
+// nullptr when none.
+TekKvObject *SelectedAmong(const std::vector<TekKvObject *> &AObjects)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraManager *m = g ? g->KalvoraManager() : nullptr;
+    for (TekKvObject *s = m ? m->SelectedKvObject() : nullptr; s; s = dynamic_cast<TekKvObject *>(s->Parent()))
+        if (std::find(AObjects.begin(), AObjects.end(), s) != AObjects.end())
+            return s;
+    return nullptr;
+}
+
 } // namespace
 
 QString ThemeNeedSentence(TThemeNeed ANeed)
@@ -107,13 +126,10 @@ std::vector<TekKvObject *> ThemeFittingObjects(TThemeNeed ANeed)
             return {};
     std::vector<TekKvObject *> objects = ThemeObjectsOf(e.AllOf.front());
     // The tree's selected object (or the one whose part is selected) comes first.
-    TekKalvoraGlobal *g = KalvoraGlobal();
-    TekKalvoraManager *m = g ? g->KalvoraManager() : nullptr;
-    for (TekKvObject *s = m ? m->SelectedKvObject() : nullptr; s; s = dynamic_cast<TekKvObject *>(s->Parent()))
-        if (auto it = std::find(objects.begin(), objects.end(), s); it != objects.end()) {
-            std::rotate(objects.begin(), it, it + 1);
-            break;
-        }
+    if (TekKvObject *selected = SelectedAmong(objects)) {
+        const auto it = std::find(objects.begin(), objects.end(), selected);
+        std::rotate(objects.begin(), it, it + 1);
+    }
     return objects;
 }
 
@@ -157,9 +173,12 @@ TThemeNeedPanel::TThemeNeedPanel(TThemeNeed ANeed, QWidget *AContent, QWidget *A
     lNeed = ThemeNeedLabel(ANeed);
     cbThemeInput = new QComboBox;
     cbThemeInput->setObjectName(QStringLiteral("cbThemeInput"));
-    for (TekKvObject *o : ThemeFittingObjects(ANeed))
+    const std::vector<TekKvObject *> fitting = ThemeFittingObjects(ANeed);
+    for (TekKvObject *o : fitting)
         cbThemeInput->addItem(o->DisplayName());
-    cbThemeInput->setCurrentIndex(cbThemeInput->count() > 0 ? 0 : -1);
+    // The first (the tree's selection when it fits), or the wizard's own start.
+    const bool last = ThemeStartsOnLast(ANeed) && !SelectedAmong(fitting);
+    cbThemeInput->setCurrentIndex(cbThemeInput->count() > 0 ? (last ? cbThemeInput->count() - 1 : 0) : -1);
     cbThemeInput->setEnabled(cbThemeInput->count() > 0);
     cbThemeInput->setVisible(!ThemeNeedEntry(ANeed).AllOf.empty());
     l->addWidget(lNeed);

@@ -42,8 +42,10 @@ QLabel *ThemeNeedLabel(TThemeNeed ANeed);
 // AList (a dialog's own input list) takes the tree's selected object when it fits.
 void ThemeChooseSelected(TThemeNeed ANeed, QComboBox *AList);
 
-// The sentence and a list of the fitting objects (the first preselected),
-// below a wizard page's own content; without the list for a theme of files.
+// The sentence and a list of the fitting objects (the first preselected; the
+// last for a theme whose wizard starts on the project's last one, unless the
+// tree's selection fits), below a wizard page's own content; without the list
+// for a theme of files.
 class TThemeNeedPanel : public QWidget
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "ekThemesAquiferWizardView.h"
+#include "qmHelp.h"
 
 #include "ekThemeNeeds.h"
 #include "ekThemesWizardFrames.h"
@@ -77,6 +78,7 @@ QListWidget *AquiferList(const char *AName)
 TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParams, TOnExecuteAquifer AOnExecuteAquifer)
     : QDialog(AOwner), FCalcParams(ACalcParams), FOnExecuteAquifer(std::move(AOnExecuteAquifer))
 {
+    SetHelpContext(this, 20032);
     setObjectName(QStringLiteral("frmAquiferWizard"));
     setWindowTitle(QStringLiteral("Aquifer Vulnerability Maps"));
     auto *root = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "ekThemesClusterView.h"
+#include "qmHelp.h"
 
 #include "ekThemeFacade.h"
 #include "ekThemeNeeds.h"
@@ -34,6 +35,7 @@ QSpinBox *ClusterSpin(const char *AName, int AMin, int AMax, int AValue)
 TfrmThemesClusterView::TfrmThemesClusterView(QWidget *AOwner, TOnExecuteClustering AOnExecuteClustering)
     : QDialog(AOwner), FOnExecuteClustering(std::move(AOnExecuteClustering))
 {
+    SetHelpContext(this, 20025);
     setObjectName(QStringLiteral("frmThemesClusterView"));
     setWindowTitle(QStringLiteral("Cluster 1D Models"));
     auto *root = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "ekThemesDBImportViews.h"
+#include "qmHelp.h"
 
 #include "ekThemeFacade.h"
 #include "kvErrors.h"
@@ -98,6 +99,7 @@ void TfrmDBImportViewBase::RunImport(const std::function<void()> &AImport)
 TfrmPointView::TfrmPointView(QWidget *AOwner, const QUuid &APointsBaseUid, TOnImportPointsDB AOnImport)
     : TfrmDBImportViewBase(AOwner, APointsBaseUid), FOnImportPointsDB(std::move(AOnImport))
 {
+    SetHelpContext(this, 20028);
     setObjectName(QStringLiteral("frmPointView"));
     setWindowTitle(QStringLiteral("Import Points from Points"));
     auto *f = new QFormLayout(this);
@@ -131,6 +133,7 @@ void TfrmPointView::Import()
 TfrmSurfaceView::TfrmSurfaceView(QWidget *AOwner, const QUuid &APointsBaseUid, TOnImportSurfaceDB AOnImport)
     : TfrmDBImportViewBase(AOwner, APointsBaseUid), FOnImportSurfaceDB(std::move(AOnImport))
 {
+    SetHelpContext(this, 20029);
     setObjectName(QStringLiteral("frmSurfaceView"));
     setWindowTitle(QStringLiteral("Import Points From Surface"));
     auto *f = new QFormLayout(this);
@@ -189,6 +192,7 @@ void TfrmSurfaceView::Import()
 TfrmVectorThemeView::TfrmVectorThemeView(QWidget *AOwner, const QUuid &APointsBaseUid, TOnImportVectorThemeDB AOnImport)
     : TfrmDBImportViewBase(AOwner, APointsBaseUid), FOnImportVectorThemeDB(std::move(AOnImport))
 {
+    SetHelpContext(this, 20030);
     setObjectName(QStringLiteral("frmVectorThemeView"));
     setWindowTitle(QStringLiteral("Import Points From Vector Theme"));
     auto *f = new QFormLayout(this);

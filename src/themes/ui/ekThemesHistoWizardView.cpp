@@ -1,4 +1,5 @@
 #include "ekThemesHistoWizardView.h"
+#include "qmHelp.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
@@ -82,6 +83,7 @@ QString HistoNumber(double AValue)
 TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcParams, TOnExecuteHisto AOnExecuteHisto)
     : QDialog(AOwner), FID(QUuid::createUuid()), FCalcParams(ACalcParams), FOnExecuteHisto(std::move(AOnExecuteHisto))
 {
+    SetHelpContext(this, 20019);
     setObjectName(QStringLiteral("frmHistoWizard"));
     setWindowTitle(QStringLiteral("3D grid value histogram  "));
     setMinimumSize(590, 490);

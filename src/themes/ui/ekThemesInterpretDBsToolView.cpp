@@ -1,4 +1,5 @@
 #include "ekThemesInterpretDBsToolView.h"
+#include "qmHelp.h"
 
 #include "ekThemeFacade.h"
 #include "ekThemeNeeds.h"
@@ -46,6 +47,7 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
                                                    TOnExecuteInterpretDBsTool AOnExecute)
     : QDialog(AOwner), FCalcParams(ACalcParams), FOnExecute(std::move(AOnExecute))
 {
+    SetHelpContext(this, 20035);
     setObjectName(QStringLiteral("frmInterpretDBsToolWiev"));
     setWindowTitle(QStringLiteral("Interpretation Databases Tool"));
     auto *root = new QVBoxLayout(this);
@@ -103,9 +105,8 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
     for (QPushButton *b : {bExecute, bBackupDestDB, bBackupAndReplace, bHelp, bCancel})
         buttons->addWidget(b);
     root->addLayout(buttons);
-    // No help pages are installed with this program.
-    bHelp->setEnabled(false);
-    bHelp->setToolTip(QStringLiteral("No help is installed"));
+    // The tool's help page, as F1 opens it.
+    connect(bHelp, &QPushButton::clicked, this, [this] { ShowHelp(HelpContextOf(this)); });
 
     TObjectList regions;
     TObjHandlingUtils::FillRegionList(regions);

@@ -1,4 +1,5 @@
 #include "ekThemesIntpQCWizardView.h"
+#include "qmHelp.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeNeeds.h"
@@ -34,6 +35,7 @@ void IntpQCWizardInform(const QString &AText)
 TfrmIntpQCWizard::TfrmIntpQCWizard(QWidget *AOwner, IntpQC::TCalcParams *ACalcParams, TOnExecuteIntpQC AOnExecute)
     : QDialog(AOwner), FCalcParams(ACalcParams), FOnExecute(std::move(AOnExecute))
 {
+    SetHelpContext(this, 20021);
     setObjectName(QStringLiteral("frmIntpQCWizard"));
     setWindowTitle(QStringLiteral("Interpretation Database Quality Control"));
     auto *root = new QVBoxLayout(this);

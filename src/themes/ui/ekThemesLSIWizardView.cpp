@@ -1,4 +1,5 @@
 #include "ekThemesLSIWizardView.h"
+#include "qmHelp.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
@@ -481,6 +482,7 @@ TfrmThemesLSIDeletePoints::TfrmThemesLSIDeletePoints(QWidget *AOwner, TThemeOrig
     default:
         caption = QStringLiteral("Delete All Points: ");
         button = QStringLiteral("Delete All Points");
+        SetHelpContext(this, 20027);
         break;
     }
     setWindowTitle(caption + AInputPoints);

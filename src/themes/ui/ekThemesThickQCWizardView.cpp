@@ -1,4 +1,5 @@
 #include "ekThemesThickQCWizardView.h"
+#include "qmHelp.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
@@ -65,6 +66,7 @@ QDoubleSpinBox *ThickQCSpin(double AValue)
 TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACalcParams, TOnExecuteThickQC AOnExecute)
     : QDialog(AOwner), FCalcParams(ACalcParams), FOnExecute(std::move(AOnExecute))
 {
+    SetHelpContext(this, 20020);
     setObjectName(QStringLiteral("frmThickQCWizard"));
     setWindowTitle(QStringLiteral("Voxel Model Quality Control"));
     auto *root = new QVBoxLayout(this);

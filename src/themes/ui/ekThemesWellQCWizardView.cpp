@@ -1,4 +1,5 @@
 #include "ekThemesWellQCWizardView.h"
+#include "qmHelp.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
@@ -51,6 +52,7 @@ QDoubleSpinBox *WellQCSpin(double AValue)
 TfrmWellQCWizard::TfrmWellQCWizard(QWidget *AOwner, WellQC::TCalcParams *ACalcParams, TOnExecuteWellQC AOnExecute)
     : QDialog(AOwner), FCalcParams(ACalcParams), FOnExecute(std::move(AOnExecute))
 {
+    SetHelpContext(this, 20022);
     setObjectName(QStringLiteral("frmWellQCWizard"));
     setWindowTitle(QStringLiteral("Layer Model Quality Control"));
     auto *root = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvSourceManagerEditor.h"
 #include "kvUserQuestion.h"
+#include "qmHelp.h"
 #include "qmWidgetUtils.h"
 #include "ekToolboxHandOver.h"
 
@@ -27,6 +28,8 @@ bool Start(QString *AError)
         SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
             return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
         });
+        // Help pages open in the user's browser.
+        InstallDesktopWebOpener();
         gGlobal = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DToolbox"));
         gGlobal->SetAppType(TAppType::atToolbox);
         gGlobal->SetAppTitle(QStringLiteral("Kalvora3D Toolbox"));

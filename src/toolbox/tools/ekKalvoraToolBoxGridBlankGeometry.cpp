@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridBlankGeometry.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -27,6 +28,7 @@ TfKalvoraToolBoxGridBlankGeometry::TfKalvoraToolBoxGridBlankGeometry(QWidget *AP
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridBlankGeometry"));
     setWindowTitle(QStringLiteral("Blank Grid  Using Geometry"));
+    SetHelpContext(this, 10317);
     lbGridFiles = new QListWidget;
     lbGridFiles->setObjectName(QStringLiteral("lbGridFiles"));
     leGeometry = new QLineEdit;

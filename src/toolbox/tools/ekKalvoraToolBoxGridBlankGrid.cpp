@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridBlankGrid.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -22,6 +23,7 @@ TfKalvoraToolBoxGridBlankGrid::TfKalvoraToolBoxGridBlankGrid(QWidget *AParent) :
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridBlankGrid"));
     setWindowTitle(QStringLiteral("Blank Grid Using Grid"));
+    SetHelpContext(this, 10318);
     auto named = [](auto *AWidget, const char *AName) {
         AWidget->setObjectName(QString::fromLatin1(AName));
         return AWidget;

@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridConsistency.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -30,6 +31,7 @@ TfKalvoraToolBoxGridConsistency::TfKalvoraToolBoxGridConsistency(QWidget *AParen
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridConsistency"));
     setWindowTitle(QStringLiteral("Grid Order Consistency"));
+    SetHelpContext(this, 10320);
     sgGrids = new QTableWidget(0, 2);
     sgGrids->setObjectName(QStringLiteral("sgGrids"));
     sgGrids->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Grid File")});

@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridExportType.h"
+#include "qmHelp.h"
 
 #include "ekToolboxToolDialogs.h"
 #include "kvKalvoraGlobal.h"
@@ -106,6 +107,7 @@ TfKalvoraToolBoxGridExportType::TfKalvoraToolBoxGridExportType(QWidget *AParent)
     FSymbols->InitPredefined(QStringLiteral("Jupiter Extended"));
     setObjectName(QStringLiteral("fKalvoraToolBoxGridExportType"));
     setWindowTitle(QStringLiteral("Convert Grid Value Type"));
+    SetHelpContext(this, 10315);
     gbNewFormat = new QGroupBox(QStringLiteral("Select New Format"));
     gbNewFormat->setObjectName(QStringLiteral("gbNewFormat"));
     auto *fl = new QVBoxLayout(gbNewFormat);

@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridResample.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -31,6 +32,7 @@ TfKalvoraToolBoxGridResample::TfKalvoraToolBoxGridResample(QWidget *AParent)
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridResample"));
     setWindowTitle(QStringLiteral("Resample and Mosaic Grids"));
+    SetHelpContext(this, 10322);
     sgGrids = new QTableWidget(0, 2);
     sgGrids->setObjectName(QStringLiteral("sgGrids"));
     sgGrids->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Grid File")});

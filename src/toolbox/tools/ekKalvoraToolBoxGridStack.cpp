@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridStack.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -34,6 +35,7 @@ TfKalvoraToolBoxGridStack2D3D::TfKalvoraToolBoxGridStack2D3D(QWidget *AParent)
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridStack2D3D"));
     setWindowTitle(QStringLiteral("Stack 2D Grids to 3D Grid"));
+    SetHelpContext(this, 10314);
     sgGrids = new QTableWidget(0, 2);
     sgGrids->setObjectName(QStringLiteral("sgGrids"));
     sgGrids->setHorizontalHeaderLabels({QStringLiteral("Elevation"), QStringLiteral("2D Grid File")});
@@ -254,6 +256,7 @@ TfKalvoraToolBoxGridStack3D2D::TfKalvoraToolBoxGridStack3D2D(QWidget *AParent) :
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxGridStack3D2D"));
     setWindowTitle(QStringLiteral("Unstack 3D Grid to 2D Grids"));
+    SetHelpContext(this, 10339);
     leSource = new QLineEdit;
     leSource->setObjectName(QStringLiteral("leSource"));
     leSource->setReadOnly(true);

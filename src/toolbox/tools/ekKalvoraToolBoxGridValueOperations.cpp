@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxGridValueOperations.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -32,6 +33,7 @@ TfToolBoxGridValueOperations::TfToolBoxGridValueOperations(QWidget *AParent)
 {
     setObjectName(QStringLiteral("fToolBoxGridValueOperations"));
     setWindowTitle(QStringLiteral("Grid Value Operations"));
+    SetHelpContext(this, 10316);
     auto named = [](auto *AWidget, const char *AName) {
         AWidget->setObjectName(QString::fromLatin1(AName));
         return AWidget;

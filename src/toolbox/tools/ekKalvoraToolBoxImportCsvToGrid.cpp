@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBoxImportCsvToGrid.h"
+#include "qmHelp.h"
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
@@ -74,6 +75,7 @@ TfKalvoraToolBoxImportCsvToGrid::TfKalvoraToolBoxImportCsvToGrid(QWidget *AParen
 {
     setObjectName(QStringLiteral("fKalvoraToolBoxImportCsvToGrid"));
     setWindowTitle(QStringLiteral("Import CSV File To Grid"));
+    SetHelpContext(this, 10338);
     auto named = [](auto *AWidget, const char *AName) {
         AWidget->setObjectName(QString::fromLatin1(AName));
         return AWidget;

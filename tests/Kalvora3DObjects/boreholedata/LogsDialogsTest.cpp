@@ -265,7 +265,7 @@ TEST_F(LogsDialogs, GerdaDialogRefusesOrAsksAndCancelKeepsTheDataset)
     {
         // The picker is cancelled: no borehole source, OK refused with a message.
         TekKalvoraSourceManager::SetSourceManagerDialog([](TekKalvoraSourceManager *, const TekKvSourceTypeSet &,
-                                                           const TekKvSourceSubTypeSet &, bool,
+                                                           const TekKvSourceSubTypeSet &, TekKvDatasetType, bool,
                                                            TekKvSource *&) { return false; });
         TfKalvoraDatasetLogsEditor dlg;
         dlg.SetKvDatasetLogs(&ds);

@@ -1,8 +1,12 @@
 // "Add Layer..." of the map window: the add-layer wizard makes a layer of a
 // grid dataset (a Surfer grid written by gdal_translate), of a wells dataset,
 // of scene objects (a profile, a region, a point set, the profile group), of a
-// shape file written through OGR and of a WMS that the test runs on loopback;
-// it says what is missing, and failing web services leave the map usable.
+// shape file written through OGR, of a WMS that the test runs on loopback and
+// of a georeferenced picture (placed where gdalinfo places it); a picture
+// without its place is offered to be georeferenced before it can be chosen;
+// it says what is missing, a Finish that makes nothing says why and stays,
+// failing web services leave the map usable, and profile lines carry their
+// names along them.
 #include "../scene/SceneObjectFixtures.h"
 #include "kvObjectEditors.h"
 #include "MapTestSupport.h"
@@ -14,6 +18,8 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetManagerEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
 #include "kvMap.h"
@@ -48,6 +54,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
@@ -55,6 +62,7 @@
 #include <QTimer>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -90,6 +98,24 @@ QStringList AddLayerWizardRows(const QListWidget *AList)
     for (int i = 0; i < AList->count(); ++i)
         r << AList->item(i)->text();
     return r;
+}
+
+// The datasets the wizard's picker offers in its name box.
+QStringList AddLayerWizardDatasets(const TfKvMapAddLayerWizard &AWizard)
+{
+    QStringList r;
+    for (int i = 0; i < AWizard.frDataset->cbDataset->count(); ++i)
+        r << AWizard.frDataset->cbDataset->itemText(i);
+    return r;
+}
+
+// Chooses a dataset in the picker's name box, as the user does.
+void ChooseAddLayerDataset(TfKvMapAddLayerWizard &AWizard, const QString &AName)
+{
+    QComboBox *box = AWizard.frDataset->cbDataset;
+    const int row = box->findText(AName);
+    ASSERT_GE(row, 0) << AName.toStdString();
+    box->setCurrentIndex(row);
 }
 
 class MapAddLayerWizard : public ::testing::Test
@@ -177,9 +203,9 @@ TEST_F(MapAddLayerWizard, DatasetAndObjectLayersThroughTheAddLayerCommand)
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         EXPECT_TRUE(w.rbTypeObjectBased->isChecked()) << "the wizard starts on object based layers";
         w.rbTypeDatasetBased->click();
-        offered = AddLayerWizardRows(w.lbDatasets);
+        offered = AddLayerWizardDatasets(w);
         EXPECT_FALSE(w.bColorScale->isEnabled()) << "no dataset chosen";
-        w.lbDatasets->setCurrentRow(0);
+        ChooseAddLayerDataset(w, QStringLiteral("Depth"));
         // A 2D grid: its colour scale may be chosen; no slice and no time step.
         colorScaleOffered = w.bColorScale->isEnabled();
         sliceOffered = w.se3DGridSlice->isEnabled() || w.seTimeStep->isEnabled();
@@ -285,7 +311,7 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     answers.Texts.clear();
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeDatasetBased->click();
-        w.lbDatasets->setCurrentRow(0);
+        ChooseAddLayerDataset(w, QStringLiteral("Depth"));
         w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
         w.reject();
     });
@@ -499,9 +525,8 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
         {"wells dataset",
          [&](TfKvMapAddLayerWizard &w) {
              w.rbTypeDatasetBased->click();
-             const auto rows = w.lbDatasets->findItems(QStringLiteral("Wells"), Qt::MatchExactly);
-             ASSERT_EQ(rows.size(), 1);
-             w.lbDatasets->setCurrentItem(rows[0]);
+             ASSERT_EQ(AddLayerWizardDatasets(w).count(QStringLiteral("Wells")), 1);
+             ChooseAddLayerDataset(w, QStringLiteral("Wells"));
          },
          QStringLiteral("TekKvMapLayerVector"), TekKvMapLayerBase::mlbDataset, wellsInScene},
         {"point set object",
@@ -645,13 +670,17 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
         timer.start(50);
         answers.Texts.clear();
         const int before = map->Layers()->Count();
+        bool stayed = false;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeWeb->click();
             w.cboWebURL->setEditText(wms.Url());
             w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            stayed = w.isVisible();
+            w.reject();
         });
         AddLayer()->trigger();
         SetKvGisWebTimeoutSeconds(20);
+        EXPECT_TRUE(stayed) << "no layer made: the wizard stays";
         ASSERT_EQ(answers.Texts.size(), 1);
         EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("The web service did not answer within 1 s")))
             << answers.Texts[0].toStdString();
@@ -894,38 +923,309 @@ TEST_F(MapAddLayerWizard, ARasterTabFileThatCannotBeShownSaysWhy)
                     "  (500100,6199900) (100,100) Label \"Pt 2\"\n");
         }
         answers.Texts.clear();
+        bool stayed = false;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeExternal->click();
             w.ExternalFiles = QStringList{tab};
             w.UpdateFinish();
             w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            // Nothing made: the wizard stays for another choice.
+            stayed = w.isVisible();
+            w.reject();
         });
         AddLayer()->trigger();
+        EXPECT_TRUE(stayed);
         EXPECT_EQ(answers.Texts, QStringList{c.Message});
         EXPECT_EQ(map->Layers()->Count(), 0);
     }
 }
 
-TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceOnTheMapIsRefused)
+namespace {
+
+// A BMP of 40 x 20 pixels in four colours (its quarters: red top left, green
+// top right, blue bottom left, yellow bottom right), with a world file of
+// 10 m pixels whose top left pixel centre is (AX + 5, AY - 5) when AWorld.
+QString WriteQuarterPicture(const QString &ADir, const QString &AName, bool AWorld, double AX = 500200,
+                            double AY = 6200500)
 {
+    QImage img(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            img.setPixelColor(x, y,
+                              y < 10 ? (x < 20 ? QColor(255, 0, 0) : QColor(0, 255, 0))
+                                     : (x < 20 ? QColor(0, 0, 255) : QColor(255, 255, 0)));
+    const QString file = ADir + u'/' + AName + QStringLiteral(".bmp");
+    if (!img.save(file, "BMP"))
+        return {};
+    if (AWorld) {
+        QFile w(ADir + u'/' + AName + QStringLiteral(".bpw"));
+        if (!w.open(QIODevice::WriteOnly))
+            return {};
+        w.write(QStringLiteral("10\n0\n0\n-10\n%1\n%2\n").arg(AX + 5, 0, 'f', 1).arg(AY - 5, 0, 'f', 1).toLatin1());
+    }
+    return file;
+}
+
+} // namespace
+
+// A picture without world or tab file cannot be chosen in the wizard's
+// dataset picker without the question whether to georeference it now; a
+// No leaves nothing chosen, in the name box and through "Select...".
+TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceAsksToBeGeoreferenced)
+{
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName(QStringLiteral("Photo file"));
+    src->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    src->SetSource(WriteQuarterPicture(dir.path(), QStringLiteral("photo"), false));
     auto photo = std::make_unique<TekKvDatasetGraphic>();
     photo->SetDatasetName(QStringLiteral("Photo"));
+    photo->SetSourceName(QStringLiteral("Photo file"));
     datasets.Add(std::move(photo));
+    const QString question =
+        QStringLiteral("The dataset is not georeferenced! (Photo)\n\nDo you want to georeference it now?");
+    answers.SetAnswer(TModalResult::mrNo);
     answers.Texts.clear();
-    QString summary;
+    QString chosenInBox = QStringLiteral("?"), chosenBySelect = QStringLiteral("?"), summary;
+    QStringList offered;
+    bool typeSet = false, georeference = false;
+    TekKvDatasetTypeSet types;
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeDatasetBased->click();
-        const QList<QListWidgetItem *> rows = w.lbDatasets->findItems(QStringLiteral("Photo"), Qt::MatchExactly);
-        ASSERT_EQ(rows.size(), 1);
-        w.lbDatasets->setCurrentItem(rows.first());
+        // The wizard's picker offers the kinds of dataset a map shows, pictures with their place only.
+        typeSet = w.frDataset->UseDatasetTypeSet();
+        types = w.frDataset->DatasetTypeSet();
+        georeference = w.frDataset->RequireGeoreference();
+        offered = AddLayerWizardDatasets(w);
+        ChooseAddLayerDataset(w, QStringLiteral("Photo"));
+        chosenInBox = w.DatasetName();
+        // The same through the Dataset Manager.
+        QTimer::singleShot(10, qApp, [] {
+            auto *d = qobject_cast<TfKalvoraDatasetManagerEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->LocateDatasetName(QStringLiteral("Photo"));
+            d->OKClick();
+        });
+        w.frDataset->bSelect->click();
+        chosenBySelect = w.DatasetName();
         summary = w.mFinish->toPlainText();
         w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
         w.reject();
     });
     AddLayer()->trigger();
-    EXPECT_EQ(summary, QStringLiteral("The selected bitmap dataset is not georeferenced!"));
-    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("The selected bitmap dataset is not georeferenced!\n")});
+    EXPECT_TRUE(typeSet);
+    EXPECT_TRUE(georeference);
+    using DT = TekKvDatasetType;
+    EXPECT_EQ(types, (TekKvDatasetTypeSet{DT::dstGraphic, DT::dstGrid, DT::dstWells, DT::dstTabular, DT::dstODV,
+                                          DT::dstGridTS, DT::dstChem5, DT::dstGrid3D, DT::dstTDV, DT::dstSegy}));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Photo"))) << offered.join(u',').toStdString();
+    EXPECT_EQ(chosenInBox, QString());
+    EXPECT_EQ(chosenBySelect, QString());
+    EXPECT_EQ(summary, QStringLiteral("No dataset selected!"));
+    EXPECT_EQ(answers.Texts, (QStringList{question, question, QStringLiteral("No dataset selected!\n")}));
     EXPECT_EQ(map->Layers()->Count(), 0);
+}
+
+// A picture dataset with its world file becomes a map layer drawn where the
+// world file puts it: each quarter of the picture on the canvas where
+// gdalinfo places it, nothing of it beyond its edges.
+TEST_F(MapAddLayerWizard, APictureDatasetIsDrawnWhereItsGeoreferencePutsIt)
+{
+    const QString file = WriteQuarterPicture(dir.path(), QStringLiteral("aerial"), true);
+    ASSERT_FALSE(file.isEmpty());
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName(QStringLiteral("Aerial file"));
+    src->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    src->SetSource(file);
+    auto aerial = std::make_unique<TekKvDatasetGraphic>();
+    aerial->SetDatasetName(QStringLiteral("Aerial"));
+    aerial->SetSourceName(QStringLiteral("Aerial file"));
+    datasets.Add(std::move(aerial));
+    // Where GDAL puts the picture.
+    const QString info = run(QStringLiteral("gdalinfo"), {file});
+    const QRegularExpressionMatch ul =
+        QRegularExpression(QStringLiteral("Upper Left\\s*\\(\\s*([-0-9.]+),\\s*([-0-9.]+)\\)")).match(info);
+    const QRegularExpressionMatch lr =
+        QRegularExpression(QStringLiteral("Lower Right\\s*\\(\\s*([-0-9.]+),\\s*([-0-9.]+)\\)")).match(info);
+    ASSERT_TRUE(ul.hasMatch() && lr.hasMatch()) << info.toStdString();
+    const double x0 = ul.captured(1).toDouble(), y1 = ul.captured(2).toDouble();
+    const double x1 = lr.captured(1).toDouble(), y0 = lr.captured(2).toDouble();
+
+    window->resize(700, 600);
+    window->Show();
+    // The canvas alone: no camera and light symbols over it.
+    map->SetCamerasVisible(false);
+    map->SetLightSourcesVisible(false);
+    map->UpdateMapControls();
+    QApplication::processEvents();
+    answers.Texts.clear();
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        w.rbTypeDatasetBased->click();
+        ChooseAddLayerDataset(w, QStringLiteral("Aerial"));
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
+    TekKvMapLayer *layer = map->Layers()->Items(0);
+    EXPECT_EQ(layer->ClassName(), QStringLiteral("TekKvMapLayerGraphic"));
+    EXPECT_EQ(layer->MapLayerBase(), TekKvMapLayerBase::mlbDataset);
+    EXPECT_EQ(layer->DatasetName(), QStringLiteral("Aerial"));
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    QApplication::processEvents();
+    const QImage img = window->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto seen = [&](double AX, double AY, double ADx = 0, double ADy = 0) {
+        const QPointF p = map->GIS()->MapToScreen({AX, AY}) + QPointF(ADx, ADy);
+        return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+    };
+    const double w = x1 - x0, h = y1 - y0;
+    struct Case
+    {
+        const char *What;
+        QColor Seen, Wanted;
+    } cases[] = {
+        {"top left quarter", seen(x0 + w / 4, y1 - h / 4), QColor(255, 0, 0)},
+        {"top right quarter", seen(x1 - w / 4, y1 - h / 4), QColor(0, 255, 0)},
+        {"bottom left quarter", seen(x0 + w / 4, y0 + h / 4), QColor(0, 0, 255)},
+        {"bottom right quarter", seen(x1 - w / 4, y0 + h / 4), QColor(255, 255, 0)},
+        {"inside the left edge", seen(x0, y1 - h / 4, 2, 0), QColor(255, 0, 0)},
+        {"beyond the left edge", seen(x0, y1 - h / 4, -3, 0), QColor(Qt::white)},
+        {"inside the top edge", seen(x1 - w / 4, y1, 0, 2), QColor(0, 255, 0)},
+        {"beyond the top edge", seen(x1 - w / 4, y1, 0, -3), QColor(Qt::white)},
+        {"inside the right edge", seen(x1, y0 + h / 4, -2, 0), QColor(255, 255, 0)},
+        {"beyond the right edge", seen(x1, y0 + h / 4, 3, 0), QColor(Qt::white)},
+        {"inside the bottom edge", seen(x0 + w / 4, y0, 0, -2), QColor(0, 0, 255)},
+        {"beyond the bottom edge", seen(x0 + w / 4, y0, 0, 3), QColor(Qt::white)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.Seen.rgb(), c.Wanted.rgb()) << c.What << ": " << c.Seen.name().toStdString();
+    window->hide();
+}
+
+// Finish that makes no layer says why and leaves the wizard open; what the
+// layer itself told the user is not told again.
+TEST_F(MapAddLayerWizard, FinishThatMakesNoLayerSaysWhyAndStays)
+{
+    // A grid dataset whose file is gone, a surface without its grid and a
+    // shape file that is no shape file.
+    TekKvSource *gone = sources.AddNewSource(TekKvSourceType::stFile);
+    gone->SetSourceName(QStringLiteral("Gone file"));
+    gone->SetSourceSubType(TekKvSourceSubType::sstFileGRD);
+    gone->SetSource(dir.filePath(QStringLiteral("gone.grd")));
+    auto ds = std::make_unique<TekKvDatasetGrid>();
+    ds->SetDatasetName(QStringLiteral("Gone"));
+    ds->SetSourceName(QStringLiteral("Gone file"));
+    datasets.Add(std::move(ds));
+    TekKvObject *root = fx.Scene->KvRootObject();
+    auto *surface = new TekKvSurface(root);
+    root->AddChild(surface);
+    surface->SetDisplayName(QStringLiteral("Unread"));
+    const QString broken = dir.filePath(QStringLiteral("broken.shp"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no shapes in here");
+    }
+    struct Case
+    {
+        const char *What;
+        std::function<void(TfKvMapAddLayerWizard &)> Choose;
+        QString Why; // empty: the layer told the user itself
+    } cases[] = {
+        {"offline dataset",
+         [](TfKvMapAddLayerWizard &w) {
+             w.rbTypeDatasetBased->click();
+             ChooseAddLayerDataset(w, QStringLiteral("Gone"));
+         },
+         QStringLiteral("No map layer was made.\n\nThe source of the dataset Gone is offline.")},
+        {"object without data",
+         [](TfKvMapAddLayerWizard &w) {
+             w.rbTypeObjectBased->click();
+             for (int i = 0; i < w.clbObjects->count(); ++i)
+                 if (w.clbObjects->item(i)->text().startsWith(QStringLiteral("Unread ")))
+                     w.clbObjects->item(i)->setCheckState(Qt::Checked);
+         },
+         QStringLiteral("No map layer was made.\n\nThe object Unread has nothing a map can draw.")},
+        {"unreadable file",
+         [&](TfKvMapAddLayerWizard &w) {
+             w.rbTypeExternal->click();
+             w.ExternalFiles = QStringList{broken};
+             w.UpdateFinish();
+         },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        answers.Texts.clear();
+        bool stayed = false;
+        QString summary;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            c.Choose(w);
+            summary = w.mFinish->toPlainText();
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            stayed = w.isVisible();
+            w.reject();
+        });
+        AddLayer()->trigger();
+        EXPECT_FALSE(summary.contains(u'!')) << "the choice passed every check: " << summary.toStdString();
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(answers.Texts.size(), 1) << answers.Texts.join(u'|').toStdString();
+        if (!c.Why.isEmpty())
+            EXPECT_EQ(answers.Texts[0], c.Why);
+        EXPECT_EQ(map->Layers()->Count(), 0);
+    }
+}
+
+// The lines of a profile group carry their profiles' names along them, in
+// their middle.
+TEST_F(MapAddLayerWizard, ProfileLinesAreLabelledWithTheirNamesAlongTheLine)
+{
+    TekKvObject *group = Group(QStringLiteral("Profiles"));
+    ASSERT_NE(group, nullptr);
+    // A long name on a diagonal line: a label lying flat would stand far off the line.
+    AddFence<TekKvFenceProfile>(QStringLiteral("NORTHEAST SECTION LINE"), {{500000, 6200000}, {501600, 6201600}},
+                                group);
+    window->resize(700, 600);
+    window->Show();
+    // The canvas alone: no camera and light symbols over it.
+    map->SetCamerasVisible(false);
+    map->SetLightSourcesVisible(false);
+    map->UpdateMapControls();
+    QApplication::processEvents();
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        for (int i = 0; i < w.clbObjects->count(); ++i)
+            if (w.clbObjects->item(i)->text() == QStringLiteral("Profiles (Profile Group)"))
+                w.clbObjects->item(i)->setCheckState(Qt::Checked);
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
+    window->Action(QStringLiteral("aFullExtent"))->trigger();
+    QApplication::processEvents();
+    const QImage img = window->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPointF a = map->GIS()->MapToScreen({500000, 6200000}), b = map->GIS()->MapToScreen({501600, 6201600});
+    const QPointF mid = (a + b) / 2, along = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    // The label's letters: black pixels (the line is blue, the ground white)
+    // over the line's box (the north arrow stands in the canvas's corner).
+    const double h = QFontMetricsF(window->Canvas()->font()).height();
+    const QRect around = QRectF(a, b).normalized().adjusted(-h, -h, h, h).toAlignedRect() & img.rect();
+    int letters = 0;
+    double lo = 1e9, hi = -1e9, farOff = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 60 || c.green() > 60 || c.blue() > 60)
+                continue;
+            ++letters;
+            const QPointF d = QPointF(x, y) - mid;
+            const double t = d.x() * along.x() + d.y() * along.y();
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+            farOff = std::max(farOff, std::abs(d.x() * along.y() - d.y() * along.x()));
+        }
+    ASSERT_GT(letters, 40) << "no label on the map";
+    EXPECT_LE(farOff, h) << "the label follows the line";
+    EXPECT_GT(hi - lo, 4 * h) << "the whole name is written";
+    EXPECT_LT(std::abs(hi + lo), h) << "in the middle of the line";
+    window->hide();
 }
 
 TEST_F(MapAddLayerWizard, ADiscrete3DGridDatasetTakesTheSymbolsChosenOnItsPage)
@@ -959,14 +1259,12 @@ TEST_F(MapAddLayerWizard, ADiscrete3DGridDatasetTakesTheSymbolsChosenOnItsPage)
         w.rbTypeDatasetBased->click();
         // What each grid offers: the plain grid its colour scale, the
         // discrete 3D grid its symbols.
-        for (int row = 0; row < w.lbDatasets->count(); ++row) {
-            w.lbDatasets->setCurrentRow(row);
-            offers[w.lbDatasets->item(row)->text()] = {w.bSymbols->isEnabled(), w.bColorScale->isEnabled(),
-                                                       w.bSymbols->toolTip()};
+        for (const QString &name : AddLayerWizardDatasets(w)) {
+            ChooseAddLayerDataset(w, name);
+            offers[name] = {w.bSymbols->isEnabled(), w.bColorScale->isEnabled(), w.bSymbols->toolTip()};
         }
-        const QList<QListWidgetItem *> layers = w.lbDatasets->findItems(QStringLiteral("Layers"), Qt::MatchExactly);
-        ASSERT_EQ(layers.size(), 1);
-        w.lbDatasets->setCurrentItem(layers.first());
+        ASSERT_EQ(AddLayerWizardDatasets(w).count(QStringLiteral("Layers")), 1);
+        ChooseAddLayerDataset(w, QStringLiteral("Layers"));
         // "Symbols...": the list is cleared and two codes are entered.
         QTimer::singleShot(10, qApp, [&] {
             auto *editor = qobject_cast<TfSymbolsEditor *>(QApplication::activeModalWidget());

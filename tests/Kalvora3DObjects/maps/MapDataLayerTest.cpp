@@ -13,10 +13,12 @@
 #include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
 #include "kvMap.h"
+#include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
@@ -30,6 +32,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -367,6 +370,61 @@ TEST_F(MapDataLayers, UnknownDatasetMakesNoLayer)
 {
     EXPECT_EQ(map->CreateLayerDataset(QStringLiteral("Nothing")), nullptr);
     EXPECT_EQ(map->Layers()->Count(), 0);
+}
+
+// A picture dataset not yet placed takes its place from its world file when
+// its layer reads it; without a world file the user is asked whether to
+// georeference it, and declining makes no layer.
+TEST_F(MapDataLayers, APictureDatasetIsPlacedFromItsWorldFileWhenItsLayerReadsIt)
+{
+    struct Case
+    {
+        const char *Name;
+        bool World;
+    } cases[] = {{"placed", true}, {"unplaced", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = QString::fromLatin1(c.Name);
+        // 40 x 20 pixels of 10 m whose top left pixel centre is (500205, 6200495).
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(QColor(200, 30, 30));
+        const QString file = dir.filePath(name + QStringLiteral(".bmp"));
+        ASSERT_TRUE(img.save(file, "BMP"));
+        if (c.World)
+            ASSERT_TRUE(
+                kvtest::writeFile(dir.filePath(name + QStringLiteral(".bpw")), "10\n0\n0\n-10\n500205\n6200495\n"));
+        TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+        src->SetSourceName(name + QStringLiteral(" file"));
+        src->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+        src->SetSource(file);
+        auto picture = std::make_unique<TekKvDatasetGraphic>();
+        picture->SetDatasetName(name);
+        picture->SetSourceName(name + QStringLiteral(" file"));
+        TekKvDatasetGraphic *dataset = picture.get();
+        datasets.Add(std::move(picture));
+        ASSERT_FALSE(dataset->GetExtent().Populated2D());
+        answers.SetAnswer(TModalResult::mrNo);
+        answers.Texts.clear();
+        TekKvMapLayer *layer = map->CreateLayerDataset(name);
+        if (!c.World) {
+            EXPECT_EQ(layer, nullptr);
+            EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("The dataset is not georeferenced! (unplaced)\n\n"
+                                                                "Do you want to georeference it now?")});
+            continue;
+        }
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(u'|').toStdString();
+        EXPECT_EQ(layer->ClassName(), QStringLiteral("TekKvMapLayerGraphic"));
+        auto *pixels = dynamic_cast<TkvGisLayerPixel *>(layer->GISLayer());
+        ASSERT_NE(pixels, nullptr);
+        const TkvGisExtent e = pixels->Extent();
+        EXPECT_DOUBLE_EQ(e.XMin, 500200);
+        EXPECT_DOUBLE_EQ(e.XMax, 500600);
+        EXPECT_DOUBLE_EQ(e.YMin, 6200300);
+        EXPECT_DOUBLE_EQ(e.YMax, 6200500);
+        EXPECT_TRUE(dataset->GetExtent().Populated2D());
+        EXPECT_EQ(pixels->Picture().pixelColor(5, 5).rgb(), QColor(200, 30, 30).rgb());
+    }
 }
 
 TEST_F(MapDataLayers, SurfaceLayerFollowsTheSurfacesTexture)

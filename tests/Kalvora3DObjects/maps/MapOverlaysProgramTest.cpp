@@ -1,11 +1,13 @@
 // The map window with the program around it: a profile's window moves its
 // orthogonal profile with the arrow keys and the map shows the orthogonal
 // segment, the navigation keys move the profile itself, and "Create Objects
-// From Selection..." makes one profile per selected line of a shape file.
+// From Selection..." makes one profile per selected line of a shape file;
+// the grid editor's tool is outlined on the map and drawn again as it changes.
 #include "XYZPointsEditFixture.h"
 #include "kvAppDialogs.h"
 #include "kvDatasetsInProgram.h"
 #include "kvDigitizerForms.h"
+#include "kvEditor.h"
 #include "kvExtentMove.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
@@ -78,11 +80,15 @@ protected:
         OldDlg = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
         Global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), Root.path());
         Main = std::make_unique<TfMain>();
+        Main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         Main->NewProject(false);
         MapProgramPump();
     }
     void TearDown() override
     {
+        // A session a failed check left open ends without saving.
+        if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+            KalvoraEditor()->StopSession(edited);
         Main.reset();
         Global.reset();
         SetMessageDlgHandler(OldDlg);
@@ -523,6 +529,96 @@ TEST_F(MapProgram, TheGridToolOutlineOfAnEditedSurfaceOr3DGridFollowsTheToolOnTh
         ASSERT_FALSE(c.Object->Editing()) << what;
         EXPECT_FALSE(MapPixelNear(MapCanvasPicture(map), east, grey)) << what << ": the outline goes with the session";
     }
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+class MapPaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(AObject, AEvent);
+    }
+};
+
+} // namespace
+
+// A change of the tool in the grid editor window draws the map again at once
+// (the outline where the tool now is), with the pointer resting elsewhere.
+TEST_F(MapProgram, TheMapIsDrawnAgainWhenTheGridToolChangesInTheEditorWindow)
+{
+    const MapProgramManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TekKalvoraManagerTree *tree = Main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(surface));
+    Main->EnableDisable(true);
+    QAction *start = Main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_TRUE(start && start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    MapProgramPump();
+    ASSERT_TRUE(surface->Editing());
+    // A map opened during the session.
+    TfKvMapWindow *map = ShowMap(nullptr);
+    ASSERT_NE(map, nullptr);
+    map->GIS()->SetVisibleExtent({900, 1900, 1200, 2200});
+    TfKvGridEditorForm *form = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TfKvGridEditorForm *>(w); f && f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr);
+    form->cbGeometry->setCurrentText(QStringLiteral("Rectangle"));
+    form->seSizeX[1]->setValue(40);
+    form->seSizeY[1]->setValue(20);
+    form->seCenterY->setValue(2060);
+    form->seCenterX->setValue(1040);
+    MapProgramPump();
+
+    MapPaintCounter counter;
+    map->Canvas()->installEventFilter(&counter);
+    struct Case
+    {
+        const char *What;
+        std::function<void()> Change;
+    };
+    const Case cases[] = {
+        {"centre", [form] { form->seCenterX->setValue(1070); }},
+        {"size", [form] { form->seSizeX[1]->setValue(60); }},
+    };
+    for (const Case &c : cases) {
+        MapProgramPump();
+        counter.Paints = 0;
+        c.Change();
+        MapProgramPump();
+        EXPECT_GT(counter.Paints, 0) << c.What;
+    }
+    map->Canvas()->removeEventFilter(&counter);
+    // And it is drawn where the tool is now: 30 m east of the centre.
+    const QImage picture = MapCanvasPicture(map);
+    EXPECT_TRUE(MapPixelNear(picture, map->GIS()->MapToScreen({1100, 2060}), QColor(Qt::gray)));
+
+    Main->EnableDisable(true);
+    QAction *stop = Main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(stop && stop->isEnabled());
+    stop->trigger();
+    MapProgramPump();
+    ASSERT_FALSE(surface->Editing());
 }
 
 TEST_F(MapProgram, NewProjectFromTheFileMenuClosesTheProfileWindowsFirst)

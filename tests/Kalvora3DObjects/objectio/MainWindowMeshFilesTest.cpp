@@ -105,6 +105,8 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
         TfMain main;
+        main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
+        asked.clear();
         main.NewProject(false);
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;

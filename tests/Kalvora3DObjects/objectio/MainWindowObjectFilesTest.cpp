@@ -45,6 +45,7 @@ TEST(MainWindowObjectFiles, ExportAndImportCommandsWriteAndReadArchives)
     });
     {
         TfMain main;
+        main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main.NewProject(false);
         TekKalvoraManagerTree *tree = main.KalvoraManager();
         TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();

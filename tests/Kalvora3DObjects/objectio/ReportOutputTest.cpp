@@ -1,12 +1,17 @@
 // Report output: filing as PDF through the file question with the renderer's
-// filter, printing to a PDF printer at the printer scale, and destinations the
-// report system does not allow.
+// filter, printing to a PDF printer at the printer scale, destinations the
+// report system does not allow, and its output setup that chooses among them.
 #include "kvReportOutput.h"
 
 #include "TestAnswers.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gdal.h>
@@ -76,4 +81,62 @@ TEST(ReportOutput, FileAndPrinterDestinations)
     EXPECT_FALSE(ExecuteReport(pages, TekReportDestination::rdFile));
     module->RvSystem.AllowFile = true;
     EXPECT_THROW(ExecuteReport({}, TekReportDestination::rdFile), EReportError);
+}
+
+// The output setup offers the destinations the report system allows, the
+// preview chosen when it is one of them; OK runs the chosen one, Cancel none.
+TEST(ReportOutput, TheOutputSetupOffersTheAllowedDestinationsThePreviewFirst)
+{
+    TekReportSystem &system = KalvoraReportModule()->RvSystem;
+    const TekReportSystem kept = system;
+    struct Case
+    {
+        bool Printer, Preview, File;
+        TekReportDestination Chosen;
+        bool OK; // the OK button can be pressed
+    };
+    const Case cases[] = {
+        {true, true, true, TekReportDestination::rdPreview, true},
+        {true, false, true, TekReportDestination::rdPrinter, true},
+        {false, false, true, TekReportDestination::rdFile, true},
+        {false, false, false, TekReportDestination::rdPreview, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1%2%3").arg(c.Printer).arg(c.Preview).arg(c.File).toStdString());
+        system.AllowPrinter = c.Printer;
+        system.AllowPreview = c.Preview;
+        system.AllowFile = c.File;
+        TfReportOutputOptions setup;
+        EXPECT_EQ(setup.windowTitle(), QStringLiteral("Output Options"));
+        EXPECT_EQ(setup.rbPrinter->isEnabled(), c.Printer);
+        EXPECT_EQ(setup.rbPreview->isEnabled(), c.Preview);
+        EXPECT_EQ(setup.rbFile->isEnabled(), c.File);
+        EXPECT_EQ(setup.Destination(), c.Chosen);
+        EXPECT_EQ(setup.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), c.OK);
+    }
+    system = kept;
+
+    // The file chosen and OK: the PDF is written; Cancel: nothing is asked or written.
+    KalvoraReportModule()->RvProject.Reset();
+    ASSERT_TRUE(KalvoraReportModule()->SetCurrentPage(QStringLiteral("Logs.Page1")));
+    ReportAddHLine(0, 10, 21, 8);
+    const std::vector<const TekReportPage *> pages{KalvoraReportModule()->CurrentPage()};
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("chosen.pdf"));
+    kvtest::TAnswers answers;
+    answers.SetFileName(pdf);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QTimer::singleShot(0, qApp, [ok] {
+            auto *d = qobject_cast<TfReportOutputOptions *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            d->rbFile->click();
+            d->findChild<QDialogButtonBox *>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(RunReport(pages), ok);
+        EXPECT_EQ(answers.FileQuestions.size(), qsizetype(ok ? 1 : 0));
+        EXPECT_EQ(QFileInfo::exists(pdf), ok);
+    }
+    EXPECT_GT(darkInRow(pdf, 10), 0.95);
 }

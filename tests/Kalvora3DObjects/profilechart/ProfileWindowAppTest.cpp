@@ -1,19 +1,40 @@
-// The program opens a profile's window from the object manager's command.
+// The program opens a profile's window from the object manager's command,
+// and the window follows the grid editor's tool while a surface or a 3D grid
+// is edited.
 #include "kvAppDialogs.h"
+#include "kvDatasetsInProgram.h"
+#include "kvEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
+#include "kvGrid3D.h"
+#include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvProfileChartSeries.h"
+#include "kvProfileSeriesGrid3D.h"
+#include "kvProfileSeriesSurface.h"
 #include "kvProgramClasses.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
 #include "kvUserQuestion.h"
+#include "qmGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
 {
@@ -25,6 +46,7 @@ TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
         auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main->NewProject(false);
         QCoreApplication::processEvents();
         TqmCoords nodes;
@@ -50,4 +72,217 @@ TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
     }
     SetMessageDlgHandler(oldDlg);
     SetModalHandler(oldModal);
+}
+
+namespace {
+
+void ProfileProgramPump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The program with a new project and the program's source and dataset
+// managers; questions are answered No, dialogs cancelled.
+class ProfileWindowProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        OldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+        OldDlg = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
+        Global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), Root.path());
+        Main = std::make_unique<TfMain>();
+        Main->NewProject(false);
+        ProfileProgramPump();
+    }
+    void TearDown() override
+    {
+        // A session a failed check left open ends without saving.
+        if (TekKvObject *edited = KalvoraEditor()->EditedObject())
+            KalvoraEditor()->StopSession(edited);
+        Main.reset();
+        Global.reset();
+        SetMessageDlgHandler(OldDlg);
+        SetModalHandler(OldModal);
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    // Selects the object in the object manager and runs one of its commands.
+    void Run(TekKvObject *AObject, const char *AAction)
+    {
+        TekKalvoraManagerTree *tree = Main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        Main->EnableDisable(true);
+        QAction *a = Main->Action(QString::fromLatin1(AAction));
+        ASSERT_TRUE(a && a->isEnabled()) << AAction << ": " << (a ? a->toolTip().toStdString() : "none");
+        a->trigger();
+        ProfileProgramPump();
+    }
+    static TfKvGridEditorForm *GridEditorWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfKvGridEditorForm *>(w); f && f->isVisible())
+                return f;
+        return nullptr;
+    }
+
+    QTemporaryDir Root;
+    std::unique_ptr<TekKalvoraGlobal> Global;
+    std::unique_ptr<TfMain> Main;
+    TModalHandler OldModal;
+    TMessageDlgHandler OldDlg;
+};
+
+// Whether a pixel within two pixels of APoint is cyan, the colour of the
+// grid editor's preview in the charts.
+bool CyanNear(const QImage &AImage, QPointF APoint)
+{
+    const QPoint c = APoint.toPoint();
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p(c.x() + dx, c.y() + dy);
+            if (!AImage.rect().contains(p))
+                continue;
+            const QColor got = AImage.pixelColor(p);
+            if (got.red() <= 12 && got.green() >= 243 && got.blue() >= 243)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// While a surface or a 3D grid is edited, the open profile window draws the
+// nodes the grid editor's tool would change after every change of the tool,
+// before anything is applied; the grid itself stays as it is.
+TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApply)
+{
+    // A surface from a grid file and a 3D grid from a 3D grid file over the
+    // same ground, 10 m between the nodes, and a profile across both along
+    // the northing 2060.
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+    for (int k = 0; k < 6; ++k)
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                block.SetValue(i, j, k, i + j + k);
+    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    struct Case
+    {
+        TekKvObject *Object;
+        const char *Geometry;
+        int Page;
+        double SizeZ, CenterZ, SetValue;
+        // The preview series of the object's builder in the main chart.
+        std::function<const TekChartSeriesLine *(TekKvProfileChartCore &)> Preview;
+        // A node value the tool covers, to see that nothing was applied.
+        std::function<double()> Covered;
+    };
+    const Case cases[] = {
+        {surface, "Ellipsis", 0, 0, 0, 18,
+         [surface](TekKvProfileChartCore &AChart) -> const TekChartSeriesLine * {
+             auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(AChart.FindProfileSeries(surface));
+             return b ? b->PreviewSeries() : nullptr;
+         },
+         [surface] { return surface->Grid()->GetValue(4, 6); }},
+        {grid3D, "Box", 4, 20, -25, 25,
+         [grid3D](TekKvProfileChartCore &AChart) -> const TekChartSeriesLine * {
+             auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(AChart.FindProfileSeries(grid3D));
+             return b ? b->PreviewSeries() : nullptr;
+         },
+         [grid3D] { return grid3D->Grid()->GetValue(4, 6, 2); }},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.Object->DisplayName().toStdString();
+        const double before = c.Covered();
+        Run(c.Object, "aManagerStartEditSession");
+        ASSERT_TRUE(c.Object->Editing()) << what;
+        TfKvGridEditorForm *form = GridEditorWindow();
+        ASSERT_NE(form, nullptr) << what;
+        // The user sets the tool in the grid editor window: its shape, its
+        // size (whole widths), the value and its centre on the profile.
+        form->cbGeometry->setCurrentText(QString::fromLatin1(c.Geometry));
+        form->seSizeX[c.Page]->setValue(40);
+        form->seSizeY[c.Page]->setValue(40);
+        if (c.SizeZ > 0) {
+            form->seSizeZ[c.Page]->setValue(c.SizeZ);
+            form->seCenterZ->setValue(c.CenterZ);
+        }
+        form->cbAlgorithm->setCurrentText(QStringLiteral("Set Value"));
+        form->rbOverwriteAll->setChecked(true);
+        form->seSetValue->setValue(c.SetValue);
+        form->seCenterY->setValue(2060);
+        form->seCenterX->setValue(1040);
+        ProfileProgramPump();
+
+        // The main chart shows the nodes the tool covers along the profile,
+        // between 20 and 60 m along it.
+        TekKvFenceProfileChart *chart = window->Chart1();
+        const TekChartSeriesLine *preview = c.Preview(*chart);
+        ASSERT_NE(preview, nullptr) << what;
+        ASSERT_GT(preview->Count(), 0) << what;
+        for (int i = 0; i < preview->Count(); ++i) {
+            EXPECT_GE(preview->XValue(i), 20 - 1e-9) << what << " " << i;
+            EXPECT_LE(preview->XValue(i), 60 + 1e-9) << what << " " << i;
+            if (c.SizeZ > 0)
+                EXPECT_NEAR(preview->YValue(i), c.CenterZ, c.SizeZ / 2 + 1e-9) << what << " " << i;
+            else
+                EXPECT_DOUBLE_EQ(preview->YValue(i), c.SetValue) << what << " " << i;
+        }
+        if (c.SizeZ == 0) {
+            // Drawn: cyan where the surface would be after the edit.
+            chart->replot();
+            const QImage img = chart->toPixmap().toImage();
+            const QPointF at(chart->xAxis->coordToPixel(preview->XValue(0)),
+                             chart->yAxis->coordToPixel(preview->YValue(0)));
+            EXPECT_TRUE(CyanNear(img, at)) << what;
+        }
+        // Moving the tool along the profile moves the preview with it.
+        const double firstBefore = preview->XValue(0);
+        form->seCenterX->setValue(1060);
+        ProfileProgramPump();
+        preview = c.Preview(*chart);
+        ASSERT_NE(preview, nullptr) << what;
+        ASSERT_GT(preview->Count(), 0) << what;
+        EXPECT_NEAR(preview->XValue(0) - firstBefore, 20, 1e-9) << what;
+        // Nothing was applied.
+        EXPECT_EQ(c.Covered(), before) << what;
+        EXPECT_FALSE(c.Object->Edited()) << what;
+
+        Run(c.Object, "aManagerStopEditSession");
+        ASSERT_FALSE(c.Object->Editing()) << what;
+        // The preview goes with the session.
+        preview = c.Preview(*chart);
+        EXPECT_TRUE(!preview || preview->Count() == 0) << what;
+    }
+    profile->SetProfileWindowVisible(false);
 }

@@ -7,6 +7,7 @@
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
+#include "qmProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +126,48 @@ TEST(DatabaseUtils, ImportCommitsEvery5000RowsAndBindsNulls)
                                                               {" INTEGER", " DOUBLE", " VARCHAR(60)", " DATETIME"}),
                  EConvertError);
     EXPECT_EQ(c.OpenQuery("SELECT COUNT(*) FROM Table1 WHERE ID > 20000")->AsInteger(0), 0);
+}
+
+// The import's progress: shown for a file of more than 250 lines, with the
+// file and its line count, and hidden when the import ends, also by a failure.
+TEST(DatabaseUtils, ImportProgressIsShownForLargeFilesAndHiddenAfterAFailure)
+{
+    QTemporaryDir dir;
+    TKalvoraDatabaseUtils::CreateAccessDatabase(dir.path(), "imp.sqlite");
+    TKalvoraDatabaseUtils::CreateTableInAccessDatabase(dir.path(), "imp.sqlite", "Table1", {"ID", "X"},
+                                                       {" INTEGER", " DOUBLE"}, true, false);
+    const struct
+    {
+        int Rows;
+        bool Bad; // the last row does not convert
+        bool Shown;
+    } cases[] = {{300, true, true}, {249, true, false}, {250, false, true}}; // the header is a line
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rows);
+        QByteArray csv = "ID;X\n";
+        for (int i = 1; i < c.Rows; ++i)
+            csv += QByteArray::number(++id) + ";" + QByteArray::number(i) + "\n";
+        csv += QByteArray::number(++id) + (c.Bad ? ";abc\n" : ";1\n");
+        kvtest::writeFile(dir.filePath("part.csv"), csv);
+        fProgress->Initialize(QStringLiteral("before"), 0, 0, false, false);
+        try {
+            TKalvoraDatabaseUtils::ImportCSVFileToAccess(dir.path(), "part", "imp.sqlite", "Table1", ";", ".",
+                                                         {" INTEGER", " DOUBLE"});
+            EXPECT_FALSE(c.Bad);
+        } catch (const EConvertError &) {
+            EXPECT_TRUE(c.Bad);
+        }
+        EXPECT_FALSE(fProgress->IsShowing());
+        EXPECT_EQ(fProgress->ShowProgress(), c.Shown);
+        if (c.Shown) {
+            EXPECT_EQ(fProgress->Text(),
+                      QStringLiteral("Importing file ") + QDir::toNativeSeparators(dir.filePath("part.csv")));
+            EXPECT_EQ(fProgress->TotalCount(), c.Rows + 1);
+            EXPECT_EQ(fProgress->UpdateInterval(), 1000);
+            EXPECT_FALSE(fProgress->StopEnabled());
+        }
+    }
 }
 
 TEST(DatabaseUtils, QualityLevelsOfBoreholes)

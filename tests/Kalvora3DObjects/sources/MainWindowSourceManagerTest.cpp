@@ -32,6 +32,7 @@ TEST(MainWindowSources, SourceManagerCommandBrowsesWithTheCloseButton)
     {
         // Without the dialogs the command says why it is disabled.
         TfMain bare;
+        bare.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         if (!TekKalvoraSourceManager::HasSourceManagerDialog()) {
             QAction *a = bare.Action(QStringLiteral("aFileSourceManager"));
             ASSERT_NE(a, nullptr);
@@ -43,6 +44,7 @@ TEST(MainWindowSources, SourceManagerCommandBrowsesWithTheCloseButton)
     InstallSourceDialogs();
     {
         TfMain main;
+        main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         QAction *a = main.Action(QStringLiteral("aFileSourceManager"));
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->isEnabled());

@@ -3,6 +3,7 @@
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "kvSourceRemote.h"
 #include "kvSourcePassword.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
@@ -60,6 +61,37 @@ TEST(SourceManager, NamesAndCreation)
     EXPECT_FALSE(m.SourceNameExists("WELLS1", m.Items(1)));
     EXPECT_EQ(m.SourceTypeCount(TekKvSourceType::stCSV), 1);
     EXPECT_THROW(m.Items(5), EListError);
+}
+
+// A cloud source is found by its server and entry, letter case ignored, its
+// version exact; a file source with the same text is no cloud source.
+TEST(SourceManager, CloudSourcesAreFoundByServerAndEntry)
+{
+    TekKalvoraSourceManager m;
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(m.AddNewSource(TekKvSourceType::stNbFile));
+    ASSERT_NE(cloud, nullptr);
+    cloud->SetSource("nimbora.example.invalid");
+    cloud->SetDataType("Grid2D");
+    cloud->SetDataName("Terrain");
+    cloud->SetDataVersion(2);
+    TekKvSource *file = m.AddNewSource(TekKvSourceType::stFile);
+    file->SetSource("Terrain");
+    const struct
+    {
+        const char *Server, *Type, *Name;
+        int Version;
+        bool Found;
+    } cases[] = {
+        {"nimbora.example.invalid", "Grid2D", "Terrain", 2, true},
+        {"NIMBORA.example.invalid", "grid2d", "TERRAIN", 2, true},
+        {"nimbora.example.invalid", "Grid2D", "Terrain", 1, false},
+        {"nimbora.example.invalid", "Grid3D", "Terrain", 2, false},
+        {"other.example.invalid", "Grid2D", "Terrain", 2, false},
+        {"nimbora.example.invalid", "Grid2D", "Heads", 2, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m.GetSource_Nimbora(c.Server, c.Type, c.Name, c.Version), c.Found ? cloud : nullptr)
+            << c.Server << " " << c.Type << " " << c.Name << " " << c.Version;
 }
 
 TEST(SourceManager, UnusedSourcesGoAfterAYes)

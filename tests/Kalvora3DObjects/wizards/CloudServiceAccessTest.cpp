@@ -218,9 +218,13 @@ protected:
                 {{QStringLiteral("add-user"), QStringLiteral("bob")}, QStringLiteral("b0b-Pw")},
                 {{QStringLiteral("add-user"), QStringLiteral("carol")}, QStringLiteral("c4rol-Pw")},
                 {{QStringLiteral("add-user"), QStringLiteral("dave")}, QStringLiteral("d4ve-Pw")},
-                {{QStringLiteral("add-portal-user"), QString::number(PrivatePortal), QStringLiteral("bob"), BasicRole},
+                // The service users bob and dave have the rights of the portal
+                // users of their names, as the membership rows name them.
+                {{QStringLiteral("add-portal-user"), QString::number(PrivatePortal), QStringLiteral("bob"), BasicRole,
+                  QStringLiteral("--service-user"), QStringLiteral("bob")},
                  QStringLiteral("b0b-Pw")},
-                {{QStringLiteral("add-portal-user"), QStringLiteral("42"), QStringLiteral("dave"), AdministratorRole},
+                {{QStringLiteral("add-portal-user"), QStringLiteral("42"), QStringLiteral("dave"), AdministratorRole,
+                  QStringLiteral("--service-user"), QStringLiteral("dave")},
                  QStringLiteral("d4ve-Pw")},
             };
             for (const auto &a : admin)
@@ -396,6 +400,116 @@ TEST_F(CloudAccess, LogLinesAreTheUsersOwnAndAllForAnAdministrator)
     });
     EXPECT_EQ(status, 400);
     EXPECT_TRUE(message.contains(QLatin1String("takes no value \"nbadmin\""))) << message.toStdString();
+}
+
+// The service's users and a portal's users are two lists of accounts: the
+// rights of a portal user (a private portal's entries, the administrator's
+// log lines) go to a session that logged in to the portal as that user, or
+// to the service user the portal's membership row names; a service user who
+// only shares the portal user's name (another account, another password)
+// reads nothing private.
+TEST_F(CloudAccess, ASameNamedUserOfTheOtherAccountListReadsNothingPrivate)
+{
+    constexpr int Guarded = 44;
+    QString out;
+    const struct
+    {
+        QStringList Args;
+        QString Stdin;
+    } admin[] = {
+        {{QStringLiteral("add-portal"), QString::number(Guarded), QStringLiteral("Guarded team"),
+          QStringLiteral("private")},
+         {}},
+        // frank of the portal administers it; frank of the service is someone else.
+        {{QStringLiteral("add-portal-user"), QString::number(Guarded), QStringLiteral("frank"), AdministratorRole},
+         QStringLiteral("Portal-frank-1")},
+        {{QStringLiteral("add-user"), QStringLiteral("frank")}, QStringLiteral("Service-frank-2")},
+        // gina and ivy of the service are named by the rows of portal users.
+        {{QStringLiteral("add-portal-user"), QString::number(Guarded), QStringLiteral("gina.portal"), BasicRole,
+          QStringLiteral("--service-user"), QStringLiteral("gina")},
+         QStringLiteral("Portal-gina-1")},
+        {{QStringLiteral("add-user"), QStringLiteral("gina")}, QStringLiteral("Service-gina-2")},
+        {{QStringLiteral("add-portal-user"), QString::number(Guarded), QStringLiteral("ivy.portal"), AdministratorRole,
+          QStringLiteral("--service-user"), QStringLiteral("ivy")},
+         QStringLiteral("Portal-ivy-1")},
+        {{QStringLiteral("add-user"), QStringLiteral("ivy")}, QStringLiteral("Service-ivy-2")},
+        {{QStringLiteral("add-user"), QStringLiteral("hank")}, QStringLiteral("Service-hank-2")},
+    };
+    for (const auto &a : admin)
+        ASSERT_EQ(cloudtest::runAdmin(a.Args, a.Stdin, &out), 0)
+            << a.Args.join(' ').toStdString() << ": " << out.toStdString();
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"),
+                                         QJsonObject{{"DataType", "Jupiter"},
+                                                     {"DataName", "Guarded wells"},
+                                                     {"DataVersion", 1},
+                                                     {"SrcDriverName", "Firebird"},
+                                                     {"SrcHostName", pg.Host},
+                                                     {"SrcPort", pg.Port},
+                                                     {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                                                     {"SrcUserName", pg.User},
+                                                     {"EPSG", 25832},
+                                                     {"PortalId", Guarded},
+                                                     {"MinX", 0},
+                                                     {"MaxX", 5000},
+                                                     {"MinY", 0},
+                                                     {"MaxY", 5000}},
+                                         {}, &out),
+              0)
+        << out.toStdString();
+    // A line of another user in the log.
+    Connected(QStringLiteral("hank"), QStringLiteral("Service-hank-2"))
+        ->Call(QStringLiteral("TNbServerMethodsLOG"), QStringLiteral("AddLogText"),
+               {QStringLiteral("cid"), QStringLiteral("a note of hank")});
+
+    struct TCase
+    {
+        const char *User;
+        const char *Password;
+        const char *PortalLogin; // frank's portal password, logged in to with this session (nullptr: none)
+        bool Private;            // reads the portal's entries
+        bool OthersLines;        // reads the log lines of other users
+    };
+    const QString toc = QStringLiteral("TNbServerMethodsTOC"), dbx = QStringLiteral("TNbServerMethodsDBX"),
+                  log = QStringLiteral("TNbServerMethodsLOG"), guarded = QStringLiteral("Guarded wells");
+    for (const TCase &c :
+         {TCase{"frank", "Service-frank-2", nullptr, false, false},
+          TCase{"gina", "Service-gina-2", nullptr, true, false}, TCase{"ivy", "Service-ivy-2", nullptr, true, true},
+          TCase{"frank", "Service-frank-2", "Portal-frank-1", true, false},
+          TCase{"KvPublic", "", "Portal-frank-1", true, false}}) {
+        SCOPED_TRACE(std::string(c.User) + (c.PortalLogin ? " logged in to the portal as frank" : ""));
+        auto conn = Connected(QString::fromLatin1(c.User), QString::fromLatin1(c.Password));
+        if (c.PortalLogin)
+            EXPECT_GT(conn->Call(toc, QStringLiteral("Login"),
+                                 {QStringLiteral("cid"), Guarded, QStringLiteral("frank"),
+                                  QString::fromLatin1(c.PortalLogin)})
+                          .value(QStringLiteral("result"))
+                          .toString()
+                          .size(),
+                      1);
+        ASSERT_TRUE(
+            conn->Call(toc, QStringLiteral("PrepareQueryTOC"),
+                       {QStringLiteral("Jupiter"), QString(), -1, false, QStringLiteral("cid"), QString(), Guarded})
+                .value(QStringLiteral("result"))
+                .toBool());
+        EXPECT_EQ(Column(*conn, toc, QStringLiteral("Name")).contains(guarded), c.Private);
+        ASSERT_TRUE(conn->Call(toc, QStringLiteral("PrepareQuery"), {QStringLiteral("cid"), "TOC.SelectAll"},
+                               {{QStringLiteral("datatype"), QStringLiteral("Jupiter")}})
+                        .value(QStringLiteral("result"))
+                        .toBool());
+        EXPECT_EQ(Column(*conn, toc, QStringLiteral("DataName")).contains(guarded), c.Private);
+        const auto [status, message] = Refusal([&] {
+            conn->Call(dbx, QStringLiteral("OpenSource"),
+                       {QStringLiteral("cid"), QStringLiteral("Jupiter"), guarded, 1});
+        });
+        EXPECT_EQ(status, c.Private ? 200 : 403) << message.toStdString();
+        ASSERT_TRUE(conn->Call(log, QStringLiteral("PrepareQuery"),
+                               {QStringLiteral("cid"), QStringLiteral("LOG.Recent")}, {{QStringLiteral("limit"), 1000}})
+                        .value(QStringLiteral("result"))
+                        .toBool());
+        const QStringList users = Column(*conn, log, QStringLiteral("UserName"));
+        EXPECT_EQ(users.contains(QStringLiteral("hank")), c.OthersLines) << users.join('|').toStdString();
+    }
 }
 
 TEST_F(CloudAccess, NumbersThatDoNotFitAreRefusedWithTheParametersName)

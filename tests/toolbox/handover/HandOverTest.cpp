@@ -302,15 +302,13 @@ namespace {
 class TestProfile : public TekKvFence
 {
 public:
-    QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
-    TqmCoords *GetPointData(bool, QString &) override
+    TestProfile()
     {
-        auto *c = new TqmCoords();
-        c->AddNew(500000.25, 6100000.5, 0, 1.5);
-        c->AddNew(500100, 6100050.125, 0, 2);
-        c->AddNew(500200.0005, 6100100, 0, 3);
-        return c;
+        FenceNodes()->AddNew(500000.25, 6100000.5, 12.5, 1.5);
+        FenceNodes()->AddNew(500100, 6100050.125, -3.25, 2);
+        FenceNodes()->AddNew(500200.0005, 6100100, 0, 3);
     }
+    QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
 };
 
 } // namespace
@@ -340,6 +338,11 @@ TEST(ToolboxHandOver, FencesAreWrittenWithTheirNodes)
         EXPECT_EQ(coords.at(1).firstChildElement("Northing").text(),
                   QStringLiteral("6100050") + sep + QStringLiteral("125"));
         EXPECT_EQ(coords.at(2).firstChildElement("Value").text(), QStringLiteral("3") + sep + QStringLiteral("000"));
+        // The nodes' own elevations, not a copy laid flat.
+        EXPECT_EQ(coords.at(0).firstChildElement("Elevation").text(),
+                  QStringLiteral("12") + sep + QStringLiteral("500"));
+        EXPECT_EQ(coords.at(1).firstChildElement("Elevation").text(),
+                  QStringLiteral("-3") + sep + QStringLiteral("250"));
     }
     // A project without sources and fences: empty Sources and Objects.
     QString err;

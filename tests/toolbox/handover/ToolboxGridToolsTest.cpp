@@ -312,3 +312,31 @@ TEST(ToolboxGridTools, GridMathOfBigGridsReadsTheFilesRowByRowAsTheGridsHoldThem
         EXPECT_DOUBLE_EQ(header.MaxValue(), mx);
     }
 }
+
+// "Grid Math..." names its operations alike: the two ways of combining
+// vulnerability maps differ in what they do with blanks, not in capitals.
+TEST(ToolboxGridTools, GridMathNamesItsOperationsAlike)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolboxToolsGrid(dir, "a.grd", {10, 20, 30, 40, 50, 60});
+    const QString b = toolboxToolsGrid(dir, "b.grd", {1, 2, 3, 4, 5, 6});
+    for (const QString &f : {a, b})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    toolboxToolsSelect(tb, {a, b});
+    QAction *math = tb.Action(QStringLiteral("aGridMath"));
+    ASSERT_TRUE(math->isEnabled()) << math->toolTip().toStdString();
+    QStringList shown;
+    toolboxToolsAnswerDialog([&](QDialog *d) {
+        for (int code = 1; code <= 6; ++code)
+            if (auto *rb = d->findChild<QRadioButton *>(QStringLiteral("rbOperation%1").arg(code)))
+                shown << rb->text();
+        d->reject();
+    });
+    math->trigger();
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_EQ(shown[4], QStringLiteral("Combine Aquifer Vulnerability Maps"));
+    EXPECT_EQ(shown[5], QStringLiteral("Combine Aquifer Vulnerability Maps Including NaNs"));
+}

@@ -1,4 +1,5 @@
 #include "kvAnimationCameraEditor.h"
+#include "qmHelp.h"
 
 #include "kvAnimation.h"
 #include "kvAnimationCameraSettingsEditor.h"
@@ -23,6 +24,7 @@
 TfKvAnimationCameraEditor::TfKvAnimationCameraEditor(TekKvAnimationCamera *AAnimation)
     : QDialog(nullptr), FKvAnimationCamera(AAnimation)
 {
+    SetHelpContext(this, 10049);
     setObjectName(QStringLiteral("fKvAnimationCameraEditor"));
     setWindowTitle(QStringLiteral("Camera Animation"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,4 +1,5 @@
 #include "kvAnimationCameraSettingsEditor.h"
+#include "qmHelp.h"
 
 #include "kvAnimation.h"
 #include "kvDialogButtons.h"
@@ -18,6 +19,7 @@
 
 TfKvAnimationCameraSettingsEditor::TfKvAnimationCameraSettingsEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10154);
     setObjectName(QStringLiteral("fKvAnimationCameraSettingsEditor"));
     setWindowTitle(QStringLiteral("Animation Camera Settings"));
     auto *layout = new QVBoxLayout(this);

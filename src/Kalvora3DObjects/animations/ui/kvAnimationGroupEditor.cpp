@@ -1,4 +1,5 @@
 #include "kvAnimationGroupEditor.h"
+#include "qmHelp.h"
 
 #include "kvAnimationGroup.h"
 #include "kvKalvoraGlobal.h"
@@ -29,6 +30,7 @@ void GroupEditorRefreshTree()
 TTekKvAnimationGroupEditor::TTekKvAnimationGroupEditor(TekKvAnimationGroup *AAnimation)
     : QDialog(nullptr), FKvAnimationGroup(AAnimation)
 {
+    SetHelpContext(this, 10423);
     setObjectName(QStringLiteral("TekKvAnimationGroupEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "kvAnimationSkyTEMEditor.h"
+#include "qmHelp.h"
 
 #include "kvAnimationCameraSettingsEditor.h"
 #include "kvAnimationSkyTEM.h"
@@ -61,6 +62,7 @@ void SkyTEMRefreshTree()
 TfKvAnimationSkyTEMEditor::TfKvAnimationSkyTEMEditor(TekKvAnimationSkyTEM *AAnimation)
     : QDialog(nullptr), FKvAnimationSkyTEM(AAnimation)
 {
+    SetHelpContext(this, 10081);
     setObjectName(QStringLiteral("fKvAnimationSkyTEMEditor"));
     setWindowTitle(QStringLiteral("SkyTEM Animation"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,4 +1,5 @@
 #include "kvAnimationTimeSeriesEditor.h"
+#include "qmHelp.h"
 
 #include "kvAnimationCameraSettingsEditor.h"
 #include "kvAnimationTimeSeries.h"
@@ -31,6 +32,7 @@
 TfKvAnimationTimeSeriesEditor::TfKvAnimationTimeSeriesEditor(TekKvAnimationTimeSeries *AAnimation)
     : QDialog(nullptr), FKvAnimationTimeSeries(AAnimation)
 {
+    SetHelpContext(this, 10112);
     setObjectName(QStringLiteral("fKvAnimationTimeSeriesEditor"));
     setWindowTitle(QStringLiteral("Time Series Animation"));
     setAttribute(Qt::WA_DeleteOnClose);

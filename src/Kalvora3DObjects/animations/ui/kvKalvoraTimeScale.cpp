@@ -1,4 +1,5 @@
 #include "kvKalvoraTimeScale.h"
+#include "qmHelp.h"
 
 #include "qmQCustomPlot.h"
 #include "qmRegistry.h"
@@ -32,6 +33,7 @@ public:
 
 TfKalvoraTimeScale::TfKalvoraTimeScale(QWidget *AOwner) : QWidget(AOwner, Qt::Tool)
 {
+    SetHelpContext(this, 10190);
     setObjectName(QStringLiteral("fKalvoraTimeScale"));
     setWindowTitle(QStringLiteral("Time Scale"));
     setAttribute(Qt::WA_DeleteOnClose);

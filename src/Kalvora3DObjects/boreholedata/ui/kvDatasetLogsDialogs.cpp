@@ -1,4 +1,5 @@
 #include "kvDatasetLogsDialogs.h"
+#include "qmHelp.h"
 
 #include "kvBoreholeDialogHelpers.h"
 
@@ -78,6 +79,7 @@ void SelectName(QComboBox *ABox, const QString &AName)
 
 TfKalvoraDatasetLogsEditor::TfKalvoraDatasetLogsEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10169);
     setObjectName(QStringLiteral("fKalvoraDatasetLogsEditor"));
     setWindowTitle(QStringLiteral("Logs Dataset"));
     auto *main = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "kvDatasetODVDialogs.h"
+#include "qmHelp.h"
 
 #include "kvBoreholeDialogHelpers.h"
 
@@ -252,6 +253,7 @@ bool TODVEditionFrame::ReadEditions(TArrayOfInteger &AEditionArray, QString &ADa
 
 TfKalvoraDatasetODVEditor::TfKalvoraDatasetODVEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10092);
     setObjectName(QStringLiteral("fKalvoraDatasetODVEditor"));
     setWindowTitle(QStringLiteral("ODV Models Dataset (1D Geophysics)"));
     auto *main = new QVBoxLayout(this);

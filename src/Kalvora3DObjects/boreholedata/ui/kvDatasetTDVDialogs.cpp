@@ -1,4 +1,5 @@
 #include "kvDatasetTDVDialogs.h"
+#include "qmHelp.h"
 
 #include "kvBoreholeDialogHelpers.h"
 
@@ -691,6 +692,7 @@ void TfrmTDVDatasetSourceFrame::bSetFieldsProfilesClick()
 
 TfKalvoraDatasetTDVEditor::TfKalvoraDatasetTDVEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10249);
     setObjectName(QStringLiteral("fKalvoraDatasetTDVEditor"));
     setWindowTitle(QStringLiteral("TDV Models Dataset (2D Geophysics)"));
     auto *main = new QVBoxLayout(this);

@@ -362,7 +362,7 @@ void TfekKalvoraWellDatasetFrame::ChooseSource(int ATab)
         return;
     TekKvSource *chosen = nullptr;
     // Every subtype of the tab's source types (an empty set lists none).
-    if (!m->SelectSource(FRefs[ATab].SourceTypeSet, DefaultSourceSubTypeSet(), chosen))
+    if (!m->SelectSource(FRefs[ATab].SourceTypeSet, DefaultSourceSubTypeSet(), chosen, TekKvDatasetType::dstWells))
         return;
     // A source the dialog added earlier goes unless it is the one chosen.
     if (chosen && chosen == FAdded[ATab])

@@ -75,6 +75,11 @@ TfrKalvoraDataset::TfrKalvoraDataset(QWidget *AParent) : QFrame(AParent)
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(box);
     connect(cbDataset, &QComboBox::currentIndexChanged, this, [this] {
+        // A picture chosen here must have its place as one chosen through "Select...".
+        if (!HasRequiredGeoreference()) {
+            const QSignalBlocker block(cbDataset);
+            cbDataset->setCurrentIndex(-1);
+        }
         ShowDataset();
         emit OnChange();
     });
@@ -101,7 +106,11 @@ void TfrKalvoraDataset::FillList(const QString &ASelect)
                 const TekKvDataset *d = m->GetItem(i);
                 if (d->DatasetSubType() == TekKvDatasetSubType::dsstAttributeWell)
                     continue;
-                if (FDatasetType == TekKvDatasetType::dstNone || d->DatasetType() == FDatasetType)
+                // In type-set mode the types of the set, whichever was picked last.
+                const bool offered =
+                    FUseDatasetTypeSet ? FDatasetTypeSet.contains(d->DatasetType())
+                                       : FDatasetType == TekKvDatasetType::dstNone || d->DatasetType() == FDatasetType;
+                if (offered)
                     cbDataset->addItem(d->DatasetName());
             }
         cbDataset->setCurrentIndex(cbDataset->findText(ASelect));
@@ -250,16 +259,22 @@ void TfrKalvoraDataset::SelectClick()
         // The dialog may have deleted or renamed datasets.
         FillList(previous);
     }
-    if (FRequireGeoreference)
-        if (auto *picture = dynamic_cast<TekKvDatasetGraphic *>(Dataset());
-            picture && !picture->GetExtent().Populated2D()) {
-            // Reads the world file or .tab file, else offers to georeference it now.
-            picture->UpdateExtent(true);
-            if (!picture->GetExtent().Populated2D())
-                FillList(QString());
-        }
+    if (!HasRequiredGeoreference())
+        FillList(QString());
     emit OnChange();
     EnableDisable();
+}
+
+bool TfrKalvoraDataset::HasRequiredGeoreference()
+{
+    if (!FRequireGeoreference)
+        return true;
+    auto *picture = dynamic_cast<TekKvDatasetGraphic *>(Dataset());
+    if (!picture || picture->GetExtent().Populated2D())
+        return true;
+    // Reads the world file or .tab file, else offers to georeference it now.
+    picture->UpdateExtent(true);
+    return picture->GetExtent().Populated2D();
 }
 
 void TfrKalvoraDataset::EditClick()

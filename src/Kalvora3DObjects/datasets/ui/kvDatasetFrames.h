@@ -45,12 +45,18 @@ public:
     void EnableDisable();
     // The chosen dataset comes from the cloud portal source.
     bool IsPortalDataset() const;
-    // When on, a chosen picture must have a georeferenced extent.
+    // When on, a chosen picture must have a georeferenced extent: one chosen
+    // without it (in the name box or through "Select...") is offered to be
+    // georeferenced, and is not chosen when it stays without.
     void SetRequireGeoreference(bool AValue) { FRequireGeoreference = AValue; }
+    bool RequireGeoreference() const { return FRequireGeoreference; }
     // When on, "Select..." offers the types of the set (the type picked
-    // becomes DatasetType; dstNone after a cancel).
+    // becomes DatasetType; dstNone after a cancel), and the name box lists
+    // the datasets of every type of the set.
     void SetUseDatasetTypeSet(bool AValue) { FUseDatasetTypeSet = AValue; }
     void SetDatasetTypeSet(const TekKvDatasetTypeSet &ATypes) { FDatasetTypeSet = ATypes; }
+    bool UseDatasetTypeSet() const { return FUseDatasetTypeSet; }
+    const TekKvDatasetTypeSet &DatasetTypeSet() const { return FDatasetTypeSet; }
 
     QComboBox *cbDataset;
     QLineEdit *eOnline;
@@ -71,6 +77,9 @@ protected:
 
 private:
     void FillList(const QString &ASelect);
+    // True unless a picture without its place is chosen while the frame
+    // requires one; such a picture is first offered to be georeferenced.
+    bool HasRequiredGeoreference();
     void ShowDataset();
     TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
     bool FRequireGeoreference = false;

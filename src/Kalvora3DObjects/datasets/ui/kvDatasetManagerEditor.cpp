@@ -947,7 +947,8 @@ void TfDatasetEditor::SourceClick()
     if (!FDataset || !sources)
         return;
     TekKvSource *chosen = FDataset->GetSource();
-    if (!sources->SelectSource(FDataset->SourceTypeSet(), FDataset->SourceSubTypeSet(), chosen))
+    if (!sources->SelectSource(FDataset->SourceTypeSet(), FDataset->SourceSubTypeSet(), chosen,
+                               FDataset->DatasetType()))
         return;
     if (chosen)
         FDataset->SetSourceName(chosen->SourceName());

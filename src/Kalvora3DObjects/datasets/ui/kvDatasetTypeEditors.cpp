@@ -1,4 +1,5 @@
 #include "kvDatasetTypeEditors.h"
+#include "qmHelp.h"
 
 #include "kvDatasetFiles.h"
 #include "kvDatasetSegy.h"
@@ -280,6 +281,7 @@ TfKalvoraDatasetTabularEditor::TfKalvoraDatasetTabularEditor(QWidget *AParent)
     : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("fKalvoraDatasetTabularEditor"),
                                  QStringLiteral("Tabular Dataset"))
 {
+    SetHelpContext(this, 10086);
     FModelIDs = std::make_unique<TekModelDBIDs>();
     FDigiModelIDs = std::make_unique<TekModelDBIDs>();
     const auto combo = [this](const char *AName) {

@@ -71,7 +71,7 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
 {
     setObjectName(QStringLiteral("fFileExportView"));
     setWindowTitle(QStringLiteral("Export to Files"));
-    setProperty("helpContext", 10382);
+    setProperty("HelpContext", 10382);
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     auto *outer = new QVBoxLayout(this);
     Wizard = new TekWizardControl(this);
@@ -194,7 +194,7 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
     Wizard->ExtraButtonArea()->addWidget(bHelp);
     connect(bHelp, &QPushButton::clicked, this, [this] {
         if (FOnHelp)
-            FOnHelp(property("helpContext").toInt());
+            FOnHelp(property("HelpContext").toInt());
     });
     SetOnHelp({});
     connect(bToStart, &QPushButton::clicked, this, [this] { Wizard->SetActivePage(pgWelcome); });

@@ -1,4 +1,5 @@
 #include "kvGrid3DEditor.h"
+#include "qmHelp.h"
 
 #include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
@@ -104,6 +105,7 @@ void Grid3DRefreshTree()
 
 TfKvGrid3DEditor::TfKvGrid3DEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 20031);
     setObjectName(QStringLiteral("fKvGrid3DEditor"));
     setWindowTitle(QStringLiteral("3D Grid"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "qmGrid.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
+#include "kvSmallForms.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -306,23 +308,113 @@ TekKvGrid3DEditorIsoSurfaceValueFrame::TekKvGrid3DEditorIsoSurfaceValueFrame(QWi
     seValue->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     eIncrementStep = new QLineEdit(this);
     eIncrementStep->setMaximumWidth(80);
+    tbValue = new QSlider(Qt::Horizontal, this);
+    tbValue->setObjectName(QStringLiteral("tbValue"));
+    tbValue->setMinimumWidth(120);
+    bSliderSettings = new QPushButton(QStringLiteral("..."), this);
+    bSliderSettings->setObjectName(QStringLiteral("bSliderSettings"));
+    bSliderSettings->setToolTip(QStringLiteral("Slider Settings"));
+    bSliderSettings->setFixedWidth(28);
     h->addWidget(iRemove);
     h->addWidget(cbVisible);
     h->addWidget(new QLabel(QStringLiteral("Iso Value :"), this));
     h->addWidget(seValue, 1);
+    h->addWidget(tbValue, 1);
+    h->addWidget(bSliderSettings);
     h->addWidget(new QLabel(QStringLiteral("Increment Step :"), this));
     h->addWidget(eIncrementStep);
     h->addWidget(bVolume);
     h->addWidget(bExport);
     connect(seValue, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        // The slider follows the field (not while it is the one driving it).
+        if (!FSliderMoving) {
+            FValueChanging = true;
+            tbValue->setValue(SliderPosition(AValue));
+            FValueChanging = false;
+        }
         if (FInitializing || !FIsoSurface)
             return;
         FIsoSurface->SetValue(AValue);
         FIsoSurface->UpdateSurface();
         FIsoSurface->UpdateVerticalScale();
     });
+    connect(tbValue, &QSlider::valueChanged, this, [this](int APosition) {
+        if (FValueChanging)
+            return;
+        FSliderMoving = true;
+        seValue->setValue(SliderValue(APosition));
+        FSliderMoving = false;
+    });
+    connect(bSliderSettings, &QPushButton::clicked, this, [this] { SliderSettings(); });
     connect(eIncrementStep, &QLineEdit::editingFinished, this, [this] { IncrementStepEdited(); });
     InitForm();
+}
+
+std::pair<double, double> TekKvGrid3DEditorIsoSurfaceValueFrame::SliderRange() const
+{
+    if (!FIsoSurface)
+        return {0, 0};
+    if (FIsoSurface->UseSliderMinMax)
+        return {double(FIsoSurface->SliderMin), double(FIsoSurface->SliderMax)};
+    TGrid *grid = FIsoSurface->Grid3D() ? FIsoSurface->Grid3D()->Grid() : nullptr;
+    if (!grid || grid->NumNodesX() <= 0)
+        return {0, 0};
+    return {grid->MinValue(), grid->MaxValue()};
+}
+
+int TekKvGrid3DEditorIsoSurfaceValueFrame::SliderSteps() const
+{
+    // One position per increment over the range; a range with no increment
+    // that fits gets a hundred.
+    const auto [lo, hi] = SliderRange();
+    if (!(hi > lo))
+        return 0;
+    const double inc = FIsoSurface ? std::abs(FIsoSurface->ValueIncrement) : 0;
+    const double steps = inc > 0 ? std::round((hi - lo) / inc) : 100;
+    return int(std::clamp(steps, 1.0, 100000.0));
+}
+
+int TekKvGrid3DEditorIsoSurfaceValueFrame::SliderPosition(double AValue) const
+{
+    const auto [lo, hi] = SliderRange();
+    const int steps = SliderSteps();
+    if (steps <= 0)
+        return 0;
+    return int(std::clamp(std::round((AValue - lo) / (hi - lo) * steps), 0.0, double(steps)));
+}
+
+double TekKvGrid3DEditorIsoSurfaceValueFrame::SliderValue(int APosition) const
+{
+    const auto [lo, hi] = SliderRange();
+    const int steps = SliderSteps();
+    if (steps <= 0)
+        return lo;
+    return lo + (hi - lo) * APosition / steps;
+}
+
+void TekKvGrid3DEditorIsoSurfaceValueFrame::UpdateSlider()
+{
+    FValueChanging = true;
+    tbValue->setRange(0, SliderSteps());
+    tbValue->setValue(SliderPosition(seValue->value()));
+    FValueChanging = false;
+}
+
+void TekKvGrid3DEditorIsoSurfaceValueFrame::SliderSettings()
+{
+    if (!FIsoSurface)
+        return;
+    const auto [lo, hi] = SliderRange();
+    TfrmKalvoraValueSliderForm form(this, int(std::floor(lo)), int(std::ceil(hi)), FIsoSurface->ValueIncrement);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    FIsoSurface->UseSliderMinMax = true;
+    FIsoSurface->SliderMin = form.Min();
+    FIsoSurface->SliderMax = form.Max();
+    FIsoSurface->ValueIncrement = form.Increment();
+    seValue->setSingleStep(form.Increment());
+    eIncrementStep->setText(Grid3DFrameNumber(form.Increment()));
+    UpdateSlider();
 }
 
 void TekKvGrid3DEditorIsoSurfaceValueFrame::InitForm()
@@ -334,6 +426,7 @@ void TekKvGrid3DEditorIsoSurfaceValueFrame::InitForm()
     seValue->setValue(FIsoSurface->Value());
     seValue->setSingleStep(FIsoSurface->ValueIncrement);
     eIncrementStep->setText(Grid3DFrameNumber(FIsoSurface->ValueIncrement));
+    UpdateSlider();
     FInitializing = false;
 }
 
@@ -345,6 +438,7 @@ void TekKvGrid3DEditorIsoSurfaceValueFrame::IncrementStepEdited()
     if (TryStrToFloat(eIncrementStep->text().trimmed(), v, ProgramFormatSettings().DecimalSeparator)) {
         FIsoSurface->ValueIncrement = v;
         seValue->setSingleStep(v);
+        UpdateSlider();
     } else {
         eIncrementStep->setText(Grid3DFrameNumber(FIsoSurface->ValueIncrement));
     }

@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -109,9 +110,27 @@ public:
     void InitForm();
     QString VolumeText() const override;
     void IncrementStepEdited();
+    // "Slider Settings": the range and step of the value slider, kept with
+    // the iso surface; the slider runs over that range from then on.
+    void SliderSettings();
+    // The values the slider runs over: the surface's own range once set,
+    // else the grid's value range.
+    std::pair<double, double> SliderRange() const;
+    // The slider's position of a value and the value of a position.
+    int SliderPosition(double AValue) const;
+    double SliderValue(int APosition) const;
 
     QDoubleSpinBox *seValue = nullptr;
     QLineEdit *eIncrementStep = nullptr;
+    QSlider *tbValue = nullptr;
+    QPushButton *bSliderSettings = nullptr;
+
+private:
+    // Range and positions of the slider from the surface's settings.
+    void UpdateSlider();
+    int SliderSteps() const;
+    bool FSliderMoving = false;
+    bool FValueChanging = false;
 };
 
 class TekKvGrid3DEditorIsoSurfaceSymbolFrame : public TekKvGrid3DEditorIsoSurfaceFrame

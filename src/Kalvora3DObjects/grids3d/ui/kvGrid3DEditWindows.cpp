@@ -20,6 +20,12 @@ TfKvGridEditorLinkedForm *MakeLinkedForm(TekKvGrid3D *AGrid)
         if (const TqmSymbol *s = AGrid->Symbols()->GetSymbol(AValue))
             AGrid->EditPickSymbol(s);
     };
+    // Closed with its close box: "Show Linked Grids" of the grid editor
+    // window goes off.
+    form->OnBeforeClose = [AGrid] {
+        if (IekGridEditorWindow *w = AGrid->EditorWindow())
+            w->SetShowLinkedGrids(false);
+    };
     return form;
 }
 

@@ -1,4 +1,5 @@
 #include "kvGrid3DEyeDropEditor.h"
+#include "qmHelp.h"
 
 #include "kvGrid3D.h"
 #include "qmGrid.h"
@@ -22,6 +23,7 @@
 
 TfKvGrid3DEyeDropEditor::TfKvGrid3DEyeDropEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10353);
     setWindowTitle(QStringLiteral("Pick Grid Nodes Tool"));
     auto *main = new QVBoxLayout(this);
 

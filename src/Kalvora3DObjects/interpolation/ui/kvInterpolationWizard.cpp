@@ -159,13 +159,13 @@ const char *const kPageSubtitles[] = {
     "Press the \"Get Data\" button to collect the data values from the source that you want to interpolate",
     "In this step a variogram model must be fitted to data.  Click the Edit button to open the Variogram Editor.",
     "Define constraints on surface interpolation. If regions are present, they can be used for changing how "
-    "interpolation is done, e.g. a region can defined, where points present, are interpolated without being "
+    "interpolation is done, e.g. a region can be defined, where points present, are interpolated without being "
     "affected by points outside the region and vice versa. Areas can also be blanked and a fixed value can be "
     "assigned.",
     "In this page the selected algorithm is configured.",
-    "The search options defines what data points to consider in the interpolation. 2D algorithms searc in XY only "
+    "The search options defines what data points to consider in the interpolation. 2D algorithms search in XY only "
     "whereas 3D algorithms also search in the Z (vertical) direction.",
-    "Specify the size and geometry of the resulting output grid. 2D grids  must have identical node spacing in XY.",
+    "Specify the size and geometry of the resulting output grid. 2D grids must have identical node spacing in XY.",
     "The interpolation creates a grid file that is saved to disk. This file is then automatically added to the "
     "scene using the dataset name and object name specified here.",
     "Partial interpolation is possible but full interpolation of entire grid including data outside current data "
@@ -625,6 +625,9 @@ void TfKalvoraInterpolationWizard::SetSettings(TekKalvoraInterpolation &ASetting
         setWindowTitle(FCaption + QStringLiteral(" (") + FSourceObject->DisplayName() + QStringLiteral(")"));
     FMode = ASettings.InterpolationMode;
     FFastMode = AFinishIfPossible;
+    // A job never run and never given a grid or search of its own starts
+    // from its points: the grid over them, spacing and search by their spacing.
+    FFitToData = FMode == TekInterpolationMode::imObject && !AFinishIfPossible && ASettings.HasStartingGridAndSearch();
 }
 
 void TfKalvoraInterpolationWizard::showEvent(QShowEvent *AEvent)
@@ -990,6 +993,20 @@ void TfKalvoraInterpolationWizard::GetData(bool AShowDialog)
     FWork->GetStatistics(lines);
     mStatistics->setPlainText(lines.join(QLatin1Char('\n')));
     frGeometry->InitDataExtent(*FWork->CoordsExtent());
+    if (FFitToData && FWork->Coords()) {
+        FFitToData = false;
+        if (FWork->FitGridAndSearchToData(*FWork->Coords())) {
+            const bool was = FInitializing;
+            FInitializing = true;
+            seRadX->setValue(FWork->SearchRadX);
+            seRadY->setValue(FWork->SearchRadY);
+            seRadZ->setValue(FWork->SearchRadZ);
+            FNodesZ2D = FWork->GridNumNodesZ;
+            frGeometry->InitControlsSpacing(FWork->GridExtent, FWork->GridSpacingX, FWork->GridSpacingY,
+                                            FWork->GridSpacingZ);
+            FInitializing = was;
+        }
+    }
     ShowTransform();
     EnableDisable();
 }

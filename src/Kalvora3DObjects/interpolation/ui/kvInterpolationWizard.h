@@ -204,6 +204,8 @@ private:
     bool FValidating = false;
     bool FFirstActivation = true;
     bool FFastMode = false;
+    // The first points read fit the grid and the search (a job never run).
+    bool FFitToData = false;
     bool FRunning = false;
     bool FOwnProgressBar = false;
     int FPage = pgAlgorithm;

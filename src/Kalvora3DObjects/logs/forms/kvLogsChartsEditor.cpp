@@ -914,12 +914,6 @@ void TfKvLogsChartsEditor::PrintReport()
     WriteBack();
     if (!FPreviewLog)
         return;
-    // A printer, or a PDF file.
-    const TModalResult where =
-        AskUser(QStringLiteral("Send the report to a printer?\rNo writes it to a PDF file."),
-                TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
-    if (where == TModalResult::mrCancel)
-        return;
     // No selection frame on the printed charts.
     const int at = SelectedIndex();
     LogCharts->UnSelectAll();
@@ -932,10 +926,9 @@ void TfKvLogsChartsEditor::PrintReport()
         // report system's dialogs take over.
         repaint();
         QCoreApplication::sendPostedEvents();
+        // The report system's output setup: preview, printer or PDF file.
         const TekReportPage *page = module->RvProject.FindPage(QStringLiteral("Logs.Page1"));
-        ExecuteReport({page},
-                      where == TModalResult::mrYes ? TekReportDestination::rdPrinter : TekReportDestination::rdFile,
-                      this);
+        RunReport({page}, this);
     } catch (const std::exception &e) {
         LogCaught(objectName(), QStringLiteral("PrintReport: ") + QString::fromUtf8(e.what()));
         AskUser(QStringLiteral("The report could not be printed: ") + QString::fromUtf8(e.what()), TMsgDlgType::mtError,

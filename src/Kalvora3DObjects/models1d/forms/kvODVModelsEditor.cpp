@@ -1,4 +1,5 @@
 #include "kvODVModelsEditor.h"
+#include "qmHelp.h"
 #include "kvObjectEditors.h"
 
 #include "kvCapabilities.h"
@@ -83,6 +84,7 @@ void SelectText(QComboBox *ACombo, const QString &AText)
 
 TfKvODVModelsEditor::TfKvODVModelsEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 10096);
     setObjectName(QStringLiteral("fKvODVModelsEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ODV Models (1D Geophysics)"));

@@ -1,4 +1,5 @@
 #include "kvODVModelInspector.h"
+#include "qmHelp.h"
 #include "kvObjectEditors.h"
 
 #include "dataset/kvClientDataSet.h"
@@ -106,6 +107,7 @@ QVariant TKvDataSetTableModel::headerData(int ASection, Qt::Orientation AOrienta
 
 TfKvODVModelInspector::TfKvODVModelInspector(QWidget *AOwner) : QWidget(AOwner, Qt::Window)
 {
+    SetHelpContext(this, 10360);
     setObjectName(QStringLiteral("fKvODVModelInspector"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ODV Model Inspector"));

@@ -1,4 +1,5 @@
 #include "kvODVPointDataEditor.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
@@ -16,6 +17,7 @@
 
 TfKvODVModelsGetPointDataEditor::TfKvODVModelsGetPointDataEditor(QWidget *AOwner) : QDialog(AOwner)
 {
+    SetHelpContext(this, 10237);
     setObjectName(QStringLiteral("fKvODVModelsGetPointDataEditor"));
     setWindowTitle(QStringLiteral("Select Resistivity XYZ Point Data"));
     auto *layout = new QVBoxLayout(this);

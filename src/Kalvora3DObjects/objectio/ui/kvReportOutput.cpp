@@ -2,6 +2,8 @@
 
 #include "kvUserQuestion.h"
 
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,6 +11,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -106,4 +111,55 @@ bool ExecuteReport(const std::vector<const TekReportPage *> &APages, TekReportDe
     }
     }
     return false;
+}
+
+TfReportOutputOptions::TfReportOutputOptions(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("ReportOutputOptions"));
+    const TekReportSystem &system = KalvoraReportModule()->RvSystem;
+    setWindowTitle(system.SetupTitle);
+    auto *box = new QGroupBox(QStringLiteral("Report Destination"), this);
+    auto *destinations = new QVBoxLayout(box);
+    auto add = [&](const QString &AName, const QString &AText, bool AAllowed) {
+        auto *b = new QRadioButton(AText, box);
+        b->setObjectName(AName);
+        b->setEnabled(AAllowed);
+        destinations->addWidget(b);
+        return b;
+    };
+    rbPrinter = add(QStringLiteral("rbPrinter"), QStringLiteral("Printer"), system.AllowPrinter);
+    rbPreview = add(QStringLiteral("rbPreview"), QStringLiteral("Preview"), system.AllowPreview);
+    rbFile = add(QStringLiteral("rbFile"), QStringLiteral("File"), system.AllowFile);
+    for (QRadioButton *b : {rbPreview, rbPrinter, rbFile})
+        if (b->isEnabled()) {
+            b->setChecked(true);
+            break;
+        }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)
+        ->setEnabled(rbPrinter->isEnabled() || rbPreview->isEnabled() || rbFile->isEnabled());
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(box);
+    l->addWidget(buttons);
+}
+
+TekReportDestination TfReportOutputOptions::Destination() const
+{
+    if (rbPrinter->isChecked())
+        return TekReportDestination::rdPrinter;
+    if (rbFile->isChecked())
+        return TekReportDestination::rdFile;
+    return TekReportDestination::rdPreview;
+}
+
+bool RunReport(const std::vector<const TekReportPage *> &APages, QWidget *AParent)
+{
+    if (APages.empty())
+        throw EReportError(QStringLiteral("The report has no pages"));
+    TfReportOutputOptions setup(AParent);
+    if (setup.exec() != QDialog::Accepted)
+        return false;
+    return ExecuteReport(APages, setup.Destination(), AParent);
 }

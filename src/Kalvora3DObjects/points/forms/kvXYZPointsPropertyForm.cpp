@@ -1,4 +1,5 @@
 #include "kvXYZPointsPropertyForm.h"
+#include "qmHelp.h"
 #include "kvObjectEditors.h"
 
 #include "kvAssociatedObjects.h"
@@ -225,6 +226,7 @@ QString AskCsvFile(QWidget *AOwner, bool ASave, const QString &ATitle)
 TfKvXYZPointsEditor::TfKvXYZPointsEditor(QWidget *AOwner, bool AMultiEditMode)
     : QDialog(AOwner), FMultiEditMode(AMultiEditMode)
 {
+    SetHelpContext(this, 10042);
     setObjectName(QStringLiteral("fKvXYZPointsEditor"));
     setWindowTitle(QStringLiteral("XYZ Points"));
     if (!FMultiEditMode) {

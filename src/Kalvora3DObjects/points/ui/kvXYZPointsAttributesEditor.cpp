@@ -1,4 +1,5 @@
 #include "kvXYZPointsAttributesEditor.h"
+#include "qmHelp.h"
 
 #include "kvAttributesFieldsEditor.h"
 
@@ -134,6 +135,7 @@ bool TKvEditTableModel::setData(const QModelIndex &AIndex, const QVariant &AValu
 TfKvXYZPointsAttributesEditor::TfKvXYZPointsAttributesEditor(TekKvXYZPoints *ASet, QWidget *AParent)
     : QDialog(AParent), FSet(ASet)
 {
+    SetHelpContext(this, 10263);
     setObjectName(QStringLiteral("fKvXYZPointsAttributesEditor"));
     setWindowTitle(QStringLiteral("XYZ Points Attributes (") + ASet->DisplayName() + QLatin1Char(')'));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,4 +1,5 @@
 #include "kvXYZPointsDialogs.h"
+#include "qmHelp.h"
 
 #include "kvColor.h"
 #include "kvErrors.h"
@@ -58,6 +59,7 @@ void Fill(QComboBox *ABox, const QStringList &ANames, bool ANone, const QString 
 
 TfKvXYZPointsImport::TfKvXYZPointsImport(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10325);
     setWindowTitle(QStringLiteral("Import XYZ Points"));
     auto *form = new QFormLayout(this);
     edFile = new QLineEdit;
@@ -242,6 +244,7 @@ void TfrmKvXYZPointsValueChangeForm::GetSettings(TekXYZMultiProps &AProps) const
 
 TfKvXYZPointsEditingSettingsEditor::TfKvXYZPointsEditingSettingsEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10259);
     setWindowTitle(QStringLiteral("XYZ Points Editing Settings"));
     auto *root = new QVBoxLayout(this);
     auto *fast = new QGroupBox(QStringLiteral("Insert New Points Using Space Bar"));
@@ -321,6 +324,7 @@ void TfKvXYZPointsEditingSettingsEditor::Apply()
 TfKvXYZPointsEditorSelect::TfKvXYZPointsEditorSelect(const QStringList &ARegionList, QWidget *AParent)
     : QDialog(AParent)
 {
+    SetHelpContext(this, 10266);
     setWindowTitle(QStringLiteral("Select XYZ Points"));
     auto *grid = new QGridLayout(this);
     int row = 0;
@@ -511,6 +515,7 @@ const char *const kValueModeNames[6] = {"Elevation", "ColorValue", "ScaleX", "Sc
 
 TfKvXYZPointsGetPointDataEditor::TfKvXYZPointsGetPointDataEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10200);
     setObjectName(QStringLiteral("fKvXYZPointsGetPointDataEditor"));
     setWindowTitle(QStringLiteral("Select XYZ Point Data"));
     auto *root = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "kvXYZPointsEditorForm.h"
+#include "qmHelp.h"
 
 #include "kvObjectEditors.h"
 #include "kvXYZPointsEditorGenerator.h"
@@ -69,6 +70,7 @@ QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
 
 TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10176);
     setObjectName(QStringLiteral("TfKvYZPointsEditorForm"));
     setWindowTitle(QStringLiteral("XYZ Points Editor"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -891,6 +893,15 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
         UpdateSnapControls();
     }
     FInitializing = false;
+    // The general setting "Automatically Open Attributes Table": the table
+    // opens, ticked, as soon as the window has its point set.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (AValue && g && g->AutoOpenAttribOnEdit()) {
+        if (cbAttributes->isChecked())
+            AValue->ShowAttributes(true);
+        else
+            cbAttributes->setChecked(true);
+    }
     UpdateControls();
 }
 

@@ -62,18 +62,32 @@ public:
 
 // ---------------------------------------------------------------- the client's windows
 
+bool RunWebServiceLogin(TekWSLoginRequest *ARequest)
+{
+    if (!ARequest)
+        return false;
+    QWidget *parent =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    TfWebServiceLogin dialog(parent);
+    dialog.SetService(ARequest->Service);
+    dialog.SetUserName(ARequest->UserName);
+    dialog.SetPassword(ARequest->Password);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ARequest->UserName = dialog.UserName();
+    ARequest->Password = dialog.Password();
+    return true;
+}
+
 TWebServiceUi WebServiceDialogs()
 {
     TWebServiceUi ui;
     ui.AskLogin = [](const QString &AService, QString &AUserName, QString &APassword) {
-        TfWebServiceLogin dialog(QApplication::activeWindow());
-        dialog.SetService(AService);
-        dialog.SetUserName(AUserName);
-        dialog.SetPassword(APassword);
-        if (dialog.exec() != QDialog::Accepted)
+        TekWSLoginRequest request{AService, AUserName, APassword};
+        if (!RunWebServiceLogin(&request))
             return false;
-        AUserName = dialog.UserName();
-        APassword = dialog.Password();
+        AUserName = request.UserName;
+        APassword = request.Password;
         return true;
     };
     ui.MakeProgress = []() -> std::unique_ptr<IWebServiceProgress> {
@@ -91,6 +105,7 @@ std::unique_ptr<TekKvWebService> MakeKvWebService(QObject *AOwner)
 
 TfWebServiceLogin::TfWebServiceLogin(QWidget *AParent) : QDialog(AParent)
 {
+    setProperty("HelpContext", 10302);
     setObjectName(QStringLiteral("TfWebServiceLogin"));
     setWindowTitle(QStringLiteral("Web Service Login"));
     auto *layout = new QVBoxLayout(this);
@@ -231,6 +246,7 @@ void TfWebserviceProgress::Update(int APosition, const QString &AStatus)
 
 TfWebServiceSelect::TfWebServiceSelect(QWidget *AParent) : QDialog(AParent)
 {
+    setProperty("HelpContext", 10300);
     setObjectName(QStringLiteral("TfWebServiceSelect"));
     setWindowTitle(QStringLiteral("Select From Webservice"));
     setMinimumSize(500, 300);

@@ -20,6 +20,8 @@ class TekKvSourceWebService;
 // A client whose login dialog and status window are the ones below.
 std::unique_ptr<TekKvWebService> MakeKvWebService(QObject *AOwner = nullptr);
 TWebServiceUi WebServiceDialogs();
+// The login dialog on a request (registered as its key's dialog).
+bool RunWebServiceLogin(TekWSLoginRequest *ARequest);
 
 class TfWebServiceLogin : public QDialog
 {

@@ -1,7 +1,9 @@
 // The web service's dialogs, installed in every program that links this
-// library: the editor of web-service sources, and the capability of the
-// commands that download from the service.
+// library: the editor of web-service sources, the login dialog of the
+// service's clients, and the capability of the commands that download from
+// the service.
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvSourceRemote.h"
 #include "kvWebServiceDialogs.h"
 
@@ -20,6 +22,8 @@ struct TWebServiceUiInstall
             editor.SetKvSourceWebService(source);
             return editor.exec() == QDialog::Accepted;
         });
+        // The login of clients that model code makes (a grid dataset's download).
+        KvObjectEditors().RegisterRunOf<TekWSLoginRequest>(TekWSLoginRequest::Key(), RunWebServiceLogin);
         KvCapabilities().Provide(QString::fromLatin1(kvcap::WebServiceClient));
     }
 } gWebServiceUiInstall;

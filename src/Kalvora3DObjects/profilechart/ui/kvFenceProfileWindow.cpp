@@ -1,4 +1,5 @@
 #include "kvFenceProfileWindow.h"
+#include "qmHelp.h"
 
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
@@ -77,6 +78,7 @@ QString EscapedKeyPart(QString AName)
 TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWidget *AParent)
     : QMainWindow(AParent), FProfile(AProfile)
 {
+    SetHelpContext(this, 10287);
     setObjectName(QStringLiteral("fKvFenceProfileWindow"));
     // Closing frees the window; the profile then holds no window.
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -327,6 +329,20 @@ void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)
         EnableDisable();
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfKvFenceProfileWindow::SurfacePreviewChanged(TekKvSurface *ASurface)
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c)
+            c->SurfacePreviewChanged(ASurface);
+}
+
+void TfKvFenceProfileWindow::Grid3DPreviewChanged(TekKvGrid3D *AGrid3D)
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c)
+            c->Grid3DPreviewChanged(AGrid3D);
 }
 
 void TfKvFenceProfileWindow::EditorStopping(TekKvObject *AEditedObject)

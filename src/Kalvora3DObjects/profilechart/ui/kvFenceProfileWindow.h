@@ -7,7 +7,9 @@
 #include "kvEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileChart.h"
+#include "kvGrid3D.h"
 #include "kvProfileNavigation.h"
+#include "kvSurface.h"
 #include "kvToolBase.h"
 #include "kvVoxels.h"
 #include "kvXYZPoints.h"
@@ -30,7 +32,9 @@ class TfKvFenceProfileWindow : public QMainWindow,
                                public IekKvProfileWindow,
                                public IekXYZPointEditor,
                                public IekEditorForm,
-                               public IekKvVoxelsEditor
+                               public IekKvVoxelsEditor,
+                               public IekSurfaceEditor,
+                               public IekGrid3DEditor
 {
     Q_OBJECT
 public:
@@ -112,6 +116,10 @@ public:
                 c->VoxelSelectionChanged(AKvVoxels);
     }
     void VoxelPreviewChanged() override {}
+    // The grid editor's preview of the edited surface or 3D grid is drawn
+    // again in both charts after every update, before anything is applied.
+    void SurfacePreviewChanged(TekKvSurface *ASurface) override;
+    void Grid3DPreviewChanged(TekKvGrid3D *AGrid3D) override;
 
     // ---- what point editing tells (both charts follow) ----
     void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;

@@ -1,4 +1,5 @@
 #include "kvFenceProfileGenerator.h"
+#include "qmHelp.h"
 
 #include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
@@ -54,6 +55,7 @@ void GeneratorInform(const QString &AText)
 
 TfKvFenceProfileGenerator::TfKvFenceProfileGenerator(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10285);
     setObjectName(QStringLiteral("fKvFenceProfileGenerator"));
     setWindowTitle(QStringLiteral("Profile Generator"));
     auto *main = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "kvFenceProfilesEditor.h"
+#include "qmHelp.h"
 
 #include "kvFenceProfile.h"
 #include "kvFormatSettings.h"
@@ -80,6 +81,7 @@ TekKalvoraManager *ProfilesManager()
 
 TfKvFenceProfilesEditor::TfKvFenceProfilesEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10286);
     setObjectName(QStringLiteral("fKvFenceProfilesEditor"));
     FCaption = QStringLiteral("Multiple Profiles");
     setWindowTitle(FCaption);

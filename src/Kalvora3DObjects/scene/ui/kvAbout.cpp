@@ -1,4 +1,5 @@
 #include "kvAbout.h"
+#include "qmHelp.h"
 
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
@@ -60,6 +61,7 @@ QString DownloadPageAddress()
 
 TfKalvoraAbout::TfKalvoraAbout(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10426);
     TekKalvoraGlobal *g = KalvoraGlobal();
     const QString title = g && !g->AppTitle().isEmpty() ? g->AppTitle() : QStringLiteral("Kalvora3D");
     setWindowTitle(QStringLiteral("About ") + title);

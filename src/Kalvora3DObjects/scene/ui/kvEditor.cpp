@@ -747,6 +747,31 @@ void TekKalvoraEditor::EditorActionsAdd(QToolBar *AToolbar, TekEditorWindowType 
     }
 }
 
+void TekKalvoraEditor::EditorToolbarActionsAdd(QToolBar *AToolbar, TekEditorWindowType AWindowType)
+{
+    if (!FEditorActionsMenu || !AToolbar)
+        return;
+    bool separate = false;
+    std::function<void(QMenu *)> add = [&](QMenu *AMenu) {
+        for (QAction *a : AMenu->actions()) {
+            if (a->isSeparator()) {
+                separate = true;
+            } else if (a->menu()) {
+                separate = true;
+                add(a->menu());
+                separate = true;
+            } else if (const std::uint8_t tag = GetActionTag(a);
+                       (tag & 4) && admits(AWindowType, tag) && !AToolbar->actions().contains(a)) {
+                if (separate && !AToolbar->actions().isEmpty())
+                    AToolbar->addSeparator();
+                separate = false;
+                AToolbar->addAction(a);
+            }
+        }
+    };
+    add(FEditorActionsMenu);
+}
+
 // ---------------------------------------------------------------------------
 
 TekKalvoraEditor *KalvoraEditor()

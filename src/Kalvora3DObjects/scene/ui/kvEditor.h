@@ -281,6 +281,9 @@ public:
     // ---- editor actions ----
     void EditorActionsAdd(QMenu *AMenuItem, TekEditorWindowType AWindowType);
     void EditorActionsAdd(QToolBar *AToolbar, TekEditorWindowType AWindowType);
+    // The tool buttons for a window of the kind from the actions menu and its
+    // submenus, in menu order; the menu's groups stay apart by separators.
+    void EditorToolbarActionsAdd(QToolBar *AToolbar, TekEditorWindowType AWindowType);
 
     // Forgets the object (it is being freed).
     void ObjectDeleting(TekKvObject *AKvObject);

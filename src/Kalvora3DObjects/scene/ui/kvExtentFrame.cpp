@@ -1,4 +1,5 @@
 #include "kvExtentFrame.h"
+#include "qmHelp.h"
 
 #include "kvAnsiCodec.h"
 #include "kvDialogButtons.h"
@@ -282,6 +283,7 @@ TfKalvoraExtentEditor::TNameQuery TfKalvoraExtentEditor::SetFavoriteNameQuery(TN
 
 TfKalvoraExtentEditor::TfKalvoraExtentEditor(QWidget *parent) : QDialog(parent)
 {
+    SetHelpContext(this, 10265);
     setObjectName(QStringLiteral("fKalvoraExtentEditor"));
     setWindowTitle(QStringLiteral("Scene Extent"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

@@ -1,4 +1,5 @@
 #include "kvKalvoraSettingsForms.h"
+#include "qmHelp.h"
 #include "kvDialogButtons.h"
 
 #include "kvKalvoraGlobal.h"
@@ -13,6 +14,7 @@
 
 TfKalvoraProjectSettingsEditorVScale::TfKalvoraProjectSettingsEditorVScale(QWidget *parent) : QDialog(parent)
 {
+    SetHelpContext(this, 10029);
     setObjectName(QStringLiteral("fKalvoraProjectSettingsEditorVScale"));
     setWindowTitle(QStringLiteral("Scene Settings"));
     auto *layout = new QVBoxLayout(this);

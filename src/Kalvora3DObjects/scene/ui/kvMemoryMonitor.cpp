@@ -1,4 +1,5 @@
 #include "kvMemoryMonitor.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "qmRegistry.h"
@@ -79,6 +80,7 @@ void TKvMonitorBar::paintEvent(QPaintEvent *)
 
 TfKalvoraMemoryMonitor::TfKalvoraMemoryMonitor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10357);
     setObjectName(QStringLiteral("fKalvoraMemoryMonitor"));
     setWindowTitle(QStringLiteral("Memory Monitor"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -81,7 +81,7 @@ TfrKalvoraUnitFrame::TfrKalvoraUnitFrame(QWidget *parent) : QWidget(parent)
     row(outputGrid, 2, QStringLiteral("Volume"), cbVolume, seVolume, eVolText);
     layout->addWidget(output);
 
-    auto *input = new QGroupBox(QStringLiteral("Pameter input for Calculation Units"), this);
+    auto *input = new QGroupBox(QStringLiteral("Parameter input for Calculation Units"), this);
     auto *inputGrid = new QGridLayout(input);
     row(inputGrid, 0, QStringLiteral("Radius"), cbRadius, seRadius, eRadiusText);
     layout->addWidget(input);

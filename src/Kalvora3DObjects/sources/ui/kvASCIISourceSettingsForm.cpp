@@ -1,4 +1,5 @@
 #include "kvASCIISourceSettingsForm.h"
+#include "qmHelp.h"
 
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
@@ -209,6 +210,7 @@ TfrmASCIISourceSettingsForm::TfrmASCIISourceSettingsForm(QWidget *AOwner, const 
                                                          TekKvSourceASCIISettings *ASettings)
     : QDialog(AOwner), FSettings(ASettings)
 {
+    SetHelpContext(this, 10429);
     setObjectName(QStringLiteral("frmASCIISourceSettingsForm"));
     setWindowTitle(QStringLiteral("ASCII Source Settings"));
     resize(820, 600);

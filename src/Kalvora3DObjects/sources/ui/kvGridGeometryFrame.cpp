@@ -48,6 +48,21 @@ QString GgNumber(double AValue)
 }
 } // namespace
 
+int GridNodesFromSpacing(double AMin, double AMax, double ASpacing)
+{
+    if (!(ASpacing > 0))
+        return 2;
+    const double spacings = (AMax - AMin) / ASpacing;
+    if (!std::isfinite(spacings))
+        return 2;
+    // Within a few units of the last place of a whole number (relative to
+    // its size) the width is that many spacings; otherwise truncated.
+    const double whole = std::round(spacings);
+    const double n =
+        std::fabs(spacings - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)) ? whole : std::trunc(spacings);
+    return int(std::clamp(n + 1, 2.0, double(std::numeric_limits<int>::max())));
+}
+
 TfrKalvoraGridGeometry::TfrKalvoraGridGeometry(QWidget *AParent)
     : QFrame(AParent), FDataExtent(std::make_unique<TqmExtent>())
 {
@@ -192,9 +207,7 @@ void TfrKalvoraGridGeometry::NodesFromSpacing(const TAxis &AAxis)
         const QSignalBlocker block(AAxis.Spacing);
         AAxis.Spacing->setValue(AAxis.DefaultSpacing);
     }
-    const double spacing = AAxis.Spacing->value();
-    const double n = spacing > 0 ? std::trunc((AAxis.Max->value() - AAxis.Min->value()) / spacing) + 1 : 2;
-    AAxis.Nodes->setValue(int(std::clamp(n, 2.0, double(std::numeric_limits<int>::max()))));
+    AAxis.Nodes->setValue(GridNodesFromSpacing(AAxis.Min->value(), AAxis.Max->value(), AAxis.Spacing->value()));
     FWritingNodes = wasWriting;
 }
 

@@ -14,6 +14,12 @@ class TqmExtent;
 
 enum class TGridGeometryType { ggt2D, ggt3D };
 
+// Nodes of an axis from AMin to AMax at ASpacing: the whole spacings that fit
+// plus one (truncated), at least 2; a width that is a whole number of
+// spacings but for the last bits of the floating point (29499.999999999996
+// for 29,500 m at 250 m) counts as that number. 2 for a spacing not above 0.
+int GridNodesFromSpacing(double AMin, double AMax, double ASpacing);
+
 // The three stay consistent while the user types: an extent or spacing
 // change derives the node count, a node-count change the spacing; with the XY
 // lock on, one XY spacing follows the other. "Adjust" fits the spacings to

@@ -1,4 +1,5 @@
 #include "kvNbDialogs.h"
+#include "qmHelp.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
@@ -170,6 +171,7 @@ bool RunNbClientLogin(TekNbLoginRequest *ARequest)
 
 TfNbClientSelect::TfNbClientSelect(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10388);
     setObjectName(QStringLiteral("fNbClientSelect"));
     setWindowTitle(QStringLiteral("Nimbora Source Selection"));
     auto *lay = new QVBoxLayout(this);
@@ -284,6 +286,7 @@ void TfNbClientSelect::done(int AResult)
 
 TfKalvoraSourceNimboraEditor::TfKalvoraSourceNimboraEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10387);
     setObjectName(QStringLiteral("fKalvoraSourceNimboraEditor"));
     setWindowTitle(QStringLiteral("Nimbora"));
     auto *lay = new QVBoxLayout(this);

@@ -680,18 +680,27 @@ TekKvSource *TfKalvoraSourceManagerEditor::LocateSource()
         return dbx;
     }
     if (FSourceType == T::stNb) {
-        // Made outside the manager; its dialog decides whether it stays.
+        // Made outside the manager; its dialog decides whether it stays. For
+        // a dataset it serves the dataset's kind of data.
         std::unique_ptr<TekKvSource> made = TekKalvoraSourceManager::CreateNewSource(FSourceType);
-        if (!made)
+        auto *cloud = dynamic_cast<TekKvSourceNimbora *>(made.get());
+        if (!cloud)
             return nullptr;
-        made->SetSource(location);
-        made->SetSourceSubType(subType);
-        if (!made->ShowEditor(FSourceSubTypeSet))
+        cloud->SetSource(location);
+        cloud->SetSourceSubType(subType);
+        if (FDatasetType != TekKvDatasetType::dstNone)
+            cloud->SetDataType(DatasetTypeToNbDataType(FDatasetType));
+        if (!cloud->ShowEditor(FSourceSubTypeSet))
             return nullptr;
-        made->SetSourceName(FManager->GetUniqueName(location));
-        TekKvSource *s = made.get();
+        if (TekKvSource *existing = FManager->GetSource_Nimbora(cloud->Source(), cloud->DataType(), cloud->DataName(),
+                                                                cloud->DataVersion())) {
+            AskUser(QStringLiteral("Source already exist: ") + existing->Source(), TMsgDlgType::mtInformation,
+                    {TMsgDlgBtn::mbOK});
+            return existing;
+        }
+        cloud->SetSourceName(FManager->GetUniqueName(location));
         FManager->Add(std::move(made));
-        return s;
+        return cloud;
     }
     if (TekKvSource *existing = FManager->GetSource_SourceSubType(location, subType)) {
         AskUser(QStringLiteral("Source already exist: ") + existing->Source(), TMsgDlgType::mtInformation,
@@ -922,10 +931,11 @@ void InstallSourceDialogs()
         QStringLiteral("TekKvSourceFileSegy"), &TfKalvoraSourceFileSGYEditor::SetKvSourceFileSegy, false);
     TekKalvoraSourceManager::SetSourceManagerDialog(
         [](TekKalvoraSourceManager *AManager, const TekKvSourceTypeSet &ATypes, const TekKvSourceSubTypeSet &ASubTypes,
-           bool ABrowse, TekKvSource *&ASource) {
+           TekKvDatasetType ADatasetType, bool ABrowse, TekKvSource *&ASource) {
             TfKalvoraSourceManagerEditor dlg(AManager, dialogParent());
             dlg.SetSourceTypeSet(ATypes);
             dlg.SetSourceSubTypeSet(ASubTypes);
+            dlg.SetDatasetType(ADatasetType);
             if (ABrowse) {
                 dlg.SetShowCloseButton(true);
                 dlg.exec();

@@ -34,6 +34,10 @@ public:
     void SetSourceTypeSet(const TekKvSourceTypeSet &ASet) { FSourceTypeSet = ASet; }
     const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSourceSubTypeSet; }
     void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet) { FSourceSubTypeSet = ASet; }
+    // The kind of the dataset a source is chosen for (dstNone: none); a
+    // cloud source located here serves that kind of data.
+    TekKvDatasetType DatasetType() const { return FDatasetType; }
+    void SetDatasetType(TekKvDatasetType AType) { FDatasetType = AType; }
     QString PreSelectName() const { return FPreSelectName; }
     void SetPreSelectName(const QString &AName) { FPreSelectName = AName; }
     bool ShowCloseButton() const { return FShowCloseButton; }
@@ -100,6 +104,7 @@ private:
     TekKvSourceTypeSet FSourceTypeSet;
     TekKvSourceSubTypeSet FSourceSubTypeSet;
     QString FPreSelectName;
+    TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
     bool FShowCloseButton = false;
     bool FAllowMultiSelect = false;
     TekKvSourceType FSourceType = TekKvSourceType::stNone;

@@ -1,4 +1,5 @@
 #include "kvSurfaceAdvPerfEditor.h"
+#include "qmHelp.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvSurfaceAdvPerf.h"
@@ -44,6 +45,7 @@ QPushButton *advPerfButton(const QString &AText, const char *AName)
 
 TfKvSurfaceAdvPerfEditor::TfKvSurfaceAdvPerfEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10211);
     setObjectName(QStringLiteral("fKvSurfaceAdvPerfEditor"));
     setWindowTitle(QStringLiteral("Surface Performance"));
     seMaxCameraDistance = new QDoubleSpinBox;

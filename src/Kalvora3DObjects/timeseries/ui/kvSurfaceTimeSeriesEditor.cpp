@@ -1,4 +1,5 @@
 #include "kvSurfaceTimeSeriesEditor.h"
+#include "qmHelp.h"
 #include "kvObjectEditors.h"
 #include "kvSurfaceAdvPerf.h"
 #include "kvSurfaceAdvPerfEditor.h"
@@ -75,6 +76,7 @@ TekKalvoraManager *Manager()
 
 TfKvSurfaceTimeSeriesEditor::TfKvSurfaceTimeSeriesEditor(QWidget *AParent) : QWidget(AParent, Qt::Window)
 {
+    SetHelpContext(this, 10106);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("fKvSurfaceTimeSeriesEditor"));
     setWindowTitle(QStringLiteral("Surface Time Series"));

@@ -11,7 +11,9 @@
 #include "kvUserQuestion.h"
 #include "kvVoxelSelectorsScene.h"
 #include "qmActionShortcutsEditor.h"
+#include "qmRecentFiles.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -306,8 +308,13 @@ TfKvVoxelsEditorForm::TfKvVoxelsEditorForm(QWidget *AParent) : QDialog(AParent)
     BuildControls();
     for (int i = 0; i < pcSelectors->count(); ++i)
         FTabCaptions << pcSelectors->tabText(i);
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        FRecentFiles = std::make_unique<TqmRecentFiles>(reg->RootKeyName() + TqmRegistry::GetFormKeyName(this)
+                                                        + QStringLiteral("\\RecentFiles"));
         reg->GetValue(this);
+        // The shortcuts the user chose ("Edit Shortcuts...").
+        reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+    }
     RegisterMessageWindow(this, [this](unsigned AMsg, quintptr AWParam, qintptr) {
         if (AMsg == kMsgToolChanged)
             ToolChanged(static_cast<TekKvToolType>(AWParam));
@@ -404,8 +411,10 @@ TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
         if (editor->EditorActionsMenu() == pmActions)
             editor->SetEditorActionsMenu(nullptr);
     }
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
+        reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+    }
 }
 
 void TfKvVoxelsEditorForm::BuildActions()
@@ -483,7 +492,7 @@ void TfKvVoxelsEditorForm::BuildActions()
                                               {aToolVoxelsEyeDropperVoxels, 46},
                                               {aSettingsLoad, 0}};
     for (const auto &[a, tag] : tags)
-        a->setData(tag);
+        SetActionTag(a, std::uint8_t(tag));
 
     auto *tools = new QActionGroup(this);
     const std::pair<QAction *, TekKvToolType> toolTypes[] = {
@@ -544,7 +553,9 @@ void TfKvVoxelsEditorForm::BuildActions()
     connect(aSettingsShortcuts, &QAction::triggered, this, [this] {
         TfActionShortcutsEditor editor(this);
         editor.SetActionList(actions());
-        editor.exec();
+        if (editor.exec() == QDialog::Accepted)
+            if (TqmRegistry *reg = ProgramRegistry())
+                reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     });
 
     pmActions = new QMenu(this);
@@ -929,16 +940,10 @@ void TfKvVoxelsEditorForm::InitVoxelsStatusText(const QStringList &ALines)
 
 QStringList TfKvVoxelsEditorForm::RecentFiles() const
 {
-    TqmRegistry *reg = ProgramRegistry();
-    if (!reg)
-        return {};
-    return reg->GetValue(this, QStringLiteral("RecentFiles"), QString()).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-}
-
-void TfKvVoxelsEditorForm::SetRecentFiles(const QStringList &AFiles)
-{
-    if (TqmRegistry *reg = ProgramRegistry())
-        reg->SetValue(this, QStringLiteral("RecentFiles"), AFiles.mid(0, 10).join(QLatin1Char('|')));
+    QStringList files;
+    if (FRecentFiles)
+        FRecentFiles->GetListRegistry(files);
+    return files;
 }
 
 void TfKvVoxelsEditorForm::InitFreeformFileList(const QString &AFileName)
@@ -947,19 +952,13 @@ void TfKvVoxelsEditorForm::InitFreeformFileList(const QString &AFileName)
     const QSignalBlocker block(cbFreeformFile);
     cbFreeformFile->clear();
     cbFreeformFile->addItem(kSelect);
-    QStringList recent = RecentFiles();
     if (!AFileName.isEmpty() && QFileInfo::exists(AFileName)) {
         FFreeformFileName = AFileName;
-        recent.removeAll(AFileName);
-        recent.prepend(AFileName);
+        if (FRecentFiles)
+            FRecentFiles->InsertFileName(AFileName);
     }
-    QStringList existing;
-    for (const QString &f : recent)
-        if (QFileInfo::exists(f))
-            existing << f;
-    SetRecentFiles(existing);
     int current = 0;
-    for (const QString &f : existing) {
+    for (const QString &f : RecentFiles()) {
         cbFreeformFile->addItem(QFileInfo(f).fileName(), f);
         if (f == FFreeformFileName)
             current = cbFreeformFile->count() - 1;

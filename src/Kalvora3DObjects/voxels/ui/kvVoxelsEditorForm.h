@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -28,6 +29,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
+class TqmRecentFiles;
 
 // One row of the "Coords", "Regions" or "Surfaces" tab.
 class TfrKvVoxelsEditorFormRow : public QFrame
@@ -196,8 +198,8 @@ private:
     void LoadSettingsDialog();
     void ShowSettingsDialog();
     bool SomeSelectorActive() const;
+    // The recent freeform files that still exist, the latest first.
     QStringList RecentFiles() const;
-    void SetRecentFiles(const QStringList &AFiles);
 
     TekKvVoxels *FKvVoxels = nullptr;
     QPointer<TfKvVoxelsEditorFormDataset> FDatasetForm;
@@ -209,6 +211,9 @@ private:
     QStringList FTabCaptions;
     QString FBaseCaption;
     QString FFreeformFileName;
+    // The recent freeform files, under the window's settings key
+    // ("RecentFiles"); none without the program's settings.
+    std::unique_ptr<TqmRecentFiles> FRecentFiles;
     int FLastFileIndex = 0;
     int FFrameCounter = 0;
     TGLBaseSceneObject *FPickedObject = nullptr;

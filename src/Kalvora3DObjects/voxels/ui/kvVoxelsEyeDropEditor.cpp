@@ -1,4 +1,5 @@
 #include "kvVoxelsEyeDropEditor.h"
+#include "qmHelp.h"
 
 #include "kvObjectEditors.h"
 
@@ -31,6 +32,7 @@ const QString kVoxelsEyeDropNoField = QStringLiteral("(select field)");
 
 TfKvVoxelsEyeDropEditor::TfKvVoxelsEyeDropEditor(QWidget *AParent) : QDialog(AParent)
 {
+    SetHelpContext(this, 10353);
     setObjectName(QStringLiteral("fKvVoxelsEyeDropEditor"));
     setWindowTitle(QStringLiteral("Pick Voxels Tool"));
     auto *main = new QVBoxLayout(this);

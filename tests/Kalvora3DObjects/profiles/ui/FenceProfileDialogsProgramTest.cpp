@@ -73,6 +73,8 @@ protected:
         });
         global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), tempRoot.path());
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
+        asked.clear();
         main->NewProject(false);
         DialogsPump();
         ProjectSettings()->SceneExtent() = TqmExtent(400000, 600000, 6100000, 6300000, -1000, 1000);

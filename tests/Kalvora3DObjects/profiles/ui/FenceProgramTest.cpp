@@ -70,6 +70,7 @@ TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
         auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         main->NewProject(false);
         Pump();
         // A click on a map shape selects its object only with this setting.

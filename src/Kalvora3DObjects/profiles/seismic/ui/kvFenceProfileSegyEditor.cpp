@@ -1,4 +1,5 @@
 #include "kvFenceProfileSegyEditor.h"
+#include "qmHelp.h"
 
 #include "kvDatasetFrames.h"
 #include "kvDatasetSegy.h"
@@ -56,6 +57,7 @@ constexpr double kBig = 1e12;
 TfKvFenceProfileSegyEditor::TfKvFenceProfileSegyEditor(QWidget *AOwner)
     : QDialog(AOwner), FTempNodes(std::make_unique<TqmCoords>())
 {
+    SetHelpContext(this, 10110);
     setObjectName(QStringLiteral("fKvFenceProfileSegyEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Segy Profile"));

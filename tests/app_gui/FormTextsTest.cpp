@@ -1,0 +1,356 @@
+// The texts a new user reads on the way through the program's wizards, each
+// form opened through the main window's menus: spelled right, and shown
+// whole (no title of a wizard's route and no note cut off).
+#include "AppFixture.h"
+
+#include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
+#include "kvAddDataWizard.h"
+#include "kvClassRegistry.h"
+#include "kvDatasetsInProgram.h"
+#include "kvGSLibPrograms.h"
+#include "kvGrid3D.h"
+#include "kvInterpolationWizard.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapAddLayerWizard.h"
+#include "kvMapWindow.h"
+#include "kvNewProjectWizard.h"
+#include "kvSGSIMWizard.h"
+#include "kvSourcesInProgram.h"
+#include "kvVariogramEditor.h"
+#include "kvWizardControl.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
+
+#include "TestUtils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs AStep on the next modal window of type T once it is shown.
+template <class T> void TextsOnNextModal(std::function<void(T *)> AStep)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            AStep(w);
+        }
+    });
+    timer->start();
+}
+
+TekKvObject *TextsChild(TGLBaseSceneObject *AParent, const QString &AName)
+{
+    for (int i = 0; AParent && i < AParent->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(AParent->Children(i)); o && o->DisplayName() == AName)
+            return o;
+    return nullptr;
+}
+
+// What a form shows while it is open: its texts, and those that do not fit
+// the room they are given.
+struct TShown
+{
+    QStringList Texts;
+    QStringList CutOff;
+    bool Opened = false;
+};
+
+// The texts of the visible labels, group boxes, buttons and route items.
+void ReadForm(QWidget *AForm, TShown &AShown)
+{
+    AShown.Opened = true;
+    QCoreApplication::processEvents();
+    for (QLabel *l : AForm->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(AForm) || l->text().isEmpty())
+            continue;
+        AShown.Texts << l->text();
+        // A wrapped text needs its height at its width; a plain one its width.
+        const QRect room = l->contentsRect();
+        const bool cut = l->wordWrap() ? l->heightForWidth(l->width()) > l->height() + 1
+                                       : l->fontMetrics().horizontalAdvance(l->text()) > room.width() + 1;
+        if (cut && l->textFormat() != Qt::RichText)
+            AShown.CutOff << l->text();
+    }
+    for (QGroupBox *g : AForm->findChildren<QGroupBox *>())
+        if (g->isVisibleTo(AForm))
+            AShown.Texts << g->title();
+    for (QAbstractButton *b : AForm->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(AForm))
+            AShown.Texts << b->text();
+    for (QListWidget *route : AForm->findChildren<QListWidget *>(QStringLiteral("RouteMap"))) {
+        if (!route->isVisibleTo(AForm))
+            continue;
+        const int room = route->viewport()->width();
+        for (int i = 0; i < route->count(); ++i) {
+            QListWidgetItem *item = route->item(i);
+            AShown.Texts << item->text();
+            QFont f = item->font();
+            f.setBold(true);
+            if (QFontMetrics(f).horizontalAdvance(item->text()) > room)
+                AShown.CutOff << item->text();
+        }
+    }
+}
+
+struct TextsManagers
+{
+    TextsManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~TextsManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    TextsManagers(const TextsManagers &) = delete;
+    TextsManagers &operator=(const TextsManagers &) = delete;
+};
+
+class FormTexts : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        managers = std::make_unique<TextsManagers>();
+        TekGSLibProgram::SetProgramFolder(kvtest::binDir());
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        TekGSLibProgram::SetProgramFolder(QString());
+        managers.reset();
+        AppFixture::TearDown();
+    }
+    void Select(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(false);
+    }
+    QAction *Command(const char *AName)
+    {
+        QAction *a = main->Action(QString::fromLatin1(AName));
+        EXPECT_NE(a, nullptr) << AName;
+        if (a)
+            EXPECT_TRUE(a->isEnabled()) << AName << ": " << a->toolTip().toStdString();
+        return a;
+    }
+
+public:
+    // "Add Data Wizard..." with a CSV file: its source settings page.
+    TShown AddDataCsvPage()
+    {
+        TShown shown;
+        const QString csv = tmp.filePath(QStringLiteral("levels.csv"));
+        kvtest::writeFile(csv, "Well;East;North;Top\nB1;570000;6215000;12\n");
+        Select(TextsChild(main->Kalvora()->KvRootObject(), QStringLiteral("Data")));
+        main->EnableDisable(true);
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            d.show();
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({csv});
+            w->NextClick(); // the CSV file's settings
+            ReadForm(&d, shown);
+            d.hide();
+            return int(QDialog::Rejected);
+        };
+        if (QAction *a = Command("aKvObjectsAddDataWizard"))
+            a->trigger();
+        onDialog = nullptr;
+        return shown;
+    }
+    // File > New Project: the Units page.
+    TShown NewProjectUnitsPage()
+    {
+        TShown shown;
+        TfKalvoraNewProjectWizard *wizard = nullptr;
+        onModeless = [&wizard](QDialog &d) {
+            wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1;
+        };
+        answer = TModalResult::mrNo;
+        for (QAction *m : main->menuBar()->actions())
+            if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                for (QAction *a : m->menu()->actions())
+                    if (a->objectName() == QLatin1String("aFileNewProject"))
+                        a->trigger();
+        onModeless = nullptr;
+        if (!wizard)
+            return shown;
+        wizard->show();
+        wizard->rbModeEmpty->click();
+        TekWizardControl *wiz = wizard->Wizard();
+        while (wiz->ActivePage() != int(TfKalvoraNewProjectWizard::wpUnits) && wiz->GoNext()) {}
+        ReadForm(wizard, shown);
+        wizard->CloseWithoutQuestion();
+        return shown;
+    }
+    // "Interpolate..." on a point set: the Search page.
+    TShown InterpolationSearchPage()
+    {
+        TShown shown;
+        TekKvObject *group = TextsChild(main->Kalvora()->KvRootObject(), QStringLiteral("Points"));
+        auto *set = dynamic_cast<TekKvXYZPoints *>(CreateKvObjectByClassName(QStringLiteral("TekKvXYZPoints"), group));
+        if (!set)
+            return shown;
+        group->AddChild(set);
+        set->SetSilentDisplayName(QStringLiteral("Picks"));
+        xyztest::SetPoints(*set, {{100, 200, 5}, {150, 260, 7}, {400, 300, 6}});
+        Select(set);
+        TextsOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+            w->rb2DIDW->click();
+            while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgSearch && w->Next()) {}
+            ReadForm(w, shown);
+            static_cast<QDialog *>(w)->reject();
+        });
+        if (QAction *a = Command("aManagerInterpolate"))
+            a->trigger();
+        pump();
+        return shown;
+    }
+    // "Simulate Grid Values..." (SGSIM) on a 3D grid: the output page.
+    TShown SimulationOutputPage()
+    {
+        TShown shown;
+        TGrid g(TGridValueType::gvtSingle);
+        g.InitGrid(1000, 2000, -30, 1080, 2060, 0, 9, 7, 4, true, TGridValueType::gvtSingle);
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    g.SetValue(x, y, z, x + y + z);
+        const QString file = tmp.filePath(QStringLiteral("target.grd3"));
+        g.SaveGRD3Binary(file);
+        QString error;
+        TekKvGrid3D *target = CreateGrid3DFromGridFile(file, QStringLiteral("Target"), nullptr, &error);
+        EXPECT_NE(target, nullptr) << error.toStdString();
+        if (!target)
+            return shown;
+        Select(target);
+        TextsOnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            TekWizardControl *wiz = w->Wizard();
+            while (wiz->ActivePage() < wiz->PageCount() - 1
+                   && wiz->Title(wiz->ActivePage()) != QLatin1String("Output 3D Grids")) {
+                if (wiz->GoNext())
+                    continue;
+                // The variogram page waits for a model: the editor's default one.
+                TextsOnNextModal<TTfGSLibVariogramEditorView>([](TTfGSLibVariogramEditorView *e) {
+                    if (auto *ok = e->findChild<QAbstractButton *>(QStringLiteral("btnOK")))
+                        ok->click();
+                });
+                if (auto *edit = w->findChild<QAbstractButton *>(QStringLiteral("bEditVariogram")))
+                    edit->click();
+                if (!wiz->GoNext())
+                    break;
+            }
+            ReadForm(w, shown);
+            wiz->CancelButton()->click();
+        });
+        TextsOnNextModal<TfrmGeneralSimTypeSelection>([](TfrmGeneralSimTypeSelection *d) {
+            for (QRadioButton *r : d->findChildren<QRadioButton *>())
+                if (r->text() == QLatin1String("Unconditional Sequential Gaussian Simulation (SGSIM)"))
+                    r->setChecked(true);
+            d->accept();
+        });
+        if (QAction *a = Command("aManagerSimulate3DGrid"))
+            a->trigger();
+        pump();
+        return shown;
+    }
+    // A new map's window, "Add Layer...": the layer types with their notes.
+    TShown AddMapLayerWizard()
+    {
+        TShown shown;
+        TekKvObject *maps = main->Kalvora()->KvRootMap();
+        Select(maps);
+        if (QAction *a = Command("aKvObjectsNewMap"))
+            a->trigger();
+        pump();
+        TekKvMap *map = nullptr;
+        for (int i = 0; maps && i < maps->Count(); ++i)
+            if (auto *m = dynamic_cast<TekKvMap *>(maps->Children(i)))
+                map = m;
+        auto *window = map ? dynamic_cast<TfKvMapWindow *>(map->MapWindow()) : nullptr;
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return shown;
+        window->Show();
+        pump();
+        TextsOnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
+            ReadForm(w, shown);
+            w->reject();
+        });
+        window->Action(QStringLiteral("aAddLayer"))->trigger();
+        pump();
+        window->close();
+        return shown;
+    }
+
+protected:
+    std::unique_ptr<TextsManagers> managers;
+    std::unique_ptr<TfMain> main;
+};
+
+} // namespace
+
+TEST_F(FormTexts, TheWizardsOfTheFirstStepsSpellTheirTextsAndShowThemWhole)
+{
+    struct Case
+    {
+        const char *Form;
+        TShown (FormTexts::*Open)();
+        const char *Shown;  // part of a text the form shows
+        const char *Mended; // the misspelt or cut text it showed before (none: only cut off)
+    };
+    const Case cases[] = {
+        {"Add Data, CSV file", &FormTexts::AddDataCsvPage, "Delimiter:", "Delimiter;"},
+        {"Add Data, CSV file", &FormTexts::AddDataCsvPage, "Local Source", nullptr},
+        {"New Project, Units", &FormTexts::NewProjectUnitsPage, "Parameter input for Calculation Units",
+         "Pameter input"},
+        {"Interpolation, Search", &FormTexts::InterpolationSearchPage, "2D algorithms search in XY only", "searc in"},
+        {"Simulation, output", &FormTexts::SimulationOutputPage,
+         "The simulation creates a series of 3D grid files that are saved to disk.", "3D grid file that"},
+        {"Add Map Layer", &FormTexts::AddMapLayerWizard, "Recommended for surfaces.", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Form);
+        const TShown shown = (this->*c.Open)();
+        ASSERT_TRUE(shown.Opened) << asked.join(u'|').toStdString();
+        const QString all = shown.Texts.join(u'\n');
+        EXPECT_TRUE(all.contains(QString::fromLatin1(c.Shown))) << all.toStdString();
+        if (c.Mended)
+            EXPECT_FALSE(all.contains(QString::fromLatin1(c.Mended))) << all.toStdString();
+        EXPECT_TRUE(shown.CutOff.isEmpty()) << "cut off: " << shown.CutOff.join(u'|').toStdString();
+    }
+}

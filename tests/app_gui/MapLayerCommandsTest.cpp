@@ -1,0 +1,434 @@
+// Map layers in the running program, made through the map window's commands:
+// a label field chosen in "Layer Symbology..." writes each point's label on
+// the map and stays with the project; a point table charted as pies by the
+// themes' facade shows each point's shares; a picture dataset becomes a layer
+// drawn where its world file puts it, also after the project is opened
+// again; the add-layer wizard's Help button and F1 open its help page.
+#include "AppFixture.h"
+
+#include "ekThemeFacade.h"
+#include "ekThemePointPersister.h"
+#include "kvDatasetFiles.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvGis.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapAddLayerWizard.h"
+#include "kvMapEditorLayers.h"
+#include "kvMapLayer.h"
+#include "kvMapLayerProperties.h"
+#include "kvMapWindow.h"
+#include "kvProgramUrls.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
+#include "kvXYZPoints.h"
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs AStep on the next modal window of type T once it is shown.
+template <class T> void MapLayerCmdOnModal(std::function<void(T *)> AStep, int ATries = 500)
+{
+    QTimer::singleShot(20, qApp, [AStep = std::move(AStep), ATries]() mutable {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            AStep(w);
+            return;
+        }
+        if (ATries > 0)
+            MapLayerCmdOnModal<T>(std::move(AStep), ATries - 1);
+    });
+}
+
+TekKvMap *MapLayerCmdFindMap(TekKvObject *AMaps, const QString &AName)
+{
+    for (int i = 0; AMaps && i < AMaps->Count(); ++i)
+        if (auto *m = dynamic_cast<TekKvMap *>(AMaps->Children(i)); m && m->DisplayName() == AName)
+            return m;
+    return nullptr;
+}
+
+// The number of dark pixels (the letters of black labels) in a box of the picture.
+int MapLayerCmdDarkPixels(const QImage &AImage, const QRect &ABox)
+{
+    int n = 0;
+    const QRect box = ABox & AImage.rect();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = AImage.pixelColor(x, y);
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++n;
+        }
+    return n;
+}
+
+class MapLayerCommands : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+        const TqmExtent &scene = ProjectSettings()->SceneExtent();
+        x0 = scene.MinX();
+        y0 = scene.MinY();
+        w = scene.MaxX() - scene.MinX();
+        h = scene.MaxY() - scene.MinY();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        AppFixture::TearDown();
+    }
+    // "New Map" on the maps node; its window shown without camera and light symbols.
+    TfKvMapWindow *NewMapWindow(TekKvMap *&AMap)
+    {
+        TekKvObject *maps = main->Kalvora()->KvRootMap();
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(maps));
+        main->EnableDisable(false);
+        QAction *newMap = main->Action(QStringLiteral("aKvObjectsNewMap"));
+        EXPECT_TRUE(newMap && newMap->isEnabled());
+        if (!newMap)
+            return nullptr;
+        newMap->trigger();
+        pump();
+        AMap = MapLayerCmdFindMap(maps, QStringLiteral("New Map"));
+        auto *window = AMap ? dynamic_cast<TfKvMapWindow *>(AMap->MapWindow()) : nullptr;
+        if (window)
+            ShowCanvas(AMap, window);
+        return window;
+    }
+    static void ShowCanvas(TekKvMap *AMap, TfKvMapWindow *AWindow)
+    {
+        AWindow->resize(800, 600);
+        AWindow->Show();
+        AMap->SetCamerasVisible(false);
+        AMap->SetLightSourcesVisible(false);
+        AMap->UpdateMapControls();
+        pump();
+    }
+    // "Add Layer..." of the window, the wizard played by AChoose, then Finish.
+    static void AddLayer(TfKvMapWindow *AWindow, std::function<void(TfKvMapAddLayerWizard *)> AChoose)
+    {
+        MapLayerCmdOnModal<TfKvMapAddLayerWizard>([AChoose = std::move(AChoose)](TfKvMapAddLayerWizard *wiz) {
+            AChoose(wiz);
+            wiz->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            if (wiz->isVisible())
+                wiz->reject();
+        });
+        QAction *add = AWindow->Action(QStringLiteral("aAddLayer"));
+        ASSERT_TRUE(add && add->isEnabled());
+        add->trigger();
+        pump();
+    }
+    static QImage Canvas(TfKvMapWindow *AWindow)
+    {
+        AWindow->Action(QStringLiteral("aFullExtent"))->trigger();
+        pump();
+        return AWindow->Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Saves the project, opens it again and shows the map's window.
+    TfKvMapWindow *SaveAndReopen(const QString &AName, TekKvMap *&AMap)
+    {
+        const QString project = tmp.filePath(AName);
+        answer = TModalResult::mrOk;
+        EXPECT_TRUE(main->SaveProjectAs(false, project)) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(main->OpenProject(project)) << asked.join(u'|').toStdString();
+        pump();
+        AMap = MapLayerCmdFindMap(main->Kalvora()->KvRootMap(), QStringLiteral("New Map"));
+        if (!AMap)
+            return nullptr;
+        AMap->SetVisible(true);
+        auto *window = dynamic_cast<TfKvMapWindow *>(AMap->MapWindow());
+        if (window)
+            ShowCanvas(AMap, window);
+        return window;
+    }
+    // A BMP of 40 x 20 pixels in four colours (red top left, green top right,
+    // blue bottom left, yellow bottom right) with its world file over the
+    // part (AFx0..AFx1, AFy0..AFy1) of the scene.
+    QString WriteQuarterPicture(const QString &AName, double AFx0, double AFx1, double AFy0, double AFy1) const
+    {
+        QImage img(40, 20, QImage::Format_RGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                img.setPixelColor(x, y,
+                                  y < 10 ? (x < 20 ? QColor(255, 0, 0) : QColor(0, 255, 0))
+                                         : (x < 20 ? QColor(0, 0, 255) : QColor(255, 255, 0)));
+        const QString file = tmp.filePath(AName + QStringLiteral(".bmp"));
+        if (!img.save(file, "BMP"))
+            return {};
+        const double px = (AFx1 - AFx0) * w / 40, py = (AFy1 - AFy0) * h / 20;
+        const QString world = QStringLiteral("%1\n0\n0\n%2\n%3\n%4\n")
+                                  .arg(px, 0, 'f', 6)
+                                  .arg(-py, 0, 'f', 6)
+                                  .arg(x0 + AFx0 * w + px / 2, 0, 'f', 6)
+                                  .arg(y0 + AFy1 * h - py / 2, 0, 'f', 6);
+        if (!kvtest::writeFile(tmp.filePath(AName + QStringLiteral(".bpw")), world.toLatin1()))
+            return {};
+        return file;
+    }
+
+    std::unique_ptr<TfMain> main;
+    double x0 = 0, y0 = 0, w = 1, h = 1;
+};
+
+} // namespace
+
+TEST_F(MapLayerCommands, ALabelFieldChosenInLayerSymbologyIsWrittenOnTheMapAndKeptWithTheProject)
+{
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *picks = new TekKvXYZPoints(root);
+    root->AddChild(picks);
+    picks->SetSilentDisplayName(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> pts;
+    for (const auto &[id, fx, fy] : {std::tuple{"P1", 0.3, 0.4}, std::tuple{"P22", 0.7, 0.6}}) {
+        TekXYZPoint p = picks->CreatePoint();
+        p.IDStr = QString::fromLatin1(id);
+        p.Easting = x0 + fx * w;
+        p.Northing = y0 + fy * h;
+        pts.push_back(p);
+    }
+    picks->SetPoints(std::move(pts));
+
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    AddLayer(window, [](TfKvMapAddLayerWizard *wiz) {
+        wiz->rbTypeObjectBased->click();
+        for (int i = 0; i < wiz->clbObjects->count(); ++i)
+            if (wiz->clbObjects->item(i)->text().startsWith(QStringLiteral("Picks ")))
+                wiz->clbObjects->item(i)->setCheckState(Qt::Checked);
+    });
+    ASSERT_EQ(map->Layers()->Count(), 1) << asked.join(u'|').toStdString();
+    // The box beside each point where its label stands: above to its right.
+    const auto labelPixels = [&](TekKvMap *AMap, const QImage &AImage) {
+        std::vector<int> n;
+        for (const TekXYZPoint &p : picks->Points()) {
+            const QPointF at = AMap->GIS()->MapToScreen({p.Easting, p.Northing});
+            n.push_back(MapLayerCmdDarkPixels(AImage, QRect(int(at.x()) + 6, int(at.y()) - 26, 60, 20)));
+        }
+        return n;
+    };
+    EXPECT_EQ(labelPixels(map, Canvas(window)), (std::vector<int>{0, 0})) << "no labels yet";
+
+    // "Map Layers...", the layer chosen, "Layer Symbology...": label field ID.
+    window->Action(QStringLiteral("aMapLayers"))->trigger();
+    pump();
+    TfKvMapEditorLayers *manager = window->LayerManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SelectLayer(map->Layers()->Items(0));
+    QStringList fields;
+    MapLayerCmdOnModal<TfKvGisLayerProperties>([&](TfKvGisLayerProperties *d) {
+        for (int i = 0; i < d->LabelFieldCombo()->count(); ++i)
+            fields << d->LabelFieldCombo()->itemText(i);
+        d->LabelFieldCombo()->setCurrentText(QStringLiteral("ID"));
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QAction *symbology = manager->Action(QStringLiteral("aLayerSymbology"));
+    ASSERT_TRUE(symbology && symbology->isEnabled());
+    symbology->trigger();
+    pump();
+    ASSERT_TRUE(fields.contains(QStringLiteral("ID"))) << fields.join(u',').toStdString();
+    manager->close();
+    pump();
+    for (const int n : labelPixels(map, Canvas(window)))
+        EXPECT_GT(n, 10) << "each point's label is written beside it";
+
+    // Saved and opened again: the labels are still there.
+    TekKvMap *again = nullptr;
+    TfKvMapWindow *reopened = SaveAndReopen(QStringLiteral("labels.kvmod"), again);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(again->Layers()->Count(), 1);
+    ASSERT_NE(again->Layers()->Items(0)->GISLayer(), nullptr);
+    EXPECT_EQ(again->Layers()->Items(0)->GISLayer()->Params.LabelField, QStringLiteral("ID"));
+    TObjHandlingUtils::GetXYXPoints(QStringLiteral("Picks"), picks);
+    ASSERT_NE(picks, nullptr);
+    for (const int n : labelPixels(again, Canvas(reopened)))
+        EXPECT_GT(n, 10);
+    reopened->hide();
+}
+
+// The screen theme's map layer, made through the facade as the theme makes
+// it: the points of a table drawn as pies of two counts.
+TEST_F(MapLayerCommands, APointTableChartedByTheFacadeShowsItsPiesOnTheMap)
+{
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    const QString file = tmp.filePath(QStringLiteral("screens.csv"));
+    TCSVPointThemePersister out(file, QString(), QStringLiteral("Screens"), "X", "Y", "Z", "Z_STD", "V", "V_STD", false,
+                                999999);
+    out.Initialize();
+    struct Point
+    {
+        double Fx, Fy, V, VStd;
+    } points[] = {{0.2, 0.5, 1, 3}, {0.5, 0.5, 2, 2}, {0.8, 0.5, 0, 4}};
+    for (const Point &p : points)
+        out.AddPoint(x0 + p.Fx * w, y0 + p.Fy * h, 10, 999999, p.V, p.VStd);
+    out.Persist();
+    ASSERT_NE(out.PointObject(), nullptr);
+    TekKvMapLayer *layer = TFacadeMapFactory().AddXYZPointDatesetMapLayerPieChart(
+        out.PointObject()->DatasetName(), QStringLiteral("New Map"), QStringLiteral("V:V_STD"),
+        QStringLiteral("Value:Spread"), QStringLiteral("Z"), 2);
+    ASSERT_NE(layer, nullptr) << asked.join(u'|').toStdString();
+    ASSERT_TRUE(map->Layers()->IndexOf(layer) >= 0);
+    // The point object of the table is not on the map: only the pies are.
+    const QImage img = Canvas(window);
+    const QColor first = KvGisChartColor(0), second = KvGisChartColor(1);
+    struct Case
+    {
+        const char *What;
+        int Index;
+        QColor UpRight, DownRight, DownLeft, UpLeft;
+    } cases[] = {
+        {"a quarter V", 0, first, second, second, second},
+        {"half and half", 1, first, first, second, second},
+        {"no V", 2, second, second, second, second},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const Point &p = points[c.Index];
+        const QPoint at = map->GIS()->MapToScreen({x0 + p.Fx * w, y0 + p.Fy * h}).toPoint();
+        EXPECT_EQ(img.pixelColor(at + QPoint(5, -5)).rgb(), c.UpRight.rgb());
+        EXPECT_EQ(img.pixelColor(at + QPoint(5, 5)).rgb(), c.DownRight.rgb());
+        EXPECT_EQ(img.pixelColor(at + QPoint(-5, 5)).rgb(), c.DownLeft.rgb());
+        EXPECT_EQ(img.pixelColor(at + QPoint(-5, -5)).rgb(), c.UpLeft.rgb());
+    }
+    window->hide();
+}
+
+// A picture dataset through "Add Layer...": each quarter of the picture where
+// gdalinfo places it; after the project is saved and opened again, the same.
+TEST_F(MapLayerCommands, APictureDatasetIsDrawnAtItsPlaceAndStaysThereInTheReopenedProject)
+{
+    const QString file = WriteQuarterPicture(QStringLiteral("aerial"), 0.3, 0.6, 0.4, 0.55);
+    ASSERT_FALSE(file.isEmpty());
+    TekKvSource *src = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName(QStringLiteral("Aerial file"));
+    src->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    src->SetSource(file);
+    auto aerial = std::make_unique<TekKvDatasetGraphic>();
+    aerial->SetDatasetName(QStringLiteral("Aerial"));
+    aerial->SetSourceName(QStringLiteral("Aerial file"));
+    KalvoraDatasetManager()->Add(std::move(aerial));
+    // Where GDAL puts the picture.
+    QString info;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {file}, &info), 0) << info.toStdString();
+    const QRegularExpressionMatch ul =
+        QRegularExpression(QStringLiteral("Upper Left\\s*\\(\\s*([-0-9.]+),\\s*([-0-9.]+)\\)")).match(info);
+    const QRegularExpressionMatch lr =
+        QRegularExpression(QStringLiteral("Lower Right\\s*\\(\\s*([-0-9.]+),\\s*([-0-9.]+)\\)")).match(info);
+    ASSERT_TRUE(ul.hasMatch() && lr.hasMatch()) << info.toStdString();
+    const double left = ul.captured(1).toDouble(), top = ul.captured(2).toDouble();
+    const double right = lr.captured(1).toDouble(), bottom = lr.captured(2).toDouble();
+
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    QStringList offered;
+    AddLayer(window, [&](TfKvMapAddLayerWizard *wiz) {
+        wiz->rbTypeDatasetBased->click();
+        QComboBox *box = wiz->frDataset->cbDataset;
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        box->setCurrentIndex(box->findText(QStringLiteral("Aerial")));
+    });
+    ASSERT_EQ(map->Layers()->Count(), 1) << offered.join(u',').toStdString() << asked.join(u'|').toStdString();
+    EXPECT_EQ(map->Layers()->Items(0)->DatasetName(), QStringLiteral("Aerial"));
+    const auto expectAtItsPlace = [&](TekKvMap *AMap, const QImage &AImage) {
+        const auto seen = [&](double AX, double AY, int ADx = 0, int ADy = 0) {
+            const QPointF p = AMap->GIS()->MapToScreen({AX, AY});
+            return AImage.pixelColor(int(std::floor(p.x())) + ADx, int(std::floor(p.y())) + ADy).rgb();
+        };
+        const double qw = (right - left) / 4, qh = (top - bottom) / 4;
+        const QRgb white = QColor(Qt::white).rgb();
+        EXPECT_EQ(seen(left + qw, top - qh), QColor(255, 0, 0).rgb()) << "top left quarter";
+        EXPECT_EQ(seen(right - qw, top - qh), QColor(0, 255, 0).rgb()) << "top right quarter";
+        EXPECT_EQ(seen(left + qw, bottom + qh), QColor(0, 0, 255).rgb()) << "bottom left quarter";
+        EXPECT_EQ(seen(right - qw, bottom + qh), QColor(255, 255, 0).rgb()) << "bottom right quarter";
+        EXPECT_EQ(seen(left, top - qh, 2), QColor(255, 0, 0).rgb()) << "inside the left edge";
+        EXPECT_EQ(seen(left, top - qh, -3), white) << "beyond the left edge";
+        EXPECT_EQ(seen(right, bottom + qh, -2), QColor(255, 255, 0).rgb()) << "inside the right edge";
+        EXPECT_EQ(seen(right, bottom + qh, 3), white) << "beyond the right edge";
+        EXPECT_EQ(seen(right - qw, top, 0, 2), QColor(0, 255, 0).rgb()) << "inside the top edge";
+        EXPECT_EQ(seen(right - qw, top, 0, -3), white) << "beyond the top edge";
+        EXPECT_EQ(seen(left + qw, bottom, 0, -2), QColor(0, 0, 255).rgb()) << "inside the bottom edge";
+        EXPECT_EQ(seen(left + qw, bottom, 0, 3), white) << "beyond the bottom edge";
+    };
+    {
+        SCOPED_TRACE("made");
+        expectAtItsPlace(map, Canvas(window));
+    }
+    TekKvMap *again = nullptr;
+    TfKvMapWindow *reopened = SaveAndReopen(QStringLiteral("picture.kvmod"), again);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(again->Layers()->Count(), 1) << asked.join(u'|').toStdString();
+    {
+        SCOPED_TRACE("reopened");
+        expectAtItsPlace(again, Canvas(reopened));
+    }
+    reopened->hide();
+}
+
+// "&Help" and F1 in the add-layer wizard open the page of its help context.
+TEST_F(MapLayerCommands, TheAddLayerWizardsHelpOpensItsPage)
+{
+    ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
+                                  "1=https://help.example/start\n10277=https://help.example/add-map-layer\n"));
+    main->LoadHelpIds(tmp.path());
+    QStringList opened;
+    const TWebOpener old = SetWebOpener([&](const QUrl &AUrl) {
+        opened << AUrl.toString();
+        return true;
+    });
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    QStringList afterButton;
+    MapLayerCmdOnModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *wiz) {
+        wiz->bHelp->click();
+        afterButton = opened;
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(wiz->rbTypeWeb, &f1);
+        wiz->reject();
+    });
+    window->Action(QStringLiteral("aAddLayer"))->trigger();
+    pump();
+    SetWebOpener(old);
+    EXPECT_EQ(afterButton, QStringList{QStringLiteral("https://help.example/add-map-layer")});
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://help.example/add-map-layer"),
+                                   QStringLiteral("https://help.example/add-map-layer")}));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    window->hide();
+}

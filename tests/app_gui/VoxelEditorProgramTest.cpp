@@ -1,0 +1,342 @@
+// The "Voxel Editor" of a voxel edit session started from the object manager,
+// on a voxel table of the test run's Firebird server: the keys chosen with
+// "Edit Shortcuts..." come back with the next session's window, the recent
+// freeform files are kept in the program's recent-files list, and a 3D grid
+// picked in a profile window opens "Pick Grid Nodes Tool" with that profile's
+// buffer on offer.
+#include "AppFixture.h"
+#include "TestUtils.h"
+
+#include "kvDatasetManager.h"
+#include "kvDatasetVoxels.h"
+#include "kvDatasetsInProgram.h"
+#include "kvEditor.h"
+#include "kvFenceProfile.h"
+#include "kvFenceProfileWindow.h"
+#include "kvGrid3D.h"
+#include "kvGrid3DEyeDropEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvProfileChartSeries.h"
+#include "kvProfileSeriesGrid3D.h"
+#include "kvSettings.h"
+#include "kvSource.h"
+#include "kvSourceDBX.h"
+#include "kvSourcesInProgram.h"
+#include "kvSqlConnection.h"
+#include "kvTestServers.h"
+#include "kvUserQuestion.h"
+#include "kvVoxels.h"
+#include "kvVoxelsEditorForm.h"
+#include "qmActionShortcutsEditor.h"
+#include "qmGrid.h"
+#include "qmRegistry.h"
+#include "qmStringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The source and dataset managers as the program installs them.
+struct VoxelEditorManagers
+{
+    VoxelEditorManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~VoxelEditorManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    VoxelEditorManagers(const VoxelEditorManagers &) = delete;
+    VoxelEditorManagers &operator=(const VoxelEditorManagers &) = delete;
+};
+
+class VoxelEditorProgram : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        QString err;
+        const QString fdb = kvtest::createFirebirdDatabase(QStringLiteral("voxeleditor"), &err);
+        if (fdb.isEmpty())
+            GTEST_SKIP() << "Firebird: " << err.toStdString();
+        managers = std::make_unique<VoxelEditorManagers>();
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+        ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
+        const kvtest::DbServer &fb = kvtest::firebirdServer();
+        auto src = std::make_unique<TekKvSourceFirebird>();
+        src->SetSourceName(QStringLiteral("Voxels"));
+        src->SetSourceSubType(TekKvSourceSubType::sstFirebird);
+        src->SetHostName(fb.Host);
+        src->SetPort(fb.Port);
+        src->SetDatabase(fdb);
+        src->SetUserName(fb.User);
+        src->SetPassword(fb.Password);
+        src->SetOpen(true);
+        ASSERT_TRUE(src->GetOpen());
+        TSqlConnection *conn = src->SQLConnection();
+        KalvoraSourceManager()->Add(std::move(src));
+        conn->ExecSQL("RECREATE TABLE VOXELS (ID INTEGER NOT NULL PRIMARY KEY, X DOUBLE PRECISION, Y DOUBLE "
+                      "PRECISION, Z DOUBLE PRECISION, DX DOUBLE PRECISION, DY DOUBLE PRECISION, DZ DOUBLE PRECISION, "
+                      "LITH SMALLINT)");
+        // Six voxels of 10 x 10 x 10 in a row along the easting.
+        for (int i = 1; i <= 6; ++i)
+            conn->ExecSQL("INSERT INTO VOXELS VALUES (:i, :x, 505, 5, 10, 10, 10, :l)",
+                          {{"i", i}, {"x", 100.0 + 10 * i}, {"l", i}});
+        auto ds = std::make_unique<TekKvDatasetVoxels>();
+        ds->SetDatasetName(QStringLiteral("Voxels"));
+        ds->SetSourceName(QStringLiteral("Voxels"));
+        ds->DSSetTabular().From = "voxels";
+        ds->UpdateEditable();
+        KalvoraDatasetManager()->Add(std::move(ds));
+        model = new TekKvVoxels(TekKalvoraManager::Scene());
+        TekKalvoraManager::Scene()->KvRootObject()->AddChild(model);
+        model->SetSilentDisplayName(QStringLiteral("Geology"));
+        model->SetDatasetName(QStringLiteral("Voxels"));
+        model->UpdateOnline();
+        ASSERT_TRUE(model->RefreshData()) << asked.join('\n').toStdString();
+        ASSERT_EQ(model->Voxels().VoxelDict().Count(), 6);
+    }
+    void TearDown() override
+    {
+        if (KalvoraEditor()->EditedObject()) {
+            answer = TModalResult::mrNo;
+            KalvoraEditor()->StopSession(KalvoraEditor()->EditedObject());
+        }
+        main.reset();
+        managers.reset();
+        if (fileUiSet)
+            SetFileNameUi(oldFiles);
+        AppFixture::TearDown();
+    }
+    // Selects the object in the object manager and runs one of its commands.
+    void Run(TekKvObject *AObject, const char *AAction)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        main->EnableDisable(true);
+        QAction *a = main->Action(QString::fromLatin1(AAction));
+        ASSERT_TRUE(a && a->isEnabled()) << AAction << ": " << (a ? a->toolTip().toStdString() : "none");
+        a->trigger();
+        pump();
+    }
+    // "Start Edit Session" on the voxel model: its "Voxel Editor" window.
+    TfKvVoxelsEditorForm *StartSession()
+    {
+        Run(model, "aManagerStartEditSession");
+        EXPECT_TRUE(model->Editing()) << asked.join('\n').toStdString();
+        return dynamic_cast<TfKvVoxelsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    }
+    void StopSession()
+    {
+        answer = TModalResult::mrNo;
+        Run(model, "aManagerStopEditSession");
+        EXPECT_FALSE(model->Editing());
+    }
+    // The next file dialogs choose the file.
+    void AnswerFile(const QString &AFileName)
+    {
+        TFileNameHandler previous = SetFileNameUi([AFileName](TFileNameQuestion &q) {
+            q.FileName = AFileName;
+            q.FilterIndex = 1;
+            return true;
+        });
+        if (!fileUiSet) {
+            oldFiles = std::move(previous);
+            fileUiSet = true;
+        }
+    }
+    // A small closed mesh (a tetrahedron) as an OBJ file.
+    QString WriteMesh(const QString &AName)
+    {
+        const QString file = tmp.filePath(AName);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        f.write("v 100 500 0\nv 110 500 0\nv 100 510 0\nv 100 500 10\n"
+                "f 1 2 3\nf 1 2 4\nf 1 3 4\nf 2 3 4\n");
+        return file;
+    }
+
+    std::unique_ptr<VoxelEditorManagers> managers;
+    std::unique_ptr<TfMain> main;
+    TekKvVoxels *model = nullptr;
+    TFileNameHandler oldFiles;
+    bool fileUiSet = false;
+};
+
+} // namespace
+
+// "Edit Shortcuts..." of the window's actions lists the tools whose keys the
+// user may change; the keys chosen there are the window's at once and those
+// of the window of the next session.
+TEST_F(VoxelEditorProgram, EditShortcutsKeepsTheChosenKeysForTheNextSession)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->pmActions->actions().contains(window->aSettingsShortcuts));
+    QStringList listed;
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *dlg = qobject_cast<TfActionShortcutsEditor *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        seen = true;
+        for (int r = 1; dlg->RowAction(r); ++r) {
+            listed << dlg->RowAction(r)->objectName();
+            if (dlg->RowAction(r)->objectName() == QLatin1String("aToolVoxelsMoveFreeform"))
+                dlg->sgShortcuts->SetCells(1, r, QStringLiteral("Ctrl+Shift+F7"));
+        }
+        dlg->bOK->click();
+    });
+    window->aSettingsShortcuts->trigger();
+    ASSERT_TRUE(seen);
+    // Only the commands whose keys the user may change.
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"aToolVoxelsEyeDropperGrid", "aToolVoxelsEyeDropperVoxels",
+                                   "aToolVoxelsMoveFreeform", "aToolVoxelsPolyHori", "aToolVoxelsPolyVert"}));
+    EXPECT_EQ(window->aToolVoxelsMoveFreeform->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    StopSession();
+
+    window = StartSession();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->aToolVoxelsMoveFreeform->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    // A key nobody changed keeps its default.
+    EXPECT_EQ(window->aSelectUnSelect->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U));
+    StopSession();
+}
+
+// The freeform files chosen with "..." are offered again, the latest first,
+// up to 21 of them, from the program's recent-files list ("NFiles", "File0",
+// ... under the window's key "RecentFiles"), also in the next session.
+TEST_F(VoxelEditorProgram, RecentFreeformFilesAreKeptInTheProgramsRecentFilesList)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    // The freeform selector of the "Freeform" page, switched on.
+    window->cbFreeformActive->click();
+    pump();
+    ASSERT_TRUE(window->bFreeformFile->isEnabled());
+    QStringList chosen;
+    for (int i = 0; i < 25; ++i) {
+        chosen.prepend(WriteMesh(QStringLiteral("mesh%1.obj").arg(i, 2, 10, QLatin1Char('0'))));
+        AnswerFile(chosen.first());
+        window->bFreeformFile->click();
+        pump();
+    }
+    // A file chosen again moves to the top.
+    AnswerFile(chosen[4]);
+    window->bFreeformFile->click();
+    pump();
+    chosen.move(4, 0);
+    const QStringList kept = chosen.mid(0, 21);
+    auto offered = [&window] {
+        QStringList r;
+        for (int i = 1; i < window->cbFreeformFile->count(); ++i)
+            r << window->cbFreeformFile->itemData(i).toString();
+        return r;
+    };
+    EXPECT_EQ(window->cbFreeformFile->itemText(0), QStringLiteral("(select)"));
+    EXPECT_EQ(offered().join('\n').toStdString(), kept.join('\n').toStdString());
+    EXPECT_EQ(window->cbFreeformFile->currentText().toStdString(), QFileInfo(chosen[0]).fileName().toStdString());
+
+    // The list in the settings store.
+    kv::SettingsStore store;
+    ASSERT_TRUE(store.OpenKey(ProgramRegistry()->RootKeyName() + TqmRegistry::GetFormKeyName(window)
+                                  + QStringLiteral("\\RecentFiles"),
+                              false));
+    // "NFiles" counts the list as last stored: the 21 names read back, with
+    // the one chosen again moved to the top.
+    EXPECT_EQ(store.ReadInteger(QStringLiteral("NFiles")), 21);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(store.ReadString(QStringLiteral("File%1").arg(i)).toStdString(), kept[i].toStdString()) << i;
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("File21")));
+    store.CloseKey();
+    StopSession();
+
+    // A file deleted since drops out of the next session's list.
+    QFile::remove(kept[1]);
+    window = StartSession();
+    ASSERT_NE(window, nullptr);
+    QStringList still = kept;
+    still.removeAt(1);
+    EXPECT_EQ(offered().join('\n').toStdString(), still.join('\n').toStdString());
+    StopSession();
+}
+
+// With the voxel editor's 3D Grid Eye Dropper Tool, a click on a 3D grid's
+// cell in a profile window opens "Pick Grid Nodes Tool" for that profile:
+// "Use Profile Buffer" is offered, as the selector then applies the buffer.
+TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
+{
+    // A 3D grid around the voxels and a profile along their row.
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(100, 480, -10, 200, 530, 20, 11, 6, 4, TGridValueType::gvtSingle);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 6; ++j)
+            for (int i = 0; i < 11; ++i)
+                block.SetValue(i, j, k, i + k);
+    const QString blockFile = tmp.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    QString error;
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Row"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *profileWindow = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(profileWindow, nullptr);
+
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    window->aToolVoxelsEyeDropperGrid->trigger();
+    pump();
+    TekKvFenceProfileChart *chart = profileWindow->Chart1();
+    auto *cells = dynamic_cast<TekKvProfileSeriesGrid3D *>(chart->FindProfileSeries(grid3D));
+    ASSERT_NE(cells, nullptr);
+    ASSERT_GT(cells->CellSeries()->Count(), 0);
+    chart->replot();
+
+    bool shown = false, offered = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *dlg = dynamic_cast<TfKvGrid3DEyeDropEditor *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = true;
+        offered = dlg->cbUseProfile->isEnabled();
+        dlg->bCancel->click();
+    });
+    // 85 m along the profile, 18 m up: a cell of the grid beside the voxels.
+    const QPoint at(int(chart->xAxis->coordToPixel(85)), int(chart->yAxis->coordToPixel(18)));
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at);
+    pump();
+    ASSERT_TRUE(shown) << "the pick dialog did not open";
+    EXPECT_TRUE(offered);
+    StopSession();
+    profile->SetProfileWindowVisible(false);
+}
