@@ -540,6 +540,19 @@ int Run(const std::string &AParFile)
 {
     const Params par = ReadParams(AParFile);
     const Grid3 ti = ReadGrd3(par.TrainingImage, "training image");
+    // The realizations take the training image's value type and blank: the
+    // nodes a mask leaves out are written as that blank, so a byte or word
+    // image needs a blank its values can hold.
+    if (ti.Type >= 2) {
+        const double top = ti.Type == 2 ? 255 : 65535;
+        if (!(ti.Blank >= 0 && ti.Blank <= top && ti.Blank == std::floor(ti.Blank))) {
+            std::ostringstream blank;
+            blank << ti.Blank;
+            throw MpsError("the training image \"" + par.TrainingImage + "\" has the blank value " + blank.str()
+                           + ", which its " + (ti.Type == 2 ? "byte" : "word")
+                           + " values cannot hold (whole numbers 0 to " + (ti.Type == 2 ? "255" : "65535") + ")");
+        }
+    }
     const int nx = par.N[0], ny = par.N[1], nz = par.N[2];
     const std::size_t n = std::size_t(nx) * ny * nz;
 

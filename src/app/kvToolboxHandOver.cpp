@@ -9,6 +9,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvSecrets.h"
 #include "kvUserQuestion.h"
 #include "kvFence.h"
 #include "kvSource.h"
@@ -117,22 +118,6 @@ void InstallToolboxSourceCollector()
     SetToolboxSourceCollector(&ProjectToolboxSources);
 }
 
-bool IsSecretName(const QString &AName)
-{
-    static const QRegularExpression re(QStringLiteral("(pwd|passw|secret|token|apikey|api_key)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(AName).hasMatch();
-}
-
-QString StripSecrets(const QString &AText)
-{
-    static const QRegularExpression re(QStringLiteral("(^|;)\\s*(password|pwd|passwd)\\s*=[^;]*;?"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QString s = AText;
-    s.replace(re, QStringLiteral("\\1"));
-    return s;
-}
-
 bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<TToolboxHandOverSource> &ASources,
                           const std::vector<TekKvFence *> &AFences, QString &AError)
 {
@@ -153,10 +138,10 @@ bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<T
         XMLWriteString(e, QStringLiteral("SourceSubType"), QString::number(s.SourceSubType));
         XMLWriteString(e, QStringLiteral("SourceName"), s.SourceName);
         XMLWriteString(e, QStringLiteral("SrcMaxLimit"), QString::number(s.SrcMaxLimit));
-        XMLWriteString(e, QStringLiteral("Source"), StripSecrets(s.Source));
+        XMLWriteString(e, QStringLiteral("Source"), kv::StripSecrets(s.Source));
         for (const auto &x : s.Extra)
-            if (!IsSecretName(x.first))
-                XMLWriteString(e, x.first, StripSecrets(x.second));
+            if (!kv::IsSecretName(x.first))
+                XMLWriteString(e, x.first, kv::StripSecrets(x.second));
     }
     QDomElement objects = doc.createElement(QStringLiteral("Objects"));
     root.appendChild(objects);

@@ -36,13 +36,10 @@ QList<TToolboxHandOverSource> ProjectToolboxSources();
 // Makes the program's source manager the collector (the program does this at start).
 void InstallToolboxSourceCollector();
 
-// True for element names and connection-string keys that carry a secret.
-bool IsSecretName(const QString &AName);
-// The text with "Password=...;"-style parts of a connection string removed.
-QString StripSecrets(const QString &AText);
-
 // Writes the hand-over file (owner-only, through a temporary file renamed into
-// place); false with AError on failure.
+// place), without the secrets of the sources (kv::StripSecrets: elements
+// named like a secret are left out, secrets in texts stripped); false with
+// AError on failure.
 bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<TToolboxHandOverSource> &ASources,
                           const std::vector<TekKvFence *> &AFences, QString &AError);
 

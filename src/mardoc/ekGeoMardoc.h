@@ -41,6 +41,14 @@ public:
     using kv::EKvError::EKvError;
 };
 
+// A post refused because another user changed or deleted a row since it was
+// read: the row in the data set and its name.
+struct TPostConflict
+{
+    int Row = -1;
+    QString Name;
+};
+
 // The model behind the well editor: opens the database, checks its tables and
 // hands out the data sets of the grids and the plot.
 class IGeoWellDBInterface
@@ -65,8 +73,9 @@ public:
 
     // Writes the pending edits of a data set in one transaction; on failure the
     // transaction is rolled back, the edits stay pending and AError holds the
-    // database's message.
-    virtual bool PostDataset(QSqlTableModel *ADataset, QString &AError) = 0;
+    // database's message. A row that another user changed or deleted since it
+    // was read is not overwritten: the post fails and AConflict names the row.
+    virtual bool PostDataset(QSqlTableModel *ADataset, QString &AError, TPostConflict *AConflict = nullptr) = 0;
     // The fields a grid shows in the current view (all fields in the Standard view).
     virtual QStringList ViewFields(const QString &ATableId) const = 0;
     virtual bool IsOpen() const = 0;

@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -661,12 +662,15 @@ void TGeoWellDBAccess::OnBeforePostTables(const QString &ATableId, QSqlTableMode
     }
 }
 
-bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError)
+bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError, TPostConflict *AConflict)
 {
     if (!ADataset)
         return true;
     if (!ADataset->isDirty())
         return true;
+    auto *rows = dynamic_cast<TWellTableModel *>(ADataset);
+    if (rows)
+        rows->ClearConflict();
     QSqlDatabase db = ADataset->database();
     const bool ownTransaction = db.transaction();
     if (!ADataset->submitAll()) {
@@ -674,6 +678,10 @@ bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError)
         if (ownTransaction)
             db.rollback();
         qWarning() << "Writing to" << ADataset->tableName() << "failed, rolled back:" << AError;
+        if (AConflict && rows && rows->ConflictRow() >= 0) {
+            AConflict->Row = rows->ConflictRow();
+            AConflict->Name = rows->ConflictName();
+        }
         return false;
     }
     if (ownTransaction && !db.commit()) {
@@ -684,6 +692,228 @@ bool TGeoWellDBAccess::PostDataset(QSqlTableModel *ADataset, QString &AError)
         return false;
     }
     return true;
+}
+
+// ---- writing a row only as it was read ----------------------------------------------------
+
+namespace {
+
+// Two values of a field as the driver gave them: equal when both are null,
+// or both the same value (of the same type, or the same text).
+bool WellSameValue(const QVariant &A, const QVariant &B)
+{
+    if (A.isNull() || B.isNull())
+        return A.isNull() == B.isNull();
+    if (A.metaType() == B.metaType())
+        return A == B;
+    return A.toString() == B.toString();
+}
+
+// Fields that name a row of the well tables besides a primary key.
+const QStringList &WellRowNameFields()
+{
+    static const QStringList f{cBOREHOLENO, QStringLiteral("SAMPLENO"), QStringLiteral("SCREENNO"),
+                               QStringLiteral("INTAKENO"), QStringLiteral("WATLEVELNO")};
+    return f;
+}
+
+} // namespace
+
+void TWellTableModel::ClearConflict()
+{
+    FConflictRow = -1;
+    FConflictName.clear();
+}
+
+QSqlRecord TWellTableModel::ReadValues(int ARow)
+{
+    // The values as read of the key's fields, or of every field when the
+    // table has no key.
+    const QSqlIndex key = primaryKey();
+    setPrimaryKey(QSqlIndex());
+    const QSqlRecord read = primaryValues(ARow);
+    setPrimaryKey(key);
+    return read;
+}
+
+QSqlRecord TWellTableModel::FindingValues(const QSqlRecord &ARead) const
+{
+    const QSqlIndex key = primaryKey();
+    if (!key.isEmpty())
+        return ARead.keyValues(key);
+    QSqlRecord find;
+    for (int i = 0; i < ARead.count(); ++i) {
+        const int type = ARead.field(i).metaType().id();
+        if (type != QMetaType::Double && type != QMetaType::Float)
+            find.append(ARead.field(i));
+    }
+    return find.isEmpty() ? ARead : find;
+}
+
+QString TWellTableModel::RowName(const QSqlRecord &ARead) const
+{
+    QStringList parts;
+    const auto add = [&](int AField) {
+        parts << ARead.fieldName(AField).toUpper() + u' ' + ARead.value(AField).toString();
+    };
+    const QSqlIndex key = primaryKey();
+    if (!key.isEmpty()) {
+        for (int i = 0; i < key.count(); ++i)
+            if (const int f = ARead.indexOf(key.fieldName(i)); f >= 0)
+                add(f);
+    } else {
+        for (const QString &name : WellRowNameFields())
+            for (int f = 0; f < ARead.count(); ++f)
+                if (ARead.fieldName(f).compare(name, Qt::CaseInsensitive) == 0)
+                    add(f);
+    }
+    if (parts.isEmpty() && !ARead.isEmpty())
+        add(0);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TWellTableModel::Where(const QSqlRecord &AValues) const
+{
+    QStringList parts;
+    const QSqlDriver *driver = database().driver();
+    for (int i = 0; i < AValues.count(); ++i) {
+        const QString name = driver->escapeIdentifier(AValues.fieldName(i), QSqlDriver::FieldName);
+        parts << (AValues.isNull(i) ? name + QStringLiteral(" IS NULL") : name + QStringLiteral(" = ?"));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void TWellTableModel::Bind(QSqlQuery &AQuery, const QSqlRecord &AValues)
+{
+    for (int i = 0; i < AValues.count(); ++i)
+        if (!AValues.isNull(i))
+            AQuery.addBindValue(AValues.value(i));
+}
+
+bool TWellTableModel::Refuse(int ARow, const QSqlRecord &ARead, const QString &AText)
+{
+    FConflictRow = ARow;
+    FConflictName = RowName(ARead);
+    setLastError(QSqlError(AText.arg(FConflictName, tableName().toUpper()), QString(), QSqlError::TransactionError));
+    return false;
+}
+
+bool TWellTableModel::RowAsRead(int ARow, const QSqlRecord &ARead, const QSqlRecord &AFind, bool &AUniqueFind)
+{
+    QSqlDatabase db = database();
+    const QSqlDriver *driver = db.driver();
+    QStringList fields;
+    for (int i = 0; i < ARead.count(); ++i)
+        fields << driver->escapeIdentifier(ARead.fieldName(i), QSqlDriver::FieldName);
+    QString sql = QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + driver->escapeIdentifier(tableName(), QSqlDriver::TableName) + QStringLiteral(" WHERE ")
+                  + Where(AFind);
+    // The row stays as it is now until the write is committed. (SQLite
+    // locks the database for the transaction; Firebird refuses a write of a
+    // row that another transaction changed.)
+    if (db.driverName() == QLatin1String("QPSQL"))
+        sql += QStringLiteral(" FOR UPDATE");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        setLastError(q.lastError());
+        return false;
+    }
+    Bind(q, AFind);
+    if (!q.exec()) {
+        setLastError(q.lastError());
+        return false;
+    }
+    int found = 0, asRead = 0;
+    while (q.next()) {
+        ++found;
+        bool same = true;
+        for (int i = 0; i < ARead.count() && same; ++i)
+            same = WellSameValue(ARead.value(i), q.value(i));
+        asRead += same;
+    }
+    AUniqueFind = found == 1;
+    if (asRead == 0)
+        return Refuse(ARow, ARead,
+                      QStringLiteral("The row %1 of %2 was changed or deleted by another user since it was read."));
+    return true;
+}
+
+bool TWellTableModel::updateRowInTable(int ARow, const QSqlRecord &AValues)
+{
+    const QSqlRecord read = ReadValues(ARow);
+    bool unique = false;
+    if (!RowAsRead(ARow, read, FindingValues(read), unique))
+        return false;
+    // Fields that do not tell the row apart from others: every value as read finds it.
+    const QSqlRecord where = unique ? FindingValues(read) : read;
+    const QSqlDriver *driver = database().driver();
+    QStringList sets;
+    QSqlQuery q(database());
+    for (int i = 0; i < AValues.count(); ++i)
+        if (AValues.isGenerated(i))
+            sets << driver->escapeIdentifier(AValues.fieldName(i), QSqlDriver::FieldName) + QStringLiteral(" = ?");
+    if (sets.isEmpty())
+        return true;
+    if (!q.prepare(QStringLiteral("UPDATE ") + driver->escapeIdentifier(tableName(), QSqlDriver::TableName)
+                   + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                   + Where(where))) {
+        setLastError(q.lastError());
+        return false;
+    }
+    for (int i = 0; i < AValues.count(); ++i)
+        if (AValues.isGenerated(i))
+            q.addBindValue(AValues.value(i));
+    Bind(q, where);
+    if (!q.exec()) {
+        setLastError(q.lastError());
+        return false;
+    }
+    const int changed = q.numRowsAffected();
+    if (changed == 1)
+        return true;
+    if (changed == 0)
+        return Refuse(ARow, read,
+                      QStringLiteral("The row %1 of %2 was changed or deleted by another user since it was read."));
+    setLastError(
+        QSqlError(QStringLiteral("The row %1 of %2 holds the same values as %3 other rows: nothing was written.")
+                      .arg(RowName(read), tableName().toUpper())
+                      .arg(changed - 1),
+                  QString(), QSqlError::TransactionError));
+    return false;
+}
+
+bool TWellTableModel::deleteRowFromTable(int ARow)
+{
+    const QSqlRecord read = ReadValues(ARow);
+    bool unique = false;
+    if (!RowAsRead(ARow, read, FindingValues(read), unique))
+        return false;
+    const QSqlRecord where = unique ? FindingValues(read) : read;
+    QSqlQuery q(database());
+    if (!q.prepare(QStringLiteral("DELETE FROM ")
+                   + database().driver()->escapeIdentifier(tableName(), QSqlDriver::TableName)
+                   + QStringLiteral(" WHERE ") + Where(where))) {
+        setLastError(q.lastError());
+        return false;
+    }
+    Bind(q, where);
+    if (!q.exec()) {
+        setLastError(q.lastError());
+        return false;
+    }
+    const int deleted = q.numRowsAffected();
+    if (deleted == 1)
+        return true;
+    if (deleted == 0)
+        return Refuse(ARow, read,
+                      QStringLiteral("The row %1 of %2 was changed or deleted by another user since it was read."));
+    setLastError(
+        QSqlError(QStringLiteral("The row %1 of %2 holds the same values as %3 other rows: nothing was deleted.")
+                      .arg(RowName(read), tableName().toUpper())
+                      .arg(deleted - 1),
+                  QString(), QSqlError::TransactionError));
+    return false;
 }
 
 } // namespace mardoc

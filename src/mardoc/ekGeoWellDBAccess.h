@@ -14,18 +14,47 @@
 
 namespace mardoc {
 
-// An editable table with the row order the well editor asks for.
+// An editable table with the row order the well editor asks for. A row is
+// written (changed or deleted) only as it was read: the row as it is now is
+// read first (locked where the database can) and compared with the values
+// the editor read; a row changed or deleted since is refused (Conflict tells
+// which), and a write that changes no row or more than the one is an error.
+// Rows are found by the primary key, or, in a table without one, by the
+// values read of the fields that are no floating-point numbers (those are
+// compared as read, not as the database compares them).
 class TWellTableModel : public QSqlTableModel
 {
 public:
     explicit TWellTableModel(const QSqlDatabase &ADb) : QSqlTableModel(nullptr, ADb) {}
     void SetOrderBy(const QString &AClause) { FOrderBy = AClause; }
+    // The row of the last refused write that another user had changed or
+    // deleted since it was read, and its name ("BOREHOLENO 201. 1234, SAMPLENO 2").
+    int ConflictRow() const { return FConflictRow; }
+    QString ConflictName() const { return FConflictName; }
+    void ClearConflict();
 
 protected:
     QString orderByClause() const override { return FOrderBy; }
+    bool updateRowInTable(int ARow, const QSqlRecord &AValues) override;
+    bool deleteRowFromTable(int ARow) override;
 
 private:
+    // The values of the row as the editor read them.
+    QSqlRecord ReadValues(int ARow);
+    // The fields that find the row, with their values as read.
+    QSqlRecord FindingValues(const QSqlRecord &ARead) const;
+    QString RowName(const QSqlRecord &ARead) const;
+    // "f1 = ? AND f2 IS NULL ..." of the record, its values bound in order by Bind.
+    QString Where(const QSqlRecord &AValues) const;
+    static void Bind(QSqlQuery &AQuery, const QSqlRecord &AValues);
+    // Checks that the row is in the table as it was read (and locks it);
+    // false with the error set when it is not.
+    bool RowAsRead(int ARow, const QSqlRecord &ARead, const QSqlRecord &AFind, bool &AUniqueFind);
+    bool Refuse(int ARow, const QSqlRecord &ARead, const QString &AText);
+
     QString FOrderBy;
+    int FConflictRow = -1;
+    QString FConflictName;
 };
 
 class TGeoWellDBAccess : public IGeoWellDBInterface
@@ -46,7 +75,7 @@ public:
     void OnBeforePostTables(const QString &ATableId, QSqlTableModel *ADataset, int ARow) override;
     void WellsViewSelector(TViewSelected ViewSelected) override { WellsViewStatus = ViewSelected; }
     void TablesViewSelector(TViewSelected ViewSelected) override { TablesViewStatus = ViewSelected; }
-    bool PostDataset(QSqlTableModel *ADataset, QString &AError) override;
+    bool PostDataset(QSqlTableModel *ADataset, QString &AError, TPostConflict *AConflict = nullptr) override;
     QStringList ViewFields(const QString &ATableId) const override;
     bool IsOpen() const override { return FIsOpen; }
     QString OpenNote() const override { return FOpenNote; }

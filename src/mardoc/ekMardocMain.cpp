@@ -908,8 +908,31 @@ bool TfMain::PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow)
     if (!APassed)
         return false;
     QString err;
-    if (!FGeoWellDB->PostDataset(AModel, err)) {
-        Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
+    TPostConflict conflict;
+    if (!FGeoWellDB->PostDataset(AModel, err, &conflict)) {
+        if (conflict.Row < 0) {
+            Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
+            return false;
+        }
+        // Another user changed or deleted the row since it was read: nothing
+        // of it is overwritten; the rows can be read again (dropping the edits).
+        const TModalResult r = MessageDlgOwnerCentered(
+            this,
+            QStringLiteral("The change was refused; nothing was written.\r\nThe row %1 of %2 was changed or deleted "
+                           "by another user since it was read.\r\nRead the rows again? Your changes that are not "
+                           "saved are dropped.")
+                .arg(conflict.Name, AModel->tableName().toUpper()),
+            TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+        if (r == TModalResult::mrYes) {
+            AModel->revertAll();
+            AModel->select();
+            AInsertRow = -1;
+            if (AModel == FDatasetBorehole) {
+                CountBoreholes();
+                UpdatePlot();
+            }
+            StateChanged();
+        }
         return false;
     }
     AInsertRow = -1;

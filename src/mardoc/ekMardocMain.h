@@ -64,6 +64,9 @@ public:
     QTableView *WellsGrid() const { return dbgrdWells; }
     QTabWidget *TablesPages() const { return pgcTables; }
     QCustomPlot *Chart() const { return chrtWells; }
+    // Insert, Delete, Post and Cancel of the borehole grid and of a page's table grid.
+    const TNavigator &WellsNavigator() const { return dbnvgrWells; }
+    const TNavigator &TablesNavigator(int APage) const { return dbnvgrTables[APage < 0 ? 0 : APage > 2 ? 2 : APage]; }
     QString StatusText(int APanel) const;
     IGeoWellDBInterface *Model() const { return FGeoWellDB.get(); }
     const TLegendColors &Colors() const { return FColors; }

@@ -14,6 +14,8 @@
 #include "kvMainForm.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
+#include "kvSourceDBX.h"
+#include "kvSourcePassword.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvDatasetsInProgram.h"
@@ -351,4 +353,76 @@ TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
             EXPECT_DOUBLE_EQ(got.V, f.Nodes[i].V);
         }
     }
+}
+
+// "Toolbox Standalone Application..." hands the project's sources over
+// without their secrets: the passwords of connection strings of each kind and
+// of addresses, and a server source's password element, are not in the
+// file; the sources and what is no secret are.
+TEST_F(ToolboxFromMain, TheHandOverFileHoldsNoSecretOfTheProjectsSources)
+{
+    const ToolboxProgramManagers managers;
+    QTemporaryDir keys;
+    kv::sources::SetPasswordKeyDir(keys.path());
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    TfMain main;
+    main.LoadTimerTimer();
+    pump();
+    struct TCase
+    {
+        const char *Name, *Connection, *Secret, *Kept;
+    } cases[] = {
+        {"ADO", "Provider=SQLOLEDB;Data Source=db;Password=S1-hunter;Initial Catalog=wells", "S1-hunter",
+         "Initial Catalog=wells"},
+        {"ODBC", "DRIVER={FreeTDS};SERVER=db;UID=sa;PWD={S2;hun}}ter};DATABASE=wells", "S2;hun", "DATABASE=wells"},
+        {"Jet", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/wells.mdb;Jet OLEDB:Database Password=S3-hunter",
+         "S3-hunter", "Data Source=/data/wells.mdb"},
+        {"libpq", "host=db port=5432 password=S4-hunter dbname=wells", "S4-hunter", "dbname=wells"},
+        {"PostgreSQL address", "postgresql://kv:S5-hunter@db:5432/wells", "S5-hunter", "postgresql://kv@db:5432/wells"},
+        {"https address", "https://user:S6-hunter@portal.example/api", "S6-hunter", "https://user@portal.example/api"},
+    };
+    for (const TCase &c : cases) {
+        TekKvSource *s = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stODBC);
+        ASSERT_NE(s, nullptr);
+        s->SetSourceName(QString::fromLatin1(c.Name));
+        s->SetSource(QString::fromLatin1(c.Connection));
+    }
+    auto *server = dynamic_cast<TekKvSourceDBX *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFirebird));
+    ASSERT_NE(server, nullptr);
+    server->SetSourceName(QStringLiteral("Server wells"));
+    server->SetSource(QStringLiteral("127.0.0.1:/data/wells.fdb"));
+    server->SetUserName(QStringLiteral("kv"));
+    server->SetPassword(QStringLiteral("S7-hunter"));
+
+    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+    QString handOver;
+    QByteArray text;
+    auto oldLauncher = SetToolboxLauncher([&](const QString &, const QString &APath) {
+        handOver = APath;
+        text = kvtest::readFile(APath);
+        return true;
+    });
+    start->trigger();
+    SetToolboxLauncher(oldLauncher);
+    ASSERT_EQ(handOver, ToolboxHandOverPath());
+    ASSERT_FALSE(text.isEmpty());
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(text.contains(QByteArray("<SourceName>") + c.Name + "</SourceName>"));
+        EXPECT_TRUE(text.contains(c.Kept)) << text.constData();
+        EXPECT_FALSE(text.contains(c.Secret)) << text.constData();
+    }
+    EXPECT_TRUE(text.contains("<SourceName>Server wells</SourceName>"));
+    EXPECT_TRUE(text.contains("<UserName>kv</UserName>"));
+    EXPECT_FALSE(text.contains("S7-hunter"));
+    EXPECT_FALSE(text.contains("KVPW1:")) << "no password in its protected form either";
+    EXPECT_FALSE(text.contains("<Password>")) << text.constData();
 }

@@ -1,6 +1,7 @@
 // Files the editors and the geostatistics runs read back: the first byte
 // picks the grid editor's settings file, the voxel editor's settings file,
-// profile notes, or the output of gamv or vmodel; the rest is the file.
+// profile notes (with the grab handles of their objects), or the output of
+// gamv or vmodel; the rest is the file.
 #include "FuzzSupport.h"
 #include "ekAnnotationPaintObjs.h"
 #include "kvGSLibPrograms.h"
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
         case 2: {
             TActivePaintObjects notes;
             notes.LoadFromFile(fuzz::Write(QStringLiteral("notes.apo"), text, size));
+            // What the editor computes of every object it shows.
+            for (const auto &o : notes.Objects()) {
+                (void)o->Handles();
+                o->KeepNonEmpty();
+            }
             break;
         }
         case 3: {

@@ -2,6 +2,7 @@
 
 #include "dataset/kvClientDataSet.h"
 #include "kvLog.h"
+#include "kvNbHttpAnswer.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -103,167 +104,6 @@ QSslSocket *TNbConnection::socketFor(bool ATls, bool &AReused)
     return FSocket.get();
 }
 
-namespace {
-
-// An HTTP/1.1 answer read as it arrives: the status line, the headers and a
-// body of a known length, in chunks, or up to the end of the connection. The
-// body of a 200 answer goes to the sink when there is one, any other is kept.
-struct TNbHttpAnswer
-{
-    enum class TState { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Done };
-    TState State = TState::StatusLine;
-    int Status = 0;
-    QByteArray ContentType;
-    qint64 Left = -1; // bytes of the body (or of the chunk) still to come; -1: up to the end
-    bool Chunked = false;
-    bool Close = false;
-    bool Any = false;    // a byte of the answer came
-    qint64 Received = 0; // bytes of the body
-    QByteArray Body;
-    QByteArray Buf;
-    const std::function<void(const char *, qsizetype)> *Sink = nullptr;
-    qint64 MaxBytes = 0;
-    bool TooLarge = false;
-
-    [[noreturn]] static void bad() { throw ENbTransportError(QStringLiteral("the answer is no HTTP answer")); }
-
-    void body(const char *AData, qsizetype ASize)
-    {
-        Received += ASize;
-        if (MaxBytes > 0 && Received > MaxBytes) {
-            TooLarge = true;
-            return;
-        }
-        if (Status == 200 && Sink && *Sink)
-            (*Sink)(AData, ASize);
-        else
-            Body.append(AData, ASize);
-    }
-
-    // A line of the buffer from APos (without its CR LF), or false when it has not all come.
-    bool line(qsizetype &APos, QByteArray &ALine)
-    {
-        const qsizetype e = Buf.indexOf('\n', APos);
-        if (e < 0)
-            return false;
-        ALine = Buf.mid(APos, e - APos);
-        if (ALine.endsWith('\r'))
-            ALine.chop(1);
-        APos = e + 1;
-        return true;
-    }
-
-    void header(const QByteArray &ALine)
-    {
-        const qsizetype colon = ALine.indexOf(':');
-        if (colon <= 0)
-            bad();
-        const QByteArray name = ALine.left(colon).trimmed().toLower();
-        const QByteArray value = ALine.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            bool ok = false;
-            Left = value.toLongLong(&ok);
-            if (!ok || Left < 0)
-                bad();
-        } else if (name == "transfer-encoding") {
-            Chunked = value.toLower().contains("chunked");
-        } else if (name == "content-type") {
-            ContentType = value;
-        } else if (name == "connection") {
-            Close = Close || value.toLower().contains("close");
-        }
-    }
-
-    // The connection ended: the end of a body that runs up to it.
-    void ended()
-    {
-        if (State == TState::Body && Left < 0)
-            State = TState::Done;
-    }
-
-    void feed(const char *AData, qsizetype ASize)
-    {
-        Any = Any || ASize > 0;
-        if (State == TState::Body && !Chunked && Buf.isEmpty()) {
-            // Straight from the socket's bytes.
-            const qsizetype n = Left < 0 ? ASize : qsizetype(std::min<qint64>(Left, ASize));
-            body(AData, n);
-            if (Left >= 0 && (Left -= n) == 0)
-                State = TState::Done;
-            if (n < ASize)
-                Buf.append(AData + n, ASize - n);
-            return;
-        }
-        Buf.append(AData, ASize);
-        qsizetype pos = 0;
-        QByteArray l;
-        while (!TooLarge && State != TState::Done) {
-            if (State == TState::StatusLine) {
-                if (!line(pos, l))
-                    break;
-                // HTTP/1.x NNN text
-                if (!l.startsWith("HTTP/1.") || l.size() < 12)
-                    bad();
-                Status = l.mid(9, 3).toInt();
-                Close = l.startsWith("HTTP/1.0");
-                State = TState::Headers;
-            } else if (State == TState::Headers) {
-                if (!line(pos, l))
-                    break;
-                if (!l.isEmpty()) {
-                    header(l);
-                    continue;
-                }
-                if (Status >= 100 && Status < 200) {
-                    State = TState::StatusLine; // an interim answer
-                    continue;
-                }
-                if (Chunked) {
-                    State = TState::ChunkSize;
-                } else if (MaxBytes > 0 && Left > MaxBytes) {
-                    TooLarge = true; // announced: nothing of it is read
-                } else {
-                    if (Left < 0)
-                        Close = true; // the body ends with the connection
-                    State = Left == 0 ? TState::Done : TState::Body;
-                }
-            } else if (State == TState::Body || State == TState::ChunkData) {
-                const qsizetype have = Buf.size() - pos;
-                if (have == 0)
-                    break;
-                const qsizetype n = Left < 0 ? have : qsizetype(std::min<qint64>(Left, have));
-                body(Buf.constData() + pos, n);
-                pos += n;
-                if (Left >= 0 && (Left -= n) == 0)
-                    State = State == TState::Body ? TState::Done : TState::ChunkEnd;
-            } else if (State == TState::ChunkSize) {
-                if (!line(pos, l))
-                    break;
-                bool ok = false;
-                const qsizetype semi = l.indexOf(';');
-                Left = (semi < 0 ? l : l.left(semi)).trimmed().toLongLong(&ok, 16);
-                if (!ok || Left < 0)
-                    bad();
-                State = Left == 0 ? TState::Trailer : TState::ChunkData;
-            } else if (State == TState::ChunkEnd) {
-                if (!line(pos, l))
-                    break;
-                if (!l.isEmpty())
-                    bad();
-                State = TState::ChunkSize;
-            } else if (State == TState::Trailer) {
-                if (!line(pos, l))
-                    break;
-                if (l.isEmpty())
-                    State = TState::Done;
-            }
-        }
-        Buf.remove(0, pos);
-    }
-};
-
-} // namespace
-
 QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
                                QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink)
 {
@@ -316,7 +156,7 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                     while (socket->bytesAvailable() > 0 && answer.State != TNbHttpAnswer::TState::Done
                            && !answer.TooLarge) {
                         char piece[65536];
-                        const qint64 n = socket->read(piece, sizeof(piece));
+                        const qint64 n = socket->read(piece, std::min<qint64>(sizeof(piece), answer.Room()));
                         if (n <= 0)
                             break;
                         answer.feed(piece, qsizetype(n));

@@ -167,19 +167,73 @@ void FitExtentToGridNodeLimit(TqmExtent &AExtent, int ANodeLimit, const QString 
     if (!(w > 0) || !(h > 0))
         return; // no area: nothing to fit
     const double f = info.NodesX < info.NodesY ? info.SpaceY / h : info.SpaceX / w;
-    for (int k = 0;; ++k) {
-        AExtent.SetMinX(AExtent.MinX() + w * f * k);
-        AExtent.SetMaxX(AExtent.MaxX() - w * f * k);
-        AExtent.SetMinY(AExtent.MinY() + h * f * k);
-        AExtent.SetMaxY(AExtent.MaxY() - h * f * k);
-        if (!(AExtent.Width() > 0) || !(AExtent.Height() > 0))
-            break;
-        const double nx = std::nearbyint(AExtent.Width() / info.SpaceX + 1);
-        const double ny = std::nearbyint(AExtent.Height() / info.SpaceY + 1);
-        if (nx * ny <= ANodeLimit)
-            break;
-        AReduced = true;
+    const double x0 = AExtent.MinX(), x1 = AExtent.MaxX(), y0 = AExtent.MinY(), y1 = AExtent.MaxY();
+    // The extent is within the limit when the nodes in it are, or when it has no area left.
+    const auto fits = [&](const TqmExtent &AFit) {
+        if (!(AFit.Width() > 0) || !(AFit.Height() > 0))
+            return true;
+        const double nx = std::nearbyint(AFit.Width() / info.SpaceX + 1);
+        const double ny = std::nearbyint(AFit.Height() / info.SpaceY + 1);
+        return nx * ny <= ANodeLimit;
+    };
+    if (fits(AExtent))
+        return;
+    AReduced = true;
+    // Step k moves every side by W f k (and H f k), so after step k each side
+    // has moved by W f T and H f T with T = k (k + 1) / 2. The count only
+    // falls as k grows: the first k within the limit is found by halving an
+    // interval of steps instead of taking them one by one, which an extent
+    // huge against the spacing would need for ever.
+    const auto atStep = [&](double k) {
+        const double t = k * (k + 1) / 2;
+        return TqmExtent(x0 + w * f * t, x1 - w * f * t, y0 + h * f * t, y1 - h * f * t);
+    };
+    const auto finite = [](const TqmExtent &AFit) {
+        return std::isfinite(AFit.MinX()) && std::isfinite(AFit.MaxX()) && std::isfinite(AFit.MinY())
+               && std::isfinite(AFit.MaxY());
+    };
+    TqmExtent fit = AExtent;
+    bool found = false;
+    if (w * f > 0 && h * f > 0) {
+        double lo = 0, hi = 1;
+        while (std::isfinite(hi) && !fits(atStep(hi))) {
+            lo = hi;
+            hi *= 2;
+        }
+        if (std::isfinite(hi)) {
+            for (;;) {
+                const double mid = std::floor(lo + (hi - lo) / 2);
+                if (!(mid > lo) || !(mid < hi))
+                    break;
+                (fits(atStep(mid)) ? hi : lo) = mid;
+            }
+            fit = atStep(hi);
+            found = finite(fit);
+        }
     }
+    if (!found) {
+        // Steps too fine for the numbers (the step fraction underflows): the
+        // largest extent of the same shape around the same middle within the
+        // limit, by halving the interval of its half width.
+        const double mx = x0 / 2 + x1 / 2, my = y0 / 2 + y1 / 2, shape = h / w;
+        const auto around = [&](double ADx) {
+            return TqmExtent(mx - ADx, mx + ADx, my - ADx * shape, my + ADx * shape);
+        };
+        double lo = 0, hi = w / 2;
+        for (;;) {
+            const double mid = lo + (hi - lo) / 2;
+            if (!(mid > lo) || !(mid < hi))
+                break;
+            (fits(around(mid)) ? lo : hi) = mid;
+        }
+        fit = around(lo);
+        if (!finite(fit))
+            fit = TqmExtent(mx, mx, my, my);
+    }
+    AExtent.SetMinX(fit.MinX());
+    AExtent.SetMaxX(fit.MaxX());
+    AExtent.SetMinY(fit.MinY());
+    AExtent.SetMaxY(fit.MaxY());
     if (AReduced)
         AskUser(QStringLiteral("The max limit for loading the grid has been reached. Please reduce the scene extent "
                                "to get full coverage."),

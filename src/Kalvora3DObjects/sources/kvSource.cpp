@@ -3,6 +3,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvSQLDialects.h"
+#include "kvSecrets.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
 #include "kvXmlNode.h"
@@ -230,8 +231,8 @@ TekSourceContext &SourceContext()
 
 void SourceLog(const QString &AText)
 {
-    // Connection strings in a log line show no password.
-    const QString text = kv::sources::MaskConnectionPassword(AText);
+    // Connection strings, addresses and elements in a log line show no secret.
+    const QString text = kv::MaskSecrets(AText);
     const TekSourceContext &c = SourceContext();
     if (c.WriteLogLine)
         c.WriteLogLine(text);

@@ -1,5 +1,7 @@
 #include "kvSourcePassword.h"
 
+#include "kvSecrets.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -161,8 +163,7 @@ QString UnprotectConnectionPassword(const QString &AConnection)
 
 QString MaskConnectionPassword(const QString &AConnection)
 {
-    return mapConnectionPasswords(AConnection,
-                                  [](const QString &v) { return v.isEmpty() ? v : QStringLiteral("***"); });
+    return kv::MaskSecrets(AConnection);
 }
 
 void SetPasswordKeyDir(const QString &ADir)

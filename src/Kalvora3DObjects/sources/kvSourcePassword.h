@@ -21,7 +21,8 @@ TPasswordRead UnprotectPassword(const QString &AStored, QString &APassword);
 // ODBC connection strings ("DRIVER={...};UID=u;PWD=secret"): the value of a
 // PWD or PASSWORD key (plain or in braces) in protected form for project
 // files, turned back on loading (a value that cannot be turned back stays in
-// its protected form), and masked for log lines.
+// its protected form). Log lines are masked with every other secret
+// (kv::MaskSecrets).
 QString ProtectConnectionPassword(const QString &AConnection);
 QString UnprotectConnectionPassword(const QString &AConnection);
 QString MaskConnectionPassword(const QString &AConnection);

@@ -7,13 +7,18 @@
 #include "qmTypes.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -178,6 +183,113 @@ TEST(NbFitExtent, ShrinksUntilTheNodesAreWithinTheLimit)
     FitExtentToGridNodeLimit(e, 10, info, true, reduced);
     EXPECT_FALSE(reduced);
     EXPECT_EQ(e.MaxX(), 10000);
+}
+
+// An extent huge against the grid's spacing (a stored spacing of 1e-300
+// under an ordinary scene, or a scene of 0..2.3e77 under an ordinary grid)
+// was shrunk step by step with steps too small to count: the fit never ended.
+// It ends within the limit (or with no area left) and says so once; an
+// ordinary fit still ends where the steps would have ended.
+TEST(NbFitExtent, EndsWithinTheLimitHoweverHugeTheExtentIsAgainstTheSpacing)
+{
+    struct TCase
+    {
+        const char *What;
+        TqmExtent Extent;
+        const char *Info;
+        int Limit;
+    } cases[] = {
+        {"a spacing of 1e-300", TqmExtent(499000, 521000, 6099000, 6121000),
+         "NodesX=3;NodesY=3;SpaceX=1e-300;SpaceY=1e-300", 1000000},
+        {"a scene of 0..2.3e77", TqmExtent(0, 2.3e77, 0, 2.3e77), "NodesX=41;NodesY=31;SpaceX=500;SpaceY=500", 1000000},
+        {"a spacing of 1e-300 under a scene of 0..2.3e77", TqmExtent(0, 2.3e77, 0, 2.3e77),
+         "NodesX=3;NodesY=3;SpaceX=1e-300;SpaceY=1e-300", 1000000},
+        {"a scene around 0 of +-1e300", TqmExtent(-1e300, 1e300, -1e300, 1e300),
+         "NodesX=3;NodesY=3;SpaceX=1e-300;SpaceY=1e-300", 100},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        struct TResult
+        {
+            TqmExtent Extent;
+            bool Reduced = false;
+            QStringList Texts;
+        };
+        // The fit runs where the dataset reads it, on a thread of its own; a
+        // fit that never ends is left there and fails the case.
+        auto done = std::make_shared<std::promise<TResult>>();
+        std::future<TResult> result = done->get_future();
+        std::thread fit([done, extent = c.Extent, info = QString::fromLatin1(c.Info), limit = c.Limit]() mutable {
+            kvtest::TAnswers answers;
+            TResult r;
+            FitExtentToGridNodeLimit(extent, limit, info, false, r.Reduced);
+            r.Extent = extent;
+            r.Texts = answers.Texts;
+            done->set_value(r);
+        });
+        if (result.wait_for(std::chrono::seconds(120 * kvtest::timeFactor())) != std::future_status::ready) {
+            fit.detach();
+            ADD_FAILURE() << "the fit does not end";
+            continue;
+        }
+        fit.join();
+        const TResult r = result.get();
+        EXPECT_TRUE(r.Reduced);
+        ASSERT_EQ(r.Texts.size(), 1);
+        EXPECT_TRUE(r.Texts[0].startsWith("The max limit for loading the grid has been reached"));
+        TekNbGridInfo g;
+        g.ReadInfo(QString::fromLatin1(c.Info));
+        const TqmExtent &e = r.Extent;
+        ASSERT_TRUE(std::isfinite(e.MinX()) && std::isfinite(e.MaxX()) && std::isfinite(e.MinY())
+                    && std::isfinite(e.MaxY()));
+        // Within the extent asked, around its middle.
+        EXPECT_GE(e.MinX(), c.Extent.MinX());
+        EXPECT_LE(e.MaxX(), c.Extent.MaxX());
+        EXPECT_NEAR(e.MidX(), c.Extent.MidX(), c.Extent.Width() * 1e-12);
+        if (e.Width() > 0 && e.Height() > 0)
+            EXPECT_LE(std::nearbyint(e.Width() / g.SpaceX + 1) * std::nearbyint(e.Height() / g.SpaceY + 1), c.Limit);
+    }
+    // The spacing around 0 leaves room for a fitted extent with nodes in it.
+    kvtest::TAnswers answers;
+    TqmExtent e(-1e300, 1e300, -1e300, 1e300);
+    bool reduced = false;
+    FitExtentToGridNodeLimit(e, 100, QStringLiteral("NodesX=3;NodesY=3;SpaceX=1e-300;SpaceY=1e-300"), false, reduced);
+    EXPECT_GT(e.Width(), 0);
+    EXPECT_GE(std::nearbyint(e.Width() / 1e-300 + 1), 2);
+}
+
+// The fit ends where taking the steps one by one ends: at the first step
+// (k = 0, 1, 2, ...; each side moved by W f k(k+1)/2 in all) whose nodes are
+// within the limit.
+TEST(NbFitExtent, EndsAtTheFirstStepWithinTheLimit)
+{
+    for (const int limit : {1, 4, 100, 10000, 250000, 1000000}) {
+        SCOPED_TRACE(limit);
+        kvtest::TAnswers answers;
+        const TqmExtent asked(500000, 520000, 6100000, 6130000);
+        TqmExtent e = asked;
+        bool reduced = false;
+        const QString info = QStringLiteral("NodesX=2001;NodesY=3001;SpaceX=10;SpaceY=10");
+        FitExtentToGridNodeLimit(e, limit, info, false, reduced);
+        ASSERT_TRUE(reduced);
+        // The steps one by one (f = SpaceY / H: fewer nodes in X than in Y).
+        const double w = asked.Width(), h = asked.Height(), f = 10 / h;
+        TqmExtent stepped = asked;
+        for (int k = 0;; ++k) {
+            stepped.SetMinX(stepped.MinX() + w * f * k);
+            stepped.SetMaxX(stepped.MaxX() - w * f * k);
+            stepped.SetMinY(stepped.MinY() + h * f * k);
+            stepped.SetMaxY(stepped.MaxY() - h * f * k);
+            if (!(stepped.Width() > 0) || !(stepped.Height() > 0)
+                || std::nearbyint(stepped.Width() / 10 + 1) * std::nearbyint(stepped.Height() / 10 + 1) <= limit)
+                break;
+        }
+        EXPECT_NEAR(e.MinX(), stepped.MinX(), 1e-6);
+        EXPECT_NEAR(e.MaxX(), stepped.MaxX(), 1e-6);
+        EXPECT_NEAR(e.MinY(), stepped.MinY(), 1e-6);
+        EXPECT_NEAR(e.MaxY(), stepped.MaxY(), 1e-6);
+        EXPECT_EQ(answers.Texts.size(), 1);
+    }
 }
 
 // Whole numbers of a rows answer outside their field's range, or no numbers,

@@ -530,6 +530,34 @@ TEST_F(CloudWizard, A3DGridThroughTheCloudPagesIsTheFileCutToTheSceneExtent)
     EXPECT_TRUE(error.contains(QStringLiteral("The GRD3 grid ends early"))) << error.toStdString();
 }
 
+// A cloud grid with a node limit under a scene huge against the grid's
+// spacing (0..2.3e77, nodes 500 apart): fitting the extent to the limit ends
+// with the message that the limit was reached, and the grid's reading ends,
+// instead of shrinking the extent for ever.
+class CloudWizardHugeScene : public CloudWizard
+{
+protected:
+    TqmExtent Extent() const override { return TqmExtent(0, 2.3e77, 0, 2.3e77); }
+};
+
+TEST_F(CloudWizardHugeScene, AGridWithANodeLimitEndsWithTheLimitsMessage)
+{
+    const QJsonObject entry{{"DataType", "Grid2D"}, {"DataName", "Limited terrain"},
+                            {"DataVersion", 1},     {"Description", "Terrain with a node limit"},
+                            {"EPSG", 25832},        {"MaxLimit", 10000}};
+    QString error;
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-grid"), entry, {cloudtest::service().GridFile}, &error), 0)
+        << error.toStdString();
+    W wizard;
+    ToCloudEntry(wizard, QStringLiteral("Limited terrain"));
+    Driver d(wizard);
+    ASSERT_EQ(d.Page(), W::wpFinish) << d.Title().toStdString();
+    // Finishing reads the grid: the fit ends, and says so once.
+    const ::testing::AssertionResult finished = d.FinishAs(QStringLiteral("Limited terrain"), answers);
+    EXPECT_EQ(answers.Texts.filter(QStringLiteral("The max limit for loading the grid has been reached")).size(), 1)
+        << answers.Texts.join('\n').toStdString() << (finished ? "" : finished.message());
+}
+
 // A project whose cloud source keeps a user the service does not accept with
 // the password it has (none once the project is opened again: passwords are
 // never saved): reading the grid again asks once through the login dialog;

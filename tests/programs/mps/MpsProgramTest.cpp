@@ -242,3 +242,76 @@ TEST(MpsProgram, BadInputEndsWithMessageAndNoResult)
     EXPECT_EQ(RunMps(d + "/missing.txt", &out), 1);
     EXPECT_TRUE(out.contains("cannot open the parameter file")) << out.toStdString();
 }
+
+// The realizations take the training image's value type and blank, and the
+// nodes a mask leaves out are written as that blank: a byte or word image
+// whose blank its values cannot hold (as a file of another program may have
+// it) is refused with a message and gives no result; a blank they can hold
+// marks the left-out nodes, which read back blank.
+TEST(MpsProgram, ABlankTheImagesValuesCannotHoldIsRefused)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const int n = 30;
+    const std::vector<std::uint16_t> ti = ChannelImage(n, n, 5);
+    std::vector<std::uint16_t> mask(ti.size(), 1);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n / 3; ++x)
+            mask[static_cast<std::size_t>(y) * n + x] = 0;
+    WriteWordGrid(d + "/tmpMaskGrid.grd3", n, n, 1, mask);
+    struct TCase
+    {
+        const char *Name;
+        bool Byte;
+        double Blank;
+        const char *Refusal; // empty: the run goes through
+    } cases[] = {
+        {"word image, blank -9999", false, -9999, "has the blank value -9999, which its word values cannot hold"},
+        {"word image, blank 70000", false, 70000, "has the blank value 70000, which its word values cannot hold"},
+        {"byte image, blank -9999", true, -9999, "has the blank value -9999, which its byte values cannot hold"},
+        {"byte image, blank 300", true, 300, "has the blank value 300, which its byte values cannot hold"},
+        {"byte image, blank 2.5", true, 2.5, "has the blank value 2.5, which its byte values cannot hold"},
+        {"byte image, blank 255", true, 255, ""},
+        {"word image, blank 9", false, 9, ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString tiFile = d + "/ti.grd3";
+        if (c.Byte)
+            WriteByteGrid(tiFile, n, n, 1, ti);
+        else
+            WriteWordGrid(tiFile, n, n, 1, ti);
+        QByteArray bytes = kvtest::readFile(tiFile);
+        bytes.replace(16, 8, reinterpret_cast<const char *>(&c.Blank), 8);
+        kvtest::writeFile(tiFile, bytes);
+        MpsRun run;
+        run.Nx = n;
+        run.Ny = n;
+        run.TrainingImage = tiFile;
+        run.Folder = d + "/out";
+        QDir(run.Folder).removeRecursively();
+        QDir().mkpath(run.Folder);
+        run.Mask = d + "/tmpMaskGrid.grd3";
+        const QString par = d + "/mps_snesim_tree.txt";
+        WriteParameterFile(par, ParameterLines(run));
+        QString out;
+        const int rc = RunMps(par, &out);
+        if (*c.Refusal) {
+            EXPECT_EQ(rc, 1) << out.toStdString();
+            EXPECT_TRUE(out.contains(c.Refusal)) << out.toStdString();
+            EXPECT_TRUE(QDir(run.Folder).entryList(QDir::Files).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << out.toStdString();
+        const std::vector<double> v = ReadGridValues(MpsRealizationFile(run.Folder, tiFile, 0));
+        ASSERT_EQ(v.size(), ti.size());
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double value = v[static_cast<std::size_t>(y) * n + x];
+                if (x < n / 3)
+                    ASSERT_EQ(value, -1.0) << "left-out node " << x << "," << y;
+                else
+                    ASSERT_TRUE(value == 0 || value == 1) << "node " << x << "," << y << ": " << value;
+            }
+    }
+}

@@ -53,6 +53,16 @@ void WriteWordGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::v
     MpsTestWriteGrid(g, AFile);
 }
 
+void WriteByteGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::vector<std::uint16_t> &AValues)
+{
+    TGrid g(TGridValueType::gvtByte);
+    g.InitGrid(0, 0, 0, ANx - 1, ANy - 1, ANz - 1, ANx, ANy, ANz, true, TGridValueType::gvtByte);
+    std::uint8_t *b = g.ValuesByte();
+    for (std::size_t i = 0; i < AValues.size(); ++i)
+        b[i] = static_cast<std::uint8_t>(AValues[i]);
+    MpsTestWriteGrid(g, AFile);
+}
+
 void WriteDoubleGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::vector<double> &AValues)
 {
     TGrid g(TGridValueType::gvtDouble);

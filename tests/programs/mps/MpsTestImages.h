@@ -13,8 +13,10 @@ namespace mpstest {
 std::vector<std::uint16_t> ChannelImage(int ANx, int ANy, unsigned ASeed);
 
 // Writes a one-layer Word GRD3 binary grid of the values (65535 is blank)
-// with the first node at (0, 0, 0) and unit spacing.
+// with the first node at (0, 0, 0) and unit spacing (a Byte grid: 255 is
+// blank).
 void WriteWordGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::vector<std::uint16_t> &AValues);
+void WriteByteGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::vector<std::uint16_t> &AValues);
 void WriteDoubleGrid(const QString &AFile, int ANx, int ANy, int ANz, const std::vector<double> &AValues);
 
 // Node values of a GRD3 grid read with the program's own grid reader (blank

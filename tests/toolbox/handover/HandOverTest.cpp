@@ -121,6 +121,95 @@ TEST(ToolboxHandOver, FileIsOwnerOnlyWithoutSecrets)
     }
 }
 
+// Every spelling of a secret in a source (connection strings of each kind,
+// addresses, elements named like a secret) is stripped from the hand-over
+// file and masked in the sources' log lines; what is no secret stays.
+TEST(ToolboxHandOver, NoSpellingOfASecretIsHandedOverOrLogged)
+{
+    struct TCase
+    {
+        const char *What;
+        const char *Element; // empty: the spelling is the source's text
+        const char *Text;
+        const char *Secret;
+        const char *Kept;
+    } cases[] = {
+        {"ADO password", "", "Provider=SQLOLEDB;Data Source=db;Password=S1-hunter;Initial Catalog=wells", "S1-hunter",
+         "Initial Catalog=wells"},
+        {"ODBC PWD", "", "DRIVER={FreeTDS};SERVER=db;UID=sa;PWD=S2-hunter;DATABASE=wells", "S2-hunter",
+         "DATABASE=wells"},
+        {"passwd", "", "Server=db;passwd=S3-hunter;Database=wells", "S3-hunter", "Database=wells"},
+        {"PWD in braces", "", "DSN=wells;PWD={S4;hun}}ter};UID=sa", "S4;hun", "UID=sa"},
+        {"Jet database password", "",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/wells.mdb;Jet OLEDB:Database Password=S5-hunter",
+         "S5-hunter", "Data Source=/data/wells.mdb"},
+        {"libpq password between blanks", "", "host=db port=5432 password=S6-hunter dbname=wells", "S6-hunter",
+         "dbname=wells"},
+        {"postgresql address", "", "postgresql://kv:S7-hunter@db:5432/wells", "S7-hunter", "@db:5432/wells"},
+        {"https address", "", "https://user:S8-hunter@portal.example/api", "S8-hunter", "@portal.example/api"},
+        {"address parameter", "", "https://portal.example/api?user=u&password=S9-hunter&format=json", "S9-hunter",
+         "format=json"},
+        {"Password element", "Password", "", "S10-hunter", ""},
+        {"Pwd element", "FDBPwd", "", "S11-hunter", ""},
+        {"PW element", "PW", "", "S12-hunter", ""},
+        {"Passcode element", "Passcode", "", "S13-hunter", ""},
+        {"Credentials element", "Credentials", "", "S14-hunter", ""},
+        {"Key element", "Key", "", "S15-hunter", ""},
+        {"Token element", "Token", "", "S16-hunter", ""},
+        {"ApiKey element", "ApiKey", "", "S17-hunter", ""},
+    };
+    Fixture fx;
+    QList<TToolboxHandOverSource> sources;
+    for (const TCase &c : cases) {
+        TToolboxHandOverSource s;
+        s.ClassName = QStringLiteral("TekKvSourceODBC");
+        s.SourceType = int(TekKvSourceType::stODBC);
+        s.SourceName = QString::fromLatin1(c.What);
+        s.Source = QString::fromLatin1(*c.Element ? "DSN=wells" : c.Text);
+        if (*c.Element)
+            s.Extra = {{QString::fromLatin1(c.Element), QString::fromLatin1(c.Secret)}, {"Comment", "kept"}};
+        sources << s;
+    }
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(fx.HandOver, u'.', sources, {}, err)) << err.toStdString();
+    const QString text = QString::fromUtf8(kvtest::readFile(fx.HandOver));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(text));
+    QStringList log;
+    const TekSourceContext oldContext = SourceContext();
+    SourceContext().WriteLogLine = [&log](const QString &ALine) { log << ALine; };
+    QDomElement e = doc.documentElement().firstChildElement("Sources").firstChildElement("Source");
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_FALSE(e.isNull());
+        EXPECT_EQ(e.firstChildElement("SourceName").text(), QString::fromLatin1(c.What));
+        const QString handed = e.firstChildElement("Source").text();
+        if (*c.Element) {
+            EXPECT_TRUE(e.firstChildElement(QString::fromLatin1(c.Element)).isNull());
+            EXPECT_EQ(e.firstChildElement("Comment").text(), "kept");
+        } else {
+            EXPECT_TRUE(handed.contains(QLatin1String(c.Kept))) << handed.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QLatin1String(c.Secret))) << handed.toStdString();
+        e = e.nextSiblingElement("Source");
+        // The log: the source's text, and an element's in both of its forms.
+        log.clear();
+        if (*c.Element) {
+            SourceLog(QStringLiteral("Source: <%1>%2</%1>").arg(QLatin1String(c.Element), QLatin1String(c.Secret)));
+            SourceLog(QStringLiteral("Source: DSN=wells;%1=%2;UID=sa")
+                          .arg(QLatin1String(c.Element), QLatin1String(c.Secret)));
+        } else {
+            SourceLog(QStringLiteral("SetOpen: Source: ") + QString::fromLatin1(c.Text));
+        }
+        ASSERT_FALSE(log.isEmpty());
+        for (const QString &l : log) {
+            EXPECT_FALSE(l.contains(QLatin1String(c.Secret))) << l.toStdString();
+            EXPECT_TRUE(l.contains(QLatin1String(*c.Element ? "Source: " : c.Kept))) << l.toStdString();
+        }
+    }
+    SourceContext() = oldContext;
+}
+
 TEST(ToolboxHandOver, ToolboxListsTheGridsAsGdalReadsThem)
 {
     Fixture fx;

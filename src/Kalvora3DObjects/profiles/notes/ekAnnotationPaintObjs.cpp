@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -75,6 +77,15 @@ QString ReadShortString(QIODevice *s)
     return kv::fromAnsi(buf, n);
 }
 
+// A corner as read: no picture is larger than the largest widget, so a corner
+// farther out than that lies beyond any picture and is clamped there; the grab
+// handles (the box's midpoints, 2 pixels around a corner) and the non-empty box
+// (a corner + 10) then stay far inside the integers.
+qint32 ApoCorner(qint32 AValue)
+{
+    return std::clamp(AValue, -tPaintObject::MaxCorner, tPaintObject::MaxCorner);
+}
+
 QString WithApoExtension(const QString &AFile)
 {
     const QFileInfo fi(AFile);
@@ -87,7 +98,11 @@ QString WithApoExtension(const QString &AFile)
 std::array<QRect, 8> tPaintObject::Handles() const
 {
     std::array<QRect, 8> h{};
-    const auto square = [](int x, int y) { return QRect(x - 2, y - 2, 5, 5); };
+    // (A point at the very ends of the integers keeps its square inside them.)
+    const auto square = [](int x, int y) {
+        constexpr int lo = std::numeric_limits<int>::min() + 2, hi = std::numeric_limits<int>::max() - 3;
+        return QRect(std::clamp(x, lo, hi) - 2, std::clamp(y, lo, hi) - 2, 5, 5);
+    };
     if (FTyp == ptText)
         return h;
     if (FTyp == ptLine) {
@@ -95,8 +110,8 @@ std::array<QRect, 8> tPaintObject::Handles() const
         h[4] = square(FX2, FY2);
         return h;
     }
-    const int mx = (FX + FX2) / 2;
-    const int my = (FY + FY2) / 2;
+    const int mx = int((qint64(FX) + FX2) / 2);
+    const int my = int((qint64(FY) + FY2) / 2);
     h[0] = square(FX, FY);
     h[1] = square(mx, FY);
     h[2] = square(FX2, FY);
@@ -113,9 +128,9 @@ void tPaintObject::KeepNonEmpty()
     if (FTyp == ptLine)
         return;
     if (FX >= FX2)
-        FX2 = FX + 10;
+        FX2 = int(std::min<qint64>(qint64(FX) + 10, std::numeric_limits<int>::max()));
     if (FY >= FY2)
-        FY2 = FY + 10;
+        FY2 = int(std::min<qint64>(qint64(FY) + 10, std::numeric_limits<int>::max()));
 }
 
 QImage tPaintObject::Picture() const
@@ -181,10 +196,10 @@ void tPaintObject::ReadFromStream(QIODevice *s)
     if (typ < ptLine || typ > ptBorder)
         throw EApoError(QStringLiteral("Unknown kind of notes object %1").arg(typ));
     FTyp = tPaintTyp(typ);
-    FX = ReadInt(s);
-    FY = ReadInt(s);
-    FX2 = ReadInt(s);
-    FY2 = ReadInt(s);
+    FX = ApoCorner(ReadInt(s));
+    FY = ApoCorner(ReadInt(s));
+    FX2 = ApoCorner(ReadInt(s));
+    FY2 = ApoCorner(ReadInt(s));
     FTransparent = ReadBool(s);
     FPenWidth = ReadInt(s);
     FText = ReadShortString(s);

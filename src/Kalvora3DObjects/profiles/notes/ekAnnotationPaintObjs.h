@@ -65,6 +65,10 @@ class tPaintObject
     KV_APO_PROPERTY(bool, StretchImg, true)
 
 public:
+    // The farthest a corner read from a file lies from the origin (the largest
+    // widget size): corners beyond it are clamped to it when read.
+    static constexpr int MaxCorner = 16777215;
+
     // Grab squares (5 x 5 pixels around each point): a line has 0 at (X, Y) and
     // 4 at (X2, Y2), a text none, every other kind eight (corners and edge
     // midpoints, clockwise from (X, Y)). Missing handles are empty rectangles.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 namespace {
 
 QByteArray Save(const TActivePaintObjects &ADoc)
@@ -226,6 +229,65 @@ TEST(PaintObject, HandlesAndNonEmptyBoxes)
     text.SetTyp(ptText);
     for (const QRect &r : text.Handles())
         EXPECT_TRUE(r.isEmpty());
+}
+
+// Corners far beyond any picture (as a damaged or hostile file gives them)
+// are clamped when read: the grab handles (midpoints of the box, squares
+// around the corners) and the non-empty box (a corner + 10) are computed
+// without leaving the integers, for every kind of object.
+TEST(ApoFile, CornersBeyondAnyPictureAreClampedWhenRead)
+{
+    constexpr int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+    constexpr int m = tPaintObject::MaxCorner;
+    struct TCase
+    {
+        const char *What;
+        int X, Y, X2, Y2;
+        int WantX, WantY, WantX2, WantY2;
+    } cases[] = {
+        {"both corners at the largest integer", big, big, big, big, m, m, m, m},
+        {"from the smallest to the largest integer", small, small, big, big, -m, -m, m, m},
+        {"inverted at the ends", big, big, small, small, m, m, -m, -m},
+        {"one far corner", 10, 20, big, 40, 10, 20, m, 40},
+        {"corners of the picture", 0, 0, 640, 480, 0, 0, 640, 480},
+        {"a little outside the picture", -50, -20, 700, 500, -50, -20, 700, 500},
+    };
+    const tPaintTyp kinds[] = {ptLine, ptRect, ptCirc, ptText, ptRoudRect, ptImg, ptBorder};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        TActivePaintObjects doc;
+        doc.SetWidth(640);
+        doc.SetHeight(480);
+        for (const tPaintTyp k : kinds) {
+            auto o = std::make_unique<tPaintObject>();
+            o->SetTyp(k);
+            o->SetX(c.X);
+            o->SetY(c.Y);
+            o->SetX2(c.X2);
+            o->SetY2(c.Y2);
+            doc.Objects().push_back(std::move(o));
+        }
+        TActivePaintObjects back;
+        Load(back, Save(doc));
+        ASSERT_EQ(back.Objects().size(), std::size(kinds));
+        for (const auto &o : back.Objects()) {
+            SCOPED_TRACE(int(o->Typ()));
+            EXPECT_EQ(o->X(), c.WantX);
+            EXPECT_EQ(o->Y(), c.WantY);
+            EXPECT_EQ(o->X2(), c.WantX2);
+            EXPECT_EQ(o->Y2(), c.WantY2);
+            const auto h = o->Handles();
+            if (o->Typ() != ptText && o->Typ() != ptLine) {
+                EXPECT_EQ(h[1].center(), QPoint(int((qint64(c.WantX) + c.WantX2) / 2), c.WantY));
+                EXPECT_EQ(h[4].center(), QPoint(c.WantX2, c.WantY2));
+            }
+            o->KeepNonEmpty();
+            if (o->Typ() != ptLine) {
+                EXPECT_LT(o->X(), o->X2());
+                EXPECT_LT(o->Y(), o->Y2());
+            }
+        }
+    }
 }
 
 } // namespace

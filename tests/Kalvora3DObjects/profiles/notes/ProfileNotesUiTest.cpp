@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace profiletest;
 
 namespace {
@@ -200,6 +202,54 @@ TEST(ProfileNotesEditor, OkGivesTheNotesAloneOnWhiteAndFilesKeepTheDrawing)
     ASSERT_EQ(picture.size(), QSize(300, 200));
     EXPECT_EQ(picture.pixelColor(40, 35), QColor(Qt::black));   // the filled rectangle
     EXPECT_EQ(picture.pixelColor(150, 150), QColor(Qt::white)); // the chart picture is gone
+}
+
+// A notes file whose objects have corners far beyond any picture opens in
+// the editor through its Open command with the corners clamped; an object
+// covering the surface is selected by a click and drawn with its grab
+// handles, and saved again with the clamped corners.
+TEST(ProfileNotesEditor, AFileWithCornersBeyondAnyPictureOpensClamped)
+{
+    kvtest::TAnswers answers;
+    QTemporaryDir tmp;
+    TActivePaintObjects file;
+    file.SetWidth(300);
+    file.SetHeight(200);
+    for (const tPaintTyp kind : {ptRect, ptRect, ptLine}) {
+        auto o = std::make_unique<tPaintObject>();
+        o->SetTyp(kind);
+        o->SetX(std::numeric_limits<int>::min());
+        o->SetY(std::numeric_limits<int>::min());
+        o->SetX2(std::numeric_limits<int>::max());
+        o->SetY2(std::numeric_limits<int>::max());
+        file.Objects().push_back(std::move(o));
+    }
+    const QString name = file.SaveToFile(tmp.filePath(QStringLiteral("far.apo")));
+    QImage picture = ChartPicture();
+    TAnnotationEditor editor(nullptr, &picture);
+    answers.SetFileName(name);
+    editor.Action(QStringLiteral("aOpen"))->trigger();
+    ASSERT_EQ(answers.FileQuestions.size(), 1);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(editor.CurrentFile(), name);
+    tActivePaintBox &box = *editor.PaintBox();
+    ASSERT_EQ(box.Objects().size(), 3u);
+    for (const auto &o : box.Objects()) {
+        EXPECT_EQ(o->X(), -tPaintObject::MaxCorner);
+        EXPECT_EQ(o->X2(), tPaintObject::MaxCorner);
+    }
+    // An object over the surface is hit and drawn with its handles.
+    editor.Action(QStringLiteral("aSelect"))->trigger();
+    box.DoMouseDown(Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+    box.DoMouseUp(Qt::NoModifier, QPoint(150, 100));
+    ASSERT_NE(box.SelectedObj(), nullptr);
+    EXPECT_NE(box.SelectedObj(), box.Objects()[0].get()) << "the background is never hit";
+    EXPECT_FALSE(box.grab().isNull());
+    editor.Action(QStringLiteral("aSave"))->trigger(); // to the file opened
+    TActivePaintObjects again;
+    again.LoadFromFile(name);
+    ASSERT_EQ(again.Objects().size(), 3u);
+    EXPECT_EQ(again.Objects()[2]->Y2(), tPaintObject::MaxCorner);
 }
 
 TEST(ProfileNotesMaking, ANoteNeedsOkAndANameAndStandsAtTheChartsEdges)
