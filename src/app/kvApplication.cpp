@@ -7,6 +7,11 @@
 
 TKvApplication::TKvApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    InstallUserQuestions();
+}
+
+void TKvApplication::InstallUserQuestions()
+{
     SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
         return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
     });

@@ -9,6 +9,8 @@ class TKvApplication : public QApplication
 public:
     // Also installs the message box that answers the questions of model code.
     TKvApplication(int &argc, char **argv);
+    // The message box of the questions, centred on the active window.
+    static void InstallUserQuestions();
     bool notify(QObject *receiver, QEvent *event) override;
     // Shows the message of an exception that no handler caught.
     static void HandleException(const QString &AMessage);

@@ -1159,6 +1159,11 @@ void TfMain::ShowMemoryMonitor()
     if (!FMemoryMonitor) {
         auto *monitor = new TfKalvoraMemoryMonitor(this);
         monitor->setWindowFlag(Qt::Window, true);
+        // Closed, it goes: the status timer updates no hidden window.
+        monitor->OnBeforeClose = [this](QWidget *AMonitor) {
+            FMemoryMonitor = nullptr;
+            AMonitor->deleteLater();
+        };
         FMemoryMonitor = monitor;
     }
     FMemoryMonitor->show();

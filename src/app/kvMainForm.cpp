@@ -574,6 +574,13 @@ bool TfMain::UnchangedSinceSave() const
 
 bool TfMain::AskSaveBeforeNew()
 {
+    // A running edit session asks about its edits first; cancelled, nothing closes.
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (editor->Editing()) {
+        editor->StopSession(editor->EditedObject());
+        if (editor->Editing())
+            return false;
+    }
     if (UnchangedSinceSave())
         return true;
     switch (ask(this, QStringLiteral("Save current project before creating new project?"), TMsgDlgType::mtConfirmation,

@@ -44,6 +44,15 @@
 
 namespace mardoc {
 
+void InstallProgramUi()
+{
+    // Help pages open in the user's browser.
+    InstallDesktopWebOpener();
+    SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+        return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
+    });
+}
+
 namespace {
 
 const QString kTableIds[3] = {cLITHSAMP, cSCREEN, cWATLEVEL};

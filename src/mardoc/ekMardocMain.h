@@ -24,6 +24,10 @@ class QSqlTableModel;
 
 namespace mardoc {
 
+// What the program installs before it makes its window: the message box that
+// answers the questions of the database code, centred on the active window.
+void InstallProgramUi();
+
 // Insert, Delete, Post and Cancel of one grid.
 struct TNavigator
 {

@@ -318,8 +318,15 @@ void TfKalvoraToolBox::CreateMapActions()
 
 void TfKalvoraToolBox::ShowMemoryMonitor()
 {
-    if (!FMemoryMonitor)
-        FMemoryMonitor = new TfKalvoraMemoryMonitor(this);
+    if (!FMemoryMonitor) {
+        auto *monitor = new TfKalvoraMemoryMonitor(this);
+        // Closed, it goes: the status timer updates no hidden window.
+        monitor->OnBeforeClose = [this](QWidget *AMonitor) {
+            FMemoryMonitor = nullptr;
+            AMonitor->deleteLater();
+        };
+        FMemoryMonitor = monitor;
+    }
     FMemoryMonitor->show();
     FMemoryMonitor->raise();
 }

@@ -510,9 +510,13 @@ public:
     QString IsoSurfaceInfoText(const TekGrid3DIsoSurface *AIsoSurface);
 
     // ---- linked grids ----
-    // The discrete 3D grids of this grid's geometry under the same parent
-    // (this one included, first).
+    // The discrete 3D grids of this grid's geometry below the same parent, in
+    // the groups under it too (this one included, first).
     std::vector<TekKvGrid3D *> LinkableGrids();
+    // Takes the grid into this grid's edit session as a linked grid: it
+    // starts editing as one and follows this grid's edits. A grid already
+    // taken keeps its state (whether the linked-grids window links it).
+    void TakeLinkedGrid(TekKvGrid3D *AGrid);
     bool EditIsLinked() const override { return FEditIsLinked; }
     void SetEditIsLinked(bool AValue) override { FEditIsLinked = AValue; }
     std::vector<std::pair<int, QString>> LinkedSymbols() const override;
@@ -527,6 +531,8 @@ public:
         FEditLinkedSymbol = AValue;
         FEditHasLinkedSymbol = true;
     }
+    // The grid editor window refreshes its states and the linked-grids
+    // window (made when there is none yet) shows with the last edited symbol.
     void ShowEditorFormLinked();
     IekGrid3DLinkedWindow *LinkedWindow() const { return FLinkedWindowObject ? FLinkedWindow : nullptr; }
     // The linked-grids window is the window "TekKvGrid3D.LinkedWindow" of the
@@ -557,6 +563,7 @@ private:
     void FillNodeChanges(const TekGridEditorSettings &ASettings, TekEditNodeChanges &AChanges);
     void ReadEditorControls();
     void FreeEditorWindows();
+    void MakeLinkedWindow();
     void ApplyToLinkedGrids();
     void StopLinkedGrids();
     void CreateEditPreview();

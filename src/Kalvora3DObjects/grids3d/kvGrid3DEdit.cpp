@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -157,13 +158,7 @@ void TekKvGrid3D::StartEditing()
         if (linkable.size() > 1)
             for (TekKvGrid3D *g : linkable) {
                 GridEditor()->LinkedGrids().push_back(g);
-                if (g == this)
-                    continue;
-                g->SetEditIsLinked(true);
-                g->FEditLinkMain = this;
-                g->StartEditing();
-                g->FreeNotification(this);
-                FEditLinkedGrids.push_back(g);
+                TakeLinkedGrid(g);
             }
     }
 }
@@ -174,15 +169,29 @@ std::vector<TekKvGrid3D *> TekKvGrid3D::LinkableGrids()
     if (FGrid->Empty() || !FGrid->Discrete())
         return out;
     out.push_back(this);
-    auto *parent = dynamic_cast<TekKvObject *>(Parent());
-    if (!parent)
+    if (!Parent())
         return out;
-    for (int i = 0; i < parent->Count(); ++i) {
-        auto *g = dynamic_cast<TekKvGrid3D *>(parent->Children(i));
-        if (g && g != this && !g->Grid()->Empty() && g->Grid()->Discrete() && g->Grid()->SameGeometryAs(*FGrid))
+    std::vector<TekKvObject *> grids;
+    TekKalvoraManager::GetKvObjects(
+        grids, [](TekKvObject *o) { return dynamic_cast<TekKvGrid3D *>(o) != nullptr; }, Parent());
+    for (TekKvObject *o : grids) {
+        auto *g = static_cast<TekKvGrid3D *>(o);
+        if (g != this && !g->Grid()->Empty() && g->Grid()->Discrete() && g->Grid()->SameGeometryAs(*FGrid))
             out.push_back(g);
     }
     return out;
+}
+
+void TekKvGrid3D::TakeLinkedGrid(TekKvGrid3D *AGrid)
+{
+    if (!AGrid || AGrid == this || FEditIsLinked
+        || std::find(FEditLinkedGrids.begin(), FEditLinkedGrids.end(), AGrid) != FEditLinkedGrids.end())
+        return;
+    AGrid->SetEditIsLinked(true);
+    AGrid->FEditLinkMain = this;
+    AGrid->StartEditing();
+    AGrid->FreeNotification(this);
+    FEditLinkedGrids.push_back(AGrid);
 }
 
 void TekKvGrid3D::StopLinkedGrids()
@@ -227,6 +236,7 @@ bool TekKvGrid3D::LastEditedSymbol(int &AValue) const
 
 void TekKvGrid3D::ShowEditorFormLinked()
 {
+    MakeLinkedWindow();
     if (IekGridEditorWindow *w = EditorWindow())
         w->EnableDisable();
     if (IekGrid3DLinkedWindow *w = LinkedWindow()) {
@@ -320,13 +330,8 @@ void TekKvGrid3D::RestoreEditBackup()
 QObject *TekKvGrid3D::ShowEditorForm()
 {
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    if (!LinkedWindow() && !FEditLinkedGrids.empty()) {
-        QObject *made = KvObjectEditors().Create(LinkedWindowKey(), this);
-        FLinkedWindow = dynamic_cast<IekGrid3DLinkedWindow *>(made);
-        if (made && !FLinkedWindow)
-            delete made;
-        FLinkedWindowObject = FLinkedWindow ? FLinkedWindow->WindowObject() : nullptr;
-    }
+    if (!FEditLinkedGrids.empty())
+        MakeLinkedWindow();
     if (!EditorWindow()) {
         FEditorWindow = MakeGridEditorWindow(this);
         FEditorWindowObject = FEditorWindow ? FEditorWindow->WindowObject() : nullptr;
@@ -334,6 +339,17 @@ QObject *TekKvGrid3D::ShowEditorForm()
     if (!FEditLinkedGrids.empty())
         ShowEditorFormLinked();
     return FEditorWindowObject.data();
+}
+
+void TekKvGrid3D::MakeLinkedWindow()
+{
+    if (LinkedWindow())
+        return;
+    QObject *made = KvObjectEditors().Create(LinkedWindowKey(), this);
+    FLinkedWindow = dynamic_cast<IekGrid3DLinkedWindow *>(made);
+    if (made && !FLinkedWindow)
+        delete made;
+    FLinkedWindowObject = FLinkedWindow ? FLinkedWindow->WindowObject() : nullptr;
 }
 
 void TekKvGrid3D::FreeEditorWindows()
@@ -903,17 +919,27 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     IekGridEditProfileChart *chart = FEditSettings->EditedProfile ? FEditSettings->EditedProfileChart : nullptr;
     TekKvGrid3DPickRequest pick{src,       &eye,       AEasting,
                                 ANorthing, AElevation, chart ? FEditSettings->EditedProfile : nullptr};
-    if (!KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick))
-        return;
-    TekKvGridEditor &ge = *GridEditor();
-    if (!ge.OnOffGrid())
-        ge.InitShadowGrids(*FGrid);
-    SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid(), chart, FGrid.get());
-    ge.SetOnOffGridFilled(true);
-    FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
-    if (IekGridEditorWindow *w = EditorWindow())
-        w->InitControls(*FEditSettings);
-    EditUpdatePreview();
+    // The preview shows the nodes the dialog's settings pick at each apply
+    // of the dialog (OK applies what changed), after an OK without changes,
+    // and after a Cancel that put back the settings an apply had shown.
+    const auto preview = [this, src, &eye, chart] {
+        TekKvGridEditor &ge = *GridEditor();
+        if (!ge.OnOffGrid())
+            ge.InitShadowGrids(*FGrid);
+        SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid(), chart, FGrid.get());
+        ge.SetOnOffGridFilled(true);
+        FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
+        if (IekGridEditorWindow *w = EditorWindow())
+            w->InitControls(*FEditSettings);
+        EditUpdatePreview();
+    };
+    bool applied = false;
+    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
+        applied = true;
+        preview();
+    });
+    if (confirmed != applied)
+        preview();
 }
 
 // ---------------------------------------------------------------- preview dragging

@@ -230,6 +230,14 @@ void TekKalvoraManager::DeleteAll()
         ~Reset() { Flag = false; }
     } reset{FIsDeletingAll};
     ReleaseViewerCamera();
+    // The edit sessions let go of the objects first: a running one ends
+    // without saving, a paused one is forgotten.
+    if (IekKvSceneUi *ui = SceneUi()) {
+        std::vector<TekKvObject *> all;
+        GetKvObjects(all);
+        for (TekKvObject *o : all)
+            ui->ObjectDeleting(o);
+    }
     if (TekKalvora *scene = Scene()) {
         if (TGLBaseSceneObject *top = scene->RootObjects())
             top->DeleteChildren();

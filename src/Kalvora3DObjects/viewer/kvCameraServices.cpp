@@ -24,6 +24,11 @@ void TekKvCameraServices::SetElevationMovedHandler(ElevationMovedHandler AHandle
     ElevationHandler() = std::move(AHandler);
 }
 
+const TekKvCameraServices::ElevationMovedHandler &TekKvCameraServices::CurrentElevationMovedHandler()
+{
+    return ElevationHandler();
+}
+
 void TekKvCameraServices::ElevationMoved(double AElevation)
 {
     if (ElevationHandler())

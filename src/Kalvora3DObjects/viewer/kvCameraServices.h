@@ -29,6 +29,7 @@ public:
     // The edit-session manager's ElevationMoved (no sender).
     using ElevationMovedHandler = std::function<void(double AElevation)>;
     static void SetElevationMovedHandler(ElevationMovedHandler AHandler);
+    static const ElevationMovedHandler &CurrentElevationMovedHandler();
     static void ElevationMoved(double AElevation);
 
     // ---- surfaces ----

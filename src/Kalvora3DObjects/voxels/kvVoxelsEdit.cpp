@@ -427,10 +427,20 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
     // buffer, which the 3D-grid selector applies.
     TekKvObject *profile = FEdit_Params->EditedProfileChart ? FEdit_Params->EditedProfile : nullptr;
     TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation, profile};
-    if (KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick)) {
+    // The selection follows the dialog's settings at each apply of the
+    // dialog (OK applies what changed), after an OK without changes, and
+    // after a Cancel that put back the settings an apply had shown.
+    bool applied = false;
+    const auto select = [this] {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
-    }
+    };
+    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
+        applied = true;
+        select();
+    });
+    if (confirmed != applied)
+        select();
 }
 
 void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double AEasting, double ANorthing,
@@ -444,10 +454,20 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
     TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    if (KvObjectEditors().RunRequest(TekKvVoxelsPickRequest::Key(), &pick)) {
+    // The selection follows the dialog's settings at each apply of the
+    // dialog (OK applies what changed), after an OK without changes, and
+    // after a Cancel that put back the settings an apply had shown.
+    bool applied = false;
+    const auto select = [this] {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
-    }
+    };
+    const bool confirmed = KvObjectEditors().RunPart(TekKvVoxelsPickRequest::Key(), &pick, [&] {
+        applied = true;
+        select();
+    });
+    if (confirmed != applied)
+        select();
 }
 
 bool TekKvVoxels::Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh)

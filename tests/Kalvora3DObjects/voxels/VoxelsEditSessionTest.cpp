@@ -21,10 +21,17 @@
 #include "kvVoxels.h"
 #include "kvVoxelsDataForms.h"
 #include "kvVoxelsEditorForm.h"
+#include "kvVoxelsEyeDropEditor.h"
+#include "kvVoxelSelectorsMesh.h"
+#include "kvVoxelSelectorsPick.h"
 
 #include "TestAnswers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTimer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -34,6 +41,8 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -387,4 +396,84 @@ TEST_F(VoxelSession, DatasetEditorCellEditsAreSavedWithTheSession)
     ASSERT_TRUE(KalvoraEditor()->StartSession(model));
     ASSERT_TRUE(Window());
     EXPECT_EQ(Window()->DatasetForm(), nullptr);
+}
+
+// The "Vertical" selector of the "Voxel Editor" window: a polygon digitized
+// on the profile the voxels are edited in (as its window's vertical polygon
+// tool leaves it) becomes a slab standing on that profile's segment, found
+// by the program's profiles.
+TEST_F(VoxelSession, AVerticalPolygonOnTheEditedProfileBecomesASlabOnItsSegment)
+{
+    InstallVoxelsEditorForm();
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    auto *profile = new TekKvFenceProfile(fx.RootObject);
+    fx.RootObject->AddChild(profile);
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    profile->SetNodes(nodes);
+    model->Edit_Params().EditedProfile = profile;
+    TekKvDigiCoords &digitized = SharedDigiCoords();
+    digitized.Clear();
+    for (const auto &[e, z] : {std::pair{120.0, 0.0}, {160.0, 0.0}, {140.0, 9.0}})
+        digitized.AddNew(e, 505, z, TekKvDigiType::gdtVert);
+
+    window->pcSelectors->setCurrentIndex(2); // "Vertical"
+    window->seBuffer->setValue(20);
+    window->cbVertActive->setChecked(true);
+    const TekSelectorMesh &slab = model->Edit_SelectorSet()->FreeformVert().Mesh();
+    EXPECT_GT(slab.TriangleCount(), 0);
+    // Its walls stand 20 m to either side of the profile's line.
+    double minY = 1e300, maxY = -1e300;
+    for (int t = 0; t < slab.TriangleCount(); ++t)
+        for (const TekMeshVec &v : slab.Triangle(t)) {
+            minY = std::min(minY, v.Y + model->Edit_SelectorSet()->FreeformVert().Northing);
+            maxY = std::max(maxY, v.Y + model->Edit_SelectorSet()->FreeformVert().Northing);
+        }
+    EXPECT_NEAR(minY, 485, 1e-6);
+    EXPECT_NEAR(maxY, 525, 1e-6);
+    digitized.Clear();
+}
+
+// "Update Preview" of the "Pick Voxels Tool" dialog, which the window's voxel
+// eye dropper opens on a click on a voxel, picks with the dialog's settings
+// while it stays open; Cancel puts the settings and the pick back.
+TEST_F(VoxelSession, UpdatePreviewOfThePickVoxelsDialogPicksWhileItIsOpen)
+{
+    InstallVoxelsEditorForm();
+    RegisterVoxelsKvObjectClasses(); // as the program: the class and its capabilities
+    InstallVoxelsEyeDropEditor();
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    TekVoxelSelectorParams &params = model->Edit_Params().SelectorParamsVoxels();
+    ASSERT_GT(params.Count(), 0);
+    params.GetItem(0)->Active = true;
+    const TekVoxelSelectorVoxels &selector = model->Edit_SelectorSet()->Voxels();
+    window->UpdateControls();
+    ASSERT_TRUE(window->aToolVoxelsEyeDropperVoxels->isEnabled())
+        << window->aToolVoxelsEyeDropperVoxels->toolTip().toStdString();
+    window->aToolVoxelsEyeDropperVoxels->trigger();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttVoxelEyeDropperVoxels);
+
+    std::size_t pickedWhileOpen = 0;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = dynamic_cast<TfKvVoxelsEyeDropEditor *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        shown = true;
+        d->cbField->setCurrentIndex(d->cbField->findText(QStringLiteral("LITH")));
+        d->bUpdatePreview->click();
+        pickedWhileOpen = selector.PickedVoxels().size();
+        d->bCancel->click();
+    });
+    // A click on the fourth voxel (LITH 4).
+    window->ViewerMouseUp(Qt::LeftButton, TShiftState(), 0, 0, 140, 505, 5, model->VoxelCubeBatch());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(pickedWhileOpen, 1u);
+    EXPECT_TRUE(selector.PickedVoxels().empty());
+    KvObjectEditors().RegisterPartOf<TekKvVoxelsPickRequest>(TekKvVoxelsPickRequest::Key(), {});
 }

@@ -69,11 +69,14 @@ void InstallGrid3DEditWindows()
     // The "Pick Grid Nodes Tool" dialog of the grid edits and of the voxel
     // editor's 3D-grid eye dropper.
     KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(
-        TekKvGrid3DPickRequest::Key(), [](TekKvGrid3DPickRequest *APick, const TekKvApplyEvent &) -> QObject * {
+        TekKvGrid3DPickRequest::Key(), [](TekKvGrid3DPickRequest *APick, const TekKvApplyEvent &AOnApply) -> QObject * {
             auto *grid = dynamic_cast<TekKvGrid3D *>(APick->Grid3D);
             if (!grid)
                 return nullptr;
             auto *dialog = new TfKvGrid3DEyeDropEditor;
+            // Apply shows the owner what the settings pick while the dialog stays open.
+            if (AOnApply)
+                dialog->OnApply = [AOnApply](TfKvGrid3DEyeDropEditor *) { AOnApply(); };
             dialog->Initialize(APick->Settings, grid, dynamic_cast<TekKvFenceProfile *>(APick->Profile), APick->Easting,
                                APick->Northing, APick->Elevation);
             return dialog;

@@ -4,14 +4,17 @@
 #include "kvExtentMove.h"
 #include "kvFenceCommands.h"
 #include "kvCapabilities.h"
+#include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGridEditorForm.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
 #include "kvObjectEditors.h"
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvVoxelSelectorsPick.h"
+#include "kvVoxels.h"
 
 #include <QApplication>
 
@@ -49,6 +52,27 @@ struct TekProfileWindowInstaller
         // And the band along their profile for the voxel editor's 3D-grid
         // picks that use the profile.
         TekVoxelSelectorGrid3Ds::SetProfileMarker(MarkGrid3DProfileBand);
+        // The voxel editor's profile slab stands on the segment of the
+        // profile it is edited in that lies within its buffer of the first
+        // point digitized there.
+        TekKvVoxels::SetProfileSegmentLookup([](double AEasting, double ANorthing, double AMaxDist, TCoordDblXY &ABegin,
+                                                TCoordDblXY &AEnd) {
+            auto *voxels = dynamic_cast<TekKvVoxels *>(KalvoraEditor()->EditedObject());
+            const void *edited = voxels ? voxels->Edit_Params().EditedProfile : nullptr;
+            for (TekKvFenceProfile *profile : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>()) {
+                if (profile != edited)
+                    continue;
+                TekKvFenceSegment *segment = nullptr;
+                TCoordDblXY cross{};
+                double position = 0;
+                if (!profile->GetFenceSegmentAt(AEasting, ANorthing, AMaxDist, segment, cross, position) || !segment)
+                    return false;
+                ABegin = TCoordDblXY{segment->BeginX(), segment->BeginY()};
+                AEnd = TCoordDblXY{segment->EndX(), segment->EndY()};
+                return true;
+            }
+            return false;
+        });
         // The charts show the shared digitized and measured points; the
         // digitized ones may be dragged.
         SetProfileDigiSource([](bool AMeasure, TekProfileDigiSource &ASource) {

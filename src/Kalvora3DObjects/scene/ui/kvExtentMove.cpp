@@ -85,6 +85,11 @@ TekExtentMoveServices SetExtentMoveServices(TekExtentMoveServices AServices)
     return old;
 }
 
+const TekExtentMoveServices &ExtentMoveServices()
+{
+    return extentMoveServices();
+}
+
 QString SceneExtentMoveKey()
 {
     return QStringLiteral("\\GeneralSettings\\SceneExtentMove\\");

@@ -37,6 +37,7 @@ struct TekExtentMoveServices
 };
 // Replaces the services; returns the previous ones.
 TekExtentMoveServices SetExtentMoveServices(TekExtentMoveServices AServices);
+const TekExtentMoveServices &ExtentMoveServices();
 
 // Settings key and value name of the restore copy's path.
 QString SceneExtentMoveKey();

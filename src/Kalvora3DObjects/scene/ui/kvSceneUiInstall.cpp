@@ -1,5 +1,8 @@
 // Installs the scene's user-interface service (kvSceneUiWidgets.h) in every
-// program that links the scene's user-interface library.
+// program that links the scene's user-interface library, and tells the scene
+// extent move whether an edit session runs.
+#include "kvEditor.h"
+#include "kvExtentMove.h"
 #include "kvSceneUiWidgets.h"
 #include "kvSubObjectPlaneForms.h"
 
@@ -11,6 +14,10 @@ struct TInstall
     {
         SetSceneUi(&Ui);
         InstallSubObjectPlaneForms();
+        // The scene extent is not moved while an object is edited.
+        TekExtentMoveServices move = SetExtentMoveServices({});
+        move.Editing = [] { return KalvoraEditor()->Editing(); };
+        SetExtentMoveServices(std::move(move));
     }
     ~TInstall()
     {

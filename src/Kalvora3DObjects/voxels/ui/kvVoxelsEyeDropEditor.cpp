@@ -240,8 +240,11 @@ void TfKvVoxelsEyeDropEditor::Apply()
 void InstallVoxelsEyeDropEditor()
 {
     KvObjectEditors().RegisterPartOf<TekKvVoxelsPickRequest>(
-        TekKvVoxelsPickRequest::Key(), [](TekKvVoxelsPickRequest *APick, const TekKvApplyEvent &) -> QObject * {
+        TekKvVoxelsPickRequest::Key(), [](TekKvVoxelsPickRequest *APick, const TekKvApplyEvent &AOnApply) -> QObject * {
             auto *dialog = new TfKvVoxelsEyeDropEditor;
+            // Apply shows the owner what the settings pick while the dialog stays open.
+            if (AOnApply)
+                dialog->OnApply = [AOnApply](TfKvVoxelsEyeDropEditor *) { AOnApply(); };
             dialog->Initialize(APick->Settings, APick->Voxels, nullptr, APick->Easting, APick->Northing,
                                APick->Elevation);
             return dialog;
