@@ -2,13 +2,20 @@
 // through New Object and its dialog, drawn in the viewer window: each fence
 // is drawn while the camera is near it and left out when the camera is far,
 // and with the Info Tool a click on a fence shows that feature's information
-// (its ID and attribute value as ogrinfo reads them from the file).
+// (its ID and attribute value as ogrinfo reads them from the file). A
+// profile's window shows the theme, and a freeform file beside it, in its
+// backdrop while each one's "Visible" of the Profile page is ticked.
 #include "kvAppDialogs.h"
 #include "kvCacheManager.h"
 #include "kvCamera.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVectorTheme.h"
+#include "kvFenceProfile.h"
+#include "kvFenceProfileWindow.h"
+#include "kvFreeform.h"
+#include "kvFreeformEditors.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -27,9 +34,11 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,7 +51,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -63,6 +74,38 @@ bool SegmentsCross(TXY A, TXY B, TXY C, TXY D)
     auto side = [](TXY P, TXY Q, TXY R) { return (Q.X - P.X) * (R.Y - P.Y) - (Q.Y - P.Y) * (R.X - P.X); };
     const double d1 = side(A, B, C), d2 = side(A, B, D), d3 = side(C, D, A), d4 = side(C, D, B);
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// The longest segment of a feature's first part.
+void LongestSegment(const TekVectorThemeFeature &AFeature, TXY &A, TXY &B)
+{
+    double longest = 0;
+    for (int k = 0; k + 1 < AFeature.VertexCount(); ++k) {
+        const TXY p{AFeature.Coords[2 * size_t(k)], AFeature.Coords[2 * size_t(k) + 1]};
+        const TXY q{AFeature.Coords[2 * size_t(k) + 2], AFeature.Coords[2 * size_t(k) + 3]};
+        if (std::hypot(q.X - p.X, q.Y - p.Y) > longest) {
+            longest = std::hypot(q.X - p.X, q.Y - p.Y);
+            A = p;
+            B = q;
+        }
+    }
+}
+
+// Pixels of a profile backdrop that something was drawn into (the render
+// leaves the rest transparent), between two elevations of a backdrop that
+// runs from ATop down to ABottom.
+int DrawnPixels(const QImage &AImage, double ATop, double ABottom, double AFrom, double ATo)
+{
+    if (AImage.isNull())
+        return 0;
+    const int y0 = std::clamp(int((ATop - ATo) / (ATop - ABottom) * AImage.height()), 0, AImage.height());
+    const int y1 = std::clamp(int((ATop - AFrom) / (ATop - ABottom) * AImage.height()), 0, AImage.height());
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qAlpha(AImage.pixel(x, y)) > 200 && (AImage.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ++n;
+    return n;
 }
 
 class VectorThemeViewer : public ::testing::Test
@@ -317,4 +360,131 @@ TEST_F(VectorThemeViewer, FencesDrawnNearTheCameraAndAClickShowsTheFeature)
         text.contains(QStringLiteral("\rColor Value (uselev_m): ") + QString::number(m.captured(1).toDouble(), 'f', 1)))
         << text.toStdString();
     EXPECT_EQ(id, QString::number(target + 1)) << "the second feature of the file has GridID 2";
+}
+
+// The window of a profile laid along a river renders its backdrop with the
+// theme's fences on the wall and a freeform file (a cube from an OBJ file)
+// below them; each one's "Visible" on its dialog's Profile page, unticked,
+// leaves it out of the backdrop the window renders next.
+TEST_F(VectorThemeViewer, ProfileBackdropsShowTheThemeAndFreeformFilesWhileVisibleOnProfiles)
+{
+    TekKvVectorTheme *theme = NewTheme(100000);
+    ASSERT_NE(theme, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(theme->FeatureCount(), 12);
+    TXY a{}, b{};
+    LongestSegment(theme->Feature(1), a, b);
+    ASSERT_GT(std::hypot(b.X - a.X, b.Y - a.Y), 50);
+    const TXY mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+
+    // The cube: 2 m of OBJ file scaled by 10, standing 40 m below the
+    // fences' foot, by the middle of the profile.
+    const QString objFile = tempRoot.filePath(QStringLiteral("cube.obj"));
+    ASSERT_TRUE(QFile::copy(kvtest::sharedTestDataDir() + QStringLiteral("/real/obj/cube.obj"), objFile));
+    QFile::copy(kvtest::sharedTestDataDir() + QStringLiteral("/real/obj/cube.mtl"), tempRoot.filePath("cube.mtl"));
+    auto source = std::make_unique<TekKvSourceFile>();
+    source->SetSourceName(QStringLiteral("Cube"));
+    source->SetSourceType(TekKvSourceType::stFile);
+    source->SetSourceSubType(TekKvSourceSubType::sstFileOBJ);
+    source->SetSource(objFile);
+    sources.Add(std::move(source));
+    auto mesh = std::make_unique<TekKvDatasetFreeformFile>();
+    mesh->SetDatasetName(QStringLiteral("Cube mesh"));
+    mesh->SetSourceName(QStringLiteral("Cube"));
+    datasets.Add(std::move(mesh));
+    auto *tree = main->KalvoraManager();
+    tree->SelectNode(main->Kalvora()->KvRootObject()->TreeNode());
+    main->EnableDisable(true);
+    QAction *newFreeform = main->findChild<QAction *>(QStringLiteral("aKvObjectsNewFreeformFile"));
+    ASSERT_TRUE(newFreeform && newFreeform->isEnabled());
+    newFreeform->trigger();
+    const auto files = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformFile>();
+    ASSERT_EQ(files.size(), 1u);
+    TekKvFreeformFile *cube = files[0];
+    const auto properties = [&](TekKvObject *AObject) {
+        tree->SelectNode(AObject->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+        return AObject->Editor();
+    };
+    auto *cubeForm = dynamic_cast<TfKvFreeformFileEditor *>(properties(cube));
+    ASSERT_NE(cubeForm, nullptr);
+    cubeForm->frDataset->cbDataset->setCurrentIndex(
+        cubeForm->frDataset->cbDataset->findText(QStringLiteral("Cube mesh")));
+    cubeForm->seEasting->setValue(mid.X);
+    cubeForm->seNorthing->setValue(mid.Y);
+    cubeForm->seElevation->setValue(-40);
+    cubeForm->cbUseGlobalVerticalScale->setChecked(false);
+    cubeForm->seScale->setValue(10);
+    cubeForm->bRefreshData->click();
+    cubeForm->bOK->click();
+    Pump();
+    ASSERT_GT(cube->TriangleCount(), 0) << messages.join(QLatin1Char('|')).toStdString();
+
+    // The profile and its window, through the object manager's command.
+    TqmCoords nodes;
+    nodes.AddNew(a.X, a.Y, 0);
+    nodes.AddNew(b.X, b.Y, 0);
+    constexpr double kTop = 150, kBottom = -150;
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Along the river"), nodes, false, kTop, kBottom, kTop, kBottom, kTop, kBottom);
+    ASSERT_NE(profile, nullptr);
+    profile->Settings().MaxBuffer = 50;
+    tree->RefreshTree();
+    tree->SelectNode(profile->TreeNode());
+    main->EnableDisable(true);
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    ASSERT_TRUE(show && show->isEnabled());
+    show->trigger();
+    Pump();
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    QAction *refresh = window->Action(QStringLiteral("aRefreshProfile"));
+    ASSERT_NE(refresh, nullptr);
+    // The main view, 2 km south of the profile looking north, has drawn the
+    // fences (each is drawn while near the camera of the main view).
+    Look({mid.X, mid.Y - 2000}, mid);
+    ASSERT_TRUE(theme->FeatureDetailVisible(1));
+    const auto fences = [&] { return DrawnPixels(profile->BitmapWin(), kTop, kBottom, 0, 100); };
+    const auto cubes = [&] { return DrawnPixels(profile->BitmapWin(), kTop, kBottom, -42, -18); };
+    refresh->trigger();
+    Pump();
+    EXPECT_GT(fences(), 0) << "the theme's fences stand on the profile";
+    EXPECT_GT(cubes(), 0) << "the cube stands on the profile";
+    EXPECT_TRUE(theme->Visible() && cube->Visible()) << "shown again after the render";
+
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Untick;
+        bool Fences, Cubes;
+    };
+    const TCase cases[] = {
+        {"the theme unticked",
+         [&] {
+             auto *form = dynamic_cast<TfKvVectorThemeEditor *>(properties(theme));
+             ASSERT_NE(form, nullptr);
+             EXPECT_TRUE(form->cbVisibleOnProfile->isChecked());
+             form->cbVisibleOnProfile->setChecked(false);
+             form->bOK->click();
+         },
+         false, true},
+        {"the freeform file unticked too",
+         [&] {
+             auto *form = dynamic_cast<TfKvFreeformFileEditor *>(properties(cube));
+             ASSERT_NE(form, nullptr);
+             EXPECT_TRUE(form->cbProfileVisible->isChecked());
+             form->cbProfileVisible->setChecked(false);
+             form->bOK->click();
+         },
+         false, false},
+    };
+    for (const TCase &c : cases) {
+        c.Untick();
+        Pump();
+        refresh->trigger();
+        Pump();
+        EXPECT_EQ(fences() > 0, c.Fences) << c.What;
+        EXPECT_EQ(cubes() > 0, c.Cubes) << c.What;
+        EXPECT_TRUE(theme->Visible() && cube->Visible()) << c.What << ": still shown in the scene";
+    }
 }

@@ -6,6 +6,7 @@
 // opacity and colour mode in the project and their mesh list in the cache file
 // "FRF_Freeform.glsm" (our own mesh-list form, see KvSaveMeshList).
 #include "kvDatasetClient.h"
+#include "kvFenceProfile.h"
 #include "kvGLWrappers.h"
 #include "kvObject.h"
 #include "kvObjectInterfaces.h"
@@ -74,7 +75,7 @@ protected:
     qsizetype FDroppedTriangles = 0;
 };
 
-class TekKvFreeformFile : public TekKvFreeform, public IekKvDatasetObject
+class TekKvFreeformFile : public TekKvFreeform, public IekKvDatasetObject, public IekKvProfileBackdropObject
 {
 public:
     explicit TekKvFreeformFile(TComponent *AOwner = nullptr);
@@ -101,6 +102,9 @@ public:
     void UpdateExtentSource() override;
     void SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent) override;
     void ReloadDatasets() override;
+    // Profile windows show the mesh in their backdrop while the object's
+    // "Visible" of the Profile page is ticked.
+    bool ShownOnProfileBackdrop() const override { return VisibleOnProfile(); }
 
 protected:
     void ClearWhenDisabled() override;

@@ -459,7 +459,7 @@ void TekKvFreeformLayer::UpdateVerticalScale()
 
 void TekKvFreeformLayer::VisibilityChanged()
 {
-    if (LayerVisibilityUpdateBlocked)
+    if (LayerVisibilityUpdateBlocked || ProfileBitmapRendering())
         return;
     if (!Visible() || Hidden()) {
         FGLFreeform->ClearMeshObjects();

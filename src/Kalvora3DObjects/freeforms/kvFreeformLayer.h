@@ -22,7 +22,10 @@ class TqmGridColorFactory;
 class TqmSymbols;
 
 // While True, showing and hiding solid layers leaves their meshes alone (the
-// profile window's off-screen rendering, the layer dialog while it applies).
+// layer dialog while it applies). The profile backdrop's off-screen render
+// blocks them in the same way while it runs (ProfileBitmapRendering): it
+// hides the layers for its snapshots and shows them again afterwards, and
+// each of those would otherwise empty and rebuild every wall.
 extern bool LayerVisibilityUpdateBlocked;
 
 class TekKvFreeformLayer : public TekKvFreeform,

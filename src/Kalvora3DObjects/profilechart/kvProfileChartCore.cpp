@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 TekKvProfileChartCore::TekKvProfileChartCore() = default;
 
@@ -211,6 +212,19 @@ void TekKvProfileChartCore::UpdateSeriesOrder()
     };
     std::stable_sort(FSeries.begin(), FSeries.end(),
                      [&group](const TekChartSeries *a, const TekChartSeries *b) { return group(a) < group(b); });
+    // Series drawn over the wells and 1D models (the groups of the stacks:
+    // 4 excluded, 6 1D models, 7 the others) go right after the last of them.
+    auto over = [](const TekChartSeries *s) { return s->Tag() && s->Tag()->SeriesOverStacks(s); };
+    std::vector<TekChartSeries *> lifted;
+    std::copy_if(FSeries.begin(), FSeries.end(), std::back_inserter(lifted), over);
+    if (!lifted.empty()) {
+        FSeries.erase(std::remove_if(FSeries.begin(), FSeries.end(), over), FSeries.end());
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < FSeries.size(); ++i)
+            if (const int g = group(FSeries[i]); g == 4 || g == 6 || g == 7)
+                at = i + 1;
+        FSeries.insert(FSeries.begin() + std::ptrdiff_t(at), lifted.begin(), lifted.end());
+    }
     SeriesOrderChanged();
 }
 

@@ -107,6 +107,9 @@ public:
     // none: after every group); AEdited is the object of the running edit
     // session.
     virtual int SeriesOrderGroup(const TekChartSeries *, const TekKvObject * /*AEdited*/) const { return 0; }
+    // True for a series that is drawn over the wells and 1D models, whatever
+    // its group (a solid layer moved to the front).
+    virtual bool SeriesOverStacks(const TekChartSeries *) const { return false; }
 
 protected:
     // The half-width of the band in which point-like items of the object are

@@ -128,4 +128,17 @@ void TekKvProfileSeriesFreeformLayer::ObjectChanged(TekKvObject *AKvObject)
     FTop = FBottom = nullptr;
     if (FLayer->Visible() && !FLayer->Hidden())
         UpdateSeries();
+    // "Move to front" may have changed with the layer.
+    if (self && ProfileChart)
+        ProfileChart->UpdateSeriesOrder();
+}
+
+int TekKvProfileSeriesFreeformLayer::SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const
+{
+    return 1;
+}
+
+bool TekKvProfileSeriesFreeformLayer::SeriesOverStacks(const TekChartSeries *) const
+{
+    return FLayer && FLayer->ProfileOnTopODM;
 }

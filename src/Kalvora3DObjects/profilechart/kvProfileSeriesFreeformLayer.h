@@ -20,6 +20,10 @@ public:
     void ShowInfo() override;
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
     void ObjectChanged(TekKvObject *AKvObject) override;
+    // Drawn first, at the back; over the wells and 1D models while the
+    // layer's "Move to front" is ticked.
+    int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
+    bool SeriesOverStacks(const TekChartSeries *ASeries) const override;
     // The polygons (nullptr before the first update).
     TekChartSeriesPolygons *PolygonSeries() const;
 

@@ -24,6 +24,7 @@
 // out of the mesh's triangle list (only that list changes). A click on the
 // mesh finds the feature under the mouse and shows its information.
 #include "kvDatasetVectorTheme.h"
+#include "kvFenceProfile.h"
 #include "kvGridEditorFills.h"
 #include "kvVectorThemeShapes.h"
 #include "kvXYZPoints.h"
@@ -44,7 +45,7 @@ class TkvGisLayerVector;
 
 enum class TekKvVectorLineGeometry { vlgNone, vlgFence, vlgPipe, vlgBox };
 
-class TekKvVectorTheme : public TekKvXYZPoints, public IekGridEditVectorTheme
+class TekKvVectorTheme : public TekKvXYZPoints, public IekGridEditVectorTheme, public IekKvProfileBackdropObject
 {
 public:
     explicit TekKvVectorTheme(TComponent *AOwner = nullptr);
@@ -142,6 +143,11 @@ public:
     int FeatureCount() const override;
     const TekVectorThemeFeature &Feature(int AIndex) const override;
     std::shared_ptr<const IekVectorThemeAttributes> Attributes() const override;
+
+    // ---- IekKvProfileBackdropObject ----
+    // Profile windows show the theme's shapes in their backdrop while its
+    // "Visible" of the Profile page is ticked.
+    bool ShownOnProfileBackdrop() const override { return VisibleOnProfile(); }
 
 protected:
     void SaveCacheRecordTail(TekKvCacheFile *ACacheFile, int AIndex) const override;

@@ -4,10 +4,14 @@
 // "Export Object To File..." writing the thickness grid that gdalinfo reads;
 // the dialog's remark, its information on area, volume and thickness, and the
 // walls coloured from an attribute grid, kept through saving and reopening;
-// the dialog writing the layer once, and only when something changed.
+// the dialog writing the layer once, and only when something changed; in the
+// profile window the layer behind the wells unless "Move to front" is ticked,
+// and its walls left as they are while the window renders its backdrop.
 #include "TestUtils.h"
 #include "kvDatasetsInProgram.h"
 #include "kvFenceProfile.h"
+#include "kvFenceProfileChart.h"
+#include "kvFenceProfileWindow.h"
 #include "kvFilerEditor.h"
 #include "kvFreeformEditors.h"
 #include "kvFreeformLayer.h"
@@ -20,10 +24,14 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMeshObject.h"
+#include "kvProfileChartSeries.h"
+#include "kvProfileSeriesFreeformLayer.h"
+#include "kvProfileSeriesStacks.h"
 #include "kvProgramClasses.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
+#include "kvWells.h"
 #include "qmGrid.h"
 #include "qmStringGrid.h"
 
@@ -576,6 +584,173 @@ TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOr
     RemoveDatasetsFromProgram();
     SetMessageDlgHandler(oldAsk);
     SetModalHandler(oldModal);
+}
+
+// The program with two flat surfaces (100 and 20 m), a solid layer between
+// them made through New Object and its dialog, a profile across that cuts its
+// wall through the layer, and wells with one well standing on the profile;
+// the profile's window opened by the object manager's "Show Profile Window".
+class SolidLayerProfileWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        OldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+        OldAsk = SetMessageDlgHandler([this](const QString &AText, auto, auto) {
+            Asked << AText;
+            return TModalResult::mrNo;
+        });
+        Global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), Root.path());
+        Main = std::make_unique<TfMain>();
+        Main->LoadTimerTimer();
+        Main->NewProject(false);
+        TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
+        const double e0 = ProjectSettings()->FalseEasting(), n0 = ProjectSettings()->FalseNorthing();
+        SolidLayerSurface(objects, QStringLiteral("Top"), e0, n0, 100);
+        SolidLayerSurface(objects, QStringLiteral("Base"), e0, n0, 20);
+        TqmCoords nodes;
+        nodes.AddNew(e0 + 100, n0 + 400, 0);
+        nodes.AddNew(e0 + 900, n0 + 400, 0);
+        Profile = CreateProfile(QStringLiteral("Section"), nodes, false, 150, -50, 150, -50, 150, -50);
+        ASSERT_NE(Profile, nullptr);
+        Profile->Settings().SolidPolyline = true;
+
+        Wells = new TekKvWells(objects);
+        objects->AddChild(Wells);
+        Wells->SetSilentDisplayName(QStringLiteral("Wells"));
+        std::unique_ptr<TekKvCylinderStack> well = Wells->CreateStack();
+        well->SetIDStr(QStringLiteral("W1"));
+        well->SetEasting(e0 + 500);
+        well->SetNorthing(n0 + 400);
+        well->SetElevation(100);
+        well->SetOrigElevation(100);
+        auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Add(well.get()));
+        clay->Top = 0;
+        clay->Bottom = 60;
+        clay->Color = 0x00FF00;
+        clay->Code = QStringLiteral("ML");
+        clay->LayerNumber = 1;
+        Wells->AddStack(std::move(well));
+
+        TekKalvoraManagerTree *tree = Main->KalvoraManager();
+        Main->EnableDisable(true);
+        tree->SelectNode(tree->NodeOfObject(objects));
+        tree->Menus()->UpdateManagerActions();
+        Main->findChild<QAction *>(QStringLiteral("aKvObjectsNewFreeformLayer"))->trigger();
+        const auto layers = TekKalvoraManager::GetKvObjectsOf<TekKvFreeformLayer>();
+        ASSERT_EQ(layers.size(), 1u) << Asked.join(QLatin1Char('|')).toStdString();
+        Layer = layers[0];
+        QPointer<TfKvFreeformLayerEditor> form = OpenDialog();
+        ASSERT_FALSE(form.isNull());
+        form->cboTopSurface->setCurrentText(QStringLiteral("Top"));
+        form->cboBottomSurface->setCurrentText(QStringLiteral("Base"));
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(Layer->FindFenceMesh(Profile, QStringLiteral("Polyline")), nullptr);
+
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(Profile));
+        Main->EnableDisable(true);
+        QAction *show = Main->Action(QStringLiteral("aManagerShowProfileWindow"));
+        ASSERT_TRUE(show && show->isEnabled());
+        show->trigger();
+        QCoreApplication::processEvents();
+        Window = dynamic_cast<TfKvFenceProfileWindow *>(Profile->ProfileWindow());
+        ASSERT_NE(Window, nullptr);
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        Global.reset();
+        SetMessageDlgHandler(OldAsk);
+        SetModalHandler(OldModal);
+    }
+    TfKvFreeformLayerEditor *OpenDialog()
+    {
+        TekKalvoraManagerTree *tree = Main->KalvoraManager();
+        tree->SelectNode(tree->NodeOfObject(Layer));
+        tree->Menus()->UpdateManagerActions();
+        tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+        return dynamic_cast<TfKvFreeformLayerEditor *>(Layer->Editor());
+    }
+    // Where the main chart draws the layer and the well: the index of each
+    // one's series in the drawing order (the first drawn lies at the back).
+    void DrawingOrder(int &ALayer, int &AWell) const
+    {
+        ALayer = AWell = -1;
+        const std::vector<TekChartSeries *> &series = Window->Chart1()->Series();
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            if (dynamic_cast<TekKvProfileSeriesFreeformLayer *>(series[i]->Tag()))
+                ALayer = int(i);
+            if (dynamic_cast<const TekChartSeriesWell *>(series[i]))
+                AWell = int(i);
+        }
+    }
+
+    QTemporaryDir Root;
+    std::unique_ptr<TekKalvoraGlobal> Global;
+    std::unique_ptr<TfMain> Main;
+    TModalHandler OldModal;
+    TMessageDlgHandler OldAsk;
+    QStringList Asked;
+    TekKvFenceProfile *Profile = nullptr;
+    TekKvWells *Wells = nullptr;
+    TekKvFreeformLayer *Layer = nullptr;
+    TfKvFenceProfileWindow *Window = nullptr;
+};
+
+TEST_F(SolidLayerProfileWindow, TheLayerLiesBehindTheWellsUnlessMovedToTheFront)
+{
+    int layer = -1, well = -1;
+    DrawingOrder(layer, well);
+    ASSERT_GE(layer, 0);
+    ASSERT_GE(well, 0);
+    EXPECT_LT(layer, well) << "a solid layer is drawn first, behind the wells";
+
+    // "Move to front (Check if used for DOI blinding)" on the dialog's
+    // Profile page, applied: the open window draws the layer over the well
+    // at once, and still under the surfaces.
+    QPointer<TfKvFreeformLayerEditor> form = OpenDialog();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->cbOnTopODM->isChecked());
+    form->cbOnTopODM->setChecked(true);
+    form->bApply->click();
+    EXPECT_TRUE(Layer->ProfileOnTopODM);
+    DrawingOrder(layer, well);
+    EXPECT_GT(layer, well) << "moved to the front, the layer is drawn over the well";
+    const std::vector<TekChartSeries *> &series = Window->Chart1()->Series();
+    for (std::size_t i = std::size_t(layer) + 1; i < series.size(); ++i)
+        EXPECT_EQ(dynamic_cast<TekKvProfileSeriesCylinderStacks *>(series[i]->Tag()), nullptr)
+            << "no well or 1D model is drawn over the layer";
+
+    // Taken back: behind the well again.
+    form->cbOnTopODM->setChecked(false);
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DrawingOrder(layer, well);
+    EXPECT_LT(layer, well);
+}
+
+TEST_F(SolidLayerProfileWindow, RenderingTheBackdropLeavesTheLayersWallsAsTheyAre)
+{
+    // The window's "Refresh Profile" renders the backdrop: it hides what the
+    // charts draw themselves (the solid layer among them) and shows it again.
+    MarkWalls(Layer);
+    const TekMeshObject *cut = Layer->FindFenceMesh(Profile, QStringLiteral("Polyline"));
+    ASSERT_NE(cut, nullptr);
+    QAction *refresh = Window->Action(QStringLiteral("aRefreshProfile"));
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Layer->Visible());
+    EXPECT_TRUE(WallsMarked(Layer)) << "the walls were emptied and built again for the render";
+    EXPECT_EQ(Layer->FindFenceMesh(Profile, QStringLiteral("Polyline")), cut);
+    // Hiding the layer afterwards empties its walls as before.
+    Layer->SetVisible(false);
+    EXPECT_EQ(Layer->GLFreeform()->MeshObjectCount(), 0);
+    Layer->SetVisible(true);
+    EXPECT_NE(Layer->FindFenceMesh(Profile, QStringLiteral("Polyline")), nullptr);
 }
 
 } // namespace

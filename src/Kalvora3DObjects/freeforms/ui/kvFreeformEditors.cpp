@@ -773,11 +773,19 @@ bool TfKvFreeformLayerEditor::ApplyChanges()
         TBlock(const TBlock &) = delete;
         TBlock &operator=(const TBlock &) = delete;
     };
+    const bool onTop = FLayer->ProfileOnTopODM;
+    bool written = false;
     {
         const TBlock block;
         ReadControls();
-        FViewModel->ApplyChanges();
+        written = FViewModel->ApplyChanges();
     }
+    // "Move to front" reaches the layer without the view model: the profile
+    // windows are told of it when nothing else was written.
+    if (!written && onTop != FLayer->ProfileOnTopODM)
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraManager *mgr = g->KalvoraManager())
+                mgr->ObjectChanged(FLayer);
     // The view model may have taken back a colour or dropped the attribute grid.
     InitControls();
     return true;
