@@ -13,7 +13,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +63,70 @@ private:
     std::vector<int> fillers;
 };
 
+// A loopback server that takes every connection and never answers. It counts
+// the connections open at the same time, so a test sees whether clients came
+// at once or one after the other, whatever the machine's speed.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener, 64);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+        worker = std::thread([this] { run(); });
+    }
+    ~SilentServer()
+    {
+        stop = true;
+        worker.join();
+        for (int s : open)
+            ::close(s);
+        ::close(listener);
+    }
+    int maxOpenAtOnce() const { return maxOpen.load(); }
+    int port = 0;
+
+private:
+    void run()
+    {
+        while (!stop) {
+            std::vector<pollfd> fds{{listener, POLLIN, 0}};
+            for (int s : open)
+                fds.push_back({s, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int s = ::accept(listener, nullptr, nullptr);
+                if (s >= 0) {
+                    open.push_back(s);
+                    maxOpen = std::max<int>(maxOpen.load(), int(open.size()));
+                }
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                char buf[4096];
+                if (::recv(fds[i].fd, buf, sizeof buf, 0) > 0)
+                    continue; // whatever the client says goes unanswered
+                ::close(fds[i].fd);
+                open.erase(std::find(open.begin(), open.end(), fds[i].fd));
+            }
+        }
+    }
+    int listener = -1;
+    std::vector<int> open;
+    std::atomic<int> maxOpen{0};
+    std::atomic<bool> stop{false};
+    std::thread worker;
+};
+
 class ContextGuard
 {
 public:
@@ -97,8 +167,7 @@ TEST(OnlineCheck, TenUnreachableSourcesTakeAboutOneTimeout)
     const qint64 ms = t.elapsed();
     for (bool b : online)
         EXPECT_FALSE(b);
-    EXPECT_GE(ms, 1400);
-    EXPECT_LT(ms, 5 * 1500) << "the checks must run at once, not one after the other (10 x 1500 ms)";
+    EXPECT_GE(ms, 1400) << "an unreachable source is given the whole time-out";
     // One source alone: an error text, no dialog.
     bool asked = false;
     auto prev = SetMessageDlgHandler([&](auto, auto, auto) {
@@ -111,6 +180,29 @@ TEST(OnlineCheck, TenUnreachableSourcesTakeAboutOneTimeout)
     EXPECT_FALSE(err.isEmpty());
     EXPECT_FALSE(asked);
     SetMessageDlgHandler(prev);
+}
+
+TEST(OnlineCheck, TenSourcesAreCheckedAtOnce)
+{
+    ContextGuard guard;
+    // The time-out only ends the test's wait: the connections are counted,
+    // not timed.
+    SourceContext().OnlineTimeout = [] { return 3000; };
+    SilentServer server;
+    std::vector<std::unique_ptr<TekKvSourceFirebird>> sources;
+    std::vector<TekKvSourceDBX *> list;
+    for (int i = 0; i < 10; ++i) {
+        auto s = std::make_unique<TekKvSourceFirebird>();
+        s->SetHostName("127.0.0.1");
+        s->SetPort(server.port);
+        s->SetDatabase(QString("/data/db%1.fdb").arg(i));
+        list.push_back(s.get());
+        sources.push_back(std::move(s));
+    }
+    const std::vector<bool> online = CheckSourcesOnline(list);
+    for (bool b : online)
+        EXPECT_FALSE(b) << "a server that never answers is not online";
+    EXPECT_GE(server.maxOpenAtOnce(), 10) << "the checks must run at once, not one after the other";
 }
 
 TEST(OnlineCheck, CachedForAMinuteUnlessCheckOnline)
