@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -107,6 +108,12 @@ protected:
         Draw();
         QWidget *w = viewer->KalvoraViewer();
         const QPoint centre(w->width() / 2, w->height() / 2);
+        // The pointer comes to the place first, as a user's does: the view's
+        // info timer picks again where the mouse last moved, and a closing
+        // menu sends the view a move to where the pointer is.
+        lastClick = w->mapToGlobal(centre);
+        QCursor::setPos(lastClick);
+        QTest::mouseMove(w, centre);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, centre);
         Pump();
@@ -127,7 +134,8 @@ protected:
     {
         QMenu *menu = viewer->pumViewer();
         QTimer::singleShot(0, menu, [menu] { menu->close(); });
-        menu->exec(viewer->KalvoraViewer()->mapToGlobal(QPoint(10, 10)));
+        // Where the view opens it: at the click.
+        menu->exec(lastClick.isNull() ? viewer->KalvoraViewer()->mapToGlobal(QPoint(10, 10)) : lastClick);
         Pump();
         return menu;
     }
@@ -146,6 +154,7 @@ protected:
     TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
     std::unique_ptr<TfMain> main;
     TfViewer *viewer = nullptr;
+    QPoint lastClick;
     TMessageDlgHandler old;
     TModalHandler oldModal;
 };
