@@ -41,6 +41,14 @@ function(kv_discover_test_suites target)
   if(_name)
     string(APPEND _props " ${_name} [=[${_value}]=]")
   endif()
+  # Window tests that draw on an X display (label gl) each get a display of
+  # their own: on one shared screen the windows of the suites running beside
+  # each other overlap, and the pointer's crossing and motion events of one
+  # reach the views of another.
+  set(_launcher "")
+  if(_props MATCHES " LABELS \\[=\\[([^]]*;)?gl(;[^]]*)?\\]=\\]")
+    set(_launcher "${PROJECT_SOURCE_DIR}/scripts/with-xvfb")
+  endif()
   set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   set(_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${_include} CONTENT
@@ -51,7 +59,7 @@ function(kv_discover_test_suites target)
      NOT \"${_list}\" IS_NEWER_THAN \"${KV_TEST_SUITES_SCRIPT}\")
     include(\"${KV_TEST_SUITES_SCRIPT}\")
     kv_write_test_suites(\"$<TARGET_FILE:${target}>\" \"${target}\" \"${CMAKE_CURRENT_BINARY_DIR}\"
-                         ${ARG_DISCOVERY_TIMEOUT} \"${_list}\" [===[${_props}]===])
+                         ${ARG_DISCOVERY_TIMEOUT} \"${_list}\" [===[${_props}]===] \"${_launcher}\")
   endif()
   include(\"${_list}\")
 else()

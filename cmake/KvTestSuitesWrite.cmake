@@ -1,6 +1,7 @@
 # Run by ctest (see KvTestSuites.cmake): lists the suites of a test program
 # and writes the CTest file that adds one test per suite.
-function(kv_write_test_suites exe target workdir timeout out props)
+# A launcher, when given, runs the program (with-xvfb for the window tests).
+function(kv_write_test_suites exe target workdir timeout out props launcher)
   execute_process(COMMAND "${exe}" --gtest_list_tests
                   WORKING_DIRECTORY "${workdir}"
                   TIMEOUT ${timeout}
@@ -15,6 +16,10 @@ function(kv_write_test_suites exe target workdir timeout out props)
   string(REPLACE ";" "\\;" _listing "${_listing}")
   string(REPLACE "\n" ";" _lines "${_listing}")
   set(_content "")
+  set(_launch "")
+  if(launcher)
+    set(_launch "[==[${launcher}]==] ")
+  endif()
   foreach(_line IN LISTS _lines)
     # A suite line starts at the margin ("Suite." or "Prefix/Suite/0.  # ..."),
     # its tests are indented.
@@ -27,7 +32,7 @@ if(NOT _kv_at EQUAL -1)
   set(_kv_name [==[${_suite}:${target}]==])
 endif()
 list(APPEND KV_TEST_SUITE_NAMES \"\${_kv_name}\")
-add_test(\"\${_kv_name}\" [==[${exe}]==] [==[--gtest_filter=${_suite}.*]==])
+add_test(\"\${_kv_name}\" ${_launch}[==[${exe}]==] [==[--gtest_filter=${_suite}.*]==])
 set_tests_properties(\"\${_kv_name}\" PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]${props})
 ")
     endif()
