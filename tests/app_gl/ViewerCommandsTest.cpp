@@ -26,6 +26,8 @@
 #include "qmGrid.h"
 #include "qmUtils.h"
 
+#include "TestUtils.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QApplication>
@@ -357,14 +359,18 @@ TEST_F(ViewerCommands, ResetCameraAndStatusTextUseTheTerrainSurface)
     Camera()->SetEasting(kE);
     Camera()->SetNorthing(kN);
     Camera()->SetElevation(170);
-    QTest::qWait(1300);
-    bool shown = false;
-    for (QLabel *l : main->statusBar()->findChildren<QLabel *>())
-        if (l->text().startsWith(QStringLiteral("X: "))) {
-            shown = true;
-            EXPECT_TRUE(l->text().contains(QStringLiteral("Height: 50"))) << l->text().toStdString();
-        }
-    EXPECT_TRUE(shown);
+    // The status text follows the camera on the view's timer: wait for it
+    // (the limit only catches a hang).
+    const auto statusLabel = [this]() -> QLabel * {
+        for (QLabel *l : main->statusBar()->findChildren<QLabel *>())
+            if (l->text().startsWith(QStringLiteral("X: ")))
+                return l;
+        return nullptr;
+    };
+    QTest::qWaitFor([&] { return statusLabel() && statusLabel()->text().contains(QStringLiteral("Height: 50")); },
+                    60000 * kvtest::timeFactor());
+    ASSERT_NE(statusLabel(), nullptr);
+    EXPECT_TRUE(statusLabel()->text().contains(QStringLiteral("Height: 50"))) << statusLabel()->text().toStdString();
 
     // Without the terrain surface the camera goes to elevation 0.
     ProjectSettings()->SetTerrainModelName(QStringLiteral("Missing"));
