@@ -49,11 +49,13 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -316,6 +318,53 @@ TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
     QCoreApplication::processEvents();
     EXPECT_NE(dynamic_cast<TfKvSimpleObjectsEditor *>(loaded[0]->Editor()), nullptr);
     loaded[0]->CloseEditor();
+}
+
+// The object manager's "New Object" menu: the image planes under "3D
+// Geometries" and the coordinate system under "Other" carry their hints, and
+// each makes its object.
+TEST_F(DecorationProgram, NewObjectCommandsOfPlanesAndAxesCarryTheirHints)
+{
+    ASSERT_NE(FTree, nullptr);
+    QMenu *newObject = FTree->Menus()->ObjectNewObjectMenu();
+    ASSERT_NE(newObject, nullptr);
+    auto entry = [newObject](const QString &ASubmenu, const QString &ACaption) -> QAction * {
+        for (QAction *m : newObject->actions())
+            if (m->menu() && m->text() == ASubmenu)
+                for (QAction *a : m->menu()->actions())
+                    if (a->text() == ACaption)
+                        return a;
+        return nullptr;
+    };
+    struct TCase
+    {
+        const char *Submenu, *Caption, *Hint, *Class;
+    };
+    const TCase cases[] = {
+        {"3D Geometries", "Plane", "Create new plane", "TekKvPlane"},
+        {"3D Geometries", "Horizontal Plane", "Create new horizontal plane", "TekKvPlaneXY"},
+        {"3D Geometries", "Vertical Plane", "Create new vertical plane", "TekKvPlaneVertical"},
+        {"Other", "Coordinate System", "Create new coordinate system", "TekKvCoordsys"},
+    };
+    TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
+    ASSERT_NE(group, nullptr);
+    for (const TCase &c : cases) {
+        QAction *a = entry(QString::fromLatin1(c.Submenu), QString::fromLatin1(c.Caption));
+        ASSERT_NE(a, nullptr) << c.Caption;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(c.Hint)) << c.Caption;
+        FTree->SelectNode(group->TreeNode());
+        FMain->EnableDisable(true);
+        ASSERT_TRUE(a->isEnabled()) << c.Caption;
+        std::vector<TekKvObject *> before, after;
+        TekKalvoraManager::GetKvObjects(before);
+        a->trigger();
+        TekKalvoraManager::GetKvObjects(after);
+        int made = 0;
+        for (TekKvObject *o : after)
+            if (std::find(before.begin(), before.end(), o) == before.end() && o->ClassName() == QLatin1String(c.Class))
+                ++made;
+        EXPECT_EQ(made, 1) << c.Caption;
+    }
 }
 
 TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
