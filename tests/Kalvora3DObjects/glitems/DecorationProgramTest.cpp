@@ -212,6 +212,30 @@ struct TDecorationKindEdit
     double Value;
 };
 
+// "Edit..." and "Delete" of the simple objects form need a geometry chosen in
+// the list, and say so while there is none.
+TEST_F(DecorationProgram, SimpleObjectsEditAndDeleteSayTheyNeedAGeometry)
+{
+    ASSERT_NE(FTree, nullptr);
+    TekKvSimpleObjects *o = CreateThroughNewObject<TekKvSimpleObjects>(QStringLiteral("aKvObjectsNewSimpleObjects"));
+    ASSERT_NE(o, nullptr);
+    QPointer<TfKvSimpleObjectsEditor> form = dynamic_cast<TfKvSimpleObjectsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    for (QPushButton *b : {form->bObjectsEdit, form->bObjectsDelete}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Select an object in the list first"));
+    }
+    bool answered = false;
+    AnswerTypeEditor(QStringLiteral("Cube"), QStringLiteral("Cube g"), &answered);
+    form->bObjectsAdd->click();
+    ASSERT_TRUE(answered);
+    for (QPushButton *b : {form->bObjectsEdit, form->bObjectsDelete}) {
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->toolTip().isEmpty());
+    }
+    form->bClose->click();
+}
+
 TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
 {
     ASSERT_NE(FTree, nullptr);
@@ -928,6 +952,84 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
 // temperature is added, the rows are grouped by station, "Refresh Data..."
 // makes one chart per run of rows of a station (as sqlite3 counts the runs)
 // and the settings and series survive saving and loading.
+// The generic chart form's buttons: while one is disabled its tip says what
+// it misses, the first of the fields it needs that is not set; once it can
+// run it says nothing.
+TEST_F(DecorationProgram, GenericChartFormsButtonsSayWhatTheyMiss)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvGenericCharts *o = CreateThroughNewObject<TekKvGenericCharts>(QStringLiteral("aGenericChart"));
+    ASSERT_NE(o, nullptr);
+    QPointer<TfKvGenericChartsEditor> form = dynamic_cast<TfKvGenericChartsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    auto says = [](QPushButton *AButton, const char *AMissing) {
+        EXPECT_FALSE(AButton->isEnabled()) << AMissing;
+        EXPECT_EQ(AButton->toolTip(), QString::fromLatin1(AMissing));
+    };
+    says(form->bRefreshData, "Choose a tabular dataset that is available");
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    EXPECT_TRUE(form->bRefreshData->isEnabled());
+    EXPECT_TRUE(form->bRefreshData->toolTip().isEmpty());
+
+    // "Add" of the series group, field by field.
+    says(form->bAddSeries, "Type the item name of the series");
+    form->eItemName->setText(QStringLiteral("Temperature"));
+    says(form->bAddSeries, "Choose the series type");
+    form->cbSeriesType->setCurrentIndex(1);
+    says(form->bAddSeries, "Choose the abscissa type");
+    form->cbXType->setCurrentIndex(0);
+    says(form->bAddSeries, "Type the abscissa text");
+    form->cbXType->setCurrentIndex(2);
+    says(form->bAddSeries, "Choose the ordinate field");
+    form->cbYField->setCurrentIndex(form->cbYField->findText(QStringLiteral("temp")));
+    ASSERT_TRUE(form->bAddSeries->isEnabled());
+    EXPECT_TRUE(form->bAddSeries->toolTip().isEmpty());
+    says(form->bRemoveSeries, "Select a series in the tree first");
+    form->bAddSeries->click();
+    says(form->bAddSeries, "A series of this item name exists already");
+    QTreeWidgetItem *root = form->tvSeries->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    form->tvSeries->setCurrentItem(root->child(0));
+    EXPECT_TRUE(form->bRemoveSeries->isEnabled());
+    EXPECT_TRUE(form->bRemoveSeries->toolTip().isEmpty());
+
+    // The link frame: a link needs a free name and an address field.
+    TfKvGenericLinkFrame *links = form->frLink;
+    says(links->btnAddLink, "Type a link name first");
+    says(links->btnRemove, "Select a link in the list first");
+    links->leLinkName->setText(QStringLiteral("Report"));
+    if (links->cboFieldNameUrl->count() > 0) {
+        links->cboFieldNameUrl->setCurrentIndex(0);
+        EXPECT_TRUE(links->btnAddLink->isEnabled());
+        EXPECT_TRUE(links->btnAddLink->toolTip().isEmpty());
+        links->btnAddLink->click();
+        links->leLinkName->setText(QStringLiteral("Report"));
+        says(links->btnAddLink, "A link of this name exists already");
+    } else {
+        says(links->btnAddLink, "Choose the field that holds the link's address");
+    }
+    form->bClose->click();
+}
+
 TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
