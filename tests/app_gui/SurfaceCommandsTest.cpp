@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -614,6 +615,59 @@ TEST_F(SurfaceCommands, ThePreviewMaterialLastChosenShapesTheNextSessionsPreview
         AForm.bPreviewSettings->click();
         EXPECT_NEAR(previewAlpha(), 0.7, 1e-6);
     });
+}
+
+// The surface form's attribute grids and transparent colour: a disabled button
+// says what it misses; adding another surface and removing it again through
+// the buttons.
+TEST_F(SurfaceCommands, TheSurfaceFormsAttributeButtonsSayWhatTheyMiss)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    Select(terrain);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    pump();
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    // The only surface: nothing to add, nothing to remove.
+    EXPECT_FALSE(form->bAddAttributeSurface->isEnabled());
+    EXPECT_EQ(form->bAddAttributeSurface->toolTip(),
+              QStringLiteral("There is no other surface to add as an attribute grid"));
+    EXPECT_FALSE(form->bRemoveAttributeSurface->isEnabled());
+    EXPECT_EQ(form->bRemoveAttributeSurface->toolTip(), QStringLiteral("Select an attribute grid in the list first"));
+    if (form->cbTransparentColor->isChecked())
+        form->cbTransparentColor->click();
+    EXPECT_FALSE(form->bTransparentColor->isEnabled());
+    EXPECT_EQ(form->bTransparentColor->toolTip(),
+              QStringLiteral("Tick \"Apply Transparent Color\" to choose the colour"));
+    form->cbTransparentColor->click();
+    EXPECT_TRUE(form->bTransparentColor->isEnabled());
+    EXPECT_TRUE(form->bTransparentColor->toolTip().isEmpty());
+    form->close();
+    pump();
+
+    // With a second surface it can be added, then chosen and removed.
+    AddSurface(QStringLiteral("Clay top"), 5, 3);
+    Select(terrain);
+    properties->trigger();
+    pump();
+    form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(form->cboAttributeSurfaces->currentText(), QStringLiteral("Clay top"));
+    ASSERT_TRUE(form->bAddAttributeSurface->isEnabled());
+    EXPECT_TRUE(form->bAddAttributeSurface->toolTip().isEmpty());
+    form->bAddAttributeSurface->click();
+    ASSERT_EQ(form->sgAttributeSurfaces->rowCount(), 1);
+    EXPECT_FALSE(form->bAddAttributeSurface->isEnabled());
+    form->sgAttributeSurfaces->selectRow(0);
+    ASSERT_TRUE(form->bRemoveAttributeSurface->isEnabled());
+    EXPECT_TRUE(form->bRemoveAttributeSurface->toolTip().isEmpty());
+    form->bRemoveAttributeSurface->click();
+    EXPECT_EQ(form->sgAttributeSurfaces->rowCount(), 0);
+    EXPECT_TRUE(form->bAddAttributeSurface->isEnabled());
+    form->close();
+    pump();
 }
 
 TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)
