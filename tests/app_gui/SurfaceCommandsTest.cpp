@@ -670,6 +670,42 @@ TEST_F(SurfaceCommands, TheSurfaceFormsAttributeButtonsSayWhatTheyMiss)
     pump();
 }
 
+// "Export To File..." of the surface form exports the grid read: a new
+// surface without one has the button disabled with what it misses; the
+// surface of a grid file has it enabled with its hint.
+TEST_F(SurfaceCommands, TheSurfaceFormExportsOnlyAGridThatWasRead)
+{
+    TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces"));
+    ASSERT_NE(group, nullptr);
+    Select(group);
+    QAction *create = main->Action(QStringLiteral("aKvObjectsNewSurface"));
+    ASSERT_NE(create, nullptr);
+    main->EnableDisable(true);
+    ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+    create->trigger();
+    pump();
+    const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(made.size(), 1u);
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(made[0]->Editor());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->bExportGrid->isEnabled());
+    EXPECT_EQ(form->bExportGrid->toolTip(),
+              QStringLiteral("The surface has no grid read yet: choose its dataset and \"Refresh Data...\" first"));
+    form->close();
+    pump();
+
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    Select(terrain);
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    pump();
+    form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->bExportGrid->isEnabled());
+    EXPECT_EQ(form->bExportGrid->toolTip(), QStringLiteral("Export grid snapshot"));
+    form->close();
+    pump();
+}
+
 TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)
 {
     const SurfaceCommandsManagers managers;

@@ -1069,6 +1069,7 @@ void TfKvSurfaceEditor::ApplyClick()
         kv::TWaitCursor wait;
         ApplyToSurface(true);
         FKvSurface->RefreshGrid();
+        FillGridInfo();
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager()) {
@@ -1102,7 +1103,13 @@ void TfKvSurfaceEditor::RefreshDataClick()
 void TfKvSurfaceEditor::FillGridInfo()
 {
     mGridInfo->clear();
-    if (!FKvSurface || !FKvSurface->Grid() || FKvSurface->Grid()->Empty())
+    // A grid snapshot needs the grid read.
+    const bool hasGrid = FKvSurface && FKvSurface->Grid() && !FKvSurface->Grid()->Empty();
+    bExportGrid->setEnabled(hasGrid);
+    bExportGrid->setToolTip(hasGrid ? QStringLiteral("Export grid snapshot")
+                                    : QStringLiteral("The surface has no grid read yet: choose its dataset and "
+                                                     "\"Refresh Data...\" first"));
+    if (!hasGrid)
         return;
     QStringList lines;
     FKvSurface->Grid()->GetGridInfo(lines);
