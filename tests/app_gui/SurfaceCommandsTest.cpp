@@ -6,6 +6,12 @@
 #include "TestUtils.h"
 
 #include "kvDatasetFiles.h"
+#include "kvEditor.h"
+#include "kvGridEditorForm.h"
+#include "kvCameraDialogs.h"
+#include "kvGridEditorSettingsForm.h"
+#include "kvGrid3D.h"
+#include "kvGridEditor.h"
 #include "kvFreeformLayer.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
@@ -35,10 +41,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -447,6 +455,255 @@ TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolB
         EXPECT_TRUE(bar->isHidden());
         EXPECT_TRUE(names().isEmpty());
     }
+}
+
+// The grid editor window of a surface's edit session: each command it
+// disables says in its tip what it misses, and the "Actions..." menu shows
+// those tips; an enabled command's tip is its caption.
+TEST_F(SurfaceCommands, TheGridEditorsDisabledCommandsSayWhatTheyMiss)
+{
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(s, nullptr) << error.toStdString();
+    SharedDigiCoords().Clear();
+    Select(s);
+    main->EnableDisable(true);
+    QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+    QAction *stop = main->Action(QStringLiteral("aManagerStopEditSession"));
+    ASSERT_TRUE(start && stop);
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    pump();
+    ASSERT_TRUE(s->Editing());
+    auto *form = dynamic_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->pmActions->toolTipsVisible());
+    EXPECT_TRUE(form->pmActions->actions().contains(form->aDigiClear));
+
+    struct TCase
+    {
+        QAction *Command;
+        const char *Reason;
+    };
+    const TCase surfaceCases[] = {
+        {form->aSettingsElevationUp, "Only for 3D grids"},
+        {form->aSettingsElevationDown, "Only for 3D grids"},
+        {form->aDigiClear, "There are no digitized points to clear"},
+        {form->aEditUndo, "There is no edit to undo"},
+        {form->aEditRedo, "There is no undone edit to redo"},
+    };
+    for (const TCase &c : surfaceCases) {
+        EXPECT_FALSE(c.Command->isEnabled()) << c.Command->objectName().toStdString();
+        EXPECT_EQ(c.Command->toolTip(), QString::fromLatin1(c.Reason)) << c.Command->objectName().toStdString();
+    }
+    // The move tools while a selection is the geometry, and again with a shape.
+    ASSERT_TRUE(form->aToolGridMove->isEnabled());
+    EXPECT_EQ(form->aToolGridMove->toolTip(), form->aToolGridMove->text());
+    // The Horizontal Polygon Tool makes the map polygon the geometry.
+    form->aToolGridPolyHori->trigger();
+    pump();
+    ASSERT_EQ(form->cbGeometry->currentText(), QStringLiteral("Map Polygon"));
+    for (QAction *a : {form->aToolGridMove, form->aToolGridMoveApply}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), QStringLiteral("Only for the shape geometries: the selections have no centre to move"));
+    }
+    form->cbGeometry->setCurrentText(QStringLiteral("Ellipsis"));
+    pump();
+    EXPECT_TRUE(form->aToolGridMoveApply->isEnabled());
+    EXPECT_EQ(form->aToolGridMoveApply->toolTip(), form->aToolGridMoveApply->text());
+    // In the Move and Apply tool a click applies: Apply Edit says so.
+    form->aToolGridMoveApply->trigger();
+    pump();
+    EXPECT_FALSE(form->aEditApply->isEnabled());
+    EXPECT_EQ(form->aEditApply->toolTip(),
+              QStringLiteral("With the Move and Apply Grid Edit Tool a click in the view applies the edit"));
+    form->aToolDefault->trigger();
+    pump();
+    EXPECT_TRUE(form->aEditApply->isEnabled());
+
+    main->EnableDisable(true);
+    ASSERT_TRUE(stop->isEnabled());
+    answer = TModalResult::mrNo;
+    stop->trigger();
+    pump();
+    EXPECT_FALSE(s->Editing());
+}
+
+// "3D Preview Settings..." of a 3D grid's edit session: the opacity chosen
+// there shapes the preview at once, and the next start of the program draws
+// the preview of a new session with it before the dialog is opened again.
+TEST_F(SurfaceCommands, ThePreviewMaterialLastChosenShapesTheNextSessionsPreview)
+{
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtSingle);
+    grid.InitGrid(1000, 2000, -100, 1110, 2090, -94, 12, 10, 4, TGridValueType::gvtSingle);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 12; ++i)
+                grid.SetValue(i, j, k, 1000 + 100 * i + 10 * j + k);
+    const QString file = tmp.filePath(QStringLiteral("field.grd3"));
+    grid.SaveGRD3Binary(file);
+    QString error;
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
+    ASSERT_NE(g, nullptr) << error.toStdString();
+    auto previewAlpha = [g] {
+        TekEditPreviewBox *box = g->EditGLPreviewBox();
+        return box ? double(box->Material().FrontProperties().Diffuse().a()) : -1.0;
+    };
+    auto session = [&](const std::function<void(TfKvGridEditorForm &)> &AWork) {
+        Select(g);
+        main->EnableDisable(true);
+        QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+        QAction *stop = main->Action(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(start && stop);
+        ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+        answer = TModalResult::mrOk;
+        start->trigger();
+        pump();
+        ASSERT_TRUE(g->Editing()) << asked.join(u'\n').toStdString();
+        auto *form = dynamic_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+        ASSERT_NE(form, nullptr);
+        AWork(*form);
+        main->EnableDisable(true);
+        ASSERT_TRUE(stop->isEnabled());
+        answer = TModalResult::mrNo;
+        stop->trigger();
+        pump();
+        ASSERT_FALSE(g->Editing());
+    };
+    // The first session: the preview starts half see-through (0.7), and an
+    // opacity of 0.3 in the dialog shows at once.
+    session([&](TfKvGridEditorForm &AForm) {
+        EXPECT_NEAR(previewAlpha(), 0.7, 1e-6);
+        bool seen = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *d = dynamic_cast<TfKvGridEditorFormSettings *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("3D Preview Settings"));
+            // A new user sees the defaults.
+            EXPECT_NEAR(d->seAlpha->value(), 0.7, 1e-6);
+            EXPECT_EQ(d->pColor->Color(), clAqua);
+            d->seAlpha->setValue(0.3);
+            d->bClose->click();
+        });
+        AForm.bPreviewSettings->click();
+        EXPECT_TRUE(seen);
+        EXPECT_NEAR(previewAlpha(), 0.3, 1e-6);
+    });
+    // The next start of the program has the material every start has...
+    GridPreviewMaterial().FrontProperties().SetDiffuseAlpha(0.7f);
+    // ...and its first session's preview takes the opacity last chosen.
+    session([&](TfKvGridEditorForm &AForm) {
+        EXPECT_NEAR(previewAlpha(), 0.3, 1e-6);
+        // Back to what a new user has, for the tests that follow.
+        QTimer::singleShot(0, qApp, [] {
+            if (auto *d = dynamic_cast<TfKvGridEditorFormSettings *>(QApplication::activeModalWidget())) {
+                d->seAlpha->setValue(0.7);
+                d->bClose->click();
+            }
+        });
+        AForm.bPreviewSettings->click();
+        EXPECT_NEAR(previewAlpha(), 0.7, 1e-6);
+    });
+}
+
+// The surface form's attribute grids and transparent colour: a disabled button
+// says what it misses; adding another surface and removing it again through
+// the buttons.
+TEST_F(SurfaceCommands, TheSurfaceFormsAttributeButtonsSayWhatTheyMiss)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    Select(terrain);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    pump();
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    // The only surface: nothing to add, nothing to remove.
+    EXPECT_FALSE(form->bAddAttributeSurface->isEnabled());
+    EXPECT_EQ(form->bAddAttributeSurface->toolTip(),
+              QStringLiteral("There is no other surface to add as an attribute grid"));
+    EXPECT_FALSE(form->bRemoveAttributeSurface->isEnabled());
+    EXPECT_EQ(form->bRemoveAttributeSurface->toolTip(), QStringLiteral("Select an attribute grid in the list first"));
+    if (form->cbTransparentColor->isChecked())
+        form->cbTransparentColor->click();
+    EXPECT_FALSE(form->bTransparentColor->isEnabled());
+    EXPECT_EQ(form->bTransparentColor->toolTip(),
+              QStringLiteral("Tick \"Apply Transparent Color\" to choose the colour"));
+    form->cbTransparentColor->click();
+    EXPECT_TRUE(form->bTransparentColor->isEnabled());
+    EXPECT_TRUE(form->bTransparentColor->toolTip().isEmpty());
+    form->close();
+    pump();
+
+    // With a second surface it can be added, then chosen and removed.
+    AddSurface(QStringLiteral("Clay top"), 5, 3);
+    Select(terrain);
+    properties->trigger();
+    pump();
+    form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(form->cboAttributeSurfaces->currentText(), QStringLiteral("Clay top"));
+    ASSERT_TRUE(form->bAddAttributeSurface->isEnabled());
+    EXPECT_TRUE(form->bAddAttributeSurface->toolTip().isEmpty());
+    form->bAddAttributeSurface->click();
+    ASSERT_EQ(form->sgAttributeSurfaces->rowCount(), 1);
+    EXPECT_FALSE(form->bAddAttributeSurface->isEnabled());
+    form->sgAttributeSurfaces->selectRow(0);
+    ASSERT_TRUE(form->bRemoveAttributeSurface->isEnabled());
+    EXPECT_TRUE(form->bRemoveAttributeSurface->toolTip().isEmpty());
+    form->bRemoveAttributeSurface->click();
+    EXPECT_EQ(form->sgAttributeSurfaces->rowCount(), 0);
+    EXPECT_TRUE(form->bAddAttributeSurface->isEnabled());
+    form->close();
+    pump();
+}
+
+// "Export To File..." of the surface form exports the grid read: a new
+// surface without one has the button disabled with what it misses; the
+// surface of a grid file has it enabled with its hint.
+TEST_F(SurfaceCommands, TheSurfaceFormExportsOnlyAGridThatWasRead)
+{
+    TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces"));
+    ASSERT_NE(group, nullptr);
+    Select(group);
+    QAction *create = main->Action(QStringLiteral("aKvObjectsNewSurface"));
+    ASSERT_NE(create, nullptr);
+    main->EnableDisable(true);
+    ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+    create->trigger();
+    pump();
+    const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(made.size(), 1u);
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(made[0]->Editor());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->bExportGrid->isEnabled());
+    EXPECT_EQ(form->bExportGrid->toolTip(),
+              QStringLiteral("The surface has no grid read yet: choose its dataset and \"Refresh Data...\" first"));
+    form->close();
+    pump();
+
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    Select(terrain);
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    pump();
+    form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->bExportGrid->isEnabled());
+    EXPECT_EQ(form->bExportGrid->toolTip(), QStringLiteral("Export grid snapshot"));
+    form->close();
+    pump();
 }
 
 TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)

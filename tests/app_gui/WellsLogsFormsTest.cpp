@@ -946,6 +946,87 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
     pump();
 }
 
+// "Report Setup And Print..." of the logs form: each chart command the
+// editor disables says in its tip what it misses, and the charts' pop-up
+// menu shows those tips; once it can run, its tip is its caption.
+TEST_F(WellsLogsForms, ChartEditorsDisabledCommandsSayWhatTheyMiss)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Print"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs P"));
+    logs->SetDatasetName(QStringLiteral("Log Data Print"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("P1");
+    log->LogDepth = 10;
+    TekKvLogValues v;
+    v.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 10; d += 1)
+        v.AddNew(d, d * 3);
+    log->LogValuesList.push_back(std::move(v));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->bPrintSetup, nullptr);
+    ASSERT_TRUE(form->bPrintSetup->isEnabled()) << form->bPrintSetup->toolTip().toStdString();
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        EXPECT_TRUE(e->pmCharts->toolTipsVisible());
+        const QString noChart = QStringLiteral("No chart is selected: click a chart to select it");
+        ASSERT_EQ(e->LogCharts->Count(), 0);
+        for (QAction *a : {e->aPrintChart, e->aClearChart, e->aRemoveChart, e->aMoveLeft, e->aMoveRight}) {
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+            EXPECT_EQ(a->toolTip(), noChart) << a->objectName().toStdString();
+        }
+        EXPECT_TRUE(e->aPrintReport->isVisible());
+        EXPECT_FALSE(e->aPrintReport->isEnabled());
+        EXPECT_EQ(e->aPrintReport->toolTip(), QStringLiteral("The report has no charts: add one with \"Add Chart\""));
+        EXPECT_FALSE(e->bPrintReport->isEnabled());
+        EXPECT_EQ(e->bPrintReport->toolTip(), e->aPrintReport->toolTip());
+        EXPECT_FALSE(e->sgSeries->isEnabled());
+        EXPECT_EQ(e->sgSeries->toolTip(), noChart);
+        // Two charts, the second selected: it cannot move further right.
+        e->aAddChart->trigger();
+        e->aAddChart->trigger();
+        ASSERT_EQ(e->SelectedIndex(), 1);
+        EXPECT_FALSE(e->aMoveRight->isEnabled());
+        EXPECT_EQ(e->aMoveRight->toolTip(), QStringLiteral("The selected chart is the last one"));
+        for (QAction *a : {e->aPrintChart, e->aClearChart, e->aRemoveChart, e->aMoveLeft, e->aPrintReport}) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+            EXPECT_EQ(a->toolTip(), a->text()) << a->objectName().toStdString();
+        }
+        e->aMoveLeft->trigger();
+        ASSERT_EQ(e->SelectedIndex(), 0);
+        EXPECT_FALSE(e->aMoveLeft->isEnabled());
+        EXPECT_EQ(e->aMoveLeft->toolTip(), QStringLiteral("The selected chart is the first one"));
+        EXPECT_TRUE(e->aMoveRight->isEnabled());
+        // The vertical line's value and the fill's colours wait for their "Active".
+        for (QCheckBox *c : {e->cbVerticalLine, e->cbFill})
+            if (c->isChecked())
+                c->click();
+        EXPECT_FALSE(e->seVerticalLineValue->isEnabled());
+        EXPECT_EQ(e->seVerticalLineValue->toolTip(),
+                  QStringLiteral("Tick \"Active\" of the vertical line to set its value"));
+        EXPECT_FALSE(e->bColorScale->isEnabled());
+        EXPECT_EQ(e->bColorScale->toolTip(), QStringLiteral("Tick \"Active\" of the fill to choose its colours"));
+        e->cbFill->click();
+        EXPECT_TRUE(e->bColorScale->isEnabled());
+        EXPECT_TRUE(e->bColorScale->toolTip().isEmpty());
+        e->bClose->click();
+    });
+    form->bPrintSetup->click();
+    ASSERT_TRUE(sawEditor);
+    form->close();
+    pump();
+}
+
 // An attribute-well group: its primary wells object is the last wells child;
 // "Object Properties..." opens the wells form in its group variant, whose
 // Apply writes the shared display settings to every object of the group.

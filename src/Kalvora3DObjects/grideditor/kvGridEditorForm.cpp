@@ -63,6 +63,19 @@ const QString kNone = QStringLiteral("(none)");
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
 const QString kNoProfilePolygon = QStringLiteral(
     "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
+const QString kNeedsShape = QStringLiteral("Only for the shape geometries: the selections have no centre to move");
+const QString kNoDigitizedPoints = QStringLiteral("There are no digitized points to clear");
+const QString kApplyByClick =
+    QStringLiteral("With the Move and Apply Grid Edit Tool a click in the view applies the edit");
+
+// A command's state with what it misses while it is disabled (its own
+// caption while it is enabled).
+void EnableWithReason(QAction *AAction, bool AEnabled, const QString &AMissing)
+{
+    AAction->setEnabled(AEnabled);
+    AAction->setToolTip(AEnabled ? AAction->text() : AMissing);
+    AAction->setStatusTip(AEnabled ? QString() : AMissing);
+}
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -270,6 +283,8 @@ void TfKvGridEditorForm::BuildControls()
     auto *bottom = new QHBoxLayout();
     bActions = new QPushButton(QStringLiteral("Actions..."), this);
     pmActions = new QMenu(this);
+    // A disabled command says in its tip what it misses.
+    pmActions->setToolTipsVisible(true);
     const QList<QList<QAction *>> groups = {{aToolDefault},
                                             {aToolGridMove, aToolGridMoveApply, aToolGridPolyHori},
                                             {aToolGridPolyVert, aToolGridEyeDropperGrid, aToolGridEyeDropper},
@@ -1173,8 +1188,8 @@ void TfKvGridEditorForm::EnableDisable()
     const bool linked = !GridEditor()->LinkedGrids().empty();
     aEditUndo->setVisible(!linked);
     aEditRedo->setVisible(!linked);
-    aEditUndo->setEnabled(editor && editor->UndoEnabled());
-    aEditRedo->setEnabled(editor && editor->RedoEnabled());
+    EnableWithReason(aEditUndo, editor && editor->UndoEnabled(), QStringLiteral("There is no edit to undo"));
+    EnableWithReason(aEditRedo, editor && editor->RedoEnabled(), QStringLiteral("There is no undone edit to redo"));
     // Only 3D grids have linked grids.
     const bool linkable = dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
     cbShowLinked->setEnabled(linkable);
@@ -1222,25 +1237,27 @@ void TfKvGridEditorForm::EnableDisable()
     seValueBelow->setEnabled(is3D && cbValueBelow->isChecked());
     seElevationBottom->setEnabled(is3D && cbElevationBottom->isChecked());
     seElevationTop->setEnabled(is3D && cbElevationTop->isChecked());
-    aSettingsElevationUp->setEnabled(is3D);
-    aSettingsElevationDown->setEnabled(is3D);
+    EnableWithReason(aSettingsElevationUp, is3D, kNeedsGrid3D);
+    EnableWithReason(aSettingsElevationDown, is3D, kNeedsGrid3D);
     const TekKvToolType tool = KalvoraGlobal() ? KalvoraGlobal()->ActiveToolType() : TekKvToolType::ttNone;
     // The profile polygon needs a polygon digitized in a profile window.
     const IekGridEditProfileChart *profileChart = FEditSettings ? FEditSettings->EditedProfileChart : nullptr;
     const bool noProfilePolygon =
         g == TekGridEditGeometry::gegPolyVert && (!profileChart || profileChart->GetPolygonPointCount() < 3);
     aEditApply->setEnabled(FGridObject && tool != TekKvToolType::ttGridMoveApply && !noProfilePolygon);
-    aEditApply->setToolTip(noProfilePolygon ? kNoProfilePolygon : aEditApply->text());
+    aEditApply->setToolTip(noProfilePolygon                         ? kNoProfilePolygon
+                           : tool == TekKvToolType::ttGridMoveApply ? kApplyByClick
+                                                                    : aEditApply->text());
     const bool blank = cbBlank->isChecked();
     seSetValue->setEnabled(!blank && !IsDiscrete());
     cbSymbol->setEnabled(!blank && IsDiscrete());
     gbOverwrite->setEnabled(!blank);
     cbShowLinked->setVisible(linked);
-    aToolGridMove->setEnabled(IsShape(g));
-    aToolGridMoveApply->setEnabled(IsShape(g));
+    EnableWithReason(aToolGridMove, IsShape(g), kNeedsShape);
+    EnableWithReason(aToolGridMoveApply, IsShape(g), kNeedsShape);
     bMoveTool->setEnabled(IsShape(g));
     bMoveApplyTool->setEnabled(IsShape(g));
-    aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
+    EnableWithReason(aDigiClear, !SharedDigiCoords().IsEmpty(), kNoDigitizedPoints);
     // The map polygon for every grid; the profile polygon and the eye
     // droppers (they pick from 3D grids) for 3D grids only.
     aToolGridPolyHori->setEnabled(FGridObject);

@@ -114,11 +114,17 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
         seSphereRadius->setValue(reg->GetValue(this, QStringLiteral("SphereRadius"), seSphereRadius->value()));
         sePreviewDotSize->setValue(reg->GetValue(this, QStringLiteral("PreviewDotSize"), sePreviewDotSize->value()));
         pDotColor->SetColor(TColor(reg->GetValue(this, QStringLiteral("PreviewDotColor"), int(pDotColor->Color()))));
-        RegistryReadMaterial(*FMaterial, RegistryKey());
+        // Reading a material sets its opacity to 1 where none is stored: a
+        // user who never closed the dialog keeps the defaults above.
+        if (TqmRegistry().GetValue(RegistryKey(), QStringLiteral("FrontDiffuseAlpha"), -1.0) >= 0)
+            RegistryReadMaterial(*FMaterial, RegistryKey());
     }
     const osg::Vec4 d = FMaterial->FrontProperties().Diffuse();
     pColor->SetColor(kv::fromQColor(QColor::fromRgbF(d.r(), d.g(), d.b())));
     seAlpha->setValue(d.a());
+    // The 3D grids' preview shapes take the material last used from the start
+    // of the session, not only once the dialog changes it.
+    GridPreviewMaterial().Assign(*FMaterial);
 
     for (QDoubleSpinBox *e : {seCylinderHeight, seCylinderRadius, seSphereRadius, sePreviewDotSize})
         connect(e, &QDoubleSpinBox::valueChanged, this, [this] { PreviewChanged(); });

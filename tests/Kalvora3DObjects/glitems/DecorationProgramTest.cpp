@@ -49,11 +49,13 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -210,6 +212,30 @@ struct TDecorationKindEdit
     double Value;
 };
 
+// "Edit..." and "Delete" of the simple objects form need a geometry chosen in
+// the list, and say so while there is none.
+TEST_F(DecorationProgram, SimpleObjectsEditAndDeleteSayTheyNeedAGeometry)
+{
+    ASSERT_NE(FTree, nullptr);
+    TekKvSimpleObjects *o = CreateThroughNewObject<TekKvSimpleObjects>(QStringLiteral("aKvObjectsNewSimpleObjects"));
+    ASSERT_NE(o, nullptr);
+    QPointer<TfKvSimpleObjectsEditor> form = dynamic_cast<TfKvSimpleObjectsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    for (QPushButton *b : {form->bObjectsEdit, form->bObjectsDelete}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Select an object in the list first"));
+    }
+    bool answered = false;
+    AnswerTypeEditor(QStringLiteral("Cube"), QStringLiteral("Cube g"), &answered);
+    form->bObjectsAdd->click();
+    ASSERT_TRUE(answered);
+    for (QPushButton *b : {form->bObjectsEdit, form->bObjectsDelete}) {
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->toolTip().isEmpty());
+    }
+    form->bClose->click();
+}
+
 TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
 {
     ASSERT_NE(FTree, nullptr);
@@ -316,6 +342,53 @@ TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
     QCoreApplication::processEvents();
     EXPECT_NE(dynamic_cast<TfKvSimpleObjectsEditor *>(loaded[0]->Editor()), nullptr);
     loaded[0]->CloseEditor();
+}
+
+// The object manager's "New Object" menu: the image planes under "3D
+// Geometries" and the coordinate system under "Other" carry their hints, and
+// each makes its object.
+TEST_F(DecorationProgram, NewObjectCommandsOfPlanesAndAxesCarryTheirHints)
+{
+    ASSERT_NE(FTree, nullptr);
+    QMenu *newObject = FTree->Menus()->ObjectNewObjectMenu();
+    ASSERT_NE(newObject, nullptr);
+    auto entry = [newObject](const QString &ASubmenu, const QString &ACaption) -> QAction * {
+        for (QAction *m : newObject->actions())
+            if (m->menu() && m->text() == ASubmenu)
+                for (QAction *a : m->menu()->actions())
+                    if (a->text() == ACaption)
+                        return a;
+        return nullptr;
+    };
+    struct TCase
+    {
+        const char *Submenu, *Caption, *Hint, *Class;
+    };
+    const TCase cases[] = {
+        {"3D Geometries", "Plane", "Create new plane", "TekKvPlane"},
+        {"3D Geometries", "Horizontal Plane", "Create new horizontal plane", "TekKvPlaneXY"},
+        {"3D Geometries", "Vertical Plane", "Create new vertical plane", "TekKvPlaneVertical"},
+        {"Other", "Coordinate System", "Create new coordinate system", "TekKvCoordsys"},
+    };
+    TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
+    ASSERT_NE(group, nullptr);
+    for (const TCase &c : cases) {
+        QAction *a = entry(QString::fromLatin1(c.Submenu), QString::fromLatin1(c.Caption));
+        ASSERT_NE(a, nullptr) << c.Caption;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(c.Hint)) << c.Caption;
+        FTree->SelectNode(group->TreeNode());
+        FMain->EnableDisable(true);
+        ASSERT_TRUE(a->isEnabled()) << c.Caption;
+        std::vector<TekKvObject *> before, after;
+        TekKalvoraManager::GetKvObjects(before);
+        a->trigger();
+        TekKalvoraManager::GetKvObjects(after);
+        int made = 0;
+        for (TekKvObject *o : after)
+            if (std::find(before.begin(), before.end(), o) == before.end() && o->ClassName() == QLatin1String(c.Class))
+                ++made;
+        EXPECT_EQ(made, 1) << c.Caption;
+    }
 }
 
 TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
@@ -879,6 +952,84 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
 // temperature is added, the rows are grouped by station, "Refresh Data..."
 // makes one chart per run of rows of a station (as sqlite3 counts the runs)
 // and the settings and series survive saving and loading.
+// The generic chart form's buttons: while one is disabled its tip says what
+// it misses, the first of the fields it needs that is not set; once it can
+// run it says nothing.
+TEST_F(DecorationProgram, GenericChartFormsButtonsSayWhatTheyMiss)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvGenericCharts *o = CreateThroughNewObject<TekKvGenericCharts>(QStringLiteral("aGenericChart"));
+    ASSERT_NE(o, nullptr);
+    QPointer<TfKvGenericChartsEditor> form = dynamic_cast<TfKvGenericChartsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    auto says = [](QPushButton *AButton, const char *AMissing) {
+        EXPECT_FALSE(AButton->isEnabled()) << AMissing;
+        EXPECT_EQ(AButton->toolTip(), QString::fromLatin1(AMissing));
+    };
+    says(form->bRefreshData, "Choose a tabular dataset that is available");
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    EXPECT_TRUE(form->bRefreshData->isEnabled());
+    EXPECT_TRUE(form->bRefreshData->toolTip().isEmpty());
+
+    // "Add" of the series group, field by field.
+    says(form->bAddSeries, "Type the item name of the series");
+    form->eItemName->setText(QStringLiteral("Temperature"));
+    says(form->bAddSeries, "Choose the series type");
+    form->cbSeriesType->setCurrentIndex(1);
+    says(form->bAddSeries, "Choose the abscissa type");
+    form->cbXType->setCurrentIndex(0);
+    says(form->bAddSeries, "Type the abscissa text");
+    form->cbXType->setCurrentIndex(2);
+    says(form->bAddSeries, "Choose the ordinate field");
+    form->cbYField->setCurrentIndex(form->cbYField->findText(QStringLiteral("temp")));
+    ASSERT_TRUE(form->bAddSeries->isEnabled());
+    EXPECT_TRUE(form->bAddSeries->toolTip().isEmpty());
+    says(form->bRemoveSeries, "Select a series in the tree first");
+    form->bAddSeries->click();
+    says(form->bAddSeries, "A series of this item name exists already");
+    QTreeWidgetItem *root = form->tvSeries->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    form->tvSeries->setCurrentItem(root->child(0));
+    EXPECT_TRUE(form->bRemoveSeries->isEnabled());
+    EXPECT_TRUE(form->bRemoveSeries->toolTip().isEmpty());
+
+    // The link frame: a link needs a free name and an address field.
+    TfKvGenericLinkFrame *links = form->frLink;
+    says(links->btnAddLink, "Type a link name first");
+    says(links->btnRemove, "Select a link in the list first");
+    links->leLinkName->setText(QStringLiteral("Report"));
+    if (links->cboFieldNameUrl->count() > 0) {
+        links->cboFieldNameUrl->setCurrentIndex(0);
+        EXPECT_TRUE(links->btnAddLink->isEnabled());
+        EXPECT_TRUE(links->btnAddLink->toolTip().isEmpty());
+        links->btnAddLink->click();
+        links->leLinkName->setText(QStringLiteral("Report"));
+        says(links->btnAddLink, "A link of this name exists already");
+    } else {
+        says(links->btnAddLink, "Choose the field that holds the link's address");
+    }
+    form->bClose->click();
+}
+
 TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -92,6 +93,15 @@ TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
         form->bLoadStep->click();
         ASSERT_NE(o->LoadedStep(2), nullptr) << asked.join(QLatin1Char('|')).toStdString();
         tstest::SurfaceTimeSeriesTest::ExpectStepValues(o->LoadedStep(2)->Grid(), 3);
+        // The transparent colour waits for its box, and says so.
+        if (form->cbTransparentColor->isChecked())
+            form->cbTransparentColor->click();
+        EXPECT_FALSE(form->bTransparentColor->isEnabled());
+        EXPECT_EQ(form->bTransparentColor->toolTip(),
+                  QStringLiteral("Tick \"Apply Transparent Color\" to choose the colour"));
+        form->cbTransparentColor->click();
+        EXPECT_TRUE(form->bTransparentColor->isEnabled());
+        EXPECT_TRUE(form->bTransparentColor->toolTip().isEmpty());
         form->bOK->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull()) << "OK closes the form";

@@ -48,6 +48,14 @@
 
 namespace {
 
+// A button's state with what it misses while it is disabled: enabled when
+// AMissing is empty, else disabled with AMissing as its tip.
+void GenericEdEnable(QWidget *AButton, const QString &AMissing)
+{
+    AButton->setEnabled(AMissing.isEmpty());
+    AButton->setToolTip(AMissing);
+}
+
 const TFieldTypeSet kGenericNumberFields{TFieldType::ftInteger, TFieldType::ftFloat, TFieldType::ftLargeint,
                                          TFieldType::ftSingle, TFieldType::ftSmallint};
 const TFieldTypeSet kGenericStringFields{TFieldType::ftString, TFieldType::ftWideString};
@@ -546,8 +554,14 @@ void TfKvGenericLinkFrame::EnableDisable()
     for (int i = 0; i < sgUrlLinks->rowCount(); ++i)
         if (sgUrlLinks->item(i, 1) && sgUrlLinks->item(i, 1)->text() == name)
             taken = true;
-    btnAddLink->setEnabled(!name.isEmpty() && !taken && !cboFieldNameUrl->currentText().isEmpty());
-    btnRemove->setEnabled(sgUrlLinks->currentRow() >= 0 && !sgUrlLinks->selectedItems().isEmpty());
+    GenericEdEnable(btnAddLink, name.isEmpty() ? QStringLiteral("Type a link name first")
+                                : taken        ? QStringLiteral("A link of this name exists already")
+                                : cboFieldNameUrl->currentText().isEmpty()
+                                    ? QStringLiteral("Choose the field that holds the link's address")
+                                    : QString());
+    GenericEdEnable(btnRemove, sgUrlLinks->currentRow() >= 0 && !sgUrlLinks->selectedItems().isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("Select a link in the list first"));
 }
 
 // ============================================================= editor base
@@ -913,9 +927,9 @@ TfKvGenericChartsEditor::TfKvGenericChartsEditor(QWidget *AOwner)
     cbXType->addItems(
         {QStringLiteral("Text"), QStringLiteral("Value"), QStringLiteral("Sequential"), QStringLiteral("<NONE>")});
     cbXType->setCurrentIndex(-1);
-    nf->addRow(QStringLiteral("Absicca Type:"), cbXType);
+    nf->addRow(QStringLiteral("Abscissa Type:"), cbXType);
     eXText = new QLineEdit;
-    nf->addRow(QStringLiteral("Abcsicca Text (X-Value):"), eXText);
+    nf->addRow(QStringLiteral("Abscissa Text (X-Value):"), eXText);
     cbXField = new QComboBox;
     nf->addRow(QStringLiteral("Abscissa (X-Value):"), cbXField);
     sf->addRow(names);
@@ -1097,7 +1111,7 @@ void TfKvGenericChartsEditor::EnableDisable()
     cbSecondary->setEnabled(online);
     tsPosition->setEnabled(online);
     tsLink->setEnabled(online);
-    bRefreshData->setEnabled(online);
+    GenericEdEnable(bRefreshData, online ? QString() : QStringLiteral("Choose a tabular dataset that is available"));
     frPosition->EnableDisable();
     frLink->EnableDisable();
     const int t = cbXType->currentIndex();
@@ -1112,11 +1126,20 @@ void TfKvGenericChartsEditor::EnableDisable()
     case 3: xOk = true; break;
     default: break;
     }
-    bAddSeries->setEnabled(FCharts && !name.isEmpty() && cbSeriesType->currentIndex() >= 0 && xOk
-                           && !cbYField->currentText().isEmpty()
-                           && !FCharts->ChartContainerSettings()->Chart.SeriesExists(name));
+    // What "Add" misses, the first of the series group's fields that is not set.
+    const QString noX = t == 0 ? QStringLiteral("Type the abscissa text") : QStringLiteral("Choose the abscissa field");
+    GenericEdEnable(bAddSeries, !FCharts                           ? QStringLiteral("The editor has no chart container")
+                                : name.isEmpty()                   ? QStringLiteral("Type the item name of the series")
+                                : cbSeriesType->currentIndex() < 0 ? QStringLiteral("Choose the series type")
+                                : t < 0                            ? QStringLiteral("Choose the abscissa type")
+                                : !xOk                             ? noX
+                                : cbYField->currentText().isEmpty() ? QStringLiteral("Choose the ordinate field")
+                                : FCharts->ChartContainerSettings()->Chart.SeriesExists(name)
+                                    ? QStringLiteral("A series of this item name exists already")
+                                    : QString());
     QTreeWidgetItem *cur = tvSeries->currentItem();
-    bRemoveSeries->setEnabled(cur && cur->parent());
+    GenericEdEnable(bRemoveSeries,
+                    cur && cur->parent() ? QString() : QStringLiteral("Select a series in the tree first"));
 }
 
 void TfKvGenericChartsEditor::AddSeriesClick()

@@ -662,8 +662,11 @@ void TfKvSimpleObjectsEditor::ReadObjectControls()
 void TfKvSimpleObjectsEditor::UpdateActions()
 {
     const bool has = SelectedObject() != nullptr;
-    bObjectsEdit->setEnabled(has);
-    bObjectsDelete->setEnabled(has);
+    const QString noObject = QStringLiteral("Select an object in the list first");
+    for (QPushButton *b : {bObjectsEdit, bObjectsDelete}) {
+        b->setEnabled(has);
+        b->setToolTip(has ? QString() : noObject);
+    }
 }
 
 void TfKvSimpleObjectsEditor::AddObject()

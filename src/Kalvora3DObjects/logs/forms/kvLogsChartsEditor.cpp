@@ -222,6 +222,8 @@ void TfKvLogsChartsEditor::BuildControls()
     layout->addLayout(right, 1);
 
     pmCharts = new QMenu(this);
+    // A disabled command says in its tip what it misses.
+    pmCharts->setToolTipsVisible(true);
     auto action = [this](QAction *&AAction, const QString &AName, const QString &ACaption) {
         AAction = pmCharts->addAction(ACaption);
         AAction->setObjectName(AName);
@@ -612,25 +614,41 @@ void TfKvLogsChartsEditor::UpdateActions()
 {
     const bool has = FSelected != nullptr;
     const int at = SelectedIndex();
+    const QString noChart = QStringLiteral("No chart is selected: click a chart to select it");
+    // A command's state with what it misses while it is disabled.
+    auto enable = [](QAction *AAction, bool AEnabled, const QString &AMissing) {
+        AAction->setEnabled(AEnabled);
+        AAction->setToolTip(AEnabled ? AAction->text() : AMissing);
+        AAction->setStatusTip(AEnabled ? QString() : AMissing);
+    };
     // The full chart settings, when the program installed their editor.
     if (KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor}))
-        aAdvancedSettings->setEnabled(has);
-    aPrintChart->setEnabled(has);
-    aClearChart->setEnabled(has);
-    aRemoveChart->setEnabled(has);
-    aAddChart->setEnabled(true);
-    aMoveLeft->setEnabled(has && at > 0);
-    aMoveRight->setEnabled(has && LogCharts && at < LogCharts->Count() - 1);
+        enable(aAdvancedSettings, has, noChart);
+    enable(aPrintChart, has, noChart);
+    enable(aClearChart, has, noChart);
+    enable(aRemoveChart, has, noChart);
+    enable(aAddChart, true, QString());
+    enable(aMoveLeft, has && at > 0, has ? QStringLiteral("The selected chart is the first one") : noChart);
+    enable(aMoveRight, has && LogCharts && at < LogCharts->Count() - 1,
+           has ? QStringLiteral("The selected chart is the last one") : noChart);
     const bool print = LogChartType == TekKvLogChartType::lctPrint;
     const bool charts = LogCharts && LogCharts->Count() > 0;
+    const QString noCharts = QStringLiteral("The report has no charts: add one with \"Add Chart\"");
     aPrintReport->setVisible(print);
-    aPrintReport->setEnabled(print && charts);
+    enable(aPrintReport, print && charts, noCharts);
     bPrintReport->setVisible(print);
     bPrintReport->setEnabled(print && charts);
+    bPrintReport->setToolTip(print && charts ? QString() : noCharts);
     sgSeries->setEnabled(has);
+    sgSeries->setToolTip(has ? QString() : noChart);
     lVerticalLineValue->setEnabled(cbVerticalLine->isChecked());
     seVerticalLineValue->setEnabled(cbVerticalLine->isChecked());
+    seVerticalLineValue->setToolTip(cbVerticalLine->isChecked()
+                                        ? QString()
+                                        : QStringLiteral("Tick \"Active\" of the vertical line to set its value"));
     bColorScale->setEnabled(cbFill->isChecked());
+    bColorScale->setToolTip(cbFill->isChecked() ? QString()
+                                                : QStringLiteral("Tick \"Active\" of the fill to choose its colours"));
 }
 
 void TfKvLogsChartsEditor::AddChart()

@@ -42,6 +42,7 @@ struct TNewObjectItem
 {
     const char *Caption;
     const char *ClassName;
+    const char *Hint = "";
 };
 const TNewObjectItem NewObjectItems[] = {
     {"Add Data Wizard...", ""},
@@ -68,9 +69,9 @@ const TNewObjectItem NewObjectItems[] = {
     {"Freeform File", "TekKvFreeformFile"},
     {"Vector Theme", "TekKvVectorTheme"},
     {"3D Geometries>", ""},
-    {"Plane", "TekKvPlane"},
-    {"Horizontal Plane", "TekKvPlaneXY"},
-    {"Vertical Plane", "TekKvPlaneVertical"},
+    {"Plane", "TekKvPlane", "Create new plane"},
+    {"Horizontal Plane", "TekKvPlaneXY", "Create new horizontal plane"},
+    {"Vertical Plane", "TekKvPlaneVertical", "Create new vertical plane"},
     {"Vertical Cylinder", "TekKvCylinderZ"},
     {"Simple Objects", "TekKvSimpleObjects"},
     {"<", ""},
@@ -89,7 +90,7 @@ const TNewObjectItem NewObjectItems[] = {
     {"<", ""},
     {"-", ""},
     {"Other>", ""},
-    {"Coordinate System", "TekKvCoordsys"},
+    {"Coordinate System", "TekKvCoordsys", "Create new coordinate system"},
     {"Light Source", "TekKvLightSource"},
     {"Earth Sky Dome (scene background)", "TekKvEarthSkyDome"},
     {"<", ""},
@@ -221,7 +222,7 @@ void TekKalvoraManagerMenus::BuildMenus()
             target->addAction(Action(QStringLiteral("aKvObjectsAddDataWizard")));
         } else {
             const QString cls = QString::fromLatin1(item.ClassName);
-            QAction *a = Add(NewObjectActionName(cls), caption);
+            QAction *a = Add(NewObjectActionName(cls), caption, QString::fromLatin1(item.Hint));
             a->setData(cls);
             target->addAction(a);
         }

@@ -766,11 +766,21 @@ void TfKvSurfaceEditor::EnableDisable()
     bAttributeColorScale->setEnabled(attribute && rbAttributeColorScale->isChecked());
     seAttributeSubSamp->setEnabled(haveAttribute && rbAttributeColorScale->isChecked());
     bAttributeSymbols->setEnabled(haveAttribute && rbAttributeSymbols->isChecked());
-    bAddAttributeSurface->setEnabled(cboAttributeSurfaces->count() > 0);
-    bRemoveAttributeSurface->setEnabled(sgAttributeSurfaces->currentRow() >= 0
-                                        && !sgAttributeSurfaces->selectedItems().isEmpty());
+    // The attribute list's buttons and the transparent colour say what they
+    // miss while disabled.
+    const bool canAdd = cboAttributeSurfaces->count() > 0;
+    bAddAttributeSurface->setEnabled(canAdd);
+    bAddAttributeSurface->setToolTip(canAdd ? QString()
+                                            : QStringLiteral("There is no other surface to add as an attribute grid"));
+    const bool canRemove = sgAttributeSurfaces->currentRow() >= 0 && !sgAttributeSurfaces->selectedItems().isEmpty();
+    bRemoveAttributeSurface->setEnabled(canRemove);
+    bRemoveAttributeSurface->setToolTip(canRemove ? QString()
+                                                  : QStringLiteral("Select an attribute grid in the list first"));
     pTransparentColor->setVisible(cbTransparentColor->isChecked());
     bTransparentColor->setEnabled(cbTransparentColor->isChecked());
+    bTransparentColor->setToolTip(cbTransparentColor->isChecked()
+                                      ? QString()
+                                      : QStringLiteral("Tick \"Apply Transparent Color\" to choose the colour"));
     const bool top = cbIsTopPlot->isChecked();
     rbTopPlotLeft->setEnabled(top);
     rbTopPlotRight->setEnabled(top);
@@ -1059,6 +1069,7 @@ void TfKvSurfaceEditor::ApplyClick()
         kv::TWaitCursor wait;
         ApplyToSurface(true);
         FKvSurface->RefreshGrid();
+        FillGridInfo();
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager()) {
@@ -1092,7 +1103,13 @@ void TfKvSurfaceEditor::RefreshDataClick()
 void TfKvSurfaceEditor::FillGridInfo()
 {
     mGridInfo->clear();
-    if (!FKvSurface || !FKvSurface->Grid() || FKvSurface->Grid()->Empty())
+    // A grid snapshot needs the grid read.
+    const bool hasGrid = FKvSurface && FKvSurface->Grid() && !FKvSurface->Grid()->Empty();
+    bExportGrid->setEnabled(hasGrid);
+    bExportGrid->setToolTip(hasGrid ? QStringLiteral("Export grid snapshot")
+                                    : QStringLiteral("The surface has no grid read yet: choose its dataset and "
+                                                     "\"Refresh Data...\" first"));
+    if (!hasGrid)
         return;
     QStringList lines;
     FKvSurface->Grid()->GetGridInfo(lines);

@@ -413,6 +413,8 @@ void TfKvSurfaceTimeSeriesEditor::EnableTransparent()
 {
     const bool on = cbTransparentColor->isChecked();
     bTransparentColor->setEnabled(on);
+    bTransparentColor->setToolTip(on ? QString()
+                                     : QStringLiteral("Tick \"Apply Transparent Color\" to choose the colour"));
     pTransparentColor->setEnabled(on);
     pTransparentColor->setVisible(on);
 }
