@@ -502,7 +502,7 @@ void TNbService::log(const QString &AClientId, const QString &AUser, const QStri
         NbLogLine(QStringLiteral("log line not stored: ") + q.lastError().text());
 }
 
-void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddress)
+bool TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddress)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime since = now.addSecs(-LoginWindowSeconds);
@@ -522,7 +522,15 @@ void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddres
     const bool userLocked = byUser.size() >= MaxFailuresPerUser;
     const bool addressLocked = byAddress.size() >= MaxFailuresPerAddress;
     if (!userLocked && !addressLocked)
-        return;
+        return false;
+    // Attempts whose password is still being checked count as failures, but
+    // may yet be right (the public user from many machines at once): while
+    // the failures known as such are fewer than the limit, the login waits
+    // for them.
+    const int userSettled = int(byUser.size()) - FLoginsChecked.value(AUserKey);
+    const int addressSettled = int(byAddress.size()) - FLoginsCheckedByAddress.value(AAddress);
+    if (userSettled < MaxFailuresPerUser && addressSettled < MaxFailuresPerAddress)
+        return true;
     // Free again once the oldest failure that counts is out of the window.
     QDateTime until;
     if (userLocked)
@@ -535,6 +543,7 @@ void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddres
     NbRefuse(429, QStringLiteral("Too many failed logins %1: try again in %2 minute(s)")
                       .arg(userLocked ? QStringLiteral("for this user name") : QStringLiteral("from this address"))
                       .arg(minutes));
+    return false;
 }
 
 QDateTime TNbService::countLoginAttempt(const QString &AUserKey, const QString &AAddress)
@@ -565,15 +574,20 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
         l.Password = ABody.value(QStringLiteral("password")).toString();
     }
     const QString userKey = APortal ? QStringLiteral("%1/%2").arg(l.PortalId).arg(l.User) : l.User;
+    l.UserKey = userKey;
     try {
-        checkLoginLimit(userKey, AAddress);
+        l.Waits = checkLoginLimit(userKey, AAddress);
     } catch (const TNbRefusal &) {
         log(l.ClientId, l.User, QStringLiteral("login refused: too many failed attempts"));
         throw;
     }
+    if (l.Waits)
+        return l;
     // Counted now, as a failure until its password is found right: logins
     // sent at once are checked no more often than the limit allows.
     l.CountedAt = countLoginAttempt(userKey, AAddress);
+    ++FLoginsChecked[userKey];
+    ++FLoginsCheckedByAddress[AAddress];
     QSqlQuery q(QSqlDatabase::database(FConnName));
     if (APortal) {
         q.prepare(
@@ -700,6 +714,17 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
         NbRefusalResponse(r).write(std::move(AResponder));
         return;
     }
+    if (pending.Waits) {
+        if (FWaitingLogins.size() >= MaxWaitingLogins) {
+            NbLogLine(QStringLiteral("login from %1 refused: %2 logins wait").arg(AAddress).arg(FWaitingLogins.size()));
+            NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")})
+                .write(std::move(AResponder));
+            return;
+        }
+        FWaitingLogins.push_back(
+            {ABody, AAddress, AToken, APortal, std::make_unique<QHttpServerResponder>(std::move(AResponder))});
+        return;
+    }
     const quint64 id = ++FLastLogin;
     FPendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(AResponder)));
     QHttpServer *server = &AServer;
@@ -710,18 +735,30 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
         // Back on the service's thread, which alone touches the sessions.
         QMetaObject::invokeMethod(
             server,
-            [this, id, pending, matches] {
+            [this, server, id, pending, matches] {
                 auto it = FPendingLogins.find(id);
                 if (it == FPendingLogins.end())
                     return;
                 std::unique_ptr<QHttpServerResponder> responder = std::move(it->second);
                 FPendingLogins.erase(it);
+                auto checked = [](QHash<QString, int> &AMap, const QString &AKey) {
+                    auto c = AMap.find(AKey);
+                    if (c != AMap.end() && --*c <= 0)
+                        AMap.erase(c);
+                };
+                checked(FLoginsChecked, pending.UserKey);
+                checked(FLoginsCheckedByAddress, pending.Address);
                 try {
                     QHttpServerResponse(finishLogin(pending, matches)).write(std::move(*responder));
                 } catch (const TNbRefusal &r) {
                     NbLogLine(QStringLiteral("login from %1 refused: %2").arg(pending.Address, r.Message));
                     NbRefusalResponse(r).write(std::move(*responder));
                 }
+                // The logins that waited for this one are looked at again.
+                std::deque<TWaitingLogin> waiting;
+                waiting.swap(FWaitingLogins);
+                for (TWaitingLogin &w : waiting)
+                    LoginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(*w.Responder));
             },
             Qt::QueuedConnection);
     });
@@ -876,6 +913,15 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
         db.setPort(AEntry.Port);
         db.setDatabaseName(AEntry.Database);
         db.setUserName(AEntry.User.isEmpty() ? FSettings.User : AEntry.User);
+        // The statements on a dataset stay prepared on each connection and
+        // pick their rows by the client's box and limit, which decide the
+        // plan: a box of the whole area reads the tables through, a small
+        // one through the index. Planned for no values in particular (what
+        // the server does from a statement's sixth run on), the box is taken
+        // for a few rows and the whole area is read through the index at
+        // twice the time; so each run is planned for its own values. The
+        // workers' connections are copies of this one and take it along.
+        db.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan'"));
         QString password;
         if (!NbUnprotectSecret(FKey, AEntry.Password, password)) {
             QSqlDatabase::removeDatabase(name);

@@ -147,11 +147,25 @@ private:
         int Iterations = 0;
         bool Known = false;
         QDateTime CountedAt; // the attempt, counted as a failure until it succeeds
+        QString UserKey;     // the name its failures count under
+        bool Waits = false;  // for attempts being checked, which may yet succeed
+    };
+    // A login that waits for the logins of its name (or address) being
+    // checked.
+    struct TWaitingLogin
+    {
+        QJsonObject Body;
+        QString Address;
+        QByteArray Token;
+        bool Portal = false;
+        std::unique_ptr<QHttpServerResponder> Responder;
     };
     TPendingLogin beginLogin(const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken, bool APortal);
     QJsonObject finishLogin(const TPendingLogin &ALogin, bool AMatches);
-    // Refuses while the user name or the address has too many recent failures.
-    void checkLoginLimit(const QString &AUserKey, const QString &AAddress);
+    // Refuses while the user name or the address has too many recent
+    // failures; true (the login waits) when attempts still being checked
+    // make up the limit.
+    bool checkLoginLimit(const QString &AUserKey, const QString &AAddress);
     // Counts an attempt that begins as a failure of the user name and the
     // address; its time.
     QDateTime countLoginAttempt(const QString &AUserKey, const QString &AAddress);
@@ -204,6 +218,10 @@ private:
     QHash<int, QString> FDatasetConnections;
     QByteArray FKey;
     QHash<QString, QList<QDateTime>> FFailuresByUser, FFailuresByAddress;
+    // Attempts whose password is being checked, by user name and address.
+    QHash<QString, int> FLoginsChecked, FLoginsCheckedByAddress;
+    static constexpr size_t MaxWaitingLogins = 1000;
+    std::deque<TWaitingLogin> FWaitingLogins;
     std::unique_ptr<QTimer> FPurgeTimer;
     // The tokens of sessions purged after their time-out (and when), so that
     // they are still answered as expired; oldest first.
