@@ -801,9 +801,40 @@ QSqlQuery &TNbService::catalogueQuery(const QString &ASql)
 
 namespace {
 
+// Whether a statement on a dataset is planned for the values of each run.
+// The statements stay prepared on a worker's connection and pick their rows
+// by the client's box, which decides the plan: a box of a large part of the
+// area reads the tables through, a small one through the index. Planned for
+// no values in particular (as the server does from a statement's sixth run
+// on), a box is taken for a few rows, which is right for a small box and
+// doubles the time of a large one; a box of a tenth of the dataset's area or
+// more (or on a dataset with no area, or a statement with no box) is
+// planned for its own values each time.
+bool NbPlanForValues(double AMinX, double AMaxX, double AMinY, double AMaxY,
+                     const std::vector<std::pair<QString, QVariant>> &AValues)
+{
+    double box[4] = {0, 0, 0, 0};
+    int found = 0;
+    const char *const names[4] = {":minx", ":maxx", ":miny", ":maxy"};
+    for (const auto &v : AValues)
+        for (int i = 0; i < 4; ++i)
+            if (v.first == QLatin1String(names[i]) && v.second.canConvert<double>()) {
+                box[i] = v.second.toDouble();
+                ++found;
+            }
+    const double area = (AMaxX - AMinX) * (AMaxY - AMinY);
+    if (found != 4 || !(area > 0) || !std::isfinite(area))
+        return true;
+    const double w = std::min(box[1], AMaxX) - std::max(box[0], AMinX);
+    const double h = std::min(box[3], AMaxY) - std::max(box[2], AMinY);
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return true;
+    return w > 0 && h > 0 && w * h >= area / 10;
+}
+
 const QString NbTocColumns = QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, "
-                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid "
-                                            "FROM nb_toc WHERE ");
+                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid, "
+                                            "minx, maxx, miny, maxy FROM nb_toc WHERE ");
 
 } // namespace
 
@@ -830,6 +861,10 @@ bool TNbService::tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry)
         AEntry.MaxLimit = AQuery.value(10).toInt();
         AEntry.Info = AQuery.value(11).toString();
         AEntry.PortalId = AQuery.value(12).toInt();
+        AEntry.MinX = AQuery.value(13).toDouble();
+        AEntry.MaxX = AQuery.value(14).toDouble();
+        AEntry.MinY = AQuery.value(15).toDouble();
+        AEntry.MaxY = AQuery.value(16).toDouble();
     }
     AQuery.finish();
     return found;
@@ -913,15 +948,6 @@ QSqlDatabase TNbService::datasetDb(const TTocEntry &AEntry)
         db.setPort(AEntry.Port);
         db.setDatabaseName(AEntry.Database);
         db.setUserName(AEntry.User.isEmpty() ? FSettings.User : AEntry.User);
-        // The statements on a dataset stay prepared on each connection and
-        // pick their rows by the client's box and limit, which decide the
-        // plan: a box of the whole area reads the tables through, a small
-        // one through the index. Planned for no values in particular (what
-        // the server does from a statement's sixth run on), the box is taken
-        // for a few rows and the whole area is read through the index at
-        // twice the time; so each run is planned for its own values. The
-        // workers' connections are copies of this one and take it along.
-        db.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan'"));
         QString password;
         if (!NbUnprotectSecret(FKey, AEntry.Password, password)) {
             QSqlDatabase::removeDatabase(name);
@@ -1147,10 +1173,19 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         // gone meanwhile.
         if (stopping->load() || stream->Gone.load())
             return;
-        // One connection per worker thread and dataset.
-        const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));
-        if (!QSqlDatabase::contains(name))
-            QSqlDatabase::cloneDatabase(mainName, name);
+        // Two connections per worker thread and dataset: on one, the server
+        // plans every run of a statement for the values it runs with; on the
+        // other it plans as it sees fit (for no values in particular from a
+        // statement's sixth run on).
+        const QString name = QStringLiteral("%1_w%2%3")
+                                 .arg(mainName)
+                                 .arg(quintptr(QThread::currentThreadId()))
+                                 .arg(pending->PlanForValues ? QStringLiteral("_v") : QString());
+        if (!QSqlDatabase::contains(name)) {
+            QSqlDatabase copy = QSqlDatabase::cloneDatabase(mainName, name);
+            if (pending->PlanForValues)
+                copy.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan'"));
+        }
         QSqlDatabase db = QSqlDatabase::database(name);
         // Hands a piece to the service's thread; false when the reader is gone.
         // The last piece takes the worker's hold on the answer along: the
@@ -1356,6 +1391,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         // they are read.
         TPendingRows pending = composeStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit);
         pending.TocId = e.Id;
+        pending.PlanForValues = NbPlanForValues(e.MinX, e.MaxX, e.MinY, e.MaxY, pending.Values);
         s.PreparedClass = AClass;
         s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
         return result(true);

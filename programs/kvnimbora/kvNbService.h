@@ -111,6 +111,8 @@ private:
         QString Name, Sql;
         std::vector<std::pair<QString, QVariant>> Values;
         bool Generic = false; // composed from the client's names
+        // Planned for its values at each run (else as the server sees fit).
+        bool PlanForValues = true;
     };
     struct TTocEntry;
     struct TSession
@@ -135,6 +137,7 @@ private:
         int Port = 5432;
         int PortalId = 0; // 0: a public entry
         int DataVersion = 0, MaxLimit = 0;
+        double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0; // the area it covers
     };
 
     struct TPendingLogin
