@@ -363,9 +363,8 @@ int main(int argc, char **argv)
     // The reads one after the other on the service's connections, each
     // beside psql's run of the same statement (a session of its own each
     // time, so psql's plan is always the one for its values).
-    const int wholeReads = std::max(1, qEnvironmentVariableIsSet("KV_BENCH_READS")
-                                           ? qEnvironmentVariableIntValue("KV_BENCH_READS")
-                                           : 20);
+    const int wholeReads =
+        std::max(1, qEnvironmentVariableIsSet("KV_BENCH_READS") ? qEnvironmentVariableIntValue("KV_BENCH_READS") : 20);
     double worst = 0, sumRatio = 0;
     double psqlPeak = 0, clientHeld = 0, clientPeak = 0, servicePeak = 0;
     for (int run = 0; run < wholeReads; ++run) {
