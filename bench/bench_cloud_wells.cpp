@@ -1,11 +1,13 @@
 // Wells through our cloud data service (kvnimbora on a private PostgreSQL on
 // loopback) against the same prepared statement through psql, in one run:
 // 250,000 boreholes with 3 lithology rows each (KV_BENCH_BOREHOLES to change
-// it), read whole through the client (goal: at most 1.5x psql, the client's
-// memory bounded: no more than a piece of the answer held besides the rows);
-// then 8 clients at once ask the service for the counts and layers of small
-// boxes, and 8 psql sessions run the same statements (goal: the service's
-// answers per second at least half of psql's). Every answer of the service is
+// it), read whole through the client 20 times in a row, each read beside a
+// psql run of the same statement (goal: every read at most 1.1x psql's; a
+// statement the service runs again keeps the plan its values call for, and
+// the client's memory bounded: no more than a piece of the answer held
+// besides the rows); then 8 clients at once ask the service for the counts
+// and layers of small boxes, and 8 psql sessions run the same statements
+// (goal: psql's answers per second at most 1.5x the service's). Every answer of the service is
 // checked against the rows the database was filled with; a wrong one fails
 // the run. The wells dataset of a cloud source reads the boreholes once as
 // well (it used to fail with "Not logged in" on long reads).
@@ -358,15 +360,19 @@ int main(int argc, char **argv)
                           {QStringLiteral("miny"), 0.0},
                           {QStringLiteral("maxy"), 1e9},
                           {QStringLiteral("limit"), 0}};
-    double best[2] = {1e9, 1e9};
+    // The reads one after the other on the service's connections, each
+    // beside psql's run of the same statement (a session of its own each
+    // time, so psql's plan is always the one for its values).
+    const int wholeReads =
+        std::max(1, qEnvironmentVariableIsSet("KV_BENCH_READS") ? qEnvironmentVariableIntValue("KV_BENCH_READS") : 20);
+    double worst = 0, sumRatio = 0;
     double psqlPeak = 0, clientHeld = 0, clientPeak = 0, servicePeak = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < wholeReads; ++run) {
         const TBenchRun p = BenchPsql(pg, wellsDb, {whole});
         if (!p.Ok) {
             std::fprintf(stderr, "psql failed\n");
             return 1;
         }
-        best[0] = std::min(best[0], p.Seconds);
         psqlPeak = std::max(psqlPeak, p.PeakMB);
 
         const double before = BenchMemoryMB("VmRSS:");
@@ -386,7 +392,7 @@ int main(int argc, char **argv)
         }
         // The read is over when the rows are in the client's dataset; their
         // check below is the benchmark's own.
-        best[1] = std::min(best[1], t.elapsed() / 1000.0);
+        const double ours = t.elapsed() / 1000.0;
         double sum = 0;
         qint64 text = 0, rows = 0;
         const int x = data->FieldIndex(QStringLiteral("XUTM")), y = data->FieldIndex(QStringLiteral("YUTM")),
@@ -412,9 +418,14 @@ int main(int argc, char **argv)
                         static_cast<long long>(text), static_cast<long long>(wantText));
             wrong = true;
         }
+        const double ratio = ours / p.Seconds;
+        worst = std::max(worst, ratio);
+        sumRatio += ratio;
+        std::printf("whole read %2d of %lld rows: psql %.3f s; service %.3f s; ratio %.2f%s\n", run + 1,
+                    static_cast<long long>(wantRows), p.Seconds, ours, ratio, ratio > 1.1 ? "  (over the goal)" : "");
     }
-    std::printf("whole read of %lld rows: psql %.3f s (peak %.0f MB); service %.3f s; ratio %.2f (goal <= 1.5)\n",
-                static_cast<long long>(wantRows), best[0], psqlPeak, best[1], best[1] / best[0]);
+    std::printf("whole reads: %d in a row, ratio mean %.2f, worst %.2f (goal: each <= 1.1); psql peak %.0f MB\n",
+                wholeReads, sumRatio / wholeReads, worst, psqlPeak);
     std::printf("client memory: rows held %.0f MB, peak during the read %.0f MB (%.0f MB above the rows); service "
                 "peak %.0f MB\n",
                 clientHeld, clientPeak, clientPeak - clientHeld, servicePeak);
@@ -539,7 +550,7 @@ int main(int argc, char **argv)
         ourRate = std::max(ourRate, answers.load() / (t.elapsed() / 1000.0));
     }
     std::printf("%d clients at once, %d answers each: psql %.0f answers/s; service %.0f answers/s; ratio %.2f (goal "
-                "<= 2), %d wrong\n",
+                "<= 1.5), %d wrong\n",
                 kClients, answersEach, psqlRate, ourRate, psqlRate / ourRate, errors.load());
     return errors.load() == 0 && !wrong ? 0 : 2;
 }

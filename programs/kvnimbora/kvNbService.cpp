@@ -502,7 +502,7 @@ void TNbService::log(const QString &AClientId, const QString &AUser, const QStri
         NbLogLine(QStringLiteral("log line not stored: ") + q.lastError().text());
 }
 
-void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddress)
+bool TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddress)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime since = now.addSecs(-LoginWindowSeconds);
@@ -522,7 +522,15 @@ void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddres
     const bool userLocked = byUser.size() >= MaxFailuresPerUser;
     const bool addressLocked = byAddress.size() >= MaxFailuresPerAddress;
     if (!userLocked && !addressLocked)
-        return;
+        return false;
+    // Attempts whose password is still being checked count as failures, but
+    // may yet be right (the public user from many machines at once): while
+    // the failures known as such are fewer than the limit, the login waits
+    // for them.
+    const int userSettled = int(byUser.size()) - FLoginsChecked.value(AUserKey);
+    const int addressSettled = int(byAddress.size()) - FLoginsCheckedByAddress.value(AAddress);
+    if (userSettled < MaxFailuresPerUser && addressSettled < MaxFailuresPerAddress)
+        return true;
     // Free again once the oldest failure that counts is out of the window.
     QDateTime until;
     if (userLocked)
@@ -535,6 +543,7 @@ void TNbService::checkLoginLimit(const QString &AUserKey, const QString &AAddres
     NbRefuse(429, QStringLiteral("Too many failed logins %1: try again in %2 minute(s)")
                       .arg(userLocked ? QStringLiteral("for this user name") : QStringLiteral("from this address"))
                       .arg(minutes));
+    return false;
 }
 
 QDateTime TNbService::countLoginAttempt(const QString &AUserKey, const QString &AAddress)
@@ -565,15 +574,20 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
         l.Password = ABody.value(QStringLiteral("password")).toString();
     }
     const QString userKey = APortal ? QStringLiteral("%1/%2").arg(l.PortalId).arg(l.User) : l.User;
+    l.UserKey = userKey;
     try {
-        checkLoginLimit(userKey, AAddress);
+        l.Waits = checkLoginLimit(userKey, AAddress);
     } catch (const TNbRefusal &) {
         log(l.ClientId, l.User, QStringLiteral("login refused: too many failed attempts"));
         throw;
     }
+    if (l.Waits)
+        return l;
     // Counted now, as a failure until its password is found right: logins
     // sent at once are checked no more often than the limit allows.
     l.CountedAt = countLoginAttempt(userKey, AAddress);
+    ++FLoginsChecked[userKey];
+    ++FLoginsCheckedByAddress[AAddress];
     QSqlQuery q(QSqlDatabase::database(FConnName));
     if (APortal) {
         q.prepare(
@@ -700,6 +714,17 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
         NbRefusalResponse(r).write(std::move(AResponder));
         return;
     }
+    if (pending.Waits) {
+        if (FWaitingLogins.size() >= MaxWaitingLogins) {
+            NbLogLine(QStringLiteral("login from %1 refused: %2 logins wait").arg(AAddress).arg(FWaitingLogins.size()));
+            NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")})
+                .write(std::move(AResponder));
+            return;
+        }
+        FWaitingLogins.push_back(
+            {ABody, AAddress, AToken, APortal, std::make_unique<QHttpServerResponder>(std::move(AResponder))});
+        return;
+    }
     const quint64 id = ++FLastLogin;
     FPendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(AResponder)));
     QHttpServer *server = &AServer;
@@ -710,18 +735,30 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
         // Back on the service's thread, which alone touches the sessions.
         QMetaObject::invokeMethod(
             server,
-            [this, id, pending, matches] {
+            [this, server, id, pending, matches] {
                 auto it = FPendingLogins.find(id);
                 if (it == FPendingLogins.end())
                     return;
                 std::unique_ptr<QHttpServerResponder> responder = std::move(it->second);
                 FPendingLogins.erase(it);
+                auto checked = [](QHash<QString, int> &AMap, const QString &AKey) {
+                    auto c = AMap.find(AKey);
+                    if (c != AMap.end() && --*c <= 0)
+                        AMap.erase(c);
+                };
+                checked(FLoginsChecked, pending.UserKey);
+                checked(FLoginsCheckedByAddress, pending.Address);
                 try {
                     QHttpServerResponse(finishLogin(pending, matches)).write(std::move(*responder));
                 } catch (const TNbRefusal &r) {
                     NbLogLine(QStringLiteral("login from %1 refused: %2").arg(pending.Address, r.Message));
                     NbRefusalResponse(r).write(std::move(*responder));
                 }
+                // The logins that waited for this one are looked at again.
+                std::deque<TWaitingLogin> waiting;
+                waiting.swap(FWaitingLogins);
+                for (TWaitingLogin &w : waiting)
+                    LoginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(*w.Responder));
             },
             Qt::QueuedConnection);
     });
@@ -764,9 +801,40 @@ QSqlQuery &TNbService::catalogueQuery(const QString &ASql)
 
 namespace {
 
+// Whether a statement on a dataset is planned for the values of each run.
+// The statements stay prepared on a worker's connection and pick their rows
+// by the client's box, which decides the plan: a box of a large part of the
+// area reads the tables through, a small one through the index. Planned for
+// no values in particular (as the server does from a statement's sixth run
+// on), a box is taken for a few rows, which is right for a small box and
+// doubles the time of a large one; a box of a tenth of the dataset's area or
+// more (or on a dataset with no area, or a statement with no box) is
+// planned for its own values each time.
+bool NbPlanForValues(double AMinX, double AMaxX, double AMinY, double AMaxY,
+                     const std::vector<std::pair<QString, QVariant>> &AValues)
+{
+    double box[4] = {0, 0, 0, 0};
+    int found = 0;
+    const char *const names[4] = {":minx", ":maxx", ":miny", ":maxy"};
+    for (const auto &v : AValues)
+        for (int i = 0; i < 4; ++i)
+            if (v.first == QLatin1String(names[i]) && v.second.canConvert<double>()) {
+                box[i] = v.second.toDouble();
+                ++found;
+            }
+    const double area = (AMaxX - AMinX) * (AMaxY - AMinY);
+    if (found != 4 || !(area > 0) || !std::isfinite(area))
+        return true;
+    const double w = std::min(box[1], AMaxX) - std::max(box[0], AMinX);
+    const double h = std::min(box[3], AMaxY) - std::max(box[2], AMinY);
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return true;
+    return w > 0 && h > 0 && w * h >= area / 10;
+}
+
 const QString NbTocColumns = QStringLiteral("SELECT id, datatype, dataname, dataversion, srcdrivername, srchostname, "
-                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid "
-                                            "FROM nb_toc WHERE ");
+                                            "srcdatabase, srcport, srcusername, srcpassword, maxlimit, info, portalid, "
+                                            "minx, maxx, miny, maxy FROM nb_toc WHERE ");
 
 } // namespace
 
@@ -793,6 +861,10 @@ bool TNbService::tocEntryOf(QSqlQuery &AQuery, TTocEntry &AEntry)
         AEntry.MaxLimit = AQuery.value(10).toInt();
         AEntry.Info = AQuery.value(11).toString();
         AEntry.PortalId = AQuery.value(12).toInt();
+        AEntry.MinX = AQuery.value(13).toDouble();
+        AEntry.MaxX = AQuery.value(14).toDouble();
+        AEntry.MinY = AQuery.value(15).toDouble();
+        AEntry.MaxY = AQuery.value(16).toDouble();
     }
     AQuery.finish();
     return found;
@@ -1101,10 +1173,19 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         // gone meanwhile.
         if (stopping->load() || stream->Gone.load())
             return;
-        // One connection per worker thread and dataset.
-        const QString name = QStringLiteral("%1_w%2").arg(mainName).arg(quintptr(QThread::currentThreadId()));
-        if (!QSqlDatabase::contains(name))
-            QSqlDatabase::cloneDatabase(mainName, name);
+        // Two connections per worker thread and dataset: on one, the server
+        // plans every run of a statement for the values it runs with; on the
+        // other it plans as it sees fit (for no values in particular from a
+        // statement's sixth run on).
+        const QString name = QStringLiteral("%1_w%2%3")
+                                 .arg(mainName)
+                                 .arg(quintptr(QThread::currentThreadId()))
+                                 .arg(pending->PlanForValues ? QStringLiteral("_v") : QString());
+        if (!QSqlDatabase::contains(name)) {
+            QSqlDatabase copy = QSqlDatabase::cloneDatabase(mainName, name);
+            if (pending->PlanForValues)
+                copy.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan'"));
+        }
         QSqlDatabase db = QSqlDatabase::database(name);
         // Hands a piece to the service's thread; false when the reader is gone.
         // The last piece takes the worker's hold on the answer along: the
@@ -1310,6 +1391,7 @@ QJsonObject TNbService::Call(const QByteArray &AToken, const QString &AClass, co
         // they are read.
         TPendingRows pending = composeStatement(datasetDb(e), e.DataType, name, bind, e.MaxLimit);
         pending.TocId = e.Id;
+        pending.PlanForValues = NbPlanForValues(e.MinX, e.MaxX, e.MinY, e.MaxY, pending.Values);
         s.PreparedClass = AClass;
         s.Prepared = std::make_shared<const TPendingRows>(std::move(pending));
         return result(true);

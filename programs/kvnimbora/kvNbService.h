@@ -111,6 +111,8 @@ private:
         QString Name, Sql;
         std::vector<std::pair<QString, QVariant>> Values;
         bool Generic = false; // composed from the client's names
+        // Planned for its values at each run (else as the server sees fit).
+        bool PlanForValues = true;
     };
     struct TTocEntry;
     struct TSession
@@ -135,6 +137,7 @@ private:
         int Port = 5432;
         int PortalId = 0; // 0: a public entry
         int DataVersion = 0, MaxLimit = 0;
+        double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0; // the area it covers
     };
 
     struct TPendingLogin
@@ -147,11 +150,25 @@ private:
         int Iterations = 0;
         bool Known = false;
         QDateTime CountedAt; // the attempt, counted as a failure until it succeeds
+        QString UserKey;     // the name its failures count under
+        bool Waits = false;  // for attempts being checked, which may yet succeed
+    };
+    // A login that waits for the logins of its name (or address) being
+    // checked.
+    struct TWaitingLogin
+    {
+        QJsonObject Body;
+        QString Address;
+        QByteArray Token;
+        bool Portal = false;
+        std::unique_ptr<QHttpServerResponder> Responder;
     };
     TPendingLogin beginLogin(const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken, bool APortal);
     QJsonObject finishLogin(const TPendingLogin &ALogin, bool AMatches);
-    // Refuses while the user name or the address has too many recent failures.
-    void checkLoginLimit(const QString &AUserKey, const QString &AAddress);
+    // Refuses while the user name or the address has too many recent
+    // failures; true (the login waits) when attempts still being checked
+    // make up the limit.
+    bool checkLoginLimit(const QString &AUserKey, const QString &AAddress);
     // Counts an attempt that begins as a failure of the user name and the
     // address; its time.
     QDateTime countLoginAttempt(const QString &AUserKey, const QString &AAddress);
@@ -204,6 +221,10 @@ private:
     QHash<int, QString> FDatasetConnections;
     QByteArray FKey;
     QHash<QString, QList<QDateTime>> FFailuresByUser, FFailuresByAddress;
+    // Attempts whose password is being checked, by user name and address.
+    QHash<QString, int> FLoginsChecked, FLoginsCheckedByAddress;
+    static constexpr size_t MaxWaitingLogins = 1000;
+    std::deque<TWaitingLogin> FWaitingLogins;
     std::unique_ptr<QTimer> FPurgeTimer;
     // The tokens of sessions purged after their time-out (and when), so that
     // they are still answered as expired; oldest first.

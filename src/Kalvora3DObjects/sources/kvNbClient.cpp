@@ -20,6 +20,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -196,6 +197,7 @@ bool TekNbClient::Login(const QString &AHostName, int APort, QString &AUserName,
     }
     if (LoggedIn())
         Logoff();
+    FOpenedOn.clear();
     try {
         FConnection->Connect(AHostName, APort, AUserName, APassword, 60000);
     } catch (const ENbTransportError &e) {
@@ -217,6 +219,7 @@ void TekNbClient::Logoff()
     if (LoggedIn())
         AddLOG_Text(QStringLiteral("Logout"));
     FConnection->Disconnect();
+    FOpenedOn.clear();
 }
 
 std::unique_ptr<TDataSet> TekNbClient::GetQuery(const QString &ADataType, const QString &ADataName, int ADataVersion,
@@ -229,31 +232,46 @@ std::unique_ptr<TDataSet> TekNbClient::GetQuery(const QString &ADataType, const 
     if (cls == TNbClass::None)
         return nullptr;
     const int kind = int(AQueryType);
+    const QString opened = QStringLiteral("%1\n%2\n%3\n%4").arg(ADataType, ADataName).arg(ADataVersion).arg(kind);
     std::unique_ptr<TDataSet> result;
+    QString serverClass;
+    // The dataset stays open on its server class in the session: a query
+    // after another on the same dataset is only prepared (one request less,
+    // and no look-up of the table of contents on the service). Opened again
+    // when the session no longer has it open.
+    auto prepare = [&](const std::function<bool()> &AOpen, const std::function<bool()> &APrepare) {
+        if (FOpenedOn.value(serverClass) == opened && APrepare())
+            return true;
+        FOpenedOn.remove(serverClass);
+        if (!AOpen())
+            return false;
+        FOpenedOn.insert(serverClass, opened);
+        return APrepare();
+    };
     try {
         bool ok = false;
-        QString serverClass;
         if (cls == TNbClass::Nb) {
             TNbServerMethodsNbClient p(FConnection.get());
-            ok = p.OpenSource(MachineID, ADataType, ADataName, ADataVersion, kind)
-                 && p.PrepareQuery(MachineID, AStatement, kind, ABind);
             serverClass = p.ServerClass();
+            ok = prepare([&] { return p.OpenSource(MachineID, ADataType, ADataName, ADataVersion, kind); },
+                         [&] { return p.PrepareQuery(MachineID, AStatement, kind, ABind); });
         } else if (cls == TNbClass::DBX) {
             TNbServerMethodsDBXClient p(FConnection.get());
-            ok = p.OpenSource(MachineID, ADataType, ADataName, ADataVersion)
-                 && p.PrepareQuery(MachineID, AStatement, kind, ABind);
             serverClass = p.ServerClass();
+            ok = prepare([&] { return p.OpenSource(MachineID, ADataType, ADataName, ADataVersion); },
+                         [&] { return p.PrepareQuery(MachineID, AStatement, kind, ABind); });
         } else {
             TNbServerMethodsADOClient p(FConnection.get());
-            ok = p.OpenSource(MachineID, ADataType, ADataName, ADataVersion, kind)
-                 && p.PrepareQuery(MachineID, AStatement, kind, ABind);
             serverClass = p.ServerClass();
+            ok = prepare([&] { return p.OpenSource(MachineID, ADataType, ADataName, ADataVersion, kind); },
+                         [&] { return p.PrepareQuery(MachineID, AStatement, kind, ABind); });
             if (AQueryType == TekNbQueryType::qtEditPermission)
                 FEditing = true;
         }
         if (ok)
             result = FConnection->FetchRows(serverClass);
     } catch (const ENbTransportError &e) {
+        FOpenedOn.remove(serverClass);
         if (cls == TNbClass::ADO && AQueryType == TekNbQueryType::qtEditPermission)
             FEditing = true;
         touch();

@@ -6,6 +6,7 @@
 #include "kvNbTOCRecord.h"
 #include "kvNimboraException.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -145,6 +146,9 @@ private:
     int FOnlineTimeout = 5000;
     bool FDownloadingGrid = false;
     bool FEditing = false;
+    // What the session has open on each server class (data type, name,
+    // version and query kind), as this client opened it.
+    QHash<QString, QString> FOpenedOn;
     QString FUserGuid;
     int FPortalID = -1;
     QString FGeusURL;

@@ -6,7 +6,8 @@
 // session holds one prepared statement, a user a bounded number of sessions,
 // and expired sessions are purged on a timer; a body larger than the
 // protocol's largest request is refused from its header before it is read;
-// wrong logins sent at once are checked no more often than the limit; an
+// wrong logins sent at once are checked no more often than the limit, right
+// ones sent at once beyond it all get a session; an
 // add-grid killed on the way leaves the catalogue whole, and a grid whose
 // spacing is no sensible number is refused.
 #include "CloudServiceFixture.h"
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -797,6 +799,64 @@ TEST_F(CloudLimits, WrongLoginsSentAtOnceAreCheckedNoMoreOftenThanTheLimit)
                  c.Body(c.Token.isEmpty() ? QStringLiteral("Jack-pw-1") : QStringLiteral("Kate-pw-1")));
         EXPECT_EQ(right.Status, 429) << right.Body.toStdString();
     }
+    p->terminate();
+    p->waitForFinished(10000);
+}
+
+// Right logins of one user name sent at once, more of them than the limit of
+// failures (the public user from many machines): while the first are being
+// checked the others wait for them instead of being refused, and every one
+// gets a session of its own.
+TEST_F(CloudLimits, RightLoginsSentAtOnceBeyondTheLimitAllGetASession)
+{
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = Instance({}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    const int n = 24;
+    std::vector<std::unique_ptr<QTcpSocket>> logins;
+    for (int i = 0; i < n; ++i) {
+        logins.push_back(std::make_unique<QTcpSocket>());
+        logins.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(s.Port));
+        ASSERT_TRUE(logins.back()->waitForConnected(10000));
+    }
+    // All sent before any answer is read.
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"user", "KvPublic"}, {"password", ""}}).toJson(QJsonDocument::Compact);
+    for (auto &l : logins) {
+        l->write("POST /nb/v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        l->flush();
+    }
+    std::vector<QByteArray> got(logins.size());
+    auto answer = [&](size_t AIndex) -> TAnswer {
+        const QByteArray &g = got[AIndex];
+        const qsizetype end = g.indexOf("\r\n\r\n");
+        if (end < 0)
+            return {};
+        qint64 length = -1;
+        for (const QByteArray &line : g.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (length < 0 || g.size() < end + 4 + length)
+            return {};
+        return {g.mid(9, 3).toInt(), g.mid(end + 4, length)};
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        bool all = true;
+        for (size_t i = 0; i < logins.size(); ++i) {
+            got[i] += logins[i]->readAll();
+            all = all && answer(i).Status != 0;
+        }
+        return all;
+    }));
+    QSet<QString> tokens;
+    for (size_t i = 0; i < logins.size(); ++i) {
+        const TAnswer a = answer(i);
+        EXPECT_EQ(a.Status, 200) << a.Body.toStdString();
+        tokens.insert(Json(a).value("token").toString());
+    }
+    tokens.remove(QString());
+    EXPECT_EQ(tokens.size(), n);
     p->terminate();
     p->waitForFinished(10000);
 }
