@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -265,6 +266,35 @@ TEST_F(VoxelEditorProgram, IncrementsAndSettingsComeBackWithTheNextSession)
     pump();
     EXPECT_DOUBLE_EQ(window->seCenterX->value(), x + 35);
     StopSession();
+}
+
+// "Delete Selected Object..." is refused for the model of a running session
+// and says why; once "Stop Edit Session" closed the "Voxel Editor" (keeping
+// its increments) the model can be deleted.
+TEST_F(VoxelEditorProgram, TheEditedModelIsDeletedOnlyAfterItsSession)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    const QPointer<TfKvVoxelsEditorForm> guard(window);
+    window->seIncXY->setValue(42);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(model));
+    main->EnableDisable(true);
+    QAction *del = main->Action(QStringLiteral("aManagerObjectDelete"));
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_TRUE(del->toolTip().contains(QStringLiteral("stop its edit session"))) << del->toolTip().toStdString();
+
+    StopSession();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_DOUBLE_EQ(
+        ProgramRegistry()->GetValue(QStringLiteral("\\fKvVoxelsEditorForm"), QStringLiteral("IncrementXY"), 0.0), 42);
+    answer = TModalResult::mrYes;
+    Run(model, "aManagerObjectDelete");
+    model = nullptr;
+    EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>().size(), 0u);
 }
 
 // The freeform files chosen with "..." are offered again, the latest first,
