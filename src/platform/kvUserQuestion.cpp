@@ -1,4 +1,5 @@
 #include "kvUserQuestion.h"
+#include "kvUserHelp.h"
 
 #include <QtGlobal>
 
@@ -66,6 +67,33 @@ TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons ABu
         return userInterface()(AText, AType, AButtons);
     qInfo("%s", qPrintable(AText));
     return DefaultAnswer(AButtons);
+}
+
+namespace {
+TUserHelpHandler &userHelp()
+{
+    static TUserHelpHandler ui;
+    return ui;
+}
+} // namespace
+
+TUserHelpHandler SetUserHelpUi(TUserHelpHandler AUi)
+{
+    TUserHelpHandler old = std::move(userHelp());
+    userHelp() = std::move(AUi);
+    return old;
+}
+
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext)
+{
+    const TModalResult r = AskUser(AText, AType, AButtons);
+    if (r == TModalResult::mrHelp && AHelpContext > 0) {
+        if (userHelp())
+            userHelp()(AHelpContext);
+        else
+            qInfo("No help for help context %d", AHelpContext);
+    }
+    return r;
 }
 
 bool CanAskUser()

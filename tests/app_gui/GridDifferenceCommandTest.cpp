@@ -279,3 +279,67 @@ TEST_F(GridDifferenceCommand, TheAdjustmentEditorEditsACopyOfTheMatrix)
     }
     EXPECT_EQ(handed->Count(), 0) << "Cancel leaves the settings as they were";
 }
+
+// A surface drawn from a difference grid of an earlier run shows the new
+// differences once "Execute" of the dialog's difference grids wrote them again.
+TEST_F(GridDifferenceCommand, SurfacesOfDifferenceGridsFollowANewDifferenceRun)
+{
+    const GridAdjustmentManagers managers;
+    auto *layers = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), TekKalvoraManager::Scene()->KvRootObject());
+    TekKalvoraManager::Scene()->KvRootObject()->AddChild(layers);
+    layers->SetDisplayName(QStringLiteral("Layers"));
+    auto writeGrid = [this](const char *AName, double AZ) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 90, 90, 10, 10);
+        g.Fill(AZ);
+        const QString file = tmp.filePath(QString::fromLatin1(AName) + QStringLiteral(".grd"));
+        g.SaveSurferBinary7(file);
+        return file;
+    };
+    for (const auto &[name, z] : {std::pair{"S1", 50.0}, {"S2", 99.95}, {"S3", 100.0}}) {
+        QString error;
+        ASSERT_NE(CreateSurfaceFromGridFile(writeGrid(name, z), QString::fromLatin1(name), layers, &error), nullptr)
+            << error.toStdString();
+    }
+    main->KalvoraManager()->RefreshTree();
+    QAction *cmd =
+        gridDifferenceMenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
+    ASSERT_NE(cmd, nullptr);
+    ASSERT_TRUE(cmd->isEnabled()) << cmd->toolTip().toStdString();
+
+    TekKvSurface *shown = nullptr;
+    double before = 0, after = 0;
+    answer = TModalResult::mrYes; // overwrite the difference grids
+    onDialog = [&](QDialog &d) {
+        if (!qobject_cast<TfKalvoraGridAdjustmentView *>(&d))
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, [] {
+            if (auto *editor = qobject_cast<TfGridAdjustView *>(QApplication::activeModalWidget()))
+                editor->bExecute->click();
+        });
+        d.findChild<QPushButton *>(QStringLiteral("bSetupExecute"))->click();
+        auto *diff = d.findChild<QPushButton *>(QStringLiteral("bDiffExecute"));
+        EXPECT_TRUE(diff->isEnabled());
+        diff->click();
+        // The difference grid of S2 shown as a surface of its own.
+        QString error;
+        shown = CreateSurfaceFromGridFile(tmp.filePath(QStringLiteral("S2_Difference.grd")), QStringLiteral("Diff"),
+                                          nullptr, &error);
+        EXPECT_NE(shown, nullptr) << error.toStdString();
+        if (shown && shown->Grid())
+            before = shown->Grid()->GetValue(3, 3);
+        // The unadjusted grid lies lower now: the next run differs by 0.9.
+        writeGrid("S2", 99);
+        diff->click();
+        if (shown && shown->Grid())
+            after = shown->Grid()->GetValue(3, 3);
+        d.findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+        return d.result();
+    };
+    cmd->trigger();
+    pump();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(before, -0.05, 1e-6);
+    EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Difference.grd"))).GetValue(3, 3), 0.9, 1e-9);
+    EXPECT_NEAR(after, 0.9, 1e-6) << asked.join(u'|').toStdString();
+}

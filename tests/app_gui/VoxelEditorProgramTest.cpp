@@ -1,9 +1,11 @@
 // The "Voxel Editor" of a voxel edit session started from the object manager,
 // on a voxel table of the test run's Firebird server: the keys chosen with
 // "Edit Shortcuts..." come back with the next session's window, the recent
-// freeform files are kept in the program's recent-files list, and a 3D grid
+// freeform files are kept in the program's recent-files list, the position
+// increments and the window's last settings come back with the next session's
+// window, and a 3D grid
 // picked in a profile window opens "Pick Grid Nodes Tool" with that profile's
-// buffer on offer.
+// buffer on offer, where the user left it the last time.
 #include "AppFixture.h"
 #include "TestUtils.h"
 
@@ -44,6 +46,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +230,73 @@ TEST_F(VoxelEditorProgram, EditShortcutsKeepsTheChosenKeysForTheNextSession)
     StopSession();
 }
 
+// "XY Inc." and "Z Inc." of the "Freeform" page are kept for the next
+// session's window (and set the steps of the centre fields there); the other
+// settings of the window, read back when it closes, stay with the model.
+TEST_F(VoxelEditorProgram, IncrementsAndSettingsComeBackWithTheNextSession)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    window->cbFreeformActive->click();
+    pump();
+    ASSERT_TRUE(window->seIncXY->isEnabled());
+    window->seIncXY->setValue(35);
+    window->seIncZ->setValue(2.5);
+    // "Fill" instead of "Split", "Join Nodes" on: nothing reads them until an
+    // operation runs or the window closes.
+    ASSERT_TRUE(window->rbSplit->isChecked());
+    window->rbFill->click();
+    window->cbJoinNodes->click();
+    pump();
+    ASSERT_TRUE(window->cbJoinNodes->isChecked());
+    StopSession();
+
+    window = StartSession();
+    ASSERT_NE(window, nullptr);
+    EXPECT_DOUBLE_EQ(window->seIncXY->value(), 35);
+    EXPECT_DOUBLE_EQ(window->seIncZ->value(), 2.5);
+    EXPECT_DOUBLE_EQ(window->seCenterX->singleStep(), 35);
+    EXPECT_DOUBLE_EQ(window->seCenterY->singleStep(), 35);
+    EXPECT_DOUBLE_EQ(window->seCenterZ->singleStep(), 2.5);
+    EXPECT_TRUE(window->rbFill->isChecked());
+    EXPECT_TRUE(window->cbJoinNodes->isChecked());
+    // The move buttons step by the kept increment.
+    const double x = window->seCenterX->value();
+    window->bEast->click();
+    pump();
+    EXPECT_DOUBLE_EQ(window->seCenterX->value(), x + 35);
+    StopSession();
+}
+
+// "Delete Selected Object..." is refused for the model of a running session
+// and says why; once "Stop Edit Session" closed the "Voxel Editor" (keeping
+// its increments) the model can be deleted.
+TEST_F(VoxelEditorProgram, TheEditedModelIsDeletedOnlyAfterItsSession)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    const QPointer<TfKvVoxelsEditorForm> guard(window);
+    window->seIncXY->setValue(42);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(model));
+    main->EnableDisable(true);
+    QAction *del = main->Action(QStringLiteral("aManagerObjectDelete"));
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_TRUE(del->toolTip().contains(QStringLiteral("stop its edit session"))) << del->toolTip().toStdString();
+
+    StopSession();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_DOUBLE_EQ(
+        ProgramRegistry()->GetValue(QStringLiteral("\\fKvVoxelsEditorForm"), QStringLiteral("IncrementXY"), 0.0), 42);
+    answer = TModalResult::mrYes;
+    Run(model, "aManagerObjectDelete");
+    model = nullptr;
+    EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>().size(), 0u);
+}
+
 // The freeform files chosen with "..." are offered again, the latest first,
 // up to 21 of them, from the program's recent-files list ("NFiles", "File0",
 // ... under the window's key "RecentFiles"), also in the next session.
@@ -288,6 +358,7 @@ TEST_F(VoxelEditorProgram, RecentFreeformFilesAreKeptInTheProgramsRecentFilesLis
 // With the voxel editor's 3D Grid Eye Dropper Tool, a click on a 3D grid's
 // cell in a profile window opens "Pick Grid Nodes Tool" for that profile:
 // "Use Profile Buffer" is offered, as the selector then applies the buffer.
+// The dialog opens again where the user moved it.
 TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
 {
     // A 3D grid around the voxels and a profile along their row.
@@ -322,12 +393,18 @@ TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
     chart->replot();
 
     bool shown = false, offered = false;
+    // The user moves the dialog and makes it larger.
+    const QPoint placed(140, 160);
+    QSize sized;
     QTimer::singleShot(0, qApp, [&] {
         auto *dlg = dynamic_cast<TfKvGrid3DEyeDropEditor *>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         shown = true;
         offered = dlg->cbUseProfile->isEnabled();
+        dlg->move(placed);
+        sized = dlg->size() + QSize(60, 40);
+        dlg->resize(sized);
         dlg->bCancel->click();
     });
     // 85 m along the profile, 18 m up: a cell of the grid beside the voxels.
@@ -337,6 +414,26 @@ TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
     pump();
     ASSERT_TRUE(shown) << "the pick dialog did not open";
     EXPECT_TRUE(offered);
+
+    // The next pick opens the dialog where the user left it.
+    shown = false;
+    QPoint pos;
+    QSize size;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *dlg = dynamic_cast<TfKvGrid3DEyeDropEditor *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = true;
+        pos = dlg->pos();
+        size = dlg->size();
+        dlg->bCancel->click();
+    });
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at);
+    pump();
+    ASSERT_TRUE(shown) << "the pick dialog did not open again";
+    EXPECT_EQ(pos, placed);
+    EXPECT_EQ(size, sized);
     StopSession();
     profile->SetProfileWindowVisible(false);
 }

@@ -9,6 +9,7 @@
 #include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 #include "kvNbClient.h"
 #include "kvNbUtils.h"
 #include "kvSQLDialects.h"
@@ -996,9 +997,37 @@ void TekKvDatasetTabular::UpdateEditable()
     TekKvSource *src = GetSource();
     if (!src || !src->OnLine())
         return;
-    // Access files are read-only here; SpatiaLite interpretation tables write
-    // their edits back.
-    FEditable = src->GetSourceType() == ST::stSpatiaLite && src->SourceSubType() == SST::sstSpatiaLiteInterpretation;
+    const ST type = src->GetSourceType();
+    const SST sub = src->SourceSubType();
+    // SpatiaLite interpretation tables write their edits back.
+    if (type == ST::stSpatiaLite) {
+        FEditable = sub == SST::sstSpatiaLiteInterpretation;
+        return;
+    }
+    // An Access table of interpretation points (its ID and coordinate columns
+    // are there) is offered for editing too: its edit session tells the user
+    // to bring the database to SpatiaLite first, with the help page on how.
+    if (!(type == ST::stAccess && sub == SST::sstAccess)
+        && !(type == ST::stNbAccess && sub == SST::sstNbAccessInterpretation))
+        return;
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(src);
+    if (!db)
+        return;
+    QStringList names;
+    try {
+        src->SetOpen(true);
+        if (!src->GetOpen())
+            return;
+        db->GetFieldNames(names, From);
+    } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("Dataset ") + DatasetName(), QStringLiteral("reading the columns of ") + From
+                                                                  + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const QString &name : {FieldNameID, FieldNameX, FieldNameY, FieldNameZ})
+        if (name.isEmpty() || !names.contains(name, Qt::CaseInsensitive))
+            return;
+    FEditable = true;
 }
 
 int TekKvDatasetTabular::GetMaxIDInt()

@@ -6,6 +6,7 @@
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmTatukAttributes.h"
+#include "qmTextEditor.h"
 #include "qmWidgetUtils.h"
 
 #include <QFile>
@@ -23,6 +24,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The root of the settings of the dialogs shared between the programs.
+const char kFeatureEditorSettingsRoot[] = "Software\\Ekor\\Shared";
+
 QString FeatureTypeName(TkvGisShapeType AType)
 {
     switch (AType) {
@@ -103,9 +107,14 @@ TfTatukFeatureEditor::TfTatukFeatureEditor(QWidget *AOwner) : QDialog(AOwner)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(FParts, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *AItem) { PartClicked(FParts->row(AItem)); });
+    // The editor opens where the user left it (the shared dialogs' settings).
+    TqmRegistry(QString::fromLatin1(kFeatureEditorSettingsRoot)).GetValue(SharedDialogKeyName(objectName()), this);
 }
 
-TfTatukFeatureEditor::~TfTatukFeatureEditor() = default;
+TfTatukFeatureEditor::~TfTatukFeatureEditor()
+{
+    TqmRegistry(QString::fromLatin1(kFeatureEditorSettingsRoot)).SetValue(SharedDialogKeyName(objectName()), this);
+}
 
 void TfTatukFeatureEditor::showEvent(QShowEvent *AEvent)
 {

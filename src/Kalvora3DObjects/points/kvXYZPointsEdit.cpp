@@ -25,6 +25,7 @@
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSqlConnection.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmMath.h"
@@ -38,6 +39,9 @@
 #include <cmath>
 
 namespace {
+
+// The help page on bringing an interpretation database to SpatiaLite.
+constexpr int kHelpUpdateToSpatiaLite = 20033;
 
 Q_LOGGING_CATEGORY(PointEditTrace, "kalvora.points.edit", QtInfoMsg)
 
@@ -162,7 +166,7 @@ bool TekKvXYZPoints::NeedUpdateToSpatiaLite()
     AskUser(QStringLiteral("Update Required\n\nThe database \"") + path
                 + QStringLiteral("\" needs to be updated to a SpatiaLite format in order to start interpretation.\r\n"
                                  "\r\nClick Help for instructions on how to perform the update."),
-            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, kHelpUpdateToSpatiaLite);
     return true;
 }
 

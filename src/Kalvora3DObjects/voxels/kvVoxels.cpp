@@ -493,6 +493,12 @@ bool TekKvVoxels::Edit_PointSelected(double AEasting, double ANorthing, double A
 
 TekKvVoxels::~TekKvVoxels()
 {
+    // An editor window still open goes while the model it reads back into is whole.
+    if (QObject *w = FEdit_WindowObject.data()) {
+        FEdit_WindowObject = nullptr;
+        FEdit_Window = nullptr;
+        delete w;
+    }
     Edit_FreeSelectors();
     if (!FEdit_BackupFile.isEmpty())
         QFile::remove(FEdit_BackupFile);

@@ -1,6 +1,7 @@
 #include "qmHelp.h"
 
 #include "kvLog.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 
 #include <QApplication>
@@ -116,6 +117,8 @@ void InstallHelpKey(QObject *AOwner, THelpHandler AHandler)
     HelpFilters().append(filter);
     if (qApp)
         qApp->installEventFilter(filter);
+    // The "Help" buttons of the questions model code puts open the same pages.
+    SetUserHelpUi([](int AHelpContext) { return ShowHelp(AHelpContext); });
 }
 
 bool ShowHelp(int AHelpContext)

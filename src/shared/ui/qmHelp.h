@@ -39,7 +39,8 @@ private:
 
 // F1 pressed on a widget of the application calls AHandler with the help
 // context of the widget (HelpContextOf; 0 when it has none) and takes the
-// key. The watch lives as long as AOwner.
+// key; the "Help" button of a question (AskUser with a help context) goes to
+// the same handler. The watch lives as long as AOwner.
 using THelpHandler = std::function<void(int AHelpContext)>;
 void InstallHelpKey(QObject *AOwner, THelpHandler AHandler);
 // What F1 does, for the "Help" buttons of forms: the help handler installed

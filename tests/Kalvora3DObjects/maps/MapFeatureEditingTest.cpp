@@ -461,6 +461,40 @@ TEST_F(MapFeatureEdits, FeatureEditorCreatesAndEditsFromTypedAndImportedVertices
     EXPECT_TRUE(Squares->MustSave());
 }
 
+// "New Feature From Coordinates..." opens the feature editor where the user
+// left it the last time.
+TEST_F(MapFeatureEdits, FeatureEditorOpensWhereTheUserLeftIt)
+{
+    Open();
+    ChooseLayer();
+    const QPoint placed(20, 30);
+    QSize sized;
+    bool shown = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        d->move(placed);
+        sized = d->size() + QSize(20, 20);
+        d->resize(sized);
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    ASSERT_TRUE(shown);
+    QPoint pos;
+    QSize size;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        pos = d->pos();
+        size = d->size();
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    EXPECT_EQ(pos, placed);
+    EXPECT_EQ(size, sized);
+}
+
 TEST(MapFeatureEditorCsv, VertexFilesReadFromTheSecondLineAndStopAtTheFirstBadLine)
 {
     struct Case

@@ -812,3 +812,48 @@ TEST(XYZPointsEditorForm, GeneratePointsAddsOnePointPerWellAtTheChosenLayerBound
     f.Answers.SetAnswer(TModalResult::mrNo);
     editor->StopSession(f.Set);
 }
+
+// "Settings...", "Select Points..." and "Set Properties for Multiple
+// Points..." of the editing window open their dialogs where the user left
+// them the last time.
+TEST(XYZPointsEditorForm, ItsDialogsOpenWhereTheUserLeftThem)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    int k = 0;
+    for (const char *name : {"aSettings", "aSelect", "aMultiChangeProps"}) {
+        QAction *a = form->Action(name);
+        ASSERT_TRUE(a && a->isEnabled()) << name;
+        const QPoint at(130 + 10 * k, 150 + 10 * k);
+        QSize size;
+        ++k;
+        QString title;
+        AnswerGenerator([&](QDialog *d) {
+            title = d->windowTitle();
+            d->move(at);
+            size = d->size() + QSize(60, 40);
+            d->resize(size);
+            d->reject();
+        });
+        a->trigger();
+        ASSERT_FALSE(title.isEmpty()) << name << ": no dialog";
+        QPoint pos;
+        QSize again;
+        AnswerGenerator([&](QDialog *d) {
+            pos = d->pos();
+            again = d->size();
+            d->reject();
+        });
+        a->trigger();
+        EXPECT_EQ(pos, at) << title.toStdString();
+        EXPECT_EQ(again, size) << title.toStdString();
+    }
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+}

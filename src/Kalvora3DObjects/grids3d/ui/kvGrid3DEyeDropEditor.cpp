@@ -2,7 +2,9 @@
 #include "qmHelp.h"
 
 #include "kvGrid3D.h"
+#include "kvKalvoraGlobal.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 #include "qmSymbolsChart.h"
 
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 TfKvGrid3DEyeDropEditor::TfKvGrid3DEyeDropEditor(QWidget *AParent) : QDialog(AParent)
 {
     SetHelpContext(this, 10353);
+    setObjectName(QStringLiteral("fKvGrid3DEyeDropEditor"));
     setWindowTitle(QStringLiteral("Pick Grid Nodes Tool"));
     auto *main = new QVBoxLayout(this);
 
@@ -106,9 +109,16 @@ TfKvGrid3DEyeDropEditor::TfKvGrid3DEyeDropEditor(QWidget *AParent) : QDialog(APa
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { Changed(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
+    // The dialog opens where the user left it.
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
-TfKvGrid3DEyeDropEditor::~TfKvGrid3DEyeDropEditor() = default;
+TfKvGrid3DEyeDropEditor::~TfKvGrid3DEyeDropEditor()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
+}
 
 void TfKvGrid3DEyeDropEditor::Initialize(TekKvGrid3DEyeDropSettings *ASettings, TekKvGrid3D *ASrcGrid,
                                          TekKvFenceProfile *AFenceProfile, double AEasting, double ANorthing,

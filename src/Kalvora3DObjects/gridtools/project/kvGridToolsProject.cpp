@@ -202,7 +202,15 @@ bool TekKalvoraGridAdjustmentController::ExecuteDifference(bool AShowOverwriteMs
         job->FileNameSrc2 = info->FileNameSrc;
         job->FileNameBase = info->FileNameSrc;
     }
-    FGTMathController->OnAfterExecute = {};
+    // Surfaces and map layers drawn from difference files of an earlier run
+    // show the new ones.
+    FGTMathController->OnAfterExecute = [this](TekGTMathEngine *) {
+        QStringList made;
+        for (int i = 0; i < FGridInfosDiff.Count(); ++i)
+            if (QFileInfo::exists(FGridInfosDiff.Items(i)->FileNameDst))
+                made << FGridInfosDiff.Items(i)->FileNameDst;
+        RefreshSurfacesOfFiles(made);
+    };
     const bool ok =
         FGTMathController->Execute(&FGridInfosDiff, TekGridMathOperation::gmoSubtract, PostfixDiff, AShowOverwriteMsg);
     if (!ok)

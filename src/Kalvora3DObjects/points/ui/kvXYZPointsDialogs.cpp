@@ -3,8 +3,10 @@
 
 #include "kvColor.h"
 #include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
 #include "kvSceneLookups.h"
 #include "kvUserQuestion.h"
+#include "qmRegistry.h"
 #include "qmUtilsCSV.h"
 
 #include <QButtonGroup>
@@ -24,6 +26,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The dialogs open where the user left them (the program's settings, under
+// the form's key).
+void XYZDialogRestorePlacement(QWidget *AForm)
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(AForm);
+}
+
+void XYZDialogStorePlacement(const QWidget *AForm)
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(AForm);
+}
+
+} // namespace
 
 namespace {
 
@@ -154,6 +174,7 @@ bool TfKvXYZPointsImport::Import()
 TfrmKvXYZPointsValueChangeForm::TfrmKvXYZPointsValueChangeForm(TekKvXYZPoints *AOwner, QWidget *AParent)
     : QDialog(AParent)
 {
+    setObjectName(QStringLiteral("frmKvXYZPointsValueChangeForm"));
     Q_UNUSED(AOwner);
     setWindowTitle(QStringLiteral("Change Point Properties"));
     auto *root = new QVBoxLayout(this);
@@ -192,6 +213,12 @@ TfrmKvXYZPointsValueChangeForm::TfrmKvXYZPointsValueChangeForm(TekKvXYZPoints *A
     connect(ckProfile, &QCheckBox::toggled, this, [this] { EnableControls(); });
     connect(ckRegion, &QCheckBox::toggled, this, [this] { EnableControls(); });
     EnableControls();
+    XYZDialogRestorePlacement(this);
+}
+
+TfrmKvXYZPointsValueChangeForm::~TfrmKvXYZPointsValueChangeForm()
+{
+    XYZDialogStorePlacement(this);
 }
 
 void TfrmKvXYZPointsValueChangeForm::EnableControls()
@@ -244,6 +271,7 @@ void TfrmKvXYZPointsValueChangeForm::GetSettings(TekXYZMultiProps &AProps) const
 
 TfKvXYZPointsEditingSettingsEditor::TfKvXYZPointsEditingSettingsEditor(QWidget *AParent) : QDialog(AParent)
 {
+    setObjectName(QStringLiteral("fKvXYZPointsEditingSettingsEditor"));
     SetHelpContext(this, 10259);
     setWindowTitle(QStringLiteral("XYZ Points Editing Settings"));
     auto *root = new QVBoxLayout(this);
@@ -286,6 +314,12 @@ TfKvXYZPointsEditingSettingsEditor::TfKvXYZPointsEditingSettingsEditor(QWidget *
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    XYZDialogRestorePlacement(this);
+}
+
+TfKvXYZPointsEditingSettingsEditor::~TfKvXYZPointsEditingSettingsEditor()
+{
+    XYZDialogStorePlacement(this);
 }
 
 void TfKvXYZPointsEditingSettingsEditor::SetSwatchColor(TColor AColor)
@@ -324,6 +358,7 @@ void TfKvXYZPointsEditingSettingsEditor::Apply()
 TfKvXYZPointsEditorSelect::TfKvXYZPointsEditorSelect(const QStringList &ARegionList, QWidget *AParent)
     : QDialog(AParent)
 {
+    setObjectName(QStringLiteral("fKvXYZPointsEditorSelect"));
     SetHelpContext(this, 10266);
     setWindowTitle(QStringLiteral("Select XYZ Points"));
     auto *grid = new QGridLayout(this);
@@ -401,6 +436,12 @@ TfKvXYZPointsEditorSelect::TfKvXYZPointsEditorSelect(const QStringList &ARegionL
     connect(select, &QPushButton::clicked, this, [this] { Select(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     EnableControls();
+    XYZDialogRestorePlacement(this);
+}
+
+TfKvXYZPointsEditorSelect::~TfKvXYZPointsEditorSelect()
+{
+    XYZDialogStorePlacement(this);
 }
 
 QCheckBox *TfKvXYZPointsEditorSelect::Check(const QString &AName) const
@@ -536,6 +577,12 @@ TfKvXYZPointsGetPointDataEditor::TfKvXYZPointsGetPointDataEditor(QWidget *AParen
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     root->addWidget(buttons);
+    XYZDialogRestorePlacement(this);
+}
+
+TfKvXYZPointsGetPointDataEditor::~TfKvXYZPointsGetPointDataEditor()
+{
+    XYZDialogStorePlacement(this);
 }
 
 void TfKvXYZPointsGetPointDataEditor::showEvent(QShowEvent *AEvent)

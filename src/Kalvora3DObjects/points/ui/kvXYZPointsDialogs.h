@@ -45,6 +45,7 @@ class TfrmKvXYZPointsValueChangeForm : public QDialog
     Q_OBJECT
 public:
     explicit TfrmKvXYZPointsValueChangeForm(TekKvXYZPoints *AOwner, QWidget *AParent = nullptr);
+    ~TfrmKvXYZPointsValueChangeForm() override;
     void GetSettings(TekXYZMultiProps &AProps) const;
     QComboBox *PropertyBox() const { return cbProperty; }
     QDoubleSpinBox *NumberBox() const { return seNumber; }
@@ -68,6 +69,7 @@ class TfKvXYZPointsEditingSettingsEditor : public QDialog
     Q_OBJECT
 public:
     explicit TfKvXYZPointsEditingSettingsEditor(QWidget *AParent = nullptr);
+    ~TfKvXYZPointsEditingSettingsEditor() override;
     void SetXYZEditSettings(TekXYZEditSettings *AValue);
     // "Apply": stores the controls.
     void Apply();
@@ -89,6 +91,7 @@ class TfKvXYZPointsEditorSelect : public QDialog
     Q_OBJECT
 public:
     TfKvXYZPointsEditorSelect(const QStringList &ARegionList, QWidget *AParent = nullptr);
+    ~TfKvXYZPointsEditorSelect() override;
     void SetKvXYZPoints(TekKvXYZPoints *AValue);
     // "Select": stores the controls and selects (the dialog stays open).
     void Select();
@@ -114,6 +117,7 @@ class TfKvXYZPointsGetPointDataEditor : public QDialog
     Q_OBJECT
 public:
     explicit TfKvXYZPointsGetPointDataEditor(QWidget *AParent = nullptr);
+    ~TfKvXYZPointsGetPointDataEditor() override;
     void SetKvXYZPoints(TekKvXYZPoints *AValue) { FKvXYZPoints = AValue; }
     // The previous choice as text ("ValueMode=<mode>;ValueName=<name>").
     QString PointDataInfo() const { return FPointDataInfo; }

@@ -631,6 +631,10 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     A("aKvObjectsNewMap")->setEnabled(MapsRoot && one);
 
     A("aManagerObjectDelete")->setEnabled(S && !Root && !Edited && n >= 1 && !IsAttributeGroup(S->Parent()));
+    // An object in an edit session stays until its session ends.
+    A("aManagerObjectDelete")
+        ->setToolTip(Edited ? QStringLiteral("The object is being edited: stop its edit session to delete it")
+                            : QString());
     A("aManagerObjectClone")->setEnabled(RT != TekKvRootType::rtNone && Leaf && one);
     A("aManagerDatasetClone")->setEnabled(Leaf && one);
 

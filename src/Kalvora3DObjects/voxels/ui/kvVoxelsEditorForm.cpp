@@ -411,10 +411,33 @@ TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
         if (editor->EditorActionsMenu() == pmActions)
             editor->SetEditorActionsMenu(nullptr);
     }
+    // The session's last settings stay with the model and are saved with it.
+    if (FKvVoxels && FEditParams)
+        ReadControls(*FEditParams);
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
         reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+        reg->SetValue(this, QStringLiteral("IncrementXY"), seIncXY->value());
+        reg->SetValue(this, QStringLiteral("IncrementZ"), seIncZ->value());
     }
+}
+
+void TfKvVoxelsEditorForm::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    // The other windows repeat this window's commands from its action menu.
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->SetEditorActionsMenu(pmActions);
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        const bool was = FInitializing;
+        FInitializing = true;
+        seIncXY->setValue(reg->GetValue(this, QStringLiteral("IncrementXY"), seIncXY->value()));
+        seIncZ->setValue(reg->GetValue(this, QStringLiteral("IncrementZ"), seIncZ->value()));
+        ApplyIncrements();
+        FInitializing = was;
+    }
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveToolType() != TekKvToolType::ttNone)
+        ToolChanged(g->ActiveToolType());
 }
 
 void TfKvVoxelsEditorForm::BuildActions()

@@ -175,6 +175,7 @@ public:
     QToolBar *tbTools = nullptr;
 
 protected:
+    void showEvent(QShowEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void keyReleaseEvent(QKeyEvent *AEvent) override;
 

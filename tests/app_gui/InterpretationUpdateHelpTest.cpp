@@ -1,0 +1,184 @@
+// A point set on an Access table of interpretation points, in the program:
+// the object manager offers "Start Edit Session" for it, the session asks for
+// the database to be brought to SpatiaLite first, and that question's "Help"
+// opens the help page on how (the program's help ids, the browser replaced by
+// a recorder). A table without the point columns is not offered for editing.
+#include "AppFixture.h"
+#include "TestUtils.h"
+
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+#include "kvDatasetsInProgram.h"
+#include "kvEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvSourceADO.h"
+#include "kvSourcesInProgram.h"
+#include "kvUserQuestion.h"
+#include "kvXYZPoints.h"
+#include "qmHelp.h"
+
+#include <QAction>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+struct InterpretationManagers
+{
+    InterpretationManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~InterpretationManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    InterpretationManagers(const InterpretationManagers &) = delete;
+    InterpretationManagers &operator=(const InterpretationManagers &) = delete;
+};
+
+class InterpretationUpdateHelp : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        managers = std::make_unique<InterpretationManagers>();
+        main = std::make_unique<TfMain>();
+        finishStart(*main);
+        main->NewProject(false);
+        pump();
+        ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
+                                      "1=https://help.example/start\n"
+                                      "20033=https://help.example/update-interpretation\n"));
+        main->LoadHelpIds(tmp.path());
+        // The questions, with the buttons each offers; the update question is
+        // answered with its "Help".
+        SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons AButtons) {
+            asked << AText;
+            offeredHelp << AButtons.contains(TMsgDlgBtn::mbHelp);
+            return AButtons.contains(TMsgDlgBtn::mbHelp) ? TModalResult::mrHelp : answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetWebOpener(oldOpener);
+        main.reset();
+        managers.reset();
+        AppFixture::TearDown();
+    }
+    // The table ATable with the columns AColumns and two rows, in an Access
+    // source (its file a stand-in the source reads), as the dataset "Picks"
+    // and the point set "Picks" on it.
+    TekKvXYZPoints *AddPointSet(const QString &AColumns)
+    {
+        const QString file = tmp.filePath(QStringLiteral("interpretation.mdb"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("interp"));
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE PICKS (%1)").arg(AColumns)))
+                << q.lastError().text().toStdString();
+            const int columns = int(AColumns.count(QLatin1Char(',')) + 1);
+            for (int r = 1; r <= 2; ++r) {
+                QStringList values;
+                for (int c = 0; c < columns; ++c)
+                    values << QString::number(c == 0 ? r : 100 * r + c);
+                EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO PICKS VALUES (%1)").arg(values.join(','))))
+                    << q.lastError().text().toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("interp"));
+        auto src = std::make_unique<TekKvSourceAccess>();
+        src->SetSourceName(QStringLiteral("Interpretation"));
+        src->SetSourceSubType(TekKvSourceSubType::sstAccess);
+        src->SetSource(file);
+        src->SetOpen(true);
+        EXPECT_TRUE(src->GetOpen()) << asked.join('\n').toStdString();
+        KalvoraSourceManager()->Add(std::move(src));
+        auto ds = std::make_unique<TekKvDatasetTabular>();
+        ds->SetDatasetName(QStringLiteral("Picks"));
+        ds->SetSourceName(QStringLiteral("Interpretation"));
+        ds->From = QStringLiteral("PICKS");
+        ds->FieldNameID = QStringLiteral("ID");
+        ds->FieldNameX = QStringLiteral("X");
+        ds->FieldNameY = QStringLiteral("Y");
+        ds->FieldNameZ = QStringLiteral("Z");
+        ds->UpdateEditable();
+        KalvoraDatasetManager()->Add(std::move(ds));
+        auto *points = new TekKvXYZPoints;
+        TekKalvoraManager::Scene()->KvRootObject()->Insert(0, points);
+        points->SetDisplayName(QStringLiteral("Picks"));
+        points->SetDatasetName(QStringLiteral("Picks"));
+        points->UpdateOnline();
+        points->RefreshData();
+        return points;
+    }
+    void Select(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(true);
+        ASSERT_EQ(tree->SelectedKvObject(), AObject);
+    }
+
+    std::unique_ptr<InterpretationManagers> managers;
+    std::unique_ptr<TfMain> main;
+    QList<bool> offeredHelp;
+    QStringList opened;
+    TWebOpener oldOpener = SetWebOpener([this](const QUrl &AUrl) {
+        opened << AUrl.toString();
+        return true;
+    });
+};
+
+} // namespace
+
+TEST_F(InterpretationUpdateHelp, StartEditSessionOnAnAccessTableAsksForTheUpdateWithItsHelpPage)
+{
+    TekKvXYZPoints *points = AddPointSet(QStringLiteral("ID INTEGER, X REAL, Y REAL, Z REAL, REMARK TEXT"));
+    ASSERT_TRUE(points->Online()) << asked.join('\n').toStdString();
+    Select(points);
+    QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isVisible());
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    asked.clear();
+    offeredHelp.clear();
+    start->trigger();
+    pump();
+
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("needs to be updated to a SpatiaLite format in order to start "
+                                                 "interpretation")))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Click Help for instructions")));
+    EXPECT_TRUE(offeredHelp[0]);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.example/update-interpretation")});
+    // Nothing was started.
+    EXPECT_FALSE(points->Editing());
+    EXPECT_FALSE(KalvoraEditor()->Editing());
+}
+
+TEST_F(InterpretationUpdateHelp, AnAccessTableWithoutThePointColumnsIsNotOfferedForEditing)
+{
+    TekKvXYZPoints *points = AddPointSet(QStringLiteral("ID INTEGER, X REAL, Y REAL, DEPTH REAL"));
+    Select(points);
+    QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(opened.isEmpty());
+}
