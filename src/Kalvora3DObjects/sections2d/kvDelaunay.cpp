@@ -293,59 +293,216 @@ void TDelaunay::Reserve(int APoints)
     if (APoints <= 0)
         return;
     FVertex.reserve(std::size_t(APoints) + 1);
-    FCells.reserve(std::size_t(APoints) * 2);
-}
-
-namespace {
-
-std::int64_t DuplicateCell(double AValue)
-{
-    const double c = std::floor(AValue / TDelaunay::DuplicateTolerance);
-    return std::int64_t(std::clamp(c, -9.0e18, 9.0e18));
-}
-
-std::uint64_t DuplicateKey(std::int64_t AX, std::int64_t AY)
-{
-    const auto x = std::uint64_t(AX), y = std::uint64_t(AY);
-    return (x * 0x9E3779B97F4A7C15ull) ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2));
-}
-
-} // namespace
-
-void TDelaunay::IndexVertex(int AIndex)
-{
-    const dVertex &v = FVertex[std::size_t(AIndex)];
-    FCells.emplace(DuplicateKey(DuplicateCell(v.x), DuplicateCell(v.y)), AIndex);
 }
 
 void TDelaunay::AddPoint(double px, double rx, double ry, double rz, int idx)
 {
     if (!std::isfinite(px) || !std::isfinite(ry))
         return;
-    // A twin lies in the same 1e-6 cell or in one of the eight around it.
-    const std::int64_t cx = DuplicateCell(px), cy = DuplicateCell(ry);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-        for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            const auto range = FCells.equal_range(DuplicateKey(cx + dx, cy + dy));
-            for (auto it = range.first; it != range.second; ++it) {
-                const dVertex &v = FVertex[std::size_t(it->second)];
-                if (std::fabs(px - v.x) < DuplicateTolerance && std::fabs(ry - v.y) < DuplicateTolerance) {
-                    ++FDuplicates;
-                    return;
-                }
+    FVertex.push_back({rx, px, ry, rz, idx});
+}
+
+namespace {
+
+// A vertex slot at its place, for the merge.
+struct TPlace
+{
+    double X;
+    double Y;
+    std::uint32_t Slot;
+};
+
+// By x, then y, then slot: equal places lie side by side, the first slot
+// first, and points of one x (a column) run up in y.
+bool PlaceBefore(const TPlace &A, const TPlace &B)
+{
+    if (A.X != B.X)
+        return A.X < B.X;
+    if (A.Y != B.Y)
+        return A.Y < B.Y;
+    return A.Slot < B.Slot;
+}
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) < TDelaunay::DuplicateTolerance;
+}
+
+// Marks the places (sorted by PlaceBefore) that merge into a vertex of a
+// lower slot: taken in slot order, a point merges when it lies within the
+// tolerance in x and y of one that stayed. Returns how many merge.
+int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
+{
+    constexpr double tol = TDelaunay::DuplicateTolerance;
+    const std::size_t n = K.size();
+    AMerged.assign(n, 0);
+    int merged = 0;
+    // A point at the place of the one before it merges into the first one
+    // there (whatever merges into that one, the first of the place is
+    // nearer to nothing than it); points apart by less than the tolerance
+    // in x but in other columns are looked for only when there are any.
+    bool nearColumns = false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (K[i].X == K[i - 1].X) {
+            if (K[i].Y == K[i - 1].Y) {
+                AMerged[i] = 1;
+                ++merged;
+            }
+        } else if (K[i].X - K[i - 1].X < tol) {
+            nearColumns = true;
+        }
+    std::vector<std::uint32_t> columnEnd;
+    if (nearColumns) {
+        columnEnd.resize(n);
+        for (std::size_t i = n; i-- > 0;)
+            columnEnd[i] = i + 1 < n && K[i + 1].X == K[i].X ? columnEnd[i + 1] : std::uint32_t(i + 1);
+    }
+    // Distinct places within the tolerance of each other, both ways round.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    auto pair = [&pairs](std::size_t a, std::size_t b) {
+        pairs.push_back({std::uint32_t(a), std::uint32_t(b)});
+        pairs.push_back({std::uint32_t(b), std::uint32_t(a)});
+    };
+    std::size_t end = 0; // of the column of i
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i >= end)
+            for (end = i + 1; end < n && K[end].X == K[i].X;)
+                ++end;
+        if (AMerged[i])
+            continue;
+        const double x = K[i].X, y = K[i].Y;
+        // Up the column (differences grow with y: the first one too far
+        // ends the search).
+        std::size_t j = i + 1;
+        while (j < end && AMerged[j])
+            ++j;
+        while (j < end && K[j].Y - y < tol) {
+            pair(i, j);
+            for (++j; j < end && AMerged[j];)
+                ++j;
+        }
+        if (!nearColumns)
+            continue;
+        // The columns to the right closer than the tolerance: the stretch
+        // of y around y in each.
+        for (std::size_t c = end; c < n && K[c].X - x < tol; c = columnEnd[c]) {
+            const auto first = K.begin() + std::ptrdiff_t(c), last = K.begin() + std::ptrdiff_t(columnEnd[c]);
+            auto k = std::partition_point(first, last, [y](const TPlace &p) { return p.Y < y && !Near(p.Y, y); });
+            for (; k != last && (k->Y <= y || Near(k->Y, y)); ++k) {
+                const std::size_t o = std::size_t(k - K.begin());
+                if (!AMerged[o])
+                    pair(i, o);
             }
         }
-    FVertex.push_back({rx, px, ry, rz, idx});
-    IndexVertex(int(FVertex.size()) - 1);
+    }
+    if (pairs.empty())
+        return merged;
+    // The places with near ones, in slot order: each merges when a near one
+    // of a lower slot stayed.
+    std::sort(pairs.begin(), pairs.end());
+    struct TNode
+    {
+        std::uint32_t Slot, Place;
+        std::size_t First, Last;
+    };
+    std::vector<TNode> nodes;
+    for (std::size_t p = 0; p < pairs.size();) {
+        std::size_t q = p + 1;
+        while (q < pairs.size() && pairs[q].first == pairs[p].first)
+            ++q;
+        nodes.push_back({K[pairs[p].first].Slot, pairs[p].first, p, q});
+        p = q;
+    }
+    std::sort(nodes.begin(), nodes.end(), [](const TNode &A, const TNode &B) { return A.Slot < B.Slot; });
+    for (const TNode &d : nodes)
+        for (std::size_t p = d.First; p < d.Last; ++p) {
+            const std::uint32_t o = pairs[p].second;
+            if (K[o].Slot < d.Slot && !AMerged[o]) {
+                AMerged[d.Place] = 1;
+                ++merged;
+                break;
+            }
+        }
+    return merged;
+}
+
+// The places of vertex slots AFirst .. end of AVertex, sorted.
+std::vector<TPlace> Places(const std::vector<dVertex> &AVertex, std::size_t AFirst)
+{
+    std::vector<TPlace> places(AVertex.size() - AFirst);
+    for (std::size_t i = AFirst; i < AVertex.size(); ++i)
+        places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
+    std::sort(places.begin(), places.end(), PlaceBefore);
+    return places;
+}
+
+} // namespace
+
+void TDelaunay::SettleNow() const
+{
+    const std::size_t n = FVertex.size();
+    std::size_t kept = FMerged;
+    if (n - FMerged <= 32) {
+        // A few points: each against the vertices before it.
+        for (std::size_t i = FMerged; i < n; ++i) {
+            const dVertex v = FVertex[i];
+            bool twin = false;
+            for (std::size_t k = 1; k < kept && !twin; ++k)
+                twin = Near(v.x, FVertex[k].x) && Near(v.y, FVertex[k].y);
+            if (twin)
+                ++FDuplicates;
+            else
+                FVertex[kept++] = v;
+        }
+    } else {
+        // The vertices merged before are apart from each other: they all
+        // stay, and the new points merge into them or into each other.
+        const std::vector<TPlace> places = Places(FVertex, 1);
+        std::vector<std::uint8_t> merged;
+        FDuplicates += MarkMerged(places, merged);
+        std::vector<std::uint8_t> slotMerged(n, 0);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            slotMerged[places[i].Slot] = merged[i];
+        for (std::size_t i = FMerged; i < n; ++i)
+            if (!slotMerged[i])
+                FVertex[kept++] = FVertex[i];
+    }
+    FVertex.resize(kept);
+    FMerged = kept;
 }
 
 void TDelaunay::Mesh()
 {
+    // The merge and the sort by x in one: after the sort of the places the
+    // points of one x stand together, and each column goes back to the
+    // order in which its points came.
+    const std::vector<TPlace> places = Places(FVertex, 1);
+    std::vector<std::uint8_t> merged;
+    const int dropped = MarkMerged(places, merged);
+    FDuplicates += dropped;
+    std::vector<dVertex> sorted;
+    sorted.reserve(places.size() - std::size_t(dropped) + 1);
+    sorted.push_back(FVertex[0]);
+    std::vector<std::uint32_t> column;
+    for (std::size_t s = 0, e = 0; s < places.size(); s = e) {
+        for (e = s + 1; e < places.size() && places[e].X == places[s].X;)
+            ++e;
+        if (e == s + 1) {
+            if (!merged[s])
+                sorted.push_back(FVertex[places[s].Slot]);
+            continue;
+        }
+        column.clear();
+        for (std::size_t k = s; k < e; ++k)
+            if (!merged[k])
+                column.push_back(places[k].Slot);
+        std::sort(column.begin(), column.end());
+        for (const std::uint32_t slot : column)
+            sorted.push_back(FVertex[slot]);
+    }
+    FVertex.swap(sorted);
+    FMerged = FVertex.size();
     const std::size_t n = FVertex.size() - 1;
-    std::stable_sort(FVertex.begin() + 1, FVertex.end(), [](const dVertex &A, const dVertex &B) { return A.x < B.x; });
-    FCells.clear();
-    for (std::size_t i = 1; i <= n; ++i)
-        IndexVertex(int(i));
     if (n < 3)
         return;
     FX.resize(n);

@@ -10,8 +10,8 @@
 //
 // Memory is taken once per run (arrays sized from the point count); nothing
 // is allocated per point.
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace kvgeom {
@@ -61,6 +61,11 @@ public:
     // A point within DuplicateTolerance of a stored vertex in both x and y
     // is dropped (the first one at a place wins, with its values); points
     // that are not finite are left out.
+    //
+    // The points are only stored here; the merge runs once over all of them,
+    // on a sort, when Mesh runs or the vertices or the merge count are first
+    // looked at (a look between single points costs a pass over the
+    // vertices).
     void AddPoint(double px, double rx, double ry, double rz, int idx);
     // The same for a point that carries nothing but its index.
     void AddPoint(double AX, double AY, int AIdx) { AddPoint(AX, AX, AY, 0, AIdx); }
@@ -71,10 +76,19 @@ public:
     // Mesh, returning the number of triangles.
     int Triangulate();
     // The next free vertex slot: vertices are 1 .. tPoints() - 1.
-    int tPoints() const { return int(FVertex.size()); }
+    int tPoints() const
+    {
+        Settle();
+        return int(FVertex.size());
+    }
     int PointCount() const { return tPoints() - 1; }
-    // Vertex AIndex (1-based; in ascending x after Mesh).
-    const dVertex &Vertex(int AIndex) const { return FVertex[std::size_t(AIndex)]; }
+    // Vertex AIndex (1-based; in the order added, or in ascending x after
+    // Mesh).
+    const dVertex &Vertex(int AIndex) const
+    {
+        Settle();
+        return FVertex[std::size_t(AIndex)];
+    }
     // Triangles of the last Mesh: 1 .. HowMany().
     int HowMany() const { return FHowMany; }
     const dTriangle &Triangle(int AIndex) const { return FTriangle[std::size_t(AIndex)]; }
@@ -86,11 +100,22 @@ public:
         return FVertex[std::size_t(ACorner == 0 ? t.vv0 : ACorner == 1 ? t.vv1 : t.vv2)].idx;
     }
     // Points dropped as lying within DuplicateTolerance of an earlier one.
-    int DuplicateCount() const { return FDuplicates; }
+    int DuplicateCount() const
+    {
+        Settle();
+        return FDuplicates;
+    }
 
 private:
     int Run();
-    void IndexVertex(int AIndex);
+    // Merges the points added since the last merge, keeping the order of
+    // the vertices.
+    void Settle() const
+    {
+        if (FMerged != FVertex.size())
+            SettleNow();
+    }
+    void SettleNow() const;
     void Insert(int AVertex);
     // The triangle holding vertex p (walk from FLast); AEdge is the edge p
     // lies on (-1 inside), AOnVertex tells that p equals a corner.
@@ -101,12 +126,13 @@ private:
     void ReplaceNeighbour(int t, int AOld, int ANew);
     int Orient(int a, int b, int c) const;
 
-    // Vertices and triangles, both 1-based (element 0 unused).
-    std::vector<dVertex> FVertex = std::vector<dVertex>(1);
+    // Vertices and triangles, both 1-based (element 0 unused). The vertices
+    // from FMerged on are points not yet merged (a merge on a look at the
+    // vertices changes them, hence mutable).
+    mutable std::vector<dVertex> FVertex = std::vector<dVertex>(1);
+    mutable std::size_t FMerged = 1;
     std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
     int FHowMany = 0;
-    // Vertex slots by their 1e-6 cell, for the duplicate test.
-    std::unordered_multimap<std::uint64_t, int> FCells;
     // Working arrays of a run: coordinates in sorted order, the caller-side
     // slot of each, in insertion order (the enclosing triangle's three
     // corners last), corners and neighbours of triangles (neighbour i lies
@@ -119,6 +145,6 @@ private:
     std::vector<int> FResult;
     int FTriangles = 0;
     int FLast = 0;
-    int FDuplicates = 0;
+    mutable int FDuplicates = 0;
     std::uint32_t FRandom = 2463534242u;
 };
