@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 // ============================================================== exact signs
@@ -266,24 +267,50 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
 
 namespace {
 
-// Position along a Hilbert curve of a point of a 65536 x 65536 grid.
+// Position along a Hilbert curve of a point of a 65536 x 65536 grid: two
+// bits a level from the top, the quadrant's square mirrored or turned for
+// the next level without a branch.
 std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
 {
-    constexpr std::uint32_t n = 65536;
     std::uint64_t d = 0;
-    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-        const std::uint32_t rx = (x & s) ? 1 : 0;
-        const std::uint32_t ry = (y & s) ? 1 : 0;
-        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
-            }
-            std::swap(x, y);
-        }
+    for (int b = 15; b >= 0; --b) {
+        const std::uint32_t rx = (x >> b) & 1, ry = (y >> b) & 1;
+        d = d << 2 | ((3 * rx) ^ ry);
+        // Lower right: mirrored (x and y counted from the far side).
+        const std::uint32_t mirror = (0u - (rx & (ry ^ 1))) & 0xFFFF;
+        x ^= mirror;
+        y ^= mirror;
+        // Lower half: x and y change places.
+        const std::uint32_t swap = (0u - (ry ^ 1)) & (x ^ y);
+        x ^= swap;
+        y ^= swap;
     }
     return d;
+}
+
+// Sorts AKeys by their high 32 bits, keeping the order of equal ones: where
+// the low halves ascend, the whole keys end ascending.
+void SortByHighHalf(std::vector<std::uint64_t> &AKeys)
+{
+    if (AKeys.size() < 256) {
+        std::stable_sort(AKeys.begin(), AKeys.end(),
+                         [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+        return;
+    }
+    // Three passes of 11 bits from the low end of the high half.
+    std::vector<std::uint64_t> other(AKeys.size());
+    for (const int shift : {32, 43, 54}) {
+        std::size_t count[2049] = {};
+        for (const std::uint64_t k : AKeys)
+            ++count[((k >> shift) & 2047) + 1];
+        if (count[((AKeys[0] >> shift) & 2047) + 1] == AKeys.size())
+            continue; // one digit throughout
+        for (std::size_t d = 1; d < 2049; ++d)
+            count[d] += count[d - 1];
+        for (const std::uint64_t k : AKeys)
+            other[count[(k >> shift) & 2047]++] = k;
+        AKeys.swap(other);
+    }
 }
 
 } // namespace
@@ -426,13 +453,48 @@ int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
     return merged;
 }
 
+// A key of x that sorts as x does, as an unsigned integer (-0 as 0).
+std::uint64_t SortKey(double x)
+{
+    std::uint64_t bits;
+    const double v = x + 0.0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
 // The places of vertex slots AFirst .. end of AVertex, sorted.
 std::vector<TPlace> Places(const std::vector<dVertex> &AVertex, std::size_t AFirst)
 {
     std::vector<TPlace> places(AVertex.size() - AFirst);
     for (std::size_t i = AFirst; i < AVertex.size(); ++i)
         places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
-    std::sort(places.begin(), places.end(), PlaceBefore);
+    if (places.size() < 256) {
+        std::sort(places.begin(), places.end(), PlaceBefore);
+        return places;
+    }
+    // By x, keeping the slot order of equal x: passes of 11 bits of the
+    // key from the low end.
+    std::vector<TPlace> other(places.size());
+    std::vector<std::size_t> count(2049);
+    for (int shift = 0; shift < 64; shift += 11) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const TPlace &p : places)
+            ++count[((SortKey(p.X) >> shift) & 2047) + 1];
+        if (count[((SortKey(places[0].X) >> shift) & 2047) + 1] == places.size())
+            continue; // one digit throughout
+        for (std::size_t d = 1; d < 2049; ++d)
+            count[d] += count[d - 1];
+        for (const TPlace &p : places)
+            other[count[(SortKey(p.X) >> shift) & 2047]++] = p;
+        places.swap(other);
+    }
+    // Each column (points of one x) by y and slot.
+    for (std::size_t s = 0, e = 0; s < places.size(); s = e) {
+        for (e = s + 1; e < places.size() && places[e].X == places[s].X;)
+            ++e;
+        if (e - s > 1)
+            std::sort(places.begin() + std::ptrdiff_t(s), places.begin() + std::ptrdiff_t(e), PlaceBefore);
+    }
     return places;
 }
 
@@ -505,40 +567,8 @@ void TDelaunay::Mesh()
     const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return;
-    FX.resize(n);
-    FY.resize(n);
-    FIdx.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        FX[i] = FVertex[i + 1].x;
-        FY[i] = FVertex[i + 1].y;
-        FIdx[i] = int(i + 1);
-    }
-    const int count = Run();
-    FTriangle.assign(std::size_t(count) + 1, dTriangle{});
-    for (int t = 0; t < count; ++t) {
-        dTriangle &d = FTriangle[std::size_t(t) + 1];
-        d.vv0 = FResult[std::size_t(t) * 3];
-        d.vv1 = FResult[std::size_t(t) * 3 + 1];
-        d.vv2 = FResult[std::size_t(t) * 3 + 2];
-        // The circumcircle, relative to the first corner for precision.
-        const dVertex &a = FVertex[std::size_t(d.vv0)], &b = FVertex[std::size_t(d.vv1)],
-                      &c = FVertex[std::size_t(d.vv2)];
-        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-        const double den = 2 * (bx * cy - by * cx);
-        if (den != 0) {
-            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-            const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
-            d.xc = a.x + ux;
-            d.yc = a.y + uy;
-            d.r = std::hypot(ux, uy);
-            d.PreCalc = 1;
-        }
-    }
-    FHowMany = count;
-    FX.clear();
-    FY.clear();
-    FIdx.clear();
-    FResult.clear();
+    FTriangle.assign(1, dTriangle{});
+    FHowMany = Run();
 }
 
 int TDelaunay::Triangulate()
@@ -549,24 +579,22 @@ int TDelaunay::Triangulate()
 
 int TDelaunay::Orient(int a, int b, int c) const
 {
-    return kvgeom::Orient2D(FPX[std::size_t(a)], FPY[std::size_t(a)], FPX[std::size_t(b)], FPY[std::size_t(b)],
-                            FPX[std::size_t(c)], FPY[std::size_t(c)]);
+    const TPoint &A = FP[std::size_t(a)], &B = FP[std::size_t(b)], &C = FP[std::size_t(c)];
+    return kvgeom::Orient2D(A.X, A.Y, B.X, B.Y, C.X, C.Y);
 }
 
 int TDelaunay::NewTriangle()
 {
     const int t = FTriangles++;
-    if (std::size_t(t) * 3 + 3 > FV.size()) {
-        FV.resize(FV.size() * 2 + 3);
-        FN.resize(FN.size() * 2 + 3);
-    }
+    if (std::size_t(t) * 6 + 6 > FT.size())
+        FT.resize(FT.size() * 2 + 6);
     return t;
 }
 
 void TDelaunay::SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2)
 {
-    int *v = &FV[std::size_t(t) * 3];
-    int *n = &FN[std::size_t(t) * 3];
+    int *v = &FT[std::size_t(t) * 6];
+    int *n = &FT[std::size_t(t) * 6 + 3];
     v[0] = v0;
     v[1] = v1;
     v[2] = v2;
@@ -579,7 +607,7 @@ void TDelaunay::ReplaceNeighbour(int t, int AOld, int ANew)
 {
     if (t < 0)
         return;
-    int *n = &FN[std::size_t(t) * 3];
+    int *n = &FT[std::size_t(t) * 6 + 3];
     for (int i = 0; i < 3; ++i)
         if (n[i] == AOld) {
             n[i] = ANew;
@@ -599,19 +627,25 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
         FRandom ^= FRandom >> 17;
         FRandom ^= FRandom << 5;
         const int start = int(FRandom % 3);
-        const int *v = &FV[std::size_t(t) * 3];
+        const int *v = &FT[std::size_t(t) * 6];
         int next = -1;
+        // The sign of p against each edge (2: not looked at).
+        int sign[3] = {2, 2, 2};
         for (int k = 0; k < 3; ++k) {
             const int i = (start + k) % 3;
-            if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0) {
-                next = FN[std::size_t(t) * 3 + std::size_t(i)];
+            sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+            if (sign[i] < 0) {
+                next = FT[std::size_t(t) * 6 + 3 + std::size_t(i)];
                 break;
             }
         }
         if (next < 0) {
+            for (int i = 0; i < 3; ++i)
+                if (sign[i] == 2)
+                    sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
             int zeros = 0;
             for (int i = 0; i < 3; ++i)
-                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) == 0) {
+                if (sign[i] == 0) {
                     ++zeros;
                     AEdge = i;
                 }
@@ -620,7 +654,7 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
             // A point outside the enclosing triangle (cannot happen) is
             // refused like a duplicate.
             for (int i = 0; i < 3 && !AOnVertex; ++i)
-                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0)
+                if (sign[i] < 0)
                     AOnVertex = true;
             return t;
         }
@@ -641,8 +675,9 @@ void TDelaunay::Insert(int p)
     }
     FStack.clear();
     if (edge < 0) {
-        const int v0 = FV[std::size_t(t) * 3], v1 = FV[std::size_t(t) * 3 + 1], v2 = FV[std::size_t(t) * 3 + 2];
-        const int n0 = FN[std::size_t(t) * 3], n1 = FN[std::size_t(t) * 3 + 1], n2 = FN[std::size_t(t) * 3 + 2];
+        const int v0 = FT[std::size_t(t) * 6], v1 = FT[std::size_t(t) * 6 + 1], v2 = FT[std::size_t(t) * 6 + 2];
+        const int n0 = FT[std::size_t(t) * 6 + 3], n1 = FT[std::size_t(t) * 6 + 3 + 1],
+                  n2 = FT[std::size_t(t) * 6 + 3 + 2];
         const int tb = NewTriangle(), tc = NewTriangle();
         SetTriangle(t, p, v0, v1, n2, tb, tc);
         SetTriangle(tb, p, v1, v2, n0, tc, t);
@@ -654,22 +689,22 @@ void TDelaunay::Insert(int p)
         FStack.push_back(tc);
     } else {
         const std::size_t k = std::size_t(edge);
-        const int c = FV[std::size_t(t) * 3 + k];
-        const int a = FV[std::size_t(t) * 3 + (k + 1) % 3];
-        const int b = FV[std::size_t(t) * 3 + (k + 2) % 3];
-        const int tBC = FN[std::size_t(t) * 3 + (k + 1) % 3];
-        const int tCA = FN[std::size_t(t) * 3 + (k + 2) % 3];
-        const int u = FN[std::size_t(t) * 3 + k];
+        const int c = FT[std::size_t(t) * 6 + k];
+        const int a = FT[std::size_t(t) * 6 + (k + 1) % 3];
+        const int b = FT[std::size_t(t) * 6 + (k + 2) % 3];
+        const int tBC = FT[std::size_t(t) * 6 + 3 + (k + 1) % 3];
+        const int tCA = FT[std::size_t(t) * 6 + 3 + (k + 2) % 3];
+        const int u = FT[std::size_t(t) * 6 + 3 + k];
         if (u < 0) {
             ++FDuplicates; // on the enclosing triangle's edge (cannot happen)
             return;
         }
         std::size_t j = 0;
-        while (j < 3 && FN[std::size_t(u) * 3 + j] != t)
+        while (j < 3 && FT[std::size_t(u) * 6 + 3 + j] != t)
             ++j;
-        const int d = FV[std::size_t(u) * 3 + j];
-        const int uAD = FN[std::size_t(u) * 3 + (j + 1) % 3];
-        const int uDB = FN[std::size_t(u) * 3 + (j + 2) % 3];
+        const int d = FT[std::size_t(u) * 6 + j];
+        const int uAD = FT[std::size_t(u) * 6 + 3 + (j + 1) % 3];
+        const int uDB = FT[std::size_t(u) * 6 + 3 + (j + 2) % 3];
         const int t2 = NewTriangle(), u2 = NewTriangle();
         SetTriangle(t, p, c, a, tCA, u2, t2);
         SetTriangle(t2, p, b, c, tBC, t, u);
@@ -693,22 +728,22 @@ void TDelaunay::Legalize()
     while (!FStack.empty()) {
         const int t = FStack.back();
         FStack.pop_back();
-        const std::size_t T = std::size_t(t) * 3;
-        const int u = FN[T];
+        const std::size_t T = std::size_t(t) * 6;
+        const int u = FT[T + 3];
         if (u < 0)
             continue;
-        const std::size_t U = std::size_t(u) * 3;
+        const std::size_t U = std::size_t(u) * 6;
         std::size_t j = 0;
-        while (j < 3 && FN[U + j] != t)
+        while (j < 3 && FT[U + 3 + j] != t)
             ++j;
         if (j == 3)
             continue;
-        const int p = FV[T], a = FV[T + 1], b = FV[T + 2], d = FV[U + j];
+        const int p = FT[T], a = FT[T + 1], b = FT[T + 2], d = FT[U + j];
         const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
-        if (kvgeom::InCircle(FPX[P], FPY[P], FPX[A], FPY[A], FPX[B], FPY[B], FPX[D], FPY[D]) <= 0)
+        if (kvgeom::InCircle(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
             continue;
-        const int x1 = FN[T + 1], x2 = FN[T + 2];
-        const int y1 = FN[U + (j + 1) % 3], y2 = FN[U + (j + 2) % 3];
+        const int x1 = FT[T + 4], x2 = FT[T + 5];
+        const int y1 = FT[U + 3 + (j + 1) % 3], y2 = FT[U + 3 + (j + 2) % 3];
         SetTriangle(t, p, a, d, y1, u, x2);
         SetTriangle(u, p, d, b, y2, x1, t);
         ReplaceNeighbour(y1, u, t);
@@ -720,64 +755,75 @@ void TDelaunay::Legalize()
 
 int TDelaunay::Run()
 {
-    FResult.clear();
-    const std::size_t n = FX.size();
+    // Vertices 1 .. n; their triangles go to FTriangle.
+    const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return 0;
-    double minx = FX[0], maxx = FX[0], miny = FY[0], maxy = FY[0];
-    for (std::size_t i = 1; i < n; ++i) {
-        minx = std::min(minx, FX[i]);
-        maxx = std::max(maxx, FX[i]);
-        miny = std::min(miny, FY[i]);
-        maxy = std::max(maxy, FY[i]);
+    double minx = FVertex[1].x, maxx = minx, miny = FVertex[1].y, maxy = miny;
+    for (std::size_t i = 2; i <= n; ++i) {
+        minx = std::min(minx, FVertex[i].x);
+        maxx = std::max(maxx, FVertex[i].x);
+        miny = std::min(miny, FVertex[i].y);
+        maxy = std::max(maxy, FVertex[i].y);
     }
     const double span = std::max(maxx - minx, maxy - miny);
     if (!(span > 0))
         return 0;
-    // Insertion order along a Hilbert curve: each walk is short.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> order(n);
+    // Insertion order along a Hilbert curve: each walk is short. The curve
+    // position (32 bits) above the point's index, sorted.
+    std::vector<std::uint64_t> order(n);
     const double scale = 65535.0 / span;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto gx = std::uint32_t(std::clamp((FX[i] - minx) * scale, 0.0, 65535.0));
-        const auto gy = std::uint32_t(std::clamp((FY[i] - miny) * scale, 0.0, 65535.0));
-        order[i] = {HilbertKey(gx, gy), std::uint32_t(i)};
+        const dVertex &v = FVertex[i + 1];
+        const auto gx = std::uint32_t(std::clamp((v.x - minx) * scale, 0.0, 65535.0));
+        const auto gy = std::uint32_t(std::clamp((v.y - miny) * scale, 0.0, 65535.0));
+        order[i] = HilbertKey(gx, gy) << 32 | i;
     }
-    std::sort(order.begin(), order.end());
-    FPX.resize(n + 3);
-    FPY.resize(n + 3);
+    SortByHighHalf(order);
+    FP.resize(n + 3);
     for (std::size_t i = 0; i < n; ++i) {
-        FPX[i] = FX[order[i].second];
-        FPY[i] = FY[order[i].second];
+        const dVertex &v = FVertex[std::size_t(std::uint32_t(order[i])) + 1];
+        FP[i] = {v.x, v.y};
     }
     // The enclosing triangle, far enough that its circles through two points
     // of the set are nearly straight lines there.
     const double cx = (minx + maxx) / 2, cy = (miny + maxy) / 2, m = span * 1e6;
     const int s0 = int(n), s1 = int(n + 1), s2 = int(n + 2);
-    FPX[n] = cx - 4 * m;
-    FPY[n] = cy - 4 * m;
-    FPX[n + 1] = cx + 4 * m;
-    FPY[n + 1] = cy - 4 * m;
-    FPX[n + 2] = cx;
-    FPY[n + 2] = cy + 4 * m;
-    FV.assign((2 * n + 1) * 3, -1);
-    FN.assign((2 * n + 1) * 3, -1);
+    FP[n] = {cx - 4 * m, cy - 4 * m};
+    FP[n + 1] = {cx + 4 * m, cy - 4 * m};
+    FP[n + 2] = {cx, cy + 4 * m};
+    FT.assign((2 * n + 1) * 6, -1);
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
     FStack.reserve(64);
     for (std::size_t i = 0; i < n; ++i)
         Insert(int(i));
-    FResult.reserve(std::size_t(FTriangles) * 3);
+    // The triangles without a corner of the enclosing one, with their
+    // circumcircles (relative to the first corner for precision).
+    FTriangle.reserve(std::size_t(FTriangles) + 1);
     for (int t = 0; t < FTriangles; ++t) {
-        const int *v = &FV[std::size_t(t) * 3];
+        const int *v = &FT[std::size_t(t) * 6];
         if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
             continue;
-        for (int k = 0; k < 3; ++k)
-            FResult.push_back(FIdx[order[std::size_t(v[k])].second]);
+        dTriangle d;
+        d.vv0 = std::int32_t(std::uint32_t(order[std::size_t(v[0])]) + 1);
+        d.vv1 = std::int32_t(std::uint32_t(order[std::size_t(v[1])]) + 1);
+        d.vv2 = std::int32_t(std::uint32_t(order[std::size_t(v[2])]) + 1);
+        const TPoint &a = FP[std::size_t(v[0])], &b = FP[std::size_t(v[1])], &c = FP[std::size_t(v[2])];
+        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+        const double den = 2 * (bx * cy - by * cx);
+        if (den != 0) {
+            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
+            d.xc = a.X + ux;
+            d.yc = a.Y + uy;
+            d.r = std::hypot(ux, uy);
+            d.PreCalc = 1;
+        }
+        FTriangle.push_back(d);
     }
-    FPX.clear();
-    FPY.clear();
-    FV.clear();
-    FN.clear();
-    return int(FResult.size() / 3);
+    FP.clear();
+    FT.clear();
+    return int(FTriangle.size()) - 1;
 }

@@ -133,16 +133,17 @@ private:
     mutable std::size_t FMerged = 1;
     std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
     int FHowMany = 0;
-    // Working arrays of a run: coordinates in sorted order, the caller-side
-    // slot of each, in insertion order (the enclosing triangle's three
-    // corners last), corners and neighbours of triangles (neighbour i lies
-    // across the edge opposite corner i; -1 none).
-    std::vector<double> FX, FY;
-    std::vector<int> FIdx;
-    std::vector<double> FPX, FPY;
-    std::vector<int> FV, FN;
+    // Working arrays of a run: coordinates in insertion order (the
+    // enclosing triangle's three corners last); triangles as their three
+    // corners and then their three neighbours (neighbour i lies across the
+    // edge opposite corner i; -1 none).
+    struct TPoint
+    {
+        double X, Y;
+    };
+    std::vector<TPoint> FP;
+    std::vector<int> FT;
     std::vector<int> FStack;
-    std::vector<int> FResult;
     int FTriangles = 0;
     int FLast = 0;
     mutable int FDuplicates = 0;
