@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
 // ============================================================== exact signs
@@ -229,9 +228,12 @@ int InCircleExact(double ax, double ay, double bx, double by, double cx, double 
 
 } // namespace
 
-namespace kvgeom {
+namespace {
 
-int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+// The signs with their floating-point filters inline (the triangulation
+// calls them for every step); the exact arithmetic decides what the filter
+// cannot.
+inline int OrientSign(double ax, double ay, double bx, double by, double cx, double cy)
 {
     const double detleft = (ax - cx) * (by - cy);
     const double detright = (ay - cy) * (bx - cx);
@@ -242,7 +244,7 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
     return OrientExact(ax, ay, bx, by, cx, cy);
 }
 
-int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+inline int InCircleSign(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
     const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
@@ -261,29 +263,62 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
+} // namespace
+
+namespace kvgeom {
+
+int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return OrientSign(ax, ay, bx, by, cx, cy);
+}
+
+int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    return InCircleSign(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
 } // namespace kvgeom
 
 // ============================================================== triangulation
 
 namespace {
 
-// Position along a Hilbert curve of a point of a 65536 x 65536 grid: two
-// bits a level from the top, the quadrant's square mirrored or turned for
-// the next level without a branch.
-std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
+// The Hilbert curve four levels at a time. At each level the quadrant
+// (rx, ry) gives two bits of the position, and the square of the quadrant
+// is looked at mirrored (lower right: x and y counted from the far side)
+// and turned (lower half: x and y change places) for the next level; the
+// state is the pair of those, as they add up. Entry [state][x][y] of four
+// bits of x and y: the eight bits of the position and the next state
+// (bits 8, 9).
+struct THilbertTable
 {
-    std::uint64_t d = 0;
-    for (int b = 15; b >= 0; --b) {
-        const std::uint32_t rx = (x >> b) & 1, ry = (y >> b) & 1;
-        d = d << 2 | ((3 * rx) ^ ry);
-        // Lower right: mirrored (x and y counted from the far side).
-        const std::uint32_t mirror = (0u - (rx & (ry ^ 1))) & 0xFFFF;
-        x ^= mirror;
-        y ^= mirror;
-        // Lower half: x and y change places.
-        const std::uint32_t swap = (0u - (ry ^ 1)) & (x ^ y);
-        x ^= swap;
-        y ^= swap;
+    std::uint16_t Next[4][16][16];
+    THilbertTable()
+    {
+        for (std::uint32_t state = 0; state < 4; ++state)
+            for (std::uint32_t xs = 0; xs < 16; ++xs)
+                for (std::uint32_t ys = 0; ys < 16; ++ys) {
+                    std::uint32_t turned = state & 1, mirrored = state >> 1, digits = 0;
+                    for (int b = 3; b >= 0; --b) {
+                        const std::uint32_t bx = (xs >> b) & 1, by = (ys >> b) & 1;
+                        const std::uint32_t rx = (turned ? by : bx) ^ mirrored, ry = (turned ? bx : by) ^ mirrored;
+                        digits = digits << 2 | ((3 * rx) ^ ry);
+                        mirrored ^= rx & (ry ^ 1);
+                        turned ^= ry ^ 1;
+                    }
+                    Next[state][xs][ys] = std::uint16_t(digits | (turned | mirrored << 1) << 8);
+                }
+    }
+};
+
+// Position along a Hilbert curve of a point of a 65536 x 65536 grid.
+std::uint64_t HilbertKey(const THilbertTable &table, std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t d = 0, state = 0;
+    for (int b = 12; b >= 0; b -= 4) {
+        const std::uint16_t e = table.Next[state][(x >> b) & 15][(y >> b) & 15];
+        d = d << 8 | (e & 255u);
+        state = e >> 8;
     }
     return d;
 }
@@ -364,10 +399,12 @@ int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
     const std::size_t n = K.size();
     AMerged.assign(n, 0);
     int merged = 0;
-    // A point at the place of the one before it merges into the first one
-    // there (whatever merges into that one, the first of the place is
-    // nearer to nothing than it); points apart by less than the tolerance
-    // in x but in other columns are looked for only when there are any.
+    // A point at the very place of an earlier one merges in any case: into
+    // that one when it stayed, else into the vertex that one merged into,
+    // which is as near. So all but the first point of a place go at once,
+    // and only distinct places are compared further. Points of other
+    // columns (another x) are looked at only where two columns lie closer
+    // than the tolerance.
     bool nearColumns = false;
     for (std::size_t i = 1; i < n; ++i)
         if (K[i].X == K[i - 1].X) {
@@ -453,49 +490,59 @@ int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
     return merged;
 }
 
-// A key of x that sorts as x does, as an unsigned integer (-0 as 0).
-std::uint64_t SortKey(double x)
-{
-    std::uint64_t bits;
-    const double v = x + 0.0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
-}
-
-// The places of vertex slots AFirst .. end of AVertex, sorted.
+// The places of vertex slots AFirst .. end of AVertex, sorted: spread over
+// buckets by x (a bucket's x range lies below the next one's), each bucket
+// sorted by itself.
 std::vector<TPlace> Places(const std::vector<dVertex> &AVertex, std::size_t AFirst)
 {
-    std::vector<TPlace> places(AVertex.size() - AFirst);
+    const std::size_t n = AVertex.size() - AFirst;
+    std::vector<TPlace> places(n);
     for (std::size_t i = AFirst; i < AVertex.size(); ++i)
         places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
-    if (places.size() < 256) {
+    if (n < 64) {
         std::sort(places.begin(), places.end(), PlaceBefore);
         return places;
     }
-    // By x, keeping the slot order of equal x: passes of 11 bits of the
-    // key from the low end.
-    std::vector<TPlace> other(places.size());
-    std::vector<std::size_t> count(2049);
-    for (int shift = 0; shift < 64; shift += 11) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const TPlace &p : places)
-            ++count[((SortKey(p.X) >> shift) & 2047) + 1];
-        if (count[((SortKey(places[0].X) >> shift) & 2047) + 1] == places.size())
-            continue; // one digit throughout
-        for (std::size_t d = 1; d < 2049; ++d)
-            count[d] += count[d - 1];
-        for (const TPlace &p : places)
-            other[count[(SortKey(p.X) >> shift) & 2047]++] = p;
-        places.swap(other);
+    double minx = places[0].X, maxx = minx;
+    for (const TPlace &p : places) {
+        minx = std::min(minx, p.X);
+        maxx = std::max(maxx, p.X);
     }
-    // Each column (points of one x) by y and slot.
-    for (std::size_t s = 0, e = 0; s < places.size(); s = e) {
-        for (e = s + 1; e < places.size() && places[e].X == places[s].X;)
-            ++e;
-        if (e - s > 1)
-            std::sort(places.begin() + std::ptrdiff_t(s), places.begin() + std::ptrdiff_t(e), PlaceBefore);
+    const std::size_t buckets = n / 2;
+    const double scale = double(buckets) / (maxx - minx);
+    if (!(maxx > minx) || !std::isfinite(scale) || !(scale > 0)) {
+        std::sort(places.begin(), places.end(), PlaceBefore);
+        return places;
     }
-    return places;
+    // The bucket grows with x: the difference, the product and the
+    // rounding down all keep the order.
+    auto bucket = [&](double x) { return std::min(std::size_t((x - minx) * scale), buckets - 1); };
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (const TPlace &p : places)
+        ++start[bucket(p.X) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<TPlace> other(n);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const TPlace &p : places)
+            other[next[bucket(p.X)]++] = p;
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        TPlace *first = other.data() + start[b], *last = other.data() + start[b + 1];
+        if (last - first > 16) {
+            std::sort(first, last, PlaceBefore);
+            continue;
+        }
+        for (TPlace *i = first + 1; i < last; ++i) {
+            const TPlace v = *i;
+            TPlace *j = i;
+            for (; j > first && PlaceBefore(v, *(j - 1)); --j)
+                *j = *(j - 1);
+            *j = v;
+        }
+    }
+    return other;
 }
 
 } // namespace
@@ -580,7 +627,7 @@ int TDelaunay::Triangulate()
 int TDelaunay::Orient(int a, int b, int c) const
 {
     const TPoint &A = FP[std::size_t(a)], &B = FP[std::size_t(b)], &C = FP[std::size_t(c)];
-    return kvgeom::Orient2D(A.X, A.Y, B.X, B.Y, C.X, C.Y);
+    return OrientSign(A.X, A.Y, B.X, B.Y, C.X, C.Y);
 }
 
 int TDelaunay::NewTriangle()
@@ -740,7 +787,7 @@ void TDelaunay::Legalize()
             continue;
         const int p = FT[T], a = FT[T + 1], b = FT[T + 2], d = FT[U + j];
         const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
-        if (kvgeom::InCircle(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
+        if (InCircleSign(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
             continue;
         const int x1 = FT[T + 4], x2 = FT[T + 5];
         const int y1 = FT[U + 3 + (j + 1) % 3], y2 = FT[U + 3 + (j + 2) % 3];
@@ -772,12 +819,13 @@ int TDelaunay::Run()
     // Insertion order along a Hilbert curve: each walk is short. The curve
     // position (32 bits) above the point's index, sorted.
     std::vector<std::uint64_t> order(n);
+    static const THilbertTable hilbert;
     const double scale = 65535.0 / span;
     for (std::size_t i = 0; i < n; ++i) {
         const dVertex &v = FVertex[i + 1];
         const auto gx = std::uint32_t(std::clamp((v.x - minx) * scale, 0.0, 65535.0));
         const auto gy = std::uint32_t(std::clamp((v.y - miny) * scale, 0.0, 65535.0));
-        order[i] = HilbertKey(gx, gy) << 32 | i;
+        order[i] = HilbertKey(hilbert, gx, gy) << 32 | i;
     }
     SortByHighHalf(order);
     FP.resize(n + 3);
