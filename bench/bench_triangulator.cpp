@@ -3,8 +3,9 @@
 // within the merge tolerance) and a regular grid of cells (co-circular
 // squares) with twins, at 10^4, 10^5 and 10^6 points.
 //
-// Three sides, interleaved, five rounds each (the median of the processor
-// times printed, the wall time beside it):
+// Three sides, interleaved, five rounds each; printed are the best
+// processor time of the rounds (the machine may be shared: other work only
+// adds to it) and the median, and the ratios of the best times:
 //  - ours: TDelaunay, AddPoint of every point then Mesh;
 //  - merged by hash: the previous triangulator, kept below as it was, which
 //    looks every point up in a hash multimap of 1e-6 cells (and builds the
@@ -16,12 +17,13 @@
 // be the same by their corners' coordinates. A difference fails the run.
 // Goal: ours at most "no merge"'s time.
 //
-//   build/bin/bench_triangulator [largest point count]
+//   build/bin/bench_triangulator [largest point count] [smallest point count]
 #include "kvDelaunay.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -511,9 +513,7 @@ TPoints GridPoints(int n)
     return p;
 }
 
-// Processor time of this thread, s: the machine may be shared, and a side
-// that waits for a core is not slower for it (the wall time is printed
-// beside it).
+// Processor time of this thread, s.
 double CpuSeconds()
 {
     timespec ts{};
@@ -521,29 +521,17 @@ double CpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-struct TTime
+// The best (least processor time; a shared machine only adds to it) and
+// the median of the rounds.
+struct TSummary
 {
-    double Cpu = 0, Wall = 0;
+    double Best = 0, Median = 0;
 };
 
-struct TClock
+TSummary Summary(std::vector<double> v)
 {
-    double Cpu = CpuSeconds();
-    std::chrono::steady_clock::time_point Wall = std::chrono::steady_clock::now();
-    TTime Elapsed() const
-    {
-        return {CpuSeconds() - Cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count()};
-    }
-};
-
-TTime Median(std::vector<TTime> v)
-{
-    TTime m;
-    std::sort(v.begin(), v.end(), [](const TTime &a, const TTime &b) { return a.Cpu < b.Cpu; });
-    m.Cpu = v[v.size() / 2].Cpu;
-    std::sort(v.begin(), v.end(), [](const TTime &a, const TTime &b) { return a.Wall < b.Wall; });
-    m.Wall = v[v.size() / 2].Wall;
-    return m;
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
 }
 
 // The triangles as corner coordinates, each from its smallest corner (the
@@ -602,6 +590,12 @@ std::string Compare(const TDelaunay &AOurs, const TReference &AHash)
 int main(int argc, char **argv)
 {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int smallest = argc > 2 ? std::atoi(argv[2]) : 10000;
+    // Large blocks always straight from the system and back: otherwise the
+    // allocator's threshold moves with what the side before freed, and one
+    // side runs in memory the other one left mapped.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     constexpr int Rounds = 5;
     auto load = [] {
         double l1 = 0, l5 = 0;
@@ -616,22 +610,22 @@ int main(int argc, char **argv)
     std::printf("load at the start %.2f (1 min) %.2f (5 min); %d rounds, medians\n", loadStart.first, loadStart.second,
                 Rounds);
     bool agree = true, goal = true;
-    for (int n = 10000; n <= largest; n *= 10) {
+    for (int n = smallest; n <= largest; n *= 10) {
         for (const TPoints &P : {RandomPoints(n, false), RandomPoints(n, true), GridPoints(n)}) {
             const int count = int(P.X.size());
-            std::vector<TTime> ours, hash, plain;
+            std::vector<double> ours, hash, plain;
             for (int round = 0; round < Rounds; ++round) {
                 // The sides take turns at going first.
                 for (int k = 0; k < 3; ++k) {
                     const int side = (round + k) % 3;
                     if (side == 0) {
-                        const TClock t0;
+                        const double t0 = CpuSeconds();
                         TDelaunay d;
                         d.Reserve(count);
                         for (int i = 0; i < count; ++i)
                             d.AddPoint(P.X[std::size_t(i)], 0.5 * i, P.Y[std::size_t(i)], -i, i);
                         d.Mesh();
-                        ours.push_back(t0.Elapsed());
+                        ours.push_back(CpuSeconds() - t0);
                         if (round == 0) {
                             TReference h;
                             h.Reserve(count);
@@ -669,32 +663,33 @@ int main(int argc, char **argv)
                             }
                         }
                     } else if (side == 1) {
-                        const TClock t0;
+                        const double t0 = CpuSeconds();
                         TReference h;
                         h.Reserve(count);
                         for (int i = 0; i < count; ++i)
                             h.AddPoint(P.X[std::size_t(i)], 0.5 * i, P.Y[std::size_t(i)], -i, i);
                         h.Mesh();
-                        hash.push_back(t0.Elapsed());
+                        hash.push_back(CpuSeconds() - t0);
                     } else if (!P.NearTwins) {
-                        const TClock t0;
+                        const double t0 = CpuSeconds();
                         TReference r;
                         r.PlainReserve(count);
                         for (int i = 0; i < count; ++i)
                             r.PlainAddPoint(P.X[std::size_t(i)], P.Y[std::size_t(i)], i);
                         r.PlainTriangulate();
-                        plain.push_back(t0.Elapsed());
+                        plain.push_back(CpuSeconds() - t0);
                     }
                 }
             }
-            const TTime o = Median(ours), h = Median(hash);
-            std::printf("%-31s %8d points: ours %7.4f s (wall %7.4f), merged by hash %7.4f s (%7.4f), ours %.2fx",
-                        P.Name, count, o.Cpu, o.Wall, h.Cpu, h.Wall, o.Cpu / h.Cpu);
+            const TSummary o = Summary(ours), h = Summary(hash);
+            std::printf("%-31s %8d points: ours %7.4f s (median %7.4f), merged by hash %7.4f s (%7.4f), ours %.2fx",
+                        P.Name, count, o.Best, o.Median, h.Best, h.Median, o.Best / h.Best);
             if (!plain.empty()) {
-                const TTime p = Median(plain);
-                std::printf("; no merge %7.4f s (%7.4f), ours %.2fx (goal <= 1.00), merged by hash %.2fx", p.Cpu,
-                            p.Wall, o.Cpu / p.Cpu, h.Cpu / p.Cpu);
-                goal = goal && o.Cpu <= p.Cpu;
+                const TSummary p = Summary(plain);
+                std::printf(
+                    "; no merge %7.4f s (%7.4f), ours %.2fx (medians %.2fx; goal <= 1.00), merged by hash %.2fx",
+                    p.Best, p.Median, o.Best / p.Best, o.Median / p.Median, h.Best / p.Best);
+                goal = goal && o.Best <= p.Best;
             }
             std::printf("\n");
             std::fflush(stdout);

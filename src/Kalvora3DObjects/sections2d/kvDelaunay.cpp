@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // ============================================================== exact signs
 //
@@ -277,6 +283,31 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
     return InCircleSign(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
+void *AllocateRunMemory(std::size_t ABytes)
+{
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    if (ABytes < 2 * huge)
+        return ::operator new(ABytes);
+    const std::size_t bytes = (ABytes + huge - 1) / huge * huge;
+    void *memory = std::aligned_alloc(huge, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    // A hint only: without huge pages the memory is the same.
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void FreeRunMemory(void *AMemory, std::size_t ABytes)
+{
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    if (ABytes < 2 * huge)
+        ::operator delete(AMemory);
+    else
+        std::free(AMemory);
+}
+
 } // namespace kvgeom
 
 // ============================================================== triangulation
@@ -325,7 +356,7 @@ std::uint64_t HilbertKey(const THilbertTable &table, std::uint32_t x, std::uint3
 
 // Sorts AKeys by their high 32 bits, keeping the order of equal ones: where
 // the low halves ascend, the whole keys end ascending.
-void SortByHighHalf(std::vector<std::uint64_t> &AKeys)
+void SortByHighHalf(kvgeom::TRunVector<std::uint64_t> &AKeys)
 {
     if (AKeys.size() < 256) {
         std::stable_sort(AKeys.begin(), AKeys.end(),
@@ -333,7 +364,7 @@ void SortByHighHalf(std::vector<std::uint64_t> &AKeys)
         return;
     }
     // Three passes of 11 bits from the low end of the high half.
-    std::vector<std::uint64_t> other(AKeys.size());
+    kvgeom::TRunVector<std::uint64_t> other(AKeys.size());
     for (const int shift : {32, 43, 54}) {
         std::size_t count[2049] = {};
         for (const std::uint64_t k : AKeys)
@@ -393,7 +424,7 @@ bool Near(double a, double b)
 // Marks the places (sorted by PlaceBefore) that merge into a vertex of a
 // lower slot: taken in slot order, a point merges when it lies within the
 // tolerance in x and y of one that stayed. Returns how many merge.
-int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
+int MarkMerged(const kvgeom::TRunVector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
 {
     constexpr double tol = TDelaunay::DuplicateTolerance;
     const std::size_t n = K.size();
@@ -493,43 +524,45 @@ int MarkMerged(const std::vector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
 // The places of vertex slots AFirst .. end of AVertex, sorted: spread over
 // buckets by x (a bucket's x range lies below the next one's), each bucket
 // sorted by itself.
-std::vector<TPlace> Places(const std::vector<dVertex> &AVertex, std::size_t AFirst)
+kvgeom::TRunVector<TPlace> Places(const kvgeom::TRunVector<dVertex> &AVertex, std::size_t AFirst)
 {
     const std::size_t n = AVertex.size() - AFirst;
-    std::vector<TPlace> places(n);
-    for (std::size_t i = AFirst; i < AVertex.size(); ++i)
-        places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
-    if (n < 64) {
+    auto sortAll = [&] {
+        kvgeom::TRunVector<TPlace> places(n);
+        for (std::size_t i = AFirst; i < AVertex.size(); ++i)
+            places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
         std::sort(places.begin(), places.end(), PlaceBefore);
         return places;
-    }
-    double minx = places[0].X, maxx = minx;
-    for (const TPlace &p : places) {
-        minx = std::min(minx, p.X);
-        maxx = std::max(maxx, p.X);
+    };
+    if (n < 64)
+        return sortAll();
+    double minx = AVertex[AFirst].x, maxx = minx;
+    for (std::size_t i = AFirst; i < AVertex.size(); ++i) {
+        minx = std::min(minx, AVertex[i].x);
+        maxx = std::max(maxx, AVertex[i].x);
     }
     const std::size_t buckets = n / 2;
     const double scale = double(buckets) / (maxx - minx);
-    if (!(maxx > minx) || !std::isfinite(scale) || !(scale > 0)) {
-        std::sort(places.begin(), places.end(), PlaceBefore);
-        return places;
-    }
+    if (!(maxx > minx) || !std::isfinite(scale) || !(scale > 0))
+        return sortAll();
     // The bucket grows with x: the difference, the product and the
     // rounding down all keep the order.
     auto bucket = [&](double x) { return std::min(std::size_t((x - minx) * scale), buckets - 1); };
     std::vector<std::uint32_t> start(buckets + 1, 0);
-    for (const TPlace &p : places)
-        ++start[bucket(p.X) + 1];
+    for (std::size_t i = AFirst; i < AVertex.size(); ++i)
+        ++start[bucket(AVertex[i].x) + 1];
     for (std::size_t b = 1; b <= buckets; ++b)
         start[b] += start[b - 1];
-    std::vector<TPlace> other(n);
+    kvgeom::TRunVector<TPlace> places(n);
     {
         std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (const TPlace &p : places)
-            other[next[bucket(p.X)]++] = p;
+        for (std::size_t i = AFirst; i < AVertex.size(); ++i) {
+            const dVertex &v = AVertex[i];
+            places[next[bucket(v.x)]++] = {v.x, v.y, std::uint32_t(i)};
+        }
     }
     for (std::size_t b = 0; b < buckets; ++b) {
-        TPlace *first = other.data() + start[b], *last = other.data() + start[b + 1];
+        TPlace *first = places.data() + start[b], *last = places.data() + start[b + 1];
         if (last - first > 16) {
             std::sort(first, last, PlaceBefore);
             continue;
@@ -542,7 +575,7 @@ std::vector<TPlace> Places(const std::vector<dVertex> &AVertex, std::size_t AFir
             *j = v;
         }
     }
-    return other;
+    return places;
 }
 
 } // namespace
@@ -566,7 +599,7 @@ void TDelaunay::SettleNow() const
     } else {
         // The vertices merged before are apart from each other: they all
         // stay, and the new points merge into them or into each other.
-        const std::vector<TPlace> places = Places(FVertex, 1);
+        const kvgeom::TRunVector<TPlace> places = Places(FVertex, 1);
         std::vector<std::uint8_t> merged;
         FDuplicates += MarkMerged(places, merged);
         std::vector<std::uint8_t> slotMerged(n, 0);
@@ -585,30 +618,38 @@ void TDelaunay::Mesh()
     // The merge and the sort by x in one: after the sort of the places the
     // points of one x stand together, and each column goes back to the
     // order in which its points came.
-    const std::vector<TPlace> places = Places(FVertex, 1);
+    kvgeom::TRunVector<TPlace> places = Places(FVertex, 1);
     std::vector<std::uint8_t> merged;
     const int dropped = MarkMerged(places, merged);
     FDuplicates += dropped;
-    std::vector<dVertex> sorted;
-    sorted.reserve(places.size() - std::size_t(dropped) + 1);
-    sorted.push_back(FVertex[0]);
+    // The slot each vertex comes from: first those that stay, in their new
+    // order, then those merged.
+    const std::size_t all = places.size();
+    kvgeom::TRunVector<std::uint32_t> source(all + 1, 0);
+    std::size_t kept = 0, gone = all - std::size_t(dropped);
     std::vector<std::uint32_t> column;
-    for (std::size_t s = 0, e = 0; s < places.size(); s = e) {
-        for (e = s + 1; e < places.size() && places[e].X == places[s].X;)
+    for (std::size_t s = 0, e = 0; s < all; s = e) {
+        for (e = s + 1; e < all && places[e].X == places[s].X;)
             ++e;
         if (e == s + 1) {
-            if (!merged[s])
-                sorted.push_back(FVertex[places[s].Slot]);
+            source[merged[s] ? ++gone : ++kept] = places[s].Slot;
             continue;
         }
         column.clear();
         for (std::size_t k = s; k < e; ++k)
-            if (!merged[k])
+            if (merged[k])
+                source[++gone] = places[k].Slot;
+            else
                 column.push_back(places[k].Slot);
         std::sort(column.begin(), column.end());
         for (const std::uint32_t slot : column)
-            sorted.push_back(FVertex[slot]);
+            source[++kept] = slot;
     }
+    places = kvgeom::TRunVector<TPlace>();
+    kvgeom::TRunVector<dVertex> sorted(kept + 1);
+    sorted[0] = FVertex[0];
+    for (std::size_t d = 1; d <= kept; ++d)
+        sorted[d] = FVertex[source[d]];
     FVertex.swap(sorted);
     FMerged = FVertex.size();
     const std::size_t n = FVertex.size() - 1;
@@ -818,7 +859,7 @@ int TDelaunay::Run()
         return 0;
     // Insertion order along a Hilbert curve: each walk is short. The curve
     // position (32 bits) above the point's index, sorted.
-    std::vector<std::uint64_t> order(n);
+    kvgeom::TRunVector<std::uint64_t> order(n);
     static const THilbertTable hilbert;
     const double scale = 65535.0 / span;
     for (std::size_t i = 0; i < n; ++i) {
@@ -840,7 +881,8 @@ int TDelaunay::Run()
     FP[n] = {cx - 4 * m, cy - 4 * m};
     FP[n + 1] = {cx + 4 * m, cy - 4 * m};
     FP[n + 2] = {cx, cy + 4 * m};
-    FT.assign((2 * n + 1) * 6, -1);
+    FT.clear();
+    FT.resize((2 * n + 1) * 6);
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);

@@ -12,6 +12,8 @@
 // is allocated per point.
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kvgeom {
@@ -22,6 +24,38 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy);
 // Sign of d against the circle through a, b, c (counter-clockwise): 1 inside,
 // -1 outside, 0 on it. Exact for any finite doubles.
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+
+// Memory for the triangulator's large arrays: from 4 MB on in huge pages
+// where the system gives them on request (fewer page faults, and fewer
+// address translations missed on the walks through the triangles).
+void *AllocateRunMemory(std::size_t ABytes);
+void FreeRunMemory(void *AMemory, std::size_t ABytes);
+
+template <class T> struct TRunAllocator
+{
+    using value_type = T;
+    TRunAllocator() = default;
+    template <class U> TRunAllocator(const TRunAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(AllocateRunMemory(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) { FreeRunMemory(p, n * sizeof(T)); }
+    // Elements made without a value are left as their type makes them (an
+    // int or double unset): the arrays are written before they are read.
+    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T, class U> bool operator==(const TRunAllocator<T> &, const TRunAllocator<U> &)
+{
+    return true;
+}
+template <class T, class U> bool operator!=(const TRunAllocator<T> &, const TRunAllocator<U> &)
+{
+    return false;
+}
+
+template <class T> using TRunVector = std::vector<T, TRunAllocator<T>>;
 
 } // namespace kvgeom
 
@@ -129,9 +163,9 @@ private:
     // Vertices and triangles, both 1-based (element 0 unused). The vertices
     // from FMerged on are points not yet merged (a merge on a look at the
     // vertices changes them, hence mutable).
-    mutable std::vector<dVertex> FVertex = std::vector<dVertex>(1);
+    mutable kvgeom::TRunVector<dVertex> FVertex = kvgeom::TRunVector<dVertex>(1);
     mutable std::size_t FMerged = 1;
-    std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
+    kvgeom::TRunVector<dTriangle> FTriangle = kvgeom::TRunVector<dTriangle>(1);
     int FHowMany = 0;
     // Working arrays of a run: coordinates in insertion order (the
     // enclosing triangle's three corners last); triangles as their three
@@ -141,8 +175,8 @@ private:
     {
         double X, Y;
     };
-    std::vector<TPoint> FP;
-    std::vector<int> FT;
+    kvgeom::TRunVector<TPoint> FP;
+    kvgeom::TRunVector<int> FT;
     std::vector<int> FStack;
     int FTriangles = 0;
     int FLast = 0;
