@@ -607,8 +607,9 @@ int main(int argc, char **argv)
         return std::make_pair(l1, l5);
     };
     const auto loadStart = load();
-    std::printf("load at the start %.2f (1 min) %.2f (5 min); %d rounds, medians\n", loadStart.first, loadStart.second,
-                Rounds);
+    std::printf(
+        "load at the start %.2f (1 min) %.2f (5 min); %d rounds; the best and the median processor time of each side\n",
+        loadStart.first, loadStart.second, Rounds);
     bool agree = true, goal = true;
     for (int n = smallest; n <= largest; n *= 10) {
         for (const TPoints &P : {RandomPoints(n, false), RandomPoints(n, true), GridPoints(n)}) {
