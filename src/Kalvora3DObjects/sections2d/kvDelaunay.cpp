@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // ============================================================== exact signs
 //
@@ -228,9 +234,12 @@ int InCircleExact(double ax, double ay, double bx, double by, double cx, double 
 
 } // namespace
 
-namespace kvgeom {
+namespace {
 
-int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+// The signs with their floating-point filters inline (the triangulation
+// calls them for every step); the exact arithmetic decides what the filter
+// cannot.
+inline int OrientSign(double ax, double ay, double bx, double by, double cx, double cy)
 {
     const double detleft = (ax - cx) * (by - cy);
     const double detright = (ay - cy) * (bx - cx);
@@ -241,7 +250,7 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
     return OrientExact(ax, ay, bx, by, cx, cy);
 }
 
-int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+inline int InCircleSign(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
     const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
@@ -260,30 +269,114 @@ int InCircle(double ax, double ay, double bx, double by, double cx, double cy, d
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
+} // namespace
+
+namespace kvgeom {
+
+int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return OrientSign(ax, ay, bx, by, cx, cy);
+}
+
+int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    return InCircleSign(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+void *AllocateRunMemory(std::size_t ABytes)
+{
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    if (ABytes < 2 * huge)
+        return ::operator new(ABytes);
+    const std::size_t bytes = (ABytes + huge - 1) / huge * huge;
+    void *memory = std::aligned_alloc(huge, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    // A hint only: without huge pages the memory is the same.
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void FreeRunMemory(void *AMemory, std::size_t ABytes)
+{
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    if (ABytes < 2 * huge)
+        ::operator delete(AMemory);
+    else
+        std::free(AMemory);
+}
+
 } // namespace kvgeom
 
 // ============================================================== triangulation
 
 namespace {
 
-// Position along a Hilbert curve of a point of a 65536 x 65536 grid.
-std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
+// The Hilbert curve four levels at a time. At each level the quadrant
+// (rx, ry) gives two bits of the position, and the square of the quadrant
+// is looked at mirrored (lower right: x and y counted from the far side)
+// and turned (lower half: x and y change places) for the next level; the
+// state is the pair of those, as they add up. Entry [state][x][y] of four
+// bits of x and y: the eight bits of the position and the next state
+// (bits 8, 9).
+struct THilbertTable
 {
-    constexpr std::uint32_t n = 65536;
-    std::uint64_t d = 0;
-    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-        const std::uint32_t rx = (x & s) ? 1 : 0;
-        const std::uint32_t ry = (y & s) ? 1 : 0;
-        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
-            }
-            std::swap(x, y);
-        }
+    std::uint16_t Next[4][16][16];
+    THilbertTable()
+    {
+        for (std::uint32_t state = 0; state < 4; ++state)
+            for (std::uint32_t xs = 0; xs < 16; ++xs)
+                for (std::uint32_t ys = 0; ys < 16; ++ys) {
+                    std::uint32_t turned = state & 1, mirrored = state >> 1, digits = 0;
+                    for (int b = 3; b >= 0; --b) {
+                        const std::uint32_t bx = (xs >> b) & 1, by = (ys >> b) & 1;
+                        const std::uint32_t rx = (turned ? by : bx) ^ mirrored, ry = (turned ? bx : by) ^ mirrored;
+                        digits = digits << 2 | ((3 * rx) ^ ry);
+                        mirrored ^= rx & (ry ^ 1);
+                        turned ^= ry ^ 1;
+                    }
+                    Next[state][xs][ys] = std::uint16_t(digits | (turned | mirrored << 1) << 8);
+                }
+    }
+};
+
+// Position along a Hilbert curve of a point of a 65536 x 65536 grid.
+std::uint64_t HilbertKey(const THilbertTable &table, std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t d = 0, state = 0;
+    for (int b = 12; b >= 0; b -= 4) {
+        const std::uint16_t e = table.Next[state][(x >> b) & 15][(y >> b) & 15];
+        d = d << 8 | (e & 255u);
+        state = e >> 8;
     }
     return d;
+}
+
+// Sorts AKeys by their high 32 bits, keeping the order of equal ones: where
+// the low halves ascend, the whole keys end ascending.
+void SortByHighHalf(kvgeom::TRunVector<std::uint64_t> &AKeys)
+{
+    if (AKeys.size() < 256) {
+        std::stable_sort(AKeys.begin(), AKeys.end(),
+                         [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+        return;
+    }
+    // Three passes of 11 bits from the low end of the high half.
+    kvgeom::TRunVector<std::uint64_t> other(AKeys.size());
+    for (const int shift : {32, 43, 54}) {
+        std::size_t count[2049] = {};
+        for (const std::uint64_t k : AKeys)
+            ++count[((k >> shift) & 2047) + 1];
+        if (count[((AKeys[0] >> shift) & 2047) + 1] == AKeys.size())
+            continue; // one digit throughout
+        for (std::size_t d = 1; d < 2049; ++d)
+            count[d] += count[d - 1];
+        for (const std::uint64_t k : AKeys)
+            other[count[(k >> shift) & 2047]++] = k;
+        AKeys.swap(other);
+    }
 }
 
 } // namespace
@@ -293,95 +386,277 @@ void TDelaunay::Reserve(int APoints)
     if (APoints <= 0)
         return;
     FVertex.reserve(std::size_t(APoints) + 1);
-    FCells.reserve(std::size_t(APoints) * 2);
-}
-
-namespace {
-
-std::int64_t DuplicateCell(double AValue)
-{
-    const double c = std::floor(AValue / TDelaunay::DuplicateTolerance);
-    return std::int64_t(std::clamp(c, -9.0e18, 9.0e18));
-}
-
-std::uint64_t DuplicateKey(std::int64_t AX, std::int64_t AY)
-{
-    const auto x = std::uint64_t(AX), y = std::uint64_t(AY);
-    return (x * 0x9E3779B97F4A7C15ull) ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2));
-}
-
-} // namespace
-
-void TDelaunay::IndexVertex(int AIndex)
-{
-    const dVertex &v = FVertex[std::size_t(AIndex)];
-    FCells.emplace(DuplicateKey(DuplicateCell(v.x), DuplicateCell(v.y)), AIndex);
 }
 
 void TDelaunay::AddPoint(double px, double rx, double ry, double rz, int idx)
 {
     if (!std::isfinite(px) || !std::isfinite(ry))
         return;
-    // A twin lies in the same 1e-6 cell or in one of the eight around it.
-    const std::int64_t cx = DuplicateCell(px), cy = DuplicateCell(ry);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-        for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            const auto range = FCells.equal_range(DuplicateKey(cx + dx, cy + dy));
-            for (auto it = range.first; it != range.second; ++it) {
-                const dVertex &v = FVertex[std::size_t(it->second)];
-                if (std::fabs(px - v.x) < DuplicateTolerance && std::fabs(ry - v.y) < DuplicateTolerance) {
-                    ++FDuplicates;
-                    return;
-                }
+    FVertex.push_back({rx, px, ry, rz, idx});
+}
+
+namespace {
+
+// A vertex slot at its place, for the merge.
+struct TPlace
+{
+    double X;
+    double Y;
+    std::uint32_t Slot;
+};
+
+// By x, then y, then slot: equal places lie side by side, the first slot
+// first, and points of one x (a column) run up in y.
+bool PlaceBefore(const TPlace &A, const TPlace &B)
+{
+    if (A.X != B.X)
+        return A.X < B.X;
+    if (A.Y != B.Y)
+        return A.Y < B.Y;
+    return A.Slot < B.Slot;
+}
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) < TDelaunay::DuplicateTolerance;
+}
+
+// Marks the places (sorted by PlaceBefore) that merge into a vertex of a
+// lower slot: taken in slot order, a point merges when it lies within the
+// tolerance in x and y of one that stayed. Returns how many merge.
+int MarkMerged(const kvgeom::TRunVector<TPlace> &K, std::vector<std::uint8_t> &AMerged)
+{
+    constexpr double tol = TDelaunay::DuplicateTolerance;
+    const std::size_t n = K.size();
+    AMerged.assign(n, 0);
+    int merged = 0;
+    // A point at the very place of an earlier one merges in any case: into
+    // that one when it stayed, else into the vertex that one merged into,
+    // which is as near. So all but the first point of a place go at once,
+    // and only distinct places are compared further. Points of other
+    // columns (another x) are looked at only where two columns lie closer
+    // than the tolerance.
+    bool nearColumns = false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (K[i].X == K[i - 1].X) {
+            if (K[i].Y == K[i - 1].Y) {
+                AMerged[i] = 1;
+                ++merged;
+            }
+        } else if (K[i].X - K[i - 1].X < tol) {
+            nearColumns = true;
+        }
+    std::vector<std::uint32_t> columnEnd;
+    if (nearColumns) {
+        columnEnd.resize(n);
+        for (std::size_t i = n; i-- > 0;)
+            columnEnd[i] = i + 1 < n && K[i + 1].X == K[i].X ? columnEnd[i + 1] : std::uint32_t(i + 1);
+    }
+    // Distinct places within the tolerance of each other, both ways round.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    auto pair = [&pairs](std::size_t a, std::size_t b) {
+        pairs.push_back({std::uint32_t(a), std::uint32_t(b)});
+        pairs.push_back({std::uint32_t(b), std::uint32_t(a)});
+    };
+    std::size_t end = 0; // of the column of i
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i >= end)
+            for (end = i + 1; end < n && K[end].X == K[i].X;)
+                ++end;
+        if (AMerged[i])
+            continue;
+        const double x = K[i].X, y = K[i].Y;
+        // Up the column (differences grow with y: the first one too far
+        // ends the search).
+        std::size_t j = i + 1;
+        while (j < end && AMerged[j])
+            ++j;
+        while (j < end && K[j].Y - y < tol) {
+            pair(i, j);
+            for (++j; j < end && AMerged[j];)
+                ++j;
+        }
+        if (!nearColumns)
+            continue;
+        // The columns to the right closer than the tolerance: the stretch
+        // of y around y in each.
+        for (std::size_t c = end; c < n && K[c].X - x < tol; c = columnEnd[c]) {
+            const auto first = K.begin() + std::ptrdiff_t(c), last = K.begin() + std::ptrdiff_t(columnEnd[c]);
+            auto k = std::partition_point(first, last, [y](const TPlace &p) { return p.Y < y && !Near(p.Y, y); });
+            for (; k != last && (k->Y <= y || Near(k->Y, y)); ++k) {
+                const std::size_t o = std::size_t(k - K.begin());
+                if (!AMerged[o])
+                    pair(i, o);
             }
         }
-    FVertex.push_back({rx, px, ry, rz, idx});
-    IndexVertex(int(FVertex.size()) - 1);
+    }
+    if (pairs.empty())
+        return merged;
+    // The places with near ones, in slot order: each merges when a near one
+    // of a lower slot stayed.
+    std::sort(pairs.begin(), pairs.end());
+    struct TNode
+    {
+        std::uint32_t Slot, Place;
+        std::size_t First, Last;
+    };
+    std::vector<TNode> nodes;
+    for (std::size_t p = 0; p < pairs.size();) {
+        std::size_t q = p + 1;
+        while (q < pairs.size() && pairs[q].first == pairs[p].first)
+            ++q;
+        nodes.push_back({K[pairs[p].first].Slot, pairs[p].first, p, q});
+        p = q;
+    }
+    std::sort(nodes.begin(), nodes.end(), [](const TNode &A, const TNode &B) { return A.Slot < B.Slot; });
+    for (const TNode &d : nodes)
+        for (std::size_t p = d.First; p < d.Last; ++p) {
+            const std::uint32_t o = pairs[p].second;
+            if (K[o].Slot < d.Slot && !AMerged[o]) {
+                AMerged[d.Place] = 1;
+                ++merged;
+                break;
+            }
+        }
+    return merged;
+}
+
+// The places of vertex slots AFirst .. end of AVertex, sorted: spread over
+// buckets by x (a bucket's x range lies below the next one's), each bucket
+// sorted by itself.
+kvgeom::TRunVector<TPlace> Places(const kvgeom::TRunVector<dVertex> &AVertex, std::size_t AFirst)
+{
+    const std::size_t n = AVertex.size() - AFirst;
+    auto sortAll = [&] {
+        kvgeom::TRunVector<TPlace> places(n);
+        for (std::size_t i = AFirst; i < AVertex.size(); ++i)
+            places[i - AFirst] = {AVertex[i].x, AVertex[i].y, std::uint32_t(i)};
+        std::sort(places.begin(), places.end(), PlaceBefore);
+        return places;
+    };
+    if (n < 64)
+        return sortAll();
+    double minx = AVertex[AFirst].x, maxx = minx;
+    for (std::size_t i = AFirst; i < AVertex.size(); ++i) {
+        minx = std::min(minx, AVertex[i].x);
+        maxx = std::max(maxx, AVertex[i].x);
+    }
+    const std::size_t buckets = n / 2;
+    const double scale = double(buckets) / (maxx - minx);
+    if (!(maxx > minx) || !std::isfinite(scale) || !(scale > 0))
+        return sortAll();
+    // The bucket grows with x: the difference, the product and the
+    // rounding down all keep the order.
+    auto bucket = [&](double x) { return std::min(std::size_t((x - minx) * scale), buckets - 1); };
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (std::size_t i = AFirst; i < AVertex.size(); ++i)
+        ++start[bucket(AVertex[i].x) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    kvgeom::TRunVector<TPlace> places(n);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t i = AFirst; i < AVertex.size(); ++i) {
+            const dVertex &v = AVertex[i];
+            places[next[bucket(v.x)]++] = {v.x, v.y, std::uint32_t(i)};
+        }
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        TPlace *first = places.data() + start[b], *last = places.data() + start[b + 1];
+        if (last - first > 16) {
+            std::sort(first, last, PlaceBefore);
+            continue;
+        }
+        for (TPlace *i = first + 1; i < last; ++i) {
+            const TPlace v = *i;
+            TPlace *j = i;
+            for (; j > first && PlaceBefore(v, *(j - 1)); --j)
+                *j = *(j - 1);
+            *j = v;
+        }
+    }
+    return places;
+}
+
+} // namespace
+
+void TDelaunay::SettleNow() const
+{
+    const std::size_t n = FVertex.size();
+    std::size_t kept = FMerged;
+    if (n - FMerged <= 32) {
+        // A few points: each against the vertices before it.
+        for (std::size_t i = FMerged; i < n; ++i) {
+            const dVertex v = FVertex[i];
+            bool twin = false;
+            for (std::size_t k = 1; k < kept && !twin; ++k)
+                twin = Near(v.x, FVertex[k].x) && Near(v.y, FVertex[k].y);
+            if (twin)
+                ++FDuplicates;
+            else
+                FVertex[kept++] = v;
+        }
+    } else {
+        // The vertices merged before are apart from each other: they all
+        // stay, and the new points merge into them or into each other.
+        const kvgeom::TRunVector<TPlace> places = Places(FVertex, 1);
+        std::vector<std::uint8_t> merged;
+        FDuplicates += MarkMerged(places, merged);
+        std::vector<std::uint8_t> slotMerged(n, 0);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            slotMerged[places[i].Slot] = merged[i];
+        for (std::size_t i = FMerged; i < n; ++i)
+            if (!slotMerged[i])
+                FVertex[kept++] = FVertex[i];
+    }
+    FVertex.resize(kept);
+    FMerged = kept;
 }
 
 void TDelaunay::Mesh()
 {
+    // The merge and the sort by x in one: after the sort of the places the
+    // points of one x stand together, and each column goes back to the
+    // order in which its points came.
+    kvgeom::TRunVector<TPlace> places = Places(FVertex, 1);
+    std::vector<std::uint8_t> merged;
+    const int dropped = MarkMerged(places, merged);
+    FDuplicates += dropped;
+    // The slot each vertex comes from: first those that stay, in their new
+    // order, then those merged.
+    const std::size_t all = places.size();
+    kvgeom::TRunVector<std::uint32_t> source(all + 1, 0);
+    std::size_t kept = 0, gone = all - std::size_t(dropped);
+    std::vector<std::uint32_t> column;
+    for (std::size_t s = 0, e = 0; s < all; s = e) {
+        for (e = s + 1; e < all && places[e].X == places[s].X;)
+            ++e;
+        if (e == s + 1) {
+            source[merged[s] ? ++gone : ++kept] = places[s].Slot;
+            continue;
+        }
+        column.clear();
+        for (std::size_t k = s; k < e; ++k)
+            if (merged[k])
+                source[++gone] = places[k].Slot;
+            else
+                column.push_back(places[k].Slot);
+        std::sort(column.begin(), column.end());
+        for (const std::uint32_t slot : column)
+            source[++kept] = slot;
+    }
+    places = kvgeom::TRunVector<TPlace>();
+    kvgeom::TRunVector<dVertex> sorted(kept + 1);
+    sorted[0] = FVertex[0];
+    for (std::size_t d = 1; d <= kept; ++d)
+        sorted[d] = FVertex[source[d]];
+    FVertex.swap(sorted);
+    FMerged = FVertex.size();
     const std::size_t n = FVertex.size() - 1;
-    std::stable_sort(FVertex.begin() + 1, FVertex.end(), [](const dVertex &A, const dVertex &B) { return A.x < B.x; });
-    FCells.clear();
-    for (std::size_t i = 1; i <= n; ++i)
-        IndexVertex(int(i));
     if (n < 3)
         return;
-    FX.resize(n);
-    FY.resize(n);
-    FIdx.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        FX[i] = FVertex[i + 1].x;
-        FY[i] = FVertex[i + 1].y;
-        FIdx[i] = int(i + 1);
-    }
-    const int count = Run();
-    FTriangle.assign(std::size_t(count) + 1, dTriangle{});
-    for (int t = 0; t < count; ++t) {
-        dTriangle &d = FTriangle[std::size_t(t) + 1];
-        d.vv0 = FResult[std::size_t(t) * 3];
-        d.vv1 = FResult[std::size_t(t) * 3 + 1];
-        d.vv2 = FResult[std::size_t(t) * 3 + 2];
-        // The circumcircle, relative to the first corner for precision.
-        const dVertex &a = FVertex[std::size_t(d.vv0)], &b = FVertex[std::size_t(d.vv1)],
-                      &c = FVertex[std::size_t(d.vv2)];
-        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-        const double den = 2 * (bx * cy - by * cx);
-        if (den != 0) {
-            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-            const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
-            d.xc = a.x + ux;
-            d.yc = a.y + uy;
-            d.r = std::hypot(ux, uy);
-            d.PreCalc = 1;
-        }
-    }
-    FHowMany = count;
-    FX.clear();
-    FY.clear();
-    FIdx.clear();
-    FResult.clear();
+    FTriangle.assign(1, dTriangle{});
+    FHowMany = Run();
 }
 
 int TDelaunay::Triangulate()
@@ -392,24 +667,22 @@ int TDelaunay::Triangulate()
 
 int TDelaunay::Orient(int a, int b, int c) const
 {
-    return kvgeom::Orient2D(FPX[std::size_t(a)], FPY[std::size_t(a)], FPX[std::size_t(b)], FPY[std::size_t(b)],
-                            FPX[std::size_t(c)], FPY[std::size_t(c)]);
+    const TPoint &A = FP[std::size_t(a)], &B = FP[std::size_t(b)], &C = FP[std::size_t(c)];
+    return OrientSign(A.X, A.Y, B.X, B.Y, C.X, C.Y);
 }
 
 int TDelaunay::NewTriangle()
 {
     const int t = FTriangles++;
-    if (std::size_t(t) * 3 + 3 > FV.size()) {
-        FV.resize(FV.size() * 2 + 3);
-        FN.resize(FN.size() * 2 + 3);
-    }
+    if (std::size_t(t) * 6 + 6 > FT.size())
+        FT.resize(FT.size() * 2 + 6);
     return t;
 }
 
 void TDelaunay::SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2)
 {
-    int *v = &FV[std::size_t(t) * 3];
-    int *n = &FN[std::size_t(t) * 3];
+    int *v = &FT[std::size_t(t) * 6];
+    int *n = &FT[std::size_t(t) * 6 + 3];
     v[0] = v0;
     v[1] = v1;
     v[2] = v2;
@@ -422,7 +695,7 @@ void TDelaunay::ReplaceNeighbour(int t, int AOld, int ANew)
 {
     if (t < 0)
         return;
-    int *n = &FN[std::size_t(t) * 3];
+    int *n = &FT[std::size_t(t) * 6 + 3];
     for (int i = 0; i < 3; ++i)
         if (n[i] == AOld) {
             n[i] = ANew;
@@ -442,19 +715,25 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
         FRandom ^= FRandom >> 17;
         FRandom ^= FRandom << 5;
         const int start = int(FRandom % 3);
-        const int *v = &FV[std::size_t(t) * 3];
+        const int *v = &FT[std::size_t(t) * 6];
         int next = -1;
+        // The sign of p against each edge (2: not looked at).
+        int sign[3] = {2, 2, 2};
         for (int k = 0; k < 3; ++k) {
             const int i = (start + k) % 3;
-            if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0) {
-                next = FN[std::size_t(t) * 3 + std::size_t(i)];
+            sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+            if (sign[i] < 0) {
+                next = FT[std::size_t(t) * 6 + 3 + std::size_t(i)];
                 break;
             }
         }
         if (next < 0) {
+            for (int i = 0; i < 3; ++i)
+                if (sign[i] == 2)
+                    sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
             int zeros = 0;
             for (int i = 0; i < 3; ++i)
-                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) == 0) {
+                if (sign[i] == 0) {
                     ++zeros;
                     AEdge = i;
                 }
@@ -463,7 +742,7 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
             // A point outside the enclosing triangle (cannot happen) is
             // refused like a duplicate.
             for (int i = 0; i < 3 && !AOnVertex; ++i)
-                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0)
+                if (sign[i] < 0)
                     AOnVertex = true;
             return t;
         }
@@ -484,8 +763,9 @@ void TDelaunay::Insert(int p)
     }
     FStack.clear();
     if (edge < 0) {
-        const int v0 = FV[std::size_t(t) * 3], v1 = FV[std::size_t(t) * 3 + 1], v2 = FV[std::size_t(t) * 3 + 2];
-        const int n0 = FN[std::size_t(t) * 3], n1 = FN[std::size_t(t) * 3 + 1], n2 = FN[std::size_t(t) * 3 + 2];
+        const int v0 = FT[std::size_t(t) * 6], v1 = FT[std::size_t(t) * 6 + 1], v2 = FT[std::size_t(t) * 6 + 2];
+        const int n0 = FT[std::size_t(t) * 6 + 3], n1 = FT[std::size_t(t) * 6 + 3 + 1],
+                  n2 = FT[std::size_t(t) * 6 + 3 + 2];
         const int tb = NewTriangle(), tc = NewTriangle();
         SetTriangle(t, p, v0, v1, n2, tb, tc);
         SetTriangle(tb, p, v1, v2, n0, tc, t);
@@ -497,22 +777,22 @@ void TDelaunay::Insert(int p)
         FStack.push_back(tc);
     } else {
         const std::size_t k = std::size_t(edge);
-        const int c = FV[std::size_t(t) * 3 + k];
-        const int a = FV[std::size_t(t) * 3 + (k + 1) % 3];
-        const int b = FV[std::size_t(t) * 3 + (k + 2) % 3];
-        const int tBC = FN[std::size_t(t) * 3 + (k + 1) % 3];
-        const int tCA = FN[std::size_t(t) * 3 + (k + 2) % 3];
-        const int u = FN[std::size_t(t) * 3 + k];
+        const int c = FT[std::size_t(t) * 6 + k];
+        const int a = FT[std::size_t(t) * 6 + (k + 1) % 3];
+        const int b = FT[std::size_t(t) * 6 + (k + 2) % 3];
+        const int tBC = FT[std::size_t(t) * 6 + 3 + (k + 1) % 3];
+        const int tCA = FT[std::size_t(t) * 6 + 3 + (k + 2) % 3];
+        const int u = FT[std::size_t(t) * 6 + 3 + k];
         if (u < 0) {
             ++FDuplicates; // on the enclosing triangle's edge (cannot happen)
             return;
         }
         std::size_t j = 0;
-        while (j < 3 && FN[std::size_t(u) * 3 + j] != t)
+        while (j < 3 && FT[std::size_t(u) * 6 + 3 + j] != t)
             ++j;
-        const int d = FV[std::size_t(u) * 3 + j];
-        const int uAD = FN[std::size_t(u) * 3 + (j + 1) % 3];
-        const int uDB = FN[std::size_t(u) * 3 + (j + 2) % 3];
+        const int d = FT[std::size_t(u) * 6 + j];
+        const int uAD = FT[std::size_t(u) * 6 + 3 + (j + 1) % 3];
+        const int uDB = FT[std::size_t(u) * 6 + 3 + (j + 2) % 3];
         const int t2 = NewTriangle(), u2 = NewTriangle();
         SetTriangle(t, p, c, a, tCA, u2, t2);
         SetTriangle(t2, p, b, c, tBC, t, u);
@@ -536,22 +816,22 @@ void TDelaunay::Legalize()
     while (!FStack.empty()) {
         const int t = FStack.back();
         FStack.pop_back();
-        const std::size_t T = std::size_t(t) * 3;
-        const int u = FN[T];
+        const std::size_t T = std::size_t(t) * 6;
+        const int u = FT[T + 3];
         if (u < 0)
             continue;
-        const std::size_t U = std::size_t(u) * 3;
+        const std::size_t U = std::size_t(u) * 6;
         std::size_t j = 0;
-        while (j < 3 && FN[U + j] != t)
+        while (j < 3 && FT[U + 3 + j] != t)
             ++j;
         if (j == 3)
             continue;
-        const int p = FV[T], a = FV[T + 1], b = FV[T + 2], d = FV[U + j];
+        const int p = FT[T], a = FT[T + 1], b = FT[T + 2], d = FT[U + j];
         const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
-        if (kvgeom::InCircle(FPX[P], FPY[P], FPX[A], FPY[A], FPX[B], FPY[B], FPX[D], FPY[D]) <= 0)
+        if (InCircleSign(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
             continue;
-        const int x1 = FN[T + 1], x2 = FN[T + 2];
-        const int y1 = FN[U + (j + 1) % 3], y2 = FN[U + (j + 2) % 3];
+        const int x1 = FT[T + 4], x2 = FT[T + 5];
+        const int y1 = FT[U + 3 + (j + 1) % 3], y2 = FT[U + 3 + (j + 2) % 3];
         SetTriangle(t, p, a, d, y1, u, x2);
         SetTriangle(u, p, d, b, y2, x1, t);
         ReplaceNeighbour(y1, u, t);
@@ -563,64 +843,77 @@ void TDelaunay::Legalize()
 
 int TDelaunay::Run()
 {
-    FResult.clear();
-    const std::size_t n = FX.size();
+    // Vertices 1 .. n; their triangles go to FTriangle.
+    const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return 0;
-    double minx = FX[0], maxx = FX[0], miny = FY[0], maxy = FY[0];
-    for (std::size_t i = 1; i < n; ++i) {
-        minx = std::min(minx, FX[i]);
-        maxx = std::max(maxx, FX[i]);
-        miny = std::min(miny, FY[i]);
-        maxy = std::max(maxy, FY[i]);
+    double minx = FVertex[1].x, maxx = minx, miny = FVertex[1].y, maxy = miny;
+    for (std::size_t i = 2; i <= n; ++i) {
+        minx = std::min(minx, FVertex[i].x);
+        maxx = std::max(maxx, FVertex[i].x);
+        miny = std::min(miny, FVertex[i].y);
+        maxy = std::max(maxy, FVertex[i].y);
     }
     const double span = std::max(maxx - minx, maxy - miny);
     if (!(span > 0))
         return 0;
-    // Insertion order along a Hilbert curve: each walk is short.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> order(n);
+    // Insertion order along a Hilbert curve: each walk is short. The curve
+    // position (32 bits) above the point's index, sorted.
+    kvgeom::TRunVector<std::uint64_t> order(n);
+    static const THilbertTable hilbert;
     const double scale = 65535.0 / span;
     for (std::size_t i = 0; i < n; ++i) {
-        const auto gx = std::uint32_t(std::clamp((FX[i] - minx) * scale, 0.0, 65535.0));
-        const auto gy = std::uint32_t(std::clamp((FY[i] - miny) * scale, 0.0, 65535.0));
-        order[i] = {HilbertKey(gx, gy), std::uint32_t(i)};
+        const dVertex &v = FVertex[i + 1];
+        const auto gx = std::uint32_t(std::clamp((v.x - minx) * scale, 0.0, 65535.0));
+        const auto gy = std::uint32_t(std::clamp((v.y - miny) * scale, 0.0, 65535.0));
+        order[i] = HilbertKey(hilbert, gx, gy) << 32 | i;
     }
-    std::sort(order.begin(), order.end());
-    FPX.resize(n + 3);
-    FPY.resize(n + 3);
+    SortByHighHalf(order);
+    FP.resize(n + 3);
     for (std::size_t i = 0; i < n; ++i) {
-        FPX[i] = FX[order[i].second];
-        FPY[i] = FY[order[i].second];
+        const dVertex &v = FVertex[std::size_t(std::uint32_t(order[i])) + 1];
+        FP[i] = {v.x, v.y};
     }
     // The enclosing triangle, far enough that its circles through two points
     // of the set are nearly straight lines there.
     const double cx = (minx + maxx) / 2, cy = (miny + maxy) / 2, m = span * 1e6;
     const int s0 = int(n), s1 = int(n + 1), s2 = int(n + 2);
-    FPX[n] = cx - 4 * m;
-    FPY[n] = cy - 4 * m;
-    FPX[n + 1] = cx + 4 * m;
-    FPY[n + 1] = cy - 4 * m;
-    FPX[n + 2] = cx;
-    FPY[n + 2] = cy + 4 * m;
-    FV.assign((2 * n + 1) * 3, -1);
-    FN.assign((2 * n + 1) * 3, -1);
+    FP[n] = {cx - 4 * m, cy - 4 * m};
+    FP[n + 1] = {cx + 4 * m, cy - 4 * m};
+    FP[n + 2] = {cx, cy + 4 * m};
+    FT.clear();
+    FT.resize((2 * n + 1) * 6);
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
     FStack.reserve(64);
     for (std::size_t i = 0; i < n; ++i)
         Insert(int(i));
-    FResult.reserve(std::size_t(FTriangles) * 3);
+    // The triangles without a corner of the enclosing one, with their
+    // circumcircles (relative to the first corner for precision).
+    FTriangle.reserve(std::size_t(FTriangles) + 1);
     for (int t = 0; t < FTriangles; ++t) {
-        const int *v = &FV[std::size_t(t) * 3];
+        const int *v = &FT[std::size_t(t) * 6];
         if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
             continue;
-        for (int k = 0; k < 3; ++k)
-            FResult.push_back(FIdx[order[std::size_t(v[k])].second]);
+        dTriangle d;
+        d.vv0 = std::int32_t(std::uint32_t(order[std::size_t(v[0])]) + 1);
+        d.vv1 = std::int32_t(std::uint32_t(order[std::size_t(v[1])]) + 1);
+        d.vv2 = std::int32_t(std::uint32_t(order[std::size_t(v[2])]) + 1);
+        const TPoint &a = FP[std::size_t(v[0])], &b = FP[std::size_t(v[1])], &c = FP[std::size_t(v[2])];
+        const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+        const double den = 2 * (bx * cy - by * cx);
+        if (den != 0) {
+            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
+            d.xc = a.X + ux;
+            d.yc = a.Y + uy;
+            d.r = std::hypot(ux, uy);
+            d.PreCalc = 1;
+        }
+        FTriangle.push_back(d);
     }
-    FPX.clear();
-    FPY.clear();
-    FV.clear();
-    FN.clear();
-    return int(FResult.size() / 3);
+    FP.clear();
+    FT.clear();
+    return int(FTriangle.size()) - 1;
 }

@@ -10,8 +10,10 @@
 //
 // Memory is taken once per run (arrays sized from the point count); nothing
 // is allocated per point.
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kvgeom {
@@ -22,6 +24,38 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy);
 // Sign of d against the circle through a, b, c (counter-clockwise): 1 inside,
 // -1 outside, 0 on it. Exact for any finite doubles.
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+
+// Memory for the triangulator's large arrays: from 4 MB on in huge pages
+// where the system gives them on request (fewer page faults, and fewer
+// address translations missed on the walks through the triangles).
+void *AllocateRunMemory(std::size_t ABytes);
+void FreeRunMemory(void *AMemory, std::size_t ABytes);
+
+template <class T> struct TRunAllocator
+{
+    using value_type = T;
+    TRunAllocator() = default;
+    template <class U> TRunAllocator(const TRunAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(AllocateRunMemory(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) { FreeRunMemory(p, n * sizeof(T)); }
+    // Elements made without a value are left as their type makes them (an
+    // int or double unset): the arrays are written before they are read.
+    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T, class U> bool operator==(const TRunAllocator<T> &, const TRunAllocator<U> &)
+{
+    return true;
+}
+template <class T, class U> bool operator!=(const TRunAllocator<T> &, const TRunAllocator<U> &)
+{
+    return false;
+}
+
+template <class T> using TRunVector = std::vector<T, TRunAllocator<T>>;
 
 } // namespace kvgeom
 
@@ -61,6 +95,11 @@ public:
     // A point within DuplicateTolerance of a stored vertex in both x and y
     // is dropped (the first one at a place wins, with its values); points
     // that are not finite are left out.
+    //
+    // The points are only stored here; the merge runs once over all of them,
+    // on a sort, when Mesh runs or the vertices or the merge count are first
+    // looked at (a look between single points costs a pass over the
+    // vertices).
     void AddPoint(double px, double rx, double ry, double rz, int idx);
     // The same for a point that carries nothing but its index.
     void AddPoint(double AX, double AY, int AIdx) { AddPoint(AX, AX, AY, 0, AIdx); }
@@ -71,10 +110,19 @@ public:
     // Mesh, returning the number of triangles.
     int Triangulate();
     // The next free vertex slot: vertices are 1 .. tPoints() - 1.
-    int tPoints() const { return int(FVertex.size()); }
+    int tPoints() const
+    {
+        Settle();
+        return int(FVertex.size());
+    }
     int PointCount() const { return tPoints() - 1; }
-    // Vertex AIndex (1-based; in ascending x after Mesh).
-    const dVertex &Vertex(int AIndex) const { return FVertex[std::size_t(AIndex)]; }
+    // Vertex AIndex (1-based; in the order added, or in ascending x after
+    // Mesh).
+    const dVertex &Vertex(int AIndex) const
+    {
+        Settle();
+        return FVertex[std::size_t(AIndex)];
+    }
     // Triangles of the last Mesh: 1 .. HowMany().
     int HowMany() const { return FHowMany; }
     const dTriangle &Triangle(int AIndex) const { return FTriangle[std::size_t(AIndex)]; }
@@ -86,11 +134,22 @@ public:
         return FVertex[std::size_t(ACorner == 0 ? t.vv0 : ACorner == 1 ? t.vv1 : t.vv2)].idx;
     }
     // Points dropped as lying within DuplicateTolerance of an earlier one.
-    int DuplicateCount() const { return FDuplicates; }
+    int DuplicateCount() const
+    {
+        Settle();
+        return FDuplicates;
+    }
 
 private:
     int Run();
-    void IndexVertex(int AIndex);
+    // Merges the points added since the last merge, keeping the order of
+    // the vertices.
+    void Settle() const
+    {
+        if (FMerged != FVertex.size())
+            SettleNow();
+    }
+    void SettleNow() const;
     void Insert(int AVertex);
     // The triangle holding vertex p (walk from FLast); AEdge is the edge p
     // lies on (-1 inside), AOnVertex tells that p equals a corner.
@@ -101,24 +160,26 @@ private:
     void ReplaceNeighbour(int t, int AOld, int ANew);
     int Orient(int a, int b, int c) const;
 
-    // Vertices and triangles, both 1-based (element 0 unused).
-    std::vector<dVertex> FVertex = std::vector<dVertex>(1);
-    std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
+    // Vertices and triangles, both 1-based (element 0 unused). The vertices
+    // from FMerged on are points not yet merged (a merge on a look at the
+    // vertices changes them, hence mutable).
+    mutable kvgeom::TRunVector<dVertex> FVertex = kvgeom::TRunVector<dVertex>(1);
+    mutable std::size_t FMerged = 1;
+    kvgeom::TRunVector<dTriangle> FTriangle = kvgeom::TRunVector<dTriangle>(1);
     int FHowMany = 0;
-    // Vertex slots by their 1e-6 cell, for the duplicate test.
-    std::unordered_multimap<std::uint64_t, int> FCells;
-    // Working arrays of a run: coordinates in sorted order, the caller-side
-    // slot of each, in insertion order (the enclosing triangle's three
-    // corners last), corners and neighbours of triangles (neighbour i lies
-    // across the edge opposite corner i; -1 none).
-    std::vector<double> FX, FY;
-    std::vector<int> FIdx;
-    std::vector<double> FPX, FPY;
-    std::vector<int> FV, FN;
+    // Working arrays of a run: coordinates in insertion order (the
+    // enclosing triangle's three corners last); triangles as their three
+    // corners and then their three neighbours (neighbour i lies across the
+    // edge opposite corner i; -1 none).
+    struct TPoint
+    {
+        double X, Y;
+    };
+    kvgeom::TRunVector<TPoint> FP;
+    kvgeom::TRunVector<int> FT;
     std::vector<int> FStack;
-    std::vector<int> FResult;
     int FTriangles = 0;
     int FLast = 0;
-    int FDuplicates = 0;
+    mutable int FDuplicates = 0;
     std::uint32_t FRandom = 2463534242u;
 };

@@ -14,6 +14,8 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -24,8 +26,10 @@ struct Pt
 };
 
 // Checks the triangulation of APoints (indices 0..n-1) and returns an error
-// text, empty when it is valid.
-std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUsed)
+// text, empty when it is valid. With AKept only the points it marks are
+// looked for inside the circumcircles (the others merged into a vertex).
+std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUsed,
+                  const std::vector<char> *AKept = nullptr)
 {
     const int T = D.HowMany();
     if (T == 0)
@@ -95,7 +99,8 @@ std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUse
     auto cellX = [&](double x) { return int(std::clamp((x - minx) / cw, 0.0, double(G - 1))); };
     auto cellY = [&](double y) { return int(std::clamp((y - miny) / ch, 0.0, double(G - 1))); };
     for (int i = 0; i < int(P.size()); ++i)
-        grid[std::size_t(cellY(P[i].Y)) * G + std::size_t(cellX(P[i].X))].push_back(i);
+        if (!AKept || (*AKept)[std::size_t(i)])
+            grid[std::size_t(cellY(P[i].Y)) * G + std::size_t(cellX(P[i].X))].push_back(i);
     for (int t = 0; t < T; ++t) {
         const Pt &a = P[D.Corner(t, 0)], &b = P[D.Corner(t, 1)], &c = P[D.Corner(t, 2)];
         // Circumcentre and radius (a generous box around it is searched; the
@@ -331,4 +336,212 @@ TEST(Delaunay, FewPointsKeepTheTriangleCount)
     d.AddPoint(1, 1, 1, 0, 4);
     d.Mesh();
     EXPECT_EQ(d.HowMany(), 2);
+}
+
+namespace {
+
+// The merge by its definition: in the order added, a point is left out when
+// it lies within the tolerance in both x and y of one kept before it.
+std::vector<char> KeptByDefinition(const std::vector<Pt> &P)
+{
+    std::vector<char> kept(P.size(), 0);
+    std::vector<std::size_t> stays;
+    for (std::size_t i = 0; i < P.size(); ++i) {
+        bool twin = false;
+        for (std::size_t k : stays)
+            twin = twin
+                   || (std::fabs(P[i].X - P[k].X) < TDelaunay::DuplicateTolerance
+                       && std::fabs(P[i].Y - P[k].Y) < TDelaunay::DuplicateTolerance);
+        if (!twin) {
+            kept[i] = 1;
+            stays.push_back(i);
+        }
+    }
+    return kept;
+}
+
+std::vector<Pt> GridPoints(int AColumns, int ARows)
+{
+    std::vector<Pt> P;
+    for (int r = 0; r < ARows; ++r)
+        for (int c = 0; c < AColumns; ++c)
+            P.push_back({1.0 * c, 0.5 * r});
+    return P;
+}
+
+// The vertices and merge count of D against the merge by definition: the
+// points kept, with their values, in ascending x (ties in the order added).
+std::string CompareWithDefinition(const std::vector<Pt> &P, const std::vector<char> &AKept, const TDelaunay &D)
+{
+    std::vector<int> order;
+    for (int i = 0; i < int(P.size()); ++i)
+        if (AKept[std::size_t(i)])
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&P](int a, int b) { return P[std::size_t(a)].X < P[std::size_t(b)].X; });
+    if (D.DuplicateCount() != int(P.size() - order.size()))
+        return "merged " + std::to_string(D.DuplicateCount()) + ", expected " + std::to_string(P.size() - order.size());
+    if (D.tPoints() != int(order.size()) + 1)
+        return "vertices " + std::to_string(D.tPoints() - 1) + ", expected " + std::to_string(order.size());
+    for (int v = 1; v < D.tPoints(); ++v) {
+        const dVertex &got = D.Vertex(v);
+        const int i = order[std::size_t(v) - 1];
+        const Pt &p = P[std::size_t(i)];
+        if (got.idx != i || got.x != p.X || got.y != p.Y || got.rx != 2.0 * i || got.z != -1.0 * i)
+            return "vertex " + std::to_string(v) + " is point " + std::to_string(got.idx) + ", expected "
+                   + std::to_string(i);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Delaunay, PointsMergeIntoTheFirstKeptWithinTheTolerance)
+{
+    const double t = TDelaunay::DuplicateTolerance;
+    struct Case
+    {
+        const char *Name;
+        std::vector<Pt> Points;
+        bool Triangles;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<Pt> P = GridPoints(20, 15);
+        const std::size_t n = P.size();
+        for (std::size_t i = 0; i < n; i += 7)
+            P.push_back(P[i]);
+        for (std::size_t i = 0; i < n; i += 11)
+            P.insert(P.begin() + std::ptrdiff_t(i) + 1, P[i]);
+        cases.push_back({"exact repeats, right after and at the end", P, true});
+    }
+    {
+        std::vector<Pt> grid = GridPoints(20, 15), P;
+        for (const Pt &p : grid) {
+            P.push_back(p);
+            for (int k = 0; k < 10; ++k)
+                P.push_back(grid[137]);
+        }
+        cases.push_back({"many copies of one point among the others", P, true});
+    }
+    {
+        std::vector<Pt> P = GridPoints(20, 15);
+        const std::size_t n = P.size();
+        for (std::size_t i = n; i-- > 0;)
+            if (P[i].X == 0 || P[i].X == 19 || P[i].Y == 0 || P[i].Y == 7)
+                P.push_back(P[i]);
+        cases.push_back({"repeats of the hull's corners and edges", P, true});
+    }
+    cases.push_back({"all points equal", std::vector<Pt>(500, Pt{2.5, -1}), false});
+    cases.push_back({"minus zero and zero", {{0, 0}, {-0.0, 0}, {0, -0.0}, {1, 0}, {0, 1}, {-0.0, -0.0}}, true});
+    {
+        // Each near its neighbours only: the first stays, the next two go
+        // (near the first), the fourth is 1.2e-6 from the first and stays...
+        std::vector<Pt> P = GridPoints(6, 6);
+        for (int i = 0; i < 40; ++i)
+            P.push_back({10 + i * 0.4 * t, 1.25});
+        cases.push_back({"a chain of near twins 0.4e-6 apart", P, true});
+    }
+    {
+        // The same chain in falling x: what stays depends on the order added.
+        std::vector<Pt> P = GridPoints(6, 6);
+        for (int i = 40; i-- > 0;)
+            P.push_back({10 + i * 0.4 * t, 1.25});
+        cases.push_back({"the chain added in falling x", P, true});
+    }
+    {
+        // Twins in the next column (x a little larger), some added before
+        // the point they match, some after; and some just too far in y.
+        const std::vector<Pt> grid = GridPoints(20, 15);
+        std::vector<Pt> P;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            const Pt twin{grid[i].X + 0.5 * t, grid[i].Y - 0.3 * t}, far{grid[i].X + 0.5 * t, grid[i].Y + 1.5 * t};
+            if (i % 2 == 0) {
+                P.push_back(twin);
+                P.push_back(grid[i]);
+            } else {
+                P.push_back(grid[i]);
+                P.push_back(twin);
+            }
+            if (i % 3 == 0)
+                P.push_back(far);
+        }
+        cases.push_back({"twins in the neighbouring column, before and after", P, true});
+    }
+    {
+        // The middle one is near both outer ones, which are apart: it goes.
+        std::vector<Pt> P = GridPoints(6, 6);
+        P.push_back({20, 20});
+        P.push_back({20 + 1.5 * t, 20});
+        P.push_back({20 + 0.75 * t, 20 + 0.5 * t});
+        P.push_back({20 + 0.75 * t, 20 - 0.5 * t});
+        cases.push_back({"a twin between two kept points", P, true});
+    }
+    {
+        // Long columns (a regular grid) with repeats and twins across them.
+        std::vector<Pt> P = GridPoints(60, 80);
+        std::mt19937_64 rng(93);
+        const std::size_t n = P.size();
+        for (int k = 0; k < 400; ++k) {
+            const Pt &p = P[std::size_t(rng() % n)];
+            const double dx = (double(rng() % 5) - 2) * 0.45 * t, dy = (double(rng() % 5) - 2) * 0.45 * t;
+            P.push_back({p.X + dx, p.Y + dy});
+        }
+        std::shuffle(P.begin(), P.end(), rng);
+        cases.push_back({"a shuffled grid with repeats and twins", P, true});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<Pt> &P = c.Points;
+        const std::vector<char> kept = KeptByDefinition(P);
+        TDelaunay d;
+        for (int i = 0; i < int(P.size()); ++i)
+            d.AddPoint(P[std::size_t(i)].X, 2.0 * i, P[std::size_t(i)].Y, -1.0 * i, i);
+        d.Mesh();
+        EXPECT_EQ(CompareWithDefinition(P, kept, d), "");
+        if (c.Triangles)
+            EXPECT_EQ(Check(P, d, int(std::count(kept.begin(), kept.end(), 1)), &kept), "");
+        else
+            EXPECT_EQ(d.HowMany(), 0);
+    }
+}
+
+TEST(Delaunay, VerticesLookedAtBeforeMeshAreMergedTheSameWay)
+{
+    // A batch of points, a look at the vertices, then a few more points
+    // (twins of earlier ones among them) and another look, then Mesh: the
+    // same vertices and triangles as adding everything and meshing once.
+    std::vector<Pt> P = GridPoints(30, 20);
+    std::mt19937_64 rng(5);
+    std::shuffle(P.begin(), P.end(), rng);
+    const std::size_t firstBatch = P.size();
+    for (int k = 0; k < 200; ++k) {
+        const Pt &p = P[std::size_t(rng() % firstBatch)];
+        P.push_back({p.X + 0.6e-6 * (k % 2 ? 1 : -1), p.Y});
+    }
+    P.insert(P.begin() + 100, P[10]);
+    const std::vector<char> kept = KeptByDefinition(P);
+
+    TDelaunay once, looked;
+    for (int i = 0; i < int(P.size()); ++i)
+        once.AddPoint(P[std::size_t(i)].X, 2.0 * i, P[std::size_t(i)].Y, -1.0 * i, i);
+    once.Mesh();
+    for (int i = 0; i < int(P.size()); ++i) {
+        looked.AddPoint(P[std::size_t(i)].X, 2.0 * i, P[std::size_t(i)].Y, -1.0 * i, i);
+        if (i == int(firstBatch) - 1 || (i >= int(firstBatch) && i % 9 == 0)) {
+            // Before Mesh the vertices keep the order in which they came.
+            const int seen = int(std::count(kept.begin(), kept.begin() + i + 1, 1));
+            ASSERT_EQ(looked.tPoints(), seen + 1);
+            EXPECT_EQ(looked.DuplicateCount(), i + 1 - seen);
+            for (int v = 2; v < looked.tPoints(); ++v)
+                ASSERT_LT(looked.Vertex(v - 1).idx, looked.Vertex(v).idx);
+        }
+    }
+    looked.Mesh();
+    EXPECT_EQ(CompareWithDefinition(P, kept, looked), "");
+    ASSERT_EQ(looked.HowMany(), once.HowMany());
+    for (int t = 1; t <= once.HowMany(); ++t) {
+        const dTriangle &a = once.Triangle(t), &b = looked.Triangle(t);
+        EXPECT_EQ(std::make_tuple(a.vv0, a.vv1, a.vv2), std::make_tuple(b.vv0, b.vv1, b.vv2));
+    }
 }
