@@ -1,5 +1,7 @@
 // Contour lines of a raster file, drawn by GDAL's contour generator in this
-// process and written to a vector file.
+// process and written to a vector file. The generator takes the rows one
+// after the other; a reader thread reads them from the file ahead of it, so
+// the reading of the file and the contouring overlap.
 #include "ekToolboxGridEngines.h"
 
 #include "kvLog.h"
@@ -9,13 +11,19 @@
 #include <cpl_string.h>
 #include <gdal.h>
 #include <gdal_alg.h>
+#include <gdal_priv.h>
 #include <ogr_api.h>
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +81,155 @@ int CPL_STDCALL contourProgress(double AComplete, const char *, void *AArg)
         p->Stopped = true;
     return p->Stopped ? FALSE : TRUE;
 }
+
+// The rows of the source band, read in order by a thread of its own into a
+// ring of rows ahead of the generator. A row no longer in the ring is read
+// from the source again (the generator reads each row once, in order).
+class TContourRowFeed
+{
+public:
+    static constexpr int RingRows = 256;
+
+    TContourRowFeed(GDALRasterBandH ASource, int ANumX, int ANumY)
+        : FSource(ASource), FNumX(ANumX), FNumY(ANumY), FRing(static_cast<std::size_t>(RingRows) * ANumX)
+    {
+        FReader = std::thread([this] { Read(); });
+    }
+    ~TContourRowFeed()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FQuit = true;
+        }
+        FWake.notify_all();
+        FReader.join();
+    }
+    TContourRowFeed(const TContourRowFeed &) = delete;
+    TContourRowFeed &operator=(const TContourRowFeed &) = delete;
+
+    // Row AY (0 at the top) as doubles.
+    CPLErr Row(int AY, double *AOut)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FWake.wait(lock, [&] { return FRead > AY || FFailed; });
+        // The slot of row FRead - RingRows may be being overwritten by now.
+        if (AY <= FRead - RingRows) {
+            lock.unlock();
+            return ReadSource(AY, AOut);
+        }
+        if (FFailed && FRead <= AY)
+            return CE_Failure;
+        std::memcpy(AOut, &FRing[static_cast<std::size_t>(AY % RingRows) * FNumX],
+                    sizeof(double) * static_cast<std::size_t>(FNumX));
+        if (AY + 1 > FNeeded) {
+            FNeeded = AY + 1; // rows before it may be overwritten
+            FWake.notify_all();
+        }
+        return CE_None;
+    }
+
+private:
+    CPLErr ReadSource(int AY, double *AOut)
+    {
+        const std::lock_guard<std::mutex> lock(FSourceMutex);
+        return GDALRasterIO(FSource, GF_Read, 0, AY, FNumX, 1, AOut, FNumX, 1, GDT_Float64, 0, 0);
+    }
+
+    void Read()
+    {
+        for (int y = 0; y < FNumY; ++y) {
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait(lock, [&] { return FQuit || y - FNeeded < RingRows; });
+                if (FQuit)
+                    return;
+            }
+            // The slot of row y is free: the generator has taken every row it held.
+            const CPLErr e = ReadSource(y, &FRing[static_cast<std::size_t>(y % RingRows) * FNumX]);
+            {
+                const std::lock_guard<std::mutex> lock(FMutex);
+                if (e != CE_None)
+                    FFailed = true;
+                else
+                    FRead = y + 1;
+            }
+            FWake.notify_all();
+            if (e != CE_None)
+                return;
+        }
+    }
+
+    GDALRasterBandH FSource;
+    const int FNumX, FNumY;
+    std::vector<double> FRing;
+    std::mutex FMutex, FSourceMutex;
+    std::condition_variable FWake;
+    int FRead = 0;   // rows in the ring so far
+    int FNeeded = 0; // rows the generator has taken
+    bool FFailed = false, FQuit = false;
+    std::thread FReader;
+};
+
+// The source's rows through the feed, as a one-band raster with the source's
+// georeferencing: what the generator reads.
+class TContourFeedBand final : public GDALRasterBand
+{
+public:
+    TContourFeedBand(GDALDataset *ADataset, TContourRowFeed &AFeed, int ANumX, int ANumY) : FFeed(AFeed)
+    {
+        poDS = ADataset;
+        nBand = 1;
+        nRasterXSize = ANumX;
+        nRasterYSize = ANumY;
+        eDataType = GDT_Float64;
+        eAccess = GA_ReadOnly;
+        nBlockXSize = ANumX;
+        nBlockYSize = 1;
+    }
+
+protected:
+    CPLErr IReadBlock(int, int ABlockY, void *AData) override
+    {
+        return FFeed.Row(ABlockY, static_cast<double *>(AData));
+    }
+
+    // A whole row as doubles goes straight to the caller, past the block cache.
+    CPLErr IRasterIO(GDALRWFlag ARW, int AXOff, int AYOff, int AXSize, int AYSize, void *AData, int ABufXSize,
+                     int ABufYSize, GDALDataType ABufType, GSpacing APixelSpace, GSpacing ALineSpace,
+                     GDALRasterIOExtraArg *AExtra) override
+    {
+        if (ARW == GF_Read && AXOff == 0 && AXSize == nRasterXSize && AYSize == 1 && ABufXSize == AXSize
+            && ABufYSize == 1 && ABufType == GDT_Float64 && APixelSpace == static_cast<GSpacing>(sizeof(double)))
+            return FFeed.Row(AYOff, static_cast<double *>(AData));
+        return GDALRasterBand::IRasterIO(ARW, AXOff, AYOff, AXSize, AYSize, AData, ABufXSize, ABufYSize, ABufType,
+                                         APixelSpace, ALineSpace, AExtra);
+    }
+
+private:
+    TContourRowFeed &FFeed;
+};
+
+class TContourFeedDataset final : public GDALDataset
+{
+public:
+    TContourFeedDataset(GDALDatasetH ASource, TContourRowFeed &AFeed)
+    {
+        nRasterXSize = GDALGetRasterXSize(ASource);
+        nRasterYSize = GDALGetRasterYSize(ASource);
+        eAccess = GA_ReadOnly;
+        FHasTransform = GDALGetGeoTransform(ASource, FTransform) == CE_None;
+        SetBand(1, new TContourFeedBand(this, AFeed, nRasterXSize, nRasterYSize));
+    }
+    CPLErr GetGeoTransform(double *ATransform) override
+    {
+        std::memcpy(ATransform, FTransform, sizeof FTransform);
+        return FHasTransform ? CE_None : CE_Failure;
+    }
+
+private:
+    double FTransform[6] = {0, 1, 0, 0, 0, 1};
+    bool FHasTransform = false;
+};
 
 } // namespace
 
@@ -187,7 +344,12 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
     if (AProgress)
         AProgress->Initialize(QStringLiteral("Creating isolines"), progress.Rows, progress.Interval, true, true);
     CPLErrorReset();
-    const CPLErr run = GDALContourGenerateEx(band, layer, options.get(), contourProgress, &progress);
+    CPLErr run = CE_None;
+    {
+        TContourRowFeed feed(band, GDALGetRasterBandXSize(band), GDALGetRasterBandYSize(band));
+        TContourFeedDataset fed(src.get(), feed);
+        run = GDALContourGenerateEx(fed.GetRasterBand(1), layer, options.get(), contourProgress, &progress);
+    }
     const QString runMessage = run == CE_None ? QString() : contourGdalMessage();
     // Closing writes what the driver still holds; a failure there shows as the last error.
     CPLErrorReset();
