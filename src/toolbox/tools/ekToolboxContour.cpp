@@ -111,6 +111,11 @@ public:
     CPLErr Row(int AY, double *AOut)
     {
         std::unique_lock<std::mutex> lock(FMutex);
+        // A row further ahead than the ring holds lets the reader go on past the rows before it.
+        if (AY - RingRows + 1 > FNeeded) {
+            FNeeded = AY - RingRows + 1;
+            FWake.notify_all();
+        }
         FWake.wait(lock, [&] { return FRead > AY || FFailed; });
         // The slot of row FRead - RingRows may be being overwritten by now.
         if (AY <= FRead - RingRows) {
@@ -165,7 +170,7 @@ private:
     std::mutex FMutex, FSourceMutex;
     std::condition_variable FWake;
     int FRead = 0;   // rows in the ring so far
-    int FNeeded = 0; // rows the generator has taken
+    int FNeeded = 0; // the rows before it may be overwritten (the generator has taken them)
     bool FFailed = false, FQuit = false;
     std::thread FReader;
 };
