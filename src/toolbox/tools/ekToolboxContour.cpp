@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -55,13 +56,18 @@ QString contourGdalMessage()
     return m && *m ? QString::fromUtf8(m) : QStringLiteral("unknown GDAL error");
 }
 
-// The rows done as the generator reports them, on the progress form; its Stop ends the run.
+// The rows done as the generator reports them, on the progress form; its Stop
+// ends the run. A refresh repaints the form and runs the pending events, which
+// costs more than contouring many rows: the form is refreshed at most every
+// RefreshEvery (and at the start), so a click on Stop gets through within that
+// time, and the Stop flag is looked at on every row.
 struct TContourProgress
 {
+    static constexpr std::chrono::milliseconds RefreshEvery{100};
     TfProgress *Form = nullptr;
     int Rows = 0;
-    int Interval = 1;
-    int LastShown = -1;
+    bool Refreshed = false;
+    std::chrono::steady_clock::time_point NextRefresh;
     bool Stopped = false;
 };
 
@@ -70,12 +76,11 @@ int CPL_STDCALL contourProgress(double AComplete, const char *, void *AArg)
     auto *p = static_cast<TContourProgress *>(AArg);
     if (!p->Form)
         return TRUE;
-    const int rows = std::clamp(static_cast<int>(std::lround(AComplete * p->Rows)), 0, p->Rows);
-    // The form refreshes (and lets the Stop button through) at multiples of its interval only.
-    const int shown = rows - rows % p->Interval;
-    if (shown != p->LastShown) {
-        p->LastShown = shown;
-        p->Form->Update(shown);
+    const auto now = std::chrono::steady_clock::now();
+    if (!p->Refreshed || now >= p->NextRefresh) {
+        p->Refreshed = true;
+        p->NextRefresh = now + TContourProgress::RefreshEvery;
+        p->Form->Update(std::clamp(static_cast<int>(std::lround(AComplete * p->Rows)), 0, p->Rows));
     }
     if (p->Form->Stopped())
         p->Stopped = true;
@@ -345,9 +350,8 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
     TContourProgress progress;
     progress.Form = AProgress;
     progress.Rows = std::max(1, GDALGetRasterBandYSize(band));
-    progress.Interval = std::max(1, progress.Rows / 100);
     if (AProgress)
-        AProgress->Initialize(QStringLiteral("Creating isolines"), progress.Rows, progress.Interval, true, true);
+        AProgress->Initialize(QStringLiteral("Creating isolines"), progress.Rows, 1, true, true);
     CPLErrorReset();
     CPLErr run = CE_None;
     {

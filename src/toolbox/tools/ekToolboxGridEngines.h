@@ -328,8 +328,8 @@ QString ContourOutputDriver(const QString &AOutput);
 // new vector file (its driver by its extension): a line layer with the
 // integer field "ID" (width 8) and the real elevation field, each line
 // oriented with the higher side on its right. The progress form, when given,
-// counts the rows and its Stop ends the run: then the partial output is
-// removed and the answer is false. Throws EToolboxToolError when the raster
+// counts the rows (refreshed a few times a second) and its Stop ends the run:
+// then the partial output is removed and the answer is false. Throws EToolboxToolError when the raster
 // cannot be read or the output cannot be written.
 bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const TekContourSettings &ASettings,
                         TfProgress *AProgress = nullptr);

@@ -764,7 +764,8 @@ TEST(ToolboxToolDialogs, CreateIsolineStoppedPartwayLeavesNoFileAndClosesTheDial
                     }
                 QTimer::singleShot(1, qApp, press);
             };
-            QTimer::singleShot(1, qApp, press);
+            // Due at once: the first refresh of the progress form (at the start of the run) presses the button.
+            QTimer::singleShot(0, qApp, press);
             toolDlgButton(d, "bExecute")->click();
             openAfter = d->isVisible();
         });
