@@ -1,12 +1,15 @@
-// "Create Isoline..." of the toolbox as a whole, on a Surfer 7 grid of
-// 4,000 x 4,000 nodes (argument 1 sets the side): the grid file added to the
-// toolbox window and drawn on its map, selected, the tool started from its action, "Execute" in
-// the "Isoline Generator" and the question whether to show the contours
-// answered No; against gdal_contour run by itself with the same command line
-// on the same file. The runs are interleaved, best of three each. Prints both
-// times, the ratio, the peak memory of both (ours: this process above the
-// start, without the contour program it runs) and fails when the two shape
-// files differ in their lines (count, levels, vertices).
+// "Create Isoline..." of the toolbox, on a Surfer 7 grid of 4,000 x 4,000
+// nodes (argument 1 sets the side): the grid file added to the toolbox window
+// and drawn on its map, selected, the tool started from its action, "Execute"
+// in the "Isoline Generator" and the question whether to show the contours
+// answered No; against gdal_contour run by itself with the same options on
+// the same file. The runs are interleaved, best of three each. The ratio is
+// the tool's wall time (from its action to the answered question) against
+// gdal_contour's whole run (goal at most 1.0); the whole step with the
+// loading of the grid and the peak memory of both are printed beside it. Both
+// shape files are read back with OGR and the bench fails unless they hold
+// the same lines: the feature count, the level of every line and every
+// vertex within 1e-6 of the grid's units.
 #include "bench_peer.h"
 #include "ekKalvoraToolBox.h"
 #include "kvKalvoraGlobal.h"
@@ -27,31 +30,77 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// The lines of a shape file: per level, the number of lines and of vertices.
-std::map<double, std::pair<long, long>> benchContours(const QString &AFile)
+// The lines of a shape file in their order: the level and the vertices of each.
+struct TBenchLine
 {
-    std::map<double, std::pair<long, long>> out;
+    double Elev = 0;
+    std::vector<double> Xyz;
+};
+
+std::vector<TBenchLine> benchContours(const QString &AFile)
+{
+    std::vector<TBenchLine> out;
     GDALDatasetH ds = GDALOpenEx(AFile.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
     if (!ds)
         return out;
     OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
     OGR_L_ResetReading(layer);
+    const int elevField = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), "elev");
     while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-        const double elev = OGR_F_GetFieldAsDouble(f, OGR_F_GetFieldIndex(f, "elev"));
-        auto &e = out[elev];
-        ++e.first;
-        if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
-            e.second += OGR_G_GetPointCount(g);
+        TBenchLine l;
+        l.Elev = elevField >= 0 ? OGR_F_GetFieldAsDouble(f, elevField) : NAN;
+        if (OGRGeometryH g = OGR_F_GetGeometryRef(f)) {
+            const int n = OGR_G_GetPointCount(g);
+            l.Xyz.resize(static_cast<std::size_t>(n) * 3);
+            for (int i = 0; i < n; ++i)
+                OGR_G_GetPoint(g, i, &l.Xyz[3 * i], &l.Xyz[3 * i + 1], &l.Xyz[3 * i + 2]);
+        }
+        out.push_back(std::move(l));
         OGR_F_Destroy(f);
     }
     GDALClose(ds);
     return out;
+}
+
+// Empty when both hold the same lines, else the first difference.
+std::string benchCompare(const std::vector<TBenchLine> &AOurs, const std::vector<TBenchLine> &ATheirs,
+                         double ATolerance)
+{
+    char msg[256];
+    if (AOurs.empty())
+        return "no lines written";
+    if (AOurs.size() != ATheirs.size()) {
+        std::snprintf(msg, sizeof msg, "%zu lines against %zu", AOurs.size(), ATheirs.size());
+        return msg;
+    }
+    for (std::size_t i = 0; i < AOurs.size(); ++i) {
+        const TBenchLine &a = AOurs[i], &b = ATheirs[i];
+        if (a.Elev != b.Elev) {
+            std::snprintf(msg, sizeof msg, "line %zu: level %.17g against %.17g", i, a.Elev, b.Elev);
+            return msg;
+        }
+        if (a.Xyz.size() != b.Xyz.size()) {
+            std::snprintf(msg, sizeof msg, "line %zu: %zu vertices against %zu", i, a.Xyz.size() / 3, b.Xyz.size() / 3);
+            return msg;
+        }
+        for (std::size_t k = 0; k < a.Xyz.size(); ++k)
+            if (!(std::fabs(a.Xyz[k] - b.Xyz[k]) <= ATolerance)) {
+                std::snprintf(msg, sizeof msg, "line %zu vertex %zu: %.17g against %.17g", i, k / 3, a.Xyz[k],
+                              b.Xyz[k]);
+                return msg;
+            }
+    }
+    return {};
 }
 
 void benchRemoveShape(const QString &AFile)
@@ -107,8 +156,8 @@ int main(int argc, char **argv)
         AQuestion.FileName = ours;
         return true;
     });
-    // The tool alone, from its action to the answered question, of the best run.
-    double toolSeconds = 0;
+    // The tool alone, from its action to the answered question: the best of the runs.
+    double toolSeconds = 1e100;
     const auto runOurs = [&](double &AToolSeconds) {
         benchRemoveShape(ours);
         TfKalvoraToolBox tb;
@@ -152,27 +201,30 @@ int main(int argc, char **argv)
             bestPeer = p;
         double tool = 0;
         const benchpeer::TRun r = runOurs(tool);
-        if (r.Seconds < bestOurs.Seconds) {
+        if (r.Seconds < bestOurs.Seconds)
             bestOurs = r;
-            toolSeconds = tool;
-        }
+        toolSeconds = std::min(toolSeconds, tool);
     }
     const auto o = benchContours(ours), t = benchContours(theirs);
-    long lines = 0, vertices = 0;
-    for (const auto &[elev, c] : o) {
-        lines += c.first;
-        vertices += c.second;
+    std::set<double> levels;
+    long vertices = 0;
+    for (const TBenchLine &l : o) {
+        levels.insert(l.Elev);
+        vertices += static_cast<long>(l.Xyz.size() / 3);
     }
-    std::printf("isolines of %d x %d nodes every %.0f: %zu levels, %ld lines, %ld vertices\n", n, n, interval, o.size(),
-                lines, vertices);
-    std::printf("  ours         %.3f s  peak %+.0f MB (this process above the start); the tool alone %.3f s\n",
-                bestOurs.Seconds, bestOurs.PeakMB, toolSeconds);
+    std::printf("isolines of %d x %d nodes every %.0f: %zu levels, %zu lines, %ld vertices\n", n, n, interval,
+                levels.size(), o.size(), vertices);
+    std::printf("  the tool     %.3f s (from its action to the answered question)\n", toolSeconds);
+    std::printf("  whole step   %.3f s  peak %+.0f MB (this process above the start, with the loading of the grid)\n",
+                bestOurs.Seconds, bestOurs.PeakMB);
     std::printf("  gdal_contour %.3f s  peak %.0f MB (the whole process)\n", bestPeer.Seconds, bestPeer.PeakMB);
-    std::printf("  ratio ours / gdal_contour %.2f (goal 1.0)\n", bestOurs.Seconds / bestPeer.Seconds);
-    const bool failed = o.empty() || o != t;
-    if (failed)
-        std::printf("FAILED: the contour lines differ from gdal_contour's (%zu against %zu levels)\n", o.size(),
-                    t.size());
+    std::printf("  ratio tool / gdal_contour %.2f (goal at most 1.0)\n", toolSeconds / bestPeer.Seconds);
+    const std::string diff = benchCompare(o, t, 1e-6);
+    if (diff.empty())
+        std::printf("  the same %zu lines as gdal_contour: levels and every vertex within 1e-6\n", o.size());
+    else
+        std::printf("FAILED: the contour lines differ from gdal_contour's: %s\n", diff.c_str());
+    const bool failed = !diff.empty();
     std::printf(failed ? "FAILED\n" : "ok\n");
     return failed ? 1 : 0;
 }

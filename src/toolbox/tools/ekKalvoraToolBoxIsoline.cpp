@@ -1,19 +1,19 @@
 #include "ekKalvoraToolBoxIsoline.h"
 
+#include "ekToolboxGridEngines.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmProgress.h"
 #include "qmRegistry.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,47 +51,44 @@ TfKalvoraToolBoxIsoline::~TfKalvoraToolBoxIsoline()
         reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
 }
 
-QStringList TfKalvoraToolBoxIsoline::ContourArguments(const TGrid &AGrid, const QString &AOutput, double AInterval)
+TekContourSettings TfKalvoraToolBoxIsoline::ContourSettings(double AInterval)
 {
-    // The blank nodes are the file's own no-data value as the program reads it
-    // from the grid's header: a blank value written out in decimal digits
-    // misses the stored one (1.70141e38 against its single-precision form), and
-    // the blank nodes would then be contoured as values.
-    // The interval in the general format with up to 15 digits and "." whatever the locale.
-    return {QStringLiteral("-a"), QStringLiteral("elev"),
-            AGrid.FileName(),     AOutput,
-            QStringLiteral("-i"), QString::number(AInterval, 'g', 15),
-            QStringLiteral("-3d")};
+    // The blank nodes are the file's own no-data value as GDAL reads it from
+    // the grid's header: a blank value written out in decimal digits misses
+    // the stored one (1.70141e38 against its single-precision form), and the
+    // blank nodes would then be contoured as values.
+    TekContourSettings s;
+    s.Interval = AInterval;
+    s.ElevationField = QStringLiteral("elev");
+    s.ThreeD = true;
+    return s;
 }
 
-int TfKalvoraToolBoxIsoline::RunContourProgram(const QStringList &AArguments)
+bool TfKalvoraToolBoxIsoline::CreateContours(const QString &AGridFile, double AInterval)
 {
-    // The program folder first, then the search path.
-    QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gdal_contour"));
-    if (!QFileInfo(program).isExecutable())
-        program = QStringLiteral("gdal_contour");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, AArguments);
-    if (!p.waitForStarted(10000)) {
-        WriteLog(QStringLiteral("TfKalvoraToolBoxIsoline: gdal_contour did not start: ") + p.errorString());
-        return -1;
-    }
-    FRunning = true;
-    while (!p.waitForFinished(50)) {
-        p.readAll(); // the program's output is not shown
-        QCoreApplication::processEvents();
-        if (FAbortCreateIsoline) {
-            p.kill();
-            p.waitForFinished(5000);
-            FRunning = false;
-            return -1;
+    TfProgress progress(this);
+    struct TRunning
+    {
+        TfKalvoraToolBoxIsoline &F;
+        TfProgress &P;
+        ~TRunning()
+        {
+            P.Hide();
+            F.FProgress = nullptr;
+            F.FRunning = false;
         }
-        if (p.state() == QProcess::NotRunning)
-            break;
+    } running{*this, progress};
+    FProgress = &progress;
+    FRunning = true;
+    try {
+        // Stop on the progress form asks what Cancel asks.
+        if (!ToolboxContourFile(AGridFile, FOutputFilename, ContourSettings(AInterval), &progress))
+            FAbortCreateIsoline = true;
+        return !FAbortCreateIsoline;
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TfKalvoraToolBoxIsoline"), QStringLiteral("CreateContours"));
+        return false;
     }
-    FRunning = false;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 void TfKalvoraToolBoxIsoline::bExecuteClick()
@@ -112,7 +109,7 @@ void TfKalvoraToolBoxIsoline::bExecuteClick()
     if (!AskFileName(q))
         return;
     FOutputFilename = q.FileName;
-    // A shape file of that name from before would make the program fail: it is replaced (the dialog asked).
+    // A shape file of that name from before could not be created anew: it is replaced (the dialog asked).
     if (QFileInfo::exists(FOutputFilename))
         for (const char *ext : {"shp", "shx", "dbf", "prj"})
             QFile::remove(QFileInfo(FOutputFilename)
@@ -120,8 +117,7 @@ void TfKalvoraToolBoxIsoline::bExecuteClick()
                               .filePath(QFileInfo(FOutputFilename).completeBaseName() + QStringLiteral(".")
                                         + QString::fromLatin1(ext)));
     FAbortCreateIsoline = false;
-    const int rc = RunContourProgram(ContourArguments(*Grid, FOutputFilename, seDistance->value()));
-    if (rc == 0) {
+    if (CreateContours(Grid->FileName(), seDistance->value())) {
         FSuccess = true;
         accept();
         return;
@@ -137,6 +133,8 @@ void TfKalvoraToolBoxIsoline::bExecuteClick()
 void TfKalvoraToolBoxIsoline::bCancelClick()
 {
     FAbortCreateIsoline = true;
+    if (FProgress)
+        FProgress->SetStopped(true); // the run ends at its next progress point and closes the form
     if (!FRunning)
         reject();
 }

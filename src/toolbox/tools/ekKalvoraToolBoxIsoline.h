@@ -1,12 +1,14 @@
 #pragma once
 // The toolbox's "Isoline Generator": contour lines of a 2D grid file written
-// to a shape file by the outside program gdal_contour.
+// to a shape file by GDAL's contour generator, with progress and Stop.
 #include <QDialog>
-#include <QStringList>
+#include <QString>
 
 class QDoubleSpinBox;
 class QPushButton;
 class TGrid;
+class TfProgress;
+struct TekContourSettings;
 
 class TfKalvoraToolBoxIsoline : public QDialog
 {
@@ -17,20 +19,23 @@ public:
 
     TGrid *Grid = nullptr; // not owned
     bool Success() const { return FSuccess; }
-    // The shape file written (without quotes: it goes to the program as one argument).
+    // The shape file written.
     const QString &OutputFilename() const { return FOutputFilename; }
-    // The program's arguments for the grid, the output and the interval (3D lines, attribute "elev").
-    static QStringList ContourArguments(const TGrid &AGrid, const QString &AOutput, double AInterval);
+    // The contours of an interval: 3D lines with the fields "ID" and "elev",
+    // the blank nodes those of the grid file's own no-data value.
+    static TekContourSettings ContourSettings(double AInterval);
 
     void bExecuteClick();
     void bCancelClick();
 
 private:
-    // Runs the program with the arguments and waits, answering Cancel; its exit code, -1 when it did not run.
-    int RunContourProgram(const QStringList &AArguments);
+    // Writes the contours of the grid file to the output; false when they
+    // could not be written (logged) or when stopped (FAbortCreateIsoline set).
+    bool CreateContours(const QString &AGridFile, double AInterval);
 
     bool FAbortCreateIsoline = false;
     bool FRunning = false;
+    TfProgress *FProgress = nullptr; // while running
     bool FSuccess = false;
     QString FOutputFilename;
     QDoubleSpinBox *seDistance = nullptr;

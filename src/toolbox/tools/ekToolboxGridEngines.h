@@ -302,3 +302,34 @@ bool BlankGeometryNear(const std::vector<TekPlanPoint> &APoints, TekBlankGeometr
 bool ToolboxBlankGridByGeometry(const TGrid &AGrid, const std::vector<TekPlanPoint> &APoints,
                                 TekBlankGeometryMode AMode, bool AInside, double ARadius, TGrid &AResult,
                                 TfProgress *AProgress = nullptr);
+
+// ---- Contour lines ------------------------------------------------------------------
+
+// The levels and fields of the contour lines of a raster file.
+struct TekContourSettings
+{
+    double Interval = 10;            // a level every Interval from Offset (ignored with fixed levels)
+    double Offset = 0;               // the level the intervals count from
+    std::vector<double> FixedLevels; // when not empty: exactly these levels
+    QString IdField = QStringLiteral("ID");
+    QString ElevationField = QStringLiteral("elev"); // empty: no elevation field
+    bool ThreeD = true;                              // every vertex carries its level as Z
+    bool IgnoreNoData = false;                       // every node is a value, the file's no-data value too
+    bool HasNoData = false;                          // NoData in place of the file's no-data value
+    double NoData = 0;
+    QString LayerName = QStringLiteral("contour"); // where the output format names its layers
+};
+
+// The vector driver GDAL writes a file of that name with: the first one that
+// creates vector files and lists the extension; empty when none does.
+QString ContourOutputDriver(const QString &AOutput);
+
+// Writes the contour lines of the first band of a raster file GDAL reads to a
+// new vector file (its driver by its extension): a line layer with the
+// integer field "ID" (width 8) and the real elevation field, each line
+// oriented with the higher side on its right. The progress form, when given,
+// counts the rows (refreshed a few times a second) and its Stop ends the run:
+// then the partial output is removed and the answer is false. Throws EToolboxToolError when the raster
+// cannot be read or the output cannot be written.
+bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const TekContourSettings &ASettings,
+                        TfProgress *AProgress = nullptr);

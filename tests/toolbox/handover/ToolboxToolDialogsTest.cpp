@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -655,6 +656,129 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(
         answers.Texts.contains(QStringLiteral("Error in creating the isoline, please check your parameters or file")));
+}
+
+namespace {
+
+// Every feature of a shape file as ogrinfo reports it (fields and geometry, full precision).
+QString toolDlgOgrFeatures(const QString &AShape)
+{
+    QString out;
+    if (kvtest::runProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), AShape}, &out) != 0)
+        return QStringLiteral("ogrinfo failed: ") + out;
+    return out;
+}
+
+} // namespace
+
+// A real Surfer grid through the menu: the same lines, fields and vertices as
+// gdal_contour writes for the same grid and interval, feature by feature.
+TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalContour)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
+        GTEST_SKIP() << "needs gdal_contour and ogrinfo";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.filePath(QStringLiteral("tmp")));
+    const QString g = dir.filePath(QStringLiteral("WDS1_Si_TAP_Quant.grd"));
+    ASSERT_TRUE(QFile::copy(kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/WDS1_Si_TAP_Quant.grd"), g));
+    TfKalvoraToolBox tb;
+    tb.AddFile(g, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g});
+    QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
+    ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
+    // The same file name in two folders: a shape file names its layer after it.
+    QDir(dir.path()).mkdir(QStringLiteral("ours"));
+    QDir(dir.path()).mkdir(QStringLiteral("peer"));
+    const QString shp = dir.filePath(QStringLiteral("ours/si.shp"));
+    answers.SetFileName(shp);
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(2.5);
+        toolDlgButton(d, "bExecute")->click();
+    });
+    iso->trigger();
+    ASSERT_TRUE(QFileInfo::exists(shp));
+    const QString peer = dir.filePath(QStringLiteral("peer/si.shp"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
+                                 {QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("elev"), g, peer,
+                                  QStringLiteral("-i"), QStringLiteral("2.5"), QStringLiteral("-3d")},
+                                 &log),
+              0)
+        << log.toStdString();
+    const QString theirs = toolDlgOgrFeatures(peer);
+    ASSERT_GT(theirs.count(QStringLiteral("LINESTRING Z")), 1000) << theirs.left(2000).toStdString();
+    const QString ours = toolDlgOgrFeatures(shp);
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs) << "the first difference at character "
+                                << std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first
+                                       - ours.begin();
+    for (const char *ext : {"shx", "dbf"})
+        EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("ours/si.") + QLatin1String(ext))).size(),
+                  QFileInfo(dir.filePath(QStringLiteral("peer/si.") + QLatin1String(ext))).size())
+            << ext;
+}
+
+// A long run ended by the Stop button of its progress form, or by the
+// dialog's Cancel: the dialog closes, no contour file is left behind and
+// nothing is offered for the map.
+TEST(ToolboxToolDialogs, CreateIsolineStoppedPartwayLeavesNoFileAndClosesTheDialog)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.filePath(QStringLiteral("tmp")));
+    // Hills on 1,200 x 1,200 nodes, contoured every 0.5: thousands of lines.
+    const int n = 1200;
+    std::vector<double> v(static_cast<std::size_t>(n) * n);
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col)
+            v[static_cast<std::size_t>(row) * n + col] = 100 + 40 * std::sin(col * 0.03) * std::cos(row * 0.025);
+    const QString g = toolDlgGrid(dir, QStringLiteral("hills.grd"), n, n, std::move(v));
+    TfKalvoraToolBox tb;
+    tb.AddFile(g, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g});
+    QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
+    ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
+    for (const char *button : {"bStop", "bCancel"}) {
+        SCOPED_TRACE(button);
+        const QString shp = dir.filePath(QStringLiteral("hills_") + QLatin1String(button) + QStringLiteral(".shp"));
+        answers.SetFileName(shp);
+        answers.Texts.clear();
+        QString statusAtStop; // "<rows done> of <rows>"
+        bool openAfter = true;
+        toolDlgAnswer([&](QDialog *d) {
+            d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(0.5);
+            std::function<void()> press = [&, d] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QStringLiteral("fProgress") && w->isVisible()
+                        && w->findChild<QLabel *>(QStringLiteral("lProgress"))->text()
+                               == QStringLiteral("Creating isolines")) {
+                        statusAtStop = w->findChild<QStatusBar *>(QStringLiteral("StatusBar"))->currentMessage();
+                        if (std::string(button) == "bStop")
+                            w->findChild<QPushButton *>(QStringLiteral("bStop"))->click();
+                        else
+                            toolDlgButton(d, "bCancel")->click();
+                        return;
+                    }
+                QTimer::singleShot(1, qApp, press);
+            };
+            // Due at once: the first refresh of the progress form (at the start of the run) presses the button.
+            QTimer::singleShot(0, qApp, press);
+            toolDlgButton(d, "bExecute")->click();
+            openAfter = d->isVisible();
+        });
+        iso->trigger();
+        EXPECT_FALSE(openAfter) << "the dialog closed";
+        const QStringList done = statusAtStop.split(QStringLiteral(" of "));
+        ASSERT_EQ(done.size(), 2) << "the progress form counted rows: " << statusAtStop.toStdString();
+        EXPECT_EQ(done[1].toInt(), n);
+        EXPECT_LT(done[0].toInt(), n) << "stopped partway";
+        EXPECT_FALSE(QFileInfo::exists(shp)) << "no partial contour file";
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(shp).dir().filePath(QFileInfo(shp).completeBaseName() + ".dbf")));
+        EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(u'|').toStdString();
+    }
 }
 
 TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)

@@ -1,0 +1,141 @@
+// The contour lines of real grids against gdal_contour run with the same
+// levels, fields and no-data rule: both outputs read back by ogrinfo.
+#include "TestUtils.h"
+#include "ekToolboxGridEngines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Copies a real grid (and its projection file, when it has one) into the folder.
+QString contourRealCopy(const QTemporaryDir &ADir, const QString &ARelative)
+{
+    const QString src = kvtest::sharedTestDataDir() + QStringLiteral("/real/") + ARelative;
+    const QString dst = ADir.filePath(QFileInfo(src).fileName());
+    if (!QFile::copy(src, dst))
+        return {};
+    const QString prj = QFileInfo(src).dir().filePath(QFileInfo(src).completeBaseName() + QStringLiteral(".prj"));
+    if (QFileInfo::exists(prj))
+        QFile::copy(prj, QFileInfo(dst).dir().filePath(QFileInfo(prj).fileName()));
+    return dst;
+}
+
+// Everything ogrinfo reports of every feature (fields, geometry), and the layer's summary.
+QString contourOgrInfo(const QString &AFile)
+{
+    QString out;
+    if (kvtest::runProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), AFile}, &out) != 0)
+        return QStringLiteral("ogrinfo failed: ") + out;
+    return out;
+}
+
+QString contourSummary(const QString &AFile)
+{
+    QString out;
+    if (kvtest::runProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-so"), AFile}, &out) != 0)
+        return QStringLiteral("ogrinfo failed: ") + out;
+    // The summary names the file it opened.
+    return out.remove(AFile);
+}
+
+struct TContourCase
+{
+    const char *Grid;
+    QStringList PeerArgs; // gdal_contour's options for the same settings
+    TekContourSettings Settings;
+};
+
+TekContourSettings contourSettings(double AInterval, double AOffset, const QString &AField, bool A3D)
+{
+    TekContourSettings s;
+    s.Interval = AInterval;
+    s.Offset = AOffset;
+    s.ElevationField = AField;
+    s.ThreeD = A3D;
+    return s;
+}
+
+std::vector<TContourCase> contourCases()
+{
+    std::vector<TContourCase> c;
+    // Geographic coordinates with a projection file, no-data -32768 in the file.
+    c.push_back({"arcascii/west_bijou_escarpment_snippet.asc",
+                 {"-a", "elev", "-i", "10", "-3d"},
+                 contourSettings(10, 0, QStringLiteral("elev"), true)});
+    // Levels counted from an offset; the no-data value 0 of the file.
+    c.push_back({"arcascii/west_bijou_gully.asc",
+                 {"-a", "elev", "-i", "5", "-off", "2.5", "-3d"},
+                 contourSettings(5, 2.5, QStringLiteral("elev"), true)});
+    // Fixed levels, an elevation field of another name, 2D lines; no-data -9999 in the data.
+    {
+        TekContourSettings s = contourSettings(0, 0, QStringLiteral("height"), false);
+        s.FixedLevels = {1665, 1672.5, 1700};
+        c.push_back({"arcascii/hugo_site.asc", {"-a", "height", "-fl", "1665", "1672.5", "1700"}, s});
+    }
+    // The file's no-data value ignored: the -9999 nodes are contoured as values.
+    {
+        TekContourSettings s = contourSettings(500, 0, QStringLiteral("elev"), true);
+        s.IgnoreNoData = true;
+        c.push_back({"arcascii/hugo_site.asc", {"-a", "elev", "-i", "500", "-3d", "-inodata"}, s});
+    }
+    // A no-data value given in place of the file's.
+    {
+        TekContourSettings s = contourSettings(3, 0, QStringLiteral("elev"), true);
+        s.HasNoData = true;
+        s.NoData = 1700;
+        c.push_back({"arcascii/west_bijou_gully.asc", {"-a", "elev", "-i", "3", "-3d", "-snodata", "1700"}, s});
+    }
+    // A Surfer grid with its blank value, no elevation field.
+    c.push_back({"surfer/surfdem.grd", {"-i", "250"}, contourSettings(250, 0, QString(), false)});
+    return c;
+}
+
+} // namespace
+
+TEST(ToolboxContour, LinesOfRealGridsEqualGdalContoursForEachOption)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
+        GTEST_SKIP() << "needs gdal_contour and ogrinfo";
+    for (const TContourCase &c : contourCases()) {
+        SCOPED_TRACE(std::string(c.Grid) + " " + c.PeerArgs.join(u' ').toStdString());
+        QTemporaryDir dir;
+        const QString grid = contourRealCopy(dir, QString::fromLatin1(c.Grid));
+        ASSERT_FALSE(grid.isEmpty());
+        // The same file name in two folders: the shape files name their layers after it.
+        QDir(dir.path()).mkdir(QStringLiteral("ours"));
+        QDir(dir.path()).mkdir(QStringLiteral("peer"));
+        const QString ours = dir.filePath(QStringLiteral("ours/lines.shp"));
+        const QString peer = dir.filePath(QStringLiteral("peer/lines.shp"));
+        QString log;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
+                                     QStringList(c.PeerArgs) << QStringLiteral("-q") << grid << peer, &log),
+                  0)
+            << log.toStdString();
+        ASSERT_TRUE(ToolboxContourFile(grid, ours, c.Settings));
+        const QString theirs = contourOgrInfo(peer);
+        ASSERT_TRUE(theirs.contains(QStringLiteral("LINESTRING"))) << theirs.left(2000).toStdString();
+        EXPECT_EQ(contourOgrInfo(ours), theirs);
+        EXPECT_EQ(contourSummary(ours), contourSummary(peer));
+        EXPECT_EQ(kvtest::readFile(dir.filePath(QStringLiteral("ours/lines.prj"))),
+                  kvtest::readFile(dir.filePath(QStringLiteral("peer/lines.prj"))));
+    }
+}
+
+TEST(ToolboxContour, AGridGdalCannotReadOrAnIntervalOfZeroIsAnError)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("lines.shp"));
+    EXPECT_THROW(ToolboxContourFile(dir.filePath(QStringLiteral("missing.grd")), out, TekContourSettings()),
+                 EToolboxToolError);
+    const QString grid = contourRealCopy(dir, QStringLiteral("arcascii/hugo_site.asc"));
+    EXPECT_THROW(ToolboxContourFile(grid, out, contourSettings(0, 0, QStringLiteral("elev"), true)), EToolboxToolError);
+    EXPECT_THROW(ToolboxContourFile(grid, dir.filePath(QStringLiteral("lines.unknown")), TekContourSettings()),
+                 EToolboxToolError);
+}
