@@ -456,8 +456,9 @@ void TfMain::ConnectManagerCommands()
             EnableDisable(true);
         });
     // The settings of the selected profiles (or the profiles of the selected
-    // group) in one dialog; else the property form of the selected point
-    // sets, in multi-edit mode.
+    // group) in one dialog, then the property form of the selected point sets
+    // and then that of the selected surfaces, each in multi-edit mode: a
+    // selection of several kinds gets one form per kind, in that order.
     on("aManagerProfilesEditor", [this, menus] {
         std::vector<TekKvFenceProfile *> profiles;
         for (TekKvObject *o : menus->SelectedOfClass(
@@ -467,8 +468,6 @@ void TfMain::ConnectManagerCommands()
             TfKvFenceProfilesEditor editor(this);
             editor.SetProfiles(profiles);
             ExecModal(editor);
-            EnableDisable(true);
-            return;
         }
         std::vector<TekKvXYZPoints *> sets;
         for (TekKvObject *o : menus->SelectedOfClass(
@@ -478,8 +477,6 @@ void TfMain::ConnectManagerCommands()
             TfKvXYZPointsEditor editor(this, true);
             editor.SetKvXYZPointsList(sets);
             ExecModal(editor);
-            EnableDisable(true);
-            return;
         }
         std::vector<TekKvSurface *> surfaces;
         for (TekKvObject *o : menus->SelectedOfClass(
