@@ -8,6 +8,7 @@
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
 #include "kvFenceCommands.h"
+#include "kvFenceProfile.h"
 #include "kvFileExportWizard.h"
 #include "kvFormatSettings.h"
 #include "kvKalvora.h"
@@ -852,8 +853,16 @@ void TfMain::cboVerticalScaleChange(const QString &AText)
         throw;
     }
     FSettingVScaleFromBox = false;
-    // Profile windows redraw their 3D backdrop on the scale message; this
-    // program holds no profile objects yet.
+    // The 3D backdrops of the open profile windows are drawn at the scale:
+    // each is drawn again (last object first, as the tree lists them).
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (auto *profile = dynamic_cast<TekKvFenceProfile *>(*it); profile && profile->GetProfileWindowVisible()) {
+            profile->UpdateBitmapWin();
+            if (auto *window = qobject_cast<QWidget *>(profile->ProfileWindow()))
+                window->update();
+        }
 }
 
 // ---- edit sessions -------------------------------------------------------------------------------
