@@ -180,6 +180,14 @@ void TfMain::BuildCommands()
     FManagerMenu = new QMenu(QStringLiteral("Manager"), this);
     menuBar()->insertMenu(menuBar()->actions().value(1), FManagerMenu);
     TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
+    // The data wizards and the two managers head the menu ("Add Portal Data
+    // Wizard..." joins them below the Add Data wizard when it is made).
+    for (const char *name : {"aKvObjectsAddDataWizard", "aKvObjectsSetupModelDataWizard"})
+        FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
+    FManagerMenu->addSeparator();
+    for (const char *name : {"aFileDatasetManager", "aFileSourceManager"})
+        FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
+    FManagerMenu->addSeparator();
     QMenu *newObject = FManagerMenu->addMenu(QStringLiteral("New Object"));
     for (QAction *a : menus->pumAddNewObject()->actions())
         newObject->addAction(a);

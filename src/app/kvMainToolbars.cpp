@@ -370,13 +370,18 @@ void TfMain::BuildFileCommands()
     // The portal form of the Add Data wizard (manager menu and tool bar): the
     // new objects go under the objects root.
     KvCapabilities().Provide(QString::fromLatin1(kvcap::PortalDataWizard));
-    AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
-              QStringLiteral("Add Portal Data Wizard..."), [this] {
-                  TfKalvoraAddDataWizard wizard(this, true);
-                  if (ExecModal(wizard) == QDialog::Accepted && FKalvoraManager)
-                      FKalvoraManager->UpdateProfiles();
-                  EnableDisable(true);
-              });
+    QAction *portal = AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
+                                QStringLiteral("Add Portal Data Wizard..."), [this] {
+                                    TfKalvoraAddDataWizard wizard(this, true);
+                                    if (ExecModal(wizard) == QDialog::Accepted && FKalvoraManager)
+                                        FKalvoraManager->UpdateProfiles();
+                                    EnableDisable(true);
+                                });
+    if (QAction *setup = Action(QStringLiteral("aKvObjectsSetupModelDataWizard"));
+        setup && FManagerMenu->actions().contains(setup)) {
+        FManagerMenu->removeAction(portal);
+        FManagerMenu->insertAction(setup, portal);
+    }
     BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
     // "File": a project of the web service, downloaded and opened.
