@@ -628,6 +628,10 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimGridMerging"), {kvcap::Simulation});
+    // The grid merging is a tool of the Toolbox menu too.
+    for (QAction *m : menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Toolbox"))
+            m->menu()->addAction(Action(QStringLiteral("aSimGridMerging")));
     BuildThemeCommands();
     // The simulation wizard of the kind chosen in "Select Simulation Type"
     // (multiple-point statistics first), on the selected 3D grid.
