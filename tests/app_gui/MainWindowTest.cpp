@@ -52,14 +52,17 @@
 #include "kvStatusPanels.h"
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
+#include "qmColorScaleEditor.h"
 #include "qmLogFile.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
 
 #include "TestUtils.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
@@ -78,6 +81,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QStatusBar>
 #include <QUrl>
 #include <QTest>
@@ -203,6 +207,61 @@ struct ProgramManagers
 };
 
 } // namespace
+
+// The hints of the welcome dialog's two choices, as the program's start shows
+// them, say how to take the choice.
+TEST_F(MainWindow, TheWelcomeDialogsHintsSayHowToTakeAChoice)
+{
+    QStringList hints;
+    onDialog = [&hints](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            hints << w->rbNewProjectWizard->toolTip() << w->rbOpenLocalProject->toolTip();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    ASSERT_EQ(hints.size(), 2);
+    for (const QString &hint : hints)
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("(double click here or press OK)"))) << hint.toStdString();
+}
+
+// "Color Scale Editor..." of the Utilities menu opens the stand-alone colour
+// scale editor, whose Lin/Log choices read as words.
+TEST_F(MainWindow, TheColorScaleEditorOfTheUtilitiesMenuSpellsItsChoices)
+{
+    auto main = StartWithNewProject();
+    QAction *command = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Utilities"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == QLatin1String("Color Scale Editor..."))
+                    command = a;
+    ASSERT_TRUE(command && command->isEnabled());
+    QStringList choices;
+    QString title;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<TfColorScaleEditor *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        timer.stop();
+        title = editor->windowTitle();
+        for (QAbstractButton *b : editor->rgLinLogButtons->buttons())
+            choices << b->text();
+        editor->reject();
+    });
+    timer.start();
+    command->trigger();
+    pump();
+    EXPECT_EQ(title, QStringLiteral("Color Scale Editor"));
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("Linear"), QStringLiteral("Distribute Logarithmic"),
+                                    QStringLiteral("Show Logarithmic")}));
+}
 
 TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
 {
