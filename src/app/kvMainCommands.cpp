@@ -808,6 +808,70 @@ void TfMain::ApplyManagerRules()
     // What this program lacks stays disabled, with the reason.
     for (const auto &[name, needs] : FUnavailable)
         KvBindCommand(Action(name), needs);
+    ShowStateReasons();
+}
+
+namespace {
+// What a command of the object tree or the edit session waits for while the
+// selection or the program's state leaves it disabled.
+const std::pair<const char *, const char *> kStateReasons[] = {
+    {"aManagerObjectProperties", "Select one object in the object tree (not a root)"},
+    {"aManagerObjectDelete",
+     "Select the objects to delete: no root, no object of an attribute group, no object being edited"},
+    {"aManagerObjectClone", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerDatasetClone", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectMoveUp", "Select one object that has a sibling to move past"},
+    {"aManagerObjectMoveDown", "Select one object that has a sibling to move past"},
+    {"aManagerObjectExport", "Select one object in the object tree (not a root)"},
+    {"aManagerObjectImport", "Select one group, or the root \"Objects\" or \"Maps\""},
+    {"aManagerObjectZoomCamera", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectZoomMapExtentObject", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectZoomMapExtentSource", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerRefreshObjects", "Select the root \"Objects\""},
+    {"aManagerRefreshMaps", "Select the root \"Maps\""},
+    {"aManagerRefreshObject", "Select one enabled object below \"Objects\""},
+    {"aManagerRefreshMap", "Select one enabled map below \"Maps\""},
+    {"aManagerActivateCamera", "Select a camera that is not the current one"},
+    {"aKvObjectsNewCamera", "Select the root \"Objects\""},
+    {"aKvObjectsNewEarthSkyDome", "Select the root \"Objects\""},
+    {"aKvObjectsNewMap", "Select the root \"Maps\""},
+    {"aManagerInterpolate", "Select one object whose data can be interpolated"},
+    {"aManagerShowAll", "Select a group that holds hidden objects"},
+    {"aManagerHideAll", "Select a group that holds shown objects"},
+    {"aManagerShowSelected", "Select hidden objects"},
+    {"aManagerHideSelected", "Select shown objects"},
+    {"aManagerObjectEnabled", "Select one object that can be disabled and enabled"},
+    {"aManagerObjectsDisable", "Select a group that holds enabled objects that can be disabled"},
+    {"aManagerObjectsEnable", "Select a group that holds disabled objects"},
+    {"aManagerShowProfileWindow", "Select profiles"},
+    {"aManagerProfilesEditor", "Select profiles, point sets or surfaces"},
+    {"aManagerAnimStart", "Select an animation that is not playing"},
+    {"aManagerAnimPause", "Select a playing animation"},
+    {"aManagerAnimStop", "Select a playing animation"},
+    {"aManagerAnimStopAll", "No animation is playing"},
+    {"aBlankingActive", "Select one shown profile or region"},
+    {"aFileSaveEdits", "No edit session runs"},
+    {"aEditorStart", "Choose an editable object in the box, with no session running"},
+    {"aEditorStop", "No edit session runs"},
+    {"aToolDigitizerClear", "There are no digitized points"},
+};
+} // namespace
+
+void TfMain::ShowStateReasons()
+{
+    for (const auto &[name, reason] : kStateReasons) {
+        QAction *a = Action(QString::fromLatin1(name));
+        // A command this program lacks keeps the capability table's reason.
+        if (!a || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
+            continue;
+        // The hint the command shows while it works: a tool tip set by others
+        // (neither the reason nor the caption) is the new hint.
+        const QString why = QString::fromLatin1(reason);
+        const QString tip = a->toolTip();
+        if (tip != why && tip != QString(a->text()).remove(QLatin1Char('&')))
+            a->setProperty("kvHint", tip);
+        a->setToolTip(a->isEnabled() ? a->property("kvHint").toString() : why);
+    }
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

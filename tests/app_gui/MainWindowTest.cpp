@@ -8,6 +8,7 @@
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvCapabilities.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
@@ -261,6 +262,79 @@ TEST_F(MainWindow, TheColorScaleEditorOfTheUtilitiesMenuSpellsItsChoices)
     EXPECT_EQ(title, QStringLiteral("Color Scale Editor"));
     EXPECT_EQ(choices, (QStringList{QStringLiteral("Linear"), QStringLiteral("Distribute Logarithmic"),
                                     QStringLiteral("Show Logarithmic")}));
+}
+
+namespace {
+// The commands a menu shows, its submenus' included.
+void MwShownCommands(QMenu *AMenu, QList<QAction *> &AInto)
+{
+    for (QAction *a : AMenu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            MwShownCommands(a->menu(), AInto);
+        else if (!AInto.contains(a))
+            AInto << a;
+    }
+}
+} // namespace
+
+// Every command the Manager menu and the object tree's shortcut menu show
+// disabled says in its tool tip what it waits for, whatever is selected; once
+// the selection lets it work, the tool tip is its hint again.
+TEST_F(MainWindow, DisabledCommandsOfTheObjectTreeSayWhatTheyWaitFor)
+{
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    TekKalvoraManagerMenus *menus = tree->Menus();
+    QMenu *manager = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Manager"))
+            manager = m->menu();
+    ASSERT_NE(manager, nullptr);
+    auto *surface = new TekKvSurface(main->Kalvora()->KvRootObject());
+    main->Kalvora()->KvRootObject()->AddChild(surface);
+    surface->SetSilentDisplayName(QStringLiteral("Terrain"));
+    tree->RefreshTree();
+    struct Case
+    {
+        const char *What;
+        TekKvObject *Selected;
+        QMenu *Popup;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, menus->pumManager()},
+        {"the root Objects", main->Kalvora()->KvRootObject(), menus->pumObjects()},
+        {"the root Maps", main->Kalvora()->KvRootMap(), menus->pumMaps()},
+        {"a surface", surface, menus->pumObject()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        tree->ClearObjectSelection();
+        if (c.Selected)
+            tree->SelectNode(tree->NodeOfObject(c.Selected));
+        main->EnableDisable(true);
+        QList<QAction *> shown;
+        MwShownCommands(manager, shown);
+        MwShownCommands(c.Popup, shown);
+        int disabled = 0;
+        for (QAction *a : shown) {
+            if (a->isEnabled() || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
+                continue;
+            ++disabled;
+            const QString tip = a->toolTip();
+            EXPECT_FALSE(tip.isEmpty() || tip == QString(a->text()).remove(QLatin1Char('&')))
+                << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\" says nothing";
+        }
+        EXPECT_GT(disabled, 0);
+    }
+    // The surface selected: its properties work and the tool tip is no reason.
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(surface));
+    main->EnableDisable(true);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_TRUE(properties && properties->isEnabled());
+    EXPECT_FALSE(properties->toolTip().startsWith(QStringLiteral("Select"))) << properties->toolTip().toStdString();
 }
 
 TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
