@@ -553,6 +553,10 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
             many.Title = QStringLiteral("Select Source Data Files");
             many.NameFilters = {QStringLiteral("Grid Files (*.grd *.grd3)")};
             many.Owner = this;
+            // The folder of the last source file, as for a single file.
+            if (TqmRegistry *reg = ProgramRegistry())
+                many.Directory = reg->GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"),
+                                               QDir::currentPath());
             if (!AskFileNames(many) || many.FileNames.isEmpty())
                 return;
             QStringList files;
