@@ -180,6 +180,14 @@ void TfMain::BuildCommands()
     FManagerMenu = new QMenu(QStringLiteral("Manager"), this);
     menuBar()->insertMenu(menuBar()->actions().value(1), FManagerMenu);
     TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
+    // The data wizards and the two managers head the menu ("Add Portal Data
+    // Wizard..." joins them below the Add Data wizard when it is made).
+    for (const char *name : {"aKvObjectsAddDataWizard", "aKvObjectsSetupModelDataWizard"})
+        FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
+    FManagerMenu->addSeparator();
+    for (const char *name : {"aFileDatasetManager", "aFileSourceManager"})
+        FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
+    FManagerMenu->addSeparator();
     QMenu *newObject = FManagerMenu->addMenu(QStringLiteral("New Object"));
     for (QAction *a : menus->pumAddNewObject()->actions())
         newObject->addAction(a);
@@ -456,8 +464,9 @@ void TfMain::ConnectManagerCommands()
             EnableDisable(true);
         });
     // The settings of the selected profiles (or the profiles of the selected
-    // group) in one dialog; else the property form of the selected point
-    // sets, in multi-edit mode.
+    // group) in one dialog, then the property form of the selected point sets
+    // and then that of the selected surfaces, each in multi-edit mode: a
+    // selection of several kinds gets one form per kind, in that order.
     on("aManagerProfilesEditor", [this, menus] {
         std::vector<TekKvFenceProfile *> profiles;
         for (TekKvObject *o : menus->SelectedOfClass(
@@ -467,8 +476,6 @@ void TfMain::ConnectManagerCommands()
             TfKvFenceProfilesEditor editor(this);
             editor.SetProfiles(profiles);
             ExecModal(editor);
-            EnableDisable(true);
-            return;
         }
         std::vector<TekKvXYZPoints *> sets;
         for (TekKvObject *o : menus->SelectedOfClass(
@@ -478,8 +485,6 @@ void TfMain::ConnectManagerCommands()
             TfKvXYZPointsEditor editor(this, true);
             editor.SetKvXYZPointsList(sets);
             ExecModal(editor);
-            EnableDisable(true);
-            return;
         }
         std::vector<TekKvSurface *> surfaces;
         for (TekKvObject *o : menus->SelectedOfClass(
@@ -623,6 +628,10 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimGridMerging"), {kvcap::Simulation});
+    // The grid merging is a tool of the Toolbox menu too.
+    for (QAction *m : menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Toolbox"))
+            m->menu()->addAction(Action(QStringLiteral("aSimGridMerging")));
     BuildThemeCommands();
     // The simulation wizard of the kind chosen in "Select Simulation Type"
     // (multiple-point statistics first), on the selected 3D grid.
@@ -799,6 +808,70 @@ void TfMain::ApplyManagerRules()
     // What this program lacks stays disabled, with the reason.
     for (const auto &[name, needs] : FUnavailable)
         KvBindCommand(Action(name), needs);
+    ShowStateReasons();
+}
+
+namespace {
+// What a command of the object tree or the edit session waits for while the
+// selection or the program's state leaves it disabled.
+const std::pair<const char *, const char *> kStateReasons[] = {
+    {"aManagerObjectProperties", "Select one object in the object tree (not a root)"},
+    {"aManagerObjectDelete",
+     "Select the objects to delete: no root, no object of an attribute group, no object being edited"},
+    {"aManagerObjectClone", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerDatasetClone", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectMoveUp", "Select one object that has a sibling to move past"},
+    {"aManagerObjectMoveDown", "Select one object that has a sibling to move past"},
+    {"aManagerObjectExport", "Select one object in the object tree (not a root)"},
+    {"aManagerObjectImport", "Select one group, or the root \"Objects\" or \"Maps\""},
+    {"aManagerObjectZoomCamera", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectZoomMapExtentObject", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerObjectZoomMapExtentSource", "Select one object in the object tree (not a root or a group)"},
+    {"aManagerRefreshObjects", "Select the root \"Objects\""},
+    {"aManagerRefreshMaps", "Select the root \"Maps\""},
+    {"aManagerRefreshObject", "Select one enabled object below \"Objects\""},
+    {"aManagerRefreshMap", "Select one enabled map below \"Maps\""},
+    {"aManagerActivateCamera", "Select a camera that is not the current one"},
+    {"aKvObjectsNewCamera", "Select the root \"Objects\""},
+    {"aKvObjectsNewEarthSkyDome", "Select the root \"Objects\""},
+    {"aKvObjectsNewMap", "Select the root \"Maps\""},
+    {"aManagerInterpolate", "Select one object whose data can be interpolated"},
+    {"aManagerShowAll", "Select a group that holds hidden objects"},
+    {"aManagerHideAll", "Select a group that holds shown objects"},
+    {"aManagerShowSelected", "Select hidden objects"},
+    {"aManagerHideSelected", "Select shown objects"},
+    {"aManagerObjectEnabled", "Select one object that can be disabled and enabled"},
+    {"aManagerObjectsDisable", "Select a group that holds enabled objects that can be disabled"},
+    {"aManagerObjectsEnable", "Select a group that holds disabled objects"},
+    {"aManagerShowProfileWindow", "Select profiles"},
+    {"aManagerProfilesEditor", "Select profiles, point sets or surfaces"},
+    {"aManagerAnimStart", "Select an animation that is not playing"},
+    {"aManagerAnimPause", "Select a playing animation"},
+    {"aManagerAnimStop", "Select a playing animation"},
+    {"aManagerAnimStopAll", "No animation is playing"},
+    {"aBlankingActive", "Select one shown profile or region"},
+    {"aFileSaveEdits", "No edit session runs"},
+    {"aEditorStart", "Choose an editable object in the box, with no session running"},
+    {"aEditorStop", "No edit session runs"},
+    {"aToolDigitizerClear", "There are no digitized points"},
+};
+} // namespace
+
+void TfMain::ShowStateReasons()
+{
+    for (const auto &[name, reason] : kStateReasons) {
+        QAction *a = Action(QString::fromLatin1(name));
+        // A command this program lacks keeps the capability table's reason.
+        if (!a || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
+            continue;
+        // The hint the command shows while it works: a tool tip set by others
+        // (neither the reason nor the caption) is the new hint.
+        const QString why = QString::fromLatin1(reason);
+        const QString tip = a->toolTip();
+        if (tip != why && tip != QString(a->text()).remove(QLatin1Char('&')))
+            a->setProperty("kvHint", tip);
+        a->setToolTip(a->isEnabled() ? a->property("kvHint").toString() : why);
+    }
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

@@ -223,6 +223,8 @@ private:
     // The launch commands of the analysis themes in their menus.
     void BuildThemeCommands();
     void ApplyManagerRules();
+    // The tool tips of the disabled tree and session commands say what they wait for.
+    void ShowStateReasons();
     // After the dataset or source manager closed: online states and the tree.
     void ManagerDialogClosed();
     // "Clone Dataset and Object...": a clone of the object on a copy of its dataset.

@@ -8,6 +8,7 @@
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
 #include "kvFenceCommands.h"
+#include "kvFenceProfile.h"
 #include "kvFileExportWizard.h"
 #include "kvFormatSettings.h"
 #include "kvKalvora.h"
@@ -369,13 +370,18 @@ void TfMain::BuildFileCommands()
     // The portal form of the Add Data wizard (manager menu and tool bar): the
     // new objects go under the objects root.
     KvCapabilities().Provide(QString::fromLatin1(kvcap::PortalDataWizard));
-    AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
-              QStringLiteral("Add Portal Data Wizard..."), [this] {
-                  TfKalvoraAddDataWizard wizard(this, true);
-                  if (ExecModal(wizard) == QDialog::Accepted && FKalvoraManager)
-                      FKalvoraManager->UpdateProfiles();
-                  EnableDisable(true);
-              });
+    QAction *portal = AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
+                                QStringLiteral("Add Portal Data Wizard..."), [this] {
+                                    TfKalvoraAddDataWizard wizard(this, true);
+                                    if (ExecModal(wizard) == QDialog::Accepted && FKalvoraManager)
+                                        FKalvoraManager->UpdateProfiles();
+                                    EnableDisable(true);
+                                });
+    if (QAction *setup = Action(QStringLiteral("aKvObjectsSetupModelDataWizard"));
+        setup && FManagerMenu->actions().contains(setup)) {
+        FManagerMenu->removeAction(portal);
+        FManagerMenu->insertAction(setup, portal);
+    }
     BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
     // "File": a project of the web service, downloaded and opened.
@@ -852,8 +858,16 @@ void TfMain::cboVerticalScaleChange(const QString &AText)
         throw;
     }
     FSettingVScaleFromBox = false;
-    // Profile windows redraw their 3D backdrop on the scale message; this
-    // program holds no profile objects yet.
+    // The 3D backdrops of the open profile windows are drawn at the scale:
+    // each is drawn again (last object first, as the tree lists them).
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (auto *profile = dynamic_cast<TekKvFenceProfile *>(*it); profile && profile->GetProfileWindowVisible()) {
+            profile->UpdateBitmapWin();
+            if (auto *window = qobject_cast<QWidget *>(profile->ProfileWindow()))
+                window->update();
+        }
 }
 
 // ---- edit sessions -------------------------------------------------------------------------------

@@ -121,6 +121,8 @@ TfViewer::TfViewer(QWidget *AParent) : QMdiSubWindow(AParent)
     BuildMenus();
     FKalvoraViewer->PopupMenu = FPopup;
     connect(FPopup, &QMenu::aboutToShow, this, &TfViewer::UpdateActions);
+    // The "Viewer" menu of the main window follows what there is too (bookmarks a loaded project brought).
+    connect(FViewerMenu, &QMenu::aboutToShow, this, &TfViewer::UpdateActions);
     connect(FPopup, &QMenu::aboutToHide, this, [this] { FKalvoraViewer->SetPopupShowing(false); });
     connect(FKalvoraViewer, &TekKalvoraViewer::KvCameraChanged, this, [this] { UpdateCaption(); });
     // The compass over each drawn frame.
@@ -255,11 +257,11 @@ void TfViewer::BuildActions()
     });
     on(
         QStringLiteral("aViewerNearPlaneIncrease"), QStringLiteral("Increase Near Plane Bias"),
-        [this] { ChangeNearPlane(true); }, QStringLiteral("Increase camere cutoff plane distance"))
+        [this] { ChangeNearPlane(true); }, QStringLiteral("Increase camera cutoff plane distance"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     on(
         QStringLiteral("aViewerNearPlaneDecrease"), QStringLiteral("Decrease Near Plane Bias"),
-        [this] { ChangeNearPlane(false); }, QStringLiteral("Decrease camere cutoff plane distance"))
+        [this] { ChangeNearPlane(false); }, QStringLiteral("Decrease camera cutoff plane distance"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     on(
         QStringLiteral("aViewerAddCameraBookmark"), QStringLiteral("Save Camera Bookmark..."),
@@ -653,6 +655,13 @@ void TfViewer::UpdateActions()
             Action(QString::fromLatin1(name))->setEnabled(hasCamera);
         FillBookmarkMenu(FPopupBookmarks);
         FillBookmarkMenu(FViewerBookmarks);
+        // Clearing needs bookmarks to clear.
+        const TekKvCameraBookmarks *bookmarks = KvCameraBookmarks();
+        const bool anyBookmark = bookmarks && bookmarks->Count() > 0;
+        QAction *clearBookmarks = Action(QStringLiteral("aViewerClearCameraBookmarks"));
+        clearBookmarks->setEnabled(anyBookmark);
+        clearBookmarks->setToolTip(anyBookmark ? QStringLiteral("Clear all saved camera bookmarks")
+                                               : QStringLiteral("There are no camera bookmarks to clear"));
         TekKalvoraGlobal *g = KalvoraGlobal();
         const TekKvToolType tool = g ? g->ActiveToolType() : TekKvToolType::ttNone;
         const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;

@@ -36,11 +36,11 @@ TfWelcome::TfWelcome(QWidget *AParent) : QDialog(AParent)
     auto *gl = new QVBoxLayout(group);
     rbNewProjectWizard = new QRadioButton(QStringLiteral("New Project Wizard"), group);
     rbNewProjectWizard->setToolTip(
-        QStringLiteral("Create a new project using the New Project Wizard (double click here og press OK)"));
+        QStringLiteral("Create a new project using the New Project Wizard (double click here or press OK)"));
     rbNewProjectWizard->setChecked(true);
     rbOpenLocalProject = new QRadioButton(QStringLiteral("Open Local Project"), group);
     rbOpenLocalProject->setToolTip(
-        QStringLiteral("Open a project from a local disk or a mapped network drive (double click here og press OK)"));
+        QStringLiteral("Open a project from a local disk or a mapped network drive (double click here or press OK)"));
     ListBox = new QListWidget(group);
     ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     gl->addWidget(rbNewProjectWizard);

@@ -14,6 +14,7 @@ struct TFileNamesQuestion
     QString Title;
     QStringList NameFilters;  // "Shape File (*.shp)", ...
     QObject *Owner = nullptr; // the window the dialog belongs to; nullptr: the active one
+    QString Directory;        // the folder the dialog starts in; empty: the dialog's own
     QStringList FileNames;    // the answer, in the dialog's order
 };
 using TFileNamesHandler = std::function<bool(TFileNamesQuestion &AQuestion)>;

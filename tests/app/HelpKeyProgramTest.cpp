@@ -240,6 +240,40 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     EXPECT_EQ(fromAbout, QStringList{pages.at(1)});
 }
 
+// F1 in the Add Data wizard of the Manager menu opens the wizard's page, in
+// its portal form ("Add Portal Data Wizard...") the portal wizard's page.
+TEST_F(HelpKeyProgram, F1InTheAddDataWizardsOpensTheirPages)
+{
+    const std::map<int, QString> pages = HelpKeyPages();
+    for (int context : {10250, 20011})
+        ASSERT_FALSE(pages.count(context) == 0 || pages.at(context).isEmpty()) << "HelpIds.txt lacks " << context;
+    ASSERT_NE(pages.at(10250), pages.at(20011));
+    struct Case
+    {
+        const char *Caption;
+        int Context;
+    };
+    for (const Case &c : {Case{"Add Data Wizard...", 10250}, Case{"Add Portal Data Wizard...", 20011}}) {
+        SCOPED_TRACE(c.Caption);
+        QAction *command = HelpKeyMenuCommand(*Main, QStringLiteral("Manager"), QString::fromLatin1(c.Caption));
+        ASSERT_TRUE(command && command->isEnabled());
+        QStringList fromWizard;
+        bool opened = false;
+        Modal = [&](QDialog &ADialog) {
+            opened = true;
+            ADialog.show();
+            HelpKeyPump();
+            fromWizard = PressF1(ADialog.focusWidget() ? ADialog.focusWidget() : &ADialog);
+            ADialog.hide();
+            return int(QDialog::Rejected);
+        };
+        command->trigger();
+        Modal = nullptr;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(fromWizard, QStringList{pages.at(c.Context)});
+    }
+}
+
 TEST_F(HelpKeyProgram, WikiHelpWithoutABrowserSaysSoAndShowsTheAddress)
 {
     const std::map<int, QString> pages = HelpKeyPages();

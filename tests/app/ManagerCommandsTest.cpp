@@ -13,6 +13,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvEditor.h"
 #include "kvFenceProfile.h"
+#include "kvFenceProfilesEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvGis.h"
@@ -71,6 +72,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -579,6 +581,66 @@ TEST_F(ManagerCommands, MultipleObjectPropertiesAppliesOneTabToTheSelectedSurfac
         EXPECT_TRUE(s->Visible()) << s->DisplayName().toStdString();
     }
     EXPECT_EQ(surfaces[2]->ProLineWidth, 1) << "not selected";
+}
+
+// A group holding two profiles, two point sets and two surfaces: the command
+// opens one form per kind, profiles first, then the point sets, then the
+// surfaces, each on the objects of its kind.
+TEST_F(ManagerCommands, MultipleObjectPropertiesOnAGroupOfSeveralKindsOpensOneFormPerKind)
+{
+    std::vector<TekKvFenceProfile *> madeProfiles;
+    for (double dy : {-100.0, 100.0}) {
+        TqmCoords nodes;
+        nodes.AddNew(MidX() - 200, MidY() + dy, 0);
+        nodes.AddNew(MidX() + 200, MidY() + dy, 0);
+        TekKvFenceProfile *profile =
+            CreateProfile(QStringLiteral("Section %1").arg(dy), nodes, false, 100, -100, 100, -100, 100, -100);
+        ASSERT_NE(profile, nullptr);
+        madeProfiles.push_back(profile);
+    }
+    // The plain group "Profiles" the profiles went into takes the others too.
+    auto *group = dynamic_cast<TekKvObject *>(madeProfiles[0]->Parent());
+    ASSERT_TRUE(group && group->ClassName() == QLatin1String("TekKvObject"));
+    ASSERT_EQ(madeProfiles[1]->Parent(), group);
+    std::vector<TekKvXYZPoints *> madeSets;
+    std::vector<TekKvSurface *> madeSurfaces;
+    for (const char *name : {"North", "South"}) {
+        auto *set = new TekKvXYZPoints(group);
+        group->AddChild(set);
+        set->SetSilentDisplayName(QString::fromLatin1(name));
+        madeSets.push_back(set);
+        auto *surface = new TekKvSurface(group);
+        group->AddChild(surface);
+        surface->SetSilentDisplayName(QString::fromLatin1(name) + QStringLiteral(" top"));
+        madeSurfaces.push_back(surface);
+    }
+
+    std::vector<TekKvFenceProfile *> profiles;
+    std::vector<TekKvXYZPoints *> sets;
+    std::vector<TekKvSurface *> surfaces;
+    QStringList titles;
+    onDialog = [&](QDialog &d) {
+        if (auto *form = dynamic_cast<TfKvFenceProfilesEditor *>(&d))
+            profiles = form->Profiles();
+        if (auto *form = dynamic_cast<TfKvXYZPointsEditor *>(&d))
+            sets = form->KvXYZPointsList();
+        if (auto *host = dynamic_cast<TfKvSurfacesMultiEditor *>(&d))
+            surfaces = host->Editor()->KvSurfaceList();
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    Select({group});
+    Run("aManagerProfilesEditor");
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Multiple Profiles (2)"), QStringLiteral("Multiple XYZ Points (2)"),
+                                   QStringLiteral("Multiple Surfaces (2)")}));
+    const auto same = [](auto AGot, auto AMade) {
+        std::sort(AGot.begin(), AGot.end());
+        std::sort(AMade.begin(), AMade.end());
+        return AGot == AMade;
+    };
+    EXPECT_TRUE(same(profiles, madeProfiles));
+    EXPECT_TRUE(same(sets, madeSets));
+    EXPECT_TRUE(same(surfaces, madeSurfaces));
 }
 
 TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)

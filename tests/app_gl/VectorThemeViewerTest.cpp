@@ -488,3 +488,52 @@ TEST_F(VectorThemeViewer, ProfileBackdropsShowTheThemeAndFreeformFilesWhileVisib
         EXPECT_TRUE(theme->Visible() && cube->Visible()) << c.What << ": still shown in the scene";
     }
 }
+
+// The vertical-scale box of the main window's tool bar draws the 3D backdrop
+// of an open profile window again, at the new scale: the backdrop grows as
+// tall again against its length as the scale grows, and still shows the
+// theme's fences where they stand.
+TEST_F(VectorThemeViewer, TheVerticalScaleBoxDrawsTheOpenProfileBackdropsAgain)
+{
+    TekKvVectorTheme *theme = NewTheme(100000);
+    ASSERT_NE(theme, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    TXY a{}, b{};
+    LongestSegment(theme->Feature(1), a, b);
+    const TXY mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+    TqmCoords nodes;
+    nodes.AddNew(a.X, a.Y, 0);
+    nodes.AddNew(b.X, b.Y, 0);
+    constexpr double kTop = 150, kBottom = -150;
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Along the river"), nodes, false, kTop, kBottom, kTop, kBottom, kTop, kBottom);
+    ASSERT_NE(profile, nullptr);
+    profile->Settings().MaxBuffer = 50;
+    auto *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(profile->TreeNode());
+    main->EnableDisable(true);
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    ASSERT_TRUE(show && show->isEnabled());
+    show->trigger();
+    Pump();
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    Look({mid.X, mid.Y - 2000}, mid);
+    window->Action(QStringLiteral("aRefreshProfile"))->trigger();
+    Pump();
+    const QSize before = profile->BitmapWin().size();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_GT(DrawnPixels(profile->BitmapWin(), kTop, kBottom, 0, 100), 0);
+    const double scale = ProjectSettings()->VerticalScale();
+
+    auto *box = main->findChild<QComboBox *>(QStringLiteral("cboVerticalScale"));
+    ASSERT_NE(box, nullptr);
+    box->setEditText(QString::number(3 * scale));
+    Pump();
+    ASSERT_DOUBLE_EQ(ProjectSettings()->VerticalScale(), 3 * scale);
+    const QSize after = profile->BitmapWin().size();
+    EXPECT_EQ(after.width(), before.width());
+    EXPECT_NEAR(double(after.height()) / before.height(), 3.0, 0.05)
+        << before.height() << " pixels high before, " << after.height() << " after";
+    EXPECT_GT(DrawnPixels(profile->BitmapWin(), kTop, kBottom, 0, 100), 0) << "the fences at the new scale";
+}

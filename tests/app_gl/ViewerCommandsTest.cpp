@@ -5,6 +5,7 @@
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
 #include "kvCameraBookmarks.h"
+#include "kvCameraDialogs.h"
 #include "kvCylinderStacks.h"
 #include "kvFenceProfile.h"
 #include "kvKalvora.h"
@@ -16,6 +17,7 @@
 #include "kvObjectUtils.h"
 #include "kvProgramClasses.h"
 #include "dataset/kvClientDataSet.h"
+#include "scene/kvGLCamera.h"
 #include "kvSubObjectPlaneForms.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
@@ -31,13 +33,18 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -445,6 +452,145 @@ TEST_F(ViewerCommands, SaveCameraBookmarkAsksItsNameAndItsEntryMovesTheCameraBac
     Pump();
     EXPECT_NEAR(Camera()->Easting(), e, 0.01);
     EXPECT_NEAR(Camera()->Northing(), n, 0.01);
+    bookmarks->Clear();
+}
+
+// "Camera Properties..." of the viewer, then "New Orthogonal View..." of the
+// camera dialog with "Set Top Down View" on a surface: the camera looks
+// straight down on the middle of the surface's grid from the elevation the
+// dialog gives, with the grid's width filling the view.
+TEST_F(ViewerCommands, TopDownOrthogonalViewLooksDownOnTheSurfaceFromTheElevationGiven)
+{
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(kE - 2000, kN - 1000, kE + 2000, kN + 1000, 5, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 5; ++i)
+            grid->SetValue(i, j, 30 + i);
+    auto *terrain = new TekKvSurface;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, terrain);
+    terrain->SetDisplayName(QStringLiteral("Lowland"));
+    terrain->SetGrid(std::move(grid));
+    Camera()->GoToTarget(kE - 3000, kN + 2500, 150);
+
+    QAction *properties = Command("aViewerCameraProperties");
+    ASSERT_TRUE(properties && properties->isEnabled());
+    properties->trigger();
+    Pump();
+    auto *editor = qobject_cast<QWidget *>(Camera()->Editor());
+    ASSERT_NE(editor, nullptr);
+    QPushButton *newOrtho = nullptr;
+    for (QPushButton *b : editor->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("New Orthogonal View..."))
+            newOrtho = b;
+    ASSERT_NE(newOrtho, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto *o = qobject_cast<TfKvCameraOrthogonalEditor *>(QApplication::activeModalWidget());
+        if (!o)
+            return;
+        opened = true;
+        o->cbTopDown->click();
+        o->cboTerrains->setCurrentIndex(o->cboTerrains->findText(QStringLiteral("Lowland")));
+        o->seTopDownElevation->setValue(900);
+        o->bOK->click();
+    });
+    newOrtho->click();
+    Pump();
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(Camera()->Easting(), kE, 0.01);
+    EXPECT_NEAR(Camera()->Northing(), kN, 0.01);
+    EXPECT_NEAR(Camera()->Elevation(), 900, 0.01) << "the elevation of the top-down box";
+    EXPECT_NEAR(Camera()->VerticalAngle(), -89.9, 1e-6);
+    EXPECT_EQ(Camera()->GLCamera()->CameraStyle(), TGLCameraStyle::csOrthogonal);
+    EXPECT_DOUBLE_EQ(Camera()->GLCamera()->FocalLength(), 100.0 / 4000);
+    Camera()->CloseEditor();
+}
+
+// "Manage Camera Bookmarks..." of the viewer's menu: without a bookmark no
+// button that works on one is enabled, and each says why ("Clear Camera
+// Bookmarks..." neither); with one saved,
+// "Rename" asks the new name and the list shows it, and the cells take no
+// typing (the name changes through "Rename" only).
+TEST_F(ViewerCommands, ManageCameraBookmarksOffersOnlyWhatWorksOnTheList)
+{
+    TekKvCameraBookmarks *bookmarks = KvCameraBookmarks();
+    ASSERT_NE(bookmarks, nullptr);
+    bookmarks->Clear();
+    QAction *manage = Command("aViewerManageBookmarks");
+    ASSERT_TRUE(manage && manage->isEnabled());
+    struct TSeen
+    {
+        bool Opened = false, Rename = true, Delete = true, Editable = true;
+        QString RenameTip, DeleteTip, Prompt;
+        QStringList Names;
+    };
+    // Reads the dialog once it shows; renames the selected bookmark when asked to.
+    const auto look = [](TSeen *ASeen, const QString &ANewName) {
+        QTimer::singleShot(0, [=] {
+            auto *editor = qobject_cast<TfKvCameraBookmarksEditor *>(QApplication::activeModalWidget());
+            if (!editor)
+                return;
+            ASeen->Opened = true;
+            ASeen->Rename = editor->bRename()->isEnabled();
+            ASeen->RenameTip = editor->bRename()->toolTip();
+            ASeen->Delete = editor->bDelete()->isEnabled();
+            ASeen->DeleteTip = editor->bDelete()->toolTip();
+            ASeen->Editable = editor->Grid()->editTriggers() != QAbstractItemView::NoEditTriggers;
+            if (!ANewName.isEmpty() && ASeen->Rename) {
+                QTimer::singleShot(0, [=] {
+                    auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+                    if (!box)
+                        return;
+                    ASeen->Prompt = box->labelText();
+                    box->setTextValue(ANewName);
+                    box->accept();
+                });
+                editor->bRename()->click();
+            }
+            for (int r = 0; r < editor->Grid()->rowCount(); ++r)
+                ASeen->Names << editor->Grid()->item(r, 0)->text();
+            editor->accept();
+        });
+    };
+
+    QAction *clear = Command("aViewerClearCameraBookmarks");
+    ASSERT_NE(clear, nullptr);
+    Popup();
+    EXPECT_FALSE(clear->isEnabled()) << "nothing to clear";
+    EXPECT_TRUE(clear->toolTip().contains(QStringLiteral("no camera bookmarks"))) << clear->toolTip().toStdString();
+
+    TSeen empty;
+    look(&empty, QString());
+    manage->trigger();
+    Pump();
+    ASSERT_TRUE(empty.Opened);
+    EXPECT_FALSE(empty.Rename);
+    EXPECT_FALSE(empty.Delete);
+    EXPECT_TRUE(empty.RenameTip.contains(QStringLiteral("no camera bookmarks"))) << empty.RenameTip.toStdString();
+    EXPECT_TRUE(empty.DeleteTip.contains(QStringLiteral("no camera bookmarks"))) << empty.DeleteTip.toStdString();
+
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            box->setTextValue(QStringLiteral("Lake"));
+            box->accept();
+        }
+    });
+    Command("aViewerAddCameraBookmark")->trigger();
+    Pump();
+    ASSERT_EQ(bookmarks->Count(), 1);
+    EXPECT_TRUE(clear->isEnabled()) << clear->toolTip().toStdString();
+
+    TSeen one;
+    look(&one, QStringLiteral("Harbour"));
+    manage->trigger();
+    Pump();
+    ASSERT_TRUE(one.Opened);
+    EXPECT_TRUE(one.Rename) << one.RenameTip.toStdString();
+    EXPECT_TRUE(one.Delete);
+    EXPECT_FALSE(one.Editable);
+    EXPECT_EQ(one.Prompt, QStringLiteral("New Bookmark Name"));
+    EXPECT_EQ(one.Names, QStringList{QStringLiteral("Harbour")});
+    EXPECT_EQ(bookmarks->First()->DisplayName, QStringLiteral("Harbour"));
     bookmarks->Clear();
 }
 

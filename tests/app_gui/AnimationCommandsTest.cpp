@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -320,11 +321,12 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
     struct Item
     {
         const char *caption, *className, *editorTitle;
+        const char *misspelt; // a label text the editor showed misspelt before, or none
     } items[] = {
-        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation"},
-        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation"},
-        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation"},
-        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects"},
+        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation", nullptr},
+        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation", nullptr},
+        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation", "Surfrace:"},
+        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects", nullptr},
     };
     for (const Item &i : items) {
         SCOPED_TRACE(i.caption);
@@ -347,6 +349,13 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
         // The caption, then the object's name.
         EXPECT_TRUE(editor->windowTitle().startsWith(QString::fromLatin1(i.editorTitle) + QStringLiteral(": ")))
             << editor->windowTitle().toStdString();
+        if (i.misspelt) {
+            QStringList labels;
+            for (QLabel *l : editor->findChildren<QLabel *>())
+                labels << l->text();
+            EXPECT_FALSE(labels.contains(QString::fromLatin1(i.misspelt))) << labels.join(u'|').toStdString();
+            EXPECT_TRUE(labels.contains(QStringLiteral("Surface:"))) << labels.join(u'|').toStdString();
+        }
         editor->close();
         pump();
     }

@@ -354,3 +354,36 @@ TEST_F(FormTexts, TheWizardsOfTheFirstStepsSpellTheirTextsAndShowThemWhole)
         EXPECT_TRUE(shown.CutOff.isEmpty()) << "cut off: " << shown.CutOff.join(u'|').toStdString();
     }
 }
+
+// The Add Data wizard of the Manager menu spells the texts of all its pages,
+// those a route shows only for some sources included.
+TEST_F(FormTexts, TheAddDataWizardSpellsTheTextsOfAllItsPages)
+{
+    QStringList texts;
+    onDialog = [&texts](QDialog &d) {
+        if (!dynamic_cast<TfKalvoraAddDataWizard *>(&d))
+            return int(QDialog::Rejected);
+        for (QGroupBox *g : d.findChildren<QGroupBox *>())
+            texts << g->title();
+        for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
+            texts << b->text();
+        for (QLabel *l : d.findChildren<QLabel *>())
+            texts << l->text();
+        return int(QDialog::Rejected);
+    };
+    QAction *command = Command("aKvObjectsAddDataWizard");
+    ASSERT_TRUE(command && command->isEnabled());
+    command->trigger();
+    onDialog = nullptr;
+    ASSERT_FALSE(texts.isEmpty());
+    const QString all = texts.join(u'\n');
+    struct Case
+    {
+        const char *Shown, *Misspelt;
+    };
+    for (const Case &c :
+         {Case{"GERDA Add DOI (Firebird Database only)", "Firebrid"}, Case{"2D Geophysical Models (ERT)", "Modlels"}}) {
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(c.Shown))) << c.Shown;
+        EXPECT_FALSE(all.contains(QString::fromLatin1(c.Misspelt))) << c.Misspelt;
+    }
+}

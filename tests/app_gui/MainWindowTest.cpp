@@ -8,6 +8,7 @@
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvCapabilities.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
@@ -52,14 +53,17 @@
 #include "kvStatusPanels.h"
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
+#include "qmColorScaleEditor.h"
 #include "qmLogFile.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
 
 #include "TestUtils.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
@@ -78,6 +82,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QStatusBar>
 #include <QUrl>
 #include <QTest>
@@ -203,6 +208,134 @@ struct ProgramManagers
 };
 
 } // namespace
+
+// The hints of the welcome dialog's two choices, as the program's start shows
+// them, say how to take the choice.
+TEST_F(MainWindow, TheWelcomeDialogsHintsSayHowToTakeAChoice)
+{
+    QStringList hints;
+    onDialog = [&hints](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            hints << w->rbNewProjectWizard->toolTip() << w->rbOpenLocalProject->toolTip();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    ASSERT_EQ(hints.size(), 2);
+    for (const QString &hint : hints)
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("(double click here or press OK)"))) << hint.toStdString();
+}
+
+// "Color Scale Editor..." of the Utilities menu opens the stand-alone colour
+// scale editor, whose Lin/Log choices read as words.
+TEST_F(MainWindow, TheColorScaleEditorOfTheUtilitiesMenuSpellsItsChoices)
+{
+    auto main = StartWithNewProject();
+    QAction *command = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Utilities"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == QLatin1String("Color Scale Editor..."))
+                    command = a;
+    ASSERT_TRUE(command && command->isEnabled());
+    QStringList choices;
+    QString title;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<TfColorScaleEditor *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        timer.stop();
+        title = editor->windowTitle();
+        for (QAbstractButton *b : editor->rgLinLogButtons->buttons())
+            choices << b->text();
+        editor->reject();
+    });
+    timer.start();
+    command->trigger();
+    pump();
+    EXPECT_EQ(title, QStringLiteral("Color Scale Editor"));
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("Linear"), QStringLiteral("Distribute Logarithmic"),
+                                    QStringLiteral("Show Logarithmic")}));
+}
+
+namespace {
+// The commands a menu shows, its submenus' included.
+void MwShownCommands(QMenu *AMenu, QList<QAction *> &AInto)
+{
+    for (QAction *a : AMenu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            MwShownCommands(a->menu(), AInto);
+        else if (!AInto.contains(a))
+            AInto << a;
+    }
+}
+} // namespace
+
+// Every command the Manager menu and the object tree's shortcut menu show
+// disabled says in its tool tip what it waits for, whatever is selected; once
+// the selection lets it work, the tool tip is its hint again.
+TEST_F(MainWindow, DisabledCommandsOfTheObjectTreeSayWhatTheyWaitFor)
+{
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    TekKalvoraManagerMenus *menus = tree->Menus();
+    QMenu *manager = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Manager"))
+            manager = m->menu();
+    ASSERT_NE(manager, nullptr);
+    auto *surface = new TekKvSurface(main->Kalvora()->KvRootObject());
+    main->Kalvora()->KvRootObject()->AddChild(surface);
+    surface->SetSilentDisplayName(QStringLiteral("Terrain"));
+    tree->RefreshTree();
+    struct Case
+    {
+        const char *What;
+        TekKvObject *Selected;
+        QMenu *Popup;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, menus->pumManager()},
+        {"the root Objects", main->Kalvora()->KvRootObject(), menus->pumObjects()},
+        {"the root Maps", main->Kalvora()->KvRootMap(), menus->pumMaps()},
+        {"a surface", surface, menus->pumObject()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        tree->ClearObjectSelection();
+        if (c.Selected)
+            tree->SelectNode(tree->NodeOfObject(c.Selected));
+        main->EnableDisable(true);
+        QList<QAction *> shown;
+        MwShownCommands(manager, shown);
+        MwShownCommands(c.Popup, shown);
+        int disabled = 0;
+        for (QAction *a : shown) {
+            if (a->isEnabled() || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
+                continue;
+            ++disabled;
+            const QString tip = a->toolTip();
+            EXPECT_FALSE(tip.isEmpty() || tip == QString(a->text()).remove(QLatin1Char('&')))
+                << a->objectName().toStdString() << " \"" << a->text().toStdString() << "\" says nothing";
+        }
+        EXPECT_GT(disabled, 0);
+    }
+    // The surface selected: its properties work and the tool tip is no reason.
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(surface));
+    main->EnableDisable(true);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_TRUE(properties && properties->isEnabled());
+    EXPECT_FALSE(properties->toolTip().startsWith(QStringLiteral("Select"))) << properties->toolTip().toStdString();
+}
 
 TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
 {

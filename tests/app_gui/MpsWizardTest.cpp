@@ -406,6 +406,23 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
     EXPECT_NE(TekKalvoraManager::GetKvObject("G_1_from_Wells"), nullptr);
 }
 
+// "3D Grid Merging..." stands in the Toolbox menu too, and opens the merge wizard there.
+TEST_F(MpsGui, GridMergingIsInTheToolboxMenuToo)
+{
+    QAction *command = MpsGuiMenuCommand(*main, "Toolbox", "aSimGridMerging");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command, MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging"));
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    EXPECT_EQ(command->text(), "3D Grid Merging...");
+    bool seen = false;
+    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+        seen = true;
+        w->reject();
+    });
+    command->trigger();
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
 {
     AddDoubleGrid("A", 0, 11, 10, 1); // 0 .. 100 by 10

@@ -58,6 +58,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +75,8 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -212,6 +216,55 @@ protected:
 };
 
 } // namespace
+
+// The "Manager" menu of the main window starts with the data wizards and the
+// two managers, the same commands as the tool bars', and its "Dataset
+// Manager..." and "Source Manager..." open those windows.
+TEST_F(SourceDatasetManagers, TheManagerMenuHoldsTheDataWizardsAndTheManagers)
+{
+    QMenu *menu = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Manager"))
+            menu = m->menu();
+    ASSERT_NE(menu, nullptr);
+    QList<QAction *> items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a;
+    const std::pair<const char *, const char *> heads[] = {
+        {"aKvObjectsAddDataWizard", "Add Data Wizard..."},
+        {"aKvObjectsAddProtalDataWizard", "Add Portal Data Wizard..."},
+        {"aKvObjectsSetupModelDataWizard", "Setup Model Data Wizard..."},
+        {"aFileDatasetManager", "Dataset Manager..."},
+        {"aFileSourceManager", "Source Manager..."},
+    };
+    ASSERT_GE(items.size(), int(std::size(heads)));
+    for (int i = 0; i < int(std::size(heads)); ++i) {
+        SCOPED_TRACE(heads[i].second);
+        EXPECT_EQ(items[i]->text(), QString::fromLatin1(heads[i].second));
+        EXPECT_EQ(items[i], main->Action(QString::fromLatin1(heads[i].first))) << "the tool bar's command";
+        EXPECT_TRUE(items[i]->isEnabled()) << items[i]->toolTip().toStdString();
+    }
+    for (const char *window : {"Dataset Manager", "Source Manager"}) {
+        SCOPED_TRACE(window);
+        QAction *item = nullptr;
+        for (QAction *a : items)
+            if (a->text() == QString::fromLatin1(window) + QStringLiteral("..."))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        bool shown = false;
+        TSdmUser user({[&](QWidget *w) {
+            if (w->windowTitle() != QString::fromLatin1(window))
+                return false;
+            shown = true;
+            QTimer::singleShot(0, qobject_cast<QDialog *>(w), &QDialog::reject);
+            return true;
+        }});
+        item->trigger();
+        pump();
+        EXPECT_TRUE(shown) << user.Seen.join('|').toStdString();
+    }
+}
 
 TEST_F(SourceDatasetManagers, GridDatasetLivesInTheDatasetManagerAndLeavesWithItsSourceAndObjects)
 {

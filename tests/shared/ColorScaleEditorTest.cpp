@@ -373,7 +373,7 @@ TEST_F(ColorScaleEditorTest, SaveToUserFolderAsksForANameAndWritesTheFile)
         });
     editor.SaveUserDefinedClick();
     EXPECT_EQ(messages.value(0), QStringLiteral("Please, Select a folder with your colorscale files in "
-                                                "'Generel Settings' on the 'Color and Symbols' tab"));
+                                                "'General Settings' on the 'Color and Symbols' tab"));
     EXPECT_TRUE(captions.isEmpty());
 
     registry.SetValue(key, QStringLiteral("UserColorDir"), dir.path());

@@ -173,6 +173,8 @@ TfKvCameraBookmarksEditor::TfKvCameraBookmarksEditor(QWidget *AParent) : QDialog
                                       QStringLiteral("Z"), QStringLiteral("H Angle"), QStringLiteral("V Angle")});
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The cells show the bookmarks; "Rename" changes a name, typing would not.
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     FGrid->verticalHeader()->hide();
 
@@ -258,10 +260,19 @@ TekKvCameraBookmark *TfKvCameraBookmarksEditor::SelectedBookmark() const
 
 void TfKvCameraBookmarksEditor::UpdateButtons()
 {
+    // Each button works on the selected bookmark; a disabled one says what it lacks.
     const bool selected = SelectedBookmark() != nullptr;
+    const QString noBookmark = FCameraBookmarks && FCameraBookmarks->Count() > 0
+                                   ? QStringLiteral("Select a bookmark in the list first")
+                                   : QStringLiteral("There are no camera bookmarks: save one from the viewer first");
     FbDelete->setEnabled(selected);
+    FbDelete->setToolTip(selected ? QStringLiteral("Delete the selected bookmark") : noBookmark);
+    FbRename->setEnabled(selected);
+    FbRename->setToolTip(selected ? QStringLiteral("Rename the selected bookmark") : noBookmark);
     FbMoveTo->setEnabled(selected && FKvCamera);
-    FbRename->setEnabled(true);
+    FbMoveTo->setToolTip(!selected    ? noBookmark
+                         : !FKvCamera ? QStringLiteral("No viewer is current: there is no camera to move")
+                                      : QStringLiteral("Move the camera of the current viewer to the bookmark"));
 }
 
 void TfKvCameraBookmarksEditor::DeleteClick()
@@ -279,7 +290,7 @@ void TfKvCameraBookmarksEditor::RenameClick()
     if (!b)
         return;
     QString name;
-    if (AskBookmarkName(QStringLiteral("Rename"), QStringLiteral("New Boormark Name"), name)) {
+    if (AskBookmarkName(QStringLiteral("Rename"), QStringLiteral("New Bookmark Name"), name)) {
         b->DisplayName = name;
         FillGrid();
     }

@@ -948,10 +948,13 @@ void TfKvCameraOrthogonalEditor::ApplyTopDownView()
     const auto &services = TekKvCameraServices::Surfaces();
     if (!services.GridExtent || !services.GridExtent(surface, grid))
         return;
+    // Straight down on the middle of the surface's grid, from the elevation
+    // the box gives (above the surface, or the view cuts it).
     c->SetCompasAngle(0);
     c->SetVerticalAngle(-89.9);
     c->SetEasting(grid.MinX() + grid.Width() / 2);
     c->SetNorthing(grid.MinY() + grid.Height() / 2);
+    c->SetElevation(seTopDownElevation->value());
 
     const int viewW = FKalvoraViewer->Width();
     const int viewH = FKalvoraViewer->Height();

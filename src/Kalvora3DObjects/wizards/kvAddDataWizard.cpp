@@ -38,6 +38,7 @@
 #include "kvNbClient.h"
 #include "kvSourceRemote.h"
 #include "kvSurface.h"
+#include "qmHelp.h"
 #include "kvFileNamesQuestion.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -356,6 +357,8 @@ TfKalvoraAddDataWizard::TfKalvoraAddDataWizard(QWidget *AParent, bool APortalMod
 {
     setObjectName(QStringLiteral("fKalvoraAddDataWizard"));
     setWindowTitle(QStringLiteral("Add Data Wizard"));
+    // F1: the wizard's own page, the portal form's its own.
+    SetHelpContext(this, FPortalMode ? 20011 : 10250);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetAddDataWizardActive(true);
     if (ProjectSettings())
@@ -550,6 +553,10 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
             many.Title = QStringLiteral("Select Source Data Files");
             many.NameFilters = {QStringLiteral("Grid Files (*.grd *.grd3)")};
             many.Owner = this;
+            // The folder of the last source file, as for a single file.
+            if (TqmRegistry *reg = ProgramRegistry())
+                many.Directory = reg->GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"),
+                                               QDir::currentPath());
             if (!AskFileNames(many) || many.FileNames.isEmpty())
                 return;
             QStringList files;

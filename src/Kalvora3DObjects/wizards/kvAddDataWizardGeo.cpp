@@ -226,7 +226,7 @@ QWidget *TfKalvoraAddDataWizard::BuildGerdaPage()
     l->addWidget(box);
     // This wizard makes depth-of-investigation points.
     KvCapabilities().Provide(QString::fromLatin1(kvcap::DOIPoints));
-    gbGerdaDOI = new QGroupBox(QStringLiteral("GERDA Add DOI (Firebrid Database only)"), page);
+    gbGerdaDOI = new QGroupBox(QStringLiteral("GERDA Add DOI (Firebird Database only)"), page);
     gbGerdaDOI->setObjectName(QStringLiteral("gbGerdaDOI"));
     auto *dl = new QHBoxLayout(gbGerdaDOI);
     auto *upper = new QCheckBox(QStringLiteral("DOI Upper"), gbGerdaDOI);
@@ -390,7 +390,7 @@ QWidget *TfKalvoraAddDataWizard::BuildASCIIObjectPage()
                             "Well Logs",
                             "1D Geophysical Models",
                             "1D Geophysical Models",
-                            "2D Geophysical Modlels (ERT)"};
+                            "2D Geophysical Models (ERT)"};
     for (int i = 0; i < 6; ++i)
         AddChoice(box, bl, FASCIIKind, QStringLiteral("rbASCIIKind%1").arg(i), QString::fromLatin1(items[i]), i);
     l->addWidget(box);

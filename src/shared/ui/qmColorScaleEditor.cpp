@@ -35,7 +35,7 @@ namespace {
 
 const QString kColorScaleGeneralSettings = QStringLiteral("\\GeneralSettings");
 const QString kMissingFolder = QStringLiteral(
-    "Please, Select a folder with your colorscale files in 'Generel Settings' on the 'Color and Symbols' tab");
+    "Please, Select a folder with your colorscale files in 'General Settings' on the 'Color and Symbols' tab");
 
 TfColorScaleEditor::TInputBoxHandler &InputBoxHandler()
 {
@@ -154,8 +154,8 @@ TfColorScaleEditor::TfColorScaleEditor(QWidget *AOwner)
     rgLinLog = new QGroupBox(QStringLiteral("Lin/Log Settings"), this);
     rgLinLogButtons = new QButtonGroup(this);
     auto *linLogLayout = new QVBoxLayout(rgLinLog);
-    const QStringList choices{QStringLiteral("Linear"), QStringLiteral("Distribrute Logarithmic"),
-                              QStringLiteral("Show Logatithmic")};
+    const QStringList choices{QStringLiteral("Linear"), QStringLiteral("Distribute Logarithmic"),
+                              QStringLiteral("Show Logarithmic")};
     for (int i = 0; i < choices.size(); ++i) {
         auto *radio = new QRadioButton(choices[i], rgLinLog);
         rgLinLogButtons->addButton(radio, i);

@@ -44,6 +44,8 @@ bool askFileNames(TFileNamesQuestion &AQuestion)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(AQuestion.NameFilters);
+    if (!AQuestion.Directory.isEmpty())
+        dialog.setDirectory(AQuestion.Directory);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AQuestion.FileNames = dialog.selectedFiles();

@@ -40,7 +40,7 @@ namespace {
 const QString kSymbolsEditorSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
 const QString kSymbolsEditorGeneralSettings = QStringLiteral("\\GeneralSettings");
 const QString kNoFolder = QStringLiteral(
-    "Please, Select a folder with your symbol-csv files in 'Generel Settings' on the 'Color and Symbols' tab");
+    "Please, Select a folder with your symbol-csv files in 'General Settings' on the 'Color and Symbols' tab");
 
 enum Column { colValue, colCode, colRed, colGreen, colBlue, colColor, colText, colCount };
 

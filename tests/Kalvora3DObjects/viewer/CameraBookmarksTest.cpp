@@ -190,7 +190,7 @@ TEST_F(CameraBookmarksTest, EditorButtonsFollowSelectionAndCamera)
     Answer(true, QStringLiteral("renamed"), &caption, &prompt);
     editor.bRename()->click();
     EXPECT_EQ(caption, QStringLiteral("Rename"));
-    EXPECT_EQ(prompt, QStringLiteral("New Boormark Name"));
+    EXPECT_EQ(prompt, QStringLiteral("New Bookmark Name"));
     EXPECT_EQ(list.Items(1)->DisplayName, QStringLiteral("renamed"));
     EXPECT_EQ(editor.Grid()->item(1, 0)->text(), QStringLiteral("renamed"));
 

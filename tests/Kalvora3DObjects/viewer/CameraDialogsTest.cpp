@@ -405,11 +405,12 @@ TEST_F(CameraDialogsTest, TopDownViewFitsTheSurfaceGrid)
     ASSERT_EQ(o.cboTerrains->count(), 2);
     o.cbTopDown->click();
     o.cboTerrains->setCurrentIndex(o.cboTerrains->findText(QStringLiteral("Base")));
+    o.seTopDownElevation->setValue(750);
     o.bApply->click();
     EXPECT_DOUBLE_EQ(c.GLCamera()->FocalLength(), 100.0 / 4000);
     EXPECT_NEAR(c.Easting(), 502000, 1e-6);
     EXPECT_NEAR(c.Northing(), 6201000, 1e-6);
-    EXPECT_NEAR(c.Elevation(), 250, 1e-6); // the elevation stays
+    EXPECT_NEAR(c.Elevation(), 750, 1e-6); // the top-down box's elevation
     EXPECT_NEAR(c.VerticalAngle(), -89.9, 1e-9);
     // The view becomes half as high as wide: 800 x 400.
     EXPECT_EQ(window.width(), 820);

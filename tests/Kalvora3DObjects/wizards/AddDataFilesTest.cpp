@@ -12,14 +12,17 @@
 #include "kvFreeform.h"
 #include "kvGrid3D.h"
 #include "kvFileNamesQuestion.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvObjectInterfaces.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 
 #include "TestUtils.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -137,7 +140,14 @@ TEST_F(FileObjectsWizard, SelectMultipleMakesOneObjectPerFileAndStartsMany3DGrid
         for (int i = 0; i < c.Files; ++i)
             files << TGrid3DFile::Write(work.filePath(QStringLiteral("Set%1Part%2.grd3").arg(c.Files).arg(i)));
         kvtest::TAnswers answers;
-        const TFileNamesHandler old = SetFileNamesUi([&files](TFileNamesQuestion &AQ) {
+        // The dialog starts in the folder of the last source file.
+        const QString lastDir = work.filePath(QStringLiteral("last%1").arg(c.Files));
+        ASSERT_TRUE(QDir().mkpath(lastDir));
+        ASSERT_NE(ProgramRegistry(), nullptr);
+        ProgramRegistry()->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"), lastDir);
+        QString startedIn;
+        const TFileNamesHandler old = SetFileNamesUi([&files, &startedIn](TFileNamesQuestion &AQ) {
+            startedIn = AQ.Directory;
             AQ.FileNames = files;
             return true;
         });
@@ -151,6 +161,7 @@ TEST_F(FileObjectsWizard, SelectMultipleMakesOneObjectPerFileAndStartsMany3DGrid
             ASSERT_TRUE(multi->isEnabled()) << multi->toolTip().toStdString();
             multi->click();
             d.Click("bSourceBrowse");
+            EXPECT_EQ(startedIn, lastDir);
             ASSERT_TRUE(d.Child<QAbstractButton>("rb3DGrid")->isChecked());
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
             EXPECT_TRUE(d.FinishAs(QStringLiteral("First%1").arg(c.Files), answers));

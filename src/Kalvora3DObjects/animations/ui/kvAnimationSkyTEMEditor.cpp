@@ -84,7 +84,7 @@ TfKvAnimationSkyTEMEditor::TfKvAnimationSkyTEMEditor(TekKvAnimationSkyTEM *AAnim
     cbUseTerrain = new QCheckBox(QStringLiteral("Use Surface"), terrain);
     tf->addRow(cbUseTerrain);
     cboTerrain = new QComboBox(terrain);
-    tf->addRow(QStringLiteral("Surfrace:"), cboTerrain);
+    tf->addRow(QStringLiteral("Surface:"), cboTerrain);
     gl->addWidget(terrain);
     auto *movement = new QGroupBox(QStringLiteral("Animation Movement"), general);
     auto *mf = new QFormLayout(movement);
