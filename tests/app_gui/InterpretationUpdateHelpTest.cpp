@@ -15,20 +15,32 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvSourceADO.h"
+#include "kvSourceDBX.h"
 #include "kvSourcesInProgram.h"
 #include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
 #include "qmHelp.h"
 
 #include <QAction>
+#include <QHostAddress>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
+
+// A loopback port that was free a moment ago: a connection to it is refused.
+int closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    return probe.serverPort();
+}
 
 struct InterpretationManagers
 {
@@ -59,7 +71,8 @@ protected:
         pump();
         ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
                                       "1=https://help.example/start\n"
-                                      "20033=https://help.example/update-interpretation\n"));
+                                      "20033=https://help.example/update-interpretation\n"
+                                      "20034=https://help.example/firebird-server\n"));
         main->LoadHelpIds(tmp.path());
         // The questions, with the buttons each offers; the update question is
         // answered with its "Help".
@@ -181,4 +194,25 @@ TEST_F(InterpretationUpdateHelp, AnAccessTableWithoutThePointColumnsIsNotOffered
     ASSERT_NE(start, nullptr);
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A server source that cannot connect says so with "Help" for the server's
+// installation, and that Help opens the program's page on it.
+TEST_F(InterpretationUpdateHelp, AServerSourceThatCannotConnectOpensTheServerInstallationHelp)
+{
+    auto *s = dynamic_cast<TekKvSourceFirebird *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFirebird));
+    ASSERT_NE(s, nullptr);
+    s->SetSourceName(QStringLiteral("Server"));
+    s->SetHostName(QStringLiteral("127.0.0.1"));
+    s->SetPort(closedPort()); // nobody listens: refused at once
+    s->SetDatabase(QStringLiteral("/data/wells.fdb"));
+    asked.clear();
+    offeredHelp.clear();
+    s->SetOpen(true);
+    EXPECT_FALSE(s->GetOpen());
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Unable to connect to the database.")));
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("For Firebird Server installation press help!")));
+    EXPECT_TRUE(offeredHelp[0]);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.example/firebird-server")});
 }

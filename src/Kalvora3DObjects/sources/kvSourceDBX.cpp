@@ -4,6 +4,7 @@
 #include "kvSQLDialects.h"
 #include "kvSourcePassword.h"
 #include "kvSqlConnection.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 #include "kvXmlNode.h"
 #include "qmHostValidation.h"
@@ -20,6 +21,10 @@
 #include <thread>
 
 namespace {
+
+// The help page on installing a database server, behind "Help" of the
+// connection failure.
+constexpr int FirebirdHelpContext = 20034;
 
 QString projectDir()
 {
@@ -395,7 +400,7 @@ void TekKvSourceDBX::SetOpen(bool AValue)
             SourceLog(QStringLiteral("SetOpen: Error:  ") + err);
             AskUser(QStringLiteral("Unable to connect to the database. \n\nError:\n") + err
                         + QStringLiteral("\n\nFor Firebird Server installation press help!"),
-                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp});
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, FirebirdHelpContext);
         }
     } else {
         if (FSQLConnection->Connected())
