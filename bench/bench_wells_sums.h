@@ -6,8 +6,8 @@
 // Both sides add the same quantity per column, as whole numbers so that the
 // sums do not depend on the order of the additions: a number in thousandths,
 // a text as its UTF-16 code units (each unit's value plus one, so that the
-// length counts too), a date-time as seconds since the start of the Julian
-// day count (the plain side reads the stored text of the columns the program
+// length counts too), a date-time as seconds from 1970-01-01 in the fields
+// it shows (the plain side reads the stored text of the columns the program
 // reads as dates). NULL adds nothing and is counted apart.
 #include "kvAccessSql.h"
 
@@ -94,9 +94,11 @@ inline long long Units(const unsigned char *AText, int ABytes)
     return s;
 }
 
+// Seconds from 1970-01-01 (Julian day 2440588), so that millions of dates
+// sum well inside 64 bits.
 inline long long Seconds(long long AJulianDay, int ASecondOfDay)
 {
-    return AJulianDay * 86400 + ASecondOfDay;
+    return (AJulianDay - 2440588) * 86400 + ASecondOfDay;
 }
 
 inline long long Seconds(const QDateTime &AValue)
