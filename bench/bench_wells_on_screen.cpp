@@ -7,12 +7,16 @@
 // frame of the 3D view with the wells drawn; then the project saved and
 // opened again to its first frame with the wells. Each step's share (the
 // steps the progress window of Finish names) and the peak memory of each
-// part are printed.
+// part are printed. The peer is the layer statement the wells were read
+// with, run through SQLite's C interface in the same run: Finish (to the wizard
+// closed, and to the first frame) is printed as a ratio to it, and the wells
+// made are checked against the wells in its rows.
 // Needs a display; run it pinned to two cores as a user's machine:
 //   taskset -c 2,3 xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_wells_on_screen [boreholes]
 #include "kvAddDataWizard.h"
 #include "kvAppDialogs.h"
 #include "kvDatasetSegy.h"
+#include "kvDatasetWells.h"
 #include "kvDateTime.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
@@ -23,13 +27,17 @@
 #include "kvMainForm.h"
 #include "kvMessages.h"
 #include "kvProgramClasses.h"
+#include "kvSource.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 #include "kvUserQuestion.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
 #include "kvWelcome.h"
+#include "kvSqlConnection.h"
 #include "qmProgress.h"
+
+#include "bench_wells_sums.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -215,14 +223,18 @@ private:
 };
 TResidentSampler *gResident = nullptr;
 
+// Whether a step notes the heap: not while Finish is timed against the peer
+// (a look at the heap walks all of it).
+bool gNoteHeap = false;
+
 // The steps as the progress window of Finish names them, with the time each began.
 struct TStep
 {
     QString Text;
     double At;
-    // The heap when the step began: in use and held free (MB).
-    long HeapUsedMB = HeapMB(true);
-    long HeapFreeMB = HeapMB(false);
+    // The heap when the step began: in use and held free (MB); -1 when not noted.
+    long HeapUsedMB = gNoteHeap ? HeapMB(true) : -1;
+    long HeapFreeMB = gNoteHeap ? HeapMB(false) : -1;
 };
 QElapsedTimer gClock;
 std::vector<TStep> gSteps;
@@ -412,7 +424,7 @@ int main(int argc, char **argv)
     // "Add Data Wizard..." with the Data group chosen: Local Source, the
     // file, Access-kind database, the national layout's wells, Finish.
     double finishAt = 0, closedAt = 0;
-    long residentBefore = 0;
+    long residentBefore = 0, heapBefore = 0;
     QString message;
     onDialog = [&](QDialog &d) {
         auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
@@ -435,6 +447,7 @@ int main(int argc, char **argv)
         gSteps.clear();
         ResetPeakMemory();
         residentBefore = StatusKB("VmRSS:");
+        heapBefore = HeapMB(true);
         finishAt = Now();
         const bool ok = w->FinishClick();
         message = w->LastMessage();
@@ -468,7 +481,7 @@ int main(int argc, char **argv)
     gSteps.push_back({QStringLiteral("the wizard closed: to the first frame with the wells"), closedAt});
     PrintSteps(finishAt, frameAt);
     std::printf("  peak memory %ld MB (goal 1024 MB; %ld MB before Finish, %ld MB of the heap in use then)\n",
-                peakFinish / 1024, residentBefore / 1024, gSteps.empty() ? -1L : gSteps[0].HeapUsedMB);
+                peakFinish / 1024, residentBefore / 1024, heapBefore);
     // What the first frame built: the wells near the camera with their
     // layers and labels, the others as indicators.
     {
@@ -482,6 +495,36 @@ int main(int argc, char **argv)
     }
     const int wellsFinish = wells->StackCount();
 
+    // The peer: the layer statement the wells were read with, on a
+    // connection of its own through SQLite's C interface (best of three,
+    // after Finish, so that both find the file in the system's cache).
+    bool same = true;
+    {
+        TekKvDatasetWells *ds = wells->Dataset();
+        auto *src = ds ? dynamic_cast<TekKvSourceDatabase *>(ds->GetSourceLayers()) : nullptr;
+        if (!src || !src->MainConnection())
+            fail(QStringLiteral("the wells have no dataset on a database"));
+        QStringList lines;
+        ds->GenerateSQL(src, lines, ds->GetExtent(), ds->SQLWhere, ds->SourceInfoLayers(), ds->FieldInfoLayers());
+        const QString sql = src->MainConnection()->PrepareSQLText(lines.join(QLatin1Char('\n')));
+        double bestPlain = 1e9;
+        wellsums::TSums sums;
+        for (int run = 0; run < 3; ++run) {
+            const double p = wellsums::PlainQuery(file, sql, {}, sums);
+            if (p < 0)
+                fail(QStringLiteral("the plain query failed"));
+            bestPlain = std::min(bestPlain, p);
+        }
+        same = sums.FirstColumnRuns == wellsFinish;
+        std::printf("plain query: %lld rows of %lld wells in %.3f s (sqlite3 C interface, the same statement)\n",
+                    sums.Rows, sums.FirstColumnRuns, bestPlain);
+        std::printf("results: %s (%d wells made, %lld in the rows)\n", same ? "the same" : "DIFFERENT", wellsFinish,
+                    sums.FirstColumnRuns);
+        std::printf("ratio: %.2f (Finish, to the wizard closed / plain query; goal 1.20), %.2f to the first frame "
+                    "with the wells\n",
+                    (closedAt - finishAt) / bestPlain, (frameAt - finishAt) / bestPlain);
+    }
+
     // The project saved, then opened again.
     const QString project = dir.filePath(QStringLiteral("wells.kvproj"));
     if (!main->SaveProjectToFile(false, project)) {
@@ -491,6 +534,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     ResetPeakMemory();
     gSteps.clear();
+    gNoteHeap = true;
     // The open's steps as its status line names them, beside those of its progress windows.
     global.OnShowStatusText = [](TekKalvoraGlobal *AGlobal) {
         const QString text = AGlobal->StatusText();
@@ -531,7 +575,7 @@ int main(int argc, char **argv)
     if (gSteps.size() > 1)
         std::printf("  the old project cleared: %ld MB of the heap in use, %ld MB held free\n", gSteps[1].HeapUsedMB,
                     gSteps[1].HeapFreeMB);
-    const bool same = !reopened.empty() && reopened[0]->StackCount() == wellsFinish;
+    same = same && !reopened.empty() && reopened[0]->StackCount() == wellsFinish;
     gResident = nullptr;
     main.reset();
     SetModalHandler({});

@@ -4,14 +4,14 @@
 // plain statement that returns the same rows through SQLite's C interface on
 // a connection of its own, in one run. Both walks read every column of every
 // row, the date column included (the dataset as date-times, the plain query as
-// its stored text); the resident memory follows.
+// its stored text), and add the same quantities per column: the run fails when
+// the sums differ. The resident memory follows.
 // Then the wells object as the Add Data wizard's Finish makes it (the read
 // into stacks, the cache written, the first view's geometry) against the
 // dataset read, and the project reopened from those caches until the wells
 // are on screen again.
 // Usage: bench_wells_read [boreholes]
 #include "dataset/kvDataSet.h"
-#include "kvAccessSql.h"
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetWells.h"
@@ -22,6 +22,8 @@
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "qmTypes.h"
+
+#include "bench_wells_sums.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -120,62 +122,54 @@ long StatusKB(const char *AKey)
     return 0;
 }
 
-double Walk(TDataSet &AData, TekKvDatasetWells &ADs, qint64 &ARows)
+bool IsDate(TFieldType AType)
 {
-    double sum = 0;
-    const TField no = *ADs.GetFieldBoreNo(&AData), x = *ADs.GetFieldXUTM(&AData), y = *ADs.GetFieldYUTM(&AData),
-                 e = *ADs.GetFieldElev(&AData), t = *ADs.GetFieldTop(&AData), bo = *ADs.GetFieldBottom(&AData);
-    const TField s = AData.FieldByName("SAMPLENO"), r = AData.FieldByName("ROCKSYMBOL"),
-                 p = AData.FieldByName("PURPOSE"), d = AData.FieldByName("DRILENDATE");
-    ARows = 0;
-    for (AData.First(); !AData.Eof(); AData.Next()) {
-        sum += x.AsFloat() + y.AsFloat() + e.AsFloat() + t.AsFloat() + bo.AsFloat() + s.AsInteger()
-               + no.AsString().size() + r.AsString().size() + p.AsString().size() + d.AsDateTime().date().day();
-        ++ARows;
-    }
-    return sum;
+    return AType == TFieldType::ftDate || AType == TFieldType::ftDateTime || AType == TFieldType::ftTimeStamp;
 }
 
-// The peer: the statement on a connection of its own through SQLite's C
-// interface (with the Access built-ins the statement calls), every column of
-// every row read as its stored type.
-double PlainQuery(const QString &AFile, const QString &ASql, qint64 &ARows, double &ASum)
+// Every column of every row, read as the program reads it, summed as the
+// plain query sums the stored values.
+void Walk(TDataSet &AData, wellsums::TSums &ASums)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(AFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return -1;
-    kv::access::RegisterAccessFunctions(db);
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = ASql.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "plain query: %s\n", sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return -1;
+    const int n = AData.FieldCount();
+    QStringList names;
+    std::vector<TFieldType> types;
+    for (int i = 0; i < n; ++i) {
+        names << AData.FieldName(i).toUpper();
+        types.push_back(AData.FieldType(i));
     }
-    const int n = sqlite3_column_count(stmt);
-    ARows = 0;
-    ASum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    ASums.Reset(names);
+    for (AData.First(); !AData.Eof(); AData.Next()) {
         for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: ASum += double(sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: ASum += sqlite3_column_double(stmt, i); break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB:
-                sqlite3_column_blob(stmt, i);
-                ASum += sqlite3_column_bytes(stmt, i);
-                break;
-            default: break;
+            if (AData.IsNull(i)) {
+                ++ASums.Nulls[std::size_t(i)];
+                continue;
+            }
+            long long &sum = ASums.Sums[std::size_t(i)];
+            switch (types[std::size_t(i)]) {
+            case TFieldType::ftSmallint:
+            case TFieldType::ftInteger:
+            case TFieldType::ftWord:
+            case TFieldType::ftAutoInc:
+            case TFieldType::ftLargeint:
+            case TFieldType::ftLongWord:
+            case TFieldType::ftShortint:
+            case TFieldType::ftByte:
+            case TFieldType::ftBoolean: sum += AData.AsLargeInt(i) * 1000; break;
+            case TFieldType::ftFloat:
+            case TFieldType::ftCurrency:
+            case TFieldType::ftBCD:
+            case TFieldType::ftFMTBcd:
+            case TFieldType::ftExtended:
+            case TFieldType::ftSingle: sum += wellsums::Fixed(AData.AsFloat(i)); break;
+            case TFieldType::ftDate:
+            case TFieldType::ftDateTime:
+            case TFieldType::ftTimeStamp: sum += wellsums::Seconds(AData.AsDateTime(i)); break;
+            default: sum += wellsums::Units(AData.AsString(i)); break;
             }
         }
-        ++ARows;
+        ++ASums.Rows;
     }
-    sqlite3_finalize(stmt);
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
-    return s;
 }
 
 } // namespace
@@ -223,11 +217,15 @@ int main(int argc, char **argv)
     datasets.Add(std::move(dsOwned));
 
     // The first read also rebuilds the metadata (wells, rock symbols, extent).
+    QStringList dateColumns;
     t.restart();
     {
         std::unique_ptr<TDataSet> rows = ds.GetData();
         if (!rows)
             return 1;
+        for (int i = 0; i < rows->FieldCount(); ++i)
+            if (IsDate(rows->FieldType(i)))
+                dateColumns << rows->FieldName(i).toUpper();
     }
     std::printf("first read with metadata: %.3f s, %d wells\n", t.elapsed() / 1000.0, ds.WellCount);
 
@@ -236,27 +234,32 @@ int main(int argc, char **argv)
     const QString plain = src->Connection()->PrepareSQLText(lines.join('\n'));
 
     double bestDs = 1e9, bestPlain = 1e9;
-    qint64 rowsDs = 0, rowsPlain = 0;
-    double sumDs = 0, sumPlain = 0;
+    wellsums::TSums sumsDs, sumsPlain;
+    bool same = true;
     long rssHeld = 0;
-    // Interleaved, best of three each.
+    // Interleaved, best of three each; every run's sums compared.
     for (int run = 0; run < 3; ++run) {
         t.restart();
         std::unique_ptr<TDataSet> rows = ds.GetData();
-        sumDs = Walk(*rows, ds, rowsDs);
+        if (!rows)
+            return 1;
+        Walk(*rows, sumsDs);
         const double s = double(t.nsecsElapsed()) / 1e9;
         rssHeld = std::max(rssHeld, StatusKB("VmRSS:"));
         rows.reset();
         bestDs = std::min(bestDs, s);
 
-        const double p = PlainQuery(file, plain, rowsPlain, sumPlain);
+        const double p = wellsums::PlainQuery(file, plain, dateColumns, sumsPlain);
         if (p < 0)
             return 1;
         bestPlain = std::min(bestPlain, p);
+        same = wellsums::Agree(sumsDs, sumsPlain, "wells dataset") && same;
     }
-    std::printf("wells dataset:   %lld rows in %.3f s (sum %.1f)\n", rowsDs, bestDs, sumDs);
-    std::printf("plain query:     %lld rows in %.3f s (sqlite3 C interface; sum %.1f)\n", rowsPlain, bestPlain,
-                sumPlain);
+    std::printf("wells dataset:   %lld rows in %.3f s (sum %lld)\n", sumsDs.Rows, bestDs, sumsDs.Total());
+    std::printf("plain query:     %lld rows in %.3f s (sqlite3 C interface; sum %lld)\n", sumsPlain.Rows, bestPlain,
+                sumsPlain.Total());
+    std::printf("results: %s (every column summed alike on both sides, %d columns)\n", same ? "the same" : "DIFFERENT",
+                int(sumsPlain.Names.size()));
     std::printf("ratio: %.2f (dataset read / plain query; limit 1.20)\n", bestDs / bestPlain);
     std::printf("memory: resident %ld MB before the reads, %ld MB with the rows held, peak %ld MB\n", rssStart / 1024,
                 rssHeld / 1024, StatusKB("VmHWM:") / 1024);
@@ -319,5 +322,5 @@ int main(int argc, char **argv)
                 rssFinish / 1024, rssReopen / 1024, StatusKB("VmHWM:") / 1024);
     SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
-    return rowsDs == rowsPlain && wellsFinish == wellsReopen && verticesFinish == verticesReopen ? 0 : 2;
+    return same && wellsFinish == wellsReopen && verticesFinish == verticesReopen ? 0 : 2;
 }

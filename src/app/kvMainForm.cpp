@@ -30,6 +30,7 @@
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
 #include "kvAppDialogs.h"
+#include "qmProgress.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
@@ -146,7 +147,11 @@ void TfMain::FormCreate()
     FCadencerTimer->setInterval(16);
     connect(FCadencerTimer, &QTimer::timeout, this, [this] {
         // An animation's interval timer drives the clock while it plays.
-        if (!AnimationTimerDrives())
+        // While the program works under its progress window the clock does
+        // not redraw the views: the events that window lets in (to reach its
+        // STOP button) would each draw a frame, which costs more than the
+        // work between them; the views are drawn again when it closes.
+        if (!AnimationTimerDrives() && !fProgress->IsShowing())
             FGLCadencer->Progress();
     });
     // Rendering sleeps after 10 s without input and wakes on input.

@@ -17,7 +17,9 @@
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
 #include "kvSource.h"
+#include "qmProgress.h"
 #include "qmUtils.h"
+#include "scene/kvGLCadencer.h"
 
 #include "TestUtils.h"
 
@@ -27,8 +29,10 @@
 #include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -201,4 +205,48 @@ TEST_F(MainForm, RenderingSleepsWithoutInputAndWakesOnIt)
     PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0); // input in a viewer
     QCoreApplication::processEvents();
     EXPECT_TRUE(main.RenderingAwake());
+}
+
+// Work under the progress window lets events in for its STOP button: the
+// render clock does not step (and redraw the views) meanwhile, and steps
+// again once the window is gone.
+TEST_F(MainForm, TheRenderClockWaitsWhileTheProgressWindowShows)
+{
+    TfMain main;
+    ASSERT_TRUE(main.RenderingAwake());
+    TGLCadencer *cadencer = global.Cadencer();
+    ASSERT_NE(cadencer, nullptr);
+    int steps = 0;
+    const int id = cadencer->AddOnProgress([&](TGLCadencer *, double, double) { ++steps; });
+    // Events for as long as the clock's timer fires a few times over (a
+    // timer of its interval counts them).
+    auto runTicks = [](int ATicks) {
+        int ticks = 0;
+        QTimer counter;
+        counter.setInterval(16);
+        QObject::connect(&counter, &QTimer::timeout, [&] { ++ticks; });
+        counter.start();
+        QElapsedTimer hang;
+        hang.start();
+        while (ticks < ATicks && hang.elapsed() < 60000 * kvtest::timeFactor())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return ticks;
+    };
+    runTicks(3);
+    ASSERT_GT(steps, 0); // the clock runs
+    fProgress->Initialize(QStringLiteral("Reading"), 100, 1, true, true);
+    ASSERT_TRUE(fProgress->IsShowing());
+    steps = 0;
+    for (int i = 0; i < 10; ++i) {
+        fProgress->UpdateStatus(); // lets the events in
+        runTicks(2);
+    }
+    EXPECT_EQ(steps, 0);
+    fProgress->Hide();
+    QElapsedTimer hang;
+    hang.start();
+    while (steps == 0 && hang.elapsed() < 60000 * kvtest::timeFactor())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GT(steps, 0);
+    cadencer->RemoveOnProgress(id);
 }

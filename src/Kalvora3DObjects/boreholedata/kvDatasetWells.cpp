@@ -1534,6 +1534,26 @@ void TekKvDatasetWells::TRowsMetaData::Add(TDataSet *AData)
         FPrevious = std::move(k);
 }
 
+void TekKvDatasetWells::TRowsMetaData::Add(TDataSet *AData, int AKeyField, const QString &AKey, bool AKeyIsNull,
+                                           bool AKeyChanged)
+{
+    if (AKeyField != FKey || FKey < 0) {
+        Add(AData);
+        return;
+    }
+    ++FRecords;
+    const bool newRun = FFirst || AKeyChanged;
+    if (FFirst ? !AKeyIsNull : newRun)
+        ++FWells;
+    if (newRun && FX >= 0 && FY >= 0 && !AData->IsNull(FX) && !AData->IsNull(FY)) {
+        const double z = FElev >= 0 && !AData->IsNull(FElev) ? AData->AsFloat(FElev) : 0.0;
+        FCoords->AddNew(AData->AsFloat(FX), AData->AsFloat(FY), z, AKey);
+    }
+    FFirst = false;
+    if (newRun)
+        FPrevious = AKey;
+}
+
 void TekKvDatasetWells::PassRows(TDataSet *AData, TRowsMetaData &ARows)
 {
     AData->DisableControls();

@@ -105,6 +105,9 @@ public:
         ~TRowsMetaData();
         // Takes the current row of AData.
         void Add(TDataSet *AData);
+        // The same for a caller that has read the row's well key from the
+        // field AKeyField and compared it with the previous row's (AKeyChanged).
+        void Add(TDataSet *AData, int AKeyField, const QString &AKey, bool AKeyIsNull, bool AKeyChanged);
 
     private:
         friend class TekKvDatasetWells;

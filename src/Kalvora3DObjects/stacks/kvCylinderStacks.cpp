@@ -820,6 +820,10 @@ void TekKvCylinderStacks::UpdateVerticalScale()
 void TekKvCylinderStacks::UpdateMetaTable()
 {
     for (auto &s : FStacks) {
+        // An empty table has no entry to update: only a stack with a remark
+        // or disabled gets one.
+        if (FMetaTable->Count() == 0 && s->IncExcRemark().isEmpty() && !s->Disabled())
+            continue;
         const QString key = s->GetMetaTableKey();
         auto *item = static_cast<TekMetaTableItemCylinderStack *>(FMetaTable->GetMetaTableItem(key));
         if (!item && (!s->IncExcRemark().isEmpty() || s->Disabled())) {
@@ -844,6 +848,13 @@ void TekKvCylinderStacks::UpdateMetaTable()
 
 void TekKvCylinderStacks::UpdateFromMetaTable()
 {
+    if (FMetaTable->Count() == 0) {
+        for (auto &s : FStacks) {
+            s->SetDisabled(false);
+            s->SetIncExcRemark(QString());
+        }
+        return;
+    }
     for (auto &s : FStacks) {
         const auto *item =
             static_cast<const TekMetaTableItemCylinderStack *>(FMetaTable->GetMetaTableItem(s->GetMetaTableKey()));

@@ -35,7 +35,9 @@
 
 #include <cmath>
 #include <map>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -694,11 +696,13 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     d->DisableControls();
     try {
         for (; !d->Eof(); d->Next()) {
+            const bool nullKey = d->IsNull(fKey);
+            const QString key = nullKey ? QString() : d->AsString(fKey);
+            const bool keyChanged = key != prevKey;
             if (rowsMeta)
-                rowsMeta->Add(d);
-            const QString key = d->IsNull(fKey) ? QString() : d->AsString(fKey);
+                rowsMeta->Add(d, fKey, key, nullKey, keyChanged);
             bool firstRow = false;
-            if (key != prevKey) {
+            if (keyChanged) {
                 finish();
                 well = nullptr;
                 prevKey = key;
@@ -1058,21 +1062,38 @@ void TekKvWells::UpdateSymbolsUsed()
     FSymbolsUsed.Clear();
     std::set<int> values;
     QHash<QString, int> seen;
+    // Layers read together share their code's text: the texts met so far
+    // are known by their data, a few of them over millions of layers.
+    struct TSeenText
+    {
+        const QChar *Data;
+        qsizetype Size;
+    };
+    std::vector<TSeenText> texts;
+    constexpr std::size_t keptTexts = 64;
     const QChar *lastCode = nullptr;
     qsizetype lastSize = -1;
     for (int i = 0; i < StackCount(); ++i) {
         const TekKvCylinderLayerInfos *infos = Stacks(i)->CylinderLayerInfos();
-        for (int l = 0; l < infos->Count(); ++l) {
+        const int n = infos->Count();
+        for (int l = 0; l < n; ++l) {
             const QString &code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->Code;
             // Runs of layers share one code text: the one just counted.
             if (code.constData() == lastCode && code.size() == lastSize)
                 continue;
             lastCode = code.constData();
             lastSize = code.size();
-            auto it = seen.constFind(code);
-            if (it == seen.constEnd())
-                it = seen.insert(code, FSymbols.GetValue(code));
-            values.insert(it.value());
+            if (std::any_of(texts.begin(), texts.end(),
+                            [&](const TSeenText &t) { return t.Data == lastCode && t.Size == lastSize; }))
+                continue;
+            if (texts.size() < keptTexts)
+                texts.push_back({lastCode, lastSize});
+            // Each code has one value: it counts once.
+            if (seen.constFind(code) == seen.constEnd()) {
+                const int value = FSymbols.GetValue(code);
+                seen.insert(code, value);
+                values.insert(value);
+            }
         }
     }
     for (int v : values)
