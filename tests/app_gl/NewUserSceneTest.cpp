@@ -439,9 +439,15 @@ protected:
     TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName,
                                  double ATilt = -70, int AContrast = 60)
     {
+        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
+        return LookFromTheCamera(APictureName, AContrast);
+    }
+    // The same from where the camera stands (looking north).
+    TSeenFromAbove LookFromTheCamera(const QString &APictureName, int AContrast = 60)
+    {
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
-        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
+        const double AEasting = viewer->KvCamera()->Easting(), ANorthing = viewer->KvCamera()->Northing();
         QTest::qWait(1500);
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
@@ -978,6 +984,20 @@ TEST_F(NewUserScene, WellsUnderTheNewProjectTerrainShowThroughIt)
         under += terrain->ElevationAt(w.X, w.Y, ground) && ground > w.Elevation + 50;
     }
     ASSERT_EQ(under, int(wells.size()));
+    // Added far from the camera the New Project placed (beyond the distance
+    // the wells are drawn at), the wells are seen at once: the camera went to
+    // show them, and the wells in view show through the terrain.
+    {
+        SCOPED_TRACE("where the camera stands after Finish");
+        const TSeenFromAbove seen = LookFromTheCamera(QStringLiteral("after-finish"), 40);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 300);
+        // Seen from higher up than below, through the terrain's brightest
+        // colours as well: nearly all stand out by the difference of 40.
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 95)
+            << seen.Drawn << " of " << seen.InView << " wells in view under the terrain";
+    }
     struct Case
     {
         const char *Name;
