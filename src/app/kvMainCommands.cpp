@@ -307,9 +307,9 @@ void ShowStacksBeyondTheCamera(const std::vector<TekKvCylinderStacks *> &AStacks
             minY = std::min(minY, s->Northing());
             maxY = std::max(maxY, s->Northing());
             top = std::max(top, s->Elevation());
-            nearOne = nearOne
-                      || std::hypot(s->Easting() - camera->Easting(), s->Northing() - camera->Northing())
-                             < stacks->MaxDist;
+            nearOne =
+                nearOne
+                || std::hypot(s->Easting() - camera->Easting(), s->Northing() - camera->Northing()) < stacks->MaxDist;
         }
         if (nearOne)
             continue;
