@@ -289,6 +289,57 @@ void TfMain::BuildCommands()
     CheckToolAction(TekKvToolType::ttDefault);
 }
 
+namespace {
+
+// New stacks (wells) that stand beyond the distance their indicators are
+// drawn at from the active camera cannot be seen where they were added: the
+// camera goes to show them, from above their middle, south of it, looking
+// north and down, higher than the wells and the terrain there (they may lie
+// under it; the terrain shows them through).
+void ShowStacksBeyondTheCamera(const std::vector<TekKvCylinderStacks *> &AStacks)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr;
+    TekKvCamera *camera = viewer ? viewer->KvCamera() : nullptr;
+    if (!camera)
+        return;
+    for (TekKvCylinderStacks *stacks : AStacks) {
+        if (!stacks || stacks->StackCount() == 0)
+            continue;
+        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300, top = -1e300;
+        bool nearOne = false;
+        for (int i = 0; i < stacks->StackCount(); ++i) {
+            const TekKvCylinderStack *s = stacks->Stacks(i);
+            minX = std::min(minX, s->Easting());
+            maxX = std::max(maxX, s->Easting());
+            minY = std::min(minY, s->Northing());
+            maxY = std::max(maxY, s->Northing());
+            top = std::max(top, s->Elevation());
+            nearOne =
+                nearOne
+                || std::hypot(s->Easting() - camera->Easting(), s->Northing() - camera->Northing()) < stacks->MaxDist;
+        }
+        if (nearOne)
+            continue;
+        const double x = (minX + maxX) / 2, y = (minY + maxY) / 2;
+        double ground = top;
+        if (const TekKalvoraSettings *p = ProjectSettings(); p && !p->TerrainModelName().isEmpty())
+            for (TekKvSurface *terrain : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+                if (terrain->DisplayName() == p->TerrainModelName()) {
+                    double z = 0;
+                    if (terrain->ElevationAt(x, y, z))
+                        ground = std::max(ground, z);
+                }
+        const double height = std::max(top, ground) + stacks->LayersDist;
+        camera->SetCompasAngle(0);
+        camera->SetVerticalAngle(-75);
+        camera->GoToTarget(x, y - stacks->LayersDist / 2, height);
+        return;
+    }
+}
+
+} // namespace
+
 void TfMain::ConnectManagerCommands()
 {
     TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
@@ -306,10 +357,17 @@ void TfMain::ConnectManagerCommands()
             TekKalvora *scene = TekKalvoraManager::Scene();
             parent = scene ? scene->KvRootObject() : nullptr;
         }
+        const std::vector<TekKvCylinderStacks *> before = TekKalvoraManager::GetKvObjectsOf<TekKvCylinderStacks>();
         TfKalvoraAddDataWizard wizard(this);
         wizard.SetParentObject(parent);
-        if (ExecModal(wizard) == QDialog::Accepted)
+        if (ExecModal(wizard) == QDialog::Accepted) {
             FKalvoraManager->UpdateProfiles();
+            std::vector<TekKvCylinderStacks *> added;
+            for (TekKvCylinderStacks *s : TekKalvoraManager::GetKvObjectsOf<TekKvCylinderStacks>())
+                if (std::find(before.begin(), before.end(), s) == before.end())
+                    added.push_back(s);
+            ShowStacksBeyondTheCamera(added);
+        }
         EnableDisable(true);
     });
     // The Setup Model Data wizard: after OK the tree is rebuilt and the

@@ -32,6 +32,7 @@
 #include "kvViewerForm.h"
 #include "kvWells.h"
 #include "kvWelcome.h"
+#include "kvColor.h"
 #include "qmMath.h"
 #include "qmSymbols.h"
 
@@ -438,9 +439,15 @@ protected:
     TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName,
                                  double ATilt = -70, int AContrast = 60)
     {
+        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
+        return LookFromTheCamera(APictureName, AContrast);
+    }
+    // The same from where the camera stands (looking north).
+    TSeenFromAbove LookFromTheCamera(const QString &APictureName, int AContrast = 60)
+    {
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
-        PlaceCamera(AEasting, ANorthing, AElevation, ATilt);
+        const double AEasting = viewer->KvCamera()->Easting(), ANorthing = viewer->KvCamera()->Northing();
         QTest::qWait(1500);
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
@@ -977,6 +984,20 @@ TEST_F(NewUserScene, WellsUnderTheNewProjectTerrainShowThroughIt)
         under += terrain->ElevationAt(w.X, w.Y, ground) && ground > w.Elevation + 50;
     }
     ASSERT_EQ(under, int(wells.size()));
+    // Added far from the camera the New Project placed (beyond the distance
+    // the wells are drawn at), the wells are seen at once: the camera went to
+    // show them, and the wells in view show through the terrain.
+    {
+        SCOPED_TRACE("where the camera stands after Finish");
+        const TSeenFromAbove seen = LookFromTheCamera(QStringLiteral("after-finish"), 40);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 300);
+        // Seen from higher up than below, through the terrain's brightest
+        // colours as well: nearly all stand out by the difference of 40.
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 95)
+            << seen.Drawn << " of " << seen.InView << " wells in view under the terrain";
+    }
     struct Case
     {
         const char *Name;
@@ -998,4 +1019,70 @@ TEST_F(NewUserScene, WellsUnderTheNewProjectTerrainShowThroughIt)
         EXPECT_GE(seen.Drawn * 100, seen.InView * 99)
             << seen.Drawn << " of " << seen.InView << " wells in view under the terrain";
     }
+}
+
+// A well seen from 57 m: each of its layers is drawn in the colour that the
+// wells' legend gives its lithology code (lit by the project's lights, not
+// left in the ambient light alone).
+TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    // The well nearest the centre, with three layers.
+    const TekKvWell *well = nullptr;
+    double best = 1e300;
+    for (int i = 0; i < added->StackCount(); ++i) {
+        const TekKvWell *w = added->Well(i);
+        const double d = std::hypot(w->Easting() - centreX, w->Northing() - centreY);
+        if (w->CylinderLayerInfos()->Count() == 3 && d < best) {
+            best = d;
+            well = w;
+        }
+    }
+    ASSERT_NE(well, nullptr);
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    const TekKalvoraSettings *p = ProjectSettings();
+    const TqmSymbols *legend = added->Symbols();
+    QStringList codes;
+    for (int l = 0; l < well->CylinderLayerInfos()->Count(); ++l) {
+        const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Items(l));
+        ASSERT_NE(info, nullptr);
+        SCOPED_TRACE(info->Code.toStdString());
+        codes << info->Code;
+        const TColor expected = legend->GetColor(info->Code, clWhite);
+        // From 57 m south of the well, level with the middle of the layer,
+        // looking north: the middle of the layer on the axis, and the pixels
+        // around it.
+        const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
+        PlaceCamera(well->Easting(), well->Northing() - 57, z, 0);
+        QTest::qWait(1000);
+        const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            frame.save(QStringLiteral("/tmp/newuser-near-well-%1.png").arg(l));
+        const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+        const osg::Vec3d at(p->EastingToSceneX(well->Easting()), p->ElevationToSceneY(z),
+                            p->NorthingToSceneZ(well->Northing()));
+        const osg::Vec3d clip = at * toWindow;
+        ASSERT_LT(std::fabs(clip.x()), 1.0);
+        ASSERT_LT(std::fabs(clip.y()), 1.0);
+        const int px = int((clip.x() + 1) / 2 * frame.width()), py = int((1 - clip.y()) / 2 * frame.height());
+        int r = 0, g = 0, b = 0, n = 0;
+        for (int y = py - 2; y <= py + 2; ++y)
+            for (int x = px - 2; x <= px + 2; ++x)
+                if (frame.valid(x, y)) {
+                    r += qRed(frame.pixel(x, y));
+                    g += qGreen(frame.pixel(x, y));
+                    b += qBlue(frame.pixel(x, y));
+                    ++n;
+                }
+        ASSERT_GT(n, 0);
+        const TColor rgb = kv::colorToRGB(expected);
+        EXPECT_NEAR(r / n, kv::redOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+        EXPECT_NEAR(g / n, kv::greenOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+        EXPECT_NEAR(b / n, kv::blueOf(rgb), 40) << "drawn " << r / n << "," << g / n << "," << b / n;
+    }
+    // The layers differ in colour, so each one was told apart.
+    EXPECT_EQ(codes.size(), 3);
+    EXPECT_NE(legend->GetColor(codes.value(0), clWhite), legend->GetColor(codes.value(1), clWhite));
 }

@@ -20,6 +20,9 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvNewProjectWizard.h"
+#include "kvSourceManagerEditor.h"
+#include "kvWizardControl.h"
 #include "kvSurface.h"
 #include "kvDatasetsInProgram.h"
 #include "kvSourcesInProgram.h"
@@ -28,6 +31,7 @@
 #include "qmTypes.h"
 
 #include "TestUtils.h"
+#include "kvModalSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +44,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +58,17 @@
 #include <sys/file.h>
 
 namespace {
+
+// The File menu's command of that object name.
+QAction *FileMenuCommandNamed(QMainWindow &AWindow, const QString &AName)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("File") && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->objectName() == AName)
+                    return a;
+    return nullptr;
+}
 
 QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 {
@@ -523,5 +541,143 @@ TEST_F(ProjectFileCommands, NoSaveQuestionRightAfterASave)
         EXPECT_TRUE(close(*main));
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
         KalvoraGlobal()->SetIsShuttingDown(false);
+    }
+}
+
+// A new user's project (the New Project Wizard's terrain from a grid file)
+// saved, the program closed, started again and the project opened: looking
+// at it (the object tree's nodes opened and closed, the Source Manager of the
+// File tool bar shown and closed) and then "Exit" asks nothing; a change
+// still asks.
+TEST_F(ProjectFileCommands, NoSaveQuestionAfterAReopenThatChangedNothing)
+{
+    const QString grd = tmp.filePath(QStringLiteral("terrain.grd"));
+    {
+        TGrid grid(TGridValueType::gvtDouble);
+        grid.InitGrid(570000, 6212000, 574000, 6215000, 41, 31);
+        for (int j = 0; j < 31; ++j)
+            for (int i = 0; i < 41; ++i)
+                grid.SetValue(i, j, 20 + i + 0.5 * j);
+        grid.SaveSurferBinary7(grd);
+    }
+    // "Exit" of the File menu; true when the program goes (the window closed).
+    auto exitProgram = [](TfMain &AMain) {
+        QAction *exitCommand = FileMenuCommand(AMain, QStringLiteral("Exit"));
+        EXPECT_NE(exitCommand, nullptr);
+        if (!exitCommand)
+            return false;
+        exitCommand->trigger();
+        pump();
+        return KalvoraGlobal()->IsShuttingDown();
+    };
+    const QString file = tmp.filePath(QStringLiteral("newuser.kvmod"));
+    {
+        const ProjectFileManagers managers;
+        auto main = StartWithNewProject();
+        // File > New Project: Simple, "Local Grid File", no background map.
+        TfKalvoraNewProjectWizard *wizard = nullptr;
+        onModeless = [&wizard](QDialog &d) {
+            wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1;
+        };
+        answer = TModalResult::mrNo;
+        QAction *newProject = FileMenuCommandNamed(*main, QStringLiteral("aFileNewProject"));
+        ASSERT_NE(newProject, nullptr);
+        newProject->trigger();
+        onModeless = nullptr;
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(wizard->Wizard()->GoNext());
+        ASSERT_TRUE(wizard->Wizard()->GoNext());
+        wizard->rbLocalFile->click();
+        wizard->eFileName->setText(grd);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(wizard->Wizard()->GoNext());
+        wizard->Wizard()->FinishButton()->click();
+        pump();
+        ASSERT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().size(), 1u);
+        answer = TModalResult::mrOk;
+        ChooseInNextFileDialog(file);
+        FileMenuCommand(*main, QStringLiteral("Save Project As..."))->trigger();
+        pump();
+        ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
+        answer = TModalResult::mrNo;
+        EXPECT_TRUE(exitProgram(*main));
+        KalvoraGlobal()->SetIsShuttingDown(false);
+    }
+    InstallSourceDialogs(); // as the program's start-up does
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TfMain &)> Look;
+        bool Changes;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"tree nodes",
+         [](TfMain &m) {
+             TekKalvoraManagerTree *tree = m.KalvoraManager();
+             // Every node opened, then every one closed, as clicks on their arrows do.
+             tree->expandAll();
+             QCoreApplication::processEvents();
+             tree->collapseAll();
+             QCoreApplication::processEvents();
+             tree->expandAll();
+             QCoreApplication::processEvents();
+         },
+         false},
+        {"source manager",
+         [](TfMain &m) {
+             // The dialog shows, then "Close".
+             kvtest::TModalSteps user({[](QWidget *w) {
+                 auto *dlg = qobject_cast<TfKalvoraSourceManagerEditor *>(w);
+                 if (!dlg)
+                     return false;
+                 kvtest::TModalSteps::Post(dlg->bCancel);
+                 return true;
+             }});
+             // "Source Manager..." of the File tool bar.
+             QAction *sources = nullptr;
+             if (auto *bar = m.findChild<QToolBar *>(QStringLiteral("tbFile")))
+                 for (QAction *a : bar->actions())
+                     if (a->text() == QLatin1String("Source Manager..."))
+                         sources = a;
+             ASSERT_NE(sources, nullptr);
+             ASSERT_TRUE(sources->isEnabled()) << sources->toolTip().toStdString();
+             sources->trigger();
+             pump();
+             EXPECT_TRUE(user.Done()) << user.Seen.join('|').toStdString();
+         },
+         false},
+        {"tree nodes, then a rename",
+         [](TfMain &m) {
+             m.KalvoraManager()->expandAll();
+             QCoreApplication::processEvents();
+             m.Kalvora()->KvRootObject()->SetDisplayName(QStringLiteral("My objects"));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ProjectFileManagers managers;
+        // Started again, the project opened from the File menu.
+        auto main = StartWithNewProject();
+        answer = TModalResult::mrNo;
+        ChooseInNextFileDialog(file);
+        FileMenuCommand(*main, QStringLiteral("Open Project..."))->trigger();
+        pump();
+        ASSERT_EQ(KalvoraFilerEditor()->FileName(), file) << asked.join(u'\n').toStdString();
+        ASSERT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().size(), 1u);
+        if (c.Look)
+            c.Look(*main);
+        asked.clear();
+        answer = TModalResult::mrCancel; // a question keeps the window open
+        EXPECT_EQ(exitProgram(*main), !c.Changes);
+        if (c.Changes)
+            EXPECT_EQ(asked, QStringList{QStringLiteral("Save possible project changes?")});
+        else
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        KalvoraGlobal()->SetIsShuttingDown(false);
+        answer = TModalResult::mrNo;
+        main.reset();
     }
 }

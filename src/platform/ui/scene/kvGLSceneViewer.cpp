@@ -8,6 +8,7 @@
 #include <osg/CullFace>
 #include <osg/Fog>
 #include <osg/Group>
+#include <osg/LightModel>
 #include <osg/State>
 #include <osg/MatrixTransform>
 #include <osgUtil/IntersectionVisitor>
@@ -237,6 +238,16 @@ void TGLSceneViewer::initializeGL()
     FViewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
     FViewer->setCameraManipulator(nullptr);
     FViewer->getCamera()->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    // The view's light shines from the eye (the viewer's light, number 0)
+    // over 20 % grey ambient light, its own ambient part none: a lit surface
+    // that faces the viewer shows its own colour. The camera's state set is
+    // the top of what the scene inherits, so it switches the light on.
+    osg::StateSet *ss = FViewer->getCamera()->getOrCreateStateSet();
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::ON);
+    ss->setMode(GL_LIGHT0, osg::StateAttribute::ON);
+    osg::ref_ptr<osg::LightModel> model = new osg::LightModel;
+    model->setAmbientIntensity(osg::Vec4(0.2f, 0.2f, 0.2f, 1));
+    ss->setAttribute(model.get());
 }
 
 void TGLSceneViewer::resizeGL(int AWidth, int AHeight)
@@ -292,10 +303,11 @@ void TGLSceneViewer::paintGL()
     FViewer->frame();
     DoAfterRender();
     // What is painted over the frame (the compass) changes the GL state
-    // behind the scene graph's back: the next frame applies its state anew.
+    // behind the scene graph's back: the next frame binds its arrays,
+    // buffers and programs anew. The modes and attributes are not marked as
+    // changed: marked so, the lights of the next frame are not applied again
+    // and every lit surface shows in the ambient light alone, nearly black.
     if (osg::State *state = FWindow->getState()) {
-        state->dirtyAllModes();
-        state->dirtyAllAttributes();
         state->dirtyAllVertexArrays();
         state->setLastAppliedProgramObject(nullptr);
         state->setCurrentVertexBufferObject(nullptr);
