@@ -922,13 +922,19 @@ void TfMain::ShowStateReasons()
         // A command this program lacks keeps the capability table's reason.
         if (!a || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
             continue;
-        // The hint the command shows while it works: a tool tip set by others
-        // (neither the reason nor the caption) is the new hint.
+        // A tool tip set by others (neither the reason nor the caption) is the
+        // command's hint while it works; while it is disabled it is a reason
+        // more precise than the table's, and stays.
         const QString why = QString::fromLatin1(reason);
         const QString tip = a->toolTip();
-        if (tip != why && tip != QString(a->text()).remove(QLatin1Char('&')))
-            a->setProperty("kvHint", tip);
-        a->setToolTip(a->isEnabled() ? a->property("kvHint").toString() : why);
+        const bool others = tip != why && tip != QString(a->text()).remove(QLatin1Char('&'));
+        if (a->isEnabled()) {
+            if (others)
+                a->setProperty("kvHint", tip);
+            a->setToolTip(a->property("kvHint").toString());
+        } else if (!others || tip == a->property("kvHint").toString()) {
+            a->setToolTip(why);
+        }
     }
 }
 
