@@ -497,6 +497,18 @@ TEST_F(Tools, ObjectsFromDigitizedPointsAppearInOpenProfileWindows)
     pump();
     auto *w = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
     ASSERT_NE(w, nullptr);
+    // Its digitizer commands wait for digitized points and say so.
+    SharedDigiCoords().Clear();
+    w->EnableDisable();
+    QAction *clear = w->Action(QStringLiteral("aDigiClear"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("There are no digitized points"));
+    SharedDigiCoords().AddNew(567500, 6212000, 0, TekKvDigiType::gdtVert);
+    w->EnableDisable();
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_NE(clear->toolTip(), QStringLiteral("There are no digitized points"));
+    SharedDigiCoords().Clear();
     struct Case
     {
         const char *Name;
