@@ -928,7 +928,7 @@ void TfKvMapWindow::UpdateActionStates()
     enable("aExtentMove", !(KalvoraEditor() && KalvoraEditor()->Editing()));
     const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
     // Disabled, they say what they wait for; an empty tool tip shows the caption again.
-    const QString waitFor = havePoints         ? QString()
+    const QString waitFor = havePoints        ? QString()
                             : FMoveExtentMode ? QStringLiteral("The scene extent is being moved")
                                               : QStringLiteral("There are no digitized points");
     for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"}) {
