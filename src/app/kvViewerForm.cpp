@@ -665,12 +665,21 @@ void TfViewer::UpdateActions()
         TekKalvoraGlobal *g = KalvoraGlobal();
         const TekKvToolType tool = g ? g->ActiveToolType() : TekKvToolType::ttNone;
         const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
+        // A disabled command says what it waits for; an empty tool tip shows the caption again.
         for (const char *name :
-             {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"})
-            Action(QString::fromLatin1(name))->setEnabled(digitizing);
+             {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"}) {
+            QAction *a = Action(QString::fromLatin1(name));
+            a->setEnabled(digitizing);
+            a->setToolTip(digitizing ? QString()
+                                     : QStringLiteral("The editor's polygon tool is digitizing; choose another tool "
+                                                      "first"));
+        }
         const bool points = !SharedDigiCoords().IsEmpty();
-        for (const char *name : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
-            Action(QString::fromLatin1(name))->setEnabled(points);
+        for (const char *name : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
+            QAction *a = Action(QString::fromLatin1(name));
+            a->setEnabled(points);
+            a->setToolTip(points ? QString() : QStringLiteral("There are no digitized points"));
+        }
     } catch (const std::exception &e) {
         WriteLogLine(QStringLiteral("Viewer actions: ") + QString::fromUtf8(e.what()));
     }

@@ -135,6 +135,50 @@ TEST_F(ViewerDigitizing, ThreeClicksGiveThreeWorldPointsInTheExport)
     EXPECT_TRUE(coords.IsEmpty());
 }
 
+// The viewer's digitizer commands wait for points and say so; the first
+// click enables them, and "Clear Digitized Points..." empties the list.
+TEST_F(ViewerDigitizing, DigitizerCommandsWaitForPointsAndSaySo)
+{
+    const char *const commands[] = {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"};
+    viewer->UpdateActions();
+    for (const char *name : commands) {
+        QAction *a = viewer->Action(QString::fromLatin1(name));
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), QStringLiteral("There are no digitized points")) << name;
+    }
+    viewer->Action(QStringLiteral("aToolDigitizer"))->trigger();
+    pump();
+    const QSize size = viewer->KalvoraViewer()->size();
+    Click(QPoint(size.width() / 2, size.height() * 3 / 4));
+    Click(QPoint(size.width() / 3, size.height() * 4 / 5));
+    ASSERT_EQ(SharedDigiCoords().Count(), 2);
+    viewer->UpdateActions();
+    for (const char *name : commands) {
+        QAction *a = viewer->Action(QString::fromLatin1(name));
+        EXPECT_TRUE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), a->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."))) << name;
+    }
+    viewer->Action(QStringLiteral("aDigiDeleteLast"))->trigger();
+    EXPECT_EQ(SharedDigiCoords().Count(), 1);
+    viewer->Action(QStringLiteral("aDigiClear"))->trigger();
+    pump();
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    viewer->UpdateActions();
+    EXPECT_FALSE(viewer->Action(QStringLiteral("aDigiClear"))->isEnabled());
+
+    // The editors' polygon tool holds the digitized points: the digitizers wait for it to go.
+    SetActiveTool(TekKvToolType::ttGridPolyHori);
+    pump();
+    viewer->UpdateActions();
+    QAction *digitizer = viewer->Action(QStringLiteral("aToolDigitizer"));
+    EXPECT_FALSE(digitizer->isEnabled());
+    EXPECT_TRUE(digitizer->toolTip().contains(QStringLiteral("polygon tool"))) << digitizer->toolTip().toStdString();
+    SetActiveTool(TekKvToolType::ttDefault);
+    pump();
+    viewer->UpdateActions();
+    EXPECT_TRUE(digitizer->isEnabled());
+}
+
 TEST_F(ViewerDigitizing, MeasureToolGivesTheDistanceBetweenItsPoints)
 {
     main->Action(QStringLiteral("aToolMeasure"))->trigger();

@@ -322,11 +322,13 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
     {
         const char *caption, *className, *editorTitle;
         const char *misspelt; // a label text the editor showed misspelt before, or none
+        const char *hint;     // the command's tool tip
     } items[] = {
-        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation", nullptr},
-        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation", nullptr},
-        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation", "Surfrace:"},
-        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects", nullptr},
+        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation", nullptr, "Create new camera animation"},
+        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation", nullptr,
+         "Create new time series animation"},
+        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation", "Surfrace:", "Create new SkyTEM animation"},
+        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects", nullptr, "Create new group animation"},
     };
     for (const Item &i : items) {
         SCOPED_TRACE(i.caption);
@@ -336,6 +338,7 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
             *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QString::fromLatin1(i.caption)});
         ASSERT_NE(create, nullptr);
         ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        EXPECT_EQ(create->toolTip(), QString::fromLatin1(i.hint));
         create->trigger();
         pump();
         TekKvObject *made = nullptr;

@@ -12,6 +12,7 @@
 #include "kvGrid3D.h"
 #include "kvGridGeometryFrame.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
@@ -24,6 +25,7 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include <QAction>
@@ -50,10 +52,12 @@ protected:
         InstallDatasetsInProgram();
         InstallSourcesInProgram();
         KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
-        oldFiles = TfKalvoraSetupModelDataWizard::SetFileQuery([this](const QString &ATitle, bool) {
-            fileTitles << ATitle;
-            return nextFile;
-        });
+        oldFiles =
+            TfKalvoraSetupModelDataWizard::SetFileQuery([this](const QString &ATitle, bool, const QString &AStartDir) {
+                fileTitles << ATitle;
+                startDirs << AStartDir;
+                return nextFile;
+            });
         oldEpsg = TfKalvoraSetupModelDataWizard::SetEpsgQuery([](QWidget *, int) { return 25832; });
         onDialog = [this](QDialog &d) {
             if (auto *w = qobject_cast<TfWelcome *>(&d)) {
@@ -132,6 +136,7 @@ protected:
     TfKalvoraSetupModelDataWizard::TEpsgQuery oldEpsg;
     QString nextFile;
     QStringList fileTitles;
+    QStringList startDirs;
     QString gridDir;
     double x0 = 0, y0 = 0;
 };
@@ -299,6 +304,68 @@ TEST_F(SetupModelDataWizard, FailedFinishRemovesWhatItMadeAndSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(gridDir + QStringLiteral("/Clay.grd")));
     EXPECT_EQ(TekKalvoraManager::GetKvObject(QStringLiteral("Clay")), nullptr);
     EXPECT_EQ(TekKalvoraManager::GetKvObject(QStringLiteral("Model surfaces")), nullptr);
+}
+
+// The wizard's folder dialogs start where the last ones of the program ended,
+// and the folders chosen in them are where the next ones start.
+TEST_F(SetupModelDataWizard, FolderDialogsStartInTheLastFoldersAndRememberTheChosenOnes)
+{
+    ASSERT_NE(ProgramRegistry(), nullptr);
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+    const QString sources = tmp.filePath(QStringLiteral("sources")), chosen = tmp.filePath(QStringLiteral("chosen")),
+                  outputs = tmp.filePath(QStringLiteral("outputs"));
+    for (const QString &d : {sources, chosen, outputs})
+        ASSERT_TRUE(QDir().mkpath(d));
+    ProgramRegistry()->SetValue(key, QStringLiteral("LastDirSource"), sources);
+    ProgramRegistry()->SetValue(key, QStringLiteral("LastDirGridOutput"), outputs);
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpXYZDatabase);
+        // The new database: the dialog starts in the last source folder.
+        nextFile = chosen + QStringLiteral("/points");
+        w.findChild<QPushButton *>(QStringLiteral("bNewDatabase"))->click();
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Save New Point Database"));
+        EXPECT_EQ(startDirs.last(), sources);
+        EXPECT_EQ(w.eNewDatabase->text(), chosen + QStringLiteral("/points.sqlite"));
+        // The existing database: its button waits for its choice and then
+        // starts in the folder chosen last.
+        auto *existing = w.findChild<QPushButton *>(QStringLiteral("bExistingDatabase"));
+        EXPECT_FALSE(existing->isEnabled());
+        EXPECT_TRUE(existing->toolTip().contains(QStringLiteral("Use Existing XYZ Point Database")))
+            << existing->toolTip().toStdString();
+        w.rbExistingDatabase->click();
+        EXPECT_TRUE(existing->isEnabled());
+        EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("bNewDatabase"))->isEnabled());
+        nextFile = outputs + QStringLiteral("/old.sqlite");
+        w.findChild<QPushButton *>(QStringLiteral("bExistingDatabase"))->click();
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Select Existing Point Database"));
+        EXPECT_EQ(startDirs.last(), chosen);
+        // A cancelled dialog keeps the folder.
+        nextFile.clear();
+        w.findChild<QPushButton *>(QStringLiteral("bExistingDatabase"))->click();
+        EXPECT_EQ(startDirs.last(), outputs);
+        EXPECT_EQ(ProgramRegistry()->GetValue(key, QStringLiteral("LastDirSource"), QString()), outputs);
+        static_cast<QDialog &>(w).reject();
+    };
+    Run();
+    // The grid directory, on the surface model's route.
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.rbSurfaceModel->click();
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpGridDirectory);
+        nextFile = gridDir;
+        auto *browse = w.findChild<QPushButton *>(QStringLiteral("bGridDirectory"));
+        ASSERT_NE(browse, nullptr);
+        browse->click();
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Grid File Output Directory"));
+        EXPECT_EQ(startDirs.last(), outputs);
+        EXPECT_EQ(w.eGridDirectory->text(), gridDir);
+        nextFile.clear();
+        browse->click();
+        EXPECT_EQ(startDirs.last(), gridDir);
+        EXPECT_EQ(w.eGridDirectory->text(), gridDir);
+        static_cast<QDialog &>(w).reject();
+    };
+    Run();
+    EXPECT_EQ(ProgramRegistry()->GetValue(key, QStringLiteral("LastDirGridOutput"), QString()), gridDir);
 }
 
 TEST_F(SetupModelDataWizard, ListFilesReadBackAsWritten)

@@ -497,6 +497,18 @@ TEST_F(Tools, ObjectsFromDigitizedPointsAppearInOpenProfileWindows)
     pump();
     auto *w = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
     ASSERT_NE(w, nullptr);
+    // Its digitizer commands wait for digitized points and say so.
+    SharedDigiCoords().Clear();
+    w->EnableDisable();
+    QAction *clear = w->Action(QStringLiteral("aDigiClear"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("There are no digitized points"));
+    SharedDigiCoords().AddNew(567500, 6212000, 0, TekKvDigiType::gdtVert);
+    w->EnableDisable();
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_NE(clear->toolTip(), QStringLiteral("There are no digitized points"));
+    SharedDigiCoords().Clear();
     struct Case
     {
         const char *Name;
@@ -564,6 +576,13 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     map->ZoomToSceneExtent();
     pump();
 
+    // Without points the map's digitizer commands wait for them and say so.
+    window->UpdateActionStates();
+    for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"}) {
+        EXPECT_FALSE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_EQ(window->Action(QString::fromLatin1(name))->toolTip(), QStringLiteral("There are no digitized points"))
+            << name;
+    }
     // The map's profile digitizer is the program's shared tool.
     QAction *tool = window->Action(QStringLiteral("aToolDigitizerProfile"));
     ASSERT_TRUE(tool->isEnabled()) << tool->toolTip().toStdString();
@@ -583,6 +602,7 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     pump();
     ASSERT_EQ(SharedDigiCoords().Count(), 2);
     EXPECT_TRUE(window->Action(QStringLiteral("aDigiClear"))->isEnabled());
+    EXPECT_EQ(window->Action(QStringLiteral("aDigiClear"))->toolTip(), QStringLiteral("Clear Digitized Points"));
     // The status line gives the position, the digitized length and the distance to the pointer.
     {
         // A move without buttons, as the pointer passes over the map.

@@ -927,10 +927,15 @@ void TfKvMapWindow::UpdateActionStates()
         enable(name, !polygonTool);
     enable("aExtentMove", !(KalvoraEditor() && KalvoraEditor()->Editing()));
     const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
-    enable("aDigiClear", havePoints);
-    enable("aDigiDeleteLast", havePoints);
-    enable("aDigiCreate", havePoints);
-    enable("aDigiSave", havePoints);
+    // Disabled, they say what they wait for; an empty tool tip shows the caption again.
+    const QString waitFor = havePoints        ? QString()
+                            : FMoveExtentMode ? QStringLiteral("The scene extent is being moved")
+                                              : QStringLiteral("There are no digitized points");
+    for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"}) {
+        enable(name, havePoints);
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setToolTip(waitFor);
+    }
     if (FFeatureEditing)
         FFeatureEditing->UpdateActionStates();
 }

@@ -76,12 +76,34 @@ bool SmdIsPlainGroup(const TekKvObject *AObject)
     return AObject && AObject->ClassName() == QLatin1String("TekKvObject");
 }
 
-QString SmdAskFile(QWidget *AParent, const QString &ATitle, bool ASave, const QString &AFilter)
+QString SmdAskFile(QWidget *AParent, const QString &ATitle, bool ASave, const QString &AFilter,
+                   const QString &AStartDir = QString())
 {
     if (SmdFileQuery())
-        return SmdFileQuery()(ATitle, ASave);
-    return ASave ? QFileDialog::getSaveFileName(AParent, ATitle, QString(), AFilter)
-                 : QFileDialog::getOpenFileName(AParent, ATitle, QString(), AFilter);
+        return SmdFileQuery()(ATitle, ASave, AStartDir);
+    return ASave ? QFileDialog::getSaveFileName(AParent, ATitle, AStartDir, AFilter)
+                 : QFileDialog::getOpenFileName(AParent, ATitle, AStartDir, AFilter);
+}
+
+QString SmdAskDirectory(QWidget *AParent, const QString &ATitle, const QString &AStartDir)
+{
+    if (SmdFileQuery())
+        return SmdFileQuery()(ATitle, false, AStartDir);
+    return QFileDialog::getExistingDirectory(AParent, ATitle, AStartDir);
+}
+
+// The start folders the wizard's dialogs share with the rest of the program.
+QString SmdLastDir(const QString &AValue)
+{
+    TqmRegistry *reg = ProgramRegistry();
+    return reg ? reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), AValue, QDir::currentPath())
+               : QDir::currentPath();
+}
+
+void SmdStoreDir(const QString &AValue, const QString &ADir)
+{
+    if (TqmRegistry *reg = ProgramRegistry(); reg && !ADir.isEmpty() && QDir(ADir).exists())
+        reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), AValue, ADir);
 }
 
 QPushButton *SmdButton(const QString &AName, const QString &ACaption, QLayout *ALayout)
@@ -142,7 +164,9 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
             editor.SetColorScale(FColorScale.get());
             editor.SetMinValue(0);
             editor.SetMaxValue(0);
+            editor.SetLastDir(SmdLastDir(QStringLiteral("LastDirColorScale")));
             editor.exec();
+            SmdStoreDir(QStringLiteral("LastDirColorScale"), editor.LastDir());
         });
         FWizard->AddPage(page, QStringLiteral("Colorscale"), QString());
     }
@@ -156,7 +180,9 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
         connect(bEditSymbols, &QPushButton::clicked, this, [this] {
             TfSymbolsEditor editor(this);
             editor.SetSymbols(FSymbols.get());
+            editor.SetLastDir(SmdLastDir(QStringLiteral("LastDirSymbols")));
             editor.exec();
+            SmdStoreDir(QStringLiteral("LastDirSymbols"), editor.LastDir());
             lSymbols->setText(QStringLiteral("Symbols: %1").arg(FSymbols->Count()));
         });
         FWizard->AddPage(page, QStringLiteral("Symbols"), QString());
@@ -175,10 +201,14 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
         l->addLayout(row);
         l->addStretch();
         connect(browse, &QPushButton::clicked, this, [this] {
-            const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Grid File Output Directory"),
-                                                                eGridDirectory->text());
-            if (!d.isEmpty())
-                eGridDirectory->setText(d);
+            const QString d = SmdAskDirectory(this, QStringLiteral("Grid File Output Directory"),
+                                              SmdLastDir(QStringLiteral("LastDirGridOutput")));
+            if (d.isEmpty())
+                return;
+            eGridDirectory->setText(d);
+            if (QFileInfo(d).absoluteDir().exists())
+                if (TqmRegistry *reg = ProgramRegistry())
+                    reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirGridOutput"), d);
         });
         FWizard->AddPage(page, QStringLiteral("Grid Directory"), QString());
     }
@@ -319,7 +349,9 @@ QWidget *TfKalvoraSetupModelDataWizard::BuildDatabasePage()
     eExistingDatabase = new QLineEdit;
     eExistingDatabase->setObjectName(QStringLiteral("eExistingDatabase"));
     auto *bNew = new QPushButton(QStringLiteral("..."));
+    bNew->setObjectName(QStringLiteral("bNewDatabase"));
     auto *bExisting = new QPushButton(QStringLiteral("..."));
+    bExisting->setObjectName(QStringLiteral("bExistingDatabase"));
     g->addWidget(rbNewDatabase, 0, 0, 1, 2);
     g->addWidget(eNewDatabase, 1, 0);
     g->addWidget(bNew, 1, 1);
@@ -352,17 +384,22 @@ QWidget *TfKalvoraSetupModelDataWizard::BuildDatabasePage()
         });
     const QString filter = QStringLiteral("Spatialite Database (*.sqlite)");
     connect(bNew, &QPushButton::clicked, this, [this, filter] {
-        QString f = SmdAskFile(this, QStringLiteral("Save New Point Database"), true, filter);
+        QString f = SmdAskFile(this, QStringLiteral("Save New Point Database"), true, filter,
+                               SmdLastDir(QStringLiteral("LastDirSource")));
         if (f.isEmpty())
             return;
+        SmdStoreDir(QStringLiteral("LastDirSource"), QFileInfo(f).absolutePath());
         if (QFileInfo(f).suffix().isEmpty())
             f += QStringLiteral(".sqlite");
         eNewDatabase->setText(f);
     });
     connect(bExisting, &QPushButton::clicked, this, [this, filter] {
-        const QString f = SmdAskFile(this, QStringLiteral("Select Existing Point Database"), false, filter);
-        if (!f.isEmpty())
-            eExistingDatabase->setText(f);
+        const QString f = SmdAskFile(this, QStringLiteral("Select Existing Point Database"), false, filter,
+                                     SmdLastDir(QStringLiteral("LastDirSource")));
+        if (f.isEmpty())
+            return;
+        SmdStoreDir(QStringLiteral("LastDirSource"), QFileInfo(f).absolutePath());
+        eExistingDatabase->setText(f);
     });
     connect(bViewTables, &QPushButton::clicked, this, &TfKalvoraSetupModelDataWizard::ViewTables);
     connect(bSelectEpsg, &QPushButton::clicked, this, [this] {
@@ -582,6 +619,17 @@ void TfKalvoraSetupModelDataWizard::ApplyDatabaseEnabling()
     const bool existing = rbExistingDatabase->isChecked();
     eNewDatabase->setEnabled(!existing);
     eExistingDatabase->setEnabled(existing);
+    // The file buttons go with their edits.
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("bNewDatabase"))) {
+        b->setEnabled(!existing);
+        b->setToolTip(existing ? QStringLiteral("Choose \"Create New XYZ Point Database\" to name a new database")
+                               : QStringLiteral("Name the new point database"));
+    }
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("bExistingDatabase"))) {
+        b->setEnabled(existing);
+        b->setToolTip(existing ? QStringLiteral("Select the existing point database")
+                               : QStringLiteral("Choose \"Use Existing XYZ Point Database\" to select a database"));
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{rbAddNewTables, rbUseExistingTables, bViewTables})
         w->setEnabled(existing);
     if (QWidget *box = findChild<QWidget *>(QStringLiteral("gbExistingOptions")))

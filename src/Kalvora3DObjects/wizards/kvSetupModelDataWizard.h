@@ -80,9 +80,10 @@ public:
     static TekKvObject *FindOrCreateGroup(const QString &AName, const QString &ADefaultName,
                                           std::vector<TekKvObject *> *AMade = nullptr);
 
-    // File names of the list import and export (and the databases); empty
-    // cancels. Replaceable (tests).
-    using TFileQuery = std::function<QString(const QString &ATitle, bool ASave)>;
+    // File names of the list import and export and of the databases, and the
+    // grid output directory; AStartDir is the folder the dialog starts in;
+    // empty cancels. Replaceable (tests).
+    using TFileQuery = std::function<QString(const QString &ATitle, bool ASave, const QString &AStartDir)>;
     static TFileQuery SetFileQuery(TFileQuery AQuery);
     using TEpsgQuery = std::function<int(QWidget *AParent, int AInitial)>;
     static TEpsgQuery SetEpsgQuery(TEpsgQuery AQuery);

@@ -1052,8 +1052,11 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aTopPlotVisible")->setChecked(s.TopPlotVisible);
     A("aSurfacesOnly")->setChecked(FChart1->SurfacesOnly());
     const bool haveDigi = !SharedDigiCoords().IsEmpty();
-    for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
+    for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
         A(n)->setEnabled(haveDigi);
+        // Disabled, it says what it waits for; an empty tool tip shows the caption again.
+        A(n)->setToolTip(haveDigi ? QString() : QStringLiteral("There are no digitized points"));
+    }
     A("aWinShowNodes")->setChecked(s.WinShowNodes);
     A("aWinShowCrossPro")->setChecked(s.WinShowCrossPro);
     A("aWinShowCrossReg")->setChecked(s.WinShowCrossReg);
