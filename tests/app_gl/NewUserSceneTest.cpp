@@ -297,6 +297,37 @@ protected:
         AppFixture::TearDown();
     }
     // The camera of the view at a place, looking north and down.
+    // Waits until the view has drawn ACount frames by itself from now on: in
+    // the first after the camera jumped the wells decide what they show, in
+    // the next that is drawn (false when they did not come).
+    bool ViewDrawsFrames(int ACount = 4)
+    {
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        int drawn = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(view, &TekKalvoraViewer::KvCameraChanged, view, [&](TekKalvoraViewer *) {
+                if (QOpenGLContext::currentContext() == view->context())
+                    ++drawn;
+            });
+        const bool came = QTest::qWaitFor([&] { return drawn >= ACount; }, 60000 * kvtest::timeFactor());
+        QObject::disconnect(counting);
+        return came;
+    }
+    // Waits until no frame has come for a fifth of a second (the frames the
+    // view was already asked for are drawn) and AFrames has stopped growing.
+    static void UntilFramesRest(const int &AFrames)
+    {
+        int last = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (AFrames == last)
+                    return true;
+                last = AFrames;
+                QTest::qWait(200);
+                return false;
+            },
+            60000 * kvtest::timeFactor());
+    }
     void PlaceCamera(double AEasting, double ANorthing, double AElevation, double ATilt)
     {
         TekKvCamera *cam = viewer->KvCamera();
@@ -448,7 +479,7 @@ protected:
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
         const double AEasting = viewer->KvCamera()->Easting(), ANorthing = viewer->KvCamera()->Northing();
-        QTest::qWait(1500);
+        EXPECT_TRUE(ViewDrawsFrames()) << "the view drew no frames from the camera's place";
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
             byPosition[{qRound64(added->Well(i)->Easting() * 100), qRound64(added->Well(i)->Northing() * 100)}] = i;
@@ -599,19 +630,19 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
             ++frames;
     });
     PlaceCamera(centreX, centreY - 1500, 400, -30);
-    QTest::qWait(300);
+    ASSERT_TRUE(ViewDrawsFrames());
     // The rendering rests, as it does after ten seconds without input.
     global.SetStopCadencerOnDeactivate(true);
     main->SleepRendering();
     ASSERT_FALSE(main->RenderingAwake());
-    QTest::qWait(200);
+    UntilFramesRest(frames);
     const QImage empty = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     int before = frames;
     AddWellsThroughTheWizard();
     ASSERT_NE(added, nullptr);
     ASSERT_EQ(added->StackCount(), int(wells.size()));
     // No mouse or key event from here on: the change alone brings the frames.
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= before + 4; }, 60000 * kvtest::timeFactor());
     EXPECT_TRUE(main->RenderingAwake());
     EXPECT_GT(frames, before) << "no frame was drawn after Finish";
     const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
@@ -622,10 +653,10 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
     EXPECT_GT(MeanPictureDifference(shown, empty), 0.5) << "the view still shows the empty scene";
     // Hidden again, the view follows as well.
     main->SleepRendering();
-    QTest::qWait(100);
+    UntilFramesRest(frames);
     before = frames;
     added->SetVisible(false);
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= before + 4; }, 60000 * kvtest::timeFactor());
     EXPECT_GT(frames, before) << "no frame was drawn after hiding";
     EXPECT_LT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), empty), 0.5);
 }
@@ -643,11 +674,11 @@ TEST_F(NewUserScene, MoveCameraToObjectPositionRedrawsTheViewWithoutAnyInput)
             ++frames;
     });
     PlaceCamera(centreX + 3000, centreY - 3000, 400, -30);
-    QTest::qWait(300);
+    ASSERT_TRUE(ViewDrawsFrames());
     global.SetStopCadencerOnDeactivate(true);
     main->SleepRendering();
     ASSERT_FALSE(main->RenderingAwake());
-    QTest::qWait(200);
+    UntilFramesRest(frames);
     const QImage before = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     tree->RefreshTree();
@@ -660,7 +691,7 @@ TEST_F(NewUserScene, MoveCameraToObjectPositionRedrawsTheViewWithoutAnyInput)
     ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
     const int framesBefore = frames;
     move->trigger();
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= framesBefore + 4; }, 60000 * kvtest::timeFactor());
     TekKvCamera *cam = viewer->KvCamera();
     ASSERT_NE(cam, nullptr);
     EXPECT_NEAR(cam->Easting(), added->ExtentObject()->MinX() + added->ExtentObject()->Width() / 2, 1.0);
@@ -1056,7 +1087,7 @@ TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
         // around it.
         const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
         PlaceCamera(well->Easting(), well->Northing() - 57, z, 0);
-        QTest::qWait(1000);
+        EXPECT_TRUE(ViewDrawsFrames()) << "the view drew no frames from the camera's place";
         const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
             frame.save(QStringLiteral("/tmp/newuser-near-well-%1.png").arg(l));
