@@ -565,6 +565,8 @@ TEST_F(MapLayerDialogs, EmptyMapHoldsThePlaceholderLayerOnly)
     EXPECT_NE(map->DummyLayer(), nullptr) << "the emptied map holds it again";
     EXPECT_EQ(map->GIS()->ItemCount(), 1);
     lm->close();
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (void)QTest::qWaitFor([&] { return !map->EditingLayers(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(map->EditingLayers());
 }
@@ -620,6 +622,8 @@ TEST_F(MapLayerDialogs, Grid3DDialogStaysOpenOncePerLayerAndUpdatesOnRequest)
     EXPECT_DOUBLE_EQ(dlg->seDepthOffset->singleStep(), 5);
 
     dlg->close();
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (void)QTest::qWaitFor([&] { return !layer->EditorShown(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(layer->EditorShown()) << "closing lets the layer open another";
     const std::unique_ptr<TekKvMap> loaded = Reloaded();
@@ -783,6 +787,8 @@ TEST_F(MapLayerDialogs, ModelGroupDialogSlicesAtTheElevationOrBelowTheChosenSurf
     EXPECT_DOUBLE_EQ(layer->DepthOffset(), -10);
 
     dlg->close();
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (void)QTest::qWaitFor([&] { return !layer->EditorShown(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(layer->EditorShown());
     const std::unique_ptr<TekKvMap> loaded = Reloaded();
@@ -889,6 +895,8 @@ TEST_F(MapLayerDialogs, ColourScaleLegendOfAFreeformLayerOpensOnce)
     EXPECT_EQ(shown.front()->windowTitle(), "Sand thickness");
     EXPECT_EQ(shown.front()->ColorScale(), layer->ColorScale());
     shown.front()->close();
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (void)QTest::qWaitFor([&] { return layer->LegendWindow() == nullptr; }, 10000 * kvtest::timeFactor());
     EXPECT_EQ(layer->LegendWindow(), nullptr) << "closing makes the layer forget it";
     // Other layers have no colour scale legend.

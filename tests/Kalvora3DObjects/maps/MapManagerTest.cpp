@@ -420,6 +420,8 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     EXPECT_TRUE(lm->Action("aEditAttributesLayer")->isEnabled());
     EXPECT_FALSE(lm->Action("aLegend")->isEnabled());
     lm->close();
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (void)QTest::qWaitFor([&] { return m.Window->LayerManager() == nullptr; }, 10000 * kvtest::timeFactor());
     EXPECT_EQ(m.Window->LayerManager(), nullptr) << "the window forgets a closed manager";
 }
