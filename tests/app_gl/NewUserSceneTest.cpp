@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "kvAddDataWizard.h"
+#include "kvBaseProject.h"
 #include "kvDatasetManager.h"
 #include "kvSource.h"
 #include "qmProgress.h"
@@ -34,6 +35,7 @@
 #include "kvWelcome.h"
 #include "kvColor.h"
 #include "qmMath.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
 
 #include "TestUtils.h"
@@ -268,6 +270,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        rememberedExtent = NewProjectDefaultExtent();
         managers = std::make_unique<NewUserManagers>();
         // The welcome dialog answers with its default choice: a new project.
         onDialog = [](QDialog &d) {
@@ -294,6 +297,17 @@ protected:
     {
         main.reset();
         managers.reset();
+        // The New Project wizard remembers the extent of its project as the
+        // one of the next new projects, in the settings every test of the
+        // process shares: the tests after this one start from the extent it
+        // found.
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            const QString key = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
+            reg->SetValue(key, QStringLiteral("ExtentMinX"), rememberedExtent.MinX());
+            reg->SetValue(key, QStringLiteral("ExtentMaxX"), rememberedExtent.MaxX());
+            reg->SetValue(key, QStringLiteral("ExtentMinY"), rememberedExtent.MinY());
+            reg->SetValue(key, QStringLiteral("ExtentMaxY"), rememberedExtent.MaxY());
+        }
         AppFixture::TearDown();
     }
     // The camera of the view at a place, looking north and down.
@@ -609,6 +623,7 @@ protected:
         return names;
     }
 
+    TqmExtent rememberedExtent;
     std::unique_ptr<NewUserManagers> managers;
     std::unique_ptr<TfMain> main;
     QElapsedTimer finishClock;
