@@ -43,6 +43,7 @@
 #include "qmGrid.h"
 #include "qmStringGrid.h"
 #include "qmSymbolsLegend.h"
+#include "TestUtils.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -443,7 +444,10 @@ TEST_F(ManagerCommands, CtrlDoubleClickOnAProfileOpensItsWindowAPlainOneDoesNot)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, c.Keys, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, c.Keys, at);
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, c.Keys, at);
-        QTest::qWait(350); // the double click finishes after 200 ms
+        // The double click finishes after 200 ms: with Ctrl in the profile
+        // window, without it in the profile's editor.
+        (void)QTest::qWaitFor([&] { return profile->GetProfileWindowVisible() || profile->Editor() != nullptr; },
+                              10000 * kvtest::timeFactor());
         EXPECT_EQ(profile->GetProfileWindowVisible(), c.Opens);
         // The window, or the editor a plain double click opens, goes again.
         profile->SetProfileWindowVisible(false);

@@ -217,6 +217,10 @@ TEST_F(EditSessionWindows, ThePointerInTheViewShowsInTheMapWindowsOfASession)
     const bool reached = QTest::qWaitFor(
         [&] {
             QTest::mouseMove(view, at + QPoint(step++ % 2, 0));
+            // The rest after the move, twice the view's info timer: in it the
+            // view picks what lies under the pointer, and the next move
+            // reports it. A rest cut short on a busy machine only costs
+            // another turn.
             QTest::qWait(200);
             return KalvoraEditor()->MouseSender() == view;
         },

@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "kvAddDataWizard.h"
+#include "kvBaseProject.h"
 #include "kvDatasetManager.h"
 #include "kvSource.h"
 #include "qmProgress.h"
@@ -34,6 +35,7 @@
 #include "kvWelcome.h"
 #include "kvColor.h"
 #include "qmMath.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
 
 #include "TestUtils.h"
@@ -268,6 +270,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        rememberedExtent = NewProjectDefaultExtent();
         managers = std::make_unique<NewUserManagers>();
         // The welcome dialog answers with its default choice: a new project.
         onDialog = [](QDialog &d) {
@@ -294,9 +297,51 @@ protected:
     {
         main.reset();
         managers.reset();
+        // The New Project wizard remembers the extent of its project as the
+        // one of the next new projects, in the settings every test of the
+        // process shares: the tests after this one start from the extent it
+        // found.
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            const QString key = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
+            reg->SetValue(key, QStringLiteral("ExtentMinX"), rememberedExtent.MinX());
+            reg->SetValue(key, QStringLiteral("ExtentMaxX"), rememberedExtent.MaxX());
+            reg->SetValue(key, QStringLiteral("ExtentMinY"), rememberedExtent.MinY());
+            reg->SetValue(key, QStringLiteral("ExtentMaxY"), rememberedExtent.MaxY());
+        }
         AppFixture::TearDown();
     }
     // The camera of the view at a place, looking north and down.
+    // Waits until the view has drawn ACount frames by itself from now on: in
+    // the first after the camera jumped the wells decide what they show, in
+    // the next that is drawn (false when they did not come).
+    bool ViewDrawsFrames(int ACount = 4)
+    {
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        int drawn = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(view, &TekKalvoraViewer::KvCameraChanged, view, [&](TekKalvoraViewer *) {
+                if (QOpenGLContext::currentContext() == view->context())
+                    ++drawn;
+            });
+        const bool came = QTest::qWaitFor([&] { return drawn >= ACount; }, 60000 * kvtest::timeFactor());
+        QObject::disconnect(counting);
+        return came;
+    }
+    // Waits until no frame has come for a fifth of a second (the frames the
+    // view was already asked for are drawn) and AFrames has stopped growing.
+    static void UntilFramesRest(const int &AFrames)
+    {
+        int last = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (AFrames == last)
+                    return true;
+                last = AFrames;
+                QTest::qWait(200);
+                return false;
+            },
+            60000 * kvtest::timeFactor());
+    }
     void PlaceCamera(double AEasting, double ANorthing, double AElevation, double ATilt)
     {
         TekKvCamera *cam = viewer->KvCamera();
@@ -448,7 +493,7 @@ protected:
         TSeenFromAbove r;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
         const double AEasting = viewer->KvCamera()->Easting(), ANorthing = viewer->KvCamera()->Northing();
-        QTest::qWait(1500);
+        EXPECT_TRUE(ViewDrawsFrames()) << "the view drew no frames from the camera's place";
         std::map<std::pair<qint64, qint64>, int> byPosition;
         for (int i = 0; i < added->StackCount(); ++i)
             byPosition[{qRound64(added->Well(i)->Easting() * 100), qRound64(added->Well(i)->Northing() * 100)}] = i;
@@ -578,6 +623,7 @@ protected:
         return names;
     }
 
+    TqmExtent rememberedExtent;
     std::unique_ptr<NewUserManagers> managers;
     std::unique_ptr<TfMain> main;
     QElapsedTimer finishClock;
@@ -599,19 +645,19 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
             ++frames;
     });
     PlaceCamera(centreX, centreY - 1500, 400, -30);
-    QTest::qWait(300);
+    ASSERT_TRUE(ViewDrawsFrames());
     // The rendering rests, as it does after ten seconds without input.
     global.SetStopCadencerOnDeactivate(true);
     main->SleepRendering();
     ASSERT_FALSE(main->RenderingAwake());
-    QTest::qWait(200);
+    UntilFramesRest(frames);
     const QImage empty = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     int before = frames;
     AddWellsThroughTheWizard();
     ASSERT_NE(added, nullptr);
     ASSERT_EQ(added->StackCount(), int(wells.size()));
     // No mouse or key event from here on: the change alone brings the frames.
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= before + 4; }, 60000 * kvtest::timeFactor());
     EXPECT_TRUE(main->RenderingAwake());
     EXPECT_GT(frames, before) << "no frame was drawn after Finish";
     const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
@@ -622,10 +668,10 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
     EXPECT_GT(MeanPictureDifference(shown, empty), 0.5) << "the view still shows the empty scene";
     // Hidden again, the view follows as well.
     main->SleepRendering();
-    QTest::qWait(100);
+    UntilFramesRest(frames);
     before = frames;
     added->SetVisible(false);
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= before + 4; }, 60000 * kvtest::timeFactor());
     EXPECT_GT(frames, before) << "no frame was drawn after hiding";
     EXPECT_LT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), empty), 0.5);
 }
@@ -643,11 +689,11 @@ TEST_F(NewUserScene, MoveCameraToObjectPositionRedrawsTheViewWithoutAnyInput)
             ++frames;
     });
     PlaceCamera(centreX + 3000, centreY - 3000, 400, -30);
-    QTest::qWait(300);
+    ASSERT_TRUE(ViewDrawsFrames());
     global.SetStopCadencerOnDeactivate(true);
     main->SleepRendering();
     ASSERT_FALSE(main->RenderingAwake());
-    QTest::qWait(200);
+    UntilFramesRest(frames);
     const QImage before = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     tree->RefreshTree();
@@ -660,7 +706,7 @@ TEST_F(NewUserScene, MoveCameraToObjectPositionRedrawsTheViewWithoutAnyInput)
     ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
     const int framesBefore = frames;
     move->trigger();
-    QTest::qWait(1500);
+    (void)QTest::qWaitFor([&] { return frames >= framesBefore + 4; }, 60000 * kvtest::timeFactor());
     TekKvCamera *cam = viewer->KvCamera();
     ASSERT_NE(cam, nullptr);
     EXPECT_NEAR(cam->Easting(), added->ExtentObject()->MinX() + added->ExtentObject()->Width() / 2, 1.0);
@@ -1056,7 +1102,7 @@ TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
         // around it.
         const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
         PlaceCamera(well->Easting(), well->Northing() - 57, z, 0);
-        QTest::qWait(1000);
+        EXPECT_TRUE(ViewDrawsFrames()) << "the view drew no frames from the camera's place";
         const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
             frame.save(QStringLiteral("/tmp/newuser-near-well-%1.png").arg(l));

@@ -1045,8 +1045,7 @@ TEST_F(MainWindow, AClickOnTheMapMovesTheViewersCameraWhenTheMapSaysSo)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, back);
     const auto planDistance = [&] { return std::hypot(camera->Easting() - far.X, camera->Northing() - far.Y); };
     const double start = planDistance();
-    for (int waited = 0; waited < 5000 && planDistance() >= start * 0.5; waited += 20)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return planDistance() < start * 0.5; }, 30000 * kvtest::timeFactor());
     EXPECT_LT(planDistance(), start * 0.5);
 }
 
@@ -1570,7 +1569,10 @@ TEST_F(MainWindow, TreeRenamesWithF2AndNotOnAClick)
     auto click = [&] {
         send(QEvent::MouseButtonPress);
         send(QEvent::MouseButtonRelease);
-        // A rename that a click starts opens after the double-click time.
+        // A rename that a click starts opens after the double-click time,
+        // and the next click must not make a double click of this one: a
+        // rest longer than that time, in which no rename may start. A busy
+        // machine only stretches the rest, which keeps both true.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         pump();
     };

@@ -363,7 +363,8 @@ TEST_F(WellsLogsForms, EveryWellsPageReachesTheObjectAndSurvivesSaveAndOpen)
     tree->SelectNode(node);
     const QPoint at = tree->visualRect(tree->Model()->IndexOf(node)).center();
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(400);
+    // The tree opens it when the double click has finished.
+    (void)QTest::qWaitFor([&] { return reopened->Editor() != nullptr; }, 10000 * kvtest::timeFactor());
     pump();
     auto *again = dynamic_cast<TfKvWellsEditor *>(reopened->Editor());
     ASSERT_NE(again, nullptr);

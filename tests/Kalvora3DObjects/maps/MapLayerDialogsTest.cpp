@@ -7,6 +7,7 @@
 #include "MapTestSupport.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
@@ -220,7 +221,7 @@ TEST_F(MapLayerDialogs, GridLayerSmoothingAndColourScaleReachTheMapAndTheProject
         // Smoothing 4: a quick picture at 1 at once, the smooth one half a second later.
         dlg->seColorScaleSubSamp->setValue(4);
         subSampsSeen.push_back(layer->ColorScaleSubSamp());
-        QTest::qWait(700);
+        (void)QTest::qWaitFor([&] { return layer->ColorScaleSubSamp() == 4; }, 10000 * kvtest::timeFactor());
         subSampsSeen.push_back(layer->ColorScaleSubSamp());
         // The shared colour-scale editor: the scale flipped and confirmed.
         WhenLayerDialogModalUp([](QWidget *AEditor) {
@@ -230,7 +231,8 @@ TEST_F(MapLayerDialogs, GridLayerSmoothingAndColourScaleReachTheMapAndTheProject
             editor->bOK->click();
         });
         dlg->bColorScale->click();
-        QTest::qWait(700); // the smooth picture, then close
+        // The smooth picture, then close.
+        (void)QTest::qWaitFor([&] { return layer->ColorScaleSubSamp() == 4; }, 10000 * kvtest::timeFactor());
         dlg->bClose->click();
         return true;
     };
@@ -563,7 +565,9 @@ TEST_F(MapLayerDialogs, EmptyMapHoldsThePlaceholderLayerOnly)
     EXPECT_NE(map->DummyLayer(), nullptr) << "the emptied map holds it again";
     EXPECT_EQ(map->GIS()->ItemCount(), 1);
     lm->close();
-    QTest::qWait(10);
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&] { return !map->EditingLayers(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(map->EditingLayers());
 }
 
@@ -618,7 +622,9 @@ TEST_F(MapLayerDialogs, Grid3DDialogStaysOpenOncePerLayerAndUpdatesOnRequest)
     EXPECT_DOUBLE_EQ(dlg->seDepthOffset->singleStep(), 5);
 
     dlg->close();
-    QTest::qWait(10);
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&] { return !layer->EditorShown(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(layer->EditorShown()) << "closing lets the layer open another";
     const std::unique_ptr<TekKvMap> loaded = Reloaded();
     ASSERT_EQ(loaded->Layers()->Count(), 1);
@@ -683,7 +689,12 @@ TEST_F(MapLayerDialogs, VoxelDialogShowsUnlistedResolutionsAs2048AndAppliesAfter
             dlg->seOutlineWidth->setValue(3);
             dlg->seSliceElevation->setValue(-12.5);
             refreshesWhileTyping = layer->Refreshes - before;
-            QTest::qWait(400); // applied 200 ms after the last change, once
+            // Applied 200 ms after the last change, once: the first refresh,
+            // then a rest as long again in which no second one may come (a
+            // slow machine can only make a second one come later, never make
+            // the count wrong).
+            (void)QTest::qWaitFor([&] { return layer->Refreshes - before >= 1; }, 10000 * kvtest::timeFactor());
+            QTest::qWait(400);
             EXPECT_EQ(layer->Refreshes - before, 1);
             dlg->bClose->click();
             return true;
@@ -776,7 +787,9 @@ TEST_F(MapLayerDialogs, ModelGroupDialogSlicesAtTheElevationOrBelowTheChosenSurf
     EXPECT_DOUBLE_EQ(layer->DepthOffset(), -10);
 
     dlg->close();
-    QTest::qWait(10);
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&] { return !layer->EditorShown(); }, 10000 * kvtest::timeFactor());
     EXPECT_FALSE(layer->EditorShown());
     const std::unique_ptr<TekKvMap> loaded = Reloaded();
     ASSERT_EQ(loaded->Layers()->Count(), 1);
@@ -882,7 +895,9 @@ TEST_F(MapLayerDialogs, ColourScaleLegendOfAFreeformLayerOpensOnce)
     EXPECT_EQ(shown.front()->windowTitle(), "Sand thickness");
     EXPECT_EQ(shown.front()->ColorScale(), layer->ColorScale());
     shown.front()->close();
-    QTest::qWait(10);
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&] { return layer->LegendWindow() == nullptr; }, 10000 * kvtest::timeFactor());
     EXPECT_EQ(layer->LegendWindow(), nullptr) << "closing makes the layer forget it";
     // Other layers have no colour scale legend.
     const QString shp = writeSquaresShapefile(dir.path(), 2);

@@ -3,6 +3,7 @@
 #include "../scene/SceneObjectFixtures.h"
 #include "kvObjectEditors.h"
 #include "MapTestSupport.h"
+#include "TestUtils.h"
 
 #include "kvMapEditorLayers.h"
 #include "kvMapLayerProperties.h"
@@ -232,13 +233,21 @@ TEST_F(MapManager, MessagesReachTheWindowsTheyConcern)
         a.Window->Action(QStringLiteral("aZoomSyncJoin"))->setChecked(c.JoinA);
         a.Map->GIS()->SetCenter({0, 0});
         a.Map->GIS()->SetZoom(1);
-        QTest::qWait(20);
+        // The repaints these ask for come before the count starts.
+        Deliver();
         paints = 0;
         moved.clear();
         const int layers = a.Map->Layers()->Count();
         PostMessageToAllForms(c.Msg, c.W, 0);
         Deliver();
-        QTest::qWait(20);
+        // What the message must do; what it must not do would have come with
+        // its delivery above.
+        (void)QTest::qWaitFor(
+            [&] {
+                return (!c.Repainted || paints > 0) && (!c.Synced || a.Map->GIS()->Zoom() == 0.25)
+                       && (!c.Moved || !moved.empty());
+            },
+            10000 * kvtest::timeFactor());
         EXPECT_EQ(a.Map->GIS()->Zoom() == 0.25, c.Synced);
         EXPECT_EQ(a.Map->GIS()->Center().X == 123456, c.Synced);
         EXPECT_EQ(moved.size() == 1, c.Moved);
@@ -411,7 +420,9 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     EXPECT_TRUE(lm->Action("aEditAttributesLayer")->isEnabled());
     EXPECT_FALSE(lm->Action("aLegend")->isEnabled());
     lm->close();
-    QTest::qWait(10);
+    // The closed window goes with the deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QTest::qWaitFor([&] { return m.Window->LayerManager() == nullptr; }, 10000 * kvtest::timeFactor());
     EXPECT_EQ(m.Window->LayerManager(), nullptr) << "the window forgets a closed manager";
 }
 

@@ -158,8 +158,14 @@ TEST_F(MapWindow, DraggingAndWheelingShowTheLastDrawingMovedUntilTheViewSettles)
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas, &wheel);
     const QImage scaled = MapWindowPicture(canvas);
-    QTest::qWait(400);
-    const QImage settled = MapWindowPicture(canvas);
+    // Once the wheel has rested the window draws the layers again.
+    QImage settled = scaled;
+    (void)QTest::qWaitFor(
+        [&] {
+            settled = MapWindowPicture(canvas);
+            return MapWindowPixelsDiffering(settled, scaled) > 0;
+        },
+        10000 * kvtest::timeFactor());
     const TkvGisExtent zoomed = map->GIS()->VisibleExtent();
     map->GIS()->SetVisibleExtent(zoomed);
     QCoreApplication::processEvents();

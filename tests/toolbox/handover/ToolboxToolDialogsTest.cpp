@@ -1382,6 +1382,11 @@ TEST(ToolboxToolDialogs, ConvertGridValueTypeRejectsAnUnreadableIntervalTable)
                 toolDlgButton(d, "bExport")->click();
             else
                 toolDlgPressCell(table, 0, 2);
+            // The error message comes with the click. Then a rest in which the
+            // dialog must stay open and no symbol dialog may come up: a busy
+            // machine can only make a wrong one come later, never make this
+            // case fail.
+            (void)QTest::qWaitFor([&] { return !answers.Texts.isEmpty(); }, 10000 * kvtest::timeFactor());
             QTest::qWait(400);
             stillOpen = d->isVisible();
             d->reject();
