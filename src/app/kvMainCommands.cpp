@@ -618,7 +618,6 @@ void TfMain::ConnectManagerCommands()
             editor.SetProfiles(profiles);
             editor.SetColorList(colors);
             editor.SetMaps(maps);
-            editor.SetExportType(3);
             ExecModal(editor);
         });
     // The animation commands (bound above) run their handler when the program

@@ -130,6 +130,8 @@ private:
     std::vector<TColorEntry> FColorList;
     QStringList FMaps;
     bool FFilled = false;
+    // The export type kept in the registry (1 CSV, 2 images, 3 report).
+    int FStoredExportType = 3;
 };
 
 // Saves an image by type (1 BMP, 2 JPEG, 3 GIF, 4 PNG) under a temporary
