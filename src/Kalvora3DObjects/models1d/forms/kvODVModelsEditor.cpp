@@ -523,6 +523,15 @@ void TfKvODVModelsEditor::UpdateEnabled()
         bStacksAdvanced->setEnabled(false);
         bMeshesAdvanced->setEnabled(false);
     }
+    // An attribute well's cylinders and fence are coloured by its attribute
+    // values; their material is only edited on 1D models of their own.
+    const QString notForAttributeWell =
+        FIsAttribWell ? QStringLiteral("Needs 1D models that are not an attribute well: an attribute well is coloured "
+                                       "by its attribute values")
+                      : QString();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{bStacksAdvanced, bMeshesAdvanced, seMeshesOpacity, lMeshesOpacity})
+        w->setToolTip(notForAttributeWell);
 }
 
 void TfKvODVModelsEditor::HideIn3D()
