@@ -618,6 +618,7 @@ void TfMain::ConnectManagerCommands()
             editor.SetProfiles(profiles);
             editor.SetColorList(colors);
             editor.SetMaps(maps);
+            editor.FillLists();
             ExecModal(editor);
         });
     // The animation commands (bound above) run their handler when the program

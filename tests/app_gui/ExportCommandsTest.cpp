@@ -27,6 +27,7 @@
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 
+#include <QStackedWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>

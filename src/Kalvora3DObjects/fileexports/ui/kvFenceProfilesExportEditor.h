@@ -48,6 +48,10 @@ public:
     // Size mode: images 1 fixed size, 2 fixed scale; report 1; otherwise 0.
     int SizeMode() const;
     void SetExportType(int AType);
+    // Fills the lists from the profiles, colour list and maps set above and
+    // chooses the export type the dialog was last closed with (the report
+    // the first time). Runs once, at the latest when the dialog is shown.
+    void FillLists();
 
     QComboBox *cboExportType = nullptr;
     QStackedWidget *pages = nullptr;
@@ -117,7 +121,6 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
-    void FillLists();
     bool ValidateFolder(QLineEdit *AEdit);
     bool ValidateReport();
     TekKvObject *ChosenColorObject() const;
