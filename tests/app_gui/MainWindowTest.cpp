@@ -653,7 +653,7 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
                 return;
             }
             name->setText(QStringLiteral("\"north.grd\" \"south.grd\""));
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         });
         picker.start();
         browse->click();

@@ -428,9 +428,9 @@ TEST_F(SurfaceCommands, TheGridSnapshotOfAPropertyFormNeverOverwritesItsOwnFile)
         properties->trigger();
         pump();
         QPushButton *exportGrid = nullptr;
-        if (auto *form = qobject_cast<TfKvSurfaceEditor *>(object->Editor()))
+        if (auto *form = dynamic_cast<TfKvSurfaceEditor *>(object->Editor()))
             exportGrid = form->bExportGrid;
-        else if (auto *form3 = qobject_cast<TfKvGrid3DEditor *>(object->Editor()))
+        else if (auto *form3 = dynamic_cast<TfKvGrid3DEditor *>(object->Editor()))
             exportGrid = form3->bExportGrid;
         ASSERT_NE(exportGrid, nullptr);
         ASSERT_TRUE(exportGrid->isEnabled()) << exportGrid->toolTip().toStdString();
