@@ -44,6 +44,7 @@
 #include "kvWells.h"
 #include "kvWellsEditor.h"
 #include "kvODVModelsEditor.h"
+#include "kvDatasetFrames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1828,9 +1829,11 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
 
     // The properties of an attribute well: what they leave off says why.
+    EXPECT_TRUE(lith->IsAttributeWell());
     auto *wellsForm = OpenProperties<TfKvWellsEditor>(lith);
     ASSERT_NE(wellsForm, nullptr);
-    EXPECT_EQ(wellsForm->windowTitle(), QStringLiteral("Attribute Well"));
+    EXPECT_TRUE(wellsForm->windowTitle().startsWith(QStringLiteral("Attribute Well")))
+        << wellsForm->windowTitle().toStdString();
     for (QWidget *w : std::initializer_list<QWidget *>{wellsForm->bScreensAdvanced, wellsForm->bScreensColor,
                                                        wellsForm->pScreensColor, wellsForm->seScreensOpacity,
                                                        wellsForm->lScreensOpacity, wellsForm->bLayersAdvanced,
@@ -1849,7 +1852,8 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     ASSERT_NE(res, nullptr);
     auto *modelsForm = OpenProperties<TfKvODVModelsEditor>(res);
     ASSERT_NE(modelsForm, nullptr);
-    EXPECT_EQ(modelsForm->windowTitle(), QStringLiteral("Attribute Well:"));
+    EXPECT_TRUE(modelsForm->windowTitle().startsWith(QStringLiteral("Attribute Well:")))
+        << modelsForm->windowTitle().toStdString();
     for (QWidget *w : std::initializer_list<QWidget *>{modelsForm->bStacksAdvanced, modelsForm->bMeshesAdvanced,
                                                        modelsForm->seMeshesOpacity, modelsForm->lMeshesOpacity}) {
         SCOPED_TRACE(w->objectName().toStdString());

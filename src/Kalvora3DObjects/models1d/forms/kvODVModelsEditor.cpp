@@ -425,6 +425,10 @@ void TfKvODVModelsEditor::InitControls()
         }
         FIsAttribWell = ds->FieldInfoLayers() && ds->FieldInfoLayers()->IsAttributeWell;
     }
+    // The dataset picker does not list the datasets made for attribute
+    // wells, so the object's own dataset says as well.
+    if (m.IsAttributeWell())
+        FIsAttribWell = true;
     if (FIsAttribWell)
         setWindowTitle(QStringLiteral("Attribute Well:"));
     (m.UseDepths ? rbUseDepths : rbUseThicknesses)->setChecked(true);

@@ -437,6 +437,10 @@ void TfKvWellsEditor::SetKvWells(TekKvWells *AWells)
     FIsAttribWell = false;
     if (auto *ds = dynamic_cast<TekKvDatasetWells *>(frDataset->Dataset()))
         FIsAttribWell = ds->FieldInfoLayers() && ds->FieldInfoLayers()->IsAttributeWell && !FIsAttribWellGroup;
+    // The dataset picker does not list the datasets made for attribute
+    // wells, so the object's own dataset says as well.
+    if (AWells && AWells->IsAttributeWell() && !FIsAttribWellGroup)
+        FIsAttribWell = true;
     AdjustForAttributeWells();
     UpdateCaption();
 }
