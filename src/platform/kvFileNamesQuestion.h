@@ -13,6 +13,7 @@ struct TFileNamesQuestion
 {
     QString Title;
     QStringList NameFilters;  // "Shape File (*.shp)", ...
+    int FilterIndex = 0;      // 1-based: the filter chosen when the dialog opens; 0: the first
     QObject *Owner = nullptr; // the window the dialog belongs to; nullptr: the active one
     QString Directory;        // the folder the dialog starts in; empty: the dialog's own
     QStringList FileNames;    // the answer, in the dialog's order

@@ -27,6 +27,7 @@
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 
+#include <QStackedWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -829,4 +830,47 @@ TEST_F(ExportCommands, ExportProfilesKeepsItsSettingsAndExportAndCloseCloses)
     EXPECT_TRUE(jpegChosen);
     EXPECT_FALSE(pngChosen);
     EXPECT_EQ(typeShown, QStringLiteral("Power Point Report"));
+}
+
+TEST_F(ExportCommands, ExportProfilesExportsByTheTypeChosenWhenLastClosed)
+{
+    TqmCoords line;
+    line.AddNew(500, 700, 0);
+    line.AddNew(520, 710.5, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("P1"), line, false, 0, -100, 0, 0, 0, 0);
+    ASSERT_NE(profile, nullptr);
+    Select({profile});
+    QAction *command = Command("aManagerProfilesExport");
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    const QString csv = tmp.filePath(QStringLiteral("again.csv"));
+    int opened = 0;
+    QString typeShown;
+    int pageShown = -1;
+    onDialog = [&](QDialog &d) {
+        auto *editor = dynamic_cast<TfKvFenceProfilesExportEditor *>(&d);
+        if (!editor) // the program's welcome
+            return int(QDialog::Rejected);
+        ++opened;
+        if (opened == 1) {
+            // The user picks the CSV file and closes without exporting.
+            editor->cboExportType->setCurrentIndex(0);
+            emit editor->cboExportType->activated(0);
+            editor->eCsvFile->setText(csv);
+            editor->bClose->click();
+            return editor->result();
+        }
+        typeShown = editor->cboExportType->currentText();
+        pageShown = editor->pages->currentIndex();
+        EXPECT_EQ(editor->eCsvFile->text(), csv);
+        editor->bExport->click();
+        return int(QDialog::Accepted);
+    };
+    command->trigger();
+    EXPECT_FALSE(QFileInfo::exists(csv));
+    command->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(typeShown, QStringLiteral("CSV File"));
+    EXPECT_EQ(pageShown, 0);
+    EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+    EXPECT_EQ(kvtest::readFile(csv), QByteArray("ID;X;Y\r\nP1;500;700\r\nP1;520;710.5\r\n"));
 }

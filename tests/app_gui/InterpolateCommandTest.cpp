@@ -475,3 +475,62 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
     EXPECT_DOUBLE_EQ(variance->Grid()->GetValue(1, 1, 1), beside.GetValue(1, 1, 1));
     TekGSLibProgram::SetProgramFolder(QString());
 }
+
+// While the result of a run is written, the wizard's status line and the
+// program's status bar say which grid file is being saved.
+TEST_F(InterpolateCommand, TheStatusNamesTheGridFileWhileItIsSaved)
+{
+    const InterpolateManagers managers;
+    TfMain main;
+    main.LoadTimerTimer();
+    pump();
+    std::vector<std::tuple<double, double, double>> levels;
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 8; ++col)
+            levels.emplace_back(552000 + col * 500.0, 6195000 + row * 500.0, 10 + col + 2 * row);
+    TekKvXYZPoints *set = SelectedPointSet(main, QStringLiteral("Levels"), levels);
+    ASSERT_NE(set, nullptr);
+    QAction *interpolate = main.Action(QStringLiteral("aManagerInterpolate"));
+    ASSERT_TRUE(interpolate->isEnabled()) << interpolate->toolTip().toStdString();
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    ASSERT_NE(global, nullptr);
+
+    const QString file = tmp.filePath(QStringLiteral("levels.grd"));
+    const QString saving = QStringLiteral("Saving grid file: ") + file;
+    QStringList bar, line;
+    bool fileThereWhenSaid = true;
+    const auto oldStatus = global->OnShowStatusText;
+    global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) {
+        bar << AGlobal->StatusText();
+        if (AGlobal->StatusText() == saving)
+            fileThereWhenSaid = QFileInfo::exists(file);
+        if (oldStatus)
+            oldStatus(AGlobal);
+    };
+    InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        QObject::connect(w->eStatus, &QLineEdit::textChanged, [&](const QString &AText) { line << AText; });
+        w->rb2DIDW->click();
+        while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination)
+            ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
+        w->rbNew->click();
+        w->eFileName->setText(file);
+        w->eObjectName->setText(QStringLiteral("levels"));
+        w->eDatasetName->setText(QStringLiteral("levels"));
+        while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
+            ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
+        w->Finish();
+    });
+    answer = TModalResult::mrYes;
+    interpolate->trigger();
+    pump();
+    global->OnShowStatusText = oldStatus;
+
+    ASSERT_TRUE(QFileInfo::exists(file)) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(line.contains(saving)) << line.join(u'|').toStdString();
+    EXPECT_TRUE(bar.contains(saving)) << bar.join(u'|').toStdString();
+    // Said before the file was written, and taken back once it was.
+    EXPECT_FALSE(fileThereWhenSaid);
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_NE(bar.last(), saving);
+    EXPECT_NE(global->StatusText(), saving);
+}

@@ -75,6 +75,7 @@
 #include <QPlainTextEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
@@ -604,6 +605,73 @@ TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
     EXPECT_EQ(heads->DisplayName(), QStringLiteral("Heads"));
     EXPECT_EQ(KalvoraSourceManager()->Count(), 1);
     EXPECT_EQ(KalvoraDatasetManager()->Count(), 1);
+}
+
+// "Select Multiple" opens the program's own file dialog with one filter per
+// grid kind and both kinds together chosen; each file picked there becomes
+// a surface.
+TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
+{
+    const ProgramManagers managers;
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    QStringList files;
+    for (const char *name : {"north.grd", "south.grd"}) {
+        files << tmp.filePath(QString::fromLatin1(name));
+        kvtest::writeFile(files.last(), "DSAA\n3 2\n570000 570200\n6215000 6215100\n1 6\n1 2 3\n4 5 6\n");
+    }
+    QStringList filters;
+    QString chosenFilter;
+    answer = TModalResult::mrNo;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        auto *multi = w->findChild<QAbstractButton *>(QStringLiteral("rbMultiSelect"));
+        auto *browse = w->findChild<QAbstractButton *>(QStringLiteral("bSourceBrowse"));
+        if (!multi || !browse)
+            return int(QDialog::Rejected);
+        multi->click();
+        QTimer picker;
+        picker.setInterval(20);
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            picker.stop();
+            filters = dialog->nameFilters();
+            chosenFilter = dialog->selectedNameFilter();
+            dialog->setDirectory(tmp.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(QStringLiteral("\"north.grd\" \"south.grd\""));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        picker.start();
+        browse->click();
+        picker.stop();
+        if (!w->NextClick())
+            return int(QDialog::Rejected);
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("North"));
+        return w->FinishClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    add->trigger();
+    pump();
+    EXPECT_EQ(filters, (QStringList{"Surfer Grid (*.grd)", "Vertical Mapper Grid (*.grd)", "3D Grid (*.grd3)",
+                                    "All Supported Files (*.grd *.grd3)"}));
+    EXPECT_EQ(chosenFilter, QStringLiteral("All Supported Files (*.grd *.grd3)"));
+    TekKvObject *surfaces = Child(main->Kalvora()->KvRootObject(), QStringLiteral("Surfaces"));
+    ASSERT_NE(surfaces, nullptr) << asked.join(u'|').toStdString();
+    EXPECT_EQ(surfaces->Count(), 2);
+    EXPECT_EQ(KalvoraDatasetManager()->Count(), 2);
 }
 
 TEST_F(MainWindow, AddDataCommandAddsACsvTableAsGraphs)

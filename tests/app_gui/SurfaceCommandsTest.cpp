@@ -11,6 +11,7 @@
 #include "kvCameraDialogs.h"
 #include "kvGridEditorSettingsForm.h"
 #include "kvGrid3D.h"
+#include "kvGrid3DEditor.h"
 #include "kvGridEditor.h"
 #include "kvFreeformLayer.h"
 #include "kvDatasetManager.h"
@@ -391,6 +392,78 @@ TEST_F(SurfaceCommands, TheSurfaceFormExportsItsGridAndEditsItsMaterial)
     form->bMaterial->click();
     EXPECT_TRUE(seen);
     EXPECT_NEAR(terrain->MaterialSurface().FrontProperties().DiffuseAlpha(), 0.4, 1e-6);
+}
+
+// "Export To File..." of the surface and the 3D grid forms saves a snapshot of
+// the grid, never over the grid file that the object shows.
+TEST_F(SurfaceCommands, TheGridSnapshotOfAPropertyFormNeverOverwritesItsOwnFile)
+{
+    const SurfaceCommandsManagers managers;
+    for (const bool is3D : {false, true}) {
+        SCOPED_TRACE(is3D ? "3D grid" : "surface");
+        const QString file = tmp.filePath(is3D ? QStringLiteral("model.grd3") : QStringLiteral("terrain.grd"));
+        TGrid grid(is3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
+        const int nz = is3D ? 3 : 1;
+        if (is3D)
+            grid.InitGrid(1000, 2000, -30, 1040, 2030, 0, 5, 4, nz, true, TGridValueType::gvtSingle);
+        else
+            grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 5; ++i)
+                    grid.SetValue(i, j, k, i + 10 * j + 100 * k);
+        if (is3D)
+            grid.SaveGRD3Binary(file);
+        else
+            grid.SaveSurferBinary7(file);
+        const QByteArray before = kvtest::readFile(file);
+        QString error;
+        TekKvObject *object = is3D
+                                  ? static_cast<TekKvObject *>(CreateGrid3DFromGridFile(file, "Model", nullptr, &error))
+                                  : CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+        ASSERT_NE(object, nullptr) << error.toStdString();
+        Select(object);
+        QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        properties->trigger();
+        pump();
+        QPushButton *exportGrid = nullptr;
+        if (auto *form = dynamic_cast<TfKvSurfaceEditor *>(object->Editor()))
+            exportGrid = form->bExportGrid;
+        else if (auto *form3 = dynamic_cast<TfKvGrid3DEditor *>(object->Editor()))
+            exportGrid = form3->bExportGrid;
+        ASSERT_NE(exportGrid, nullptr);
+        ASSERT_TRUE(exportGrid->isEnabled()) << exportGrid->toolTip().toStdString();
+
+        QString chosen, title;
+        const auto oldSave = TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &d) {
+            title = d.Title;
+            d.FileName = chosen;
+            d.FilterIndex = 1;
+            return true;
+        });
+        answer = TModalResult::mrOk;
+        // The object's own file: refused with the reason, the file as it was.
+        asked.clear();
+        chosen = file;
+        exportGrid->click();
+        EXPECT_EQ(title, QStringLiteral("Save grid snapshot"));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Can not overwrite the grid file that is being edited!\r") + file});
+        EXPECT_EQ(kvtest::readFile(file), before);
+        // Another name: written, and the same grid read back.
+        asked.clear();
+        chosen = tmp.filePath(is3D ? QStringLiteral("copy.grd3") : QStringLiteral("copy.grd"));
+        exportGrid->click();
+        TGrid::SetExportSaveDialogHandler(oldSave);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Export complete: ") + chosen});
+        const TGrid back(chosen);
+        EXPECT_EQ(back.NumNodesX(), 5);
+        EXPECT_EQ(back.NumNodesY(), 4);
+        EXPECT_DOUBLE_EQ(back.GetValue(3, 2, nz - 1), 23 + 100 * (nz - 1));
+        if (QWidget *w = qobject_cast<QWidget *>(object->Editor()))
+            w->close();
+        pump();
+    }
 }
 
 TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolBar)

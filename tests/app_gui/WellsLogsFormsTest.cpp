@@ -43,6 +43,8 @@
 #include "kvWelcome.h"
 #include "kvWells.h"
 #include "kvWellsEditor.h"
+#include "kvODVModelsEditor.h"
+#include "kvDatasetFrames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1826,6 +1828,41 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     auto *sand = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
     ASSERT_NE(sand, nullptr);
     EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+
+    // The properties of an attribute well: what they leave off says why.
+    EXPECT_TRUE(lith->IsAttributeWell());
+    auto *wellsForm = OpenProperties<TfKvWellsEditor>(lith);
+    ASSERT_NE(wellsForm, nullptr);
+    EXPECT_TRUE(wellsForm->windowTitle().startsWith(QStringLiteral("Attribute Well")))
+        << wellsForm->windowTitle().toStdString();
+    for (QWidget *w : std::initializer_list<QWidget *>{wellsForm->bScreensAdvanced, wellsForm->bScreensColor,
+                                                       wellsForm->pScreensColor, wellsForm->seScreensOpacity,
+                                                       wellsForm->lScreensOpacity, wellsForm->bLayersAdvanced,
+                                                       wellsForm->frDataset}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_TRUE(w->toolTip().startsWith(QStringLiteral("Needs "))) << w->toolTip().toStdString();
+    }
+    EXPECT_TRUE(wellsForm->bScreensAdvanced->toolTip().contains(QStringLiteral("screens")));
+    wellsForm->close();
+    pump();
+    TekKvODVModels *res = nullptr;
+    for (TekKvObject *o : group->ChildObjects())
+        if (auto *m = dynamic_cast<TekKvODVModels *>(o))
+            res = m;
+    ASSERT_NE(res, nullptr);
+    auto *modelsForm = OpenProperties<TfKvODVModelsEditor>(res);
+    ASSERT_NE(modelsForm, nullptr);
+    EXPECT_TRUE(modelsForm->windowTitle().startsWith(QStringLiteral("Attribute Well:")))
+        << modelsForm->windowTitle().toStdString();
+    for (QWidget *w : std::initializer_list<QWidget *>{modelsForm->bStacksAdvanced, modelsForm->bMeshesAdvanced,
+                                                       modelsForm->seMeshesOpacity, modelsForm->lMeshesOpacity}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_TRUE(w->toolTip().startsWith(QStringLiteral("Needs "))) << w->toolTip().toStdString();
+    }
+    modelsForm->close();
+    pump();
 }
 
 TEST_F(WellsLogsForms, RealLasFilesWithoutAPositionGiveOneMessageThatSaysWhatToAdd)

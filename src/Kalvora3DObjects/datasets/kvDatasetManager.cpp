@@ -479,6 +479,16 @@ void TGridFileDataset::Remove()
     Source = nullptr;
 }
 
+QString ExistingFileOfDataset(const QString &ADatasetName)
+{
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    TekKvDataset *ds = datasets && !ADatasetName.isEmpty() ? datasets->GetDataset(ADatasetName) : nullptr;
+    TekKvSource *src = ds ? ds->GetSource() : nullptr;
+    if (src && src->SourceType() == TekKvSourceType::stFile && QFileInfo::exists(src->Source()))
+        return src->Source();
+    return QString();
+}
+
 bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisplayName, bool AHaveParent,
                         TGridFileDataset &AResult, QString &AError)
 {

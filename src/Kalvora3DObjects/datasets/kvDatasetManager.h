@@ -130,5 +130,10 @@ struct TGridFileDataset
 bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisplayName, bool AHaveParent,
                         TGridFileDataset &AResult, QString &AError);
 
+// The grid file behind the named dataset when its source is a file source
+// and the file exists; otherwise empty. Snapshots of an edited grid must
+// never be written over it.
+QString ExistingFileOfDataset(const QString &ADatasetName);
+
 // Registers the manager's writer and reader of the project document.
 void RegisterDatasetsProjectSection();

@@ -843,11 +843,9 @@ QString TfKvGridEditorForm::SaveSnapshot()
     if (!FSurface || !FGrid)
         return QString();
     QStringList block;
-    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
-    TekKvDataset *ds = datasets ? datasets->GetDataset(FSurface->GridDatasetName()) : nullptr;
-    TekKvSource *src = ds ? ds->GetSource() : nullptr;
-    if (src && src->SourceType() == TekKvSourceType::stFile && QFileInfo::exists(src->Source()))
-        block << src->Source();
+    const QString edited = ExistingFileOfDataset(FSurface->GridDatasetName());
+    if (!edited.isEmpty())
+        block << edited;
     const QString title = QStringLiteral("Save grid snapshot");
     if (block.isEmpty())
         return FGrid->ExportDialog2D(title);

@@ -8,6 +8,7 @@
 #include "kvLog.h"
 #include "kvSceneLookups.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "qmMath.h"
 #include "qmProgress.h"
 #include "qmSpatialIndex.h"
@@ -337,6 +338,39 @@ bool TekKvInterpolatorIDWBase::RunNodes(TGrid &AGrid,
     return !stopped;
 }
 
+namespace {
+
+// While a result grid is written: the hourglass and "Saving grid file: " with
+// the file name, in the run's status line (for whoever watches its progress)
+// and in the program's status bar; both cleared afterwards.
+class TSavingGridStatus
+{
+public:
+    explicit TSavingGridStatus(TekKalvoraInterpolation &ASettings) : FSettings(ASettings)
+    {
+        const QString text = QStringLiteral("Saving grid file: ") + ASettings.FileName;
+        FSettings.StatusText = text;
+        if (FSettings.OnProgress)
+            FSettings.OnProgress(&FSettings);
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(text);
+    }
+    ~TSavingGridStatus()
+    {
+        FSettings.StatusText.clear();
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(QString());
+    }
+    TSavingGridStatus(const TSavingGridStatus &) = delete;
+    TSavingGridStatus &operator=(const TSavingGridStatus &) = delete;
+
+private:
+    TekKalvoraInterpolation &FSettings;
+    kv::TWaitCursor FCursor;
+};
+
+} // namespace
+
 bool TekKvInterpolatorIDWBase::SaveStoppedGrid()
 {
     return AskUser(QStringLiteral("The result grid has not been finished. Do you want to save the result grid anyway?"),
@@ -461,12 +495,15 @@ void TekKvInter2DIDW::Execute()
         }
     });
     if (ok || SaveStoppedGrid()) {
-        if (OnFileHide)
-            OnFileHide(s.FileName);
-        if (s.PartialUpdate)
-            WriteGridIntoFile(g, s.FileName);
-        else
-            g.SaveSurferBinary7(s.FileName);
+        {
+            const TSavingGridStatus saving(s);
+            if (OnFileHide)
+                OnFileHide(s.FileName);
+            if (s.PartialUpdate)
+                WriteGridIntoFile(g, s.FileName);
+            else
+                g.SaveSurferBinary7(s.FileName);
+        }
         if (OnFileSaved)
             OnFileSaved(s.FileName);
         if (s.InterpolationMode == TekInterpolationMode::imObject) {
@@ -536,10 +573,13 @@ void TekKvInter3DIDW::Execute()
         return Estimate(points, g.CellMidX(i), g.CellMidY(j), g.CellMidZ(k), blank, scratch);
     });
     if (ok || SaveStoppedGrid()) {
-        if (s.PartialUpdate)
-            WriteGridIntoFile(g, s.FileName);
-        else
-            g.SaveGRD3Binary(s.FileName);
+        {
+            const TSavingGridStatus saving(s);
+            if (s.PartialUpdate)
+                WriteGridIntoFile(g, s.FileName);
+            else
+                g.SaveGRD3Binary(s.FileName);
+        }
         if (OnFileSaved)
             OnFileSaved(s.FileName);
         if (s.InterpolationMode == TekInterpolationMode::imObject) {

@@ -551,7 +551,10 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
         if (rbMultiSelect->isChecked()) {
             TFileNamesQuestion many;
             many.Title = QStringLiteral("Select Source Data Files");
-            many.NameFilters = {QStringLiteral("Grid Files (*.grd *.grd3)")};
+            many.NameFilters = {QStringLiteral("Surfer Grid (*.grd)"), QStringLiteral("Vertical Mapper Grid (*.grd)"),
+                                QStringLiteral("3D Grid (*.grd3)"),
+                                QStringLiteral("All Supported Files (*.grd *.grd3)")};
+            many.FilterIndex = 4;
             many.Owner = this;
             // The folder of the last source file, as for a single file.
             if (TqmRegistry *reg = ProgramRegistry())

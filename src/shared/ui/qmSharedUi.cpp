@@ -44,6 +44,8 @@ bool askFileNames(TFileNamesQuestion &AQuestion)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(AQuestion.NameFilters);
+    if (AQuestion.FilterIndex >= 1 && AQuestion.FilterIndex <= AQuestion.NameFilters.size())
+        dialog.selectNameFilter(AQuestion.NameFilters[AQuestion.FilterIndex - 1]);
     if (!AQuestion.Directory.isEmpty())
         dialog.setDirectory(AQuestion.Directory);
     if (dialog.exec() != QDialog::Accepted)

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,6 +214,10 @@ TEST_F(ODVModelsForm, AnAttributeWellDatasetShowsOnlyTheMaterialPage)
     EXPECT_FALSE(form.seMeshesOpacity->isEnabled());
     EXPECT_FALSE(form.bStacksAdvanced->isEnabled());
     EXPECT_FALSE(form.bMeshesAdvanced->isEnabled());
+    // What is left off says why.
+    for (QWidget *w : std::initializer_list<QWidget *>{form.bStacksAdvanced, form.bMeshesAdvanced, form.seMeshesOpacity,
+                                                       form.lMeshesOpacity})
+        EXPECT_TRUE(w->toolTip().contains(QStringLiteral("attribute well"))) << w->toolTip().toStdString();
     EXPECT_TRUE(form.bColorScale->isEnabled());
     EXPECT_TRUE(form.bShowLegend->isEnabled());
 }

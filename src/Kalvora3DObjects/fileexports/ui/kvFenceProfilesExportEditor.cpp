@@ -309,6 +309,7 @@ TfKvFenceProfilesExportEditor::TfKvFenceProfilesExportEditor(QWidget *AOwner) : 
         eCsvFile->setText(r->GetValue(this, QStringLiteral("CsvFileName"), QString()));
         eBitmapDir->setText(r->GetValue(this, QStringLiteral("BitmapDirectory"), QString()));
         eReportDir->setText(r->GetValue(this, QStringLiteral("ReportDir"), QString()));
+        FStoredExportType = r->GetValue(this, QStringLiteral("ExportType"), FStoredExportType);
         const int type = r->GetValue(this, QStringLiteral("BitmapType"), 1);
         if (type >= 1 && type <= 4)
             (type == 1 ? rbBmp : type == 2 ? rbJpg : type == 3 ? rbGif : rbPng)->setChecked(true);
@@ -411,8 +412,10 @@ void TfKvFenceProfilesExportEditor::FillLists()
     cboExportType->clear();
     cboExportType->addItems(
         {QStringLiteral("CSV File"), QStringLiteral("Bitmap/Metafile"), QStringLiteral("Power Point Report")});
-    cboExportType->setCurrentIndex(2);
-    pages->setCurrentIndex(2);
+    // The type chosen when the dialog was last closed; the report the first time.
+    const int type = FStoredExportType >= 1 && FStoredExportType <= 3 ? FStoredExportType : 3;
+    cboExportType->setCurrentIndex(type - 1);
+    pages->setCurrentIndex(type - 1);
     UpdateControls();
 }
 

@@ -48,6 +48,10 @@ public:
     // Size mode: images 1 fixed size, 2 fixed scale; report 1; otherwise 0.
     int SizeMode() const;
     void SetExportType(int AType);
+    // Fills the lists from the profiles, colour list and maps set above and
+    // chooses the export type the dialog was last closed with (the report
+    // the first time). Runs once, at the latest when the dialog is shown.
+    void FillLists();
 
     QComboBox *cboExportType = nullptr;
     QStackedWidget *pages = nullptr;
@@ -117,7 +121,6 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
-    void FillLists();
     bool ValidateFolder(QLineEdit *AEdit);
     bool ValidateReport();
     TekKvObject *ChosenColorObject() const;
@@ -130,6 +133,8 @@ private:
     std::vector<TColorEntry> FColorList;
     QStringList FMaps;
     bool FFilled = false;
+    // The export type kept in the registry (1 CSV, 2 images, 3 report).
+    int FStoredExportType = 3;
 };
 
 // Saves an image by type (1 BMP, 2 JPEG, 3 GIF, 4 PNG) under a temporary

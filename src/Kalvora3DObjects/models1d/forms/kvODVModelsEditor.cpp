@@ -425,6 +425,10 @@ void TfKvODVModelsEditor::InitControls()
         }
         FIsAttribWell = ds->FieldInfoLayers() && ds->FieldInfoLayers()->IsAttributeWell;
     }
+    // The dataset picker does not list the datasets made for attribute
+    // wells, so the object's own dataset says as well.
+    if (m.IsAttributeWell())
+        FIsAttribWell = true;
     if (FIsAttribWell)
         setWindowTitle(QStringLiteral("Attribute Well:"));
     (m.UseDepths ? rbUseDepths : rbUseThicknesses)->setChecked(true);
@@ -523,6 +527,15 @@ void TfKvODVModelsEditor::UpdateEnabled()
         bStacksAdvanced->setEnabled(false);
         bMeshesAdvanced->setEnabled(false);
     }
+    // An attribute well's cylinders and fence are coloured by its attribute
+    // values; their material is only edited on 1D models of their own.
+    const QString notForAttributeWell =
+        FIsAttribWell ? QStringLiteral("Needs 1D models that are not an attribute well: an attribute well is coloured "
+                                       "by its attribute values")
+                      : QString();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{bStacksAdvanced, bMeshesAdvanced, seMeshesOpacity, lMeshesOpacity})
+        w->setToolTip(notForAttributeWell);
 }
 
 void TfKvODVModelsEditor::HideIn3D()

@@ -437,6 +437,10 @@ void TfKvWellsEditor::SetKvWells(TekKvWells *AWells)
     FIsAttribWell = false;
     if (auto *ds = dynamic_cast<TekKvDatasetWells *>(frDataset->Dataset()))
         FIsAttribWell = ds->FieldInfoLayers() && ds->FieldInfoLayers()->IsAttributeWell && !FIsAttribWellGroup;
+    // The dataset picker does not list the datasets made for attribute
+    // wells, so the object's own dataset says as well.
+    if (AWells && AWells->IsAttributeWell() && !FIsAttribWellGroup)
+        FIsAttribWell = true;
     AdjustForAttributeWells();
     UpdateCaption();
 }
@@ -565,6 +569,12 @@ void TfKvWellsEditor::AdjustForAttributeWells()
                                                            cbProWaterLevelLabel, cbProScreens, rbProSolidLine,
                                                            rbProCrossHatch, cbVisible})
             w->setEnabled(false);
+        // Set on each well of the group, not on the group as a whole.
+        const QString perWell = QStringLiteral("Needs a single wells object: not set for a whole attribute group");
+        for (QWidget *w : std::initializer_list<QWidget *>{frSubObjects, cbMergeLayers, cbIncActive, cbProWaterLevel,
+                                                           cbProWaterLevelLabel, cbProScreens, rbProSolidLine,
+                                                           rbProCrossHatch, cbVisible})
+            w->setToolTip(perWell);
     }
     if (FIsAttribWell) {
         for (int i = 0; i < pcMain->count(); ++i)
@@ -574,6 +584,15 @@ void TfKvWellsEditor::AdjustForAttributeWells()
              std::initializer_list<QWidget *>{bScreensAdvanced, bScreensColor, pScreensColor, seScreensOpacity,
                                               lScreensOpacity, bLayersAdvanced, frDataset})
             w->setEnabled(false);
+        const QString noScreens = QStringLiteral("Needs wells with screens: an attribute well has none");
+        for (QWidget *w : std::initializer_list<QWidget *>{bScreensAdvanced, bScreensColor, pScreensColor,
+                                                           seScreensOpacity, lScreensOpacity})
+            w->setToolTip(noScreens);
+        bLayersAdvanced->setToolTip(QStringLiteral(
+            "Needs wells that are not an attribute well: an attribute well is coloured by its attribute values"));
+        frDataset->setToolTip(QStringLiteral(
+            "Needs wells that are not an attribute well: an attribute well keeps the dataset its group was "
+            "made from"));
     }
 }
 

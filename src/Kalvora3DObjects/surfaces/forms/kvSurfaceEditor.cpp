@@ -625,7 +625,15 @@ void TfKvSurfaceEditor::ExportGridClick()
     TGrid *grid = FKvSurface ? FKvSurface->Grid() : nullptr;
     if (!grid || grid->Empty())
         return;
-    const QString file = grid->ExportDialog2D(QStringLiteral("Save grid snapshot"));
+    // Never over the grid file the surface is read from.
+    const QString title = QStringLiteral("Save grid snapshot");
+    const QString edited = ExistingFileOfDataset(FKvSurface->GridDatasetName());
+    const QStringList block{edited};
+    const QString file =
+        edited.isEmpty()
+            ? grid->ExportDialog2D(title)
+            : grid->ExportDialog2D(
+                title, QStringLiteral("Can not overwrite the grid file that is being edited!\r") + edited, &block);
     if (!file.isEmpty() && QFileInfo::exists(file))
         AskUser(QStringLiteral("Export complete: ") + file, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
