@@ -17,6 +17,7 @@
 #include "kvBaseProject.h"
 #include "kvSetupModelDataWizard.h"
 #include "kvCapabilities.h"
+#include "kvCommandReasons.h"
 #include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
@@ -917,19 +918,7 @@ const std::pair<const char *, const char *> kStateReasons[] = {
 
 void TfMain::ShowStateReasons()
 {
-    for (const auto &[name, reason] : kStateReasons) {
-        QAction *a = Action(QString::fromLatin1(name));
-        // A command this program lacks keeps the capability table's reason.
-        if (!a || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
-            continue;
-        // The hint the command shows while it works: a tool tip set by others
-        // (neither the reason nor the caption) is the new hint.
-        const QString why = QString::fromLatin1(reason);
-        const QString tip = a->toolTip();
-        if (tip != why && tip != QString(a->text()).remove(QLatin1Char('&')))
-            a->setProperty("kvHint", tip);
-        a->setToolTip(a->isEnabled() ? a->property("kvHint").toString() : why);
-    }
+    KvShowStateReasons([this](const QString &AName) { return Action(AName); }, kStateReasons);
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

@@ -286,3 +286,44 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
     }
     profile->SetProfileWindowVisible(false);
 }
+
+// The window of a profile without handles, alone in its group, says why its
+// navigation and profile switching wait; a second profile in the group and
+// the handles shown let them work, with their own hints again.
+TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->EnableDisable();
+    const QString move = QStringLiteral("Only a straight profile (two nodes) with its handles shown is moved: show the "
+                                        "handles on the profile's \"Handles\" page");
+    const QString another = QStringLiteral("Put another profile in the same group first");
+    const std::pair<const char *, QString> waiting[] = {
+        {"aNaviLeft", move}, {"aNaviRotateLeft", move}, {"aProfileNext", another}, {"aProfilePrevious", another}};
+    for (const auto &[name, reason] : waiting) {
+        QAction *a = window->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), reason) << name;
+    }
+    // A second profile beside it and the handles shown.
+    TqmCoords beside;
+    beside.AddNew(1000, 2000, 0);
+    beside.AddNew(1100, 2000, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Section 2"), beside, false, 100, -100, 100, -100, 100, -100), nullptr);
+    profile->SetHandlesVisible(true);
+    ProfileProgramPump();
+    window->EnableDisable();
+    for (const auto &[name, reason] : waiting) {
+        QAction *a = window->Action(QString::fromLatin1(name));
+        EXPECT_TRUE(a->isEnabled()) << name;
+        EXPECT_NE(a->toolTip(), reason) << name;
+    }
+}
