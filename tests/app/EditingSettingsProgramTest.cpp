@@ -229,3 +229,39 @@ TEST_F(EditingSettingsProgram, MapWindowsGetTheSessionsToolBarWhenTheSettingAsks
         window->close();
     }
 }
+
+// The point editor of a new session says why its commands on the selection
+// wait; "Select All" lets them work, and each shows its own hint again;
+// "Unselect All Selected Points" brings the reasons back.
+TEST_F(EditingSettingsProgram, DisabledPointEditorCommandsSayWhatTheyWaitFor)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePointSet();
+    ASSERT_NE(set, nullptr);
+    Session(set, true);
+    auto *editor = Shown<TfKvYZPointsEditorForm>(set);
+    ASSERT_NE(editor, nullptr);
+    const QString select = QStringLiteral("Select points first (in the table or with a selection tool)");
+    const char *const onSelection[] = {"aSelectDelete", "aSelectSetElevation", "aFileExportToCSV", "aSelectInverse"};
+    for (const char *n : onSelection) {
+        QAction *a = editor->Action(QString::fromLatin1(n));
+        ASSERT_NE(a, nullptr) << n;
+        EXPECT_FALSE(a->isEnabled()) << n;
+        EXPECT_EQ(a->toolTip(), select) << n;
+    }
+    EXPECT_EQ(editor->Action(QStringLiteral("aEditUndo"))->toolTip(), QStringLiteral("There is no edit to undo"));
+    QAction *all = editor->Action(QStringLiteral("aSelectAll"));
+    ASSERT_TRUE(all && all->isEnabled());
+    all->trigger();
+    EditingSettingsPump();
+    for (const char *n : onSelection) {
+        QAction *a = editor->Action(QString::fromLatin1(n));
+        EXPECT_TRUE(a->isEnabled()) << n;
+        EXPECT_NE(a->toolTip(), select) << n;
+    }
+    editor->Action(QStringLiteral("aSelectUnSelect"))->trigger();
+    EditingSettingsPump();
+    EXPECT_FALSE(editor->Action(QStringLiteral("aSelectDelete"))->isEnabled());
+    EXPECT_EQ(editor->Action(QStringLiteral("aSelectDelete"))->toolTip(), select);
+    Session(set, false);
+}

@@ -327,3 +327,44 @@ TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
         EXPECT_NE(a->toolTip(), reason) << name;
     }
 }
+
+// The grid editor of a surface says that its elevation and eye-dropper
+// commands are for 3D grids; editing a 3D grid lets them work, with their
+// own hints.
+TEST_F(ProfileWindowProgram, DisabledGridEditorCommandsSayWhatTheyWaitFor)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+
+    Run(surface, "aManagerStartEditSession");
+    TfKvGridEditorForm *form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    const QString only3D = QStringLiteral("Only for 3D grids");
+    for (QAction *a : {form->aSettingsElevationUp, form->aToolGridEyeDropper, form->aToolGridPolyVert}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), only3D) << a->objectName().toStdString();
+    }
+    Run(surface, "aManagerStopEditSession");
+    Run(grid3D, "aManagerStartEditSession");
+    form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    for (QAction *a : {form->aSettingsElevationUp, form->aToolGridEyeDropper}) {
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_NE(a->toolTip(), only3D) << a->objectName().toStdString();
+    }
+    Run(grid3D, "aManagerStopEditSession");
+}
