@@ -16,6 +16,7 @@
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
 #include "kvSourcesInProgram.h"
+#include "kvKalvoraSettings.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsEditorForm.h"
@@ -236,8 +237,12 @@ TEST_F(EditingSettingsProgram, MapWindowsGetTheSessionsToolBarWhenTheSettingAsks
 TEST_F(EditingSettingsProgram, DisabledPointEditorCommandsSayWhatTheyWaitFor)
 {
     NEED_SQLITE();
+    // The session edits the points inside the scene.
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 501000, 6099000, 6101000, -100, 100);
     TekKvXYZPoints *set = MakePointSet();
     ASSERT_NE(set, nullptr);
+    set->RefreshData();
+    ASSERT_GT(set->PointCount(), 0);
     Session(set, true);
     auto *editor = Shown<TfKvYZPointsEditorForm>(set);
     ASSERT_NE(editor, nullptr);
