@@ -358,7 +358,8 @@ TEST(CommandWalkCheck, ADisabledCommandThatDoesNotSayWhyIsReportedWhereReasonsAr
     walk.Check(QStringLiteral("planted"), QString(), WalkCommandsOf(&window));
     const QString faults = walk.Faults().join(QLatin1Char('\n'));
     for (const Case &c : cases)
-        EXPECT_EQ(faults.contains(QString::fromLatin1(c.Name) + QStringLiteral(": disabled without a tool tip")), c.Fault)
+        EXPECT_EQ(faults.contains(QString::fromLatin1(c.Name) + QStringLiteral(": disabled without a tool tip")),
+                  c.Fault)
             << c.Name << "\n"
             << faults.toStdString();
 }

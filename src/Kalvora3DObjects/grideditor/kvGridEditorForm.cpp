@@ -1224,7 +1224,7 @@ void TfKvGridEditorForm::EnableDisable()
     bToolsMaterial->setVisible(IsShape(g));
     // Grid operations work on 3D grids.
     aEditGridOperation->setEnabled(is3D && FEditedObject && GridOperationDialog());
-    aEditGridOperation->setToolTip(!is3D             ? kNeedsGrid3D
+    aEditGridOperation->setToolTip(!is3D            ? kNeedsGrid3D
                                    : !FEditedObject ? kNoGrid
                                    : !GridOperationDialog()
                                        ? QStringLiteral("Grid operations are not set up for this editor")

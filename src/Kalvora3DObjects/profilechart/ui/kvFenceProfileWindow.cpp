@@ -1167,8 +1167,8 @@ void TfKvFenceProfileWindow::EnableDisable()
 
 namespace {
 // The navigation moves only a straight profile with its handles shown.
-const char kMoveReason[] =
-    "Only a straight profile (two nodes) with its handles shown is moved: show the handles on the profile's \"Handles\" page";
+const char kMoveReason[] = "Only a straight profile (two nodes) with its handles shown is moved: show the handles on "
+                           "the profile's \"Handles\" page";
 // What a command of the profile window waits for while the profile's state
 // or the click leaves it disabled.
 const TKvStateReason kProfileStateReasons[] = {

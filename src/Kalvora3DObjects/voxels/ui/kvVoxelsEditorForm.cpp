@@ -1286,8 +1286,8 @@ void TfKvVoxelsEditorForm::UpdateControls()
     KvBindCommand(aToolVoxelsEyeDropperGrid, {kvcap::GridPickDialog});
     KvBindCommand(aToolVoxelsEyeDropperVoxels, {kvcap::VoxelPickDialog});
     // What each disabled command waits for.
-    const QString noSelector = QStringLiteral(
-        "Turn on a selector first (a file, plane, coordinate, region, grid, voxel or surface selector)");
+    const QString noSelector =
+        QStringLiteral("Turn on a selector first (a file, plane, coordinate, region, grid, voxel or surface selector)");
     KvShowStateReason(aSelectDelete, QStringLiteral("Select voxels first"));
     KvShowStateReason(aEditJoin, QStringLiteral("Select two or more voxels first"));
     KvShowStateReason(aEditVoxelateAdd, active ? QStringLiteral("Unselect the selected voxels first") : noSelector);
