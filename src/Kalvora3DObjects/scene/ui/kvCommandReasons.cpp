@@ -8,6 +8,7 @@
 namespace {
 const char *const kHint = "kvHint";
 const char *const kShownReason = "kvStateReason";
+const char *const kSeen = "kvStateSeen";
 } // namespace
 
 void KvShowStateReason(QAction *AAction, const QString &AReason)
@@ -20,12 +21,18 @@ void KvShowStateReason(QAction *AAction, const QString &AReason)
     QString caption = AAction->text();
     caption.remove(QLatin1Char('&'));
     const bool isCaption = tip == caption || tip == QString(caption).remove(QStringLiteral("..."));
-    if (tip != AReason && tip != shown && !isCaption)
+    // A tool tip set by others: the command's hint when it comes with the
+    // command or while the command works; set while the command is disabled
+    // it is a reason more precise than the table's, and stays.
+    const bool others = tip != AReason && tip != shown && !isCaption;
+    const bool first = !AAction->property(kSeen).toBool();
+    AAction->setProperty(kSeen, true);
+    if (others && (first || AAction->isEnabled()))
         AAction->setProperty(kHint, tip);
     if (AAction->isEnabled()) {
         AAction->setProperty(kShownReason, QVariant());
         AAction->setToolTip(AAction->property(kHint).toString());
-    } else {
+    } else if (!others || tip == AAction->property(kHint).toString()) {
         AAction->setProperty(kShownReason, AReason);
         AAction->setToolTip(AReason);
     }

@@ -15,8 +15,9 @@ using TKvStateReason = std::pair<const char *, const char *>;
 // Gives a command its reason as the tool tip while it is disabled and its
 // own hint back once it is enabled. A command this program lacks (bound to a
 // capability that is missing) keeps the capability table's reason. The hint
-// is the tool tip someone else set last (neither a reason shown here nor the
-// caption). Called after each update of the command's state.
+// is the tool tip the command came with or someone else set while it worked;
+// a tool tip set by others while it is disabled is a more precise reason and
+// stays. Called after each update of the command's state.
 void KvShowStateReason(QAction *AAction, const QString &AReason);
 
 // The same for each row of a window's table; ACommand finds a command by
