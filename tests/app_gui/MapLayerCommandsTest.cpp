@@ -451,8 +451,8 @@ TEST_F(MapLayerCommands, DisabledMapCommandsSayWhatTheyWaitFor)
         const char *Reason;
     } waiting[] = {
         {"aToolForward", "Go back to an earlier view first: there is no later view"},
-        {"aDigiClear", "Digitize points in the map first"},
-        {"aDigiSave", "Digitize points in the map first"},
+        {"aDigiClear", "There are no digitized points"},
+        {"aDigiSave", "There are no digitized points"},
     };
     for (const auto &c : waiting) {
         QAction *a = window->Action(QString::fromLatin1(c.Name));
@@ -475,5 +475,5 @@ TEST_F(MapLayerCommands, DisabledMapCommandsSayWhatTheyWaitFor)
     clear->trigger();
     pump();
     EXPECT_FALSE(clear->isEnabled());
-    EXPECT_EQ(clear->toolTip(), QStringLiteral("Digitize points in the map first"));
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("There are no digitized points"));
 }

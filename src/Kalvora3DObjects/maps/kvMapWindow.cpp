@@ -958,10 +958,10 @@ const TKvStateReason kMapStateReasons[] = {
     {"aToolDigitizerMovement", "Finish the grid editor's polygon first (choose another tool)"},
     {"aToolMeasure", "Finish the grid editor's polygon first (choose another tool)"},
     {"aExtentMove", "Stop the edit session first"},
-    {"aDigiClear", "Digitize points in the map first"},
-    {"aDigiDeleteLast", "Digitize points in the map first"},
-    {"aDigiCreate", "Digitize points in the map first"},
-    {"aDigiSave", "Digitize points in the map first"},
+    {"aDigiClear", "There are no digitized points"},
+    {"aDigiDeleteLast", "There are no digitized points"},
+    {"aDigiCreate", "There are no digitized points"},
+    {"aDigiSave", "There are no digitized points"},
 };
 } // namespace
 

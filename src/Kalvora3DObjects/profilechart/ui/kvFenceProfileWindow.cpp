@@ -1172,10 +1172,10 @@ const char kMoveReason[] = "Only a straight profile (two nodes) with its handles
 // What a command of the profile window waits for while the profile's state
 // or the click leaves it disabled.
 const TKvStateReason kProfileStateReasons[] = {
-    {"aDigiCreate", "Digitize points first"},
-    {"aDigiSave", "Digitize points first"},
-    {"aDigiDeleteLast", "Digitize points first"},
-    {"aDigiClear", "Digitize points first"},
+    {"aDigiCreate", "There are no digitized points"},
+    {"aDigiSave", "There are no digitized points"},
+    {"aDigiDeleteLast", "There are no digitized points"},
+    {"aDigiClear", "There are no digitized points"},
     {"aDynamicBitmapZoom", "The profile's backdrop is not online: connect to the service first"},
     {"aHistoryBack", "Zoom or pan the profile first: there is no earlier view"},
     {"aHistoryForward", "Go back to an earlier view first: there is no later view"},
