@@ -17,6 +17,7 @@
 #include "kvBaseProject.h"
 #include "kvSetupModelDataWizard.h"
 #include "kvCapabilities.h"
+#include "kvCommandReasons.h"
 #include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
@@ -618,7 +619,7 @@ void TfMain::ConnectManagerCommands()
             editor.SetProfiles(profiles);
             editor.SetColorList(colors);
             editor.SetMaps(maps);
-            editor.FillLists();
+            editor.SetExportType(3);
             ExecModal(editor);
         });
     // The animation commands (bound above) run their handler when the program
@@ -917,25 +918,7 @@ const std::pair<const char *, const char *> kStateReasons[] = {
 
 void TfMain::ShowStateReasons()
 {
-    for (const auto &[name, reason] : kStateReasons) {
-        QAction *a = Action(QString::fromLatin1(name));
-        // A command this program lacks keeps the capability table's reason.
-        if (!a || !KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
-            continue;
-        // A tool tip set by others (neither the reason nor the caption) is the
-        // command's hint while it works; while it is disabled it is a reason
-        // more precise than the table's, and stays.
-        const QString why = QString::fromLatin1(reason);
-        const QString tip = a->toolTip();
-        const bool others = tip != why && tip != QString(a->text()).remove(QLatin1Char('&'));
-        if (a->isEnabled()) {
-            if (others)
-                a->setProperty("kvHint", tip);
-            a->setToolTip(a->property("kvHint").toString());
-        } else if (!others || tip == a->property("kvHint").toString()) {
-            a->setToolTip(why);
-        }
-    }
+    KvShowStateReasons([this](const QString &AName) { return Action(AName); }, kStateReasons);
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

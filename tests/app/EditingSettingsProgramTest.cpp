@@ -16,6 +16,7 @@
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
 #include "kvSourcesInProgram.h"
+#include "kvKalvoraSettings.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsEditorForm.h"
@@ -228,4 +229,44 @@ TEST_F(EditingSettingsProgram, MapWindowsGetTheSessionsToolBarWhenTheSettingAsks
         EXPECT_TRUE(bar->actions().isEmpty());
         window->close();
     }
+}
+
+// The point editor of a new session says why its commands on the selection
+// wait; "Select All" lets them work, and each shows its own hint again;
+// "Unselect All Selected Points" brings the reasons back.
+TEST_F(EditingSettingsProgram, DisabledPointEditorCommandsSayWhatTheyWaitFor)
+{
+    NEED_SQLITE();
+    // The session edits the points inside the scene.
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 501000, 6099000, 6101000, -100, 100);
+    TekKvXYZPoints *set = MakePointSet();
+    ASSERT_NE(set, nullptr);
+    set->RefreshData();
+    ASSERT_GT(set->PointCount(), 0);
+    Session(set, true);
+    auto *editor = Shown<TfKvYZPointsEditorForm>(set);
+    ASSERT_NE(editor, nullptr);
+    const QString select = QStringLiteral("Select points first (in the table or with a selection tool)");
+    const char *const onSelection[] = {"aSelectDelete", "aSelectSetElevation", "aFileExportToCSV", "aSelectInverse"};
+    for (const char *n : onSelection) {
+        QAction *a = editor->Action(QString::fromLatin1(n));
+        ASSERT_NE(a, nullptr) << n;
+        EXPECT_FALSE(a->isEnabled()) << n;
+        EXPECT_EQ(a->toolTip(), select) << n;
+    }
+    EXPECT_EQ(editor->Action(QStringLiteral("aEditUndo"))->toolTip(), QStringLiteral("There is no edit to undo"));
+    QAction *all = editor->Action(QStringLiteral("aSelectAll"));
+    ASSERT_TRUE(all && all->isEnabled());
+    all->trigger();
+    EditingSettingsPump();
+    for (const char *n : onSelection) {
+        QAction *a = editor->Action(QString::fromLatin1(n));
+        EXPECT_TRUE(a->isEnabled()) << n;
+        EXPECT_NE(a->toolTip(), select) << n;
+    }
+    editor->Action(QStringLiteral("aSelectUnSelect"))->trigger();
+    EditingSettingsPump();
+    EXPECT_FALSE(editor->Action(QStringLiteral("aSelectDelete"))->isEnabled());
+    EXPECT_EQ(editor->Action(QStringLiteral("aSelectDelete"))->toolTip(), select);
+    Session(set, false);
 }

@@ -149,6 +149,14 @@ void TCommandWalk::Check(const QString &AWindow, const QString &ASelection, cons
             FFaults << where + QStringLiteral("the tool tip is not the table's reason: ") + tip;
         if (!r.Enabled && !r.Handler && missing.isEmpty())
             FFaults << where + QStringLiteral("disabled, runs nothing and names no missing capability");
+        r.ToolTip = tip;
+        if (!r.Enabled && r.Visible && missing.isEmpty() && FStateReasons.contains(AWindow)) {
+            // Without a tool tip of its own a command shows its caption.
+            QString caption = r.Caption;
+            caption.remove(QLatin1Char('&'));
+            if (tip.trimmed().isEmpty() || tip == caption || tip == QString(caption).remove(QStringLiteral("...")))
+                FFaults << where + QStringLiteral("disabled without a tool tip that says why");
+        }
         FRows.push_back(std::move(r));
     }
 }
@@ -231,11 +239,12 @@ bool TCommandWalk::Write(const QString &APath) const
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     QTextStream out(&f);
-    out << "window\tselection\tcommand\tcaption\tstate\tvisible\thandler\tneeds\treason\n";
+    out << "window\tselection\tcommand\tcaption\tstate\tvisible\thandler\tneeds\treason\ttool tip\n";
     for (const TRow &r : FRows)
         out << r.Window << '\t' << r.Selection << '\t' << r.Name << '\t' << r.Caption << '\t'
             << (r.Enabled ? "enabled" : "disabled") << '\t' << (r.Visible ? "shown" : "hidden") << '\t'
-            << (r.Handler ? "handler" : "none") << '\t' << r.Needs.join(QLatin1Char(',')) << '\t' << r.Reason << '\n';
+            << (r.Handler ? "handler" : "none") << '\t' << r.Needs.join(QLatin1Char(',')) << '\t' << r.Reason << '\t'
+            << QString(r.ToolTip).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
         bool Handler = false;
         QStringList Needs;
         QString Reason;
+        QString ToolTip;
     };
 
     // Checks the commands as they stand now, noting each one and each fault.
@@ -60,6 +61,10 @@ public:
     // of its clicked, pressed or toggled signal; a button box's buttons and
     // buttons with a menu or an action count as handled).
     void CheckButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget);
+    // The windows whose commands disabled by state say why: a shown command
+    // that is disabled though nothing it needs is missing carries a tool tip
+    // that is neither empty nor its caption.
+    void RequireStateReasons(const QStringList &AWindows) { FStateReasons = AWindows; }
     const QStringList &Faults() const { return FFaults; }
     const std::vector<TRow> &Rows() const { return FRows; }
     // Writes every noted command with its state, handler and reason, one a line.
@@ -68,6 +73,7 @@ public:
 private:
     std::vector<TRow> FRows;
     QStringList FFaults;
+    QStringList FStateReasons;
 };
 
 // What the pressing walk lets pass: an error message that is a documented

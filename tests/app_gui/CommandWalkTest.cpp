@@ -318,6 +318,52 @@ TEST(CommandWalkCheck, AnEnabledCommandWithoutAHandlerIsReported)
     EXPECT_TRUE(again.Faults().isEmpty());
 }
 
+// In a window whose commands say why they are disabled, a shown command
+// disabled with no tool tip, or its caption as the tool tip, is reported; a
+// hidden one and one with its reason are not.
+TEST(CommandWalkCheck, ADisabledCommandThatDoesNotSayWhyIsReportedWhereReasonsAreDue)
+{
+    QWidget window;
+    QMenuBar bar(&window);
+    QMenu *menu = bar.addMenu(QStringLiteral("File"));
+    QToolBar tools(&window);
+    QActionGroup group(&window);
+    struct Case
+    {
+        const char *Name;
+        const char *ToolTip;
+        bool Visible;
+        bool Fault;
+    };
+    const Case cases[] = {
+        {"aNoTip", nullptr, true, true},
+        {"aCaptionTip", "aCaptionTip...", true, true},
+        {"aReason", "Select points first", true, false},
+        {"aHidden", nullptr, false, false},
+    };
+    for (const Case &c : cases) {
+        QAction *a = PlantCommand(window, *menu, tools, group, QString::fromLatin1(c.Name));
+        a->setText(QString::fromLatin1(c.Name) + QStringLiteral("..."));
+        QObject::connect(a, &QAction::triggered, &window, [] {});
+        if (c.ToolTip)
+            a->setToolTip(QString::fromLatin1(c.ToolTip));
+        a->setVisible(c.Visible);
+        a->setEnabled(false);
+    }
+    TCommandWalk relaxed;
+    relaxed.Check(QStringLiteral("planted"), QString(), WalkCommandsOf(&window));
+    EXPECT_TRUE(relaxed.Faults().isEmpty()) << relaxed.Faults().join(QLatin1Char('\n')).toStdString();
+    TCommandWalk walk;
+    walk.RequireStateReasons({QStringLiteral("planted")});
+    walk.Check(QStringLiteral("planted"), QString(), WalkCommandsOf(&window));
+    const QString faults = walk.Faults().join(QLatin1Char('\n'));
+    for (const Case &c : cases)
+        EXPECT_EQ(faults.contains(QString::fromLatin1(c.Name) + QStringLiteral(": disabled without a tool tip")),
+                  c.Fault)
+            << c.Name << "\n"
+            << faults.toStdString();
+}
+
 TEST(CommandWalkCheck, StaleAndLiteralReasonsAreReported)
 {
     TekKvCapabilities &table = KvCapabilities();
@@ -420,6 +466,9 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
     ASSERT_FALSE(viewers.isEmpty());
 
     TCommandWalk walk;
+    walk.RequireStateReasons({QStringLiteral("TfKvMapWindow"), QStringLiteral("TfKvGridEditorForm"),
+                              QStringLiteral("TfKvVoxelsEditorForm"), QStringLiteral("TfKvYZPointsEditorForm"),
+                              QStringLiteral("TfKvFenceProfileWindow")});
     auto walkMain = [&](const QString &ASelection) {
         main->EnableDisable(true);
         viewers[0]->UpdateActions();

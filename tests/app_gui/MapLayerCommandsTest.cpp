@@ -14,6 +14,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvGis.h"
 #include "kvKalvora.h"
+#include "kvKalvoraTools.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
@@ -431,4 +432,48 @@ TEST_F(MapLayerCommands, TheAddLayerWizardsHelpOpensItsPage)
                                    QStringLiteral("https://help.example/add-map-layer")}));
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
     window->hide();
+}
+
+// A new map window without digitized points and without an earlier view
+// shows why its history and digitizer commands are disabled, while the
+// commands that work show their hints; once points are digitized the
+// digitizer commands work and show their own hints again.
+TEST_F(MapLayerCommands, DisabledMapCommandsSayWhatTheyWaitFor)
+{
+    SharedDigiCoords().Clear();
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    pump();
+    const struct
+    {
+        const char *Name;
+        const char *Reason;
+    } waiting[] = {
+        {"aToolForward", "Go back to an earlier view first: there is no later view"},
+        {"aDigiClear", "There are no digitized points"},
+        {"aDigiSave", "There are no digitized points"},
+    };
+    for (const auto &c : waiting) {
+        QAction *a = window->Action(QString::fromLatin1(c.Name));
+        ASSERT_NE(a, nullptr) << c.Name;
+        EXPECT_FALSE(a->isEnabled()) << c.Name;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(c.Reason)) << c.Name;
+    }
+    QAction *full = window->Action(QStringLiteral("aFullExtent"));
+    ASSERT_TRUE(full && full->isEnabled());
+    EXPECT_EQ(full->toolTip(), QStringLiteral("Zoom to full extent"));
+    // Points digitized: the digitizer commands work, with their hints.
+    SharedDigiCoords().AddNew(x0 + w / 4, y0 + h / 4, 0, TekKvDigiType::gdt3D);
+    SharedDigiCoords().AddNew(x0 + w / 2, y0 + h / 2, 0, TekKvDigiType::gdt3D);
+    pump();
+    QAction *clear = window->Action(QStringLiteral("aDigiClear"));
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Clear digitized points"));
+    EXPECT_TRUE(window->Action(QStringLiteral("aDigiSave"))->isEnabled());
+    // Cleared through the command: the reason comes back.
+    clear->trigger();
+    pump();
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("There are no digitized points"));
 }

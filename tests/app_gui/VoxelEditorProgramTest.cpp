@@ -437,3 +437,31 @@ TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
     StopSession();
     profile->SetProfileWindowVisible(false);
 }
+
+// The voxel editor of a new session says why its commands wait: nothing is
+// selected and no selector is on. A selector turned on lets the voxels be
+// added, and the command shows its own hint again.
+TEST_F(VoxelEditorProgram, DisabledEditorCommandsSayWhatTheyWaitFor)
+{
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    const QString noSelector =
+        QStringLiteral("Turn on a selector first (a file, plane, coordinate, region, grid, voxel or surface selector)");
+    EXPECT_FALSE(window->aSelectDelete->isEnabled());
+    EXPECT_EQ(window->aSelectDelete->toolTip(), QStringLiteral("Select voxels first"));
+    EXPECT_FALSE(window->aEditJoin->isEnabled());
+    EXPECT_EQ(window->aEditJoin->toolTip(), QStringLiteral("Select two or more voxels first"));
+    EXPECT_FALSE(window->aEditVoxelateAdd->isEnabled());
+    EXPECT_EQ(window->aEditVoxelateAdd->toolTip(), noSelector);
+    // The horizontal plane selector on.
+    window->cbHoriActive->click();
+    pump();
+    ASSERT_TRUE(window->cbHoriActive->isChecked());
+    EXPECT_TRUE(window->aEditVoxelateAdd->isEnabled());
+    EXPECT_EQ(window->aEditVoxelateAdd->toolTip(), QStringLiteral("Voxelate within preview volume"));
+    window->cbHoriActive->click();
+    pump();
+    EXPECT_FALSE(window->aEditVoxelateAdd->isEnabled());
+    EXPECT_EQ(window->aEditVoxelateAdd->toolTip(), noSelector);
+    StopSession();
+}

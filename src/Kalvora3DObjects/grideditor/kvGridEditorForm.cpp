@@ -65,6 +65,7 @@ const QString kNoProfilePolygon = QStringLiteral(
     "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
 const QString kNeedsShape = QStringLiteral("Only for the shape geometries: the selections have no centre to move");
 const QString kNoDigitizedPoints = QStringLiteral("There are no digitized points to clear");
+const QString kNoGrid = QStringLiteral("Open a grid or surface in the editor first");
 const QString kApplyByClick =
     QStringLiteral("With the Move and Apply Grid Edit Tool a click in the view applies the edit");
 
@@ -1193,7 +1194,9 @@ void TfKvGridEditorForm::EnableDisable()
     cbShowLinked->setEnabled(linkable);
     cbShowLinked->setToolTip(linkable ? QString() : QStringLiteral("Only 3D grids are edited with linked grids"));
     aFileSaveSnapShot->setEnabled(FSurface && FGrid);
-    aFileSaveSnapShot->setToolTip(FSurface ? QString() : QStringLiteral("Snapshots are taken of edited surfaces"));
+    aFileSaveSnapShot->setToolTip(!FSurface ? QStringLiteral("Snapshots are taken of edited surfaces")
+                                  : !FGrid  ? kNoGrid
+                                            : QString());
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.
@@ -1219,7 +1222,11 @@ void TfKvGridEditorForm::EnableDisable()
     bToolsMaterial->setVisible(IsShape(g));
     // Grid operations work on 3D grids.
     aEditGridOperation->setEnabled(is3D && FEditedObject && GridOperationDialog());
-    aEditGridOperation->setToolTip(!is3D ? kNeedsGrid3D : QString());
+    aEditGridOperation->setToolTip(!is3D            ? kNeedsGrid3D
+                                   : !FEditedObject ? kNoGrid
+                                   : !GridOperationDialog()
+                                       ? QStringLiteral("Grid operations are not set up for this editor")
+                                       : QString());
     KvBindCommand(aEditGridOperation, is3D ? QStringList{kvcap::GridOperations} : QStringList());
     // 3D grid mask: each limit with its check box.
     const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
@@ -1245,6 +1252,7 @@ void TfKvGridEditorForm::EnableDisable()
     aEditApply->setEnabled(FGridObject && tool != TekKvToolType::ttGridMoveApply && !noProfilePolygon);
     aEditApply->setToolTip(noProfilePolygon                         ? kNoProfilePolygon
                            : tool == TekKvToolType::ttGridMoveApply ? kApplyByClick
+                           : !FGridObject                           ? kNoGrid
                                                                     : aEditApply->text());
     const bool blank = cbBlank->isChecked();
     seSetValue->setEnabled(!blank && !IsDiscrete());
@@ -1259,10 +1267,10 @@ void TfKvGridEditorForm::EnableDisable()
     // The map polygon for every grid; the profile polygon and the eye
     // droppers (they pick from 3D grids) for 3D grids only.
     aToolGridPolyHori->setEnabled(FGridObject);
-    aToolGridPolyHori->setToolTip(aToolGridPolyHori->text());
+    aToolGridPolyHori->setToolTip(FGridObject ? aToolGridPolyHori->text() : kNoGrid);
     KvBindCommand(aToolGridPolyHori, {kvcap::GridPolygonSelection});
     aToolGridPolyVert->setEnabled(FGridObject && is3D);
-    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D : aToolGridPolyVert->text());
+    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D : !FGridObject ? kNoGrid : aToolGridPolyVert->text());
     KvBindCommand(aToolGridPolyVert, is3D ? QStringList{kvcap::ProfilePolygonMarking} : QStringList());
     const bool picks = FGridObject && !FSurface && is3D;
     for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {

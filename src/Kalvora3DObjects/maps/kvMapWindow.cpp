@@ -1,6 +1,7 @@
 #include "kvMapWindow.h"
 #include "qmHelp.h"
 #include "kvCapabilities.h"
+#include "kvCommandReasons.h"
 #include "kvObjectEditors.h"
 #include "qmWidgetUtils.h"
 
@@ -938,6 +939,40 @@ void TfKvMapWindow::UpdateActionStates()
     }
     if (FFeatureEditing)
         FFeatureEditing->UpdateActionStates();
+    ShowStateReasons();
+}
+
+namespace {
+// What a command of the map window waits for while the map's state leaves it
+// disabled.
+const TKvStateReason kMapStateReasons[] = {
+    {"aFullExtent", "Add a layer to the map first"},
+    {"aExportFile", "Add a layer to the map first"},
+    {"aZoomSyncMaps", "Turn on \"Join Synchronize maps\" first"},
+    {"aToolBack", "Zoom or pan the map first: there is no earlier view"},
+    {"aToolForward", "Go back to an earlier view first: there is no later view"},
+    {"aExtentZoomTo", "The scene has no extent yet: add objects to the scene first"},
+    {"aMapLayers", "Finish moving the scene extent first"},
+    {"aAddLayer", "Finish moving the scene extent first"},
+    {"aGeneralRefreshData", "Finish moving the scene extent first"},
+    {"aMapProperties", "Finish moving the scene extent first"},
+    {"aPrint", "Finish moving the scene extent first"},
+    {"aToolDigitizer", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerProfile", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerRegion", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerMovement", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolMeasure", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aExtentMove", "Stop the edit session first"},
+    {"aDigiClear", "There are no digitized points"},
+    {"aDigiDeleteLast", "There are no digitized points"},
+    {"aDigiCreate", "There are no digitized points"},
+    {"aDigiSave", "There are no digitized points"},
+};
+} // namespace
+
+void TfKvMapWindow::ShowStateReasons()
+{
+    KvShowStateReasons([this](const QString &AName) { return Action(AName); }, kMapStateReasons);
 }
 
 void TfKvMapWindow::AddExtentToHistory()

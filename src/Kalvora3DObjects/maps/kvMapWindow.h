@@ -172,6 +172,8 @@ private:
     // animation 50 above it, else at its own elevation.
     void MoveCameraTo(double AEasting, double ANorthing);
     void PaintDigitizedPoints(QPainter &APainter);
+    // Each disabled command's reason in its tool tip (after each state update).
+    void ShowStateReasons();
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
     void Disable(QAction *AAction, const QString &ANeed);
     void CreateActions();

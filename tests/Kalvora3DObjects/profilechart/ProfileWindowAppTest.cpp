@@ -286,3 +286,85 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
     }
     profile->SetProfileWindowVisible(false);
 }
+
+// The window of a profile without handles, alone in its group, says why its
+// navigation and profile switching wait; a second profile in the group and
+// the handles shown let them work, with their own hints again.
+TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->EnableDisable();
+    const QString move = QStringLiteral("Only a straight profile (two nodes) with its handles shown is moved: show the "
+                                        "handles on the profile's \"Handles\" page");
+    const QString another = QStringLiteral("Put another profile in the same group first");
+    const std::pair<const char *, QString> waiting[] = {
+        {"aNaviLeft", move}, {"aNaviRotateLeft", move}, {"aProfileNext", another}, {"aProfilePrevious", another}};
+    for (const auto &[name, reason] : waiting) {
+        QAction *a = window->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_EQ(a->toolTip(), reason) << name;
+    }
+    // A second profile beside it and the handles shown.
+    TqmCoords beside;
+    beside.AddNew(1000, 2000, 0);
+    beside.AddNew(1100, 2000, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Section 2"), beside, false, 100, -100, 100, -100, 100, -100), nullptr);
+    profile->SetHandlesVisible(true);
+    ProfileProgramPump();
+    window->EnableDisable();
+    for (const auto &[name, reason] : waiting) {
+        QAction *a = window->Action(QString::fromLatin1(name));
+        EXPECT_TRUE(a->isEnabled()) << name;
+        EXPECT_NE(a->toolTip(), reason) << name;
+    }
+}
+
+// The grid editor of a surface says that its elevation and eye-dropper
+// commands are for 3D grids; editing a 3D grid lets them work, with their
+// own hints.
+TEST_F(ProfileWindowProgram, DisabledGridEditorCommandsSayWhatTheyWaitFor)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TGrid block(TGridValueType::gvtSingle);
+    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
+    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+
+    Run(surface, "aManagerStartEditSession");
+    TfKvGridEditorForm *form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    const QString only3D = QStringLiteral("Only for 3D grids");
+    for (QAction *a : {form->aSettingsElevationUp, form->aToolGridEyeDropper, form->aToolGridPolyVert}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), only3D) << a->objectName().toStdString();
+    }
+    Run(surface, "aManagerStopEditSession");
+    Run(grid3D, "aManagerStartEditSession");
+    form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    for (QAction *a : {form->aSettingsElevationUp, form->aToolGridEyeDropper}) {
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_NE(a->toolTip(), only3D) << a->objectName().toStdString();
+    }
+    Run(grid3D, "aManagerStopEditSession");
+}

@@ -1,4 +1,5 @@
 #include "kvXYZPointsEditorForm.h"
+#include "kvCommandReasons.h"
 #include "qmHelp.h"
 
 #include "kvObjectEditors.h"
@@ -945,6 +946,38 @@ void TfKvYZPointsEditorForm::UpdateControls()
         for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"})
             Action(QString::fromLatin1(n))->setChecked(name && QLatin1String(n) == QLatin1String(name));
     }
+    ShowStateReasons();
+}
+
+namespace {
+// What a command of the point editor waits for while the selection or the
+// edit session leaves it disabled.
+const TKvStateReason kPointsStateReasons[] = {
+    {"aSelectUnSelect", "Select points first (in the table or with a selection tool)"},
+    {"aSelectInverse", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetType", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetQuality", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetRemark", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetElevation", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetElevationSTD", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetPointValue", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetPointValueSTD", "Select points first (in the table or with a selection tool)"},
+    {"aSelectSetPointAccepted", "Select points first (in the table or with a selection tool)"},
+    {"aSelectFitToSurface", "Select points first (in the table or with a selection tool)"},
+    {"aSelectDelete", "Select points first (in the table or with a selection tool)"},
+    {"aFileExportToCSV", "Select points first (in the table or with a selection tool)"},
+    {"aSelectRemoveSnap", "Select points first (in the table or with a selection tool)"},
+    {"aEditUndo", "There is no edit to undo"},
+    {"aEditRedo", "There is no undone edit to redo"},
+    {"aFileSaveEdits", "Edit the points first: there are no unsaved edits"},
+    {"aFileSaveSnapShot", "Start an edit session on the points first"},
+    {"aFileImportFromCSV", "Start an edit session on the points first"},
+};
+} // namespace
+
+void TfKvYZPointsEditorForm::ShowStateReasons()
+{
+    KvShowStateReasons([this](const QString &AName) { return Action(AName); }, kPointsStateReasons);
 }
 
 void TfKvYZPointsEditorForm::Move(TekXYZPointTranslateDir ADir, bool AVertical)

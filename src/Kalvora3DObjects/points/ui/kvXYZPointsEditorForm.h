@@ -97,6 +97,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *AEvent) override;
 
 private:
+    // Each disabled command's reason in its tool tip (after each state update).
+    void ShowStateReasons();
     QAction *AddAction(const QString &AName, const QString &ACaption, const QKeySequence &AKey,
                        std::function<void()> AOnExecute);
     void Disable(const QString &AName, const QStringList &ANeeds);

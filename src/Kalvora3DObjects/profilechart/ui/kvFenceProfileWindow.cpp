@@ -1,4 +1,5 @@
 #include "kvFenceProfileWindow.h"
+#include "kvCommandReasons.h"
 #include "qmHelp.h"
 
 #include "kvCapabilities.h"
@@ -1164,6 +1165,59 @@ void TfKvFenceProfileWindow::EnableDisable()
     for (const auto &[name, needs] : FLater)
         KvBindCommand(Action(name), needs);
     KvBindCommand(A("aEditorShowMetaplane"), {QString::fromLatin1(kvcap::PointSubItemEditor)});
+    ShowStateReasons();
+}
+
+namespace {
+// The navigation moves only a straight profile with its handles shown.
+const char kMoveReason[] = "Only a straight profile (two nodes) with its handles shown is moved: show the handles on "
+                           "the profile's \"Handles\" page";
+// What a command of the profile window waits for while the profile's state
+// or the click leaves it disabled.
+const TKvStateReason kProfileStateReasons[] = {
+    {"aDigiCreate", "There are no digitized points"},
+    {"aDigiSave", "There are no digitized points"},
+    {"aDigiDeleteLast", "There are no digitized points"},
+    {"aDigiClear", "There are no digitized points"},
+    {"aDynamicBitmapZoom", "The profile's backdrop is not online: connect to the service first"},
+    {"aHistoryBack", "Zoom or pan the profile first: there is no earlier view"},
+    {"aHistoryForward", "Go back to an earlier view first: there is no later view"},
+    {"aProfilePrevious", "Put another profile in the same group first"},
+    {"aProfileNext", "Put another profile in the same group first"},
+    {"aToolDigitizer", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerProfile", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerRegion", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolDigitizerMovement", "Finish the grid editor's polygon first (choose another tool)"},
+    {"aToolPan", "Turn off \"Fixed Vertical Scale\" first"},
+    {"aToolZoomIn", "Turn off \"Fixed Vertical Scale\" first"},
+    {"aToolZoomOut", "Turn off \"Fixed Vertical Scale\" first"},
+    {"aNaviBack", kMoveReason},
+    {"aNaviCenterPos", kMoveReason},
+    {"aNaviDown", kMoveReason},
+    {"aNaviExpandHorizNeg", kMoveReason},
+    {"aNaviExpandHorizPos", kMoveReason},
+    {"aNaviExpandVertNeg", kMoveReason},
+    {"aNaviExpandVertPos", kMoveReason},
+    {"aNaviForward", kMoveReason},
+    {"aNaviLeft", kMoveReason},
+    {"aNaviRight", kMoveReason},
+    {"aNaviRotateLeft", kMoveReason},
+    {"aNaviRotateRight", kMoveReason},
+    {"aNaviUp", kMoveReason},
+    {"aNaviOrthoLeft", "Show the orthogonal profile first (on a straight profile with its handles shown)"},
+    {"aNaviOrthoRight", "Show the orthogonal profile first (on a straight profile with its handles shown)"},
+    {"aNaviCenterObject", "Right-click an object in the chart first (on a straight profile with its handles shown)"},
+    {"aHideLabels", "The wells have no labels shown in the profile"},
+    {"aODVInspect", "Right-click a model that can be inspected first"},
+    {"aEditorShowMetaplane", "Right-click a point first"},
+    {"aEditorStart", "The object is being edited already"},
+    {"aEditorStop", "Start an edit session on the object first"},
+};
+} // namespace
+
+void TfKvFenceProfileWindow::ShowStateReasons()
+{
+    KvShowStateReasons([this](const QString &AName) { return Action(AName); }, kProfileStateReasons);
 }
 
 void TfKvFenceProfileWindow::UpdateFixedScale()

@@ -140,6 +140,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *AEvent) override;
 
 private:
+    // Each disabled command's reason in its tool tip (after each state update).
+    void ShowStateReasons();
     QAction *AddAction(const QString &AName, const QString &ACaption, std::function<void()> AWork = {});
     // An action whose work lies in a part of the program not built yet.
     QAction *AddLater(const QString &AName, const QString &ACaption, const QStringList &ANeeds);

@@ -1,5 +1,6 @@
 #include "kvVoxelsEditorForm.h"
 
+#include "kvCommandReasons.h"
 #include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -1284,6 +1285,13 @@ void TfKvVoxelsEditorForm::UpdateControls()
     bCutVoxels->setEnabled(aEditVoxelateCutOut->isEnabled());
     KvBindCommand(aToolVoxelsEyeDropperGrid, {kvcap::GridPickDialog});
     KvBindCommand(aToolVoxelsEyeDropperVoxels, {kvcap::VoxelPickDialog});
+    // What each disabled command waits for.
+    const QString noSelector =
+        QStringLiteral("Turn on a selector first (a file, plane, coordinate, region, grid, voxel or surface selector)");
+    KvShowStateReason(aSelectDelete, QStringLiteral("Select voxels first"));
+    KvShowStateReason(aEditJoin, QStringLiteral("Select two or more voxels first"));
+    KvShowStateReason(aEditVoxelateAdd, active ? QStringLiteral("Unselect the selected voxels first") : noSelector);
+    KvShowStateReason(aEditVoxelateCutOut, active ? QStringLiteral("Choose \"Fill\" first") : noSelector);
 }
 
 void TfKvVoxelsEditorForm::ToolChanged(TekKvToolType ATool)
