@@ -619,7 +619,7 @@ void TfMain::ConnectManagerCommands()
             editor.SetProfiles(profiles);
             editor.SetColorList(colors);
             editor.SetMaps(maps);
-            editor.SetExportType(3);
+            editor.FillLists();
             ExecModal(editor);
         });
     // The animation commands (bound above) run their handler when the program
