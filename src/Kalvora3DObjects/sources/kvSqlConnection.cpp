@@ -585,18 +585,22 @@ QDateTime sqliteTextDateTime(const QString &AText)
 // The values of the row an SQLite statement is on, appended to the read
 // cells: numbers as they are, texts pooled, blobs kept. A full and a
 // streamed read take every row this way. An INTEGER column with a value
-// beyond 32 bits becomes ftLargeint in ATypes.
+// beyond 32 bits becomes ftLargeint in ATypes. Each column's value is taken
+// once and read from there: every column call of the interface looks the
+// column up and checks the connection again, which the streamed read pays
+// for on each of its millions of cells.
 template <class TCells, class TPool>
 void readSqliteRow(sqlite3_stmt *stmt, std::vector<TFieldType> &types, TCells &ACells, TPool &texts)
 {
     const int nf = ACells.Fields;
     const auto [cells, kinds] = ACells.AppendRow();
     for (int i = 0; i < nf; ++i) {
+        sqlite3_value *value = sqlite3_column_value(stmt, i);
         // Date-time text stays text until it is read (readRowValue):
         // turning it into a local date-time costs a time-zone lookup.
-        switch (sqlite3_column_type(stmt, i)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER: {
-            const qint64 x = sqlite3_column_int64(stmt, i);
+            const qint64 x = sqlite3_value_int64(value);
             cells[i] = std::uint64_t(x);
             kinds[i] = TCells::kLarge;
             if (types[size_t(i)] == TFieldType::ftInteger) {
@@ -608,7 +612,7 @@ void readSqliteRow(sqlite3_stmt *stmt, std::vector<TFieldType> &types, TCells &A
             break;
         }
         case SQLITE_FLOAT: {
-            const double x = sqlite3_column_double(stmt, i);
+            const double x = sqlite3_value_double(value);
             std::memcpy(&cells[i], &x, sizeof x);
             kinds[i] = TCells::kDouble;
             break;
@@ -618,15 +622,15 @@ void readSqliteRow(sqlite3_stmt *stmt, std::vector<TFieldType> &types, TCells &A
             kinds[i] = TCells::kNull;
             break;
         case SQLITE_BLOB: {
-            const char *data = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-            ACells.Blobs.emplace_back(data, sqlite3_column_bytes(stmt, i));
+            const char *data = static_cast<const char *>(sqlite3_value_blob(value));
+            ACells.Blobs.emplace_back(data, sqlite3_value_bytes(value));
             cells[i] = ACells.Blobs.size() - 1;
             kinds[i] = TCells::kBlob;
             break;
         }
         default: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            cells[i] = texts.Add(i, text, sqlite3_column_bytes(stmt, i));
+            const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cells[i] = texts.Add(i, text, sqlite3_value_bytes(value));
             kinds[i] = TCells::kText;
             break;
         }

@@ -140,6 +140,39 @@ TEST_F(SqlQueryStream, TextsAreThoseTheSqlite3ProgramGives)
     EXPECT_EQ(row, kRows);
 }
 
+TEST_F(SqlQueryStream, NumbersAndBlobsAreThoseTheSqlite3ProgramGives)
+{
+    // The program prints each value with its storage class: integers (those
+    // beyond 32 bits too), reals to the last digit and blobs in hex, for a
+    // streamed read and for one at once alike.
+    const QStringList lines =
+        Sqlite3({QStringLiteral("-separator"), QStringLiteral("|"), FFile,
+                 QStringLiteral("SELECT typeof(T), printf('%.17g', T), Z, typeof(B), hex(B), N * 2 FROM L ORDER BY "
+                                "K, N")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kRows);
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "streamed" : "at once");
+        const auto q = Open(QStringLiteral("SELECT T, Z, B, N * 2 FROM L ORDER BY K, N"), forward);
+        ASSERT_EQ(q->Streaming(), forward);
+        int row = 0;
+        for (; !q->Eof(); q->Next(), ++row) {
+            ASSERT_LT(row, lines.size());
+            const QStringList theirs = lines[row].split(QLatin1Char('|'));
+            ASSERT_EQ(theirs.size(), 6) << row;
+            ASSERT_EQ(q->IsNull(0), theirs[0] == QLatin1String("null")) << row;
+            if (!q->IsNull(0))
+                EXPECT_EQ(q->AsFloat(0), theirs[1].toDouble()) << row;
+            EXPECT_EQ(q->AsLargeInt(1), theirs[2].toLongLong()) << row;
+            ASSERT_EQ(q->IsNull(2), theirs[3] == QLatin1String("null")) << row;
+            if (!q->IsNull(2))
+                EXPECT_EQ(QString::fromLatin1(q->Value(2).toByteArray().toHex().toUpper()), theirs[4]) << row;
+            EXPECT_EQ(q->AsLargeInt(3), theirs[5].toLongLong()) << row;
+        }
+        EXPECT_EQ(row, kRows);
+    }
+}
+
 TEST_F(SqlQueryStream, AStepErrorIsRaisedWhereTheCursorReachesIt)
 {
     // abs() of the smallest integer fails as the statement steps on row 6000
