@@ -18,7 +18,12 @@
 
 #include <osg/Matrixd>
 #include <osg/Vec3d>
+#include <osg/Vec4>
 #include <osg/ref_ptr>
+
+namespace osg {
+class Group;
+} // namespace osg
 
 namespace osgViewer {
 class Viewer;
@@ -126,9 +131,16 @@ protected:
 
 private:
     void ApplyBufferState();
+    // Puts the scene and the light sources found in it under the top node.
+    void AttachScene();
 
     TGLCamera *FCamera = nullptr;
     TGLSceneBuffer FBuffer;
     osg::ref_ptr<osgViewer::Viewer> FViewer;
     osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> FWindow;
+    // What the view draws: the scene's lights, then the scene.
+    osg::ref_ptr<osg::Group> FTop;
+    osg::ref_ptr<osg::Group> FLights;
+    // The diffuse colour of the view's own light as it shines alone.
+    osg::Vec4 FEyeDiffuse{0.8f, 0.8f, 0.8f, 1};
 };
