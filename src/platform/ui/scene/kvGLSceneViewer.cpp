@@ -9,7 +9,6 @@
 #include <osg/CullFace>
 #include <osg/Fog>
 #include <osg/Group>
-#include <osg/Light>
 #include <osg/LightModel>
 #include <osg/LightSource>
 #include <osg/State>
@@ -254,16 +253,14 @@ void TGLSceneViewer::initializeGL()
     // over 20 % grey ambient light, its own ambient part none: a lit surface
     // that faces the viewer shows its own colour. The camera's state set is
     // the top of what the scene inherits, so it switches the light on. A
-    // scene with light sources of its own is lit by those, the view's light
-    // dimmed to a fill (see AttachScene).
+    // scene with light sources of its own is lit by those alone (see
+    // AttachScene).
     osg::StateSet *ss = FViewer->getCamera()->getOrCreateStateSet();
     ss->setMode(GL_LIGHTING, osg::StateAttribute::ON);
     ss->setMode(GL_LIGHT0, osg::StateAttribute::ON);
     osg::ref_ptr<osg::LightModel> model = new osg::LightModel;
     model->setAmbientIntensity(osg::Vec4(0.2f, 0.2f, 0.2f, 1));
     ss->setAttribute(model.get());
-    if (const osg::Light *eye = FViewer->getLight())
-        FEyeDiffuse = eye->getDiffuse();
 }
 
 void TGLSceneViewer::resizeGL(int AWidth, int AHeight)
@@ -364,13 +361,9 @@ void TGLSceneViewer::AttachScene()
         ss->setMode(GLenum(GL_LIGHT0 + light->LightNumber()),
                     light->Shining() ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
     }
-    // The view's own light: the only light of a scene without light
-    // sources; beside the scene's lights a dim fill from the eye, so a side
-    // turned away from every light is not left in the ambient light alone.
-    if (osg::Light *eye = FViewer->getLight())
-        eye->setDiffuse(
-            alone ? FEyeDiffuse
-                  : osg::Vec4(FEyeDiffuse.r() * 0.3f, FEyeDiffuse.g() * 0.3f, FEyeDiffuse.b() * 0.3f, FEyeDiffuse.a()));
+    // The view's own light shines only in a scene without light sources.
+    FViewer->getCamera()->getOrCreateStateSet()->setMode(GL_LIGHT0,
+                                                         alone ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
 }
 
 void TGLSceneViewer::DoAfterRender()

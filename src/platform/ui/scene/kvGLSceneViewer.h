@@ -18,7 +18,6 @@
 
 #include <osg/Matrixd>
 #include <osg/Vec3d>
-#include <osg/Vec4>
 #include <osg/ref_ptr>
 
 namespace osg {
@@ -141,6 +140,4 @@ private:
     // What the view draws: the scene's lights, then the scene.
     osg::ref_ptr<osg::Group> FTop;
     osg::ref_ptr<osg::Group> FLights;
-    // The diffuse colour of the view's own light as it shines alone.
-    osg::Vec4 FEyeDiffuse{0.8f, 0.8f, 0.8f, 1};
 };
