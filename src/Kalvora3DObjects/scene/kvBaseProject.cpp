@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 void RegisterBaseKvObjectClasses()
 {
@@ -63,9 +64,9 @@ void CreateDefaultLights(TekKvObject *AObjects)
     // from the scene's centre, South (one extent south of it) stands 30
     // degrees above the horizon, whatever the extent and the vertical scale;
     // a fixed height would leave a wide scene in near-horizontal light. West
-    // stands as deep below the scene.
+    // stands as deep below the scene. Whole metres, as the editor shows them.
     const double scale = settings && settings->VerticalScale() > 0 ? settings->VerticalScale() : 1.0;
-    const double height = W > 0 || H > 0 ? 0.5773502691896258 * std::max(W, H) / scale : 2000.0;
+    const double height = W > 0 || H > 0 ? std::round(0.5773502691896258 * std::max(W, H) / scale) : 2000.0;
     const LightPlace places[] = {{"South", scene.MinX() + W / 2, scene.MinY() - H / 2, height},
                                  {"East", scene.MaxX() + W / 2, scene.MaxY() + H / 2, height},
                                  {"West", scene.MinX() - W / 2, scene.MaxY() + H / 2, -height}};
