@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sstream>
 
 namespace {
@@ -115,7 +117,13 @@ TEST_F(ProjectRoundTrip, BaseProjectWithEveryPartSurvivesSaveAndLoad)
     EXPECT_NEAR(lights[0]->Easting(), 572000, 1e-6);
     EXPECT_NEAR(lights[0]->Northing(), 6205000, 1e-6);
     EXPECT_NEAR(lights[2]->Easting(), 562000, 1e-6);
-    EXPECT_NEAR(lights[2]->Elevation(), -2000, 1e-6);
+    // South stands 30 degrees above the horizon seen from the centre (one
+    // extent of 10 km south of it), in whole metres; West as deep below.
+    const double scale = ProjectSettings()->VerticalScale();
+    EXPECT_NEAR(lights[0]->Elevation() * scale, 10000 * std::tan(M_PI / 6), scale / 2);
+    EXPECT_EQ(lights[0]->Elevation(), std::round(lights[0]->Elevation()));
+    EXPECT_EQ(lights[1]->Elevation(), lights[0]->Elevation());
+    EXPECT_EQ(lights[2]->Elevation(), -lights[0]->Elevation());
     EXPECT_EQ(ProjectSettings()->FalseEasting(), 567000);
     EXPECT_EQ(ProjectSettings()->FalseNorthing(), 6210000);
 

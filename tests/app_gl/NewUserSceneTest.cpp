@@ -20,6 +20,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
+#include "kvLightSource.h"
+#include "kvLightSourceEditor.h"
 #include "kvExtentFrame.h"
 #include "kvExtentMove.h"
 #include "kvFilerEditor.h"
@@ -41,6 +43,8 @@
 #include "TestUtils.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QSlider>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -1131,4 +1135,104 @@ TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
     // The layers differ in colour, so each one was told apart.
     EXPECT_EQ(codes.size(), 3);
     EXPECT_NE(legend->GetColor(codes.value(0), clWhite), legend->GetColor(codes.value(1), clWhite));
+}
+
+namespace {
+
+// The mean colour of the 5 x 5 pixels around a scene point in a frame.
+QColor MeanColourAround(TekKalvoraViewer *AView, const QImage &AFrame, const osg::Vec3d &AAt)
+{
+    const osg::Vec3d clip = AAt * (AView->ViewMatrix() * AView->ProjectionMatrix());
+    const int px = int((clip.x() + 1) / 2 * AFrame.width()), py = int((1 - clip.y()) / 2 * AFrame.height());
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int y = py - 2; y <= py + 2; ++y)
+        for (int x = px - 2; x <= px + 2; ++x)
+            if (AFrame.valid(x, y)) {
+                r += qRed(AFrame.pixel(x, y));
+                g += qGreen(AFrame.pixel(x, y));
+                b += qBlue(AFrame.pixel(x, y));
+                ++n;
+            }
+    return n ? QColor(r / n, g / n, b / n) : QColor();
+}
+
+} // namespace
+
+// The project's lights light the scene: the new project's light "South",
+// switched off in its editor (opened with "Object Properties..." of the
+// object manager), leaves the south side of a well in the ambient light
+// alone; tinted red, it draws the well's side redder and without green.
+TEST_F(NewUserScene, TheProjectsSouthLightSwitchedOffOrTintedInItsEditorChangesTheLitWell)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    const TekKvWell *well = nullptr;
+    double best = 1e300;
+    for (int i = 0; i < added->StackCount(); ++i) {
+        const TekKvWell *w = added->Well(i);
+        const double d = std::hypot(w->Easting() - centreX, w->Northing() - centreY);
+        if (d < best) {
+            best = d;
+            well = w;
+        }
+    }
+    ASSERT_NE(well, nullptr);
+    TekKvLightSource *south = nullptr;
+    for (TekKvLightSource *l : TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>())
+        if (l->DisplayName() == QLatin1String("South"))
+            south = l;
+    ASSERT_NE(south, nullptr);
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    const TekKalvoraSettings *p = ProjectSettings();
+    const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Items(0));
+    ASSERT_NE(info, nullptr);
+    const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
+    // From 57 m south of the well, level with its first layer, looking north.
+    PlaceCamera(well->Easting(), well->Northing() - 57, z, 0);
+    const osg::Vec3d at(p->EastingToSceneX(well->Easting()), p->ElevationToSceneY(z),
+                        p->NorthingToSceneZ(well->Northing()));
+    auto look = [&](const char *AName) {
+        QTest::qWait(1000);
+        const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            frame.save(QStringLiteral("/tmp/newuser-south-light-%1.png").arg(QString::fromLatin1(AName)));
+        return MeanColourAround(view, frame, at);
+    };
+    const QColor lit = look("lit");
+    ASSERT_TRUE(lit.isValid());
+
+    // The editor through the object manager.
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(south), false);
+    tree->Menus()->UpdateManagerActions();
+    main->EnableDisable(true);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+    properties->trigger();
+    pump();
+    auto *editor = dynamic_cast<TfKvLightSourceEditor *>(south->Editor());
+    ASSERT_NE(editor, nullptr);
+
+    editor->cbShining->setChecked(false);
+    editor->bApply->click();
+    EXPECT_FALSE(south->Shining());
+    const QColor dark = look("off");
+    const int litSum = lit.red() + lit.green() + lit.blue(), darkSum = dark.red() + dark.green() + dark.blue();
+    EXPECT_LT(darkSum + 60, litSum) << "lit " << lit.name().toStdString() << ", off " << dark.name().toStdString();
+
+    editor->cbShining->setChecked(true);
+    editor->tbRed->setValue(100);
+    editor->tbGreen->setValue(0);
+    editor->tbBlue->setValue(0);
+    editor->bApply->click();
+    const QColor red = look("red");
+    EXPECT_GE(red.red(), lit.red()) << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
+    EXPECT_NE(red, lit);
+    // A red light gives no green and no blue: those stay as in the dark.
+    EXPECT_NEAR(red.green(), dark.green(), 10)
+        << "off " << dark.name().toStdString() << ", red " << red.name().toStdString();
+    EXPECT_NEAR(red.blue(), dark.blue(), 10)
+        << "off " << dark.name().toStdString() << ", red " << red.name().toStdString();
+    editor->bOK->click();
 }

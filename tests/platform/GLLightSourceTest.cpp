@@ -29,7 +29,8 @@ TEST(GLLightSourceTest, NewLightShinesWhite)
     // An omni light at the node's origin, in scene coordinates; the scene
     // decides where its light source goes.
     EXPECT_EQ(light.Light()->getPosition(), osg::Vec4(0, 0, 0, 1));
-    EXPECT_EQ(light.LightSourceNode()->getReferenceFrame(), osg::LightSource::ABSOLUTE_RF);
+    // Read in the frame the light source stands in, not relative to the eye.
+    EXPECT_EQ(light.LightSourceNode()->getReferenceFrame(), osg::LightSource::RELATIVE_RF);
     EXPECT_EQ(light.LightSourceNode()->getNumParents(), 0u);
 }
 
@@ -54,18 +55,20 @@ TEST(GLLightSourceTest, LightNumbersAreUniqueAndReturned)
 {
     std::vector<std::unique_ptr<TGLLightSource>> lights;
     std::vector<int> numbers;
-    for (int i = 0; i < TGLLightSource::MaxLights; ++i) {
+    for (int i = TGLLightSource::FirstLightNumber; i < TGLLightSource::MaxLights; ++i) {
         lights.push_back(std::make_unique<TGLLightSource>());
         numbers.push_back(lights.back()->LightNumber());
         EXPECT_EQ(int(lights.back()->Light()->getLightNum()), numbers.back());
     }
     std::sort(numbers.begin(), numbers.end());
-    for (int i = 0; i < TGLLightSource::MaxLights; ++i)
-        EXPECT_EQ(numbers[size_t(i)], i);
+    // Number 0 stays the view's own light.
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], int(i) + TGLLightSource::FirstLightNumber);
 
     // No number left: the light exists but cannot be enabled.
     TGLLightSource extra;
     EXPECT_EQ(extra.LightNumber(), -1);
+    EXPECT_EQ(extra.Light()->getDiffuse(), kDark);
     osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
     extra.EnableIn(ss.get());
     EXPECT_TRUE(ss->getModeList().empty());

@@ -17,6 +17,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 void RegisterBaseKvObjectClasses()
 {
     static bool done = false;
@@ -57,10 +60,16 @@ void CreateDefaultLights(TekKvObject *AObjects)
         const char *Name;
         double Easting, Northing, Elevation;
     };
-    // West stands below the scene.
-    const LightPlace places[] = {{"South", scene.MinX() + W / 2, scene.MinY() - H / 2, 2000},
-                                 {"East", scene.MaxX() + W / 2, scene.MaxY() + H / 2, 2000},
-                                 {"West", scene.MinX() - W / 2, scene.MaxY() + H / 2, -2000}};
+    // South and East stand high enough to light the scene from above: seen
+    // from the scene's centre, South (one extent south of it) stands 30
+    // degrees above the horizon, whatever the extent and the vertical scale;
+    // a fixed height would leave a wide scene in near-horizontal light. West
+    // stands as deep below the scene. Whole metres, as the editor shows them.
+    const double scale = settings && settings->VerticalScale() > 0 ? settings->VerticalScale() : 1.0;
+    const double height = W > 0 || H > 0 ? std::round(0.5773502691896258 * std::max(W, H) / scale) : 2000.0;
+    const LightPlace places[] = {{"South", scene.MinX() + W / 2, scene.MinY() - H / 2, height},
+                                 {"East", scene.MaxX() + W / 2, scene.MaxY() + H / 2, height},
+                                 {"West", scene.MinX() - W / 2, scene.MaxY() + H / 2, -height}};
     for (const LightPlace &p : places) {
         TekKvObject *light = CreateKvObjectByClassName(QStringLiteral("TekKvLightSource"), lights);
         if (!light)

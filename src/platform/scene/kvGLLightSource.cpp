@@ -20,7 +20,7 @@ std::array<bool, TGLLightSource::MaxLights> &UsedLightNumbers()
 int TakeLightNumber()
 {
     auto &used = UsedLightNumbers();
-    for (int i = 0; i < TGLLightSource::MaxLights; ++i) {
+    for (int i = TGLLightSource::FirstLightNumber; i < TGLLightSource::MaxLights; ++i) {
         if (!used[size_t(i)]) {
             used[size_t(i)] = true;
             return i;
@@ -55,11 +55,14 @@ public:
 
 TGLLightSource::TGLLightSource(TComponent *AOwner) : TGLBaseSceneObject(AOwner), FLightNumber(TakeLightNumber())
 {
-    osg::ref_ptr<osg::Light> light = new osg::Light(FLightNumber >= 0 ? unsigned(FLightNumber) : 0u);
+    // A light without a number of its own gives no colour (see UpdateLight),
+    // so the number it is made with stays unused.
+    osg::ref_ptr<osg::Light> light =
+        new osg::Light(FLightNumber >= 0 ? unsigned(FLightNumber) : unsigned(TGLLightSource::MaxLights - 1));
     light->setPosition(osg::Vec4(0, 0, 0, 1));
     FLightSource = new osg::LightSource;
     FLightSource->setLight(light.get());
-    FLightSource->setReferenceFrame(osg::LightSource::ABSOLUTE_RF);
+    FLightSource->setReferenceFrame(osg::LightSource::RELATIVE_RF);
     FUpdateCallback = new TGLLightPositionCallback(this);
     FLightSource->addUpdateCallback(FUpdateCallback.get());
     UpdateLight();
@@ -125,9 +128,10 @@ void TGLLightSource::EnableIn(osg::StateSet *AStateSet)
 void TGLLightSource::UpdateLight()
 {
     osg::Light *light = Light();
-    light->setDiffuse(FShining ? FDiffuse : kDark);
-    light->setAmbient(FShining ? FAmbient : kDark);
-    light->setSpecular(FShining ? FSpecular : kDark);
+    const bool lit = FShining && FLightNumber >= 0;
+    light->setDiffuse(lit ? FDiffuse : kDark);
+    light->setAmbient(lit ? FAmbient : kDark);
+    light->setSpecular(lit ? FSpecular : kDark);
 }
 
 void TGLLightSource::UpdateStateSet()

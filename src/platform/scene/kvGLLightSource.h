@@ -6,11 +6,14 @@
 // is an omni light. A light shines whether or not its node is shown, so its
 // OSG light source is not inside the node's subtree: the scene adds
 // LightSourceNode() under its root; every update pass then gives the light
-// the node's absolute position (scene coordinates). A freed light leaves the
-// groups it was added to.
+// the node's absolute position. The light source reads that position in the
+// frame it stands in (relative to its parents, under the view's camera: the
+// scene's own coordinates), not relative to the eye, so a light stays put in
+// the scene however the camera moves. A freed light leaves the groups it was
+// added to.
 //
-// Each light holds one of the eight GL light numbers while it lives (the
-// lowest free one; -1 when all are taken). Whether GL lighting uses the light
+// Each light holds one of the GL light numbers 1 to 7 while it lives (the
+// lowest free one; -1 when all are taken); number 0 is the view's own light. Whether GL lighting uses the light
 // is decided by the state set the scene enables it in (EnableIn): there its
 // light number is switched on while the light shines and off while it does
 // not. A light that does not shine also gives no colour, so a scene that
@@ -35,6 +38,8 @@ class TGLLightSource : public TGLBaseSceneObject
 {
 public:
     static constexpr int MaxLights = 8;
+    // The lowest number a scene light takes: below it are the view's own.
+    static constexpr int FirstLightNumber = 1;
 
     explicit TGLLightSource(TComponent *AOwner = nullptr);
     ~TGLLightSource() override;
@@ -50,7 +55,7 @@ public:
     osg::Vec4 Specular() const { return FSpecular; }
     void SetSpecular(const osg::Vec4 &AValue);
 
-    // The GL light number held (0..7), -1 when none was free.
+    // The GL light number held (1..7), -1 when none was free.
     int LightNumber() const { return FLightNumber; }
 
     // Switches this light's number in the state set on while the light shines,

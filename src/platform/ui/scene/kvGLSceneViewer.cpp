@@ -1,6 +1,7 @@
 #include "scene/kvGLSceneViewer.h"
 
 #include "scene/kvGLCamera.h"
+#include "scene/kvGLLightSource.h"
 #include "scene/kvGLPrimitives.h"
 
 #include <QSurfaceFormat>
@@ -9,6 +10,7 @@
 #include <osg/Fog>
 #include <osg/Group>
 #include <osg/LightModel>
+#include <osg/LightSource>
 #include <osg/State>
 #include <osg/MatrixTransform>
 #include <osgUtil/IntersectionVisitor>
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,14 @@ void CollectNodes(TGLBaseSceneObject *AObject, std::unordered_map<const osg::Nod
         mesh->BuildIfNeeded();
     for (int i = 0; i < AObject->Count(); ++i)
         CollectNodes(AObject->Children(i), AMap);
+}
+
+void CollectLights(TGLBaseSceneObject *AObject, std::vector<TGLLightSource *> &ALights)
+{
+    if (auto *light = dynamic_cast<TGLLightSource *>(AObject))
+        ALights.push_back(light);
+    for (int i = 0; i < AObject->Count(); ++i)
+        CollectLights(AObject->Children(i), ALights);
 }
 
 bool IntersectPlane(const osg::Vec3d &AStart, const osg::Vec3d &ADir, int AAxis, double APlane, osg::Vec3d &APoint)
@@ -241,7 +252,9 @@ void TGLSceneViewer::initializeGL()
     // The view's light shines from the eye (the viewer's light, number 0)
     // over 20 % grey ambient light, its own ambient part none: a lit surface
     // that faces the viewer shows its own colour. The camera's state set is
-    // the top of what the scene inherits, so it switches the light on.
+    // the top of what the scene inherits, so it switches the light on. A
+    // scene with light sources of its own is lit by those alone (see
+    // AttachScene).
     osg::StateSet *ss = FViewer->getCamera()->getOrCreateStateSet();
     ss->setMode(GL_LIGHTING, osg::StateAttribute::ON);
     ss->setMode(GL_LIGHT0, osg::StateAttribute::ON);
@@ -293,9 +306,9 @@ void TGLSceneViewer::paintGL()
     osg::Camera *cam = FViewer->getCamera();
     // Qt renders into its own frame buffer object.
     FWindow->setDefaultFboId(defaultFramebufferObject());
-    osg::Node *scene = SceneRootNode();
-    if (FViewer->getSceneData() != scene)
-        FViewer->setSceneData(scene);
+    AttachScene();
+    if (FViewer->getSceneData() != FTop.get())
+        FViewer->setSceneData(FTop.get());
     if (FCamera) {
         cam->setViewMatrix(ViewMatrix());
         cam->setProjectionMatrix(ProjectionMatrix());
@@ -313,6 +326,44 @@ void TGLSceneViewer::paintGL()
         state->setCurrentVertexBufferObject(nullptr);
         state->setCurrentElementBufferObject(nullptr);
     }
+}
+
+void TGLSceneViewer::AttachScene()
+{
+    if (!FTop) {
+        FTop = new osg::Group;
+        FLights = new osg::Group;
+        FTop->addChild(FLights.get());
+    }
+    osg::Node *scene = SceneRootNode();
+    if (FTop->getNumChildren() != 2 || FTop->getChild(1) != scene) {
+        FTop->removeChildren(1, FTop->getNumChildren() - 1);
+        if (scene)
+            FTop->addChild(scene);
+    }
+    // The scene's lights stand beside the scene under the camera, so each
+    // reads its position in scene coordinates. They light the scene whether
+    // or not their objects are shown; one that does not shine adds nothing.
+    std::vector<TGLLightSource *> lights;
+    if (TGLBaseSceneObject *root = SceneRootObject())
+        CollectLights(root, lights);
+    FLights->removeChildren(0, FLights->getNumChildren());
+    osg::StateSet *ss = FTop->getOrCreateStateSet();
+    for (int n = TGLLightSource::FirstLightNumber; n < TGLLightSource::MaxLights; ++n)
+        ss->removeMode(GLenum(GL_LIGHT0 + n));
+    bool alone = true;
+    for (TGLLightSource *light : lights) {
+        if (light->LightNumber() < 0)
+            continue;
+        alone = false;
+        light->UpdateLightPosition();
+        FLights->addChild(light->LightSourceNode());
+        ss->setMode(GLenum(GL_LIGHT0 + light->LightNumber()),
+                    light->Shining() ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+    }
+    // The view's own light shines only in a scene without light sources.
+    FViewer->getCamera()->getOrCreateStateSet()->setMode(GL_LIGHT0,
+                                                         alone ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
 }
 
 void TGLSceneViewer::DoAfterRender()

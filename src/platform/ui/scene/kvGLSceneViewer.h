@@ -20,6 +20,10 @@
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
 
+namespace osg {
+class Group;
+} // namespace osg
+
 namespace osgViewer {
 class Viewer;
 class GraphicsWindowEmbedded;
@@ -126,9 +130,14 @@ protected:
 
 private:
     void ApplyBufferState();
+    // Puts the scene and the light sources found in it under the top node.
+    void AttachScene();
 
     TGLCamera *FCamera = nullptr;
     TGLSceneBuffer FBuffer;
     osg::ref_ptr<osgViewer::Viewer> FViewer;
     osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> FWindow;
+    // What the view draws: the scene's lights, then the scene.
+    osg::ref_ptr<osg::Group> FTop;
+    osg::ref_ptr<osg::Group> FLights;
 };
