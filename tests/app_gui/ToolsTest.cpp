@@ -602,7 +602,8 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     pump();
     ASSERT_EQ(SharedDigiCoords().Count(), 2);
     EXPECT_TRUE(window->Action(QStringLiteral("aDigiClear"))->isEnabled());
-    EXPECT_EQ(window->Action(QStringLiteral("aDigiClear"))->toolTip(), QStringLiteral("Clear Digitized Points"));
+    // Working again, it shows its hint.
+    EXPECT_EQ(window->Action(QStringLiteral("aDigiClear"))->toolTip(), QStringLiteral("Clear digitized points"));
     // The status line gives the position, the digitized length and the distance to the pointer.
     {
         // A move without buttons, as the pointer passes over the map.

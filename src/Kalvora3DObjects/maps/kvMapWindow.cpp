@@ -928,18 +928,16 @@ void TfKvMapWindow::UpdateActionStates()
         enable(name, !polygonTool);
     enable("aExtentMove", !(KalvoraEditor() && KalvoraEditor()->Editing()));
     const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
-    // Disabled, they say what they wait for; an empty tool tip shows the caption again.
-    const QString waitFor = havePoints        ? QString()
-                            : FMoveExtentMode ? QStringLiteral("The scene extent is being moved")
-                                              : QStringLiteral("There are no digitized points");
-    for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"}) {
+    for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"})
         enable(name, havePoints);
-        if (QAction *a = Action(QString::fromLatin1(name)))
-            a->setToolTip(waitFor);
-    }
     if (FFeatureEditing)
         FFeatureEditing->UpdateActionStates();
     ShowStateReasons();
+    // Disabled, the digitizer commands say what they wait for.
+    const QString waitFor = FMoveExtentMode ? QStringLiteral("The scene extent is being moved")
+                                            : QStringLiteral("There are no digitized points");
+    for (const char *name : {"aDigiClear", "aDigiDeleteLast", "aDigiCreate", "aDigiSave"})
+        KvShowStateReason(Action(QString::fromLatin1(name)), waitFor);
 }
 
 namespace {
@@ -963,10 +961,6 @@ const TKvStateReason kMapStateReasons[] = {
     {"aToolDigitizerMovement", "Finish the grid editor's polygon first (choose another tool)"},
     {"aToolMeasure", "Finish the grid editor's polygon first (choose another tool)"},
     {"aExtentMove", "Stop the edit session first"},
-    {"aDigiClear", "There are no digitized points"},
-    {"aDigiDeleteLast", "There are no digitized points"},
-    {"aDigiCreate", "There are no digitized points"},
-    {"aDigiSave", "There are no digitized points"},
 };
 } // namespace
 

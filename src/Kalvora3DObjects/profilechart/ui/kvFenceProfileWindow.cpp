@@ -1053,11 +1053,9 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aTopPlotVisible")->setChecked(s.TopPlotVisible);
     A("aSurfacesOnly")->setChecked(FChart1->SurfacesOnly());
     const bool haveDigi = !SharedDigiCoords().IsEmpty();
-    for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
+    // Disabled, they say what they wait for (the window's table of reasons).
+    for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
         A(n)->setEnabled(haveDigi);
-        // Disabled, it says what it waits for; an empty tool tip shows the caption again.
-        A(n)->setToolTip(haveDigi ? QString() : QStringLiteral("There are no digitized points"));
-    }
     A("aWinShowNodes")->setChecked(s.WinShowNodes);
     A("aWinShowCrossPro")->setChecked(s.WinShowCrossPro);
     A("aWinShowCrossReg")->setChecked(s.WinShowCrossReg);
