@@ -1,4 +1,5 @@
 #include "kvViewerForm.h"
+#include "kvCommandReasons.h"
 #include "qmHelp.h"
 #include "qmWidgetUtils.h"
 #include "kvToolCommands.h"
@@ -665,20 +666,18 @@ void TfViewer::UpdateActions()
         TekKalvoraGlobal *g = KalvoraGlobal();
         const TekKvToolType tool = g ? g->ActiveToolType() : TekKvToolType::ttNone;
         const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
-        // A disabled command says what it waits for; an empty tool tip shows the caption again.
+        // A disabled command says what it waits for, as in the other windows.
         for (const char *name :
              {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"}) {
             QAction *a = Action(QString::fromLatin1(name));
             a->setEnabled(digitizing);
-            a->setToolTip(digitizing ? QString()
-                                     : QStringLiteral("The editor's polygon tool is digitizing; choose another tool "
-                                                      "first"));
+            KvShowStateReason(a, QStringLiteral("The editor's polygon tool is digitizing; choose another tool first"));
         }
         const bool points = !SharedDigiCoords().IsEmpty();
         for (const char *name : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
             QAction *a = Action(QString::fromLatin1(name));
             a->setEnabled(points);
-            a->setToolTip(points ? QString() : QStringLiteral("There are no digitized points"));
+            KvShowStateReason(a, QStringLiteral("There are no digitized points"));
         }
     } catch (const std::exception &e) {
         WriteLogLine(QStringLiteral("Viewer actions: ") + QString::fromUtf8(e.what()));

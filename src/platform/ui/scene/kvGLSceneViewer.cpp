@@ -347,20 +347,29 @@ void TGLSceneViewer::AttachScene()
     std::vector<TGLLightSource *> lights;
     if (TGLBaseSceneObject *root = SceneRootObject())
         CollectLights(root, lights);
+    std::vector<TAttachedLight> attached;
+    for (TGLLightSource *light : lights) {
+        if (light->LightNumber() < 0)
+            continue;
+        light->UpdateLightPosition();
+        attached.push_back({light->LightSourceNode(), light->LightNumber(), light->Shining()});
+    }
+    // The nodes and modes change only when the lights do, not every frame.
+    if (attached == FAttachedLights)
+        return;
     FLights->removeChildren(0, FLights->getNumChildren());
     osg::StateSet *ss = FTop->getOrCreateStateSet();
     for (int n = TGLLightSource::FirstLightNumber; n < TGLLightSource::MaxLights; ++n)
         ss->removeMode(GLenum(GL_LIGHT0 + n));
-    bool alone = true;
+    const bool alone = attached.empty();
     for (TGLLightSource *light : lights) {
         if (light->LightNumber() < 0)
             continue;
-        alone = false;
-        light->UpdateLightPosition();
         FLights->addChild(light->LightSourceNode());
         ss->setMode(GLenum(GL_LIGHT0 + light->LightNumber()),
                     light->Shining() ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
     }
+    FAttachedLights = std::move(attached);
     // The view's own light shines only in a scene without light sources.
     FViewer->getCamera()->getOrCreateStateSet()->setMode(GL_LIGHT0,
                                                          alone ? osg::StateAttribute::ON : osg::StateAttribute::OFF);

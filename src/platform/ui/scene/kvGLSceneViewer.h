@@ -1,4 +1,5 @@
 #pragma once
+
 // The scene viewer: a widget that draws a scene through a TGLCamera.
 //
 // TGLSceneViewer is a QOpenGLWidget hosting an OSG viewer on an embedded
@@ -19,6 +20,8 @@
 #include <osg/Matrixd>
 #include <osg/Vec3d>
 #include <osg/ref_ptr>
+
+#include <vector>
 
 namespace osg {
 class Group;
@@ -140,4 +143,14 @@ private:
     // What the view draws: the scene's lights, then the scene.
     osg::ref_ptr<osg::Group> FTop;
     osg::ref_ptr<osg::Group> FLights;
+    // The lights attached for the last frame: their nodes, numbers and
+    // whether they shone (the state sets change only when these do).
+    struct TAttachedLight
+    {
+        const osg::Node *Node;
+        int Number;
+        bool Shining;
+        bool operator==(const TAttachedLight &) const = default;
+    };
+    std::vector<TAttachedLight> FAttachedLights;
 };
