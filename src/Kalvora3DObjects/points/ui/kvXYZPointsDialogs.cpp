@@ -43,10 +43,6 @@ void XYZDialogStorePlacement(const QWidget *AForm)
         reg->SetValue(AForm);
 }
 
-} // namespace
-
-namespace {
-
 const TFieldTypeSet &NumericTypes()
 {
     static const TFieldTypeSet t{TFieldType::ftSmallint, TFieldType::ftInteger,  TFieldType::ftWord,
