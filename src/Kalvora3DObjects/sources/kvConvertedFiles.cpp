@@ -17,7 +17,7 @@
 namespace kv::sources {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_convertedFilesMutex;
 std::function<QString()> g_dirFn;
 QString g_homePage = QStringLiteral("https://www.kalvora3d.com");
 
@@ -31,7 +31,7 @@ QString ConversionDir()
 {
     std::function<QString()> fn;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_convertedFilesMutex);
         fn = g_dirFn;
     }
     QString dir = fn ? fn() : QString();
@@ -42,7 +42,7 @@ QString ConversionDir()
 
 void SetConversionDirFn(std::function<QString()> AFn)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_convertedFilesMutex);
     g_dirFn = std::move(AFn);
 }
 
@@ -164,7 +164,7 @@ QString CleanColumnName(const QString &AName, bool ARemoveLeading)
 
 QString ConvertedDatabaseConnectHint()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_convertedFilesMutex);
     return QStringLiteral("Problems with ACCESS databases can be resolved \n"
                           "by downloading the Access Database Engine \n"
                           "from the home page ")
@@ -173,7 +173,7 @@ QString ConvertedDatabaseConnectHint()
 
 void SetProductHomePage(const QString &AUrl)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_convertedFilesMutex);
     g_homePage = AUrl;
 }
 

@@ -16,7 +16,7 @@
 namespace kv::sources {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_passwordsMutex;
 QString g_keyDir;
 
 const QLatin1String kPrefix("KVPW1:");
@@ -31,7 +31,7 @@ QString keyDir()
 // The per-user secret; made on first use.
 QByteArray userKey(bool ACreate)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_passwordsMutex);
     const QString path = keyDir() + QStringLiteral("/source-secret.key");
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
@@ -168,7 +168,7 @@ QString MaskConnectionPassword(const QString &AConnection)
 
 void SetPasswordKeyDir(const QString &ADir)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_passwordsMutex);
     g_keyDir = ADir;
 }
 

@@ -20,12 +20,12 @@ using namespace profiletest;
 
 namespace {
 
-struct Box
+struct SymbolBox
 {
     double X, Z, HalfW, HalfH;
 };
 
-Box BoxOf(const TekChartSeriesPolygons &ASeries, int AIndex)
+SymbolBox SymbolBoxOf(const TekChartSeriesPolygons &ASeries, int AIndex)
 {
     double minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
     for (int v = 0; v < ASeries.VertexCount(AIndex); ++v) {
@@ -34,7 +34,7 @@ Box BoxOf(const TekChartSeriesPolygons &ASeries, int AIndex)
         minZ = std::min(minZ, ASeries.VertexY(AIndex, v));
         maxZ = std::max(maxZ, ASeries.VertexY(AIndex, v));
     }
-    return Box{(minX + maxX) / 2, (minZ + maxZ) / 2, (maxX - minX) / 2, (maxZ - minZ) / 2};
+    return SymbolBox{(minX + maxX) / 2, (minZ + maxZ) / 2, (maxX - minX) / 2, (maxZ - minZ) / 2};
 }
 
 TekKvTDVCell Cell(double E, double N, double Depth, double Distance, float Rho)
@@ -114,7 +114,7 @@ TEST(ProfileSections, CellsCrossedByTheProfileAreDrawnWhereTheyStand)
             const int i = int(cell - &model->Cells[0]);
             const Expect &e = want[std::size_t(i)];
             ASSERT_TRUE(e.Placed) << i;
-            const Box box = BoxOf(*series, p);
+            const SymbolBox box = SymbolBoxOf(*series, p);
             EXPECT_NEAR(box.X, e.X, 1e-6) << i;
             EXPECT_NEAR(box.Z, cell->Elevation, 1e-6) << i;
             EXPECT_NEAR(box.HalfW, 80 / 2.0 * e.Across * 0.5, 1e-6) << i;
