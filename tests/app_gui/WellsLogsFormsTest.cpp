@@ -451,6 +451,14 @@ TEST_F(WellsLogsForms, WellsQuestionsBeforeARefreshAndTheDatasetChecks)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first(), QStringLiteral("Select well dataset!"));
     EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+
+    // The water level's label box waits for the level itself and says so.
+    form->cbProWaterLevel->setChecked(false);
+    EXPECT_FALSE(form->cbProWaterLevelLabel->isEnabled());
+    EXPECT_FALSE(form->cbProWaterLevelLabel->toolTip().isEmpty());
+    form->cbProWaterLevel->setChecked(true);
+    EXPECT_TRUE(form->cbProWaterLevelLabel->isEnabled());
+    EXPECT_TRUE(form->cbProWaterLevelLabel->toolTip().isEmpty());
     form->close();
     pump();
 }

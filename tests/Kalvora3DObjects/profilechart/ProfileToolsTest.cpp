@@ -316,6 +316,9 @@ TEST(ProfileTools, TheWheelZoomsAboutTheMouseAndTheHistoryStepsThroughTheViews)
     TqmExtentHistory *history = s.Profile->ExtentHistory();
     ASSERT_EQ(history->Count(), 1);
     EXPECT_FALSE(w->Action(QStringLiteral("aHistoryBack"))->isEnabled());
+    // Captions a user reads, not the commands' names.
+    EXPECT_EQ(w->Action(QStringLiteral("aHistoryBack"))->text(), QStringLiteral("Back"));
+    EXPECT_EQ(w->Action(QStringLiteral("aHistoryForward"))->text(), QStringLiteral("Forward"));
     c->xAxis->setRange(100, 300);
     w->AddExtentToHistory();
     c->xAxis->setRange(200, 250);

@@ -751,12 +751,11 @@ void TfKvFenceProfileWindow::BuildActions()
         EnableDisable();
     });
     AddAction(QStringLiteral("aUndoZoom"), QStringLiteral("Undo Zoom"), [this] { ViewAll(); });
-    QAction *back =
-        AddAction(QStringLiteral("aHistoryBack"), QStringLiteral("aToolBack"), [this] { HistoryStep(false); });
+    QAction *back = AddAction(QStringLiteral("aHistoryBack"), QStringLiteral("Back"), [this] { HistoryStep(false); });
     back->setToolTip(QStringLiteral("Go back in profile zoom history"));
     back->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
     QAction *forward =
-        AddAction(QStringLiteral("aHistoryForward"), QStringLiteral("aToolForward"), [this] { HistoryStep(true); });
+        AddAction(QStringLiteral("aHistoryForward"), QStringLiteral("Forward"), [this] { HistoryStep(true); });
     forward->setToolTip(QStringLiteral("Go forward in profile zoom history"));
     forward->setShortcut(QKeySequence(QStringLiteral("Alt+Right")));
     QAction *bitmapZoom = AddAction(QStringLiteral("aDynamicBitmapZoom"), QStringLiteral("Dynamic Bitmap Zoom"));

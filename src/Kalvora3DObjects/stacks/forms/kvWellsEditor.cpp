@@ -550,8 +550,11 @@ void TfKvWellsEditor::UpdateEnabled()
     for (QWidget *w : std::initializer_list<QWidget *>{lScreenDefaultOffset, seScreenDefaultOffset,
                                                        lScreenDefaultLength, seScreenDefaultLength})
         w->setEnabled(defaults);
-    if (!FIsAttribWellGroup)
+    if (!FIsAttribWellGroup) {
         cbProWaterLevelLabel->setEnabled(cbProWaterLevel->isChecked());
+        cbProWaterLevelLabel->setToolTip(
+            cbProWaterLevel->isChecked() ? QString() : QStringLiteral("Turn on \"Visible\" of the water level first"));
+    }
     seProLabelIDHeight->setEnabled(cbProLabelID->isChecked());
     seProLabelIDOffset->setEnabled(cbProLabelID->isChecked());
     seProLabelLayerHeight->setEnabled(cbProLabelLayer->isChecked());
