@@ -1,7 +1,9 @@
 // Contour lines of a raster file, drawn by GDAL's contour generator in this
-// process and written to a vector file. The generator takes the rows one
-// after the other; a reader thread reads them from the file ahead of it, so
-// the reading of the file and the contouring overlap.
+// process and written to a vector file. The generator runs on a thread of its
+// own and takes the rows one after the other; a reader thread reads them from
+// the file ahead of it, and a writer thread hands the lines it makes to the
+// output's driver, so reading, contouring and writing overlap. The calling
+// thread keeps the progress form up to date and passes its Stop on.
 #include "ekToolboxGridEngines.h"
 
 #include "kvLog.h"
@@ -13,14 +15,17 @@
 #include <gdal_alg.h>
 #include <gdal_priv.h>
 #include <ogr_api.h>
+#include <ogrsf_frmts.h>
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,54 +55,71 @@ QByteArray contourNumber(double AValue)
     return QByteArray::number(AValue, 'g', 17);
 }
 
+// The last GDAL error of the calling thread (GDAL keeps one per thread).
 QString contourGdalMessage()
 {
     const char *m = CPLGetLastErrorMsg();
     return m && *m ? QString::fromUtf8(m) : QStringLiteral("unknown GDAL error");
 }
 
-// The rows done as the generator reports them, on the progress form; its Stop
-// ends the run. A refresh repaints the form and runs the pending events, which
-// costs more than contouring many rows: the form is refreshed at most every
-// RefreshEvery (and at the start), so a click on Stop gets through within that
-// time, and the Stop flag is looked at on every row.
-struct TContourProgress
+// A run of the generator as its thread and the thread of the progress form
+// share it: the share of the rows done, the Stop, and the end of the run.
+struct TContourRun
 {
-    static constexpr std::chrono::milliseconds RefreshEvery{100};
-    TfProgress *Form = nullptr;
-    int Rows = 0;
-    bool Refreshed = false;
-    std::chrono::steady_clock::time_point NextRefresh;
-    bool Stopped = false;
+    std::atomic<double> Complete{0};
+    std::atomic<bool> Stop{false};    // asked on the progress form
+    std::atomic<bool> Refused{false}; // the output refused a line: the run ends
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    bool Done = false;
 };
 
 int CPL_STDCALL contourProgress(double AComplete, const char *, void *AArg)
 {
-    auto *p = static_cast<TContourProgress *>(AArg);
-    if (!p->Form)
-        return TRUE;
-    const auto now = std::chrono::steady_clock::now();
-    if (!p->Refreshed || now >= p->NextRefresh) {
-        p->Refreshed = true;
-        p->NextRefresh = now + TContourProgress::RefreshEvery;
-        p->Form->Update(std::clamp(static_cast<int>(std::lround(AComplete * p->Rows)), 0, p->Rows));
+    auto *r = static_cast<TContourRun *>(AArg);
+    r->Complete.store(AComplete, std::memory_order_relaxed);
+    return r->Stop.load(std::memory_order_relaxed) || r->Refused.load(std::memory_order_relaxed) ? FALSE : TRUE;
+}
+
+// The rows done on the progress form until the run ends, refreshed at the
+// start and then every RefreshEvery: a refresh repaints the form and runs the
+// pending events, so a click on Stop (or the dialog's Cancel) gets through
+// within that time and the generator ends at its next row.
+void contourShowProgress(TfProgress *AForm, int ARows, TContourRun &ARun)
+{
+    static constexpr std::chrono::milliseconds RefreshEvery{100};
+    std::unique_lock<std::mutex> lock(ARun.Mutex);
+    while (!ARun.Done) {
+        if (AForm) {
+            lock.unlock();
+            const double complete = ARun.Complete.load(std::memory_order_relaxed);
+            AForm->Update(std::clamp(static_cast<int>(std::lround(complete * ARows)), 0, ARows));
+            if (AForm->Stopped())
+                ARun.Stop.store(true, std::memory_order_relaxed);
+            lock.lock();
+        }
+        ARun.Ended.wait_for(lock, RefreshEvery, [&] { return ARun.Done; });
     }
-    if (p->Form->Stopped())
-        p->Stopped = true;
-    return p->Stopped ? FALSE : TRUE;
 }
 
 // The rows of the source band, read in order by a thread of its own into a
-// ring of rows ahead of the generator. A row no longer in the ring is read
-// from the source again (the generator reads each row once, in order).
+// ring of rows ahead of the generator, a batch of rows at a time. A band
+// whose blocks are whole rows of doubles is read block by block straight into
+// the ring, past GDAL's block cache; any other band through GDALRasterIO. A
+// row no longer in the ring is read from the source again (the generator
+// reads each row once, in order).
 class TContourRowFeed
 {
 public:
     static constexpr int RingRows = 256;
+    static constexpr int BatchRows = 32; // the reader goes on once this many slots are free
 
     TContourRowFeed(GDALRasterBandH ASource, int ANumX, int ANumY)
         : FSource(ASource), FNumX(ANumX), FNumY(ANumY), FRing(static_cast<std::size_t>(RingRows) * ANumX)
     {
+        int blockX = 0, blockY = 0;
+        GDALGetBlockSize(ASource, &blockX, &blockY);
+        FRowBlocks = GDALGetRasterDataType(ASource) == GDT_Float64 && blockX == ANumX && blockY == 1;
         FReader = std::thread([this] { Read(); });
     }
     ~TContourRowFeed()
@@ -106,7 +128,7 @@ public:
             const std::lock_guard<std::mutex> lock(FMutex);
             FQuit = true;
         }
-        FWake.notify_all();
+        FReaderWake.notify_all();
         FReader.join();
     }
     TContourRowFeed(const TContourRowFeed &) = delete;
@@ -117,67 +139,233 @@ public:
     {
         std::unique_lock<std::mutex> lock(FMutex);
         // A row further ahead than the ring holds lets the reader go on past the rows before it.
-        if (AY - RingRows + 1 > FNeeded) {
-            FNeeded = AY - RingRows + 1;
-            FWake.notify_all();
+        if (AY - RingRows + 1 > FTaken) {
+            FTaken = AY - RingRows + 1;
+            FReaderWake.notify_all();
         }
-        FWake.wait(lock, [&] { return FRead > AY || FFailed; });
-        // The slot of row FRead - RingRows may be being overwritten by now.
-        if (AY <= FRead - RingRows) {
+        FRowWake.wait(lock, [&] { return FRead > AY || FFailed; });
+        // The slots of the rows before FRead - RingRows hold later rows by now, and
+        // the slot of a row taken before may be being filled with a later one.
+        if (AY < FRead - RingRows || AY < FTaken) {
             lock.unlock();
-            return ReadSource(AY, AOut);
+            return ReadSource(AY, 1, AOut);
         }
-        if (FFailed && FRead <= AY)
+        if (FRead <= AY)
             return CE_Failure;
-        std::memcpy(AOut, &FRing[static_cast<std::size_t>(AY % RingRows) * FNumX],
-                    sizeof(double) * static_cast<std::size_t>(FNumX));
-        if (AY + 1 > FNeeded) {
-            FNeeded = AY + 1; // rows before it may be overwritten
-            FWake.notify_all();
+        // The slot stays as it is until the row is marked taken.
+        lock.unlock();
+        std::memcpy(AOut, Slot(AY), sizeof(double) * static_cast<std::size_t>(FNumX));
+        lock.lock();
+        if (AY + 1 > FTaken) {
+            FTaken = AY + 1;
+            if (FReaderWaiting && FTaken >= FReaderWakeAt)
+                FReaderWake.notify_all();
         }
         return CE_None;
     }
 
 private:
-    CPLErr ReadSource(int AY, double *AOut)
+    double *Slot(int AY) { return &FRing[static_cast<std::size_t>(AY % RingRows) * FNumX]; }
+
+    // ARows rows from AY on, one after the other in AOut.
+    CPLErr ReadSource(int AY, int ARows, double *AOut)
     {
         const std::lock_guard<std::mutex> lock(FSourceMutex);
-        return GDALRasterIO(FSource, GF_Read, 0, AY, FNumX, 1, AOut, FNumX, 1, GDT_Float64, 0, 0);
+        if (FRowBlocks && ARows == 1)
+            return GDALReadBlock(FSource, 0, AY, AOut);
+        return GDALRasterIO(FSource, GF_Read, 0, AY, FNumX, ARows, AOut, FNumX, ARows, GDT_Float64, 0, 0);
     }
 
     void Read()
     {
-        for (int y = 0; y < FNumY; ++y) {
+        int y = 0;
+        while (y < FNumY) {
+            int last = 0; // the rows y .. last - 1 have free slots
             {
                 std::unique_lock<std::mutex> lock(FMutex);
-                FWake.wait(lock, [&] { return FQuit || y - FNeeded < RingRows; });
+                // The whole ring at the start, then a batch of rows (or the rows left) at least.
+                FReaderWakeAt = y - RingRows + std::min(BatchRows, FNumY - y);
+                FReaderWaiting = true;
+                FReaderWake.wait(lock, [&] { return FQuit || FTaken >= FReaderWakeAt; });
+                FReaderWaiting = false;
                 if (FQuit)
                     return;
+                last = std::min(FNumY, FTaken + RingRows);
             }
-            // The slot of row y is free: the generator has taken every row it held.
-            const CPLErr e = ReadSource(y, &FRing[static_cast<std::size_t>(y % RingRows) * FNumX]);
-            {
+            while (y < last) {
+                // A block of rows is one row; any other band is read a few rows at a time, within the ring.
+                const int n = FRowBlocks ? 1 : std::min({last - y, RingRows - y % RingRows, BatchRows});
+                const CPLErr e = ReadSource(y, n, Slot(y));
                 const std::lock_guard<std::mutex> lock(FMutex);
-                if (e != CE_None)
+                if (e != CE_None) {
                     FFailed = true;
-                else
-                    FRead = y + 1;
+                    FRowWake.notify_all();
+                    return;
+                }
+                y += n;
+                FRead = y;
+                FRowWake.notify_all();
             }
-            FWake.notify_all();
-            if (e != CE_None)
-                return;
         }
     }
 
     GDALRasterBandH FSource;
     const int FNumX, FNumY;
+    bool FRowBlocks = false; // blocks of one whole row of doubles, read straight into the ring
     std::vector<double> FRing;
     std::mutex FMutex, FSourceMutex;
-    std::condition_variable FWake;
-    int FRead = 0;   // rows in the ring so far
-    int FNeeded = 0; // the rows before it may be overwritten (the generator has taken them)
+    std::condition_variable FRowWake, FReaderWake;
+    int FRead = 0;         // rows in the ring so far
+    int FTaken = 0;        // the rows before it may be overwritten (the generator has taken them)
+    int FReaderWakeAt = 0; // the reader waits until FTaken reaches it
+    bool FReaderWaiting = false;
     bool FFailed = false, FQuit = false;
     std::thread FReader;
+};
+
+// The output layer as the generator sees it: the lines it makes are queued
+// and a thread of their own hands them to the output layer in the same order,
+// so the driver encodes and writes a line while the generator goes on with
+// the next rows. The generator's features are made on a copy of the output's
+// definition; their geometries move over to the output's features. At most
+// MaxWaitingPoints vertices wait; the generator waits beyond that.
+class TContourQueuedLayer final : public OGRLayer
+{
+public:
+    static constexpr std::size_t MaxWaitingPoints = std::size_t(1) << 20;
+
+    // ARefused is set once the output layer refuses a line (the lines after it are refused at once).
+    TContourQueuedLayer(OGRLayer *ATarget, std::atomic<bool> &ARefused)
+        : FTarget(ATarget),
+          FRefused(ARefused),
+          FDefn(ATarget->GetLayerDefn()->Clone()),
+          FCurves(ATarget->TestCapability(OLCCurveGeometries)),
+          FMeasures(ATarget->TestCapability(OLCMeasuredGeometries)),
+          FZ(ATarget->TestCapability(OLCZGeometries))
+    {
+        FDefn->Reference();
+        SetDescription(ATarget->GetDescription());
+        FWriter = std::thread([this] { Write(); });
+    }
+    ~TContourQueuedLayer() override
+    {
+        Finish(true);
+        FDefn->Release();
+    }
+    TContourQueuedLayer(const TContourQueuedLayer &) = delete;
+    TContourQueuedLayer &operator=(const TContourQueuedLayer &) = delete;
+
+    // Waits until the queued lines are written (or, with ADiscard, drops
+    // them): empty when every line went to the output, else the driver's message.
+    QString Finish(bool ADiscard)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FClosing = true;
+            if (ADiscard) {
+                FWaiting.clear();
+                FWaitingPoints = 0;
+            }
+        }
+        FWake.notify_all();
+        if (FWriter.joinable())
+            FWriter.join();
+        return FFailure;
+    }
+
+    OGRFeatureDefn *GetLayerDefn() override { return FDefn; }
+    void ResetReading() override {}
+    OGRFeature *GetNextFeature() override { return nullptr; }
+    // The geometries the output layer takes as they are (asked of it before the run).
+    int TestCapability(const char *ACapability) override
+    {
+        if (EQUAL(ACapability, OLCSequentialWrite))
+            return TRUE;
+        if (EQUAL(ACapability, OLCCurveGeometries))
+            return FCurves;
+        if (EQUAL(ACapability, OLCMeasuredGeometries))
+            return FMeasures;
+        if (EQUAL(ACapability, OLCZGeometries))
+            return FZ;
+        return FALSE;
+    }
+
+protected:
+    OGRErr ICreateFeature(OGRFeature *AFeature) override
+    {
+        auto line = std::make_unique<TLine>();
+        line->Geometry.reset(AFeature->StealGeometry());
+        if (const OGRGeometry *g = line->Geometry.get())
+            if (wkbFlatten(g->getGeometryType()) == wkbLineString)
+                line->Points = static_cast<std::size_t>(g->toLineString()->getNumPoints());
+        line->Fields.reset(AFeature->Clone());
+        std::unique_lock<std::mutex> lock(FMutex);
+        FRoom.wait(lock, [&] { return FWaitingPoints < MaxWaitingPoints || FFailed; });
+        if (FFailed)
+            return OGRERR_FAILURE;
+        FWaitingPoints += line->Points;
+        FWaiting.push_back(std::move(line));
+        if (FWriterIdle)
+            FWake.notify_all();
+        return OGRERR_NONE;
+    }
+
+private:
+    struct TLine
+    {
+        std::unique_ptr<OGRGeometry> Geometry;
+        std::unique_ptr<OGRFeature> Fields;
+        std::size_t Points = 1;
+    };
+
+    void Write()
+    {
+        std::vector<int> map(static_cast<std::size_t>(FDefn->GetFieldCount()));
+        for (std::size_t i = 0; i < map.size(); ++i)
+            map[i] = static_cast<int>(i);
+        std::deque<std::unique_ptr<TLine>> batch;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWriterIdle = true;
+                FWake.wait(lock, [&] { return FClosing || !FWaiting.empty(); });
+                FWriterIdle = false;
+                if (FWaiting.empty())
+                    return;
+                batch.swap(FWaiting);
+                FWaitingPoints = 0;
+            }
+            FRoom.notify_all();
+            for (std::unique_ptr<TLine> &l : batch) {
+                OGRFeature out(FTarget->GetLayerDefn());
+                out.SetFieldsFrom(l->Fields.get(), map.data(), FALSE);
+                out.SetGeometryDirectly(l->Geometry.release());
+                if (FTarget->CreateFeature(&out) != OGRERR_NONE) {
+                    const std::lock_guard<std::mutex> lock(FMutex);
+                    FFailure = contourGdalMessage();
+                    FFailed = true;
+                    FRefused.store(true, std::memory_order_relaxed);
+                    FWaiting.clear();
+                    FWaitingPoints = 0;
+                    FRoom.notify_all();
+                    return;
+                }
+            }
+            batch.clear();
+        }
+    }
+
+    OGRLayer *FTarget;
+    std::atomic<bool> &FRefused;
+    OGRFeatureDefn *FDefn;
+    const int FCurves, FMeasures, FZ;
+    std::mutex FMutex;
+    std::condition_variable FWake, FRoom;
+    std::deque<std::unique_ptr<TLine>> FWaiting;
+    std::size_t FWaitingPoints = 0;
+    bool FWriterIdle = false, FClosing = false, FFailed = false;
+    QString FFailure;
+    std::thread FWriter;
 };
 
 // The source's rows through the feed, as a one-band raster with the source's
@@ -347,24 +535,62 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
     if (elevField >= 0)
         add("ELEV_FIELD=" + QByteArray::number(elevField));
 
-    TContourProgress progress;
-    progress.Form = AProgress;
-    progress.Rows = std::max(1, GDALGetRasterBandYSize(band));
-    if (AProgress)
-        AProgress->Initialize(QStringLiteral("Creating isolines"), progress.Rows, 1, true, true);
-    CPLErrorReset();
-    CPLErr run = CE_None;
+    const int rows = std::max(1, GDALGetRasterBandYSize(band));
+    TContourRun progress;
+    CPLErr run = CE_Failure;
+    QString runMessage, writeFailure;
     {
         TContourRowFeed feed(band, GDALGetRasterBandXSize(band), GDALGetRasterBandYSize(band));
         TContourFeedDataset fed(src.get(), feed);
-        run = GDALContourGenerateEx(fed.GetRasterBand(1), layer, options.get(), contourProgress, &progress);
+        TContourQueuedLayer queued(OGRLayer::FromHandle(layer), progress.Refused);
+        std::thread generator([&] {
+            CPLErrorReset();
+            try {
+                run = GDALContourGenerateEx(fed.GetRasterBand(1), OGRLayer::ToHandle(&queued), options.get(),
+                                            contourProgress, &progress);
+                if (run != CE_None)
+                    runMessage = contourGdalMessage();
+            } catch (...) {
+                LogCaught(QStringLiteral("ToolboxContourFile"), QStringLiteral("the contour generator"));
+                run = CE_Failure;
+                runMessage = CaughtMessage();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(progress.Mutex);
+                progress.Done = true;
+            }
+            progress.Ended.notify_all();
+        });
+        // Whatever leaves this scope, the generator ends first (it uses the feed and the layer).
+        struct TJoin
+        {
+            std::thread &Thread;
+            TContourRun &Run;
+            ~TJoin()
+            {
+                if (Thread.joinable()) {
+                    Run.Stop.store(true);
+                    Thread.join();
+                }
+            }
+        } join{generator, progress};
+        // The form comes up while the generator makes its first rows.
+        if (AProgress)
+            AProgress->Initialize(QStringLiteral("Creating isolines"), rows, 1, true, true);
+        contourShowProgress(AProgress, rows, progress);
+        generator.join();
+        writeFailure = queued.Finish(progress.Stop.load());
     }
-    const QString runMessage = run == CE_None ? QString() : contourGdalMessage();
+    // A line the output refused ends the run with the driver's message.
+    if (!writeFailure.isEmpty()) {
+        run = CE_Failure;
+        runMessage = writeFailure;
+    }
     // Closing writes what the driver still holds; a failure there shows as the last error.
     CPLErrorReset();
     GDALClose(out.release());
     const bool closed = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
-    if (progress.Stopped) {
+    if (progress.Stop.load()) {
         WriteLog(QStringLiteral("ToolboxContourFile: stopped, %1 removed").arg(AOutput));
         GDALDeleteDataset(driver, AOutput.toUtf8().constData());
         return false;

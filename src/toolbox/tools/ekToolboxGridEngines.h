@@ -327,8 +327,10 @@ QString ContourOutputDriver(const QString &AOutput);
 // Writes the contour lines of the first band of a raster file GDAL reads to a
 // new vector file (its driver by its extension): a line layer with the
 // integer field "ID" (width 8) and the real elevation field, each line
-// oriented with the higher side on its right. The progress form, when given,
-// counts the rows (refreshed a few times a second) and its Stop ends the run:
+// oriented with the higher side on its right. The rows are read, contoured
+// and written on threads of their own; the calling thread meanwhile keeps the
+// progress form, when given, up to date: it counts the rows (refreshed a few
+// times a second, with the pending events run) and its Stop ends the run:
 // then the partial output is removed and the answer is false. Throws EToolboxToolError when the raster
 // cannot be read or the output cannot be written.
 bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const TekContourSettings &ASettings,

@@ -128,7 +128,7 @@ TEST(ToolboxContour, LinesOfRealGridsEqualGdalContoursForEachOption)
     }
 }
 
-TEST(ToolboxContour, AGridGdalCannotReadOrAnIntervalOfZeroIsAnError)
+TEST(ToolboxContour, AGridGdalCannotReadOrReadToTheEndOrAnIntervalOfZeroIsAnError)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("lines.shp"));
@@ -137,5 +137,17 @@ TEST(ToolboxContour, AGridGdalCannotReadOrAnIntervalOfZeroIsAnError)
     const QString grid = contourRealCopy(dir, QStringLiteral("arcascii/hugo_site.asc"));
     EXPECT_THROW(ToolboxContourFile(grid, out, contourSettings(0, 0, QStringLiteral("elev"), true)), EToolboxToolError);
     EXPECT_THROW(ToolboxContourFile(grid, dir.filePath(QStringLiteral("lines.unknown")), TekContourSettings()),
+                 EToolboxToolError);
+    // A binary grid cut short: its header opens, its rows cannot all be read.
+    const QString whole = contourRealCopy(dir, QStringLiteral("surfer/WDS1_Si_TAP_Quant.grd"));
+    ASSERT_FALSE(whole.isEmpty());
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile cut(dir.filePath(QStringLiteral("cut.grd")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(in.read(in.size() / 2));
+    cut.close();
+    EXPECT_THROW(ToolboxContourFile(cut.fileName(), dir.filePath(QStringLiteral("cut.shp")),
+                                    contourSettings(2.5, 0, QString(), false)),
                  EToolboxToolError);
 }
