@@ -791,7 +791,9 @@ TEST_F(CloudAccess, ASlowLoginHoldsUpNoOtherClient)
     ASSERT_EQ(cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("slowpoke")}, QStringLiteral("x"), &out),
               0)
         << out.toStdString();
-    CatalogueColumn(QStringLiteral("UPDATE nb_users SET iterations = 1000000 WHERE username = 'slowpoke' RETURNING 1"));
+    // Some 4 s of hashing a login on a quick core (a million rounds took 0.3 s, as long as the wait below).
+    CatalogueColumn(
+        QStringLiteral("UPDATE nb_users SET iterations = 12000000 WHERE username = 'slowpoke' RETURNING 1"));
     auto conn = Connected(QStringLiteral("KvPublic"), QString());
     QNetworkAccessManager logins;
     std::vector<std::unique_ptr<QNetworkReply>> pending;
