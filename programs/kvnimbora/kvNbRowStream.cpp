@@ -69,6 +69,42 @@ void NbAppendText(QByteArray &AOut, const QByteArray &AUtf8)
     AOut.append('"');
 }
 
+// NbAppendText into a buffer with room for it (6 bytes a byte of AText and
+// the quotes).
+[[maybe_unused]] void NbPutText(char *&AOut, const char *AText, int ALength)
+{
+    static const char hex[] = "0123456789abcdef";
+    char *o = AOut;
+    *o++ = '"';
+    const char *p = AText, *end = AText + ALength, *run = AText;
+    for (; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        std::memcpy(o, run, size_t(p - run));
+        o += p - run;
+        run = p + 1;
+        *o++ = '\\';
+        switch (c) {
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\r': *o++ = 'r'; break;
+        case '\t': *o++ = 't'; break;
+        default:
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 15];
+        }
+    }
+    std::memcpy(o, run, size_t(end - run));
+    o += end - run;
+    *o++ = '"';
+    AOut = o;
+}
+
 void NbAppendDouble(QByteArray &AOut, double AValue)
 {
     if (!std::isfinite(AValue)) {
@@ -582,28 +618,57 @@ struct TNbPgWriter
     }
     bool Row(const PGresult *AResult, int ARow)
     {
-        Out.append(First ? "\n[" : ",\n[", First ? 2 : 3);
-        First = false;
         const int n = int(Kinds.size());
+        // Written in place: room for the most the row can take (each byte of
+        // a text escaped takes 6, a value's punctuation and a date's form a
+        // few more).
+        qsizetype most = 8;
+        for (int i = 0; i < n; ++i)
+            most += qsizetype(PQgetlength(AResult, ARow, i)) * 6 + 32;
+        const qsizetype at = Out.size();
+        if (Out.capacity() < at + most)
+            Out.reserve(std::max(at + most, Out.capacity() * 2));
+        Out.resize(at + most);
+        char *p = Out.data() + at;
+        if (!First)
+            *p++ = ',';
+        First = false;
+        *p++ = '\n';
+        *p++ = '[';
         for (int i = 0; i < n; ++i) {
             if (i > 0)
-                Out.append(',');
+                *p++ = ',';
             if (PQgetisnull(AResult, ARow, i)) {
-                Out.append("null", 4);
+                std::memcpy(p, "null", 4);
+                p += 4;
                 continue;
             }
             const char *text = PQgetvalue(AResult, ARow, i);
             const int length = PQgetlength(AResult, ARow, i);
-            if (NbAppendPg(Out, Kinds[size_t(i)], text, length))
+            const TPgKind kind = Kinds[size_t(i)];
+            if (kind == TPgKind::Text) {
+                NbPutText(p, text, length);
                 continue;
-            // A number the JSON has no form for, or a date outside the
-            // usual form: as Qt's values of them would be, nearly.
-            if (Kinds[size_t(i)] == TPgKind::Integer || Kinds[size_t(i)] == TPgKind::Float)
-                Out.append("null", 4);
-            else
-                NbAppendText(Out, QByteArray::fromRawData(text, length));
+            }
+            if ((kind == TPgKind::Integer || kind == TPgKind::Float) && NbPlainNumber(text, length)) {
+                std::memcpy(p, text, size_t(length));
+                p += length;
+                continue;
+            }
+            QByteArray value;
+            if (!NbAppendPg(value, kind, text, length)) {
+                // A number the JSON has no form for, or a date outside the
+                // usual form: as Qt's values of them would be, nearly.
+                if (kind == TPgKind::Integer || kind == TPgKind::Float)
+                    value = "null";
+                else
+                    NbAppendText(value, QByteArray::fromRawData(text, length));
+            }
+            std::memcpy(p, value.constData(), size_t(value.size()));
+            p += value.size();
         }
-        Out.append(']');
+        *p++ = ']';
+        Out.resize(p - Out.constData());
         if (Out.size() < Piece)
             return true;
         Sent = true;
