@@ -460,7 +460,8 @@ struct TNbPgStatement
     std::vector<TPgKind> Kinds;
     QByteArray Head; // {"fields":[...],"rows":[
     bool Taken = false;
-    bool Stale = false; // failed: prepared anew (the old one let go) the next time
+    bool Stale = false;   // failed: prepared anew (the old one let go) the next time
+    bool NoBlock = false; // the block form does not prepare: read row by row
 };
 
 PGconn *NbPgConnection(QSqlDatabase &ADb)
@@ -561,8 +562,6 @@ TNbPgStatement *NbPgStatementOf(PGconn *AConn, const QString &AConnection, const
     }
     st.Head.append("],\"rows\":[");
     PQclear(d);
-    // The block form: at most one row more than a block, which tells that
-    // the statement has more.
     return &st;
 }
 
@@ -707,11 +706,21 @@ void NbPgCancel(PGconn *AConn)
 } // namespace
 #endif
 
-TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
-                        const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
-                        const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError)
-{
 #ifdef KV_NB_HAVE_LIBPQ
+namespace {
+
+// Whether a statement failed because the connection does not have it (any
+// more): it is prepared anew and run once more.
+bool NbPgLost(const PGresult *AResult)
+{
+    const char *state = PQresultErrorField(AResult, PG_DIAG_SQLSTATE);
+    return state && std::strcmp(state, "26000") == 0;
+}
+
+TNbPgRun NbPgRunOnce(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
+                     const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
+                     const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError, bool &ALost)
+{
     PGconn *conn = NbPgConnection(ADb);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         return TNbPgRun::NotTaken;
@@ -730,20 +739,26 @@ TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QSt
                 values[i] = NbPgParam(v.second, keep[i]);
     const int nParams = int(values.size());
     TNbPgWriter w(*st, ASink, APieceBytes);
-    if (ABlockRows > 0) {
-        if (st->BlockRows != ABlockRows) {
-            std::vector<QString> params;
-            const QByteArray sql = "SELECT * FROM (" + NbPositionalSql(ASql, params).toUtf8() + ") AS kv_block LIMIT "
-                                   + QByteArray::number(qint64(ABlockRows) + 1);
-            const QByteArray name = st->Name + "_b" + QByteArray::number(ABlockRows);
-            if (!NbPgPrepare(conn, name, sql, AError))
-                return TNbPgRun::Failed;
+    if (ABlockRows > 0 && !st->NoBlock && st->BlockRows != ABlockRows) {
+        // The block form: at most one row more than a block, which tells
+        // that the statement has more.
+        std::vector<QString> params;
+        const QByteArray sql = "SELECT * FROM (" + NbPositionalSql(ASql, params).toUtf8() + ") AS kv_block LIMIT "
+                               + QByteArray::number(qint64(ABlockRows) + 1);
+        const QByteArray name = st->Name + "_b" + QByteArray::number(ABlockRows);
+        if (NbPgPrepare(conn, name, sql, AError)) {
             st->BlockName = name;
             st->BlockRows = ABlockRows;
+        } else {
+            AError.clear();
+            st->NoBlock = true;
         }
+    }
+    if (ABlockRows > 0 && !st->NoBlock) {
         PGresult *r = PQexecPrepared(conn, st->BlockName.constData(), nParams, values.data(), nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             AError = NbPgError(r, conn);
+            ALost = NbPgLost(r);
             PQclear(r);
             // Prepared anew the next time (the connection may have lost it).
             st->Stale = true;
@@ -769,6 +784,7 @@ TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QSt
     }
     PQsetSingleRowMode(conn);
     QString failure;
+    bool lost = false;
     for (;;) {
         PGresult *r = PQgetResult(conn);
         if (!r)
@@ -783,13 +799,16 @@ TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QSt
             }
             continue;
         }
-        if (status != PGRES_TUPLES_OK && failure.isEmpty())
+        if (status != PGRES_TUPLES_OK && failure.isEmpty()) {
             failure = NbPgError(r, conn);
+            lost = NbPgLost(r);
+        }
         PQclear(r);
     }
     if (!failure.isEmpty()) {
         AError = failure;
         if (!w.Sent) {
+            ALost = lost;
             st->Stale = true;
             return TNbPgRun::Failed;
         }
@@ -797,6 +816,22 @@ TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QSt
         return TNbPgRun::Stopped;
     }
     return w.End({}) ? TNbPgRun::Done : TNbPgRun::Stopped;
+}
+
+} // namespace
+#endif
+
+TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
+                        const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
+                        const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError)
+{
+#ifdef KV_NB_HAVE_LIBPQ
+    bool lost = false;
+    const TNbPgRun run = NbPgRunOnce(ADb, AConnection, ASql, AValues, ABlockRows, APieceBytes, ASink, AError, lost);
+    if (run != TNbPgRun::Failed || !lost)
+        return run;
+    AError.clear();
+    return NbPgRunOnce(ADb, AConnection, ASql, AValues, ABlockRows, APieceBytes, ASink, AError, lost);
 #else
     Q_UNUSED(ADb);
     Q_UNUSED(AConnection);

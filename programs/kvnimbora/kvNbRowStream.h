@@ -41,7 +41,9 @@ enum class TNbPgRun {
 // and writes its answer to ASink as NbStreamRows does. With ABlockRows > 0
 // the rows are read in one result of at most ABlockRows rows: a statement
 // with more is read again row by row, so that no more than ABlockRows rows
-// are ever held at once. With 0 it is read row by row from the start.
+// are ever held at once (a statement that cannot be capped so is read row by
+// row). With 0 it is read row by row from the start. A statement the
+// connection lost is prepared again and run once more.
 TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
                         const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
                         const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError);
