@@ -606,7 +606,8 @@ struct TNbPgWriter
     qsizetype Piece = 0;
     QByteArray Out;
     bool First = true;
-    bool Sent = false; // a piece went out
+    bool Sent = false;        // a piece went out
+    std::vector<int> Lengths; // of the row's values
 
     TNbPgWriter(const TNbPgStatement &AStatement, const std::function<bool(QByteArray &&, bool)> &ASink,
                 qsizetype APieceBytes)
@@ -622,8 +623,11 @@ struct TNbPgWriter
         // a text escaped takes 6, a value's punctuation and a date's form a
         // few more).
         qsizetype most = 8;
-        for (int i = 0; i < n; ++i)
-            most += qsizetype(PQgetlength(AResult, ARow, i)) * 6 + 32;
+        Lengths.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            Lengths[size_t(i)] = PQgetlength(AResult, ARow, i);
+            most += qsizetype(Lengths[size_t(i)]) * 6 + 32;
+        }
         const qsizetype at = Out.size();
         if (Out.capacity() < at + most)
             Out.reserve(std::max(at + most, Out.capacity() * 2));
@@ -637,13 +641,14 @@ struct TNbPgWriter
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 *p++ = ',';
-            if (PQgetisnull(AResult, ARow, i)) {
+            // A NULL has no bytes.
+            const int length = Lengths[size_t(i)];
+            if (length == 0 && PQgetisnull(AResult, ARow, i)) {
                 std::memcpy(p, "null", 4);
                 p += 4;
                 continue;
             }
             const char *text = PQgetvalue(AResult, ARow, i);
-            const int length = PQgetlength(AResult, ARow, i);
             const TPgKind kind = Kinds[size_t(i)];
             if (kind == TPgKind::Text) {
                 NbPutText(p, text, length);
