@@ -1,6 +1,8 @@
 #include "kvNbRowStream.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -12,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #ifdef KV_NB_HAVE_LIBPQ
@@ -64,6 +67,42 @@ void NbAppendText(QByteArray &AOut, const QByteArray &AUtf8)
     }
     AOut.append(run, end - run);
     AOut.append('"');
+}
+
+// NbAppendText into a buffer with room for it (6 bytes a byte of AText and
+// the quotes).
+[[maybe_unused]] void NbPutText(char *&AOut, const char *AText, int ALength)
+{
+    static const char hex[] = "0123456789abcdef";
+    char *o = AOut;
+    *o++ = '"';
+    const char *p = AText, *end = AText + ALength, *run = AText;
+    for (; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        std::memcpy(o, run, size_t(p - run));
+        o += p - run;
+        run = p + 1;
+        *o++ = '\\';
+        switch (c) {
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\r': *o++ = 'r'; break;
+        case '\t': *o++ = 't'; break;
+        default:
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 15];
+        }
+    }
+    std::memcpy(o, run, size_t(end - run));
+    o += end - run;
+    *o++ = '"';
+    AOut = o;
 }
 
 void NbAppendDouble(QByteArray &AOut, double AValue)
@@ -359,4 +398,454 @@ bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<
         out.append("],\"complete\":true}");
     }
     return ASink(std::move(out), true) && whole;
+}
+
+QString NbPositionalSql(const QString &ASql, std::vector<QString> &ANames)
+{
+    auto nameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    QString out;
+    out.reserve(ASql.size() + 16);
+    const qsizetype n = ASql.size();
+    QChar quote;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = ASql.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && ASql.at(i + 1) == QLatin1Char(':')) {
+            out += QLatin1String("::");
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && nameChar(ASql.at(i + 1))) {
+            qsizetype j = i + 1;
+            while (j < n && nameChar(ASql.at(j)))
+                ++j;
+            const QString name = ASql.mid(i, j - i);
+            const auto it = std::find(ANames.begin(), ANames.end(), name);
+            const size_t k = size_t(it - ANames.begin());
+            if (it == ANames.end())
+                ANames.push_back(name);
+            out += QLatin1Char('$') + QString::number(k + 1);
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+#ifdef KV_NB_HAVE_LIBPQ
+namespace {
+
+// A statement kept prepared on one connection of a worker thread, with the
+// kinds of its columns (and, once asked for, its form capped to a block).
+struct TNbPgStatement
+{
+    const PGconn *Conn = nullptr;
+    QByteArray Name, BlockName;
+    int BlockRows = 0;
+    std::vector<QString> Params;
+    std::vector<TPgKind> Kinds;
+    QByteArray Head; // {"fields":[...],"rows":[
+    bool Taken = false;
+    bool Stale = false;   // failed: prepared anew (the old one let go) the next time
+    bool NoBlock = false; // the block form does not prepare: read row by row
+};
+
+PGconn *NbPgConnection(QSqlDatabase &ADb)
+{
+    if (!ADb.driver() || ADb.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return nullptr;
+    const QVariant h = ADb.driver()->handle();
+    // The driver names the type by its struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+QString NbPgError(const PGresult *AResult, const PGconn *AConn)
+{
+    const char *e = AResult ? PQresultErrorMessage(AResult) : nullptr;
+    if (!e || !*e)
+        e = PQerrorMessage(AConn);
+    return QString::fromUtf8(e).trimmed();
+}
+
+void NbPgDrain(PGconn *AConn)
+{
+    while (PGresult *r = PQgetResult(AConn))
+        PQclear(r);
+}
+
+// Prepares ASql as AName; the result's status tells.
+bool NbPgPrepare(PGconn *AConn, const QByteArray &AName, const QByteArray &ASql, QString &AError)
+{
+    PGresult *r = PQprepare(AConn, AName.constData(), ASql.constData(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        AError = NbPgError(r, AConn);
+    PQclear(r);
+    return ok;
+}
+
+QLatin1String NbPgFieldType(Oid AType)
+{
+    // As Qt's driver gives the column's type (and NbStreamFieldType names it).
+    switch (AType) {
+    case 16: return QLatin1String("boolean");
+    case 20: return QLatin1String("largeint");
+    case 21:
+    case 23: return QLatin1String("integer");
+    case 700:
+    case 701:
+    case 1700: return QLatin1String("float");
+    case 1082:
+    case 1114: return QLatin1String("datetime");
+    default: return QLatin1String("string");
+    }
+}
+
+// The statement of ASql on AConn, prepared when it is not yet; nullptr with
+// the reason when it does not prepare.
+TNbPgStatement *NbPgStatementOf(PGconn *AConn, const QString &AConnection, const QString &ASql, QString &AError)
+{
+    thread_local std::map<QString, TNbPgStatement> statements;
+    thread_local quint64 serial = 0;
+    TNbPgStatement &st = statements[AConnection + QLatin1Char('\n') + ASql];
+    if (st.Conn == AConn && !st.Stale)
+        return &st;
+    if (st.Conn == AConn)
+        for (const QByteArray &old : {st.Name, st.BlockName})
+            if (!old.isEmpty())
+                PQclear(PQexec(AConn, ("DEALLOCATE " + old).constData()));
+    st = TNbPgStatement();
+    std::vector<QString> params;
+    const QByteArray sql = NbPositionalSql(ASql, params).toUtf8();
+    const QByteArray name = "kv_nb_" + QByteArray::number(++serial);
+    if (!NbPgPrepare(AConn, name, sql, AError))
+        return nullptr;
+    PGresult *d = PQdescribePrepared(AConn, name.constData());
+    if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+        AError = NbPgError(d, AConn);
+        PQclear(d);
+        return nullptr;
+    }
+    st.Conn = AConn;
+    st.Name = name;
+    st.Params = std::move(params);
+    st.Taken = true;
+    const int n = PQnfields(d);
+    st.Head = "{\"fields\":[";
+    for (int i = 0; i < n; ++i) {
+        const TPgKind kind = NbPgKind(PQftype(d, i));
+        st.Taken = st.Taken && kind != TPgKind::Qt;
+        st.Kinds.push_back(kind);
+        if (i > 0)
+            st.Head.append(',');
+        st.Head.append("{\"name\":");
+        NbAppendText(st.Head, QByteArray(PQfname(d, i)));
+        st.Head.append(",\"type\":\"");
+        st.Head.append(NbPgFieldType(PQftype(d, i)).data());
+        st.Head.append("\"}");
+    }
+    st.Head.append("],\"rows\":[");
+    PQclear(d);
+    return &st;
+}
+
+// The text of a value as libpq takes it (nullptr for NULL, kept in AKeep).
+const char *NbPgParam(const QVariant &AValue, QByteArray &AKeep)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return nullptr;
+    switch (AValue.typeId()) {
+    case QMetaType::Bool: AKeep = AValue.toBool() ? "true" : "false"; break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: AKeep = QByteArray::number(AValue.toLongLong()); break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: AKeep = QByteArray::number(AValue.toULongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double x = AValue.toDouble();
+        if (std::isnan(x)) {
+            AKeep = "NaN";
+        } else if (std::isinf(x)) {
+            AKeep = x > 0 ? "Infinity" : "-Infinity";
+        } else {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof(buf), x);
+            AKeep = QByteArray(buf, int(r.ptr - buf));
+        }
+        break;
+    }
+    default: AKeep = AValue.toString().toUtf8(); break;
+    }
+    return AKeep.constData();
+}
+
+// The rows of a statement as JSON, in pieces that grow from 16 KB to
+// APieceBytes.
+struct TNbPgWriter
+{
+    const std::vector<TPgKind> &Kinds;
+    const std::function<bool(QByteArray &&, bool)> &Sink;
+    qsizetype MaxPiece;
+    qsizetype Piece = 0;
+    QByteArray Out;
+    bool First = true;
+    bool Sent = false;        // a piece went out
+    std::vector<int> Lengths; // of the row's values
+
+    TNbPgWriter(const TNbPgStatement &AStatement, const std::function<bool(QByteArray &&, bool)> &ASink,
+                qsizetype APieceBytes)
+        : Kinds(AStatement.Kinds), Sink(ASink), MaxPiece(APieceBytes), Piece(std::min<qsizetype>(APieceBytes, 16384))
+    {
+        Out.reserve(Piece);
+        Out.append(AStatement.Head);
+    }
+    bool Row(const PGresult *AResult, int ARow)
+    {
+        const int n = int(Kinds.size());
+        // Written in place: room for the most the row can take (each byte of
+        // a text escaped takes 6, a value's punctuation and a date's form a
+        // few more).
+        qsizetype most = 8;
+        Lengths.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            Lengths[size_t(i)] = PQgetlength(AResult, ARow, i);
+            most += qsizetype(Lengths[size_t(i)]) * 6 + 32;
+        }
+        const qsizetype at = Out.size();
+        if (Out.capacity() < at + most)
+            Out.reserve(std::max(at + most, Out.capacity() * 2));
+        Out.resize(at + most);
+        char *p = Out.data() + at;
+        if (!First)
+            *p++ = ',';
+        First = false;
+        *p++ = '\n';
+        *p++ = '[';
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                *p++ = ',';
+            // A NULL has no bytes.
+            const int length = Lengths[size_t(i)];
+            if (length == 0 && PQgetisnull(AResult, ARow, i)) {
+                std::memcpy(p, "null", 4);
+                p += 4;
+                continue;
+            }
+            const char *text = PQgetvalue(AResult, ARow, i);
+            const TPgKind kind = Kinds[size_t(i)];
+            if (kind == TPgKind::Text) {
+                NbPutText(p, text, length);
+                continue;
+            }
+            if ((kind == TPgKind::Integer || kind == TPgKind::Float) && NbPlainNumber(text, length)) {
+                std::memcpy(p, text, size_t(length));
+                p += length;
+                continue;
+            }
+            QByteArray value;
+            if (!NbAppendPg(value, kind, text, length)) {
+                // A number the JSON has no form for, or a date outside the
+                // usual form: as Qt's values of them would be, nearly.
+                if (kind == TPgKind::Integer || kind == TPgKind::Float)
+                    value = "null";
+                else
+                    NbAppendText(value, QByteArray::fromRawData(text, length));
+            }
+            std::memcpy(p, value.constData(), size_t(value.size()));
+            p += value.size();
+        }
+        *p++ = ']';
+        Out.resize(p - Out.constData());
+        if (Out.size() < Piece)
+            return true;
+        Sent = true;
+        if (!Sink(std::move(Out), false))
+            return false;
+        Piece = std::min(Piece * 2, MaxPiece);
+        Out = QByteArray();
+        Out.reserve(Piece + Piece / 8);
+        return true;
+    }
+    bool End(const QString &AError)
+    {
+        if (AError.isEmpty()) {
+            Out.append("],\"complete\":true}");
+        } else {
+            Out.append("],\"error\":");
+            NbAppendText(Out, QStringLiteral("The rows stopped on the service before their end").toUtf8());
+            Out.append('}');
+        }
+        Sent = true;
+        return Sink(std::move(Out), true);
+    }
+};
+
+// Stops a statement whose rows are no longer wanted and reads what is left.
+void NbPgCancel(PGconn *AConn)
+{
+    if (PGcancel *c = PQgetCancel(AConn)) {
+        char err[256];
+        PQcancel(c, err, sizeof(err));
+        PQfreeCancel(c);
+    }
+    NbPgDrain(AConn);
+}
+
+} // namespace
+#endif
+
+#ifdef KV_NB_HAVE_LIBPQ
+namespace {
+
+// Whether a statement failed because the connection does not have it (any
+// more): it is prepared anew and run once more.
+bool NbPgLost(const PGresult *AResult)
+{
+    const char *state = PQresultErrorField(AResult, PG_DIAG_SQLSTATE);
+    return state && std::strcmp(state, "26000") == 0;
+}
+
+TNbPgRun NbPgRunOnce(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
+                     const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
+                     const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError, bool &ALost)
+{
+    PGconn *conn = NbPgConnection(ADb);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return TNbPgRun::NotTaken;
+    // Nothing of an earlier statement is left on the connection.
+    NbPgDrain(conn);
+    TNbPgStatement *st = NbPgStatementOf(conn, AConnection, ASql, AError);
+    if (!st)
+        return TNbPgRun::Failed;
+    if (!st->Taken)
+        return TNbPgRun::NotTaken;
+    std::vector<QByteArray> keep(st->Params.size());
+    std::vector<const char *> values(st->Params.size(), nullptr);
+    for (size_t i = 0; i < st->Params.size(); ++i)
+        for (const auto &v : AValues)
+            if (v.first == st->Params[i])
+                values[i] = NbPgParam(v.second, keep[i]);
+    const int nParams = int(values.size());
+    TNbPgWriter w(*st, ASink, APieceBytes);
+    if (ABlockRows > 0 && !st->NoBlock && st->BlockRows != ABlockRows) {
+        // The block form: at most one row more than a block, which tells
+        // that the statement has more.
+        std::vector<QString> params;
+        const QByteArray sql = "SELECT * FROM (" + NbPositionalSql(ASql, params).toUtf8() + ") AS kv_block LIMIT "
+                               + QByteArray::number(qint64(ABlockRows) + 1);
+        const QByteArray name = st->Name + "_b" + QByteArray::number(ABlockRows);
+        if (NbPgPrepare(conn, name, sql, AError)) {
+            st->BlockName = name;
+            st->BlockRows = ABlockRows;
+        } else {
+            AError.clear();
+            st->NoBlock = true;
+        }
+    }
+    if (ABlockRows > 0 && !st->NoBlock) {
+        PGresult *r = PQexecPrepared(conn, st->BlockName.constData(), nParams, values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            AError = NbPgError(r, conn);
+            ALost = NbPgLost(r);
+            PQclear(r);
+            // Prepared anew the next time (the connection may have lost it).
+            st->Stale = true;
+            return TNbPgRun::Failed;
+        }
+        const int rows = PQntuples(r);
+        if (rows <= ABlockRows) {
+            bool going = true;
+            for (int i = 0; i < rows && going; ++i)
+                going = w.Row(r, i);
+            PQclear(r);
+            if (!going)
+                return TNbPgRun::Stopped;
+            return w.End({}) ? TNbPgRun::Done : TNbPgRun::Stopped;
+        }
+        // More rows than a block: read again, row by row.
+        PQclear(r);
+    }
+    if (!PQsendQueryPrepared(conn, st->Name.constData(), nParams, values.data(), nullptr, nullptr, 0)) {
+        AError = NbPgError(nullptr, conn);
+        st->Stale = true;
+        return TNbPgRun::Failed;
+    }
+    PQsetSingleRowMode(conn);
+    QString failure;
+    bool lost = false;
+    for (;;) {
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE) {
+            const bool going = w.Row(r, 0);
+            PQclear(r);
+            if (!going) {
+                NbPgCancel(conn);
+                return TNbPgRun::Stopped;
+            }
+            continue;
+        }
+        if (status != PGRES_TUPLES_OK && failure.isEmpty()) {
+            failure = NbPgError(r, conn);
+            lost = NbPgLost(r);
+        }
+        PQclear(r);
+    }
+    if (!failure.isEmpty()) {
+        AError = failure;
+        if (!w.Sent) {
+            ALost = lost;
+            st->Stale = true;
+            return TNbPgRun::Failed;
+        }
+        w.End(failure);
+        return TNbPgRun::Stopped;
+    }
+    return w.End({}) ? TNbPgRun::Done : TNbPgRun::Stopped;
+}
+
+} // namespace
+#endif
+
+TNbPgRun NbPgStreamRows(QSqlDatabase &ADb, const QString &AConnection, const QString &ASql,
+                        const std::vector<std::pair<QString, QVariant>> &AValues, int ABlockRows, qsizetype APieceBytes,
+                        const std::function<bool(QByteArray &&, bool)> &ASink, QString &AError)
+{
+#ifdef KV_NB_HAVE_LIBPQ
+    bool lost = false;
+    const TNbPgRun run = NbPgRunOnce(ADb, AConnection, ASql, AValues, ABlockRows, APieceBytes, ASink, AError, lost);
+    if (run != TNbPgRun::Failed || !lost)
+        return run;
+    AError.clear();
+    return NbPgRunOnce(ADb, AConnection, ASql, AValues, ABlockRows, APieceBytes, ASink, AError, lost);
+#else
+    Q_UNUSED(ADb);
+    Q_UNUSED(AConnection);
+    Q_UNUSED(ASql);
+    Q_UNUSED(AValues);
+    Q_UNUSED(ABlockRows);
+    Q_UNUSED(APieceBytes);
+    Q_UNUSED(ASink);
+    Q_UNUSED(AError);
+    return TNbPgRun::NotTaken;
+#endif
 }

@@ -1156,7 +1156,8 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     }
     QHttpServer *server = &AServer;
     const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
-    runForClient(AServer, client, [server, stream, pending, mainName, stopping]() mutable {
+    const int blockRows = BlockRows;
+    runForClient(AServer, client, [server, stream, pending, mainName, stopping, blockRows]() mutable {
         // The answer is let go on the service's thread, which owns its socket.
         struct TLetGo
         {
@@ -1230,6 +1231,35 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                 Qt::QueuedConnection);
             return !gone;
         };
+        if (!db.isOpen()) {
+            NbLogLine(QStringLiteral("dataset connection %1 does not open: %2").arg(name, db.lastError().text()));
+            send(QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                            QStringLiteral("The dataset is not available on the service")}})
+                     .toJson(QJsonDocument::Compact),
+                 503, true);
+            return;
+        }
+        QString error;
+        // A PostgreSQL dataset's rows are read through libpq: those of a
+        // small box in one result of at most blockRows rows (a box with more
+        // is read again row by row), any other row by row as they come.
+        auto pieces = [&](QByteArray &&APiece, bool ALast) { return send(std::move(APiece), 200, ALast); };
+        const TNbPgRun run = NbPgStreamRows(db, name, pending->Sql, pending->Values,
+                                            pending->PlanForValues ? 0 : blockRows, 256 * 1024, pieces, error);
+        if (run == TNbPgRun::Failed) {
+            NbLogLine(QStringLiteral("statement %1 failed: %2").arg(pending->Name, error));
+            const QString text =
+                pending->Generic
+                    ? QStringLiteral("The statement %1 failed on the service: %2").arg(pending->Name, error.left(200))
+                    : QStringLiteral("The statement %1 failed on the service").arg(pending->Name);
+            send(QJsonDocument(QJsonObject{{QStringLiteral("error"), text}}).toJson(QJsonDocument::Compact), 500, true);
+            return;
+        }
+        if (run != TNbPgRun::NotTaken) {
+            if (!error.isEmpty())
+                NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
+            return;
+        }
         // The statements a worker ran stay prepared on its connection.
         thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
         std::unique_ptr<QSqlQuery> &slot = prepared[name + QLatin1Char('\n') + pending->Sql];
@@ -1237,10 +1267,6 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
             slot = std::make_unique<QSqlQuery>(db);
         QSqlQuery &q = *slot;
         try {
-            if (!db.isOpen()) {
-                NbLogLine(QStringLiteral("dataset connection %1 does not open: %2").arg(name, db.lastError().text()));
-                NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
-            }
             execPending(q, *pending);
         } catch (const TNbRefusal &r) {
             // Prepared anew the next time.
@@ -1249,11 +1275,9 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                  r.Status, true);
             return;
         }
-        QString error;
         // The last piece (whole, or ending with the database's failure) ends
         // the answer; a reader gone or a service ending gets no end.
-        NbStreamRows(
-            q, 256 * 1024, [&](QByteArray &&APiece, bool ALast) { return send(std::move(APiece), 200, ALast); }, error);
+        NbStreamRows(q, 256 * 1024, pieces, error);
         if (!error.isEmpty())
             NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
         q.finish();

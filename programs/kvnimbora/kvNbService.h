@@ -102,6 +102,10 @@ public:
                         QHttpServerResponder &AResponder);
     // Worker threads that run the statements of datasets.
     int StatementThreads = 16;
+    // The rows of a small box's statement on a PostgreSQL dataset are read
+    // in one result of at most this many rows; a box with more is read
+    // again, row by row, so that a worker never holds more at once.
+    int BlockRows = 4096;
 
 private:
     // A statement, checked and its values bound, waiting for DatasetProvider.

@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 int NbFail(const QString &AText)
@@ -55,6 +59,14 @@ int main(int argc, char **argv)
     // them. Named once, it is read once.
     if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
+#ifdef __GLIBC__
+    // The pieces of the answers (up to some 300 KB each) are made on the
+    // workers and let go on the service's thread all the time: they stay in
+    // the heap, instead of each being mapped and faulted in anew and the heap
+    // handed back to the system after it. What the heap keeps is its peak.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvnimbora"));
     QCommandLineParser cli;
@@ -107,8 +119,12 @@ int main(int argc, char **argv)
                                          QStringLiteral("add-portal-user: the service user that has the portal "
                                                         "user's rights"),
                                          QStringLiteral("name"));
+    const QCommandLineOption blockRows(QStringLiteral("block-rows"),
+                                       QStringLiteral("rows of a small box read at once from a served database (a "
+                                                      "box with more is read again row by row)"),
+                                       QStringLiteral("count"), QStringLiteral("4096"));
     cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret, sendTimeout,
-                    maxSessions, serviceUser});
+                    maxSessions, serviceUser, blockRows});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -136,6 +152,7 @@ int main(int argc, char **argv)
         return NbFail(error);
     service.SessionTimeoutSeconds = cli.value(timeout).toInt();
     service.MaxSessionsPerUser = cli.value(maxSessions).toInt();
+    service.BlockRows = std::max(1, cli.value(blockRows).toInt());
 
     if (command == QLatin1String("add-user") && args.size() == 2)
         return service.AddUser(args[1], NbReadPassword(), error) ? 0 : NbFail(error);

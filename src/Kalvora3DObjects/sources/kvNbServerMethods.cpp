@@ -467,50 +467,80 @@ void TNbRowsReader::takeFields(const QByteArray &AJson)
     FLastTexts.assign(FTypes.size(), TLastText());
 }
 
-void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
+const char *TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
 {
     if (!FData)
         throw ENbTransportError(QStringLiteral("The service's answer gives rows before their fields"));
-    TClientDataSet &d = *FData;
-    d.Append();
     const char *p = ABegin + 1; // past '['
-    const char *end = AEnd - 1; // at ']'
-    const int fields = int(FTypes.size());
+    const char *const end = AEnd;
     auto space = [&] {
         while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
             ++p;
     };
+    // Where each value begins and ends, up to the row's ']'; the bytes so
+    // far may end before it.
+    FSpans.clear();
     space();
-    for (int i = 0; p < end; ++i) {
-        // One value: its end first.
-        const char *v = p;
-        if (*p == '"') {
-            for (++p; p < end && *p != '"'; ++p)
-                if (*p == '\\')
+    if (p >= end)
+        return nullptr;
+    if (*p == ']') {
+        ++p;
+    } else {
+        for (;;) {
+            const char *v = p;
+            if (*p == '"') {
+                for (++p; p < end && *p != '"'; ++p)
+                    if (*p == '\\')
+                        ++p;
+                if (p >= end)
+                    return nullptr;
+                ++p;
+            } else if (*p == '[' || *p == '{') {
+                int depth = 0;
+                for (; p < end; ++p) {
+                    if (*p == '"') {
+                        for (++p; p < end && *p != '"'; ++p)
+                            if (*p == '\\')
+                                ++p;
+                        if (p >= end)
+                            return nullptr;
+                    } else if (*p == '[' || *p == '{') {
+                        ++depth;
+                    } else if ((*p == ']' || *p == '}') && --depth == 0) {
+                        ++p;
+                        break;
+                    }
+                }
+                if (depth != 0)
+                    return nullptr;
+            } else {
+                while (p < end && *p != ',' && *p != ']' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
                     ++p;
+            }
+            FSpans.emplace_back(v, p);
+            space();
             if (p >= end)
+                return nullptr;
+            if (*p == ']') {
+                ++p;
+                break;
+            }
+            if (*p != ',')
                 malformed();
             ++p;
-        } else if (*p == '[' || *p == '{') {
-            int depth = 0;
-            for (; p < end; ++p) {
-                if (*p == '"') {
-                    for (++p; p < end && *p != '"'; ++p)
-                        if (*p == '\\')
-                            ++p;
-                } else if (*p == '[' || *p == '{') {
-                    ++depth;
-                } else if ((*p == ']' || *p == '}') && --depth == 0) {
-                    ++p;
-                    break;
-                }
-            }
-        } else {
-            while (p < end && *p != ',' && *p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')
-                ++p;
+            space();
+            if (p >= end)
+                return nullptr;
         }
-        const char *ve = p;
-        if (i < fields && ve > v) {
+    }
+    TClientDataSet &d = *FData;
+    d.Append();
+    const int fields = int(FTypes.size());
+    const int values = std::min(fields, int(FSpans.size()));
+    for (int i = 0; i < values; ++i) {
+        const char *v = FSpans[size_t(i)].first;
+        const char *ve = FSpans[size_t(i)].second;
+        if (ve > v) {
             const auto type = TFieldType(FTypes[size_t(i)]);
             const bool text = *v == '"';
             const bool plainText = text && std::find(v + 1, ve - 1, '\\') == ve - 1;
@@ -550,15 +580,9 @@ void TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
                 NbSetValue(d, i, type, one.array().at(0), FNames.at(i));
             }
         }
-        space();
-        if (p < end) {
-            if (*p != ',')
-                malformed();
-            ++p;
-            space();
-        }
     }
     d.Post();
+    return p;
 }
 
 bool TNbRowsReader::step()
@@ -644,11 +668,10 @@ bool TNbRowsReader::step()
         if (c != '[') {
             malformed();
         } else {
-            const qsizetype e = valueEnd(FPos);
-            if (e < 0)
+            const char *e = takeRow(FBuf.constData() + FPos, FBuf.constData() + FBuf.size());
+            if (!e)
                 return false;
-            takeRow(FBuf.constData() + FPos, FBuf.constData() + e);
-            FPos = e;
+            FPos = e - FBuf.constData();
             FState = TState::AfterRow;
         }
         return true;

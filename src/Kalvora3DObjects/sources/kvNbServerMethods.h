@@ -84,7 +84,9 @@ private:
     // bytes so far do not hold all of it.
     qsizetype valueEnd(qsizetype APos) const;
     void takeFields(const QByteArray &AJson);
-    void takeRow(const char *ABegin, const char *AEnd);
+    // The row that starts at ABegin ('[') read in one pass, when the bytes
+    // up to AEnd hold all of it: past its end, else nullptr (nothing taken).
+    const char *takeRow(const char *ABegin, const char *AEnd);
     [[noreturn]] void malformed() const;
 
     QByteArray FBuf;
@@ -104,6 +106,8 @@ private:
         bool Set = false;
     };
     std::vector<TLastText> FLastTexts;
+    // The values of the row being read (begin and end of each).
+    std::vector<std::pair<const char *, const char *>> FSpans;
     TNbDateCache FOwnDates;
     TNbDateCache *FDates;
 };
