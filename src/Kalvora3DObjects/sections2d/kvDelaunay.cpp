@@ -665,72 +665,77 @@ int TDelaunay::Triangulate()
     return HowMany();
 }
 
-int TDelaunay::Orient(int a, int b, int c) const
-{
-    const TPoint &A = FP[std::size_t(a)], &B = FP[std::size_t(b)], &C = FP[std::size_t(c)];
-    return OrientSign(A.X, A.Y, B.X, B.Y, C.X, C.Y);
-}
+namespace {
+
+// Triangles in the working array: three corners, then three links. Link i
+// names the triangle across the edge opposite corner i and that edge's
+// number in it (4 u + j), -1 where there is none.
+constexpr std::size_t Stride = 6;
+// The corners after and before corner i, counter-clockwise.
+constexpr int After[3] = {1, 2, 0};
+constexpr int Before[3] = {2, 0, 1};
+
+} // namespace
 
 int TDelaunay::NewTriangle()
 {
     const int t = FTriangles++;
-    if (std::size_t(t) * 6 + 6 > FT.size())
-        FT.resize(FT.size() * 2 + 6);
+    if (std::size_t(t) * Stride + Stride > FT.size())
+        FT.resize(FT.size() * 2 + Stride);
     return t;
 }
 
 void TDelaunay::SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2)
 {
-    int *v = &FT[std::size_t(t) * 6];
-    int *n = &FT[std::size_t(t) * 6 + 3];
+    int *v = &FT[std::size_t(t) * Stride];
     v[0] = v0;
     v[1] = v1;
     v[2] = v2;
-    n[0] = n0;
-    n[1] = n1;
-    n[2] = n2;
+    v[3] = n0;
+    v[4] = n1;
+    v[5] = n2;
 }
 
-void TDelaunay::ReplaceNeighbour(int t, int AOld, int ANew)
+void TDelaunay::Link(int ALink, int t, int AEdge)
 {
-    if (t < 0)
-        return;
-    int *n = &FT[std::size_t(t) * 6 + 3];
-    for (int i = 0; i < 3; ++i)
-        if (n[i] == AOld) {
-            n[i] = ANew;
-            return;
-        }
+    if (ALink >= 0)
+        FT[std::size_t(ALink >> 2) * Stride + 3 + std::size_t(ALink & 3)] = t * 4 + AEdge;
 }
 
 int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
 {
     AEdge = -1;
     AOnVertex = false;
+    const int *const ft = FT.data();
+    const TPoint *const fp = FP.data();
+    const double px = fp[p].X, py = fp[p].Y;
+    // The sign of p against the edge from a to b.
+    auto side = [fp, px, py](int a, int b) { return OrientSign(fp[a].X, fp[a].Y, fp[b].X, fp[b].Y, px, py); };
     int t = FLast;
+    std::uint32_t random = FRandom;
     // A walk towards p; the start edge changes at random so that the walk
     // cannot circle.
     for (std::size_t steps = 0; steps <= std::size_t(FTriangles) + 8; ++steps) {
-        FRandom ^= FRandom << 13;
-        FRandom ^= FRandom >> 17;
-        FRandom ^= FRandom << 5;
-        const int start = int(FRandom % 3);
-        const int *v = &FT[std::size_t(t) * 6];
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        const int start = int(random % 3);
+        const int *v = ft + std::size_t(t) * Stride;
         int next = -1;
         // The sign of p against each edge (2: not looked at).
         int sign[3] = {2, 2, 2};
-        for (int k = 0; k < 3; ++k) {
-            const int i = (start + k) % 3;
-            sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+        for (int k = 0, i = start; k < 3; ++k, i = After[i]) {
+            sign[i] = side(v[After[i]], v[Before[i]]);
             if (sign[i] < 0) {
-                next = FT[std::size_t(t) * 6 + 3 + std::size_t(i)];
+                next = v[3 + i];
                 break;
             }
         }
         if (next < 0) {
+            FRandom = random;
             for (int i = 0; i < 3; ++i)
                 if (sign[i] == 2)
-                    sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+                    sign[i] = side(v[After[i]], v[Before[i]]);
             int zeros = 0;
             for (int i = 0; i < 3; ++i)
                 if (sign[i] == 0) {
@@ -746,8 +751,9 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
                     AOnVertex = true;
             return t;
         }
-        t = next;
+        t = next >> 2;
     }
+    FRandom = random;
     AOnVertex = true; // no end to the walk: leave the point out
     return t;
 }
@@ -762,44 +768,42 @@ void TDelaunay::Insert(int p)
         return;
     }
     FStack.clear();
+    // The new triangles around p: link 1 of each leads to edge 2 of the
+    // next one counter-clockwise, link 2 to edge 1 of the one before; their
+    // edges opposite p (0) take the outer links of the split triangles.
     if (edge < 0) {
-        const int v0 = FT[std::size_t(t) * 6], v1 = FT[std::size_t(t) * 6 + 1], v2 = FT[std::size_t(t) * 6 + 2];
-        const int n0 = FT[std::size_t(t) * 6 + 3], n1 = FT[std::size_t(t) * 6 + 3 + 1],
-                  n2 = FT[std::size_t(t) * 6 + 3 + 2];
+        const int *v = &FT[std::size_t(t) * Stride];
+        const int v0 = v[0], v1 = v[1], v2 = v[2], n0 = v[3], n1 = v[4], n2 = v[5];
         const int tb = NewTriangle(), tc = NewTriangle();
-        SetTriangle(t, p, v0, v1, n2, tb, tc);
-        SetTriangle(tb, p, v1, v2, n0, tc, t);
-        SetTriangle(tc, p, v2, v0, n1, t, tb);
-        ReplaceNeighbour(n0, t, tb);
-        ReplaceNeighbour(n1, t, tc);
+        SetTriangle(t, p, v0, v1, n2, tb * 4 + 2, tc * 4 + 1);
+        SetTriangle(tb, p, v1, v2, n0, tc * 4 + 2, t * 4 + 1);
+        SetTriangle(tc, p, v2, v0, n1, t * 4 + 2, tb * 4 + 1);
+        Link(n2, t, 0);
+        Link(n0, tb, 0);
+        Link(n1, tc, 0);
         FStack.push_back(t);
         FStack.push_back(tb);
         FStack.push_back(tc);
     } else {
-        const std::size_t k = std::size_t(edge);
-        const int c = FT[std::size_t(t) * 6 + k];
-        const int a = FT[std::size_t(t) * 6 + (k + 1) % 3];
-        const int b = FT[std::size_t(t) * 6 + (k + 2) % 3];
-        const int tBC = FT[std::size_t(t) * 6 + 3 + (k + 1) % 3];
-        const int tCA = FT[std::size_t(t) * 6 + 3 + (k + 2) % 3];
-        const int u = FT[std::size_t(t) * 6 + 3 + k];
-        if (u < 0) {
+        const int *v = &FT[std::size_t(t) * Stride];
+        const int c = v[edge], a = v[After[edge]], b = v[Before[edge]];
+        const int tBC = v[3 + After[edge]], tCA = v[3 + Before[edge]], across = v[3 + edge];
+        if (across < 0) {
             ++FDuplicates; // on the enclosing triangle's edge (cannot happen)
             return;
         }
-        std::size_t j = 0;
-        while (j < 3 && FT[std::size_t(u) * 6 + 3 + j] != t)
-            ++j;
-        const int d = FT[std::size_t(u) * 6 + j];
-        const int uAD = FT[std::size_t(u) * 6 + 3 + (j + 1) % 3];
-        const int uDB = FT[std::size_t(u) * 6 + 3 + (j + 2) % 3];
+        const int u = across >> 2, j = across & 3;
+        const int *w = &FT[std::size_t(u) * Stride];
+        const int d = w[j], uAD = w[3 + After[j]], uDB = w[3 + Before[j]];
         const int t2 = NewTriangle(), u2 = NewTriangle();
-        SetTriangle(t, p, c, a, tCA, u2, t2);
-        SetTriangle(t2, p, b, c, tBC, t, u);
-        SetTriangle(u, p, d, b, uDB, t2, u2);
-        SetTriangle(u2, p, a, d, uAD, u, t);
-        ReplaceNeighbour(tBC, t, t2);
-        ReplaceNeighbour(uAD, u, u2);
+        SetTriangle(t, p, c, a, tCA, u2 * 4 + 2, t2 * 4 + 1);
+        SetTriangle(t2, p, b, c, tBC, t * 4 + 2, u * 4 + 1);
+        SetTriangle(u, p, d, b, uDB, t2 * 4 + 2, u2 * 4 + 1);
+        SetTriangle(u2, p, a, d, uAD, u * 4 + 2, t * 4 + 1);
+        Link(tCA, t, 0);
+        Link(tBC, t2, 0);
+        Link(uDB, u, 0);
+        Link(uAD, u2, 0);
         FStack.push_back(t);
         FStack.push_back(t2);
         FStack.push_back(u);
@@ -813,29 +817,34 @@ void TDelaunay::Legalize()
 {
     // Every triangle on the stack has the new point as corner 0; its edge
     // opposite that corner is tested against the triangle across it.
+    const TPoint *const fp = FP.data();
     while (!FStack.empty()) {
         const int t = FStack.back();
         FStack.pop_back();
-        const std::size_t T = std::size_t(t) * 6;
-        const int u = FT[T + 3];
-        if (u < 0)
+        int *const T = &FT[std::size_t(t) * Stride];
+        const int across = T[3];
+        if (across < 0)
             continue;
-        const std::size_t U = std::size_t(u) * 6;
-        std::size_t j = 0;
-        while (j < 3 && FT[U + 3 + j] != t)
-            ++j;
-        if (j == 3)
+        const int u = across >> 2, j = across & 3;
+        int *const U = &FT[std::size_t(u) * Stride];
+        const int p = T[0], a = T[1], b = T[2], d = U[j];
+        if (InCircleSign(fp[p].X, fp[p].Y, fp[a].X, fp[a].Y, fp[b].X, fp[b].Y, fp[d].X, fp[d].Y) <= 0)
             continue;
-        const int p = FT[T], a = FT[T + 1], b = FT[T + 2], d = FT[U + j];
-        const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
-        if (InCircleSign(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
-            continue;
-        const int x1 = FT[T + 4], x2 = FT[T + 5];
-        const int y1 = FT[U + 3 + (j + 1) % 3], y2 = FT[U + 3 + (j + 2) % 3];
-        SetTriangle(t, p, a, d, y1, u, x2);
-        SetTriangle(u, p, d, b, y2, x1, t);
-        ReplaceNeighbour(y1, u, t);
-        ReplaceNeighbour(x1, t, u);
+        // The flip: t = (p, a, d) and u = (p, d, b); t keeps its link 2.
+        const int x1 = T[4];
+        const int y1 = U[3 + After[j]], y2 = U[3 + Before[j]];
+        T[2] = d;
+        T[3] = y1;
+        T[4] = u * 4 + 2;
+        U[0] = p;
+        U[1] = d;
+        U[2] = b;
+        U[3] = y2;
+        U[4] = x1;
+        U[5] = t * 4 + 1;
+        Link(y1, t, 0);
+        Link(y2, u, 0);
+        Link(x1, u, 1);
         FStack.push_back(t);
         FStack.push_back(u);
     }
@@ -882,7 +891,7 @@ int TDelaunay::Run()
     FP[n + 1] = {cx + 4 * m, cy - 4 * m};
     FP[n + 2] = {cx, cy + 4 * m};
     FT.clear();
-    FT.resize((2 * n + 1) * 6);
+    FT.resize((2 * n + 1) * Stride);
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
@@ -893,7 +902,7 @@ int TDelaunay::Run()
     // circumcircles (relative to the first corner for precision).
     FTriangle.reserve(std::size_t(FTriangles) + 1);
     for (int t = 0; t < FTriangles; ++t) {
-        const int *v = &FT[std::size_t(t) * 6];
+        const int *v = &FT[std::size_t(t) * Stride];
         if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
             continue;
         dTriangle d;

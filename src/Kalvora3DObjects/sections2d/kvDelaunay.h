@@ -157,8 +157,8 @@ private:
     void Legalize();
     int NewTriangle();
     void SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2);
-    void ReplaceNeighbour(int t, int AOld, int ANew);
-    int Orient(int a, int b, int c) const;
+    // Points the link ALink (see FT) back at edge AEdge of t.
+    void Link(int ALink, int t, int AEdge);
 
     // Vertices and triangles, both 1-based (element 0 unused). The vertices
     // from FMerged on are points not yet merged (a merge on a look at the
@@ -169,8 +169,9 @@ private:
     int FHowMany = 0;
     // Working arrays of a run: coordinates in insertion order (the
     // enclosing triangle's three corners last); triangles as their three
-    // corners and then their three neighbours (neighbour i lies across the
-    // edge opposite corner i; -1 none).
+    // corners and then their three links (link i: 4 u + j for the triangle
+    // u across the edge opposite corner i, that edge being u's edge j; -1
+    // none).
     struct TPoint
     {
         double X, Y;
