@@ -269,6 +269,32 @@ inline int InCircleSign(double ax, double ay, double bx, double by, double cx, d
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
+// The distance of (x, y) from the origin, as std::hypot gives it: where
+// neither part is very large or very small against the other or in itself,
+// the steps of the C library's hypot (a rounded square root of the sum of
+// the squares, then one correction), inline and without a call; elsewhere
+// std::hypot itself.
+inline double DistanceOf(double x, double y)
+{
+    double ax = std::fabs(x), ay = std::fabs(y);
+    if (ay > ax)
+        std::swap(ax, ay);
+    if (!(ax <= 0x1p511) || !(ay >= 0x1p-459) || ax * 0x1p-54 >= ay)
+        return std::hypot(x, y);
+    const double h = std::sqrt(ax * ax + ay * ay);
+    double t1 = 0, t2 = 0;
+    if (h <= 2.0 * ay) {
+        const double delta = h - ay;
+        t1 = ax * (2.0 * delta - ax);
+        t2 = (delta - 2.0 * (ax - ay)) * delta;
+    } else {
+        const double delta = h - ax;
+        t1 = 2.0 * delta * (ax - 2.0 * ay);
+        t2 = (4.0 * delta - ay) * ay + delta * delta;
+    }
+    return h - (t1 + t2) / (2.0 * h);
+}
+
 } // namespace
 
 namespace kvgeom {
@@ -281,6 +307,11 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     return InCircleSign(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+double Distance(double x, double y)
+{
+    return DistanceOf(x, y);
 }
 
 void *AllocateRunMemory(std::size_t ABytes)
@@ -917,7 +948,7 @@ int TDelaunay::Run()
             const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
             d.xc = a.X + ux;
             d.yc = a.Y + uy;
-            d.r = std::hypot(ux, uy);
+            d.r = DistanceOf(ux, uy);
             d.PreCalc = 1;
         }
         FTriangle.push_back(d);

@@ -25,6 +25,11 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy);
 // -1 outside, 0 on it. Exact for any finite doubles.
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
+// The distance of (x, y) from the origin: the very value of std::hypot,
+// without the call where neither part is extreme (the radii of the
+// circumcircles).
+double Distance(double x, double y);
+
 // Memory for the triangulator's large arrays: from 4 MB on in huge pages
 // where the system gives them on request (fewer page faults, and fewer
 // address translations missed on the walks through the triangles).

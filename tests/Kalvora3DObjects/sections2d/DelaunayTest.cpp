@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +179,47 @@ TEST(ExactSigns, DegenerateAndNearlyDegenerateCases)
         const double oy = ox != 0 ? 5.0e5 : 0;
         EXPECT_EQ(kvgeom::InCircle(ox, oy, ox + 1, oy, ox + 1, oy + 1, c.dx, c.dy), c.In);
     }
+}
+
+// The radii of the circumcircles: the very value of std::hypot, for the
+// magnitudes of a section and at the edges of the inline steps (zero, one
+// part negligible against the other, very large and very small parts,
+// infinite and undefined ones), and over a million random pairs.
+TEST(ExactSigns, DistanceIsTheValueOfHypot)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::pair<double, double> cases[] = {
+        {3, 4},
+        {-3, 4},
+        {0, 0},
+        {0, -2.5},
+        {1, std::ldexp(1.0, -54)},
+        {1, std::ldexp(1.0, -53)},
+        {std::ldexp(1.0, 511), 1},
+        {std::ldexp(1.0, 520), std::ldexp(1.0, 519)},
+        {std::ldexp(1.0, -459), std::ldexp(1.0, -460)},
+        {std::ldexp(1.0, -500), std::ldexp(1.0, -501)},
+        {1e-320, 2e-320},
+        {inf, 1},
+        {nan, 1},
+        {1, nan},
+        {1250.0625, 0.0001},
+        {1.0000000000000002, 1},
+    };
+    for (const auto &[x, y] : cases) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        const double mine = kvgeom::Distance(x, y), theirs = std::hypot(x, y);
+        EXPECT_TRUE(mine == theirs || (std::isnan(mine) && std::isnan(theirs)));
+    }
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> part(-1, 1), power(-40, 40);
+    int differ = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = std::ldexp(part(rng), int(power(rng)));
+        const double y = i % 3 == 0 ? x * (1 + part(rng) * 1e-9) : std::ldexp(part(rng), int(power(rng)));
+        differ += kvgeom::Distance(x, y) != std::hypot(x, y);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(Delaunay, HundredThousandRandomPointsFormAValidTriangulation)
