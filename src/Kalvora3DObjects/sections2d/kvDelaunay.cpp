@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -250,6 +251,48 @@ inline int OrientSign(double ax, double ay, double bx, double by, double cx, dou
     return OrientExact(ax, ay, bx, by, cx, cy);
 }
 
+// Whether long double carries more digits than double in this process:
+// the type says so and the arithmetic keeps them (a processor set to round
+// to double would not).
+bool LongDoubleIsWider()
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64)
+        return false;
+    volatile long double one = 1, small = std::numeric_limits<long double>::epsilon();
+    return (one + small) - one == small;
+}
+
+// The in-circle sign in long double, with the filter's bound for that
+// precision; 2 when the sign is still open (or the type is no wider).
+// Between the double filter and the exact arithmetic: it decides nearly
+// every case the first leaves open where no four points are co-circular
+// (points of very different scale, such as the enclosing triangle's corners
+// against the set's).
+int InCircleExtended(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    using X = long double;
+    static const bool wider = LongDoubleIsWider();
+    if (!wider)
+        return 2;
+    constexpr X eps = std::numeric_limits<X>::epsilon() / 2;
+    constexpr X bound = (10 + 96 * eps) * eps;
+    const X adx = X(ax) - X(dx), bdx = X(bx) - X(dx), cdx = X(cx) - X(dx);
+    const X ady = X(ay) - X(dy), bdy = X(by) - X(dy), cdy = X(cy) - X(dy);
+    const X bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const X alift = adx * adx + ady * ady;
+    const X cdxady = cdx * ady, adxcdy = adx * cdy;
+    const X blift = bdx * bdx + bdy * bdy;
+    const X adxbdy = adx * bdy, bdxady = bdx * ady;
+    const X clift = cdx * cdx + cdy * cdy;
+    const X det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const X permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
+                        + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
+                        + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    if (std::fabs(det) > bound * permanent)
+        return det > 0 ? 1 : -1;
+    return 2;
+}
+
 inline int InCircleSign(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
@@ -266,6 +309,9 @@ inline int InCircleSign(double ax, double ay, double bx, double by, double cx, d
                              + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
     if (std::fabs(det) > InCircleBound * permanent)
         return det > 0 ? 1 : -1;
+    const int extended = InCircleExtended(ax, ay, bx, by, cx, cy, dx, dy);
+    if (extended != 2)
+        return extended;
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
@@ -743,6 +789,9 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
     // The sign of p against the edge from a to b.
     auto side = [fp, px, py](int a, int b) { return OrientSign(fp[a].X, fp[a].Y, fp[b].X, fp[b].Y, px, py); };
     int t = FLast;
+    // The edge of t the walk came in by (-1 at the start): p lies on its
+    // inner side, the signs being exact.
+    int entry = -1;
     std::uint32_t random = FRandom;
     // A walk towards p; the start edge changes at random so that the walk
     // cannot circle.
@@ -755,7 +804,11 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
         int next = -1;
         // The sign of p against each edge (2: not looked at).
         int sign[3] = {2, 2, 2};
+        if (entry >= 0)
+            sign[entry] = 1;
         for (int k = 0, i = start; k < 3; ++k, i = After[i]) {
+            if (i == entry)
+                continue;
             sign[i] = side(v[After[i]], v[Before[i]]);
             if (sign[i] < 0) {
                 next = v[3 + i];
@@ -783,6 +836,7 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
             return t;
         }
         t = next >> 2;
+        entry = next & 3;
     }
     FRandom = random;
     AOnVertex = true; // no end to the walk: leave the point out
