@@ -1,10 +1,10 @@
 #include "kvDelaunay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <utility>
 
@@ -251,48 +251,6 @@ inline int OrientSign(double ax, double ay, double bx, double by, double cx, dou
     return OrientExact(ax, ay, bx, by, cx, cy);
 }
 
-// Whether long double carries more digits than double in this process:
-// the type says so and the arithmetic keeps them (a processor set to round
-// to double would not).
-bool LongDoubleIsWider()
-{
-    if constexpr (std::numeric_limits<long double>::digits < 64)
-        return false;
-    volatile long double one = 1, small = std::numeric_limits<long double>::epsilon();
-    return (one + small) - one == small;
-}
-
-// The in-circle sign in long double, with the filter's bound for that
-// precision; 2 when the sign is still open (or the type is no wider).
-// Between the double filter and the exact arithmetic: it decides nearly
-// every case the first leaves open where no four points are co-circular
-// (points of very different scale, such as the enclosing triangle's corners
-// against the set's).
-int InCircleExtended(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
-{
-    using X = long double;
-    static const bool wider = LongDoubleIsWider();
-    if (!wider)
-        return 2;
-    constexpr X eps = std::numeric_limits<X>::epsilon() / 2;
-    constexpr X bound = (10 + 96 * eps) * eps;
-    const X adx = X(ax) - X(dx), bdx = X(bx) - X(dx), cdx = X(cx) - X(dx);
-    const X ady = X(ay) - X(dy), bdy = X(by) - X(dy), cdy = X(cy) - X(dy);
-    const X bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const X alift = adx * adx + ady * ady;
-    const X cdxady = cdx * ady, adxcdy = adx * cdy;
-    const X blift = bdx * bdx + bdy * bdy;
-    const X adxbdy = adx * bdy, bdxady = bdx * ady;
-    const X clift = cdx * cdx + cdy * cdy;
-    const X det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const X permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
-                        + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
-                        + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    if (std::fabs(det) > bound * permanent)
-        return det > 0 ? 1 : -1;
-    return 2;
-}
-
 inline int InCircleSign(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
@@ -309,10 +267,14 @@ inline int InCircleSign(double ax, double ay, double bx, double by, double cx, d
                              + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
     if (std::fabs(det) > InCircleBound * permanent)
         return det > 0 ? 1 : -1;
-    const int extended = InCircleExtended(ax, ay, bx, by, cx, cy, dx, dy);
-    if (extended != 2)
-        return extended;
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+// a when c holds, else b, without a branch.
+inline double Pick(bool c, double a, double b)
+{
+    const std::uint64_t mask = 0 - std::uint64_t(c);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) | (std::bit_cast<std::uint64_t>(b) & ~mask));
 }
 
 // The distance of (x, y) from the origin, as std::hypot gives it: where
@@ -328,17 +290,14 @@ inline double DistanceOf(double x, double y)
     if (!(ax <= 0x1p511) || !(ay >= 0x1p-459) || ax * 0x1p-54 >= ay)
         return std::hypot(x, y);
     const double h = std::sqrt(ax * ax + ay * ay);
-    double t1 = 0, t2 = 0;
-    if (h <= 2.0 * ay) {
-        const double delta = h - ay;
-        t1 = ax * (2.0 * delta - ax);
-        t2 = (delta - 2.0 * (ax - ay)) * delta;
-    } else {
-        const double delta = h - ax;
-        t1 = 2.0 * delta * (ax - 2.0 * ay);
-        t2 = (4.0 * delta - ay) * ay + delta * delta;
-    }
-    return h - (t1 + t2) / (2.0 * h);
+    // The correction for h near 2 ay, or else for h near ax: both worked
+    // out and one picked without a branch (which way it goes is as good as
+    // random, and a wrong guess costs more than the second one).
+    const bool nearY = h <= 2.0 * ay;
+    const double delta = h - Pick(nearY, ay, ax);
+    const double byY = ax * (2.0 * delta - ax) + (delta - 2.0 * (ax - ay)) * delta;
+    const double byX = 2.0 * delta * (ax - 2.0 * ay) + ((4.0 * delta - ay) * ay + delta * delta);
+    return h - Pick(nearY, byY, byX) / (2.0 * h);
 }
 
 } // namespace
@@ -852,7 +811,6 @@ void TDelaunay::Insert(int p)
         ++FDuplicates;
         return;
     }
-    FStack.clear();
     // The new triangles around p: link 1 of each leads to edge 2 of the
     // next one counter-clockwise, link 2 to edge 1 of the one before; their
     // edges opposite p (0) take the outer links of the split triangles.
@@ -866,9 +824,10 @@ void TDelaunay::Insert(int p)
         Link(n2, t, 0);
         Link(n0, tb, 0);
         Link(n1, tc, 0);
-        FStack.push_back(t);
-        FStack.push_back(tb);
-        FStack.push_back(tc);
+        FStack[0] = t;
+        FStack[1] = tb;
+        FStack[2] = tc;
+        Legalize(3);
     } else {
         const int *v = &FT[std::size_t(t) * Stride];
         const int c = v[edge], a = v[After[edge]], b = v[Before[edge]];
@@ -889,23 +848,24 @@ void TDelaunay::Insert(int p)
         Link(tBC, t2, 0);
         Link(uDB, u, 0);
         Link(uAD, u2, 0);
-        FStack.push_back(t);
-        FStack.push_back(t2);
-        FStack.push_back(u);
-        FStack.push_back(u2);
+        FStack[0] = t;
+        FStack[1] = t2;
+        FStack[2] = u;
+        FStack[3] = u2;
+        Legalize(4);
     }
-    Legalize();
     FLast = t;
 }
 
-void TDelaunay::Legalize()
+void TDelaunay::Legalize(std::size_t ACount)
 {
     // Every triangle on the stack has the new point as corner 0; its edge
     // opposite that corner is tested against the triangle across it.
     const TPoint *const fp = FP.data();
-    while (!FStack.empty()) {
-        const int t = FStack.back();
-        FStack.pop_back();
+    int *stack = FStack.data();
+    std::size_t top = ACount;
+    while (top > 0) {
+        const int t = stack[--top];
         int *const T = &FT[std::size_t(t) * Stride];
         const int across = T[3];
         if (across < 0)
@@ -930,8 +890,12 @@ void TDelaunay::Legalize()
         Link(y1, t, 0);
         Link(y2, u, 0);
         Link(x1, u, 1);
-        FStack.push_back(t);
-        FStack.push_back(u);
+        if (top + 2 > FStack.size()) {
+            FStack.resize(FStack.size() * 2);
+            stack = FStack.data();
+        }
+        stack[top++] = t;
+        stack[top++] = u;
     }
 }
 
@@ -980,7 +944,7 @@ int TDelaunay::Run()
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
-    FStack.reserve(64);
+    FStack.assign(64, 0);
     for (std::size_t i = 0; i < n; ++i)
         Insert(int(i));
     // The triangles without a corner of the enclosing one, with their

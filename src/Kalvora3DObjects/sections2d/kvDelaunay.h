@@ -159,7 +159,10 @@ private:
     // The triangle holding vertex p (walk from FLast); AEdge is the edge p
     // lies on (-1 inside), AOnVertex tells that p equals a corner.
     int Locate(int p, int &AEdge, bool &AOnVertex);
-    void Legalize();
+    // Flips the edges opposite the new point of the first ACount triangles
+    // of FStack, and of the triangles a flip makes, while they fail the
+    // circle test.
+    void Legalize(std::size_t ACount);
     int NewTriangle();
     void SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2);
     // Points the link ALink (see FT) back at edge AEdge of t.
@@ -183,6 +186,8 @@ private:
     };
     kvgeom::TRunVector<TPoint> FP;
     kvgeom::TRunVector<int> FT;
+    // Triangles whose edge opposite the new point is yet to be tested
+    // (its size is the room; Legalize keeps the count).
     std::vector<int> FStack;
     int FTriangles = 0;
     int FLast = 0;

@@ -185,8 +185,8 @@ TEST(ExactSigns, DegenerateAndNearlyDegenerateCases)
 // The in-circle sign against integer arithmetic: small integer points
 // (many co-circular on a lattice) with a fourth one near or far (the scale
 // of the enclosing triangle's corners against the set's), whole and moved
-// by a power of two, so every stage of the test (the double filter, the
-// wider one, the exact sum) is met.
+// by a power of two, so both the floating-point filter and the exact sum
+// decide some of them.
 TEST(ExactSigns, InCircleAgreesWithIntegerArithmetic)
 {
     std::mt19937_64 rng(5);
