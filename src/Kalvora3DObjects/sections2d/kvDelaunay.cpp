@@ -681,12 +681,18 @@ void TDelaunay::Mesh()
         for (const std::uint32_t slot : column)
             source[++kept] = slot;
     }
+    // Each large array goes back as soon as it is done with: the memory of
+    // the ones after it can then be the same (pages of the process already
+    // there instead of new ones from the system).
     places = kvgeom::TRunVector<TPlace>();
-    kvgeom::TRunVector<dVertex> sorted(kept + 1);
-    sorted[0] = FVertex[0];
-    for (std::size_t d = 1; d <= kept; ++d)
-        sorted[d] = FVertex[source[d]];
-    FVertex.swap(sorted);
+    {
+        kvgeom::TRunVector<dVertex> sorted(kept + 1);
+        sorted[0] = FVertex[0];
+        for (std::size_t d = 1; d <= kept; ++d)
+            sorted[d] = FVertex[source[d]];
+        FVertex.swap(sorted);
+    }
+    source = kvgeom::TRunVector<std::uint32_t>();
     FMerged = FVertex.size();
     const std::size_t n = FVertex.size() - 1;
     if (n < 3)
@@ -971,7 +977,7 @@ int TDelaunay::Run()
         }
         FTriangle.push_back(d);
     }
-    FP.clear();
-    FT.clear();
+    FP = kvgeom::TRunVector<TPoint>();
+    FT = kvgeom::TRunVector<int>();
     return int(FTriangle.size()) - 1;
 }
