@@ -685,11 +685,16 @@ void TDelaunay::Mesh()
     // the ones after it can then be the same (pages of the process already
     // there instead of new ones from the system).
     places = kvgeom::TRunVector<TPlace>();
+    double miny = 0, maxy = 0;
     {
         kvgeom::TRunVector<dVertex> sorted(kept + 1);
         sorted[0] = FVertex[0];
-        for (std::size_t d = 1; d <= kept; ++d)
+        for (std::size_t d = 1; d <= kept; ++d) {
             sorted[d] = FVertex[source[d]];
+            const double y = sorted[d].y;
+            miny = d == 1 ? y : std::min(miny, y);
+            maxy = d == 1 ? y : std::max(maxy, y);
+        }
         FVertex.swap(sorted);
     }
     source = kvgeom::TRunVector<std::uint32_t>();
@@ -698,7 +703,7 @@ void TDelaunay::Mesh()
     if (n < 3)
         return;
     FTriangle.assign(1, dTriangle{});
-    FHowMany = Run();
+    FHowMany = Run(miny, maxy);
 }
 
 int TDelaunay::Triangulate()
@@ -905,19 +910,13 @@ void TDelaunay::Legalize(std::size_t ACount)
     }
 }
 
-int TDelaunay::Run()
+int TDelaunay::Run(double miny, double maxy)
 {
-    // Vertices 1 .. n; their triangles go to FTriangle.
+    // Vertices 1 .. n, in ascending x; their triangles go to FTriangle.
     const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return 0;
-    double minx = FVertex[1].x, maxx = minx, miny = FVertex[1].y, maxy = miny;
-    for (std::size_t i = 2; i <= n; ++i) {
-        minx = std::min(minx, FVertex[i].x);
-        maxx = std::max(maxx, FVertex[i].x);
-        miny = std::min(miny, FVertex[i].y);
-        maxy = std::max(maxy, FVertex[i].y);
-    }
+    const double minx = FVertex[1].x, maxx = FVertex[n].x;
     const double span = std::max(maxx - minx, maxy - miny);
     if (!(span > 0))
         return 0;

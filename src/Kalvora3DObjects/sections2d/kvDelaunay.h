@@ -146,7 +146,8 @@ public:
     }
 
 private:
-    int Run();
+    // Triangulates the vertices (sorted by x; miny, maxy: their range in y).
+    int Run(double miny, double maxy);
     // Merges the points added since the last merge, keeping the order of
     // the vertices.
     void Settle() const
