@@ -952,17 +952,32 @@ int TDelaunay::Run(double miny, double maxy)
     FStack.assign(64, 0);
     for (std::size_t i = 0; i < n; ++i)
         Insert(int(i));
-    // The triangles without a corner of the enclosing one, with their
-    // circumcircles (relative to the first corner for precision).
-    FTriangle.reserve(std::size_t(FTriangles) + 1);
+    // The triangles without a corner of the enclosing one: first their
+    // corners as vertex numbers, in place of their links (done with), so
+    // that the insertion order goes back before the triangles are written.
+    std::size_t kept = 0;
+    for (int t = 0; t < FTriangles; ++t) {
+        int *v = &FT[std::size_t(t) * Stride];
+        if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0) {
+            v[3] = -1;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            v[3 + k] = std::int32_t(std::uint32_t(order[std::size_t(v[k])]) + 1);
+        ++kept;
+    }
+    order = kvgeom::TRunVector<std::uint64_t>();
+    // Then the triangles with their circumcircles (relative to the first
+    // corner for precision).
+    FTriangle.reserve(kept + 1);
     for (int t = 0; t < FTriangles; ++t) {
         const int *v = &FT[std::size_t(t) * Stride];
-        if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
+        if (v[3] < 0)
             continue;
         dTriangle d;
-        d.vv0 = std::int32_t(std::uint32_t(order[std::size_t(v[0])]) + 1);
-        d.vv1 = std::int32_t(std::uint32_t(order[std::size_t(v[1])]) + 1);
-        d.vv2 = std::int32_t(std::uint32_t(order[std::size_t(v[2])]) + 1);
+        d.vv0 = v[3];
+        d.vv1 = v[4];
+        d.vv2 = v[5];
         const TPoint &a = FP[std::size_t(v[0])], &b = FP[std::size_t(v[1])], &c = FP[std::size_t(v[2])];
         const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
         const double den = 2 * (bx * cy - by * cx);
