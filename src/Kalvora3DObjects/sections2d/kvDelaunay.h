@@ -174,7 +174,11 @@ private:
     // vertices changes them, hence mutable).
     mutable kvgeom::TRunVector<dVertex> FVertex = kvgeom::TRunVector<dVertex>(1);
     mutable std::size_t FMerged = 1;
-    kvgeom::TRunVector<dTriangle> FTriangle = kvgeom::TRunVector<dTriangle>(1);
+    // The triangles are written once, in order, and read by the caller: no
+    // huge pages for them (their faults, which zero and may first have to
+    // gather whole free pages, cost more than the address translations
+    // they spare such a pass).
+    std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
     int FHowMany = 0;
     // Working arrays of a run: coordinates in insertion order (the
     // enclosing triangle's three corners last); triangles as their three
