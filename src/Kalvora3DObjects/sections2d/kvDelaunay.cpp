@@ -685,6 +685,8 @@ void TDelaunay::Mesh()
     // the ones after it can then be the same (pages of the process already
     // there instead of new ones from the system).
     places = kvgeom::TRunVector<TPlace>();
+    // The vertices in their new order, and their range in y on the way (in
+    // x it is the first and the last).
     double miny = 0, maxy = 0;
     {
         kvgeom::TRunVector<dVertex> sorted(kept + 1);
