@@ -1,6 +1,7 @@
 #include "kvDelaunay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -269,6 +270,36 @@ inline int InCircleSign(double ax, double ay, double bx, double by, double cx, d
     return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
+// a when c holds, else b, without a branch.
+inline double Pick(bool c, double a, double b)
+{
+    const std::uint64_t mask = 0 - std::uint64_t(c);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) | (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
+// The distance of (x, y) from the origin, as std::hypot gives it: where
+// neither part is very large or very small against the other or in itself,
+// the steps of the C library's hypot (a rounded square root of the sum of
+// the squares, then one correction), inline and without a call; elsewhere
+// std::hypot itself.
+inline double DistanceOf(double x, double y)
+{
+    double ax = std::fabs(x), ay = std::fabs(y);
+    if (ay > ax)
+        std::swap(ax, ay);
+    if (!(ax <= 0x1p511) || !(ay >= 0x1p-459) || ax * 0x1p-54 >= ay)
+        return std::hypot(x, y);
+    const double h = std::sqrt(ax * ax + ay * ay);
+    // The correction for h near 2 ay, or else for h near ax: both worked
+    // out and one picked without a branch (which way it goes is as good as
+    // random, and a wrong guess costs more than the second one).
+    const bool nearY = h <= 2.0 * ay;
+    const double delta = h - Pick(nearY, ay, ax);
+    const double byY = ax * (2.0 * delta - ax) + (delta - 2.0 * (ax - ay)) * delta;
+    const double byX = 2.0 * delta * (ax - 2.0 * ay) + ((4.0 * delta - ay) * ay + delta * delta);
+    return h - Pick(nearY, byY, byX) / (2.0 * h);
+}
+
 } // namespace
 
 namespace kvgeom {
@@ -281,6 +312,11 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     return InCircleSign(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+double Distance(double x, double y)
+{
+    return DistanceOf(x, y);
 }
 
 void *AllocateRunMemory(std::size_t ABytes)
@@ -645,18 +681,31 @@ void TDelaunay::Mesh()
         for (const std::uint32_t slot : column)
             source[++kept] = slot;
     }
+    // Each large array goes back as soon as it is done with: the memory of
+    // the ones after it can then be the same (pages of the process already
+    // there instead of new ones from the system).
     places = kvgeom::TRunVector<TPlace>();
-    kvgeom::TRunVector<dVertex> sorted(kept + 1);
-    sorted[0] = FVertex[0];
-    for (std::size_t d = 1; d <= kept; ++d)
-        sorted[d] = FVertex[source[d]];
-    FVertex.swap(sorted);
+    // The vertices in their new order, and their range in y on the way (in
+    // x it is the first and the last).
+    double miny = 0, maxy = 0;
+    {
+        kvgeom::TRunVector<dVertex> sorted(kept + 1);
+        sorted[0] = FVertex[0];
+        for (std::size_t d = 1; d <= kept; ++d) {
+            sorted[d] = FVertex[source[d]];
+            const double y = sorted[d].y;
+            miny = d == 1 ? y : std::min(miny, y);
+            maxy = d == 1 ? y : std::max(maxy, y);
+        }
+        FVertex.swap(sorted);
+    }
+    source = kvgeom::TRunVector<std::uint32_t>();
     FMerged = FVertex.size();
     const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return;
     FTriangle.assign(1, dTriangle{});
-    FHowMany = Run();
+    FHowMany = Run(miny, maxy);
 }
 
 int TDelaunay::Triangulate()
@@ -665,72 +714,84 @@ int TDelaunay::Triangulate()
     return HowMany();
 }
 
-int TDelaunay::Orient(int a, int b, int c) const
-{
-    const TPoint &A = FP[std::size_t(a)], &B = FP[std::size_t(b)], &C = FP[std::size_t(c)];
-    return OrientSign(A.X, A.Y, B.X, B.Y, C.X, C.Y);
-}
+namespace {
+
+// Triangles in the working array: three corners, then three links. Link i
+// names the triangle across the edge opposite corner i and that edge's
+// number in it (4 u + j), -1 where there is none.
+constexpr std::size_t Stride = 6;
+// The corners after and before corner i, counter-clockwise.
+constexpr int After[3] = {1, 2, 0};
+constexpr int Before[3] = {2, 0, 1};
+
+} // namespace
 
 int TDelaunay::NewTriangle()
 {
     const int t = FTriangles++;
-    if (std::size_t(t) * 6 + 6 > FT.size())
-        FT.resize(FT.size() * 2 + 6);
+    if (std::size_t(t) * Stride + Stride > FT.size())
+        FT.resize(FT.size() * 2 + Stride);
     return t;
 }
 
 void TDelaunay::SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2)
 {
-    int *v = &FT[std::size_t(t) * 6];
-    int *n = &FT[std::size_t(t) * 6 + 3];
+    int *v = &FT[std::size_t(t) * Stride];
     v[0] = v0;
     v[1] = v1;
     v[2] = v2;
-    n[0] = n0;
-    n[1] = n1;
-    n[2] = n2;
+    v[3] = n0;
+    v[4] = n1;
+    v[5] = n2;
 }
 
-void TDelaunay::ReplaceNeighbour(int t, int AOld, int ANew)
+void TDelaunay::Link(int ALink, int t, int AEdge)
 {
-    if (t < 0)
-        return;
-    int *n = &FT[std::size_t(t) * 6 + 3];
-    for (int i = 0; i < 3; ++i)
-        if (n[i] == AOld) {
-            n[i] = ANew;
-            return;
-        }
+    if (ALink >= 0)
+        FT[std::size_t(ALink >> 2) * Stride + 3 + std::size_t(ALink & 3)] = t * 4 + AEdge;
 }
 
 int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
 {
     AEdge = -1;
     AOnVertex = false;
+    const int *const ft = FT.data();
+    const TPoint *const fp = FP.data();
+    const double px = fp[p].X, py = fp[p].Y;
+    // The sign of p against the edge from a to b.
+    auto side = [fp, px, py](int a, int b) { return OrientSign(fp[a].X, fp[a].Y, fp[b].X, fp[b].Y, px, py); };
     int t = FLast;
+    // The edge of t the walk came in by (-1 at the start): p lies on its
+    // inner side, the signs being exact.
+    int entry = -1;
+    std::uint32_t random = FRandom;
     // A walk towards p; the start edge changes at random so that the walk
     // cannot circle.
     for (std::size_t steps = 0; steps <= std::size_t(FTriangles) + 8; ++steps) {
-        FRandom ^= FRandom << 13;
-        FRandom ^= FRandom >> 17;
-        FRandom ^= FRandom << 5;
-        const int start = int(FRandom % 3);
-        const int *v = &FT[std::size_t(t) * 6];
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        const int start = int(random % 3);
+        const int *v = ft + std::size_t(t) * Stride;
         int next = -1;
         // The sign of p against each edge (2: not looked at).
         int sign[3] = {2, 2, 2};
-        for (int k = 0; k < 3; ++k) {
-            const int i = (start + k) % 3;
-            sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+        if (entry >= 0)
+            sign[entry] = 1;
+        for (int k = 0, i = start; k < 3; ++k, i = After[i]) {
+            if (i == entry)
+                continue;
+            sign[i] = side(v[After[i]], v[Before[i]]);
             if (sign[i] < 0) {
-                next = FT[std::size_t(t) * 6 + 3 + std::size_t(i)];
+                next = v[3 + i];
                 break;
             }
         }
         if (next < 0) {
+            FRandom = random;
             for (int i = 0; i < 3; ++i)
                 if (sign[i] == 2)
-                    sign[i] = Orient(v[(i + 1) % 3], v[(i + 2) % 3], p);
+                    sign[i] = side(v[After[i]], v[Before[i]]);
             int zeros = 0;
             for (int i = 0; i < 3; ++i)
                 if (sign[i] == 0) {
@@ -746,8 +807,10 @@ int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
                     AOnVertex = true;
             return t;
         }
-        t = next;
+        t = next >> 2;
+        entry = next & 3;
     }
+    FRandom = random;
     AOnVertex = true; // no end to the walk: leave the point out
     return t;
 }
@@ -761,99 +824,101 @@ void TDelaunay::Insert(int p)
         ++FDuplicates;
         return;
     }
-    FStack.clear();
+    // The new triangles around p: link 1 of each leads to edge 2 of the
+    // next one counter-clockwise, link 2 to edge 1 of the one before; their
+    // edges opposite p (0) take the outer links of the split triangles.
     if (edge < 0) {
-        const int v0 = FT[std::size_t(t) * 6], v1 = FT[std::size_t(t) * 6 + 1], v2 = FT[std::size_t(t) * 6 + 2];
-        const int n0 = FT[std::size_t(t) * 6 + 3], n1 = FT[std::size_t(t) * 6 + 3 + 1],
-                  n2 = FT[std::size_t(t) * 6 + 3 + 2];
+        const int *v = &FT[std::size_t(t) * Stride];
+        const int v0 = v[0], v1 = v[1], v2 = v[2], n0 = v[3], n1 = v[4], n2 = v[5];
         const int tb = NewTriangle(), tc = NewTriangle();
-        SetTriangle(t, p, v0, v1, n2, tb, tc);
-        SetTriangle(tb, p, v1, v2, n0, tc, t);
-        SetTriangle(tc, p, v2, v0, n1, t, tb);
-        ReplaceNeighbour(n0, t, tb);
-        ReplaceNeighbour(n1, t, tc);
-        FStack.push_back(t);
-        FStack.push_back(tb);
-        FStack.push_back(tc);
+        SetTriangle(t, p, v0, v1, n2, tb * 4 + 2, tc * 4 + 1);
+        SetTriangle(tb, p, v1, v2, n0, tc * 4 + 2, t * 4 + 1);
+        SetTriangle(tc, p, v2, v0, n1, t * 4 + 2, tb * 4 + 1);
+        Link(n2, t, 0);
+        Link(n0, tb, 0);
+        Link(n1, tc, 0);
+        FStack[0] = t;
+        FStack[1] = tb;
+        FStack[2] = tc;
+        Legalize(3);
     } else {
-        const std::size_t k = std::size_t(edge);
-        const int c = FT[std::size_t(t) * 6 + k];
-        const int a = FT[std::size_t(t) * 6 + (k + 1) % 3];
-        const int b = FT[std::size_t(t) * 6 + (k + 2) % 3];
-        const int tBC = FT[std::size_t(t) * 6 + 3 + (k + 1) % 3];
-        const int tCA = FT[std::size_t(t) * 6 + 3 + (k + 2) % 3];
-        const int u = FT[std::size_t(t) * 6 + 3 + k];
-        if (u < 0) {
+        const int *v = &FT[std::size_t(t) * Stride];
+        const int c = v[edge], a = v[After[edge]], b = v[Before[edge]];
+        const int tBC = v[3 + After[edge]], tCA = v[3 + Before[edge]], across = v[3 + edge];
+        if (across < 0) {
             ++FDuplicates; // on the enclosing triangle's edge (cannot happen)
             return;
         }
-        std::size_t j = 0;
-        while (j < 3 && FT[std::size_t(u) * 6 + 3 + j] != t)
-            ++j;
-        const int d = FT[std::size_t(u) * 6 + j];
-        const int uAD = FT[std::size_t(u) * 6 + 3 + (j + 1) % 3];
-        const int uDB = FT[std::size_t(u) * 6 + 3 + (j + 2) % 3];
+        const int u = across >> 2, j = across & 3;
+        const int *w = &FT[std::size_t(u) * Stride];
+        const int d = w[j], uAD = w[3 + After[j]], uDB = w[3 + Before[j]];
         const int t2 = NewTriangle(), u2 = NewTriangle();
-        SetTriangle(t, p, c, a, tCA, u2, t2);
-        SetTriangle(t2, p, b, c, tBC, t, u);
-        SetTriangle(u, p, d, b, uDB, t2, u2);
-        SetTriangle(u2, p, a, d, uAD, u, t);
-        ReplaceNeighbour(tBC, t, t2);
-        ReplaceNeighbour(uAD, u, u2);
-        FStack.push_back(t);
-        FStack.push_back(t2);
-        FStack.push_back(u);
-        FStack.push_back(u2);
+        SetTriangle(t, p, c, a, tCA, u2 * 4 + 2, t2 * 4 + 1);
+        SetTriangle(t2, p, b, c, tBC, t * 4 + 2, u * 4 + 1);
+        SetTriangle(u, p, d, b, uDB, t2 * 4 + 2, u2 * 4 + 1);
+        SetTriangle(u2, p, a, d, uAD, u * 4 + 2, t * 4 + 1);
+        Link(tCA, t, 0);
+        Link(tBC, t2, 0);
+        Link(uDB, u, 0);
+        Link(uAD, u2, 0);
+        FStack[0] = t;
+        FStack[1] = t2;
+        FStack[2] = u;
+        FStack[3] = u2;
+        Legalize(4);
     }
-    Legalize();
     FLast = t;
 }
 
-void TDelaunay::Legalize()
+void TDelaunay::Legalize(std::size_t ACount)
 {
     // Every triangle on the stack has the new point as corner 0; its edge
     // opposite that corner is tested against the triangle across it.
-    while (!FStack.empty()) {
-        const int t = FStack.back();
-        FStack.pop_back();
-        const std::size_t T = std::size_t(t) * 6;
-        const int u = FT[T + 3];
-        if (u < 0)
+    const TPoint *const fp = FP.data();
+    int *stack = FStack.data();
+    std::size_t top = ACount;
+    while (top > 0) {
+        const int t = stack[--top];
+        int *const T = &FT[std::size_t(t) * Stride];
+        const int across = T[3];
+        if (across < 0)
             continue;
-        const std::size_t U = std::size_t(u) * 6;
-        std::size_t j = 0;
-        while (j < 3 && FT[U + 3 + j] != t)
-            ++j;
-        if (j == 3)
+        const int u = across >> 2, j = across & 3;
+        int *const U = &FT[std::size_t(u) * Stride];
+        const int p = T[0], a = T[1], b = T[2], d = U[j];
+        if (InCircleSign(fp[p].X, fp[p].Y, fp[a].X, fp[a].Y, fp[b].X, fp[b].Y, fp[d].X, fp[d].Y) <= 0)
             continue;
-        const int p = FT[T], a = FT[T + 1], b = FT[T + 2], d = FT[U + j];
-        const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
-        if (InCircleSign(FP[P].X, FP[P].Y, FP[A].X, FP[A].Y, FP[B].X, FP[B].Y, FP[D].X, FP[D].Y) <= 0)
-            continue;
-        const int x1 = FT[T + 4], x2 = FT[T + 5];
-        const int y1 = FT[U + 3 + (j + 1) % 3], y2 = FT[U + 3 + (j + 2) % 3];
-        SetTriangle(t, p, a, d, y1, u, x2);
-        SetTriangle(u, p, d, b, y2, x1, t);
-        ReplaceNeighbour(y1, u, t);
-        ReplaceNeighbour(x1, t, u);
-        FStack.push_back(t);
-        FStack.push_back(u);
+        // The flip: t = (p, a, d) and u = (p, d, b); t keeps its link 2.
+        const int x1 = T[4];
+        const int y1 = U[3 + After[j]], y2 = U[3 + Before[j]];
+        T[2] = d;
+        T[3] = y1;
+        T[4] = u * 4 + 2;
+        U[0] = p;
+        U[1] = d;
+        U[2] = b;
+        U[3] = y2;
+        U[4] = x1;
+        U[5] = t * 4 + 1;
+        Link(y1, t, 0);
+        Link(y2, u, 0);
+        Link(x1, u, 1);
+        if (top + 2 > FStack.size()) {
+            FStack.resize(FStack.size() * 2);
+            stack = FStack.data();
+        }
+        stack[top++] = t;
+        stack[top++] = u;
     }
 }
 
-int TDelaunay::Run()
+int TDelaunay::Run(double miny, double maxy)
 {
-    // Vertices 1 .. n; their triangles go to FTriangle.
+    // Vertices 1 .. n, in ascending x; their triangles go to FTriangle.
     const std::size_t n = FVertex.size() - 1;
     if (n < 3)
         return 0;
-    double minx = FVertex[1].x, maxx = minx, miny = FVertex[1].y, maxy = miny;
-    for (std::size_t i = 2; i <= n; ++i) {
-        minx = std::min(minx, FVertex[i].x);
-        maxx = std::max(maxx, FVertex[i].x);
-        miny = std::min(miny, FVertex[i].y);
-        maxy = std::max(maxy, FVertex[i].y);
-    }
+    const double minx = FVertex[1].x, maxx = FVertex[n].x;
     const double span = std::max(maxx - minx, maxy - miny);
     if (!(span > 0))
         return 0;
@@ -882,24 +947,39 @@ int TDelaunay::Run()
     FP[n + 1] = {cx + 4 * m, cy - 4 * m};
     FP[n + 2] = {cx, cy + 4 * m};
     FT.clear();
-    FT.resize((2 * n + 1) * 6);
+    FT.resize((2 * n + 1) * Stride);
     FTriangles = 0;
     FLast = NewTriangle();
     SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
-    FStack.reserve(64);
+    FStack.assign(64, 0);
     for (std::size_t i = 0; i < n; ++i)
         Insert(int(i));
-    // The triangles without a corner of the enclosing one, with their
-    // circumcircles (relative to the first corner for precision).
-    FTriangle.reserve(std::size_t(FTriangles) + 1);
+    // The triangles without a corner of the enclosing one: first their
+    // corners as vertex numbers, in place of their links (done with), so
+    // that the insertion order goes back before the triangles are written.
+    std::size_t kept = 0;
     for (int t = 0; t < FTriangles; ++t) {
-        const int *v = &FT[std::size_t(t) * 6];
-        if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
+        int *v = &FT[std::size_t(t) * Stride];
+        if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0) {
+            v[3] = -1;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            v[3 + k] = std::int32_t(std::uint32_t(order[std::size_t(v[k])]) + 1);
+        ++kept;
+    }
+    order = kvgeom::TRunVector<std::uint64_t>();
+    // Then the triangles with their circumcircles (relative to the first
+    // corner for precision).
+    FTriangle.reserve(kept + 1);
+    for (int t = 0; t < FTriangles; ++t) {
+        const int *v = &FT[std::size_t(t) * Stride];
+        if (v[3] < 0)
             continue;
         dTriangle d;
-        d.vv0 = std::int32_t(std::uint32_t(order[std::size_t(v[0])]) + 1);
-        d.vv1 = std::int32_t(std::uint32_t(order[std::size_t(v[1])]) + 1);
-        d.vv2 = std::int32_t(std::uint32_t(order[std::size_t(v[2])]) + 1);
+        d.vv0 = v[3];
+        d.vv1 = v[4];
+        d.vv2 = v[5];
         const TPoint &a = FP[std::size_t(v[0])], &b = FP[std::size_t(v[1])], &c = FP[std::size_t(v[2])];
         const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
         const double den = 2 * (bx * cy - by * cx);
@@ -908,12 +988,12 @@ int TDelaunay::Run()
             const double ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
             d.xc = a.X + ux;
             d.yc = a.Y + uy;
-            d.r = std::hypot(ux, uy);
+            d.r = DistanceOf(ux, uy);
             d.PreCalc = 1;
         }
         FTriangle.push_back(d);
     }
-    FP.clear();
-    FT.clear();
+    FP = kvgeom::TRunVector<TPoint>();
+    FT = kvgeom::TRunVector<int>();
     return int(FTriangle.size()) - 1;
 }

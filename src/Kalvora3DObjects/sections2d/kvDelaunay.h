@@ -25,6 +25,11 @@ int Orient2D(double ax, double ay, double bx, double by, double cx, double cy);
 // -1 outside, 0 on it. Exact for any finite doubles.
 int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
+// The distance of (x, y) from the origin: the very value of std::hypot,
+// without the call where neither part is extreme (the radii of the
+// circumcircles).
+double Distance(double x, double y);
+
 // Memory for the triangulator's large arrays: from 4 MB on in huge pages
 // where the system gives them on request (fewer page faults, and fewer
 // address translations missed on the walks through the triangles).
@@ -141,7 +146,8 @@ public:
     }
 
 private:
-    int Run();
+    // Triangulates the vertices (sorted by x; miny, maxy: their range in y).
+    int Run(double miny, double maxy);
     // Merges the points added since the last merge, keeping the order of
     // the vertices.
     void Settle() const
@@ -154,29 +160,39 @@ private:
     // The triangle holding vertex p (walk from FLast); AEdge is the edge p
     // lies on (-1 inside), AOnVertex tells that p equals a corner.
     int Locate(int p, int &AEdge, bool &AOnVertex);
-    void Legalize();
+    // Flips the edges opposite the new point of the first ACount triangles
+    // of FStack, and of the triangles a flip makes, while they fail the
+    // circle test.
+    void Legalize(std::size_t ACount);
     int NewTriangle();
     void SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2);
-    void ReplaceNeighbour(int t, int AOld, int ANew);
-    int Orient(int a, int b, int c) const;
+    // Points the link ALink (see FT) back at edge AEdge of t.
+    void Link(int ALink, int t, int AEdge);
 
     // Vertices and triangles, both 1-based (element 0 unused). The vertices
     // from FMerged on are points not yet merged (a merge on a look at the
     // vertices changes them, hence mutable).
     mutable kvgeom::TRunVector<dVertex> FVertex = kvgeom::TRunVector<dVertex>(1);
     mutable std::size_t FMerged = 1;
-    kvgeom::TRunVector<dTriangle> FTriangle = kvgeom::TRunVector<dTriangle>(1);
+    // The triangles are written once, in order, and read by the caller: no
+    // huge pages for them (their faults, which zero and may first have to
+    // gather whole free pages, cost more than the address translations
+    // they spare such a pass).
+    std::vector<dTriangle> FTriangle = std::vector<dTriangle>(1);
     int FHowMany = 0;
     // Working arrays of a run: coordinates in insertion order (the
     // enclosing triangle's three corners last); triangles as their three
-    // corners and then their three neighbours (neighbour i lies across the
-    // edge opposite corner i; -1 none).
+    // corners and then their three links (link i: 4 u + j for the triangle
+    // u across the edge opposite corner i, that edge being u's edge j; -1
+    // none).
     struct TPoint
     {
         double X, Y;
     };
     kvgeom::TRunVector<TPoint> FP;
     kvgeom::TRunVector<int> FT;
+    // Triangles whose edge opposite the new point is yet to be tested
+    // (its size is the room; Legalize keeps the count).
     std::vector<int> FStack;
     int FTriangles = 0;
     int FLast = 0;

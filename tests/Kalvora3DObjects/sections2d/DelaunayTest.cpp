@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +180,91 @@ TEST(ExactSigns, DegenerateAndNearlyDegenerateCases)
         const double oy = ox != 0 ? 5.0e5 : 0;
         EXPECT_EQ(kvgeom::InCircle(ox, oy, ox + 1, oy, ox + 1, oy + 1, c.dx, c.dy), c.In);
     }
+}
+
+// The in-circle sign against integer arithmetic: small integer points
+// (many co-circular on a lattice) with a fourth one near or far (the scale
+// of the enclosing triangle's corners against the set's), whole and moved
+// by a power of two, so both the floating-point filter and the exact sum
+// decide some of them.
+TEST(ExactSigns, InCircleAgreesWithIntegerArithmetic)
+{
+    std::mt19937_64 rng(5);
+    auto exact = [](const std::array<std::int64_t, 8> &q) {
+        const __int128 adx = q[0] - q[6], ady = q[1] - q[7], bdx = q[2] - q[6], bdy = q[3] - q[7], cdx = q[4] - q[6],
+                       cdy = q[5] - q[7];
+        const __int128 det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy)
+                             + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+                             + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+        return det > 0 ? 1 : (det < 0 ? -1 : 0);
+    };
+    int counts[3] = {};
+    for (int i = 0; i < 200000; ++i) {
+        // Lattice points in a small square; every fourth case the last one far away.
+        const std::int64_t small = i % 2 == 0 ? 8 : 1024, far = std::int64_t(1) << 28;
+        std::uniform_int_distribution<std::int64_t> near(-small, small), distant(-far, far);
+        std::array<std::int64_t, 8> q{};
+        for (std::int64_t &c : q)
+            c = near(rng);
+        if (i % 4 == 3)
+            q[6] = distant(rng), q[7] = distant(rng);
+        if (i % 8 == 5)
+            q[0] = distant(rng), q[1] = distant(rng);
+        const int want = exact(q);
+        ++counts[want + 1];
+        const double scale = std::ldexp(1.0, i % 3 == 0 ? -20 : 0), shift = i % 5 == 0 ? 1048576.0 : 0.0;
+        auto at = [&](int k) { return double(q[std::size_t(k)]) * scale + shift; };
+        const int got = kvgeom::InCircle(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        if (got != want) {
+            ADD_FAILURE() << "case " << i << ": " << got << " against " << want;
+            break;
+        }
+    }
+    // All three outcomes are met, co-circular ones among them.
+    EXPECT_GT(counts[0], 1000);
+    EXPECT_GT(counts[1], 1000);
+    EXPECT_GT(counts[2], 1000);
+}
+
+// The radii of the circumcircles: the very value of std::hypot, for the
+// magnitudes of a section and at the edges of the inline steps (zero, one
+// part negligible against the other, very large and very small parts,
+// infinite and undefined ones), and over a million random pairs.
+TEST(ExactSigns, DistanceIsTheValueOfHypot)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::pair<double, double> cases[] = {
+        {3, 4},
+        {-3, 4},
+        {0, 0},
+        {0, -2.5},
+        {1, std::ldexp(1.0, -54)},
+        {1, std::ldexp(1.0, -53)},
+        {std::ldexp(1.0, 511), 1},
+        {std::ldexp(1.0, 520), std::ldexp(1.0, 519)},
+        {std::ldexp(1.0, -459), std::ldexp(1.0, -460)},
+        {std::ldexp(1.0, -500), std::ldexp(1.0, -501)},
+        {1e-320, 2e-320},
+        {inf, 1},
+        {nan, 1},
+        {1, nan},
+        {1250.0625, 0.0001},
+        {1.0000000000000002, 1},
+    };
+    for (const auto &[x, y] : cases) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        const double mine = kvgeom::Distance(x, y), theirs = std::hypot(x, y);
+        EXPECT_TRUE(mine == theirs || (std::isnan(mine) && std::isnan(theirs)));
+    }
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> part(-1, 1), power(-40, 40);
+    int differ = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const double x = std::ldexp(part(rng), int(power(rng)));
+        const double y = i % 3 == 0 ? x * (1 + part(rng) * 1e-9) : std::ldexp(part(rng), int(power(rng)));
+        differ += kvgeom::Distance(x, y) != std::hypot(x, y);
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(Delaunay, HundredThousandRandomPointsFormAValidTriangulation)
