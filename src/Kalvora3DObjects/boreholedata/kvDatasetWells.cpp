@@ -1047,11 +1047,11 @@ void TekKvDatasetWells::BeginReadAhead(bool AFilters, bool AWaterLevels)
 void TekKvDatasetWells::EndReadAhead(bool AComplete)
 {
     FReadAhead = false;
-    if (AComplete) {
+    if (AComplete)
         CompleteLithologySource();
-        CompleteExtentSource(std::move(FExtentAhead));
-    }
-    FExtentAhead.reset();
+    // The extent is the source's whatever became of the layer read (as when
+    // it was read before the rows).
+    CompleteExtentSource(std::move(FExtentAhead));
     FLithologyAhead.reset();
     FReadAheads.clear();
 }

@@ -325,7 +325,8 @@ private:
     std::unique_ptr<TSqlQuery> FLithologyAhead;
     QString FLithologyAheadField;
     // The extent statement of a streamed layer read, read meanwhile; its
-    // row is taken when the layer rows are through (SetRowsMetaData).
+    // row is taken when the layer rows are through (SetRowsMetaData), or by
+    // EndReadAhead when the read ended otherwise.
     std::unique_ptr<TSqlQuery> FExtentAhead;
 };
 
