@@ -5,7 +5,7 @@
 #include "kvSourceADO.h"
 
 std::unique_ptr<TSqlQuery> OpenSourceLines(TekKvSource *ASource, const QStringList &ASQL, const TSqlParams &AParams,
-                                           bool AForwardOnly)
+                                           bool AForwardOnly, bool AFirstStepAhead)
 {
     if (ASQL.isEmpty())
         return nullptr;
@@ -27,6 +27,7 @@ std::unique_ptr<TSqlQuery> OpenSourceLines(TekKvSource *ASource, const QStringLi
     for (const auto &p : AParams)
         q->Params().push_back(p);
     q->SetUnidirectional(AForwardOnly);
+    q->SetFirstStepAhead(AForwardOnly && AFirstStepAhead);
     q->Open();
     return q;
 }

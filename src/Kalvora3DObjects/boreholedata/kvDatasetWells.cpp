@@ -1004,7 +1004,8 @@ void TekKvDatasetWells::UpdateExtentSourcePFS(TPFSFile &AFile)
     ExtentSource().SetMaxY(maxY);
 }
 
-std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly)
+std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly,
+                                                       bool AFirstStepAhead)
 {
     if (ASQL.isEmpty())
         return nullptr;
@@ -1026,7 +1027,8 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
             throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
         params.push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
     }
-    std::unique_ptr<TSqlQuery> q = OpenSourceLines(ASource, ASQL, params, AForwardOnly || FReadingAhead);
+    std::unique_ptr<TSqlQuery> q =
+        OpenSourceLines(ASource, ASQL, params, AForwardOnly || FReadingAhead, AFirstStepAhead || FReadingAhead);
     if (FReadingAhead && q) {
         FReadAheads.push_back({ASource, text, std::move(q)});
         return nullptr;
@@ -1047,6 +1049,9 @@ void TekKvDatasetWells::EndReadAhead(bool AComplete)
     FReadAhead = false;
     if (AComplete)
         CompleteLithologySource();
+    // The extent is the source's whatever became of the layer read (as when
+    // it was read before the rows).
+    CompleteExtentSource(std::move(FExtentAhead));
     FLithologyAhead.reset();
     FReadAheads.clear();
 }
@@ -1182,7 +1187,11 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadLayers(const TqmExtent &AExtent
             } else {
                 extentSQL = GenerateMinMaxXY(src, SQLWhere, OwnTables());
             }
-            UpdateExtentSource(src, extentSQL);
+            // Read ahead, the extent comes while the layer rows are gone through.
+            if (streamed && FReadAhead)
+                FExtentAhead = StartExtentSource(src, extentSQL);
+            else
+                UpdateExtentSource(src, extentSQL);
             q->First();
             if (streamed)
                 *AForward = std::make_unique<TRowsMetaData>(*this, q.get());
@@ -1565,6 +1574,7 @@ void TekKvDatasetWells::PassRows(TDataSet *AData, TRowsMetaData &ARows)
 
 void TekKvDatasetWells::SetRowsMetaData(const TRowsMetaData &ARows)
 {
+    CompleteExtentSource(std::move(FExtentAhead));
     SetRecordCount(0);
     WellCount = 0;
     if (!FFieldInfoLayers->HasValues())
@@ -1625,7 +1635,7 @@ void TekKvDatasetWells::UpdateMetaDataSource(TDataSet *AData)
                     // Read ahead, the symbols come while the layer rows are
                     // gone through (EndReadAhead takes them).
                     const bool ahead = FReadAhead && !IsCloudType(type);
-                    FLithologyAhead = RunLines(src, sql, ahead);
+                    FLithologyAhead = RunLines(src, sql, ahead, ahead);
                     FLithologyAheadField = BareName(rock);
                     if (FLithologyAhead) {
                         CheckCloudLimit(FLithologyAhead.get(), src,

@@ -217,10 +217,11 @@ public:
 
     // ---- reading ahead ----
     // Between BeginReadAhead and EndReadAhead (a refresh of the wells) the
-    // forward read of the layers also starts the rock-symbol query and, when
-    // asked, the screens and the water levels, each on a connection of its
-    // own (streamed SQLite reads): SQLite reads them while the layer rows are
-    // gone through, and the reads of the refresh that follow take their rows.
+    // forward read of the layers also starts the rock-symbol and extent
+    // queries and, when asked, the screens and the water levels, each on a
+    // connection of its own (streamed SQLite reads, even their first steps on
+    // their threads): SQLite reads them while the layer rows are gone
+    // through, and the reads of the refresh that follow take their rows.
     // EndReadAhead completes LithologySource and drops what was not taken, so
     // a later read reads anew.
     void BeginReadAhead(bool AFilters, bool AWaterLevels);
@@ -234,7 +235,10 @@ private:
     std::unique_ptr<TDataSet> ReadTable(TekKvSource *ASource, unsigned AKind, const QString &AMessage,
                                         const TGenerate &AGenerate);
     // Runs the lines on the source's read-only connection (the portal file id bound).
-    std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly = false);
+    // AFirstStepAhead: a streamed read takes even its first step on its thread
+    // (as the statements read ahead do).
+    std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL, bool AForwardOnly = false,
+                                        bool AFirstStepAhead = false);
     // The layer rows (see GetData and GetDataForward: AForward set for a
     // forward-only read).
     std::unique_ptr<TDataSet> ReadLayers(const TqmExtent &AExtent, const QString &ASQLWhere,
@@ -320,6 +324,10 @@ private:
     std::vector<TReadAhead> FReadAheads;
     std::unique_ptr<TSqlQuery> FLithologyAhead;
     QString FLithologyAheadField;
+    // The extent statement of a streamed layer read, read meanwhile; its
+    // row is taken when the layer rows are through (SetRowsMetaData), or by
+    // EndReadAhead when the read ended otherwise.
+    std::unique_ptr<TSqlQuery> FExtentAhead;
 };
 
 // Registers the dataset classes of borehole data with the dataset manager.

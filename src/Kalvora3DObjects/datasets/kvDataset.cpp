@@ -475,6 +475,53 @@ void TekKvDataset::UpdateExtentSource(TekKvSource *ASource, const QString &ASQL,
     ClearExtentSourceWithoutArea();
 }
 
+namespace {
+void ReportExtentError(const QString &ADataset, const std::exception &AError)
+{
+    const auto *kvErr = dynamic_cast<const kv::EKvError *>(&AError);
+    const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(AError.what());
+    if (TqmLogFile *log = ProgramLog())
+        log->WriteError(QStringLiteral("Dataset %1: extent statement failed: %2").arg(ADataset, message));
+    AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+}
+} // namespace
+
+std::unique_ptr<TSqlQuery> TekKvDataset::StartExtentSource(TekKvSource *ASource, const QString &ASQL)
+{
+    FExtentSource.Clear();
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
+    if (ASQL.isEmpty() || !db)
+        return nullptr;
+    try {
+        if (std::unique_ptr<TSqlQuery> q = db->GetQuery()) {
+            q->SQL().append(ASQL);
+            q->SetUnidirectional(true);
+            q->SetFirstStepAhead(true);
+            q->Open();
+            if (q->Streaming())
+                return q;
+            ExtentSourceFromDataSet(*q, false);
+        }
+    } catch (const std::exception &ex) {
+        ReportExtentError(FDatasetName, ex);
+    }
+    ClearExtentSourceWithoutArea();
+    return nullptr;
+}
+
+void TekKvDataset::CompleteExtentSource(std::unique_ptr<TSqlQuery> AQuery)
+{
+    if (!AQuery)
+        return;
+    try {
+        AQuery->WaitForReadAhead();
+        ExtentSourceFromDataSet(*AQuery, false);
+    } catch (const std::exception &ex) {
+        ReportExtentError(FDatasetName, ex);
+    }
+    ClearExtentSourceWithoutArea();
+}
+
 void TekKvDataset::ClearExtentSourceWithoutArea()
 {
     if (!(FExtentSource.Width() > 0) || !(FExtentSource.Height() > 0))

@@ -22,6 +22,7 @@
 
 class QSqlQuery;
 class TDataSet;
+class TSqlQuery;
 class TGrid;
 class TqmCoords;
 
@@ -134,6 +135,14 @@ public:
     // Runs an extent statement on the source's connection (database sources)
     // and sets ExtentSource from its first row; errors are reported to the user.
     void UpdateExtentSource(TekKvSource *ASource, const QString &ASQL, bool AKeepPrevious = false);
+    // The same in two halves, for a caller with other reads to go through
+    // meanwhile: StartExtentSource clears ExtentSource and starts the
+    // statement on a streamed read that takes even its first step on its own
+    // thread; CompleteExtentSource sets ExtentSource from its row. A source
+    // that cannot read so has ExtentSource set at once (and nullptr is
+    // returned); errors are reported to the user as by UpdateExtentSource.
+    std::unique_ptr<TSqlQuery> StartExtentSource(TekKvSource *ASource, const QString &ASQL);
+    void CompleteExtentSource(std::unique_ptr<TSqlQuery> AQuery);
     // Clears ExtentSource when it has no area.
     void ClearExtentSourceWithoutArea();
 

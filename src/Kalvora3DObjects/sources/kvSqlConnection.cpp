@@ -27,6 +27,11 @@
 #include <string>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString errorText(const QSqlError &e)
@@ -732,6 +737,11 @@ struct TSqlQuery::TStream
     std::atomic<bool> Stop{false};
     std::atomic<qint64> RowsRead{0};
     std::thread Worker;
+    // Set when the worker takes the first step: the fields that step gives,
+    // ready once FieldsReady is set (under Lock).
+    bool FirstStep = false;
+    bool FieldsReady = false;
+    TFieldDefs Defs;
 
     // The error of the step that ended the read, with its statement.
     [[noreturn]] void RaiseError() const { throw ESQLError(Error + QStringLiteral("\nSQL: ") + Text); }
@@ -821,6 +831,27 @@ struct TSqlQuery::TStream
             NewBlock();
             sqlite3_progress_handler(Db, 1000, &TStream::Progress, this);
             int rc = SQLITE_ROW;
+            if (FirstStep) {
+#ifdef __linux__
+                // A read for later yields the processor to the work the
+                // caller waits for now (a thread's own nice value).
+                if (setpriority(PRIO_PROCESS, id_t(gettid()), 10) != 0)
+                    LogCaught(QStringLiteral("TSqlQuery"), QStringLiteral("streamed read: priority not lowered"));
+#endif
+                // The field types as a full read gives them (the
+                // declaration, or the first value).
+                rc = sqlite3_step(Stmt);
+                if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+                    TFieldDefs defs = sqliteFieldDefs(Stmt, rc);
+                    Types.clear();
+                    for (const TFieldDef &d : defs)
+                        Types.push_back(d.DataType);
+                    std::lock_guard<std::mutex> l(Lock);
+                    Defs = std::move(defs);
+                    FieldsReady = true;
+                    Ready.notify_all();
+                }
+            }
             while (rc == SQLITE_ROW) {
                 if (Current.Rows == blockRows) {
                     if (!Hand(Current))
@@ -877,6 +908,22 @@ bool TSqlQuery::OpenSqliteStream(const QString &AText)
     stream->Stmt = prepareOneStatement(stream->Db, AText);
     if (!stream->Stmt)
         return false;
+    stream->Text = AText;
+    stream->Fields = sqlite3_column_count(stream->Stmt);
+    stream->Ahead =
+        std::max<size_t>(8, size_t(6553600 >> TReadCells::BlockShift) / size_t(std::max(1, stream->Fields)));
+    FRead.Clear();
+    FRead.Fields = stream->Fields;
+    FStreamBase = 0;
+    if (FFirstStepAhead) {
+        // The first step on the thread: the fields come with it.
+        FFieldDefs.clear();
+        FFieldsPending = true;
+        stream->FirstStep = true;
+        stream->Worker = std::thread([s = stream.get()] { s->Run(); });
+        FStream = std::move(stream);
+        return true;
+    }
     // The first step here: the field types are those a full read gives
     // (the declaration, or the first value). A first step that fails leaves
     // the statement to the full read and its message.
@@ -884,15 +931,8 @@ bool TSqlQuery::OpenSqliteStream(const QString &AText)
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return false;
     FFieldDefs = sqliteFieldDefs(stream->Stmt, rc);
-    stream->Text = AText;
-    stream->Fields = int(FFieldDefs.size());
-    stream->Ahead =
-        std::max<size_t>(8, size_t(6553600 >> TReadCells::BlockShift) / size_t(std::max(1, stream->Fields)));
     for (const TFieldDef &d : FFieldDefs)
         stream->Types.push_back(d.DataType);
-    FRead.Clear();
-    FRead.Fields = stream->Fields;
-    FStreamBase = 0;
     if (rc == SQLITE_ROW)
         stream->Worker = std::thread([s = stream.get()] { s->Run(); });
     else
@@ -906,10 +946,26 @@ bool TSqlQuery::Streaming() const
     return FStream != nullptr;
 }
 
+void TSqlQuery::takeStreamFields() const
+{
+    if (!FStream) {
+        FFieldsPending = false;
+        return;
+    }
+    std::unique_lock<std::mutex> l(FStream->Lock);
+    FStream->Ready.wait(l, [&] { return FStream->FieldsReady || FStream->Done; });
+    if (!FStream->FieldsReady)
+        FStream->RaiseError();
+    FFieldDefs = FStream->Defs;
+    FFieldsPending = false;
+}
+
 void TSqlQuery::WaitForReadAhead()
 {
     if (!FStream)
         return;
+    if (FFieldsPending)
+        takeStreamFields();
     std::unique_lock<std::mutex> l(FStream->Lock);
     FStream->Ready.wait(l, [&] { return FStream->Done || FStream->Blocks.size() >= FStream->Ahead; });
     if (FStream->Done && !FStream->Error.isEmpty())
@@ -918,6 +974,8 @@ void TSqlQuery::WaitForReadAhead()
 
 bool TSqlQuery::streamHolds(qint64 ARow) const
 {
+    if (FFieldsPending)
+        takeStreamFields();
     while (ARow >= FStreamBase + FRead.Rows) {
         TReadCells next;
         {
@@ -1100,6 +1158,7 @@ void TSqlQuery::Open()
 void TSqlQuery::Close()
 {
     FStream.reset();
+    FFieldsPending = false;
     FStreamBase = 0;
     FActive = false;
     FRead.Clear();

@@ -160,6 +160,14 @@ private:
 // cannot go that way (parameters, an in-memory or temporary database, an open
 // transaction, a connection with AfterConnect, or one the second connection
 // cannot prepare) are read at once.
+// With `FirstStepAhead` the thread takes the first step as well, so that Open
+// returns once the statement is prepared (a statement that sorts or
+// aggregates does that work on the thread): the fields are known after that
+// step, FieldDefs waits for it, and an error of it is raised by the first
+// call that needs the step (FieldDefs, Eof, WaitForReadAhead) instead of by
+// Open. Such a read is one the caller takes later: its thread runs at a lower
+// priority, so that the reads and the work the caller waits for meanwhile go
+// first.
 // What a streamed read cannot know: the field types are those the first row
 // decides (an INTEGER column whose later value does not fit 32 bits is not
 // made ftLargeint as a full read makes it; the value reads in full through
@@ -200,6 +208,9 @@ public:
     // Forward-only reads (set before Open; see above).
     bool Unidirectional() const { return FUnidirectional; }
     void SetUnidirectional(bool AValue) { FUnidirectional = AValue; }
+    // Of a streamed read: its first step too on its thread (set before Open; see above).
+    bool FirstStepAhead() const { return FFirstStepAhead; }
+    void SetFirstStepAhead(bool AValue) { FFirstStepAhead = AValue; }
     // True when the open query's rows are read by its thread (a streamed read).
     bool Streaming() const;
     // Of a streamed read: waits until its thread has read every row, or as
@@ -222,7 +233,12 @@ public:
     QVariant OldValue(int AField) const;
 
     // ---- TDataSet ----
-    const TFieldDefs &FieldDefs() const override { return FFieldDefs; }
+    const TFieldDefs &FieldDefs() const override
+    {
+        if (FFieldsPending)
+            takeStreamFields();
+        return FFieldDefs;
+    }
     qint64 RecordCount() const override;
     void First() override;
     void Next() override
@@ -315,6 +331,9 @@ private:
     bool streamHolds(qint64 ARow) const;
     // Starts a streamed read of the statement; false when it must be read at once.
     bool OpenSqliteStream(const QString &AText);
+    // Of a streamed read whose thread takes the first step: waits for that
+    // step and takes the fields it gives; raises the error of the step.
+    void takeStreamFields() const;
     // Refuses what a forward-only query cannot do.
     void checkBackward(qint64 ARow) const;
     // The read row the current record shows; -1 when the record is held as
@@ -340,7 +359,10 @@ private:
     int FTag = 0;
     bool FActive = false;
     int FRowsAffected = 0;
-    TFieldDefs FFieldDefs;
+    // Of a streamed read, set until the fields its thread's first step gives are taken.
+    mutable TFieldDefs FFieldDefs;
+    mutable bool FFieldsPending = false;
+    bool FFirstStepAhead = false;
     // The rows as read; of a streamed read the block the cursor is in, the
     // number of its first row in FStreamBase.
     mutable TReadCells FRead;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 constexpr int kRows = 10000; // a little over two blocks of rows
@@ -57,11 +60,13 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    std::unique_ptr<TSqlQuery> Open(const QString &ASQL, bool AForward)
+    // AFirstStepAhead: a streamed read takes its first step on its thread too.
+    std::unique_ptr<TSqlQuery> Open(const QString &ASQL, bool AForward, bool AFirstStepAhead = false)
     {
         auto q = FConn.NewQuery();
         q->SQL() << ASQL;
         q->SetUnidirectional(AForward);
+        q->SetFirstStepAhead(AFirstStepAhead);
         q->Open();
         return q;
     }
@@ -75,42 +80,89 @@ const QString kSelect = QStringLiteral("SELECT K, N, T, R, D, W, B, Z, N * 2 AS 
 
 TEST_F(SqlQueryStream, RowsAndValuesAreThoseOfAReadAtOnce)
 {
-    const auto full = Open(kSelect, false);
-    const auto streamed = Open(kSelect, true);
-    ASSERT_FALSE(full->Streaming());
-    ASSERT_TRUE(streamed->Streaming());
-    ASSERT_EQ(streamed->FieldCount(), full->FieldCount());
-    for (int i = 0; i < full->FieldCount(); ++i) {
-        EXPECT_EQ(streamed->FieldDefs()[size_t(i)].Name, full->FieldDefs()[size_t(i)].Name);
-        // Z holds values beyond 32 bits only in late rows: the full read
-        // alone has seen them when it hands out the first row.
-        if (full->FieldDefs()[size_t(i)].Name != QLatin1String("Z"))
-            EXPECT_EQ(streamed->FieldDefs()[size_t(i)].DataType, full->FieldDefs()[size_t(i)].DataType) << i;
-    }
-    EXPECT_EQ(full->FieldDefs()[7].DataType, TFieldType::ftLargeint);
-    EXPECT_EQ(streamed->FieldDefs()[7].DataType, TFieldType::ftInteger);
-    qint64 rows = 0;
-    for (; !full->Eof(); full->Next(), streamed->Next(), ++rows) {
-        ASSERT_FALSE(streamed->Eof()) << rows;
-        EXPECT_EQ(streamed->RecNo(), full->RecNo());
+    for (const bool firstStepAhead : {false, true}) {
+        SCOPED_TRACE(firstStepAhead ? "first step on the thread" : "first step in Open");
+        const auto full = Open(kSelect, false);
+        const auto streamed = Open(kSelect, true, firstStepAhead);
+        ASSERT_FALSE(full->Streaming());
+        ASSERT_TRUE(streamed->Streaming());
+        ASSERT_EQ(streamed->FieldCount(), full->FieldCount());
         for (int i = 0; i < full->FieldCount(); ++i) {
-            SCOPED_TRACE(testing::Message() << "row " << rows << " field " << i);
-            ASSERT_EQ(streamed->IsNull(i), full->IsNull(i));
-            EXPECT_EQ(streamed->AsString(i), full->AsString(i));
-            const int type = full->Value(i).typeId();
-            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) {
-                EXPECT_EQ(streamed->AsFloat(i), full->AsFloat(i));
-                EXPECT_EQ(streamed->AsLargeInt(i), full->AsLargeInt(i));
-            }
-            if (i != 7)
-                EXPECT_EQ(streamed->Value(i), full->Value(i));
-            if (full->Value(i).typeId() == QMetaType::QDateTime)
-                EXPECT_EQ(streamed->AsDateTime(i), full->AsDateTime(i));
+            EXPECT_EQ(streamed->FieldDefs()[size_t(i)].Name, full->FieldDefs()[size_t(i)].Name);
+            // Z holds values beyond 32 bits only in late rows: the full read
+            // alone has seen them when it hands out the first row.
+            if (full->FieldDefs()[size_t(i)].Name != QLatin1String("Z"))
+                EXPECT_EQ(streamed->FieldDefs()[size_t(i)].DataType, full->FieldDefs()[size_t(i)].DataType) << i;
         }
+        EXPECT_EQ(full->FieldDefs()[7].DataType, TFieldType::ftLargeint);
+        EXPECT_EQ(streamed->FieldDefs()[7].DataType, TFieldType::ftInteger);
+        qint64 rows = 0;
+        for (; !full->Eof(); full->Next(), streamed->Next(), ++rows) {
+            ASSERT_FALSE(streamed->Eof()) << rows;
+            EXPECT_EQ(streamed->RecNo(), full->RecNo());
+            for (int i = 0; i < full->FieldCount(); ++i) {
+                SCOPED_TRACE(testing::Message() << "row " << rows << " field " << i);
+                ASSERT_EQ(streamed->IsNull(i), full->IsNull(i));
+                EXPECT_EQ(streamed->AsString(i), full->AsString(i));
+                const int type = full->Value(i).typeId();
+                if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) {
+                    EXPECT_EQ(streamed->AsFloat(i), full->AsFloat(i));
+                    EXPECT_EQ(streamed->AsLargeInt(i), full->AsLargeInt(i));
+                }
+                if (i != 7)
+                    EXPECT_EQ(streamed->Value(i), full->Value(i));
+                if (full->Value(i).typeId() == QMetaType::QDateTime)
+                    EXPECT_EQ(streamed->AsDateTime(i), full->AsDateTime(i));
+            }
+        }
+        EXPECT_TRUE(streamed->Eof());
+        EXPECT_EQ(rows, kRows);
+        EXPECT_EQ(streamed->RecordCount(), kRows);
     }
-    EXPECT_TRUE(streamed->Eof());
-    EXPECT_EQ(rows, kRows);
-    EXPECT_EQ(streamed->RecordCount(), kRows);
+}
+
+TEST_F(SqlQueryStream, AFirstStepOnTheThreadGivesItsFieldsAndErrorsWhenAsked)
+{
+    // An aggregate does all its work in its first step: Open leaves it to
+    // the thread, and the fields and the row come once it is taken.
+    const auto extent = Open(QStringLiteral("SELECT MIN(N) AS MINX, MAX(N) AS MAXX FROM L"), true, true);
+    ASSERT_TRUE(extent->Streaming());
+    extent->WaitForReadAhead();
+    ASSERT_EQ(extent->FieldCount(), 2);
+    EXPECT_EQ(extent->FindFieldIndex(QStringLiteral("MAXX")), 1);
+    EXPECT_EQ(extent->RecordCount(), 1);
+    ASSERT_FALSE(extent->Eof());
+    EXPECT_EQ(extent->AsInteger(1), kRows - 1);
+    extent->Next();
+    EXPECT_TRUE(extent->Eof());
+    // No rows: the fields still come.
+    const auto none = Open(QStringLiteral("SELECT K, N FROM L WHERE N < 0"), true, true);
+    EXPECT_EQ(none->FieldCount(), 2);
+    EXPECT_TRUE(none->Eof());
+    // A first step that fails is raised, with the message of a read at once,
+    // by the first call that needs the step (not by Open), and again after.
+    const QString failing = QStringLiteral("SELECT abs(-9223372036854775807 - 1) AS X FROM L");
+    QString fullMessage;
+    try {
+        Open(failing, false);
+        ADD_FAILURE() << "the read at once raises";
+    } catch (const ESQLError &e) {
+        fullMessage = e.Message();
+    }
+    ASSERT_FALSE(fullMessage.isEmpty());
+    for (const auto &ask : std::vector<std::function<void(TSqlQuery &)>>{[](TSqlQuery &q) { q.FieldDefs(); },
+                                                                         [](TSqlQuery &q) { q.Eof(); },
+                                                                         [](TSqlQuery &q) { q.WaitForReadAhead(); }}) {
+        std::unique_ptr<TSqlQuery> q;
+        ASSERT_NO_THROW(q = Open(failing, true, true));
+        try {
+            ask(*q);
+            ADD_FAILURE() << "the first step's error is raised";
+        } catch (const ESQLError &e) {
+            EXPECT_EQ(e.Message(), fullMessage);
+        }
+        EXPECT_THROW(q->FieldDefs(), ESQLError);
+    }
 }
 
 TEST_F(SqlQueryStream, TextsAreThoseTheSqlite3ProgramGives)
