@@ -90,14 +90,16 @@ function(kv_use_precompiled_headers name kind)
 endfunction()
 
 # Unity builds (KV_UNITY): a library or test program compiles its sources in
-# batches of KV_UNITY_BATCH_SIZE files each (8; the sanitizer build takes 16,
-# which saves a sixth of its compile time, as every batch loads its
-# precompiled header list and instantiates the common templates once).
+# batches of KV_UNITY_BATCH_SIZE files each (8). Every build takes the same
+# size: sources of one batch share its file-local names, and a name one of
+# them declares may silently hide another's that a using-directive brings in
+# (sixteen to a batch spared a twentieth of the sanitizer build and changed
+# a test's constant that way).
 # Sources that cannot share a translation unit with others (file-local names
 # or macros that clash) are listed in cmake/KvUnitySkip.cmake and compiled
 # alone.
 option(KV_UNITY "Compile the sources of each library and test program in batches (unity build)" ON)
-set(KV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(KV_UNITY_BATCH_SIZE 8)
 include(${CMAKE_CURRENT_LIST_DIR}/KvUnitySkip.cmake)
 function(kv_use_unity_build name)
   if(KV_UNITY)
