@@ -477,6 +477,19 @@ const char *TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
         while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
             ++p;
     };
+    // From a string's opening quote to past its closing one; false when the
+    // bytes so far end inside it.
+    auto passString = [&] {
+        for (++p; p < end; ++p) {
+            if (*p == '"') {
+                ++p;
+                return true;
+            }
+            if (*p == '\\' && ++p == end)
+                return false;
+        }
+        return false;
+    };
     // Where each value begins and ends, up to the row's ']'; the bytes so
     // far may end before it.
     FSpans.clear();
@@ -489,27 +502,23 @@ const char *TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
         for (;;) {
             const char *v = p;
             if (*p == '"') {
-                for (++p; p < end && *p != '"'; ++p)
-                    if (*p == '\\')
-                        ++p;
-                if (p >= end)
+                if (!passString())
                     return nullptr;
-                ++p;
             } else if (*p == '[' || *p == '{') {
                 int depth = 0;
-                for (; p < end; ++p) {
+                while (p < end) {
                     if (*p == '"') {
-                        for (++p; p < end && *p != '"'; ++p)
-                            if (*p == '\\')
-                                ++p;
-                        if (p >= end)
+                        if (!passString())
                             return nullptr;
-                    } else if (*p == '[' || *p == '{') {
+                        continue;
+                    }
+                    if (*p == '[' || *p == '{') {
                         ++depth;
                     } else if ((*p == ']' || *p == '}') && --depth == 0) {
                         ++p;
                         break;
                     }
+                    ++p;
                 }
                 if (depth != 0)
                     return nullptr;
