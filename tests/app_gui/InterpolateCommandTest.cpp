@@ -80,6 +80,21 @@ template <class T> void InterpOnNextModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
+// The wizard's pages from where it stands to the destination, a new grid
+// AFile with object and dataset AName, and on to Finish.
+void InterpFinishAsNew(TfKalvoraInterpolationWizard *AWizard, const QString &AFile, const QString &AName)
+{
+    while (AWizard->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination)
+        ASSERT_TRUE(AWizard->Next()) << "stuck on page " << AWizard->CurrentPage();
+    AWizard->rbNew->click();
+    AWizard->eFileName->setText(AFile);
+    AWizard->eObjectName->setText(AName);
+    AWizard->eDatasetName->setText(AName);
+    while (AWizard->CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
+        ASSERT_TRUE(AWizard->Next()) << "stuck on page " << AWizard->CurrentPage();
+    AWizard->Finish();
+}
+
 QAction *InterpFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 {
     for (QAction *m : AWindow.menuBar()->actions())
@@ -418,15 +433,7 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
             });
             w->bEditVariogram->click();
             EXPECT_TRUE(w->cbVarianceGrid->isChecked());
-            while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination)
-                ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
-            w->rbNew->click();
-            w->eFileName->setText(estimate);
-            w->eObjectName->setText(QStringLiteral("Clay"));
-            w->eDatasetName->setText(QStringLiteral("Clay"));
-            while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
-                ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
-            w->Finish();
+            InterpFinishAsNew(w, estimate, QStringLiteral("Clay"));
         });
         answer = TModalResult::mrYes;
         interpolate->trigger();
@@ -510,15 +517,7 @@ TEST_F(InterpolateCommand, TheStatusNamesTheGridFileWhileItIsSaved)
     InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
         QObject::connect(w->eStatus, &QLineEdit::textChanged, [&](const QString &AText) { line << AText; });
         w->rb2DIDW->click();
-        while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination)
-            ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
-        w->rbNew->click();
-        w->eFileName->setText(file);
-        w->eObjectName->setText(QStringLiteral("levels"));
-        w->eDatasetName->setText(QStringLiteral("levels"));
-        while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgFinish)
-            ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
-        w->Finish();
+        InterpFinishAsNew(w, file, QStringLiteral("levels"));
     });
     answer = TModalResult::mrYes;
     interpolate->trigger();

@@ -144,6 +144,13 @@ protected:
         pump();
         return main;
     }
+    // "Add Data Wizard..." with the "Data" folder selected, as the object manager offers it.
+    QAction *AddDataCommand(TfMain &AMain)
+    {
+        Select(AMain, {Child(AMain.Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+        AMain.EnableDisable(true);
+        return AMain.Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    }
     void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
     {
         TekKalvoraManagerTree *tree = AMain.KalvoraManager();
@@ -556,9 +563,7 @@ TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
 {
     const ProgramManagers managers;
     auto main = StartWithNewProject();
-    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
-    main->EnableDisable(true);
-    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    QAction *add = AddDataCommand(*main);
     ASSERT_TRUE(add->isEnabled());
     const QString grd = tmp.filePath(QStringLiteral("heads.grd"));
     QFile f(grd);
@@ -614,9 +619,7 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
 {
     const ProgramManagers managers;
     auto main = StartWithNewProject();
-    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
-    main->EnableDisable(true);
-    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    QAction *add = AddDataCommand(*main);
     ASSERT_TRUE(add->isEnabled());
     QStringList files;
     for (const char *name : {"north.grd", "south.grd"}) {
@@ -766,9 +769,7 @@ TEST_F(MainWindow, AddDataCommandAddsASegyFileAsASegyProfileOfItsTraces)
     auto main = StartWithNewProject();
     // The line lies in the project's extent.
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6214000, 6216000);
-    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
-    main->EnableDisable(true);
-    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    QAction *add = AddDataCommand(*main);
     ASSERT_TRUE(add->isEnabled());
     QString segyReason = QStringLiteral("not reached");
     QString message;
@@ -1445,9 +1446,7 @@ TEST_F(MainWindow, ASegyFileWhoseTracesCarryNoCoordinatesIsRefusedWithAMessage)
 {
     const ProgramManagers managers([] { RegisterGeoDatasetClasses(); });
     auto main = StartWithNewProject();
-    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
-    main->EnableDisable(true);
-    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    QAction *add = AddDataCommand(*main);
     ASSERT_TRUE(add->isEnabled());
     // Real files whose trace headers hold no positions (all zero).
     for (const char *name : {"segy/subsurface_test.segy", "segy/bigEndianIEEEFloat.sgy"}) {
@@ -1531,9 +1530,7 @@ TEST_F(MainWindow, ASegyFileWhoseTracesAllLieAtTheOriginIsRefusedWhereverTheProj
         }
         const TqmExtent e = ProjectSettings()->SceneExtent();
         ASSERT_EQ(e.MinX() < 0 && e.MaxX() > 0 && e.MinY() < 0 && e.MaxY() > 0, c.HoldsTheOrigin);
-        Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
-        main->EnableDisable(true);
-        QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+        QAction *add = AddDataCommand(*main);
         ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
         QString message;
         bool finished = true;

@@ -489,6 +489,17 @@ QString ExistingFileOfDataset(const QString &ADatasetName)
     return QString();
 }
 
+QString SaveGridSnapshot(TGrid &AGrid, const QString &ADatasetName, bool A3D)
+{
+    const QString title = QStringLiteral("Save grid snapshot");
+    const QString edited = ExistingFileOfDataset(ADatasetName);
+    if (edited.isEmpty())
+        return A3D ? AGrid.ExportDialog3D(title) : AGrid.ExportDialog2D(title);
+    const QStringList block{edited};
+    const QString refusal = QStringLiteral("Can not overwrite the grid file that is being edited!\r") + edited;
+    return A3D ? AGrid.ExportDialog3D(title, refusal, &block) : AGrid.ExportDialog2D(title, refusal, &block);
+}
+
 bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisplayName, bool AHaveParent,
                         TGridFileDataset &AResult, QString &AError)
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TekKvCacheManager;
+class TGrid;
 
 // A scene object that drapes a picture dataset over an area (a surface): the
 // area the picture covers. The manager writes missing world files from it.
@@ -134,6 +135,10 @@ bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisp
 // and the file exists; otherwise empty. Snapshots of an edited grid must
 // never be written over it.
 QString ExistingFileOfDataset(const QString &ADatasetName);
+// "Save grid snapshot": a copy of AGrid in a file the user picks in the grid
+// export dialog (of 3D grids with A3D), refused over the file of dataset
+// ADatasetName; the file written, or empty.
+QString SaveGridSnapshot(TGrid &AGrid, const QString &ADatasetName, bool A3D);
 
 // Registers the manager's writer and reader of the project document.
 void RegisterDatasetsProjectSection();

@@ -843,15 +843,7 @@ QString TfKvGridEditorForm::SaveSnapshot()
 {
     if (!FSurface || !FGrid)
         return QString();
-    QStringList block;
-    const QString edited = ExistingFileOfDataset(FSurface->GridDatasetName());
-    if (!edited.isEmpty())
-        block << edited;
-    const QString title = QStringLiteral("Save grid snapshot");
-    if (block.isEmpty())
-        return FGrid->ExportDialog2D(title);
-    return FGrid->ExportDialog2D(
-        title, QStringLiteral("Can not overwrite the grid file that is being edited!\r") + block.first(), &block);
+    return SaveGridSnapshot(*FGrid, FSurface->GridDatasetName(), false);
 }
 
 void TfKvGridEditorForm::PreviewWindowClosed()

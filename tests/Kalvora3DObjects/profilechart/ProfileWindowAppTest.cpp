@@ -130,6 +130,37 @@ protected:
                 return f;
         return nullptr;
     }
+    // A surface from a grid file (11 x 11 nodes over 1000..1100, 2000..2100,
+    // rising 1 m a node eastwards) and a 3D grid from a 3D grid file over the
+    // same ground, 6 layers from -50 to 0 (with AValues i + j + k, else
+    // empty); nullptr with AError when one is not made.
+    TekKvSurface *RampSurface(QString *AError)
+    {
+        TGrid grid(TGridValueType::gvtDouble);
+        grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                grid.SetValue(i, j, 10 + i);
+        const QString file = Root.filePath(QStringLiteral("terrain.grd"));
+        grid.SaveSurferBinary7(file);
+        return CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, AError);
+    }
+    TekKvGrid3D *BlockGrid3D(bool AValues, QString *AError)
+    {
+        TGrid block(TGridValueType::gvtSingle);
+        block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
+        if (AValues)
+            for (int k = 0; k < 6; ++k)
+                for (int j = 0; j < 11; ++j)
+                    for (int i = 0; i < 11; ++i)
+                        block.SetValue(i, j, k, i + j + k);
+        const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
+        if (!block.SaveGRD3Binary(blockFile, false)) {
+            *AError = QStringLiteral("block.grd3 not written");
+            return nullptr;
+        }
+        return CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, AError);
+    }
 
     QTemporaryDir Root;
     std::unique_ptr<TekKalvoraGlobal> Global;
@@ -165,25 +196,10 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
     // A surface from a grid file and a 3D grid from a 3D grid file over the
     // same ground, 10 m between the nodes, and a profile across both along
     // the northing 2060.
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.SetValue(i, j, 10 + i);
-    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
     QString error;
-    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *surface = RampSurface(&error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
-    TGrid block(TGridValueType::gvtSingle);
-    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
-    for (int k = 0; k < 6; ++k)
-        for (int j = 0; j < 11; ++j)
-            for (int i = 0; i < 11; ++i)
-                block.SetValue(i, j, k, i + j + k);
-    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
-    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
-    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    TekKvGrid3D *grid3D = BlockGrid3D(true, &error);
     ASSERT_NE(grid3D, nullptr) << error.toStdString();
     TqmCoords nodes;
     nodes.AddNew(1000, 2060, 0);
@@ -333,21 +349,10 @@ TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
 // own hints.
 TEST_F(ProfileWindowProgram, DisabledGridEditorCommandsSayWhatTheyWaitFor)
 {
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.SetValue(i, j, 10 + i);
-    const QString file = Root.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
     QString error;
-    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *surface = RampSurface(&error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
-    TGrid block(TGridValueType::gvtSingle);
-    block.InitGrid(1000, 2000, -50, 1100, 2100, 0, 11, 11, 6, TGridValueType::gvtSingle);
-    const QString blockFile = Root.filePath(QStringLiteral("block.grd3"));
-    ASSERT_TRUE(block.SaveGRD3Binary(blockFile, false));
-    TekKvGrid3D *grid3D = CreateGrid3DFromGridFile(blockFile, QStringLiteral("Block"), nullptr, &error);
+    TekKvGrid3D *grid3D = BlockGrid3D(false, &error);
     ASSERT_NE(grid3D, nullptr) << error.toStdString();
 
     Run(surface, "aManagerStartEditSession");

@@ -1148,15 +1148,7 @@ void TfKvGrid3DEditor::ExportGrid()
     if (!FKvGrid3D || FKvGrid3D->Grid()->Empty())
         return;
     // Never over the grid file the 3D grid is read from.
-    TGrid *grid = FKvGrid3D->Grid();
-    const QString title = QStringLiteral("Save grid snapshot");
-    const QString edited = ExistingFileOfDataset(FKvGrid3D->GridDatasetName());
-    const QStringList block{edited};
-    const QString file =
-        edited.isEmpty()
-            ? grid->ExportDialog3D(title)
-            : grid->ExportDialog3D(
-                title, QStringLiteral("Can not overwrite the grid file that is being edited!\r") + edited, &block);
+    const QString file = SaveGridSnapshot(*FKvGrid3D->Grid(), FKvGrid3D->GridDatasetName(), true);
     if (!file.isEmpty() && QFileInfo::exists(file))
         AskUser(QStringLiteral("Export complete: ") + file, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }

@@ -626,14 +626,7 @@ void TfKvSurfaceEditor::ExportGridClick()
     if (!grid || grid->Empty())
         return;
     // Never over the grid file the surface is read from.
-    const QString title = QStringLiteral("Save grid snapshot");
-    const QString edited = ExistingFileOfDataset(FKvSurface->GridDatasetName());
-    const QStringList block{edited};
-    const QString file =
-        edited.isEmpty()
-            ? grid->ExportDialog2D(title)
-            : grid->ExportDialog2D(
-                title, QStringLiteral("Can not overwrite the grid file that is being edited!\r") + edited, &block);
+    const QString file = SaveGridSnapshot(*grid, FKvSurface->GridDatasetName(), false);
     if (!file.isEmpty() && QFileInfo::exists(file))
         AskUser(QStringLiteral("Export complete: ") + file, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
