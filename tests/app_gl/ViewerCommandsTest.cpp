@@ -374,8 +374,8 @@ TEST_F(ViewerCommands, ResetCameraAndStatusTextUseTheTerrainSurface)
                 return l;
         return nullptr;
     };
-    QTest::qWaitFor([&] { return statusLabel() && statusLabel()->text().contains(QStringLiteral("Height: 50")); },
-                    60000 * kvtest::timeFactor());
+    (void)QTest::qWaitFor([&] { return statusLabel() && statusLabel()->text().contains(QStringLiteral("Height: 50")); },
+                          60000 * kvtest::timeFactor());
     ASSERT_NE(statusLabel(), nullptr);
     EXPECT_TRUE(statusLabel()->text().contains(QStringLiteral("Height: 50"))) << statusLabel()->text().toStdString();
 
