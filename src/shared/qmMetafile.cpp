@@ -1211,6 +1211,8 @@ QPicture TqmMetafilePicture::Picture() const
     QPainter painter(&picture);
     Draw(painter, QRectF(QPointF(0, 0), QSizeF(FSize)));
     painter.end();
+    // The picture's frame, not only what its records cover.
+    picture.setBoundingRect(QRect(QPoint(0, 0), FSize));
     return picture;
 }
 
