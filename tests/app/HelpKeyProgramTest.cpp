@@ -256,6 +256,23 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     Modal = nullptr;
     EXPECT_EQ(fromAbout, QStringList{pages.at(10426)});
 
+    // "Export to Model Database..." of the File menu's Export.
+    QAction *modelDb = Main->Action(QStringLiteral("aFileExportModelDB"));
+    ASSERT_NE(modelDb, nullptr);
+    ASSERT_TRUE(modelDb->isEnabled()) << modelDb->toolTip().toStdString();
+    ASSERT_FALSE(pages.count(10284) == 0 || pages.at(10284).isEmpty());
+    QStringList fromModelDb;
+    Modal = [&](QDialog &ADialog) {
+        ADialog.show();
+        HelpKeyPump();
+        fromModelDb = PressF1(ADialog.focusWidget() ? ADialog.focusWidget() : &ADialog);
+        ADialog.hide();
+        return int(QDialog::Rejected);
+    };
+    modelDb->trigger();
+    Modal = nullptr;
+    EXPECT_EQ(fromModelDb, QStringList{pages.at(10284)});
+
     // A form whose context the file lacks opens entry 1.
     QDialog unknown(Main.get());
     SetHelpContext(&unknown, 424242);
