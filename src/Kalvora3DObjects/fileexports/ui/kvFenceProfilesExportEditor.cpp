@@ -433,7 +433,6 @@ void TfKvFenceProfilesExportEditor::UpdateControls()
     for (QWidget *w : std::initializer_list<QWidget *>{cboColorScale, eLegendTitle, seLegendWidth, rbLegendOnProfile,
                                                        rbLegendSeparate})
         w->setEnabled(legend);
-    KvReapplyBinding(rbWmf);
 }
 
 TekKvObject *TfKvFenceProfilesExportEditor::ChosenColorObject() const
