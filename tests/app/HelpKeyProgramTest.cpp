@@ -239,7 +239,7 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     ASSERT_TRUE(properties->isEnabled());
     properties->trigger();
     HelpKeyPump();
-    QPointer<QWidget> gridForm = grid->Editor();
+    QPointer<QWidget> gridForm = qobject_cast<QWidget *>(grid->Editor());
     ASSERT_FALSE(gridForm.isNull());
     EXPECT_EQ(PressF1(gridForm), QStringList{pages.at(20031)});
     gridForm->close();
