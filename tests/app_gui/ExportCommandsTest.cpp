@@ -729,7 +729,7 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
                 QFileInfo::exists(QDir(pictures).filePath(QStringLiteral("CS_A_") + name + QStringLiteral("_v2.wmf"))));
             const QString back = tmp.filePath(name + QStringLiteral(".png"));
             QString out;
-            ASSERT_EQ(kvtest::runProgram(QStringLiteral("wmf2gd"),
+            EXPECT_EQ(kvtest::runProgram(QStringLiteral("wmf2gd"),
                                          {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=800"),
                                           QStringLiteral("--maxheight=200"), QStringLiteral("--maxsize"),
                                           QStringLiteral("-o"), back, wmf},
