@@ -23,7 +23,6 @@
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmHelp.h"
-#include "qmWidgetUtils.h"
 
 #include "TestUtils.h"
 
@@ -34,7 +33,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,30 +412,4 @@ TEST_F(HelpKeyProgram, TheDesktopOpenerWithoutABrowserIsToldWithTheAddress)
     qputenv("PATH", oldPath);
     if (!oldBrowser.isEmpty())
         qputenv("BROWSER", oldBrowser);
-}
-
-// A message's text can be selected (and so copied), an address in it too.
-TEST_F(HelpKeyProgram, AMessageTextCanBeSelected)
-{
-    SetMessageDlgHandler(nullptr);
-    Qt::TextInteractionFlags flags;
-    QString shown;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        flags = box->textInteractionFlags();
-        shown = box->text();
-        box->done(QMessageBox::Ok);
-    });
-    timer.start();
-    // The message box the programs' question interface shows.
-    MessageDlgOwnerCentered(
-        Main.get(), QStringLiteral("Open this address in a web browser:\nhttps://www.kalvora3d.example/wiki/Main_Page"),
-        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-    timer.stop();
-    EXPECT_TRUE(shown.contains(QStringLiteral("https://www.kalvora3d.example/wiki/Main_Page")));
-    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
 }

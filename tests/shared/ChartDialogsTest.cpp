@@ -225,11 +225,15 @@ TEST_F(ChartDialogsTest, ExportWmfIsTheChartAsAnIndependentReaderDrawsIt)
     EXPECT_LE(std::abs(independent.height() - size.height()), 1);
     const QImage sameSize = independent.scaled(size);
     EXPECT_LT(ChartPictureDifference(reference, sameSize, 8), 0.03);
-    // The red series and the blue axis are there, about as many pixels as on screen.
+    // The red series and the blue axis are there: the reader draws lines
+    // without smoothing and rounds thin pens up to two pixels, so up to about
+    // twice as many pixels as on screen.
     for (const QColor &colour : {QColor(Qt::red), QColor(Qt::blue)}) {
         const int onScreen = ChartPixelsOf(reference, colour);
         ASSERT_GT(onScreen, 100) << colour.name().toStdString();
-        EXPECT_NEAR(ChartPixelsOf(sameSize, colour), onScreen, onScreen * 0.5) << colour.name().toStdString();
+        const int read = ChartPixelsOf(sameSize, colour);
+        EXPECT_GT(read, onScreen / 2) << colour.name().toStdString();
+        EXPECT_LT(read, onScreen * 5 / 2) << colour.name().toStdString();
     }
     // The program's own reader draws it back alike.
     TqmMetafilePicture picture;
