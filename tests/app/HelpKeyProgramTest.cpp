@@ -22,6 +22,7 @@
 #include "kvSourcesInProgram.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 
 #include "TestUtils.h"
 
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -161,7 +163,9 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     const std::map<int, QString> pages = HelpKeyPages();
     for (int context : {1, 10005, 10027, 10108, 10353})
         ASSERT_FALSE(pages.count(context) == 0 || pages.at(context).isEmpty()) << "HelpIds.txt lacks " << context;
-    ASSERT_EQ(pages.count(10426), 0u) << "the About box's page is not in the file";
+    for (int context : {10426, 20031})
+        ASSERT_FALSE(pages.count(context) == 0 || pages.at(context).isEmpty()) << "HelpIds.txt lacks " << context;
+    ASSERT_EQ(pages.count(424242), 0u);
 
     // The main window, and a widget inside it that has no context of its own.
     EXPECT_EQ(PressF1(Main.get()), QStringList{pages.at(10005)});
@@ -228,7 +232,18 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     Main->Action(QStringLiteral("aManagerStopEditSession"))->trigger();
     HelpKeyPump();
 
-    // A form whose context the file lacks: the About box opens entry 1.
+    // The 3D grid's own form, from "Object Properties...".
+    SelectInTree(grid);
+    ASSERT_TRUE(properties->isEnabled());
+    properties->trigger();
+    HelpKeyPump();
+    QPointer<QWidget> gridForm = qobject_cast<QWidget *>(grid->Editor());
+    ASSERT_FALSE(gridForm.isNull());
+    EXPECT_EQ(PressF1(gridForm), QStringList{pages.at(20031)});
+    gridForm->close();
+    HelpKeyPump();
+
+    // The About box of the Help menu.
     QStringList fromAbout;
     Modal = [&](QDialog &ADialog) {
         EXPECT_NE(qobject_cast<TfKalvoraAbout *>(&ADialog), nullptr);
@@ -237,7 +252,31 @@ TEST_F(HelpKeyProgram, F1OnEachFormOpensThePageOfItsHelpContext)
     };
     Main->Action(QStringLiteral("aHelpAbout"))->trigger();
     Modal = nullptr;
-    EXPECT_EQ(fromAbout, QStringList{pages.at(1)});
+    EXPECT_EQ(fromAbout, QStringList{pages.at(10426)});
+
+    // "Export to Model Database..." of the File menu's Export.
+    QAction *modelDb = Main->Action(QStringLiteral("aFileExportModelDB"));
+    ASSERT_NE(modelDb, nullptr);
+    ASSERT_TRUE(modelDb->isEnabled()) << modelDb->toolTip().toStdString();
+    ASSERT_FALSE(pages.count(10284) == 0 || pages.at(10284).isEmpty());
+    QStringList fromModelDb;
+    Modal = [&](QDialog &ADialog) {
+        ADialog.show();
+        HelpKeyPump();
+        fromModelDb = PressF1(ADialog.focusWidget() ? ADialog.focusWidget() : &ADialog);
+        ADialog.hide();
+        return int(QDialog::Rejected);
+    };
+    modelDb->trigger();
+    Modal = nullptr;
+    EXPECT_EQ(fromModelDb, QStringList{pages.at(10284)});
+
+    // A form whose context the file lacks opens entry 1.
+    QDialog unknown(Main.get());
+    SetHelpContext(&unknown, 424242);
+    unknown.show();
+    HelpKeyPump();
+    EXPECT_EQ(PressF1(&unknown), QStringList{pages.at(1)});
 }
 
 // F1 in the Add Data wizard of the Manager menu opens the wizard's page, in
@@ -304,4 +343,73 @@ TEST_F(HelpKeyProgram, WikiHelpWithoutABrowserSaysSoAndShowsTheAddress)
     QTest::keyClick(Main.get(), Qt::Key_F1);
     ASSERT_EQ(Asked.size(), 1);
     EXPECT_TRUE(Asked[0].contains(pages.at(10005))) << Asked[0].toStdString();
+}
+
+// The program's own opener (the desktop's, as the program installs it at
+// start): when the desktop finds no browser for the page, F1 and "Kalvora3D
+// Wiki Help..." tell the user at once, with the address to open by hand. The
+// desktop's opener is a stand-in script on PATH; none at all is tried too.
+TEST_F(HelpKeyProgram, TheDesktopOpenerWithoutABrowserIsToldWithTheAddress)
+{
+    const std::map<int, QString> pages = HelpKeyPages();
+    ASSERT_EQ(pages.count(1), 1u);
+    ASSERT_EQ(pages.count(10005), 1u);
+    QAction *wiki = HelpKeyMenuCommand(*Main, QStringLiteral("Help"), QStringLiteral("Kalvora3D Wiki Help..."));
+    ASSERT_NE(wiki, nullptr);
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldBrowser = qgetenv("BROWSER");
+    qunsetenv("BROWSER");
+    InstallDesktopWebOpener();
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString handed = bin.filePath(QStringLiteral("handed.txt"));
+    // The stand-in writes the address it was handed, then ends as xdg-open
+    // does: 0 when a browser took it, 3 when it found none.
+    auto writeOpener = [&](int AExitCode) {
+        const QString script = bin.filePath(QStringLiteral("xdg-open"));
+        QFile::remove(script);
+        kvtest::writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n"
+                                                 "[ %2 -eq 0 ] || echo \"xdg-open: no method available for "
+                                                 "opening '$1'\" >&2\nexit %2\n")
+                                      .arg(handed)
+                                      .arg(AExitCode)
+                                      .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    struct Case
+    {
+        const char *What;
+        int ExitCode; // of the stand-in; -1: no opener on PATH
+        bool Told;
+    };
+    for (const Case &c : {Case{"a browser took it", 0, false}, Case{"the desktop found no browser", 3, true},
+                          Case{"no desktop opener, no browser", -1, true}}) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir empty;
+        ASSERT_TRUE(empty.isValid());
+        QFile::remove(handed);
+        if (c.ExitCode >= 0)
+            writeOpener(c.ExitCode);
+        qputenv("PATH", (c.ExitCode >= 0 ? bin.path() : empty.path()).toLocal8Bit());
+        for (const bool fromMenu : {true, false}) {
+            SCOPED_TRACE(fromMenu ? "Kalvora3D Wiki Help..." : "F1");
+            const QString page = pages.at(fromMenu ? 1 : 10005);
+            Asked.clear();
+            if (fromMenu)
+                wiki->trigger();
+            else
+                QTest::keyClick(Main.get(), Qt::Key_F1);
+            if (c.ExitCode >= 0)
+                EXPECT_EQ(QString::fromUtf8(kvtest::readFile(handed)), QUrl(page).toString(QUrl::FullyEncoded));
+            ASSERT_EQ(Asked.size(), c.Told ? 1 : 0) << Asked.join(u'|').toStdString();
+            if (c.Told) {
+                EXPECT_TRUE(Asked[0].contains(QStringLiteral("No web browser could be started")))
+                    << Asked[0].toStdString();
+                EXPECT_TRUE(Asked[0].contains(page)) << "the address is shown: " << Asked[0].toStdString();
+            }
+        }
+    }
+    qputenv("PATH", oldPath);
+    if (!oldBrowser.isEmpty())
+        qputenv("BROWSER", oldBrowser);
 }

@@ -26,6 +26,7 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+#include "qmMetafile.h"
 
 #include <QStackedWidget>
 #include <QAction>
@@ -656,9 +657,7 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         EXPECT_EQ(editor->cboExportType->currentText(), QStringLiteral("Power Point Report"));
         for (int i = 0; i < editor->cboReportColorScale->count(); ++i)
             colours << editor->cboReportColorScale->itemText(i);
-        EXPECT_FALSE(editor->rbWmf->isEnabled());
-        EXPECT_TRUE(editor->rbWmf->toolTip().contains(QStringLiteral("Windows Metafile")))
-            << editor->rbWmf->toolTip().toStdString();
+        EXPECT_TRUE(editor->rbWmf->isEnabled());
         // The node CSV: without a name first, then written, then asked before it is replaced.
         editor->SetExportType(1);
         editor->bExport->click();
@@ -713,6 +712,35 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         const QSize legendSize = QImageReader(QDir(pictures).filePath(QStringLiteral("CS_A_North_v2.png"))).size();
         EXPECT_TRUE(chartSize.isValid());
         EXPECT_EQ(legendSize, QSize(80, chartSize.height()));
+        // Windows metafiles at the fixed size, without a legend (the legend
+        // controls are off for them); libwmf reads them at that size.
+        editor->rbWmf->setChecked(true);
+        editor->rbFixedSize->setChecked(true);
+        editor->seWidth->setValue(800);
+        editor->seHeight->setValue(200);
+        EXPECT_FALSE(editor->chUseColorLegend->isEnabled());
+        EXPECT_FALSE(editor->chUseColorLegend->isChecked());
+        editor->bExport->click();
+        EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+        for (const QString &name : names) {
+            const QString wmf = QDir(pictures).filePath(QStringLiteral("A_") + name + QStringLiteral("_v2.wmf"));
+            EXPECT_EQ(MetafileKindOf(kvtest::readFile(wmf)), TqmMetafileKind::mkWmf) << wmf.toStdString();
+            EXPECT_FALSE(
+                QFileInfo::exists(QDir(pictures).filePath(QStringLiteral("CS_A_") + name + QStringLiteral("_v2.wmf"))));
+            const QString back = tmp.filePath(name + QStringLiteral(".png"));
+            QString out;
+            EXPECT_EQ(kvtest::runProgram(QStringLiteral("wmf2gd"),
+                                         {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=800"),
+                                          QStringLiteral("--maxheight=200"), QStringLiteral("--maxsize"),
+                                          QStringLiteral("-o"), back, wmf},
+                                         &out),
+                      0)
+                << out.toStdString();
+            const QSize read = QImageReader(back).size();
+            EXPECT_LE(std::abs(read.width() - 800), 1) << read.width();
+            EXPECT_LE(std::abs(read.height() - 200), 1) << read.height();
+        }
+        editor->rbPng->setChecked(true);
         // The report from the installed template.
         editor->SetExportType(3);
         EXPECT_FALSE(editor->eTemplate->text().isEmpty());

@@ -33,6 +33,8 @@
 #include "kvLabelFrames.h"
 #include "kvLabels.h"
 #include "kvLogs.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
 #include "kvLogsChartsEditor.h"
 #include "kvLogsEditor.h"
 #include "kvMainForm.h"
@@ -45,6 +47,10 @@
 #include "kvWellsEditor.h"
 #include "kvODVModelsEditor.h"
 #include "kvDatasetFrames.h"
+
+extern "C" {
+#include <uwmf.h>
+}
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +92,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -1742,6 +1749,175 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
     ASSERT_FALSE(again->PrintLogoImage.isNull()) << "the logo is kept with the project";
     EXPECT_EQ(again->PrintLogoImage.size(), QSize(200, 100));
     EXPECT_EQ(again->PrintLogoImage.pixelColor(10, 10), QColor(Qt::red));
+}
+
+namespace {
+
+// A red rectangle of 200 x 100 pixels as a Windows metafile, written by
+// libUEMF's own record builders (placeable header, 96 units to the inch).
+bool LogoWmfFile(const QString &AFileName)
+{
+    WMFTRACK *wt = nullptr;
+    WMFHANDLES *wht = nullptr;
+    if (wmf_start(AFileName.toLocal8Bit().constData(), 4096, 4096, &wt) != 0 || wmf_htable_create(32, 32, &wht) != 0)
+        return false;
+    U_PAIRF *size = U_PAIRF_set(200 / 96.0f, 100 / 96.0f);
+    wmf_header_append(reinterpret_cast<U_METARECORD *>(U_WMRHEADER_set(size, 96)), wt, 1);
+    std::free(size);
+    const auto add = [&](char *ARecord) { wmf_append(reinterpret_cast<U_METARECORD *>(ARecord), wt, 1); };
+    add(U_WMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+    add(U_WMRSETWINDOWEXT_set(U_POINT16{200, 100}));
+    uint32_t brush = 0;
+    uint32_t pen = 0;
+    add(wcreatebrushindirect_set(&brush, wht, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(255, 0, 0), 0)));
+    add(wselectobject_set(brush, wht));
+    add(wcreatepenindirect_set(&pen, wht, U_PEN_set(U_PS_NULL, 0, U_RGB(0, 0, 0))));
+    add(wselectobject_set(pen, wht));
+    add(U_WMRRECTANGLE_set(U_RECT16{0, 0, 200, 100}));
+    add(U_WMREOF_set());
+    const bool written = wmf_finish(wt) == 0;
+    wmf_free(&wt);
+    wmf_htable_free(&wht);
+    return written;
+}
+
+// The same rectangle as an enhanced metafile.
+bool LogoEmfFile(const QString &AFileName)
+{
+    EMFTRACK *et = nullptr;
+    EMFHANDLES *eht = nullptr;
+    if (emf_start(AFileName.toLocal8Bit().constData(), 4096, 4096, &et) != 0 || emf_htable_create(32, 32, &eht) != 0)
+        return false;
+    const auto add = [&](char *ARecord) { emf_append(reinterpret_cast<U_ENHMETARECORD *>(ARecord), et, 1); };
+    // 200 x 100 pixels at 96 to the inch: 5292 x 2646 hundredths of a millimetre.
+    add(U_EMRHEADER_set(rectl_set(pointl_set(0, 0), pointl_set(199, 99)),
+                        rectl_set(pointl_set(0, 0), pointl_set(5292, 2646)), nullptr, 0, nullptr, sizel_set(1024, 768),
+                        sizel_set(271, 203), 0));
+    uint32_t brush = 0;
+    uint32_t pen = 0;
+    add(createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, U_RGB(255, 0, 0), 0)));
+    add(selectobject_set(brush, eht));
+    add(createpen_set(&pen, eht, logpen_set(U_PS_NULL, point32_set(0, 0), U_RGB(0, 0, 0))));
+    add(selectobject_set(pen, eht));
+    add(U_EMRRECTANGLE_set(rectl_set(pointl_set(0, 0), pointl_set(200, 100))));
+    add(U_EMREOF_set(0, nullptr, et));
+    const bool written = emf_finish(et, eht) == 0;
+    emf_free(&et);
+    emf_htable_free(&eht);
+    return written;
+}
+
+} // namespace
+
+// A Windows metafile logo, WMF or EMF: "Load Logo (*.wmf, *.emf)..." of the
+// report setup asks for it in the metafile dialog, the panel shows it, the
+// printed report draws it in its box, and the project keeps the file's bytes
+// in the object's "LOG_Logo.wmf" and shows it again when opened.
+TEST_F(WellsLogsForms, MetafileLogosAreShownPrintedAndKeptWithTheProject)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Metafile"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs M"));
+    logs->SetDatasetName(QStringLiteral("Log Data Metafile"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("M 1");
+    log->LogDepth = 10;
+    logs->AddLog(std::move(log));
+    TekKvLogs::DummySeriesAdd(*logs->ChartsPrint().AddNew());
+    struct Case
+    {
+        const char *Kind;
+        bool (*Write)(const QString &);
+    };
+    for (const Case &c : {Case{"wmf", LogoWmfFile}, Case{"emf", LogoEmfFile}}) {
+        SCOPED_TRACE(c.Kind);
+        const QString logo = tmp.filePath(QStringLiteral("logo.") + QLatin1String(c.Kind));
+        ASSERT_TRUE(c.Write(logo));
+        const QByteArray bytes = kvtest::readFile(logo);
+        const QString pdf = tmp.filePath(QStringLiteral("report-%1.pdf").arg(QLatin1String(c.Kind)));
+        QFile::remove(pdf);
+        QString title;
+        QStringList filters;
+        TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
+            if (!q.Save) {
+                title = q.Title;
+                filters = q.NameFilters;
+            }
+            q.FileName = q.Save ? pdf : logo;
+            return true;
+        });
+        auto *form = OpenProperties<TfKvLogsEditor>(logs);
+        ASSERT_NE(form, nullptr);
+        bool sawEditor = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+            if (!e)
+                return;
+            sawEditor = true;
+            EXPECT_EQ(e->bLoadLogo->text(), QStringLiteral("Load Logo (*.wmf, *.emf)..."));
+            e->bLoadLogo->click();
+            EXPECT_EQ(logs->PrintLogoMetafile, bytes);
+            EXPECT_EQ(logs->PrintLogoImage.size(), QSize(200, 100));
+            EXPECT_EQ(logs->PrintLogoImage.pixelColor(100, 50), QColor(Qt::red));
+            EXPECT_FALSE(e->imLogo->pixmap().isNull()) << "the panel shows the logo";
+            e->seLogoLeft->setValue(12);
+            e->seLogoTop->setValue(1);
+            e->seLogoWidth->setValue(4);
+            e->seLogoHeight->setValue(2);
+            e->cbLogoStretch->setChecked(true);
+            ReportOutputAnswers outputs(TekReportDestination::rdFile);
+            e->bPrintReport->click();
+            EXPECT_EQ(outputs.Seen, 1);
+            e->bOK->click();
+        });
+        form->bPrintSetup->click();
+        SetFileNameUi(oldFiles);
+        answer = TModalResult::mrNo;
+        ASSERT_TRUE(sawEditor);
+        EXPECT_EQ(title, QStringLiteral("Open Windows Meta File"));
+        EXPECT_TRUE(filters.value(0).startsWith(QStringLiteral("Windows Meta File (*.wmf")))
+            << filters.join(u'|').toStdString();
+        form->close();
+        pump();
+        // The logo in its box on the printed page: 4 x 2 cm at (12, 1).
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString prefix = tmp.filePath(QStringLiteral("metafile-page-") + QLatin1String(c.Kind));
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), pdf, prefix}),
+                  0);
+        const QImage page(prefix + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const double px = page.width() / 21.0;
+        int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
+        for (int y = 0; y < int(2.9 * px); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor col = page.pixelColor(x, y);
+                if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+            }
+        ASSERT_GE(maxX, 0) << "the logo is on the page";
+        EXPECT_NEAR(minX / px, 12.0, 0.2);
+        EXPECT_NEAR(minY / px, 1.0, 0.2);
+        EXPECT_NEAR((maxX - minX + 1) / px, 4.0, 0.2);
+        EXPECT_NEAR((maxY - minY + 1) / px, 2.0, 0.2);
+        // Kept with the project as the file's own bytes.
+        SaveAsAndOpen(tmp.filePath(QStringLiteral("metafile-%1.kvmod").arg(QLatin1String(c.Kind))));
+        logs = Find<TekKvLogs>(QStringLiteral("Logs M"));
+        ASSERT_NE(logs, nullptr);
+        EXPECT_EQ(logs->PrintLogoMetafile, bytes);
+        EXPECT_EQ(logs->PrintLogoImage.pixelColor(100, 50), QColor(Qt::red));
+        TekKvCacheFile *cache = logs->CacheManager()->GetCacheFile(TekKvLogs::LogoCacheName(), false);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(kvtest::readFile(cache->FileNameFull()), bytes);
+    }
 }
 
 // From the main window to the scene and back: "Add Data..." makes an

@@ -5,6 +5,7 @@
 #include "qmChartEditor.h"
 #include "qmCustomChart.h"
 #include "qmCustomChartExport.h"
+#include "qmMetafile.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
 
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kvtest;
 
@@ -62,9 +65,9 @@ TEST_F(ChartDialogsTest, ExportControlsFollowTheExtension)
         const char *name;
         bool size, quality, exportOk;
     };
-    const Case cases[] = {{"a.bmp", true, false, true},  {"a.JPG", true, true, true},   {"a.gif", true, false, true},
-                          {"a.png", true, false, true},  {"a.svg", false, false, true}, {"a.pcx", false, false, false},
-                          {"noext", false, false, false}};
+    const Case cases[] = {{"a.bmp", true, false, true},   {"a.JPG", true, true, true},   {"a.gif", true, false, true},
+                          {"a.png", true, false, true},   {"a.wmf", true, false, true},  {"a.svg", false, false, true},
+                          {"a.pcx", false, false, false}, {"noext", false, false, false}};
     for (const Case &c : cases) {
         dlg.eFileName->setText(QString::fromLatin1(c.name));
         EXPECT_EQ(dlg.seWidth->isEnabled(), c.size) << c.name;
@@ -138,6 +141,106 @@ TEST_F(ChartDialogsTest, ExportSvgIsAVectorFile)
         EXPECT_EQ(runProgram(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg}, &out), 0)
             << out.toStdString();
     }
+}
+
+namespace {
+
+// The share of the picture's pixels where the two pictures differ, after
+// both were brought to grey and smoothed over blocks of ABlock pixels: lines
+// and texts a pixel or two apart, or drawn in another font, differ little.
+double ChartPictureDifference(const QImage &AOne, const QImage &ATwo, int ABlock)
+{
+    const QSize size(AOne.width() / ABlock, AOne.height() / ABlock);
+    const QImage a =
+        AOne.convertToFormat(QImage::Format_Grayscale8).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage b =
+        ATwo.convertToFormat(QImage::Format_Grayscale8).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            sum += std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
+    return sum / (255.0 * size.width() * size.height());
+}
+
+// Pixels of the colour (within a tolerance of each channel).
+int ChartPixelsOf(const QImage &AImage, const QColor &AColor)
+{
+    int n = 0;
+    const QImage rgb = AImage.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            n += std::abs(c.red() - AColor.red()) < 60 && std::abs(c.green() - AColor.green()) < 60
+                 && std::abs(c.blue() - AColor.blue()) < 60;
+        }
+    return n;
+}
+
+} // namespace
+
+// A chart exported as a Windows metafile holds the chart's lines and texts as
+// records: libwmf's converter reads it back into a picture like the chart's
+// PNG export of the same size, and so does the program's own metafile reader.
+TEST_F(ChartDialogsTest, ExportWmfIsTheChartAsAnIndependentReaderDrawsIt)
+{
+    ASSERT_TRUE(haveProgram(QStringLiteral("wmf2gd"))) << "libwmf's wmf2gd (package libwmf-bin) is needed";
+    chart.BottomAxis()->setLabel(QStringLiteral("Distance [m]"));
+    chart.LeftAxis()->setLabel(QStringLiteral("Depth"));
+    chart.LeftAxis()->setBasePen(QPen(Qt::blue, 2));
+    const QSize size(480, 320);
+    const QString wmf = dir.filePath(QStringLiteral("chart.wmf"));
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    for (const QString &file : {wmf, png}) {
+        TfCustomChartExport dlg;
+        dlg.SetChart(&chart);
+        dlg.show();
+        dlg.eFileName->setText(file);
+        ASSERT_TRUE(dlg.bExport->isEnabled());
+        dlg.seWidth->setValue(size.width());
+        dlg.seHeight->setValue(size.height());
+        dlg.bExportClick();
+    }
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("Export complete: ") + wmf, QStringLiteral("Export complete: ") + png}));
+    const QByteArray data = readFile(wmf);
+    ASSERT_GT(data.size(), 22);
+    EXPECT_EQ(data.left(4), QByteArray::fromHex("d7cdc69a")) << "the placeable header";
+    EXPECT_TRUE(data.contains("Distance [m]")) << "the axis label is a text record";
+
+    const QString back = dir.filePath(QStringLiteral("back.png"));
+    QString out;
+    ASSERT_EQ(
+        runProgram(QStringLiteral("wmf2gd"),
+                   {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(size.width()),
+                    QStringLiteral("--maxheight=%1").arg(size.height()), QStringLiteral("--maxsize"),
+                    QStringLiteral("-o"), back, wmf},
+                   &out),
+        0)
+        << out.toStdString();
+    const QImage reference(png);
+    const QImage independent(back);
+    ASSERT_EQ(reference.size(), size);
+    ASSERT_FALSE(independent.isNull());
+    EXPECT_LE(std::abs(independent.width() - size.width()), 1);
+    EXPECT_LE(std::abs(independent.height() - size.height()), 1);
+    const QImage sameSize = independent.scaled(size);
+    EXPECT_LT(ChartPictureDifference(reference, sameSize, 8), 0.03);
+    // The red series and the blue axis are there: the reader draws lines
+    // without smoothing and rounds thin pens up to two pixels, so up to about
+    // twice as many pixels as on screen.
+    for (const QColor &colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        const int onScreen = ChartPixelsOf(reference, colour);
+        ASSERT_GT(onScreen, 100) << colour.name().toStdString();
+        const int read = ChartPixelsOf(sameSize, colour);
+        EXPECT_GT(read, onScreen / 2) << colour.name().toStdString();
+        EXPECT_LT(read, onScreen * 5 / 2) << colour.name().toStdString();
+    }
+    // The program's own reader draws it back alike.
+    TqmMetafilePicture picture;
+    QString error;
+    ASSERT_TRUE(picture.LoadFile(wmf, &error)) << error.toStdString();
+    EXPECT_EQ(picture.Size(), size);
+    EXPECT_LT(ChartPictureDifference(reference, picture.ToImage(), 8), 0.03);
 }
 
 TEST_F(ChartDialogsTest, ExportRemembersFileNameAndQualityPerProgram)

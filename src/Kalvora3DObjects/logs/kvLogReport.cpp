@@ -4,6 +4,7 @@
 // painter commands, so lines and texts stay sharp and searchable) and two
 // footer lines.
 #include "kvLogs.h"
+#include "qmMetafile.h"
 
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
@@ -30,6 +31,12 @@ QString logoFile()
     return reportFile(QStringLiteral("~LogoFile.png"));
 }
 
+// A metafile logo goes into the report as the program's own vector picture.
+QString logoVectorFile()
+{
+    return reportFile(QStringLiteral("~LogoFile.pic"));
+}
+
 QString chartFile(int AIndex)
 {
     return reportFile(QStringLiteral("LogChart%1.pic").arg(AIndex));
@@ -51,14 +58,23 @@ void TekKvLog::FillReport(TfKalvoraReportModule &AModule)
 
     // The logo in its box: filling it when stretched, else as large as fits
     // with its own proportions.
-    const QString logo = logoFile();
+    const bool vector = KvLogs && !KvLogs->PrintLogoMetafile.isEmpty();
+    const QString logo = vector ? logoVectorFile() : logoFile();
     try {
         if (QFile::exists(logo) && !QFile::remove(logo))
             throw kv::EKvError(QStringLiteral("cannot remove ") + logo);
         if (KvLogs && KvLogs->PrintLogoImage.width() > 0 && KvLogs->PrintLogoImage.height() > 0) {
             const TekKvLogs &l = *KvLogs;
-            if (!l.PrintLogoImage.save(logo, "PNG"))
+            TqmMetafilePicture metafile;
+            if (vector) {
+                QString error;
+                if (!metafile.Load(l.PrintLogoMetafile, &error))
+                    throw kv::EKvError(QStringLiteral("cannot read the metafile logo: ") + error);
+                if (!metafile.Picture().save(logo))
+                    throw kv::EKvError(QStringLiteral("cannot write ") + logo);
+            } else if (!l.PrintLogoImage.save(logo, "PNG")) {
                 throw kv::EKvError(QStringLiteral("cannot write ") + logo);
+            }
             if (QFile::exists(logo))
                 if (TekReportMetafile *m =
                         ReportAddMetafile(l.PrintLogoLeft, l.PrintLogoTop, l.PrintLogoWidth, l.PrintLogoHeight, logo);

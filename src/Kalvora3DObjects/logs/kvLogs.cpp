@@ -1,4 +1,5 @@
 #include "kvLogs.h"
+#include "qmMetafile.h"
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -26,6 +27,7 @@
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -824,13 +826,38 @@ void TekKvLogs::UpdateFromMetaTable()
 
 void TekKvLogs::LoadLogoImage(const QString &AFileName)
 {
-    QImageReader reader(AFileName);
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw kv::EKvError(QStringLiteral("The logo could not be read from %1: %2").arg(AFileName, file.errorString()));
+    QString error;
+    if (!SetLogoData(file.readAll(), &error))
+        throw kv::EKvError(QStringLiteral("The logo could not be read from %1: %2").arg(AFileName, error));
+}
+
+bool TekKvLogs::SetLogoData(const QByteArray &AData, QString *AError)
+{
+    if (MetafileKindOf(AData) != TqmMetafileKind::mkNone) {
+        TqmMetafilePicture metafile;
+        if (!metafile.Load(AData, AError))
+            return false;
+        PrintLogoImage = metafile.ToImage();
+        PrintLogoMetafile = AData;
+        return true;
+    }
+    QBuffer buffer;
+    buffer.setData(AData);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw kv::EKvError(
-            QStringLiteral("The logo could not be read from %1: %2").arg(AFileName, reader.errorString()));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        if (AError)
+            *AError = reader.errorString();
+        return false;
+    }
     PrintLogoImage = picture;
+    PrintLogoMetafile.clear();
+    return true;
 }
 
 QString TekKvLogs::PointDataDialogKey()
@@ -1133,8 +1160,12 @@ void TekKvLogs::SaveCache()
     if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), true)) {
         const QString file = logo->FileNameFull();
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || (!PrintLogoImage.isNull() && !PrintLogoImage.save(&out, "PNG"))
-            || !out.commit())
+        const bool opened = out.open(QIODevice::WriteOnly);
+        const bool written =
+            opened
+            && (PrintLogoMetafile.isEmpty() ? PrintLogoImage.isNull() || PrintLogoImage.save(&out, "PNG")
+                                            : out.write(PrintLogoMetafile) == PrintLogoMetafile.size());
+        if (!written || !out.commit())
             throw kv::EKvError(QStringLiteral("The logo could not be saved to ") + file);
     }
     TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), true);
@@ -1166,9 +1197,9 @@ void TekKvLogs::LoadCache()
         // then deleted); one it cannot read stays where it is.
         const QString oldLogo = QDir(LocalDir()).filePath(QStringLiteral("~LogoFile.wmf"));
         if (!LocalDir().isEmpty() && QFileInfo::exists(oldLogo)) {
-            QImage picture;
-            if (picture.load(oldLogo) && !picture.isNull()) {
-                PrintLogoImage = picture;
+            QFile old(oldLogo);
+            if (old.open(QIODevice::ReadOnly) && SetLogoData(old.readAll())) {
+                old.close();
                 QFile::remove(oldLogo);
             } else {
                 WriteLogLine(
@@ -1192,11 +1223,11 @@ void TekKvLogs::LoadCache()
     // An unreadable logo is left out.
     if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), false);
         logo && QFileInfo(logo->FileNameFull()).size() > 0) {
-        QImage picture;
-        if (picture.load(logo->FileNameFull()))
-            PrintLogoImage = picture;
-        else
-            WriteLogLine(QStringLiteral("TekKvLogs: the logo %1 could not be read").arg(logo->FileNameFull()));
+        QFile in(logo->FileNameFull());
+        QString error;
+        if (!in.open(QIODevice::ReadOnly) || !SetLogoData(in.readAll(), &error))
+            WriteLogLine(
+                QStringLiteral("TekKvLogs: the logo %1 could not be read: %2").arg(logo->FileNameFull(), error));
     }
     if (TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), false); f && QFileInfo::exists(f->FileNameFull())) {
         TekKvCacheStreamGuard guard(f);

@@ -186,13 +186,20 @@ public:
     QStringList PrintFtrTexts = QStringList(2, QString());
     double PrintLogoLeft = 16, PrintLogoTop = 2, PrintLogoWidth = 3.4, PrintLogoHeight = 1;
     bool PrintLogoStretch = false;
-    // The report logo (empty: none). Kept in the cache file LogoCacheName()
-    // as a PNG picture.
+    // The report logo (empty: none), as shown. A Windows metafile logo (WMF
+    // or EMF) keeps its file's bytes in PrintLogoMetafile, is kept in the
+    // cache file LogoCacheName() as they are and printed as drawing commands;
+    // a picture logo is kept there as a PNG picture.
     QImage PrintLogoImage;
+    QByteArray PrintLogoMetafile;
     static QString LogoCacheName() { return QStringLiteral("LOG_Logo.wmf"); }
-    // Reads the logo from a picture file (PNG, JPEG, SVG, or what the
-    // program's image readers take); raises with the reader's reason.
+    // Reads the logo from a Windows metafile (WMF, EMF) or a picture file
+    // (PNG, JPEG, SVG, or what the program's image readers take); raises with
+    // the reader's reason.
     void LoadLogoImage(const QString &AFileName);
+    // Takes the logo from the bytes of a metafile or a picture file; false
+    // with the reason when they are neither.
+    bool SetLogoData(const QByteArray &AData, QString *AError = nullptr);
     // The names of the value series every log gets, in order: the series
     // titles of the 3D charts, then of the printed charts, each once
     // (UpdateSeriesNames). A logs object without charts (made by the Add

@@ -1,4 +1,5 @@
 #include "qmCustomChart.h"
+#include "qmMetafile.h"
 #include "kvLog.h"
 #include "kvErrors.h"
 
@@ -674,6 +675,33 @@ void TqmCustomChart::SaveChartToFilePCX(const QString &fileName, int width, int 
 void TqmCustomChart::SaveChartToFilePNG(const QString &fileName, int width, int height)
 {
     SaveImage(fileName, width, height, "PNG");
+}
+
+void TqmCustomChart::SaveChartToFileWMF(const QString &fileName, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        throw EChartException("Invalid image size");
+    // The chart's own drawing, into a metafile: its lines, areas and texts
+    // stay vectors.
+    const QRect old = viewport();
+    setViewport(QRect(0, 0, width, height));
+    ApplyMargins();
+    QString error;
+    {
+        TqmMetafileWriter metafile(fileName, QSize(width, height));
+        QCPPainter painter;
+        if (painter.begin(&metafile)) {
+            toPainter(&painter, width, height);
+            painter.end();
+        }
+        error = metafile.Error();
+        if (error.isEmpty() && !QFileInfo::exists(fileName))
+            error = QStringLiteral("Cannot create file \"%1\"").arg(fileName);
+    }
+    setViewport(old);
+    Repaint();
+    if (!error.isEmpty())
+        throw EChartException(error.toStdString());
 }
 
 void TqmCustomChart::SaveChartToFileJPG(const QString &fileName, int width, int height, int quality)

@@ -160,6 +160,8 @@ public:
     void SaveChartToFilePNG(const QString &fileName, int width, int height);
     // Adds ".jpg" when the name has no extension.
     void SaveChartToFileJPG(const QString &fileName, int width, int height, int quality);
+    // A Windows metafile of the chart at that size in pixels.
+    void SaveChartToFileWMF(const QString &fileName, int width, int height);
 
     // --- mouse handling; subclasses call these first from their own overrides
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

@@ -30,7 +30,7 @@ QString programBaseName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-// Vector export: Linux has no metafile writer, so the vector form is SVG.
+// A vector file of the chart at its own size, for names typed with ".svg".
 void saveChartToFileSVG(TqmCustomChart *chart, const QString &fileName)
 {
     const int w = chart->width() > 0 ? chart->width() : 400;
@@ -155,7 +155,7 @@ void TfCustomChartExport::UpdateControls()
 {
     const QString ext = QLatin1Char('.') + QFileInfo(eFileName->text()).suffix().toLower();
     const bool sized = ext == QLatin1String(".bmp") || ext == QLatin1String(".gif") || ext == QLatin1String(".png")
-                       || ext == QLatin1String(".jpg");
+                       || ext == QLatin1String(".jpg") || ext == QLatin1String(".wmf");
     const bool quality = ext == QLatin1String(".jpg");
     lWidth->setEnabled(sized);
     seWidth->setEnabled(sized);
@@ -171,7 +171,7 @@ void TfCustomChartExport::BrowseClick()
     const QString name = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Profile"), eFileName->text(),
         QStringLiteral("Windows Bitmap (*.bmp);;JPEG Image (*.jpg);;Graphics Interchange Format (*.gif);;"
-                       "Portable Network Graphics (*.png);;Scalable Vector Graphics (*.svg)"));
+                       "Portable Network Graphics (*.png);;Windows Metafile (*.wmf)"));
     if (name.isEmpty())
         return;
     QString fileName = name;
@@ -202,6 +202,8 @@ void TfCustomChartExport::bExportClick()
             FChart->SaveChartToFileGIF(fileName, w, h);
         else if (ext == QLatin1String(".png"))
             FChart->SaveChartToFilePNG(fileName, w, h);
+        else if (ext == QLatin1String(".wmf"))
+            FChart->SaveChartToFileWMF(fileName, w, h);
         else if (ext == QLatin1String(".svg"))
             saveChartToFileSVG(FChart, fileName);
         else

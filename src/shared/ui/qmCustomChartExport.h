@@ -1,6 +1,7 @@
 #pragma once
-// Dialog that saves a chart as an image file (BMP, JPEG, GIF, PNG or SVG) at a
-// chosen pixel size. Remembers the last file name and JPEG quality per program.
+// Dialog that saves a chart as an image file (BMP, JPEG, GIF, PNG or Windows
+// metafile; SVG for a name typed with that extension) at a chosen pixel
+// size. Remembers the last file name and JPEG quality per program.
 #include <QDialog>
 
 #include <memory>

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -137,9 +139,59 @@ TWebOpener SetWebOpener(TWebOpener AOpener)
     return old;
 }
 
+namespace {
+
+// How long the desktop's opener may take to hand an address on. It usually
+// ends within a second; one still running then runs the browser itself.
+constexpr int DesktopOpenerWaitMs = 5000;
+
+// Opens the address with the desktop's opener (xdg-open), which hands it to
+// the user's browser and ends, with an error when there is no browser to
+// hand it to. Its end is waited for, so that a missing browser is known at
+// once instead of after the user was told nothing. Without xdg-open, Qt's own
+// search for a browser ($BROWSER and the usual browsers on PATH) decides.
+bool OpenWithDesktop(const QUrl &AUrl)
+{
+    const QString address = AUrl.toString(QUrl::FullyEncoded);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        const bool opened = QDesktopServices::openUrl(AUrl);
+        if (!opened)
+            WriteLog(QStringLiteral("No desktop opener (xdg-open) and no web browser found for ") + address);
+        return opened;
+    }
+    // Not owned by a window: a browser that the opener runs in its own
+    // process outlives this call, and the object goes when it ends.
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({address});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(DesktopOpenerWaitMs)) {
+        WriteLog(QStringLiteral("The desktop opener could not be started (") + process->errorString()
+                 + QStringLiteral(") for ") + address);
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(DesktopOpenerWaitMs)) {
+        WriteLog(QStringLiteral("The desktop opener still runs for ") + address);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!opened)
+        WriteLog(QStringLiteral("The desktop opener found no web browser for ") + address
+                 + QStringLiteral(" (exit code %1): ").arg(process->exitCode())
+                 + QString::fromLocal8Bit(process->readAllStandardError()).trimmed());
+    delete process;
+    return opened;
+}
+
+} // namespace
+
 void InstallDesktopWebOpener()
 {
-    SetWebOpener([](const QUrl &AUrl) { return QDesktopServices::openUrl(AUrl); });
+    SetWebOpener(OpenWithDesktop);
 }
 
 bool OpenWebAddress(const QString &AAddress)

@@ -86,6 +86,9 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
     };
     QMessageBox box(AOwner);
     box.setText(AText);
+    // The text can be selected and copied: an address or a file name in it
+    // is often what the user needs next.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setWindowTitle(QCoreApplication::applicationName());
     switch (AType) {
     case TMsgDlgType::mtWarning:

@@ -1,6 +1,5 @@
 #include "kvFenceProfilesExportEditor.h"
 
-#include "kvCapabilities.h"
 #include "kvErrors.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
@@ -48,8 +47,6 @@
 #include <cmath>
 
 namespace {
-
-const char *const ProfilesExportMetafileNeed = "WindowsMetafileWriter";
 
 QString ProfilesExportExtension(int AType)
 {
@@ -191,10 +188,6 @@ TfKvFenceProfilesExportEditor::TfKvFenceProfilesExportEditor(QWidget *AOwner) : 
         formatGroup->addButton(b);
     }
     rbBmp->setChecked(true);
-    // No metafile writer in this version: the option says so.
-    KvCapabilities().Declare(QString::fromLatin1(ProfilesExportMetafileNeed),
-                             QStringLiteral("a Windows Metafile writer"));
-    KvBindCommand(rbWmf, {QString::fromLatin1(ProfilesExportMetafileNeed)});
     iv->addWidget(format);
     auto *names = new QGroupBox(QStringLiteral("FileName"), images);
     auto *nf = new QFormLayout(names);
@@ -440,7 +433,6 @@ void TfKvFenceProfilesExportEditor::UpdateControls()
     for (QWidget *w : std::initializer_list<QWidget *>{cboColorScale, eLegendTitle, seLegendWidth, rbLegendOnProfile,
                                                        rbLegendSeparate})
         w->setEnabled(legend);
-    KvReapplyBinding(rbWmf);
 }
 
 TekKvObject *TfKvFenceProfilesExportEditor::ChosenColorObject() const
@@ -539,8 +531,13 @@ TqmCustomChart *TfKvFenceProfilesExportEditor::ProfileChart(TekKvFenceProfile *A
 void TfKvFenceProfilesExportEditor::SaveChartImage(TqmCustomChart *AChart, const QString &AFileName, int AWidth,
                                                    int AHeight, int AType) const
 {
-    if (!AChart || AType < 1 || AType > 4)
+    if (!AChart || AType < 1 || AType > 5)
         return;
+    if (AType == 5) {
+        // The chart's own drawing as a metafile of that size.
+        AChart->SaveChartToFileWMF(AFileName, AWidth, AHeight);
+        return;
+    }
     const QImage image = AChart->RenderImage(AWidth, AHeight);
     if (!SaveProfileExportImage(image, AFileName, AType, AType == 2 ? seQuality->value() : -1))
         throw kv::EKvError(QStringLiteral("Cannot write the image ") + QDir::toNativeSeparators(AFileName));

@@ -201,7 +201,7 @@ void TfKvLogsChartsEditor::BuildControls()
     imLogo->setCursor(Qt::PointingHandCursor);
     imLogo->installEventFilter(this);
     of->addRow(imLogo);
-    bLoadLogo = new QPushButton(QStringLiteral("Load Logo (*.png, *.jpg, *.svg)..."), logo);
+    bLoadLogo = new QPushButton(QStringLiteral("Load Logo (*.wmf, *.emf)..."), logo);
     bLoadLogo->setObjectName(QStringLiteral("bLoadLogo"));
     of->addRow(bLoadLogo);
     of->addRow(new QLabel(QStringLiteral("\"Print Report...\" shows how the logo will look in the report."), logo));
@@ -871,9 +871,11 @@ void TfKvLogsChartsEditor::LoadLogoClick()
         return;
     TFileNameQuestion q;
     q.Save = false;
-    q.Title = QStringLiteral("Open Logo Picture");
-    q.NameFilters = QStringList{QStringLiteral("Logo Picture (*.png *.jpg *.jpeg *.svg)")};
-    q.DefaultSuffix = QStringLiteral("png");
+    q.Title = QStringLiteral("Open Windows Meta File");
+    // Pictures (PNG, JPEG, SVG) are taken as well.
+    q.NameFilters = QStringList{QStringLiteral("Windows Meta File (*.wmf *.emf)"),
+                                QStringLiteral("Logo Picture (*.png *.jpg *.jpeg *.svg)")};
+    q.DefaultSuffix = QStringLiteral("wmf");
     if (!AskFileName(q))
         return;
     try {
