@@ -8,6 +8,7 @@
 #include "kvGis.h"
 #include "kvKalvoraSettings.h"
 #include "kvSQLDialects.h"
+#include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
@@ -23,6 +24,20 @@ QString ErrorText(const std::exception &AError)
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
+}
+// The attribute filter of a stored WHERE text: the user's condition as one
+// expression. A ';', a comment or unbalanced parentheses would let the text
+// be more than a condition on the file's rows, and raise ESourceError.
+QString AttributeFilterOf(const QString &ASQLWhere)
+{
+    const QString condition = SQLWhereCondition(ASQLWhere);
+    if (!condition.isEmpty()
+        && (!kv::sql::isSingleStatementWithoutComments(condition, false)
+            || !kv::sql::hasBalancedParentheses(condition)))
+        throw ESourceError(QStringLiteral("The WHERE text must be one condition without ';', comments or "
+                                          "unbalanced parentheses: ")
+                           + condition);
+    return condition;
 }
 TekKvShapeType ShapeTypeOf(TkvGisShapeType AType)
 {
@@ -133,7 +148,7 @@ std::unique_ptr<TkvGisLayerVector> TekKvDatasetVectorTheme::GetData(bool AInclud
         if (AIncludeShapes) {
             layer->UseSpatialFilter = true;
             layer->SpatialFilter = {AExtent.MinX(), AExtent.MinY(), AExtent.MaxX(), AExtent.MaxY()};
-            layer->AttributeFilter = SQLWhereCondition(ASQLWhere);
+            layer->AttributeFilter = AttributeFilterOf(ASQLWhere);
         } else {
             // Only the structure: no feature passes.
             layer->AttributeFilter = QStringLiteral("FID < 0");

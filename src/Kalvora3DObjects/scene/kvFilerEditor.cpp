@@ -13,6 +13,7 @@
 #include "kvObjectCreator.h"
 #include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
+#include "kvSceneUi.h"
 #include "kvFormatSettings.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
@@ -80,6 +81,35 @@ void removeArchivesIn(const QString &folder)
         dir.remove(f);
     dir.remove(QStringLiteral("Project.xml"));
 }
+
+// The status window of the running save or load, through the scene's
+// user-interface service (nothing without windows); closed by Close() or
+// at the latest when the sequence leaves.
+class TFilerStatusWindow
+{
+public:
+    TFilerStatusWindow(const QString &ACaption, const QString &ATitle, const QString &AFileName)
+    {
+        if (IekKvSceneUi *ui = SceneUi()) {
+            ui->BeginFilerStatus(ACaption, ATitle, AFileName);
+            FShown = true;
+        }
+    }
+    ~TFilerStatusWindow() { Close(); }
+    TFilerStatusWindow(const TFilerStatusWindow &) = delete;
+    TFilerStatusWindow &operator=(const TFilerStatusWindow &) = delete;
+    void Close()
+    {
+        if (!FShown)
+            return;
+        FShown = false;
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->EndFilerStatus();
+    }
+
+private:
+    bool FShown = false;
+};
 
 TekKalvora *programScene()
 {
@@ -277,6 +307,11 @@ bool TfKalvoraFilerEditor::ExecuteSave()
 {
     FStartupCacheBlock = false;
     FLastError.clear();
+    const bool restore = FFilerAction == TekFilerAction::faSaveTemp;
+    TFilerStatusWindow window(QStringLiteral("Save Status"),
+                              restore ? QStringLiteral("Saving Project Restore - Please Wait!")
+                                      : QStringLiteral("Saving Project - Please Wait!"),
+                              restore ? QString() : FFileName);
     // The project file is only ever replaced whole (written beside it, renamed
     // over it), so its backup needs no copy of its bytes.
     const bool existed = QFileInfo::exists(FFileName);
@@ -367,6 +402,7 @@ bool TfKalvoraFilerEditor::ExecuteSave()
     }
     removeArchivesIn(cache);
     FIsSaving = false;
+    window.Close();
     if (!ok) {
         log(QStringLiteral("Save failed: ") + FLastError);
         AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
@@ -473,7 +509,13 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     FStartupFileName.clear();
     FStartupCacheBlock = false;
     FLastError.clear();
+    TFilerStatusWindow window(QStringLiteral("Load Status"),
+                              FFilerAction == TekFilerAction::faLoadTemp
+                                  ? QStringLiteral("Restoring Project - Please Wait!")
+                                  : QStringLiteral("Loading Project - Please Wait!"),
+                              FFileName);
     if (!QFileInfo::exists(FFileName)) {
+        window.Close();
         FLastError = QStringLiteral("File does not exist: ") + FFileName;
         AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
@@ -490,6 +532,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         FStartupFileName.clear();
         FLoadRefused = true;
         log(QStringLiteral("Load refused: ") + FLastError);
+        window.Close();
         AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false; // the open project stays as it was
     }
@@ -611,6 +654,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     FArchivesExtracted = false;
     FUnpackedArchives.clear();
     FMustSaveProject = false;
+    window.Close();
     if (TekKalvora *scene = g ? g->Kalvora() : nullptr) {
         if (TekKvRootObject *r = scene->KvRootObject())
             r->UpdateHidden();

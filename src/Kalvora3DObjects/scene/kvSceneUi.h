@@ -51,6 +51,19 @@ public:
     // Sets the panel's text (when it differs) and repaints the status line.
     virtual void ShowStatusText(QStatusBar *AStatusBar, QLabel *APanel, const QString &AText) = 0;
 
+    // ---- the project filer's status window ----
+    // Shows the window of a save or a load of the project: its caption
+    // ("Save Status", "Load Status"), its title line and the file name; from
+    // then on every status text of the program becomes a line of its memo,
+    // until EndFilerStatus closes it. Nothing without windows.
+    virtual void BeginFilerStatus(const QString &ACaption, const QString &ATitle, const QString &AFileName)
+    {
+        (void)ACaption;
+        (void)ATitle;
+        (void)AFileName;
+    }
+    virtual void EndFilerStatus() {}
+
     // ---- project loading ----
     // Moves the scene to the start-up document's extent through the move window.
     virtual void RunStartupExtentMove(const TqmExtent &AExtent) = 0;

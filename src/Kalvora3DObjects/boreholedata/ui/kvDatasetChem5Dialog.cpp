@@ -9,6 +9,7 @@
 #include "kvLog.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
+#include "qmHelp.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ TfKalvoraDatasetChem5Editor::TfKalvoraDatasetChem5Editor(QWidget *AParent) : QDi
 {
     setObjectName(QStringLiteral("fKalvoraDatasetChem5Editor"));
     setWindowTitle(QStringLiteral("Chem5 Dataset"));
+    SetHelpContext(this, 10116);
     auto *main = new QVBoxLayout(this);
     auto *param = new QHBoxLayout;
     cboParameter = new QComboBox(this);
@@ -37,7 +39,7 @@ TfKalvoraDatasetChem5Editor::TfKalvoraDatasetChem5Editor(QWidget *AParent) : QDi
     main->addLayout(param);
     auto *gbTime = new QGroupBox(QStringLiteral("Time Period"), this);
     auto *lTime = new QGridLayout(gbTime);
-    cbUseDates = new QCheckBox(QStringLiteral("Limit Tme Period"), gbTime);
+    cbUseDates = new QCheckBox(QStringLiteral("Limit Time Period"), gbTime);
     lBeginDate = new QLabel(QStringLiteral("Begin Date:"), gbTime);
     lEndDate = new QLabel(QStringLiteral("End Date:"), gbTime);
     dtpBeginDate = new QDateEdit(gbTime);

@@ -22,6 +22,7 @@ public:
 
     // Stores the dataset (not owned) and fills the controls.
     void SetDatasetChem5(TekKvDatasetChem5 *AValue);
+    TekKvDatasetChem5 *DatasetChem5() const { return FDatasetChem5; }
     const QStringList &ParameterList() const { return FParameterList; }
 
     QComboBox *cboParameter;

@@ -17,6 +17,7 @@
 #include "qmWorldFileEditor.h"
 #include "kvSQLDialects.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -36,46 +38,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
-// The one-line WHERE edit and the stored (delimited) form the readers split.
-QString StoredWhere(const QLineEdit *AEdit)
-{
-    return SQLWhereLinesToText({AEdit->text().trimmed()});
-}
-
-void ShowWhere(QLineEdit *AEdit, const QString &AStored)
-{
-    AEdit->setText(SQLWhereTextToLines(AStored).join(QLatin1Char(' ')));
-}
-} // namespace
-
-namespace {
-QComboBox *NamesCombo(QWidget *AParent, const QStringList &ANames, const QString &AValue)
-{
-    auto *c = new QComboBox(AParent);
-    c->setEditable(true);
-    c->addItem(QString());
-    c->addItems(ANames);
-    c->setCurrentText(AValue);
-    return c;
-}
-QDoubleSpinBox *TypeCoordEdit(QWidget *AParent)
-{
-    auto *e = new QDoubleSpinBox(AParent);
-    e->setRange(-1e12, 1e12);
-    e->setDecimals(3);
-    return e;
-}
-bool Refuse(QWidget *AFocus, const QString &AText)
-{
-    if (AFocus)
-        AFocus->setFocus();
-    AskUser(AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-    return false;
-}
-
 // "Fixed Extent" and its extent frame (group ACaption); the frame takes
 // input only while the box is checked.
 void TeMakeExtent(QWidget *AParent, const QString &ACaption, QCheckBox *&AFixed, TfrKalvoraExtent *&AFrame)
@@ -661,19 +627,72 @@ void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
 
 // ---------------------------------------------------------------- voxels
 
+namespace {
+// An editable combo holding only the stored name (after an empty entry
+// where the column may be left out).
+void VoxFillFieldCombo(QComboBox *ACombo, const QString &AName, bool AOptional)
+{
+    ACombo->clear();
+    if (AOptional)
+        ACombo->addItem(QString());
+    if (!AName.isEmpty())
+        ACombo->addItem(AName);
+    ACombo->setCurrentText(AName);
+}
+} // namespace
+
 TfKalvoraDatasetVoxelsEditor::TfKalvoraDatasetVoxelsEditor(QWidget *AParent)
     : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("TfKalvoraDatasetVoxelsEditor"),
                                  QStringLiteral("Voxel Dataset"))
 {
-    QLineEdit **edits[] = {&edFrom, &edID, &edX, &edY, &edZ, &edDX, &edDY, &edDZ, &edFields, &edWhere};
-    const char *labels[] = {"Table:", "ID:", "X:", "Y:", "Z:", "DX:", "DY:", "DZ:", "Fields:", "Where:"};
-    for (int i = 0; i < 10; ++i) {
-        *edits[i] = new QLineEdit(this);
-        Form()->addRow(QString::fromLatin1(labels[i]), *edits[i]);
+    QComboBox **combos[] = {&cbID, &cbX, &cbY, &cbZ, &cbDX, &cbDY, &cbDZ};
+    const char *names[] = {"cbID", "cbX", "cbY", "cbZ", "cbDX", "cbDY", "cbDZ"};
+    const char *labels[] = {"ID:", "X:", "Y:", "Z:", "DX:", "DY:", "DZ:"};
+    pcPages = new QStackedWidget(this);
+    tsGeneric = new QWidget(pcPages);
+    tsGeneric->setObjectName(QStringLiteral("tsGeneric"));
+    ts3DGrids = new QWidget(pcPages);
+    ts3DGrids->setObjectName(QStringLiteral("ts3DGrids"));
+    {
+        auto *select = new QGroupBox(QStringLiteral("SELECT (names of fields to be included in dataset)"), tsGeneric);
+        auto *fs = new QFormLayout(select);
+        for (int i = 0; i < 7; ++i) {
+            *combos[i] = new QComboBox(select);
+            (*combos[i])->setObjectName(QString::fromLatin1(names[i]));
+            (*combos[i])->setEditable(true);
+            fs->addRow(QString::fromLatin1(labels[i]), *combos[i]);
+        }
+        eFields = new QLineEdit(select);
+        eFields->setObjectName(QStringLiteral("eFields"));
+        fs->addRow(new QLabel(QStringLiteral("Additional fields (optional, separate with commas)"), select));
+        fs->addRow(eFields);
+        auto *from = new QGroupBox(QStringLiteral("FROM (tables containing fields)"), tsGeneric);
+        auto *ff = new QVBoxLayout(from);
+        eFrom = new QLineEdit(from);
+        eFrom->setObjectName(QStringLiteral("eFrom"));
+        ff->addWidget(new QLabel(QStringLiteral("Table Names (separate with commas)"), from));
+        ff->addWidget(eFrom);
+        auto *l = new QVBoxLayout(tsGeneric);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(select);
+        l->addWidget(from);
     }
-    TeMakeExtent(this, QStringLiteral("Horizontal Extent (uses X and Y fields)"), cbExtentFixed, frExtent);
-    Form()->addRow(cbExtentFixed);
-    Form()->addRow(frExtent);
+    pcPages->addWidget(tsGeneric);
+    pcPages->addWidget(ts3DGrids);
+    Form()->addRow(pcPages);
+    auto *where = new QGroupBox(QStringLiteral("WHERE (conditions)"), this);
+    {
+        TeMakeExtent(where, QStringLiteral("Horizontal Extent (uses X and Y fields)"), cbExtentFixed, frExtent);
+        mSQL = new QPlainTextEdit(where);
+        mSQL->setObjectName(QStringLiteral("mSQL"));
+        mSQL->setMaximumHeight(80);
+        auto *fw = new QVBoxLayout(where);
+        fw->addWidget(frExtent);
+        fw->addWidget(cbExtentFixed);
+        fw->addWidget(new QLabel(QStringLiteral("Additional conditions (optional)"), where));
+        fw->addWidget(mSQL);
+    }
+    Form()->addRow(where);
     bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
     bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
     bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
@@ -695,188 +714,306 @@ void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADatas
     FDataset = ADataset;
     if (!FDataset)
         return;
-    const TekDSSetTabular &s = FDataset->DSSetTabular();
-    edFrom->setText(s.From);
-    edID->setText(s.FieldNameID);
-    edX->setText(s.FieldNameX);
-    edY->setText(s.FieldNameY);
-    edZ->setText(s.FieldNameZ);
-    edDX->setText(s.FieldNameDX);
-    edDY->setText(s.FieldNameDY);
-    edDZ->setText(s.FieldNameDZ);
-    edFields->setText(s.Fields);
-    ShowWhere(edWhere, s.SQLWhere);
     // A 3D grid file has no columns to name.
     const bool grid = IsGrid3D();
-    for (QLineEdit *e : {edFrom, edID, edX, edY, edZ, edDX, edDY, edDZ, edFields, edWhere})
-        e->setEnabled(!grid);
+    pcPages->setCurrentWidget(grid ? ts3DGrids : tsGeneric);
     bPreviewSQL->setVisible(!grid);
     bPreviewData->setVisible(!grid);
+    if (!grid) {
+        const TekDSSetTabular &s = FDataset->DSSetTabular();
+        VoxFillFieldCombo(cbID, s.FieldNameID, true);
+        VoxFillFieldCombo(cbX, s.FieldNameX, false);
+        VoxFillFieldCombo(cbY, s.FieldNameY, false);
+        VoxFillFieldCombo(cbZ, s.FieldNameZ, true);
+        VoxFillFieldCombo(cbDX, s.FieldNameDX, false);
+        VoxFillFieldCombo(cbDY, s.FieldNameDY, false);
+        VoxFillFieldCombo(cbDZ, s.FieldNameDZ, true);
+        eFields->setText(s.Fields);
+        eFrom->setText(s.From);
+        mSQL->setPlainText(SQLWhereTextToLines(s.SQLWhere).join(QLatin1Char('\n')));
+    }
     TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 bool TfKalvoraDatasetVoxelsEditor::Validate()
 {
     if (!IsGrid3D()) {
-        const std::pair<QLineEdit *, const char *> required[] = {{edID, "ID field name is missing"},
-                                                                 {edX, "X field name is missing"},
-                                                                 {edY, "Y field name is missing"},
-                                                                 {edZ, "Z field name is missing"},
-                                                                 {edFrom, "Table name(s) is missing"}};
-        for (const auto &[edit, message] : required)
-            if (edit->text().trimmed().isEmpty()) {
-                edit->setFocus();
+        const std::pair<QWidget *, const char *> required[] = {{cbID, "ID field name is missing"},
+                                                               {cbX, "X field name is missing"},
+                                                               {cbY, "Y field name is missing"},
+                                                               {cbZ, "Z field name is missing"},
+                                                               {eFrom, "Table name(s) is missing"}};
+        for (const auto &[control, message] : required) {
+            const auto *combo = qobject_cast<QComboBox *>(control);
+            const QString text = combo ? combo->currentText() : static_cast<QLineEdit *>(control)->text();
+            if (text.trimmed().isEmpty()) {
+                control->setFocus();
                 AskUser(QString::fromLatin1(message), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
                 return false;
             }
+        }
     }
     return TeValidateExtent(cbExtentFixed, frExtent);
+}
+
+void TfKalvoraDatasetVoxelsEditor::ReadControls(TekDSSetTabular &ASet)
+{
+    if (!IsGrid3D()) {
+        ASet.FieldNameID = cbID->currentText().trimmed();
+        ASet.FieldNameX = cbX->currentText().trimmed();
+        ASet.FieldNameY = cbY->currentText().trimmed();
+        ASet.FieldNameZ = cbZ->currentText().trimmed();
+        ASet.FieldNameDX = cbDX->currentText().trimmed();
+        ASet.FieldNameDY = cbDY->currentText().trimmed();
+        ASet.FieldNameDZ = cbDZ->currentText().trimmed();
+        ASet.Fields = eFields->text().trimmed();
+        ASet.From = eFrom->text().trimmed();
+        QStringList lines;
+        for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l.trimmed();
+        ASet.SQLWhere = SQLWhereLinesToText(lines);
+    }
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 void TfKalvoraDatasetVoxelsEditor::WriteDataset()
 {
     if (!FDataset)
         return;
-    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
-    if (IsGrid3D()) {
-        FDataset->SetMetaDataMustUpdate(true);
-        FDataset->SetHasBeenChanged(true);
-        return;
-    }
-    TekDSSetTabular &s = FDataset->DSSetTabular();
-    s.From = edFrom->text().trimmed();
-    s.FieldNameID = edID->text().trimmed();
-    s.FieldNameX = edX->text().trimmed();
-    s.FieldNameY = edY->text().trimmed();
-    s.FieldNameZ = edZ->text().trimmed();
-    s.FieldNameDX = edDX->text().trimmed();
-    s.FieldNameDY = edDY->text().trimmed();
-    s.FieldNameDZ = edDZ->text().trimmed();
-    s.Fields = edFields->text().trimmed();
-    s.SQLWhere = StoredWhere(edWhere);
-    FDataset->UpdateEditable();
+    ReadControls(FDataset->DSSetTabular());
+    if (!IsGrid3D())
+        FDataset->UpdateEditable();
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }
 
-TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
-{
-    TekDSSetTabular s;
-    s.Assign(&FDataset->DSSetTabular());
-    s.From = edFrom->text().trimmed();
-    s.FieldNameID = edID->text().trimmed();
-    s.FieldNameX = edX->text().trimmed();
-    s.FieldNameY = edY->text().trimmed();
-    s.FieldNameZ = edZ->text().trimmed();
-    s.FieldNameDX = edDX->text().trimmed();
-    s.FieldNameDY = edDY->text().trimmed();
-    s.FieldNameDZ = edDZ->text().trimmed();
-    s.Fields = edFields->text().trimmed();
-    s.SQLWhere = StoredWhere(edWhere);
-    return s;
-}
-
 void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
 {
-    if (FDataset)
-        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
+    if (!FDataset)
+        return;
+    // A column set of its own receives the controls.
+    TekDSSetTabular s;
+    ReadControls(s);
+    FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), s);
 }
 
 void TfKalvoraDatasetVoxelsEditor::bPreviewDataClick()
 {
-    if (FDataset)
-        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
+    if (!FDataset)
+        return;
+    TekDSSetTabular s;
+    ReadControls(s);
+    FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), s);
 }
 
 // ---------------------------------------------------------------- vector theme
+
+namespace {
+// The entry of the list equal to AName (letter case ignored), else -1.
+int VecFindName(const QComboBox *ACombo, const QString &AName)
+{
+    return AName.isEmpty() ? -1 : ACombo->findText(AName, Qt::MatchFixedString);
+}
+
+// An empty first entry and the names; the stored name when listed, else the
+// default name when listed, else the empty entry.
+void VecFillFieldCombo(QComboBox *ACombo, const QStringList &ANames, const QString &AStored, const QString &ADefault)
+{
+    ACombo->clear();
+    ACombo->addItem(QString());
+    ACombo->addItems(ANames);
+    int i = VecFindName(ACombo, AStored);
+    if (i < 0)
+        i = VecFindName(ACombo, ADefault);
+    ACombo->setCurrentIndex(std::max(i, 0));
+}
+} // namespace
 
 TfKalvoraDatasetVectorEditor::TfKalvoraDatasetVectorEditor(QWidget *AParent)
     : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("TfKalvoraDatasetVectorEditor"),
                                  QStringLiteral("Vector Theme Dataset"))
 {
-    lInfo = new QLabel(this);
-    edFrom = new QLineEdit(this);
-    edFields = new QLineEdit(this);
-    edWhere = new QLineEdit(this);
-    cbID = NamesCombo(this, {}, {});
-    cbZ = NamesCombo(this, {}, {});
-    cbZIsDepth = new QCheckBox(QStringLiteral("Z is depth"), this);
-    Form()->addRow(QStringLiteral("Layer:"), lInfo);
-    Form()->addRow(QStringLiteral("Table:"), edFrom);
-    Form()->addRow(QStringLiteral("Fields:"), edFields);
-    Form()->addRow(QStringLiteral("Where:"), edWhere);
-    Form()->addRow(QStringLiteral("ID field:"), cbID);
-    Form()->addRow(QStringLiteral("Z field:"), cbZ);
-    Form()->addRow(QString(), cbZIsDepth);
+    SetHelpContext(this, 10229);
+    const auto combo = [this](const char *AName) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(AName));
+        return c;
+    };
+    cboFieldID = combo("cboFieldID");
+    cboFieldZ = combo("cboFieldZ");
+    cboFieldZ->setToolTip(QStringLiteral("This functionality will be removed in the future. Use Fit tab instead"));
+    eFields = new QLineEdit(this);
+    eFields->setObjectName(QStringLiteral("eFields"));
+    rbZIsElevation = new QRadioButton(QStringLiteral("Z = Elevation"), this);
+    rbZIsElevation->setObjectName(QStringLiteral("rbZIsElevation"));
+    rbZIsDepth = new QRadioButton(QStringLiteral("Z = Depth"), this);
+    rbZIsDepth->setObjectName(QStringLiteral("rbZIsDepth"));
+    rbZIsElevation->setChecked(true);
+    eFrom = new QLineEdit(this);
+    eFrom->setObjectName(QStringLiteral("eFrom"));
+    eFrom->setReadOnly(true);
     TeMakeExtent(this, QStringLiteral("Horizontal Extent"), cbExtentFixed, frExtent);
-    Form()->addRow(cbExtentFixed);
-    Form()->addRow(frExtent);
-    auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
-    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
-    bData->setObjectName(QStringLiteral("bPreviewData"));
-    ExtraButtons()->addWidget(bSQL);
-    ExtraButtons()->addWidget(bData);
+    mSQL = new QPlainTextEdit(this);
+    mSQL->setObjectName(QStringLiteral("mSQL"));
+    mSQL->setMaximumHeight(80);
+
+    // The "Tab" page is kept for tab files' own settings; the pages show no tabs.
+    pcPages = new QStackedWidget(this);
+    tsShape = new QWidget(pcPages);
+    tsShape->setObjectName(QStringLiteral("tsShape"));
+    tsTab = new QWidget(pcPages);
+    tsTab->setObjectName(QStringLiteral("tsTab"));
+    {
+        auto *select = new QGroupBox(QStringLiteral("SELECT (names of fields to be included in dataset)"), tsShape);
+        auto *fs = new QFormLayout(select);
+        fs->addRow(QStringLiteral("ID (optional):"), cboFieldID);
+        auto *lZ = new QLabel(QStringLiteral("Z (obsolete):"), select);
+        lZ->setToolTip(cboFieldZ->toolTip());
+        fs->addRow(lZ, cboFieldZ);
+        fs->addRow(new QLabel(QStringLiteral("Additional fields (optional, separate with commas)"), select));
+        fs->addRow(eFields);
+        auto *z = new QHBoxLayout;
+        z->addWidget(rbZIsElevation);
+        z->addWidget(rbZIsDepth);
+        z->addStretch();
+        fs->addRow(z);
+        auto *from = new QGroupBox(QStringLiteral("FROM (tables containing fields)"), tsShape);
+        auto *ff = new QVBoxLayout(from);
+        ff->addWidget(new QLabel(QStringLiteral("Table Names (separate with commas)"), from));
+        ff->addWidget(eFrom);
+        auto *l = new QVBoxLayout(tsShape);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(select);
+        l->addWidget(from);
+    }
+    pcPages->addWidget(tsShape);
+    pcPages->addWidget(tsTab);
+    Form()->addRow(pcPages);
+    auto *where = new QGroupBox(QStringLiteral("WHERE (conditions)"), this);
+    {
+        auto *fw = new QVBoxLayout(where);
+        fw->addWidget(frExtent);
+        fw->addWidget(cbExtentFixed);
+        fw->addWidget(new QLabel(QStringLiteral("Additional Condition (optional):"), where));
+        fw->addWidget(mSQL);
+        fw->addWidget(
+            new QLabel(QStringLiteral("Note: No spaces in expressions, e.g.: area>200 and perimeter>100"), where));
+    }
+    Form()->addRow(where);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewData->setObjectName(QStringLiteral("bPreviewData"));
+    ExtraButtons()->addWidget(bPreviewSQL);
+    ExtraButtons()->addWidget(bPreviewData);
     ExtraButtons()->addStretch();
-    connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
-    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
 }
 
 void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *ADataset)
 {
     FDataset = ADataset;
-    if (!FDataset)
+}
+
+bool TfKalvoraDatasetVectorEditor::IsShapeOrTab() const
+{
+    const TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
+    return s
+           && (s->SourceSubType() == TekKvSourceSubType::sstFileSHP
+               || s->SourceSubType() == TekKvSourceSubType::sstFileTAB);
+}
+
+void TfKalvoraDatasetVectorEditor::showEvent(QShowEvent *AEvent)
+{
+    TfKalvoraDatasetTypeEditor::showEvent(AEvent);
+    if (FShown)
         return;
-    QStringList names;
-    using F = TFieldType;
-    FDataset->GetFieldNames(
-        names, TFieldTypeSet{F::ftString, F::ftSmallint, F::ftInteger, F::ftWord, F::ftFloat, F::ftBoolean, F::ftDate});
-    for (QComboBox *c : {cbID, cbZ}) {
-        c->clear();
-        c->addItem(QString());
-        c->addItems(names);
+    FShown = true;
+    if (FDataset)
+        if (TekKvSource *s = FDataset->GetSource()) {
+            s->SetOpen(true);
+            FSourceOpened = true;
+        }
+    InitControls();
+}
+
+void TfKalvoraDatasetVectorEditor::done(int AResult)
+{
+    if (FSourceOpened && FDataset)
+        if (TekKvSource *s = FDataset->GetSource())
+            s->SetOpen(false);
+    FSourceOpened = false;
+    TfKalvoraDatasetTypeEditor::done(AResult);
+}
+
+void TfKalvoraDatasetVectorEditor::InitControls()
+{
+    if (FDataset && IsShapeOrTab()) {
+        kv::TWaitCursor wait;
+        pcPages->setCurrentWidget(tsShape);
+        using F = TFieldType;
+        QStringList ids, numbers;
+        FDataset->GetFieldNames(ids, TFieldTypeSet{F::ftString, F::ftSmallint, F::ftInteger, F::ftWord});
+        FDataset->GetFieldNames(numbers, TFieldTypeSet{F::ftSmallint, F::ftInteger, F::ftWord, F::ftFloat});
+        VecFillFieldCombo(cboFieldID, ids, FDataset->FieldNameID, QStringLiteral("ID"));
+        VecFillFieldCombo(cboFieldZ, numbers, FDataset->FieldNameZ, QStringLiteral("Z"));
+        if (FDataset->Fields.trimmed().isEmpty())
+            FDataset->Fields = QStringLiteral("*");
+        eFields->setText(FDataset->Fields);
+        eFrom->setText(QFileInfo(FDataset->GetSource()->Source()).completeBaseName());
+        (FDataset->ZIsDepth ? rbZIsDepth : rbZIsElevation)->setChecked(true);
+        TeFillExtent(cbExtentFixed, frExtent, FDataset);
+        mSQL->setPlainText(SQLWhereTextToLines(FDataset->SQLWhere).join(QLatin1Char('\n')));
     }
-    lInfo->setText(FDataset->GetInfoString());
-    edFrom->setText(FDataset->From);
-    edFields->setText(FDataset->Fields);
-    ShowWhere(edWhere, FDataset->SQLWhere);
-    cbID->setCurrentText(FDataset->FieldNameID);
-    cbZ->setCurrentText(FDataset->FieldNameZ);
-    cbZIsDepth->setChecked(FDataset->ZIsDepth);
-    TeFillExtent(cbExtentFixed, frExtent, FDataset);
+    eFields->setEnabled(false);
+}
+
+QString TfKalvoraDatasetVectorEditor::StoredWhere() const
+{
+    QStringList lines;
+    for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    return SQLWhereLinesToText(lines);
 }
 
 bool TfKalvoraDatasetVectorEditor::Validate()
 {
-    return TeValidateExtent(cbExtentFixed, frExtent);
+    // An inverted fixed extent would select nothing.
+    return !IsShapeOrTab() || TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetVectorEditor::WriteDataset()
 {
     if (!FDataset)
         return;
-    FDataset->From = edFrom->text().trimmed();
-    FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = StoredWhere(edWhere);
-    FDataset->FieldNameID = cbID->currentText().trimmed();
-    FDataset->FieldNameZ = cbZ->currentText().trimmed();
-    FDataset->ZIsDepth = cbZIsDepth->isChecked();
-    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
+    if (IsShapeOrTab()) {
+        FDataset->FieldNameID = cboFieldID->currentText().trimmed();
+        FDataset->FieldNameZ = cboFieldZ->currentText().trimmed();
+        FDataset->Fields = eFields->text().trimmed();
+        FDataset->From = eFrom->text().trimmed();
+        FDataset->ZIsDepth = rbZIsDepth->isChecked();
+        TeWriteExtent(cbExtentFixed, frExtent, FDataset);
+        FDataset->SQLWhere = StoredWhere();
+        FDataset->SetHasBeenChanged(true);
+    }
     FDataset->SetMetaDataMustUpdate(true);
-    FDataset->SetHasBeenChanged(true);
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
 {
     if (FDataset)
-        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
-                             edFrom->text().trimmed(), StoredWhere(edWhere));
+        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), eFields->text().trimmed(),
+                             eFrom->text().trimmed(), StoredWhere());
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
 {
     if (FDataset)
-        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
-                              edFrom->text().trimmed(), StoredWhere(edWhere));
+        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), eFields->text().trimmed(),
+                              eFrom->text().trimmed(), StoredWhere());
 }
 
 // ---------------------------------------------------------------- picture
@@ -885,63 +1022,82 @@ TfKalvoraDatasetGraphicEditor::TfKalvoraDatasetGraphicEditor(QWidget *AParent)
     : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("TfKalvoraDatasetGraphicEditor"),
                                  QStringLiteral("Graphic Dataset"))
 {
-    lInfo = new QLabel(this);
-    edMinX = TypeCoordEdit(this);
-    edMaxX = TypeCoordEdit(this);
-    edMinY = TypeCoordEdit(this);
-    edMaxY = TypeCoordEdit(this);
-    Form()->addRow(QStringLiteral("Picture:"), lInfo);
-    Form()->addRow(QStringLiteral("Min X:"), edMinX);
-    Form()->addRow(QStringLiteral("Max X:"), edMaxX);
-    Form()->addRow(QStringLiteral("Min Y:"), edMinY);
-    Form()->addRow(QStringLiteral("Max Y:"), edMaxY);
-    auto *bRead = new QPushButton(QStringLiteral("Read World File"), this);
+    SetHelpContext(this, 10113);
+    Image = new QLabel(this);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setAlignment(Qt::AlignCenter);
+    Image->setMinimumSize(200, 150);
+    Image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    lExplain1 = new QLabel(
+        QStringLiteral("When used as a map graphic datasets are automatically cropped to fit the current scene "
+                       "extent. However, the dataset needs to know the mapping coordinates (georeference) of the "
+                       "source bitmap to do this."),
+        this);
+    lExplain2 = new QLabel(
+        QStringLiteral("By default the bitmap extent is read from a worldfile or tabfile if it exists. Because "
+                       "worldfiles are required in maps it is recommended always to use worldfiles for bitmap "
+                       "georeferencing. When a worldfile exists the coordinates can not be edited manually."),
+        this);
+    for (QLabel *l : {lExplain1, lExplain2})
+        l->setWordWrap(true);
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Bitmap Source File Extent (full extent of bitmap)"));
+    Form()->addRow(Image);
+    Form()->addRow(lExplain1);
+    Form()->addRow(lExplain2);
+    Form()->addRow(frExtent);
     bWorldFileEditor = new QPushButton(QStringLiteral("Worldfile Editor..."), this);
     bWorldFileEditor->setObjectName(QStringLiteral("bWorldFileEditor"));
-    ExtraButtons()->addWidget(bRead);
     ExtraButtons()->addWidget(bWorldFileEditor);
     ExtraButtons()->addStretch();
-    connect(bRead, &QPushButton::clicked, this, [this] { bReadGeoreferenceClick(); });
     connect(bWorldFileEditor, &QPushButton::clicked, this, [this] { WorldFileEditorClick(); });
 }
 
 void TfKalvoraDatasetGraphicEditor::SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset)
 {
     FDataset = ADataset;
-    Fill();
+    InitControls();
 }
 
-void TfKalvoraDatasetGraphicEditor::Fill()
+void TfKalvoraDatasetGraphicEditor::InitControls()
 {
     if (!FDataset)
         return;
-    lInfo->setText(FDataset->GetInfoString());
-    const TqmExtent &e = FDataset->ExtentFixed();
-    edMinX->setValue(e.MinX());
-    edMaxX->setValue(e.MaxX());
-    edMinY->setValue(e.MinY());
-    edMaxY->setValue(e.MaxY());
+    FDataset->SetMetaDataMustUpdate(true);
+    frExtent->InitControls(FDataset->GetExtent());
+    const QString picture = PictureFile();
+    FPicture = !picture.isEmpty() && QFileInfo::exists(picture) ? QImage(picture) : QImage();
+    ShowPicture();
     UpdateExtentEditing();
+}
+
+void TfKalvoraDatasetGraphicEditor::ShowPicture()
+{
+    // Stretched proportionally into the picture's place, centred.
+    if (FPicture.isNull()) {
+        Image->clear();
+        return;
+    }
+    Image->setPixmap(QPixmap::fromImage(FPicture.scaled(Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TfKalvoraDatasetGraphicEditor::resizeEvent(QResizeEvent *AEvent)
+{
+    TfKalvoraDatasetTypeEditor::resizeEvent(AEvent);
+    ShowPicture();
 }
 
 bool TfKalvoraDatasetGraphicEditor::Validate()
 {
-    if (!(edMinX->value() < edMaxX->value()))
-        return Refuse(edMinX, QStringLiteral("Min X must be less that Max X!"));
-    if (!(edMinY->value() < edMaxY->value()))
-        return Refuse(edMinY, QStringLiteral("Min Y must be less that Max Y!"));
-    return true;
+    // An inverted extent would place the bitmap mirrored.
+    return frExtent->ValidateMinMax();
 }
 
 void TfKalvoraDatasetGraphicEditor::WriteDataset()
 {
     if (!FDataset)
         return;
-    TqmExtent &e = FDataset->ExtentFixed();
-    e.SetMinX(edMinX->value());
-    e.SetMaxX(edMaxX->value());
-    e.SetMinY(edMinY->value());
-    e.SetMaxY(edMaxY->value());
+    frExtent->ReadControls(FDataset->ExtentFixed());
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }
@@ -957,10 +1113,9 @@ void TfKalvoraDatasetGraphicEditor::UpdateExtentEditing()
     const QString picture = PictureFile();
     const bool world =
         FDataset && FDataset->GetOnLine() && !picture.isEmpty() && QFileInfo::exists(GetWorldFileName(picture));
-    for (QDoubleSpinBox *e : {edMinX, edMaxX, edMinY, edMaxY}) {
-        e->setReadOnly(world);
-        e->setToolTip(world ? QStringLiteral("The extent comes from the picture's world file") : QString());
-    }
+    frExtent->SetAllowChange(!world);
+    frExtent->gbMapping->setToolTip(world ? QStringLiteral("The extent comes from the picture's world file")
+                                          : QString());
     bWorldFileEditor->setEnabled(!picture.isEmpty());
     bWorldFileEditor->setToolTip(picture.isEmpty() ? QStringLiteral("The dataset has no picture file") : QString());
 }
@@ -977,16 +1132,9 @@ void TfKalvoraDatasetGraphicEditor::WorldFileEditorClick()
         FDataset->SetMetaDataMustUpdate(true);
         FDataset->UpdateMetaData();
         FDataset->UpdateExtent(false);
-        Fill();
+        frExtent->InitControls(FDataset->GetExtent());
     }
-}
-
-void TfKalvoraDatasetGraphicEditor::bReadGeoreferenceClick()
-{
-    if (!FDataset)
-        return;
-    FDataset->UpdateExtent(false);
-    Fill();
+    UpdateExtentEditing();
 }
 
 // ---------------------------------------------------------------- SEG-Y

@@ -3,6 +3,7 @@
 // SEG-Y datasets. Each is shown modally on its dataset; OK writes the
 // controls into the dataset, Cancel leaves it as it was.
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
 
 #include <memory>
@@ -102,12 +103,19 @@ QStringList TabularSplitFrom(const QString &AFrom);
 // The names joined by commas, a name with a blank, comma or quote in quotes.
 QString TabularJoinFrom(const QStringList &ANames);
 
+// "Voxel Dataset": the columns and table of a voxel table, or only the
+// extent settings of a 3D grid file.
 class TfKalvoraDatasetVoxelsEditor : public TfKalvoraDatasetTypeEditor
 {
 public:
     explicit TfKalvoraDatasetVoxelsEditor(QWidget *AParent = nullptr);
     void SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset);
-    QLineEdit *edFrom, *edID, *edX, *edY, *edZ, *edDX, *edDY, *edDZ, *edFields, *edWhere;
+    TekKvDatasetVoxels *KvDatasetVoxels() const { return FDataset; }
+    QStackedWidget *pcPages;
+    QWidget *tsGeneric, *ts3DGrids;
+    QComboBox *cbID, *cbX, *cbY, *cbZ, *cbDX, *cbDY, *cbDZ;
+    QLineEdit *eFields, *eFrom;
+    QPlainTextEdit *mSQL;
     QCheckBox *cbExtentFixed;
     TfrKalvoraExtent *frExtent;
     QPushButton *bPreviewSQL, *bPreviewData;
@@ -121,55 +129,80 @@ protected:
 private:
     void bPreviewSQLClick();
     void bPreviewDataClick();
-    // The column set the controls describe.
-    TekDSSetTabular CurrentSet() const;
+    // The controls into the column set (the names, fields, table and
+    // condition unless the source is a 3D grid) and the extent settings
+    // into the dataset.
+    void ReadControls(TekDSSetTabular &ASet);
     TekKvDatasetVoxels *FDataset = nullptr;
 };
 
+// "Vector Theme Dataset": the fields, table, Z mode, extent and condition a
+// shape or tab file is read with. Other sources leave the controls empty and
+// OK writes nothing but the metadata flag.
 class TfKalvoraDatasetVectorEditor : public TfKalvoraDatasetTypeEditor
 {
 public:
     explicit TfKalvoraDatasetVectorEditor(QWidget *AParent = nullptr);
     void SetKvDatasetVector(TekKvDatasetVectorTheme *ADataset);
-    QLineEdit *edFields, *edFrom, *edWhere;
-    QComboBox *cbID, *cbZ;
-    QCheckBox *cbZIsDepth;
-    QLabel *lInfo;
+    TekKvDatasetVectorTheme *KvDatasetVector() const { return FDataset; }
+    // Fills the controls from the dataset (when the dialog is shown).
+    void InitControls();
+    // The source is a shape or a tab file.
+    bool IsShapeOrTab() const;
+
+    QStackedWidget *pcPages;
+    QWidget *tsShape, *tsTab;
+    QComboBox *cboFieldID, *cboFieldZ;
+    QLineEdit *eFields, *eFrom;
+    QRadioButton *rbZIsElevation, *rbZIsDepth;
     QCheckBox *cbExtentFixed;
     TfrKalvoraExtent *frExtent;
+    QPlainTextEdit *mSQL;
+    QPushButton *bPreviewSQL, *bPreviewData;
 
 protected:
     bool Validate() override;
     void WriteDataset() override;
+    void showEvent(QShowEvent *AEvent) override;
+    void done(int AResult) override;
 
 private:
     void bPreviewSQLClick();
     void bPreviewDataClick();
+    // The memo's non-empty lines in the stored (delimited) form.
+    QString StoredWhere() const;
     TekKvDatasetVectorTheme *FDataset = nullptr;
+    bool FShown = false;
+    bool FSourceOpened = false;
 };
 
+// "Graphic Dataset": the picture and the extent of the whole bitmap, which
+// is typed only while the picture has no world file.
 class TfKalvoraDatasetGraphicEditor : public TfKalvoraDatasetTypeEditor
 {
 public:
     explicit TfKalvoraDatasetGraphicEditor(QWidget *AParent = nullptr);
     void SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset);
+    TekKvDatasetGraphic *KvDatasetGraphic() const { return FDataset; }
     // "Worldfile Editor...": a saved world file becomes the picture's extent.
     void WorldFileEditorClick();
-    QDoubleSpinBox *edMinX, *edMaxX, *edMinY, *edMaxY;
-    QLabel *lInfo;
+    QLabel *Image, *lExplain1, *lExplain2;
+    TfrKalvoraExtent *frExtent;
     QPushButton *bWorldFileEditor;
 
 protected:
     bool Validate() override;
     void WriteDataset() override;
+    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
-    void bReadGeoreferenceClick();
-    void Fill();
+    void InitControls();
     // The extent can be typed only while the picture has no world file.
     void UpdateExtentEditing();
+    void ShowPicture();
     QString PictureFile() const;
     TekKvDatasetGraphic *FDataset = nullptr;
+    QImage FPicture;
 };
 
 class TfKalvoraDatasetSegyEditor : public TfKalvoraDatasetTypeEditor
@@ -177,6 +210,7 @@ class TfKalvoraDatasetSegyEditor : public TfKalvoraDatasetTypeEditor
 public:
     explicit TfKalvoraDatasetSegyEditor(QWidget *AParent = nullptr);
     void SetKvDatasetSegy(TekKvDatasetSegy *ADataset);
+    TekKvDatasetSegy *KvDatasetSegy() const { return FDataset; }
     QCheckBox *cbBigEndian, *cbGroupXY;
     QLabel *lInfo;
     QCheckBox *cbExtentFixed;

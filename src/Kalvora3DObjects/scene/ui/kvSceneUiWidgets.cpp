@@ -2,6 +2,7 @@
 
 #include "kvEditor.h"
 #include "kvExtentMove.h"
+#include "kvFilerStatus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvObject.h"
 #include "kvSmallForms.h"
@@ -72,6 +73,17 @@ void TekKvSceneWidgets::ShowStatusText(QStatusBar *AStatusBar, QLabel *APanel, c
         APanel->setText(AText);
         AStatusBar->repaint();
     }
+}
+
+void TekKvSceneWidgets::BeginFilerStatus(const QString &ACaption, const QString &ATitle, const QString &AFileName)
+{
+    KalvoraFilerStatus()->Begin(ACaption, ATitle, AFileName);
+}
+
+void TekKvSceneWidgets::EndFilerStatus()
+{
+    if (TfKalvoraFilerStatus *w = KalvoraFilerStatus(false))
+        w->End();
 }
 
 void TekKvSceneWidgets::RunStartupExtentMove(const TqmExtent &AExtent)

@@ -20,6 +20,9 @@ public:
     bool ProgressFull(QProgressBar *ABar) override;
     void ShowStatusText(QStatusBar *AStatusBar, QLabel *APanel, const QString &AText) override;
 
+    void BeginFilerStatus(const QString &ACaption, const QString &ATitle, const QString &AFileName) override;
+    void EndFilerStatus() override;
+
     void RunStartupExtentMove(const TqmExtent &AExtent) override;
     void ShowRefreshErrorsBox(const QString &AText, const std::function<void()> &AShowErrors) override;
 

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QImage>
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -91,14 +92,15 @@ TEST(DatasetTypeEditors, GraphicDialogChecksTheExtentAndWritesIt)
     kvtest::TAnswers answers;
     TekKvDatasetGraphic ds;
     OnDialog<TfKalvoraDatasetGraphicEditor>([&answers](TfKalvoraDatasetGraphicEditor *d) {
-        d->edMinX->setValue(2000);
-        d->edMaxX->setValue(1000);
+        EXPECT_EQ(d->frExtent->gbMapping->title(), "Bitmap Source File Extent (full extent of bitmap)");
+        d->frExtent->seMinX->setValue(2000);
+        d->frExtent->seMaxX->setValue(1000);
         Press(d, QDialogButtonBox::Ok); // refused: stays open
         EXPECT_EQ(answers.Texts.value(0), "Min X must be less that Max X!");
-        d->edMinX->setValue(1000);
-        d->edMaxX->setValue(2000);
-        d->edMinY->setValue(2500);
-        d->edMaxY->setValue(3000);
+        d->frExtent->seMinX->setValue(1000);
+        d->frExtent->seMaxX->setValue(2000);
+        d->frExtent->seMinY->setValue(2500);
+        d->frExtent->seMaxY->setValue(3000);
         Press(d, QDialogButtonBox::Ok);
     });
     EXPECT_TRUE(ds.ShowConfigEditor());
@@ -112,19 +114,19 @@ TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
     kvtest::TAnswers answers;
     TekKvDatasetVoxels ds;
     OnDialog<TfKalvoraDatasetVoxelsEditor>([&answers](TfKalvoraDatasetVoxelsEditor *d) {
-        EXPECT_EQ(d->edFrom->text(), "Voxels");
-        d->edID->clear();
+        EXPECT_EQ(d->eFrom->text(), "Voxels");
+        d->cbID->setCurrentText(QString());
         Press(d, QDialogButtonBox::Ok);
         EXPECT_EQ(answers.Texts.size(), 1);
-        d->edID->setText("VOXELID");
-        d->edWhere->setText("LITH = 2");
+        d->cbID->setCurrentText("VOXELID");
+        d->mSQL->setPlainText("LITH = 2");
         Press(d, QDialogButtonBox::Ok);
     });
     EXPECT_TRUE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().FieldNameID, "VOXELID");
     EXPECT_EQ(ds.DSSetTabular().SQLWhere, "\"LITH = 2\""); // stored in the delimited form
     OnDialog<TfKalvoraDatasetVoxelsEditor>([](TfKalvoraDatasetVoxelsEditor *d) {
-        d->edFrom->setText("Other");
+        d->eFrom->setText("Other");
         Press(d, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(ds.ShowConfigEditor());
@@ -150,7 +152,7 @@ TEST(DatasetTypeEditors, GraphicDialogTakesTheExtentFromASavedWorldFile)
     ds.SetSourceName("Photo file");
     bool editable = false, readOnlyAfter = false;
     OnDialog<TfKalvoraDatasetGraphicEditor>([&](TfKalvoraDatasetGraphicEditor *d) {
-        editable = !d->edMinX->isReadOnly();
+        editable = !d->frExtent->seMinX->isReadOnly();
         QTimer::singleShot(0, [] {
             auto *w = qobject_cast<TfWorldFileEditor *>(QApplication::activeModalWidget());
             ASSERT_TRUE(w);
@@ -161,7 +163,7 @@ TEST(DatasetTypeEditors, GraphicDialogTakesTheExtentFromASavedWorldFile)
             w->bSave->click();
         });
         d->bWorldFileEditor->click();
-        readOnlyAfter = d->edMinX->isReadOnly();
+        readOnlyAfter = d->frExtent->seMinX->isReadOnly() && !d->frExtent->AllowChange();
         Press(d, QDialogButtonBox::Ok);
         if (d->result() != QDialog::Accepted)
             d->reject(); // refused: the expectations below say why
@@ -182,6 +184,14 @@ TEST(DatasetTypeEditors, GraphicDialogTakesTheExtentFromASavedWorldFile)
 TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
 {
     kvtest::TAnswers answers;
+    // The vector theme dialog writes its controls for a shape file only.
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto src = std::make_unique<TekKvSourceFile>();
+    src->SetSourceName("Wild");
+    src->SetSourceSubType(TekKvSourceSubType::sstFileSHP);
+    src->SetSource(kvtest::sharedTestDataDir() + "/real/shapefile/coutwildrnp.shp");
+    sources.Add(std::move(src));
     const QString typed = QStringLiteral("ID IN (1,2) AND NAME <> \"a,b\"");
     struct TCase
     {
@@ -204,12 +214,18 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
          [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->mSQL->toPlainText(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetTabular *>(ds)->SQLWhere; }},
         {"voxels", [] { return std::make_unique<TekKvDatasetVoxels>(); }, [](QDialog *) {},
-         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere->setText(t); },
-         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere->text(); },
+         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->mSQL->setPlainText(t); },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->mSQL->toPlainText(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetVoxels *>(ds)->DSSetTabular().SQLWhere; }},
-        {"vector theme", [] { return std::make_unique<TekKvDatasetVectorTheme>(); }, [](QDialog *) {},
-         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere->setText(t); },
-         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere->text(); },
+        {"vector theme",
+         [] {
+             auto ds = std::make_unique<TekKvDatasetVectorTheme>();
+             ds->SetSourceName("Wild");
+             return ds;
+         },
+         [](QDialog *) {},
+         [](QDialog *d, const QString &t) { dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->mSQL->setPlainText(t); },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->mSQL->toPlainText(); },
          [](TekKvDataset *ds) { return static_cast<TekKvDatasetVectorTheme *>(ds)->SQLWhere; }},
     };
     for (const TCase &c : cases) {
@@ -239,6 +255,7 @@ TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
         EXPECT_FALSE(ds->ShowConfigEditor());
         EXPECT_EQ(shown, typed);
     }
+    SetKalvoraSourceManager(nullptr);
 }
 
 // "Preview Data..." of the vector-theme dialog shows the selected shapes'
@@ -259,7 +276,7 @@ TEST(DatasetTypeEditors, VectorDialogPreviewsItsRowsInTheViewer)
     QString caption;
     int columns = -1, rows = -1;
     OnDialog<TfKalvoraDatasetVectorEditor>([&](TfKalvoraDatasetVectorEditor *d) {
-        d->edWhere->setText("STATE = 'CO'");
+        d->mSQL->setPlainText("STATE = 'CO'");
         QTimer::singleShot(0, [&] {
             auto *v = qobject_cast<TfDatasetTabularViewer *>(QApplication::activeModalWidget());
             ASSERT_TRUE(v);
@@ -281,6 +298,41 @@ TEST(DatasetTypeEditors, VectorDialogPreviewsItsRowsInTheViewer)
     EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
     SetKalvoraSourceManager(nullptr);
     ResetProjectSettings();
+}
+
+// A source that is neither a shape nor a tab file opens with empty
+// controls, and OK changes nothing but the metadata flag.
+TEST(DatasetTypeEditors, VectorDialogOnAnotherSourceOpensEmptyAndWritesNothing)
+{
+    kvtest::TAnswers answers;
+    QTemporaryDir dir;
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto src = std::make_unique<TekKvSourceFile>();
+    src->SetSourceName("Mesh");
+    src->SetSourceSubType(TekKvSourceSubType::sstFileOBJ);
+    src->SetSource(dir.filePath("mesh.obj"));
+    sources.Add(std::move(src));
+    TekKvDatasetVectorTheme ds;
+    ds.SetSourceName("Mesh");
+    ds.FieldNameID = "KEEP";
+    ds.SQLWhere = "\"A > 1\"";
+    ds.SetMetaDataMustUpdate(false);
+    QStringList shown;
+    OnDialog<TfKalvoraDatasetVectorEditor>([&](TfKalvoraDatasetVectorEditor *d) {
+        shown << d->cboFieldID->currentText() << d->eFrom->text() << d->mSQL->toPlainText()
+              << QString::number(d->cboFieldID->count()) << QString::number(int(d->eFields->isEnabled()));
+        d->mSQL->setPlainText("B > 2");
+        d->cbExtentFixed->setChecked(true);
+        Press(d, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(ds.ShowConfigEditor());
+    EXPECT_EQ(shown, QStringList({"", "", "", "0", "0"}));
+    EXPECT_EQ(ds.FieldNameID, "KEEP");
+    EXPECT_EQ(ds.SQLWhere, "\"A > 1\"");
+    EXPECT_FALSE(ds.ExtentIsFixed());
+    EXPECT_TRUE(ds.MetaDataMustUpdate());
+    SetKalvoraSourceManager(nullptr);
 }
 
 // The tabular dialog on a database: its tables offered, FROM built with
@@ -503,10 +555,11 @@ TEST(DatasetTypeEditors, VoxelAndSegyDialogsCheckColumnsAndTheFixedExtent)
         kvtest::TAnswers answers;
         TfKalvoraDatasetVoxelsEditor d;
         d.SetKvDatasetVoxels(&ds);
-        const std::pair<const char *, QLineEdit *> edits[] = {{"ID", d.edID}, {"X", d.edX},       {"Y", d.edY},
-                                                              {"Z", d.edZ},   {"From", d.edFrom}, {"DZ", d.edDZ}};
-        for (const auto &[name, edit] : edits)
-            edit->setText(qstrcmp(name, c.Cleared) == 0 ? QString() : QStringLiteral("COL"));
+        const std::pair<const char *, QComboBox *> combos[] = {
+            {"ID", d.cbID}, {"X", d.cbX}, {"Y", d.cbY}, {"Z", d.cbZ}, {"DZ", d.cbDZ}};
+        for (const auto &[name, combo] : combos)
+            combo->setCurrentText(qstrcmp(name, c.Cleared) == 0 ? QString() : QStringLiteral("COL"));
+        d.eFrom->setText(qstrcmp("From", c.Cleared) == 0 ? QString() : QStringLiteral("COL"));
         Press(&d, QDialogButtonBox::Ok);
         EXPECT_EQ(d.result() == QDialog::Accepted, *c.Message == 0);
         EXPECT_EQ(answers.Texts.value(0), QString::fromLatin1(c.Message));
@@ -525,7 +578,8 @@ TEST(DatasetTypeEditors, VoxelAndSegyDialogsCheckColumnsAndTheFixedExtent)
         d.SetKvDatasetVoxels(&ds);
         EXPECT_TRUE(d.IsGrid3D());
         EXPECT_FALSE(d.bPreviewSQL->isVisibleTo(&d));
-        d.edID->clear();
+        EXPECT_EQ(d.pcPages->currentWidget(), d.ts3DGrids);
+        d.cbID->setCurrentText(QString());
         d.cbExtentFixed->setChecked(true);
         d.frExtent->seMinX->setValue(10);
         d.frExtent->seMaxX->setValue(20);
