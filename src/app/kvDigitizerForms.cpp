@@ -386,6 +386,14 @@ TfKalvoraToolsDigitizerCreate::TfKalvoraToolsDigitizerCreate(QWidget *AParent) :
         }
     LoadSettings();
     ObjectTypeChanged();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+}
+
+TfKalvoraToolsDigitizerCreate::~TfKalvoraToolsDigitizerCreate()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 int TfKalvoraToolsDigitizerCreate::ObjectTypeIndex() const
@@ -556,6 +564,14 @@ TfToolsDigitizerEditor::TfToolsDigitizerEditor(TekKvToolDigitizer *ATool, QWidge
     connect(buttons.Apply, &QPushButton::clicked, this, &TfToolsDigitizerEditor::Apply);
     QPushButton *close = buttons.Close;
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+}
+
+TfToolsDigitizerEditor::~TfToolsDigitizerEditor()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 void TfToolsDigitizerEditor::SetSwatchColor(const QColor &AColor)

@@ -52,6 +52,7 @@ class TfKalvoraToolsDigitizerCreate : public QDialog
     Q_OBJECT
 public:
     explicit TfKalvoraToolsDigitizerCreate(QWidget *AParent = nullptr);
+    ~TfKalvoraToolsDigitizerCreate() override;
 
     // Preselects profile, region or movement path with its default name.
     void InitDefault(TekKvObjectType AObjectType);
@@ -94,6 +95,7 @@ class TfToolsDigitizerEditor : public QDialog
     Q_OBJECT
 public:
     explicit TfToolsDigitizerEditor(TekKvToolDigitizer *ATool, QWidget *AParent = nullptr);
+    ~TfToolsDigitizerEditor() override;
     void Apply();
     QDoubleSpinBox *seRadius = nullptr;
     QFrame *pColor = nullptr;

@@ -42,6 +42,7 @@
 #include "kvFenceProfileGenerator.h"
 #include "kvFenceProfilesEditor.h"
 #include "kvFenceProfilesExportEditor.h"
+#include "kvFreeformLayer.h"
 #include "kvInterpolateObjectsEditor.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvora.h"
@@ -393,14 +394,9 @@ void TfMain::ConnectManagerCommands()
         TekKvObject *s = tree->SelectedKvObject();
         if (!s)
             return;
-        TekKvObject *copy = tree->CloneObject(s, s->DisplayName());
+        // The user names the copy.
+        TekKvObject *copy = tree->CloneObject(s, QString());
         if (copy) {
-            bool ok = false;
-            const QString name =
-                QInputDialog::getText(this, QStringLiteral("Rename Object"), QStringLiteral("Enter new name: "),
-                                      QLineEdit::Normal, copy->DisplayName(), &ok);
-            if (ok && !name.trimmed().isEmpty())
-                copy->SetSilentDisplayName(name.trimmed());
             if (copy->OwnObjectType() == TekKvObjectType::otCamera
                 || copy->OwnObjectType() == TekKvObjectType::otLightSource)
                 tree->UpdateMapObjectsList();
@@ -466,11 +462,23 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     on("aManagerInterpolateXYZ", [this, menus] {
-        const std::vector<TekKvObject *> points = menus->SelectedOfClass([](TekKvObject *AObject) {
+        std::vector<TekKvObject *> points = menus->SelectedOfClass([](TekKvObject *AObject) {
             const TekKvObjectType t = AObject->OwnObjectType();
             return t == TekKvObjectType::otXYZPoints || t == TekKvObjectType::otXYZPointsChem5
                    || t == TekKvObjectType::otXYZPointsVectorTheme;
         });
+        // Each point set found is put first: the dialog lists and runs them
+        // from the lowest in the tree up.
+        const auto row = [](const TekKvObject *AObject) {
+            const TekKvNode *n = AObject->TreeNode();
+            const TekKvNode *p = n ? n->Parent() : nullptr;
+            for (int i = 0; p && i < p->Count(); ++i)
+                if (p->Child(i) == n)
+                    return i;
+            return -1;
+        };
+        std::stable_sort(points.begin(), points.end(),
+                         [&row](const TekKvObject *A, const TekKvObject *B) { return row(A) > row(B); });
         ShowInterpolateObjectsEditor(points, this);
         EnableDisable(true);
     });
@@ -510,7 +518,11 @@ void TfMain::ConnectManagerCommands()
                 continue;
             connect(item, &QAction::triggered, this, [this, cls, name = item->objectName()] {
                 RunCommand(name, [this, cls] {
-                    CreateNewObject(FKalvoraManager, cls);
+                    // A new solid layer shows its walls at the fences before its editor opens.
+                    CreateNewObject(FKalvoraManager, cls, [](TekKvObject *AObject) {
+                        if (auto *layer = dynamic_cast<TekKvFreeformLayer *>(AObject))
+                            layer->UpdateMeshObjectsFromFences();
+                    });
                     EnableDisable(true);
                 });
             });
@@ -648,22 +660,26 @@ void TfMain::ConnectManagerCommands()
             });
     }
     // "Simulation": the simulation wizards, when the program installed them.
+    // Its items carry short captions of their own; the actions keep theirs
+    // elsewhere (the object popup, the Toolbox menu).
     QMenu *simulation = menuBar()->addMenu(QStringLiteral("Simulation"));
-    simulation->addAction(menus->Action(QStringLiteral("aManagerSimulate3DGrid")));
-    AddAction(simulation, QStringLiteral("aSimETypes"), QStringLiteral("E-Types Grid Wizard..."), [this] {
+    AddMenuItem(simulation, menus->Action(QStringLiteral("aManagerSimulate3DGrid")), QStringLiteral("Simulate"));
+    AddAction(nullptr, QStringLiteral("aSimETypes"), QStringLiteral("E-Types Grid Wizard..."), [this] {
         if (ISimFactory *factory = SimFactory())
             if (std::shared_ptr<IETypeInterface> c = factory->GetETypeController())
                 c->ShowWizardView(this);
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimETypes"), {kvcap::Simulation});
-    AddAction(simulation, QStringLiteral("aSimProbabilityGrid"), QStringLiteral("Manual Probability Grid ..."), [this] {
+    AddMenuItem(simulation, Action(QStringLiteral("aSimETypes")), QStringLiteral("E-Types Calculation"));
+    AddAction(nullptr, QStringLiteral("aSimProbabilityGrid"), QStringLiteral("Manual Probability Grid ..."), [this] {
         if (ISimFactory *factory = SimFactory())
             if (std::shared_ptr<ITransferFunctionInterface> c = factory->GetTransferFunctionController())
                 c->ShowWizardView(this);
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimProbabilityGrid"), {kvcap::Simulation});
+    AddMenuItem(simulation, Action(QStringLiteral("aSimProbabilityGrid")), QStringLiteral("Manual Transfer Function"));
     AddAction(simulation, QStringLiteral("aSimProbabilityGridBorehole"),
               QStringLiteral("Automatic Transfer Function..."), [this] {
                   if (ISimFactory *factory = SimFactory())
@@ -673,20 +689,22 @@ void TfMain::ConnectManagerCommands()
                   EnableDisable(true);
               });
     BindCommand(QStringLiteral("aSimProbabilityGridBorehole"), {kvcap::Simulation});
-    AddAction(simulation, QStringLiteral("aSim1Dto3D"), QStringLiteral("Conditional Grid from Borehole..."), [this] {
+    AddAction(nullptr, QStringLiteral("aSim1Dto3D"), QStringLiteral("Conditional Grid from Borehole..."), [this] {
         if (ISimFactory *factory = SimFactory())
             if (std::shared_ptr<IOneDToThreeDInterface> c = factory->GetOneDToThreeDController())
                 c->ShowWizardView(this);
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSim1Dto3D"), {kvcap::Simulation});
-    AddAction(simulation, QStringLiteral("aSimGridMerging"), QStringLiteral("3D Grid Merging..."), [this] {
+    AddMenuItem(simulation, Action(QStringLiteral("aSim1Dto3D")), QStringLiteral("Borehole 3D Grids"));
+    AddAction(nullptr, QStringLiteral("aSimGridMerging"), QStringLiteral("3D Grid Merging..."), [this] {
         if (ISimFactory *factory = SimFactory())
             if (std::shared_ptr<IGRIDMERGINGInterface> c = factory->GetGRIDMERGINGController())
                 c->ShowWizardView(this);
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimGridMerging"), {kvcap::Simulation});
+    AddMenuItem(simulation, Action(QStringLiteral("aSimGridMerging")), QStringLiteral("Merge 3D Grids"));
     // The grid merging is a tool of the Toolbox menu too.
     for (QAction *m : menuBar()->actions())
         if (m->menu() && m->text() == QLatin1String("Toolbox"))

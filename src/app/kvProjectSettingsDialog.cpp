@@ -95,19 +95,14 @@ TfKalvoraProjectSettingsEditor::TfKalvoraProjectSettingsEditor(QWidget *AParent)
     connect(buttons.Apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(buttons.Close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bEdit, &QPushButton::clicked, this, &TfKalvoraProjectSettingsEditor::EditClick);
-    if (TqmRegistry *reg = ProgramRegistry()) {
-        const int w = reg->GetValue(this, QStringLiteral("Width"), width());
-        const int h = reg->GetValue(this, QStringLiteral("Height"), height());
-        resize(w, h);
-    }
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
 TfKalvoraProjectSettingsEditor::~TfKalvoraProjectSettingsEditor()
 {
-    if (TqmRegistry *reg = ProgramRegistry()) {
-        reg->SetValue(this, QStringLiteral("Width"), width());
-        reg->SetValue(this, QStringLiteral("Height"), height());
-    }
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
 }
 
 void TfKalvoraProjectSettingsEditor::SetKalvoraSettings(TekKalvoraSettings *AValue)

@@ -490,6 +490,10 @@ void TfViewer::BuildMenus()
         for (const char *n : ANames)
             if (QString::fromLatin1(n) == QLatin1String("-"))
                 AMenu->addSeparator();
+            else if (QString::fromLatin1(n) == QLatin1String("aViewerAddCameraBookmark"))
+                // The menus say what saving a bookmark does in their own words.
+                AddMenuItem(AMenu, Action(QString::fromLatin1(n)), Action(QString::fromLatin1(n))->text(),
+                            QStringLiteral("Add a bookmark at current camera position"));
             else
                 AMenu->addAction(Action(QString::fromLatin1(n)));
     };

@@ -399,15 +399,20 @@ TEST_F(ViewerCommands, SaveCameraBookmarkAsksItsNameAndItsEntryMovesTheCameraBac
     ASSERT_NE(save, nullptr);
     QMenu *menu = Popup();
     QMenu *list = nullptr;
-    bool listed = false;
+    // The menu's own item for the command, with the menu's hint.
+    QAction *item = nullptr;
     for (QAction *a : menu->actions()) {
         if (a->menu() && a->text() == QStringLiteral("Camera Bookmarks"))
             list = a->menu();
-        listed = listed || a == save;
+        if (a->objectName() == save->objectName())
+            item = a;
     }
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(listed);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), save->text());
+    EXPECT_EQ(item->statusTip(), QStringLiteral("Add a bookmark at current camera position"));
     ASSERT_TRUE(save->isEnabled()) << save->toolTip().toStdString();
+    ASSERT_TRUE(item->isEnabled());
 
     // Answers the next name box with the text, or cancels it.
     const auto answerName = [](const QString &AName, bool AOk, QString *ACaption) {
@@ -422,7 +427,7 @@ TEST_F(ViewerCommands, SaveCameraBookmarkAsksItsNameAndItsEntryMovesTheCameraBac
     };
     QString caption;
     answerName(QStringLiteral("Lake"), false, &caption);
-    save->trigger();
+    item->trigger();
     Pump();
     EXPECT_EQ(caption, QStringLiteral("New Camera Bookmark"));
     EXPECT_EQ(bookmarks->Count(), 0);

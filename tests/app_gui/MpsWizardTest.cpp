@@ -347,7 +347,8 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
     QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
-    EXPECT_EQ(command->text(), "Conditional Grid from Borehole...");
+    EXPECT_EQ(command->text(), "Borehole 3D Grids");
+    EXPECT_EQ(main->Action(QStringLiteral("aSim1Dto3D"))->text(), "Conditional Grid from Borehole...");
     bool seen = false;
     MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
         seen = true;
@@ -411,7 +412,11 @@ TEST_F(MpsGui, GridMergingIsInTheToolboxMenuToo)
 {
     QAction *command = MpsGuiMenuCommand(*main, "Toolbox", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
-    EXPECT_EQ(command, MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging"));
+    EXPECT_EQ(command, main->Action(QStringLiteral("aSimGridMerging")));
+    // The Simulation menu's item runs the same command under its own caption.
+    QAction *item = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Merge 3D Grids");
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "3D Grid Merging...");
     bool seen = false;
@@ -433,7 +438,7 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
     QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
-    EXPECT_EQ(command->text(), "3D Grid Merging...");
+    EXPECT_EQ(command->text(), "Merge 3D Grids");
     bool seen = false;
     int nodesX = 0;
     double spacingX = 0;

@@ -119,7 +119,7 @@ void TekKvMapFeatureEditing::CreateActions()
         KvBindCommand(a, {QString::fromLatin1(kvcap::MapFeatureEditing)});
         return a;
     };
-    QAction *select = make("aEditSelect", "Select and Edit Feature", "Select and edit feature", true);
+    QAction *select = make("aEditSelect", "Select and Edit Feature", "Select feature and start editing", true);
     connect(select, &QAction::triggered, this, [this, select] {
         if (!CanEditLayer(FSelectedLayer)) {
             select->setChecked(false);
@@ -129,9 +129,9 @@ void TekKvMapFeatureEditing::CreateActions()
         FWindow->FGISWnd->setCursor(ToolCursor(214));
         FWindow->UpdateActionStates();
     });
-    connect(make("aEditStop", "Stop Editing", "Stop editing", false), &QAction::triggered, this,
+    connect(make("aEditStop", "Stop Editing", "Stop editing feature", false), &QAction::triggered, this,
             &TekKvMapFeatureEditing::StopEditing);
-    QAction *add = make("aEditAddFeature", "Add New Feature", "Add new feature", true);
+    QAction *add = make("aEditAddFeature", "Add New Feature", "Add new feature in layer using mouse", true);
     connect(add, &QAction::triggered, this, [this, add](bool AOn) {
         if (!AOn || !IsEditable()) {
             add->setChecked(false);
@@ -145,8 +145,7 @@ void TekKvMapFeatureEditing::CreateActions()
         FAddShape = true;
         FWindow->UpdateActionStates();
     });
-    connect(make("aEditAddFeatureEditor", "Edit Feature Vertices...", "Edit selected feature vertices using editor...",
-                 false),
+    connect(make("aEditAddFeatureEditor", "Edit Feature Vertices...", "Edit feature vertices using editor", false),
             &QAction::triggered, this, &TekKvMapFeatureEditing::EditFeatureVertices);
     const auto editorStep = [this](void (TkvGisEditor::*AStep)()) {
         return [this, AStep] {
@@ -155,21 +154,18 @@ void TekKvMapFeatureEditing::CreateActions()
             FWindow->UpdateActionStates();
         };
     };
-    connect(make("aEditUndo", "Undo", "Undo last change of the feature", false), &QAction::triggered, this,
-            editorStep(&TkvGisEditor::Undo));
-    connect(make("aEditRedo", "Redo", "Redo last undone change of the feature", false), &QAction::triggered, this,
-            editorStep(&TkvGisEditor::Redo));
-    connect(make("aEditRevert", "Cancel Changes To Feature", "Cancel all changes to the feature", false),
-            &QAction::triggered, this, editorStep(&TkvGisEditor::RevertShape));
+    connect(make("aEditUndo", "Undo", "Undo edit", false), &QAction::triggered, this, editorStep(&TkvGisEditor::Undo));
+    connect(make("aEditRedo", "Redo", "Redo edit", false), &QAction::triggered, this, editorStep(&TkvGisEditor::Redo));
+    connect(make("aEditRevert", "Cancel Changes To Feature", "Cancel changes to feature", false), &QAction::triggered,
+            this, editorStep(&TkvGisEditor::RevertShape));
     connect(make("aEditDelete", "Delete Selected Feature", "Delete selected feature", false), &QAction::triggered, this,
             &TekKvMapFeatureEditing::DeleteEditedShape);
-    connect(make("aEditWinding", "Revert Winding", "Revert the winding of the feature", false), &QAction::triggered,
-            this, editorStep(&TkvGisEditor::ChangeWinding));
-    QAction *feature = make("aSelectionAttrFeature", "Selected Feature Attributes...",
-                            "Show attributes of the selected feature", true);
+    connect(make("aEditWinding", "Revert Winding", "Revert feature node winding", false), &QAction::triggered, this,
+            editorStep(&TkvGisEditor::ChangeWinding));
+    QAction *feature =
+        make("aSelectionAttrFeature", "Selected Feature Attributes...", "Selected feature attributes", true);
     connect(feature, &QAction::triggered, this, &TekKvMapFeatureEditing::ToggleFeatureWindow);
-    QAction *dataset =
-        make("aSelectionAttrDataset", "Layer Attributes...", "Show attributes of all features of the layer", true);
+    QAction *dataset = make("aSelectionAttrDataset", "Layer Attributes...", "Map layer attributes", true);
     connect(dataset, &QAction::triggered, this, &TekKvMapFeatureEditing::ToggleDatasetWindow);
     KvCapabilities().SetProbe(QString::fromLatin1(kvcap::MapObjectsFromSelection),
                               [] { return bool(TekKvDigitizerDialogs::Instance().CreateObjectsFromLists); });
@@ -181,7 +177,7 @@ void TekKvMapFeatureEditing::CreateActions()
 
     FCombo = new QComboBox(FWindow);
     FCombo->setObjectName(QStringLiteral("cboLayerSelected"));
-    FCombo->setToolTip(QStringLiteral("Layer for feature selection and editing"));
+    FCombo->setToolTip(QStringLiteral("Selectable focused layer"));
     FCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FCombo->setMinimumContentsLength(12);
     connect(FCombo, &QComboBox::activated, this, [this] { LayerChosen(); });
@@ -271,7 +267,7 @@ void TekKvMapFeatureEditing::ReportReadOnly()
     const QString text = readOnly ? QStringLiteral("The file %1 is read-only: the layer is open for viewing only.")
                                         .arg(QDir::toNativeSeparators(l->ExternalFileName()))
                                   : QString();
-    FCombo->setToolTip(readOnly ? text : QStringLiteral("Layer for feature selection and editing"));
+    FCombo->setToolTip(readOnly ? text : QStringLiteral("Selectable focused layer"));
     if (readOnly)
         FWindow->FStatus->setText(text);
 }

@@ -754,8 +754,8 @@ void TfKvMapWindow::CreateActions()
                 FKvMap->PrintPreview();
         });
     // The scene object behind the layer last clicked: its editor and information.
-    connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
-            this, [this] {
+    connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), &QAction::triggered, this,
+            [this] {
                 if (TekKvObject *o = ClickedObject())
                     o->ShowEditor();
             });

@@ -421,7 +421,9 @@ TekKvObject *TekKalvoraManager::CloneObject(TekKvObject *KvObject, const QString
         copy = CloneGetNew(KvObject);
         if (copy) {
             copy->SetUid(QUuid::createUuid());
-            if (!AObjectName.isEmpty())
+            if (AObjectName.isEmpty())
+                RenameObjectPromt(copy, QStringLiteral("Rename Object"), QStringLiteral("Enter new name: "));
+            else
                 copy->SetSilentDisplayName(AObjectName);
             copy->AfterClone(KvObject);
             ObjectChanged(KvObject);
@@ -441,6 +443,22 @@ TekKvObject *TekKalvoraManager::CloneObject(TekKvObject *KvObject, const QString
                 QFile::remove(QDir(folder).filePath(o->FileName()));
     }
     return copy;
+}
+
+void TekKalvoraManager::RenameObjectPromt(TekKvObject *AKvObject, const QString &ATitle, const QString &APromt)
+{
+    IekKvSceneUi *ui = SceneUi();
+    if (!AKvObject || !ui)
+        return;
+    QString name;
+    do {
+        name = AKvObject->DisplayName();
+        if (!ui->AskText(ATitle, APromt, name))
+            return;
+        name = name.trimmed();
+    } while (name.isEmpty());
+    AKvObject->SetSilentDisplayName(name);
+    RefreshTree();
 }
 
 // ---------------------------------------------------------------- messages

@@ -209,8 +209,14 @@ public:
     bool IsDeletingAll() const { return FIsDeletingAll; }
     // Copies the object with its subtree and cache files (through an archive
     // in the cache folder) under the same parent, with a new UID, named
-    // AObjectName (the original's name when empty). Nil when no copy was made.
+    // AObjectName; with an empty AObjectName the user names the copy
+    // (RenameObjectPromt; cancelled, it keeps the original's name). Nil when
+    // no copy was made.
     TekKvObject *CloneObject(TekKvObject *KvObject, const QString &AObjectName);
+    // Asks for a new name of the object, starting from its display name, until
+    // the user confirms one that is not empty or cancels; a confirmed name is
+    // set without notice and the tree is rebuilt.
+    void RenameObjectPromt(TekKvObject *AKvObject, const QString &ATitle, const QString &APromt);
     // The last object of the same class as AClonedFrom with its UID, other
     // than AClonedFrom itself.
     static TekKvObject *CloneGetNew(TekKvObject *AClonedFrom);

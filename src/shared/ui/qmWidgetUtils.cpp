@@ -127,6 +127,33 @@ namespace {
 const char kActionTagProperty[] = "kvActionTag";
 }
 
+QAction *AddMenuItem(QMenu *AMenu, QAction *AAction, const QString &ACaption, const QString &AHint)
+{
+    if (!AMenu || !AAction)
+        return nullptr;
+    auto *item = new QAction(ACaption, AMenu);
+    // Named as the command it runs, so that it is found as that command's item.
+    item->setObjectName(AAction->objectName());
+    item->setIcon(AAction->icon());
+    const auto follow = [item, AAction, AHint] {
+        item->setEnabled(AAction->isEnabled());
+        item->setVisible(AAction->isVisible());
+        item->setCheckable(AAction->isCheckable());
+        item->setChecked(AAction->isChecked());
+        const QString tip = AHint.isEmpty() || !AAction->isEnabled() ? AAction->toolTip() : AHint;
+        item->setToolTip(tip);
+        item->setStatusTip(AHint.isEmpty() || !AAction->isEnabled() ? AAction->statusTip() : AHint);
+    };
+    follow();
+    QObject::connect(AAction, &QAction::changed, item, follow);
+    QObject::connect(item, &QAction::triggered, AAction, [AAction] {
+        if (AAction->isEnabled())
+            AAction->trigger();
+    });
+    AMenu->addAction(item);
+    return item;
+}
+
 void SetActionTag(QAction *AAction, std::uint8_t ATag)
 {
     if (AAction)

@@ -30,6 +30,14 @@ void KeepWindowInsideScreen(QWidget *AWindow);
 // has: its content then scrolls inside the dialog, which fits the area.
 void KeepDialogInsideScreen(QWidget *ADialog);
 
+// A menu item that runs AAction under its own caption (and, when AHint is
+// given, its own hint while the action is enabled; a disabled action's tool
+// tip, which says what is missing, shows as it stands). The item follows the
+// action's enabled, visible and checked state and bears its object name;
+// AAction keeps its caption wherever else it is shown. The item is owned by
+// AMenu.
+QAction *AddMenuItem(QMenu *AMenu, QAction *AAction, const QString &ACaption, const QString &AHint = QString());
+
 void SetActionTag(QAction *AAction, std::uint8_t ATag);
 // The tag byte; 1 for nil.
 std::uint8_t GetActionTag(const QAction *AAction);

@@ -648,6 +648,8 @@ TfKvGenericTextEditor::TfKvGenericTextEditor(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("fKvGenericTextEditor"));
     setWindowTitle(QStringLiteral("Generic Text Editor"));
+    // Texts stand at a horizontal position; the group says so here.
+    frPosition->gbGeo->setTitle(QStringLiteral("Horizontal Position Field Names"));
     auto *general = static_cast<QFormLayout *>(tsGeneral->layout());
     auto *back = new QGroupBox(QStringLiteral("Background"));
     auto *bf = new QFormLayout(back);

@@ -25,7 +25,8 @@ bool IsMapObjectKind(const TekKvObject *AObject)
 
 } // namespace
 
-TekKvObject *CreateNewObject(TekKalvoraManager *AManager, const QString &AClassName)
+TekKvObject *CreateNewObject(TekKalvoraManager *AManager, const QString &AClassName,
+                             const std::function<void(TekKvObject *)> &APrepare)
 {
     TekKvObject *parent = AManager ? AManager->SelectedKvObject() : nullptr;
     if (!parent) {
@@ -42,12 +43,16 @@ TekKvObject *CreateNewObject(TekKalvoraManager *AManager, const QString &AClassN
         parent->Insert(0, o);
     else
         parent->AddChild(o);
+    // The rebuilt tree opens the node, so the new object is in sight.
+    parent->SetTreeNodeExpanded(true);
     AManager->RefreshTree();
     if (t == TekKvObjectType::otCamera || t == TekKvObjectType::otLightSource)
         AManager->UpdateMapObjectsList();
     AManager->UpdateProfiles();
     if (t == TekKvObjectType::otMap)
         o->SetVisible(true);
+    if (APrepare)
+        APrepare(o);
     o->ShowEditor();
     return o;
 }

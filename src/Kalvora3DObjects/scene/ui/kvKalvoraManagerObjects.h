@@ -4,15 +4,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TekKalvoraManager;
 class TekKalvoraManagerTree;
 class TekKvObject;
 
 // A new object of the class (by class name) under the selected object: a
-// camera or sky dome becomes its first child, anything else its last; then
-// the object's editor opens. Without a selection: the "Unknown classname"
-// error. The new object, or nil.
-TekKvObject *CreateNewObject(TekKalvoraManager *AManager, const QString &AClassName);
+// camera or sky dome becomes its first child, anything else its last; a
+// collapsed selected node is expanded so that the new object shows. APrepare
+// (when given) readies the object for its editor, which then opens. Without a
+// selection: the "Unknown classname" error. The new object, or nil.
+TekKvObject *CreateNewObject(TekKalvoraManager *AManager, const QString &AClassName,
+                             const std::function<void(TekKvObject *)> &APrepare = {});
 // Deletes the objects under "Objects" of the display names, last first, and
 // rebuilds the tree.
 bool DeleteObjects(TekKalvoraManager *AManager, const QStringList &AList);

@@ -7,6 +7,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvObject.h"
 #include "qmColorScaleLegend.h"
+#include "qmRegistry.h"
 #include "qmSymbolsLegend.h"
 
 #include <QCheckBox>
@@ -53,10 +54,14 @@ TfKvObjectEditor::TfKvObjectEditor(QWidget *AParent) : QDialog(AParent)
     });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
     connect(bSort, &QPushButton::clicked, this, &TfKvObjectEditor::bSortClick);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
 TfKvObjectEditor::~TfKvObjectEditor()
 {
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
     if (FKvObject)
         FKvObject->OnBeforeEditorClose(this);
 }
