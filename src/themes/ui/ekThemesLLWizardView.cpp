@@ -8,6 +8,7 @@
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -258,7 +259,10 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
     setObjectName(QStringLiteral("frmThemesLLWizardView"));
     setWindowTitle(QStringLiteral("Locate Layer Wizard"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20037);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QPlainTextEdit;
