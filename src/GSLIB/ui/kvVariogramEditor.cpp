@@ -6,6 +6,7 @@
 #include "kvLog.h"
 #include "kvVariogramChart.h"
 #include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
 #include "qmCustomChart.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
@@ -776,6 +777,10 @@ TTfGSLibVariogramSimulationView::TTfGSLibVariogramSimulationView(QWidget *AOwner
     cbRandomSeed = new QCheckBox("Randomize", settings);
     cbRandomSeed->setObjectName("cbRandomSeed");
     sf->addRow("Horizontal Scale (X-Y):", edtAreaScale);
+    auto *btnColorScale = new QPushButton("ColorScale...", settings);
+    btnColorScale->setObjectName("btnColorScale");
+    sf->addRow(btnColorScale);
+    connect(btnColorScale, &QPushButton::clicked, this, [this] { EditColorScale(); });
     sf->addRow("Vertical Scale (Z):", edtVerticalScale);
     sf->addRow("Active Z:", seAtZ);
     sf->addRow(cbRandomSeed);
@@ -828,6 +833,18 @@ void TTfGSLibVariogramSimulationView::Simulate()
         FOnSimulationSpecsUpdate(100, 100, nodesZ, a / 100, a / 100, sizeZ, cbRandomSeed->isChecked());
     if (FOnExecuteSimCalculate)
         FOnExecuteSimCalculate();
+}
+
+void TTfGSLibVariogramSimulationView::EditColorScale()
+{
+    // The preview's own scale over the range of its last result; "Apply"
+    // simulates again with it.
+    TfColorScaleEditor editor(this);
+    editor.SetColorScale(FColorScale.get());
+    editor.SetMinValue(FMinValue);
+    editor.SetMaxValue(FMaxValue);
+    editor.SetOnApply([this](QObject *) { Simulate(); });
+    editor.exec();
 }
 
 QString TTfGSLibVariogramSimulationView::StatisticsText() const
