@@ -355,6 +355,11 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
                                                     "to execute the theme. "));
     } else {
         frmOutput->hide();
+        // The output page ends the editor's wizard: Back, Finish and Cancel only.
+        connect(Wizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
+            Wizard->SetJumpButtonsVisible(APage != PageOutput);
+            Wizard->SetHelpButtonVisible(APage != PageOutput);
+        });
     }
     Wizard->SetPageEnabled(PageODVSearch, true);
     Wizard->SetPageEnabled(PageWellSearch, false);
