@@ -470,6 +470,11 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
         w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
         w->findChild<QLineEdit *>("leGridNamePrefix")->setText("N");
         ASSERT_TRUE(wiz->GoNext());
+        // The finish page: Back, Finish and Cancel only.
+        for (QPushButton *b : {wiz->ToStartButton(), wiz->ToLastButton(), wiz->HelpButton(), wiz->NextButton()})
+            EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        for (QPushButton *b : {wiz->BackButton(), wiz->FinishButton(), wiz->CancelButton()})
+            EXPECT_FALSE(b->isHidden()) << b->text().toStdString();
         wiz->FinishButton()->click();
     });
     command->trigger();

@@ -178,7 +178,9 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
     mmFinish = new QPlainTextEdit;
     mmFinish->setObjectName("mmFinish");
     mmFinish->setReadOnly(true);
-    FWizard->AddPage(mmFinish, "Finish", "You are done and ready to start the grid merging operation. ");
+    const int finishPage =
+        FWizard->AddPage(mmFinish, "Finish", "You are done and ready to start the grid merging operation. ");
+    FWizard->SetPageEndsWizard(finishPage, true);
 
     FWizard->Events(selPage).Next = [this] {
         if (TakeSelection())

@@ -244,13 +244,20 @@ bool TekWizardControl::GoToPage(int AIndex)
 
 void TekWizardControl::SetJumpButtonsVisible(bool AValue)
 {
-    FToStart->setVisible(AValue);
-    FToLast->setVisible(AValue);
+    FJumpButtons = AValue;
+    UpdateState();
 }
 
 void TekWizardControl::SetHelpButtonVisible(bool AValue)
 {
-    FHelp->setVisible(AValue);
+    FHelpButton = AValue;
+    UpdateState();
+}
+
+void TekWizardControl::SetPageEndsWizard(int AIndex, bool AValue)
+{
+    FPages.at(size_t(AIndex)).EndsWizard = AValue;
+    UpdateState();
 }
 
 void TekWizardControl::SetRouteMapClickable(bool AValue)
@@ -281,6 +288,11 @@ void TekWizardControl::UpdateState()
     FFinish->setEnabled(last);
     FToStart->setEnabled(FActive >= 0 && NextEnabledPage(-1) >= 0 && NextEnabledPage(-1) != FActive);
     FToLast->setEnabled(FNext->isEnabled());
+    const bool ends = FActive >= 0 && FPages[size_t(FActive)].EndsWizard;
+    FNext->setVisible(!ends);
+    FToStart->setVisible(FJumpButtons && !ends);
+    FToLast->setVisible(FJumpButtons && !ends);
+    FHelp->setVisible(FHelpButton && !ends);
     if (FActive >= 0) {
         FTitle->setText(FPages[size_t(FActive)].Title);
         FSubtitle->setText(FPages[size_t(FActive)].Subtitle);

@@ -74,6 +74,9 @@ public:
     void SetJumpButtonsVisible(bool AValue);
     // Shows or hides "&Help" (hidden at start).
     void SetHelpButtonVisible(bool AValue);
+    // A page that shows only "< &Back", "&Finish" and "Cancel" (a last page
+    // that ends the wizard).
+    void SetPageEndsWizard(int AIndex, bool AValue);
     // A route map that can be clicked (False at start).
     void SetRouteMapClickable(bool AValue);
     bool RouteMapClickable() const { return FRouteMapClickable; }
@@ -109,6 +112,7 @@ private:
         QString Title;
         QString Subtitle;
         bool Enabled = true;
+        bool EndsWizard = false;
         TPageEvents Events;
     };
     // The subtitle keeps the height of the longest one of all pages, so that
@@ -132,4 +136,6 @@ private:
     QPushButton *FHelp = nullptr;
     QHBoxLayout *FExtraButtons = nullptr;
     bool FRouteMapClickable = false;
+    bool FJumpButtons = false;
+    bool FHelpButton = false;
 };

@@ -356,10 +356,7 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
     } else {
         frmOutput->hide();
         // The output page ends the editor's wizard: Back, Finish and Cancel only.
-        connect(Wizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
-            Wizard->SetJumpButtonsVisible(APage != PageOutput);
-            Wizard->SetHelpButtonVisible(APage != PageOutput);
-        });
+        Wizard->SetPageEndsWizard(PageOutput, true);
     }
     Wizard->SetPageEnabled(PageODVSearch, true);
     Wizard->SetPageEnabled(PageWellSearch, false);

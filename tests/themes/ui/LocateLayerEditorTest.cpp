@@ -129,11 +129,12 @@ TEST(LocateLayerEditor, FoundLayersGoIntoTheEditedSetAndAreSaved)
         // The output page ends the editor's wizard: Back, Finish and Cancel only.
         for (QPushButton *b :
              {w->Wizard->ToStartButton(), w->Wizard->ToLastButton(), w->Wizard->HelpButton(), w->Wizard->NextButton()})
-            EXPECT_TRUE(b->isHidden() || !b->isEnabled()) << b->text().toStdString();
+            EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
         for (QPushButton *b : {w->Wizard->BackButton(), w->Wizard->CancelButton()})
             EXPECT_FALSE(b->isHidden()) << b->text().toStdString();
         w->Wizard->BackButton()->click();
         EXPECT_FALSE(w->Wizard->ToStartButton()->isHidden()) << "the other pages have them";
+        EXPECT_FALSE(w->Wizard->NextButton()->isHidden());
         EXPECT_FALSE(w->Wizard->HelpButton()->isHidden());
         w->Wizard->ToLastButton()->click();
         EXPECT_EQ(w->Wizard->ActivePage(), w->PageOutput);
