@@ -38,6 +38,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -408,4 +409,50 @@ TEST_F(WizardFrame, TheModelDatabaseExportsWelcomeAsksForOnlineData)
     }));
     EXPECT_TRUE(labels.contains(QStringLiteral("All data must be online and enabled!")))
         << labels.join('|').toStdString();
+}
+
+// A click on a later page of a clickable route map goes there through the
+// checks of the pages between (the first refusal keeps its page), a click on
+// an earlier page goes back there; a route map that is not clickable keeps
+// the page.
+TEST(WizardFrameRouteMap, AClickGoesThroughThePagesBetweenAndStopsWhereOneRefuses)
+{
+    TekWizardControl w;
+    bool allow = false;
+    QStringList backs;
+    for (const char *title : {"Welcome", "Input", "Settings", "Finish"})
+        w.AddPage(new QWidget, QString::fromLatin1(title), QString());
+    w.Events(1).Next = [&allow] { return allow; };
+    w.Events(2).Back = [&backs] { backs << QStringLiteral("Settings"); };
+    w.resize(600, 400);
+    w.show();
+    w.SetActivePage(0);
+    const auto click = [&w](const QString &ATitle) {
+        QListWidget *map = w.RouteMap();
+        const QList<QListWidgetItem *> items = map->findItems(ATitle, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << ATitle.toStdString();
+        const QPointF at = map->visualItemRect(items[0]).center();
+        const QPointF global = map->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &press);
+        QApplication::sendEvent(map->viewport(), &release);
+    };
+    click(QStringLiteral("Finish"));
+    EXPECT_EQ(w.ActivePage(), 0) << "not clickable";
+    w.SetRouteMapClickable(true);
+    click(QStringLiteral("Finish"));
+    EXPECT_EQ(w.ActivePage(), 1) << "the input page refuses";
+    allow = true;
+    click(QStringLiteral("Finish"));
+    EXPECT_EQ(w.ActivePage(), 3);
+    click(QStringLiteral("Input"));
+    EXPECT_EQ(w.ActivePage(), 1);
+    EXPECT_EQ(backs, QStringList{QStringLiteral("Settings")}) << "back through the pages between";
+    // A disabled page is not on the route; the route map lists the others.
+    w.SetPageEnabled(2, false);
+    EXPECT_EQ(w.RouteMap()->count(), 3);
+    EXPECT_EQ(w.RouteMapPage(2), 3);
+    click(QStringLiteral("Finish"));
+    EXPECT_EQ(w.ActivePage(), 3);
 }
