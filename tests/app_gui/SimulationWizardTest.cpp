@@ -293,7 +293,7 @@ TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAga
     ASSERT_TRUE(simulate && simulate->isEnabled());
     bool editorSeen = false, scaleSeen = false;
     QString before, afterApply;
-    double shownMin = 0, shownMax = 0, resultMin = 1, resultMax = -1;
+    double shownMin = 0, shownMax = 0, resultMin = 1, resultMax = -1, scaleMin = 0, scaleMax = 0, scaleMinAfterOK = 0;
     OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
         ASSERT_TRUE(w->Wizard()->GoNext());
         OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
@@ -320,11 +320,18 @@ TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAga
                 scaleSeen = true;
                 shownMin = c->MinValue();
                 shownMax = c->MaxValue();
+                // The user spreads the scale over -10 .. 10.
+                c->SetMinValue(-10);
+                c->SetMaxValue(10);
+                c->bFitToData->click();
                 c->bApply->click();
                 afterApply = preview->StatisticsText();
-                c->bCancel->click();
+                scaleMin = preview->ColorScale()->MinValue();
+                scaleMax = preview->ColorScale()->MaxValue();
+                c->bOK->click();
             });
             button->click();
+            scaleMinAfterOK = preview->ColorScale()->MinValue();
             preview->close();
             e->findChild<QPushButton *>("btnOK")->click();
         });
@@ -342,6 +349,10 @@ TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAga
     EXPECT_LT(shownMin, shownMax);
     // "Apply" ran the preview's simulation again, with its new horizontal scale.
     EXPECT_TRUE(afterApply.contains("X.Max: 1000.0")) << afterApply.toStdString();
+    // The new result is painted with the user's scale, which it leaves as it was.
+    EXPECT_DOUBLE_EQ(scaleMin, -10);
+    EXPECT_DOUBLE_EQ(scaleMax, 10);
+    EXPECT_DOUBLE_EQ(scaleMinAfterOK, -10);
 }
 
 TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)

@@ -865,9 +865,10 @@ void TTfGSLibVariogramSimulationView::OnSimulationUpdated(TekGSLibSession *&ASes
         WriteLog(QString("The simulation preview could not read \"%1\": %2").arg(file, e.Message()));
         return;
     }
+    // The result's range is offered to the colour scale editor; the scale
+    // itself stays as the user set it ("ColorScale...").
     FMinValue = grid.MinValue();
     FMaxValue = grid.MaxValue();
-    FColorScale->FitToMinMax(FMinValue, FMaxValue);
     const int nx = grid.NumNodesX(), ny = grid.NumNodesY();
     int z = 0;
     if (is3D && grid.NumNodesZ() > 1 && grid.NodeSpacingZ() > 0)
