@@ -324,7 +324,6 @@ void TfMain::BuildFileCommands()
     exportMenu->addAction(
         AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), [this] {
             TFileExportController controller(this, KalvoraManager());
-            controller.View()->SetOnHelp([this](int AContext) { HelpHookWiki(AContext); });
             ExecModal(*controller.View());
         }));
     exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),

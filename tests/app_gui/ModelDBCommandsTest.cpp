@@ -262,6 +262,13 @@ TEST_P(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
         w->NextClick();
         EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpObjectModel);
         auto *models = w->findChild<QComboBox *>(QStringLiteral("cbModelModel"));
+        // Without a model the page refuses.
+        if (models) {
+            models->setCurrentIndex(-1);
+            w->NextClick();
+            EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraAddDataWizard::wpObjectModel);
+            EXPECT_EQ(w->LastMessage(), QStringLiteral("Please select a Model ID."));
+        }
         const int model = models ? models->findText(QStringLiteral("8, Menu model")) : -1;
         EXPECT_GE(model, 0);
         if (models)

@@ -7,6 +7,7 @@
 // normalises two grids.
 #include "AppFixture.h"
 
+#include "ekFrameSelectOrderedList.h"
 #include "kvCacheManager.h"
 #include "kvCategoryFrame.h"
 #include "kvDatasetGrid.h"
@@ -39,6 +40,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -447,19 +450,21 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: Grid Merge Wizard");
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
-        auto *available = w->findChild<QListWidget *>("lbAvailable");
-        const auto choose = [available, w](const QString &AName) {
-            for (int i = 0; i < available->count(); ++i)
-                available->item(i)->setSelected(available->item(i)->text() == AName);
-            w->findChild<QPushButton *>("bAdd")->click();
+        TFrameSelectOrderedList *frame = w->SelectFrame();
+        const auto choose = [](QListWidget *AList, const QString &AName) {
+            for (int i = 0; i < AList->count(); ++i)
+                AList->item(i)->setSelected(AList->item(i)->text() == AName);
         };
-        choose("A");
+        choose(frame->lbInput, "A");
+        frame->bAdd->click();
         EXPECT_FALSE(wiz->GoNext()) << "one grid is not enough";
-        choose("Categories");
+        choose(frame->lbInput, "Categories");
+        frame->bAdd->click();
         EXPECT_FALSE(wiz->GoNext()) << "discrete and continuous grids do not mix";
-        auto *chosen = w->findChild<QListWidget *>("lbChosen");
-        delete chosen->takeItem(1);
-        choose("B");
+        choose(frame->lbOutput, "Categories");
+        frame->bRemove->click();
+        choose(frame->lbInput, "B");
+        frame->bAdd->click();
         ASSERT_TRUE(wiz->GoNext()); // boundaries
         ASSERT_TRUE(wiz->GoNext()); // output grid
         nodesX = w->GridSettings()->seGSWidth->value();
@@ -470,6 +475,11 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
         w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
         w->findChild<QLineEdit *>("leGridNamePrefix")->setText("N");
         ASSERT_TRUE(wiz->GoNext());
+        // The finish page: Back, Finish and Cancel only.
+        for (QPushButton *b : {wiz->ToStartButton(), wiz->ToLastButton(), wiz->HelpButton(), wiz->NextButton()})
+            EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        for (QPushButton *b : {wiz->BackButton(), wiz->FinishButton(), wiz->CancelButton()})
+            EXPECT_FALSE(b->isHidden()) << b->text().toStdString();
         wiz->FinishButton()->click();
     });
     command->trigger();
@@ -487,6 +497,76 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
         EXPECT_NEAR(a.GetValue(x, 0, 0), va / (va + vb), 1e-12) << x;
         EXPECT_NEAR(b.GetValue(x, 0, 0), vb / (va + vb), 1e-12) << x;
     }
+}
+
+// The grids selection page of "3D Grid Merging..." is the ordered list frame:
+// "Save..." writes the chosen grids in their order, "Clear" gives them back,
+// "Import..." chooses the lines of a file again (after the chosen ones, in the
+// order of the available list) and names the lines it did not find; the
+// merge takes the grids in the chosen order.
+TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
+{
+    AddDoubleGrid("A", 0, 11, 10, 1);
+    AddDoubleGrid("B", 0, 6, 20, 3);
+    AddDoubleGrid("C", 0, 6, 20, 5);
+    main->KalvoraManager()->RefreshTree();
+    main->EnableDisable(false);
+    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    ASSERT_TRUE(command && command->isEnabled());
+    const QString saved = tmp.filePath("chosen.txt");
+    const QString typed = tmp.filePath("typed.txt");
+    ASSERT_TRUE(kvtest::writeFile(typed, "  C  \r\nGone\r\nA\r\n"));
+    answer = TModalResult::mrOk;
+    QStringList available, afterSave, afterClear, afterImport, boundaryGrids;
+    QByteArray file;
+    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        TFrameSelectOrderedList *frame = w->SelectFrame();
+        EXPECT_EQ(wiz->Title(wiz->ActivePage()), "Grids selection");
+        EXPECT_EQ(frame->bImport->text(), "Import...");
+        EXPECT_EQ(frame->bSave->text(), "Save...");
+        EXPECT_EQ(frame->bClear->text(), "Clear");
+        EXPECT_FALSE(frame->bUp->isHidden()) << "the order of the grids matters";
+        for (int i = 0; i < frame->lbInput->count(); ++i)
+            available << frame->lbInput->item(i)->text();
+        frame->AddSelected({"C", "A"});
+        const auto fileDialog = [](const QString &AFile) {
+            MpsGuiOnNextModal<QFileDialog>([AFile](QFileDialog *d) {
+                d->setDirectory(QFileInfo(AFile).absolutePath());
+                d->selectFile(QFileInfo(AFile).fileName());
+                if (auto *edit = d->findChild<QLineEdit *>("fileNameEdit"))
+                    edit->setText(QFileInfo(AFile).fileName());
+                static_cast<QDialog *>(d)->accept();
+            });
+        };
+        fileDialog(saved);
+        frame->bSave->click();
+        afterSave = frame->OutputItems();
+        file = kvtest::readFile(saved);
+        frame->bClear->click();
+        afterClear = frame->OutputItems();
+        EXPECT_FALSE(wiz->GoNext()) << "no grid chosen";
+        fileDialog(typed);
+        frame->bImport->click();
+        afterImport = frame->OutputItems();
+        frame->AddSelected({"B"});
+        ASSERT_TRUE(wiz->GoNext());
+        auto *grids = w->findChild<QListWidget *>("lbGrids");
+        for (int i = 0; i < grids->count(); ++i)
+            boundaryGrids << grids->item(i)->text();
+        wiz->CancelButton()->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_EQ(available, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(afterSave, (QStringList{"C", "A"}));
+    EXPECT_EQ(file, QByteArray("C\r\nA\r\n"));
+    EXPECT_TRUE(asked.contains("File saved : " + saved)) << asked.join('|').toStdString();
+    EXPECT_TRUE(afterClear.isEmpty());
+    EXPECT_EQ(afterImport, (QStringList{"A", "C"}));
+    EXPECT_TRUE(asked.contains("The following items were not found!\nGone")) << asked.join('|').toStdString();
+    EXPECT_EQ(boundaryGrids, (QStringList{"A", "C", "B"}));
 }
 
 // The mask of the MPS run: a region found by its name (without regard to
@@ -596,7 +676,8 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
         seen = true;
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
-        w->findChild<QPushButton *>("bAddAll")->click();
+        w->SelectFrame()->lbInput->selectAll();
+        w->SelectFrame()->bAdd->click();
         ASSERT_TRUE(wiz->GoNext()); // boundaries
         w->findChild<QListWidget *>("lbGrids")->setCurrentRow(0);
         w->findChild<QComboBox *>("cbInside")->setCurrentText("West");

@@ -39,6 +39,7 @@
 #include "kvWells.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
+#include "qmColorScaleEditor.h"
 #include "qmCustomChart.h"
 #include "qmStringGrid.h"
 #include "TestUtils.h"
@@ -280,6 +281,78 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
     // "Randomize" (the default): every realization has its own field.
     for (size_t i = 1; i < fields.size(); ++i)
         EXPECT_NE(fields[i], fields[0]) << "realization " << i + 1;
+}
+
+// The variogram editor's simulation preview, reached from the wizard's
+// "Edit...": its "ColorScale..." opens the colour scale editor on the
+// preview's scale over the range of its last result, and the editor's
+// "Apply" simulates again with the preview's settings.
+TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAgain)
+{
+    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    ASSERT_TRUE(simulate && simulate->isEnabled());
+    bool editorSeen = false, scaleSeen = false;
+    QString before, afterApply;
+    double shownMin = 0, shownMax = 0, resultMin = 1, resultMax = -1, scaleMin = 0, scaleMax = 0, scaleMinAfterOK = 0;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        ASSERT_TRUE(w->Wizard()->GoNext());
+        OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
+            editorSeen = true;
+            e->findChild<QPushButton *>("btnSimulation")->click();
+            TTfGSLibVariogramSimulationView *preview = nullptr;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<TTfGSLibVariogramSimulationView *>(t); p && p->isVisible())
+                    preview = p;
+            ASSERT_NE(preview, nullptr);
+            before = preview->StatisticsText();
+            const QStringList lines = before.split('\n');
+            for (const QString &l : lines) {
+                if (l.startsWith("Value.Min: "))
+                    resultMin = l.mid(11).toDouble();
+                if (l.startsWith("Value.Max: "))
+                    resultMax = l.mid(11).toDouble();
+            }
+            auto *button = preview->findChild<QPushButton *>("btnColorScale");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), "ColorScale...");
+            preview->findChild<QDoubleSpinBox *>("edtAreaScale")->setValue(1000);
+            OnNextModal<TfColorScaleEditor>([&](TfColorScaleEditor *c) {
+                scaleSeen = true;
+                shownMin = c->MinValue();
+                shownMax = c->MaxValue();
+                // The user spreads the scale over -10 .. 10.
+                c->SetMinValue(-10);
+                c->SetMaxValue(10);
+                c->bFitToData->click();
+                c->bApply->click();
+                afterApply = preview->StatisticsText();
+                scaleMin = preview->ColorScale()->MinValue();
+                scaleMax = preview->ColorScale()->MaxValue();
+                c->bOK->click();
+            });
+            button->click();
+            scaleMinAfterOK = preview->ColorScale()->MinValue();
+            preview->close();
+            e->findChild<QPushButton *>("btnOK")->click();
+        });
+        w->findChild<QPushButton *>("bEditVariogram")->click();
+        w->Wizard()->CancelButton()->click();
+    });
+    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    simulate->trigger();
+    pump();
+    ASSERT_TRUE(editorSeen);
+    ASSERT_TRUE(scaleSeen);
+    EXPECT_TRUE(before.contains("X.Max: 100.0")) << before.toStdString();
+    EXPECT_NEAR(shownMin, resultMin, 0.05 + 1e-9);
+    EXPECT_NEAR(shownMax, resultMax, 0.05 + 1e-9);
+    EXPECT_LT(shownMin, shownMax);
+    // "Apply" ran the preview's simulation again, with its new horizontal scale.
+    EXPECT_TRUE(afterApply.contains("X.Max: 1000.0")) << afterApply.toStdString();
+    // The new result is painted with the user's scale, which it leaves as it was.
+    EXPECT_DOUBLE_EQ(scaleMin, -10);
+    EXPECT_DOUBLE_EQ(scaleMax, 10);
+    EXPECT_DOUBLE_EQ(scaleMinAfterOK, -10);
 }
 
 TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)

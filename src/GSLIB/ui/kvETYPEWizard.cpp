@@ -10,6 +10,7 @@
 #include "kvSimFrames.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
@@ -41,7 +42,10 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
     setWindowTitle("Sim Wizard: EType Calculation");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10395);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     auto *welcome = new QPlainTextEdit;

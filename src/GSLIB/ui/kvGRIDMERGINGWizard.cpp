@@ -1,5 +1,6 @@
 #include "kvGRIDMERGINGWizard.h"
 
+#include "ekFrameSelectOrderedList.h"
 #include "kvErrors.h"
 #include "kvFenceRegion.h"
 #include "kvGrid3D.h"
@@ -10,6 +11,7 @@
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QComboBox>
@@ -75,7 +77,10 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
     setWindowTitle("Sim Wizard: Grid Merge Wizard");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10397);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     auto *welcome = new QPlainTextEdit;
@@ -87,51 +92,10 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
         welcome, "Welcome",
         "This theme wizard allows for merging of multiple 3D grid volumes into a single resulting 3D grid");
 
-    // Grids selection: available and chosen (ordered) lists.
-    auto *sel = new QWidget;
-    auto *sl = new QHBoxLayout(sel);
-    lbAvailable = new QListWidget(sel);
-    lbAvailable->setObjectName("lbAvailable");
-    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lbChosen = new QListWidget(sel);
-    lbChosen->setObjectName("lbChosen");
-    auto *mid = new QVBoxLayout;
-    auto *bAdd = new QPushButton(">", sel);
-    bAdd->setObjectName("bAdd");
-    auto *bAddAll = new QPushButton(">>", sel);
-    bAddAll->setObjectName("bAddAll");
-    auto *bRemove = new QPushButton("<", sel);
-    auto *bUp = new QPushButton("Up", sel);
-    auto *bDown = new QPushButton("Down", sel);
-    for (QPushButton *b : {bAdd, bAddAll, bRemove, bUp, bDown})
-        mid->addWidget(b);
-    mid->addStretch();
-    sl->addWidget(lbAvailable);
-    sl->addLayout(mid);
-    sl->addWidget(lbChosen);
-    const auto move = [](QListWidget *AFrom, QListWidget *ATo, bool AAll) {
-        for (int i = 0; i < AFrom->count();)
-            if (AAll || AFrom->item(i)->isSelected())
-                ATo->addItem(AFrom->takeItem(i));
-            else
-                ++i;
-    };
-    connect(bAdd, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbChosen, false); });
-    connect(bAddAll, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbChosen, true); });
-    connect(bRemove, &QPushButton::clicked, this, [=, this] {
-        move(lbChosen, lbAvailable, false);
-        lbAvailable->sortItems();
-    });
-    const auto shift = [this](int ADelta) {
-        const int r = lbChosen->currentRow(), t = r + ADelta;
-        if (r < 0 || t < 0 || t >= lbChosen->count())
-            return;
-        QListWidgetItem *item = lbChosen->takeItem(r);
-        lbChosen->insertItem(t, item);
-        lbChosen->setCurrentRow(t);
-    };
-    connect(bUp, &QPushButton::clicked, this, [=] { shift(-1); });
-    connect(bDown, &QPushButton::clicked, this, [=] { shift(1); });
+    // Grids selection: the ordered list of the chosen grids (first = highest priority).
+    FSelectFrame = new TFrameSelectOrderedList;
+    FSelectFrame->setObjectName("frmSelectGrids");
+    auto *sel = FSelectFrame;
     const int selPage = FWizard->AddPage(sel, "Grids selection",
                                          "Select a list of grids to merge them together. The grids should have the "
                                          "same grids type and you can merge a minimum of two grids at the same time.");
@@ -214,7 +178,9 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
     mmFinish = new QPlainTextEdit;
     mmFinish->setObjectName("mmFinish");
     mmFinish->setReadOnly(true);
-    FWizard->AddPage(mmFinish, "Finish", "You are done and ready to start the grid merging operation. ");
+    const int finishPage =
+        FWizard->AddPage(mmFinish, "Finish", "You are done and ready to start the grid merging operation. ");
+    FWizard->SetPageEndsWizard(finishPage, true);
 
     FWizard->Events(selPage).Next = [this] {
         if (TakeSelection())
@@ -253,9 +219,12 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
     for (TekKvGrid3D *g : SimGridsLastToFirst())
         if (g->Online())
             online.push_back(g);
-    for (TekKvGrid3D *g : online)
-        lbAvailable->addItem(MergeGridItem(g));
-    lbAvailable->sortItems();
+    TOrderedItems input;
+    for (TekKvGrid3D *g : online) {
+        input.Names << g->DisplayName();
+        input.Objects.push_back(g);
+    }
+    FSelectFrame->Initialize(&input, 2, nullptr, true, true);
     FGridSettings->Initialize(online);
     QString folder;
     if (TqmRegistry *reg = ProgramRegistry()) {
@@ -285,8 +254,10 @@ bool TfrmGRIDMERGINGWizardView::TakeSelection()
     FSelectedSurfaceAbove.clear();
     FSelectedSurfaceBelow.clear();
     lbGrids->clear();
-    for (int i = 0; i < lbChosen->count(); ++i) {
-        auto *g = MergeObjectOf<TekKvGrid3D>(lbChosen->item(i)->data(Qt::UserRole));
+    TOrderedItems chosen;
+    FSelectFrame->GetOutputList(chosen);
+    for (void *object : chosen.Objects) {
+        auto *g = static_cast<TekKvGrid3D *>(object);
         FSelectedGrids.push_back(g);
         FSelectedRegionInside.push_back(nullptr);
         FSelectedRegionOutside.push_back(nullptr);

@@ -12,6 +12,7 @@ class QRadioButton;
 class TekWizardControl;
 class TFrameGridDestination;
 class TFrameGridSettings;
+class TFrameSelectOrderedList;
 
 class TfrmGRIDMERGINGWizardView : public QDialog
 {
@@ -25,6 +26,8 @@ public:
     void OnSTDTextChanged(const QString &AText);
     TekWizardControl *Wizard() const { return FWizard; }
     TFrameGridSettings *GridSettings() const { return FGridSettings; }
+    // The "Grids selection" page: the ordered list of the grids to merge.
+    TFrameSelectOrderedList *SelectFrame() const { return FSelectFrame; }
     TGridMergeParameters Parameters() const;
     // The chosen grids: the selection page's list, then the proposed geometry;
     // false with fewer than two grids or discrete and continuous ones mixed.
@@ -43,7 +46,8 @@ private:
     std::vector<TekKvSurface *> FSelectedSurfaceAbove, FSelectedSurfaceBelow;
     bool FShowing = false;
     TekWizardControl *FWizard;
-    QListWidget *lbAvailable, *lbChosen, *lbGrids;
+    TFrameSelectOrderedList *FSelectFrame;
+    QListWidget *lbGrids;
     QComboBox *cbInside, *cbOutside, *cbBelow, *cbAbove;
     TFrameGridSettings *FGridSettings;
     QRadioButton *rbRules[5];

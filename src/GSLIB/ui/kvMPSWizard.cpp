@@ -11,6 +11,7 @@
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -84,7 +85,10 @@ TfrmMPSWizardView::TfrmMPSWizardView(QWidget *AOwner, TOnExecuteMPS AOnExecuteCa
     setWindowTitle("Sim Wizard: MPS Simulation");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10392);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     // 1 Welcome.
@@ -528,6 +532,7 @@ void TfrmMPSWizardView::Finish()
         return;
     }
     FWizard->BackButton()->setVisible(false);
+    FWizard->ToStartButton()->setVisible(false);
     FWizard->FinishButton()->setVisible(false);
     FRunning = true;
     try {

@@ -9,6 +9,7 @@
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -61,7 +62,10 @@ TfrmOneDToThreeDWizardView::TfrmOneDToThreeDWizardView(QWidget *AOwner, TOnExecu
     setWindowTitle("Sim Wizard: Borehole 3D Grids");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10396);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     auto *welcome = new QPlainTextEdit;

@@ -17,6 +17,7 @@
 #include "kvVariogramChart.h"
 #include "kvVariogramEditor.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QApplication>
@@ -88,7 +89,10 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     setWindowTitle("Sim Wizard: Sequential Gaussian Simulation");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10391);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     FWizard->setObjectName("wizSGSIM");
     lay->addWidget(FWizard);
 

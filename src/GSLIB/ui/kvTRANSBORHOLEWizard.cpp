@@ -13,6 +13,7 @@
 #include "kvWizardControl.h"
 #include "qmCustomChart.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -56,7 +57,10 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
     setWindowTitle("Sim Wizard: Automatic Transfer Function ");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10394);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     auto *welcome = new QPlainTextEdit;

@@ -13,6 +13,7 @@
 #include "kvWizardControl.h"
 #include "qmCustomChart.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmMath.h"
 #include "qmRegistry.h"
 
@@ -56,7 +57,10 @@ TfrmTRANSWizardView::TfrmTRANSWizardView(QWidget *AOwner, TCallBacks ACallBacks)
     setWindowTitle("Sim Wizard: Manual Transfer Function");
     setModal(true);
     auto *lay = new QVBoxLayout(this);
+    SetHelpContext(this, 10393);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     lay->addWidget(FWizard);
 
     auto *welcome = new QPlainTextEdit;

@@ -6,6 +6,7 @@
 #include "kvLog.h"
 #include "kvVariogramChart.h"
 #include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
 #include "qmCustomChart.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
@@ -776,6 +777,10 @@ TTfGSLibVariogramSimulationView::TTfGSLibVariogramSimulationView(QWidget *AOwner
     cbRandomSeed = new QCheckBox("Randomize", settings);
     cbRandomSeed->setObjectName("cbRandomSeed");
     sf->addRow("Horizontal Scale (X-Y):", edtAreaScale);
+    auto *btnColorScale = new QPushButton("ColorScale...", settings);
+    btnColorScale->setObjectName("btnColorScale");
+    sf->addRow(btnColorScale);
+    connect(btnColorScale, &QPushButton::clicked, this, [this] { EditColorScale(); });
     sf->addRow("Vertical Scale (Z):", edtVerticalScale);
     sf->addRow("Active Z:", seAtZ);
     sf->addRow(cbRandomSeed);
@@ -830,6 +835,18 @@ void TTfGSLibVariogramSimulationView::Simulate()
         FOnExecuteSimCalculate();
 }
 
+void TTfGSLibVariogramSimulationView::EditColorScale()
+{
+    // The preview's own scale over the range of its last result; "Apply"
+    // simulates again with it.
+    TfColorScaleEditor editor(this);
+    editor.SetColorScale(FColorScale.get());
+    editor.SetMinValue(FMinValue);
+    editor.SetMaxValue(FMaxValue);
+    editor.SetOnApply([this](QObject *) { Simulate(); });
+    editor.exec();
+}
+
 QString TTfGSLibVariogramSimulationView::StatisticsText() const
 {
     return memoStatistics->toPlainText();
@@ -848,9 +865,10 @@ void TTfGSLibVariogramSimulationView::OnSimulationUpdated(TekGSLibSession *&ASes
         WriteLog(QString("The simulation preview could not read \"%1\": %2").arg(file, e.Message()));
         return;
     }
+    // The result's range is offered to the colour scale editor; the scale
+    // itself stays as the user set it ("ColorScale...").
     FMinValue = grid.MinValue();
     FMaxValue = grid.MaxValue();
-    FColorScale->FitToMinMax(FMinValue, FMaxValue);
     const int nx = grid.NumNodesX(), ny = grid.NumNodesY();
     int z = 0;
     if (is3D && grid.NumNodesZ() > 1 && grid.NodeSpacingZ() > 0)

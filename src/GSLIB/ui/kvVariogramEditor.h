@@ -130,7 +130,10 @@ public:
     const QString &Key() const { return FKey; }
     void OnSimulationUpdated(TekGSLibSession *&ASession);
     void Simulate();
+    // "ColorScale...": the colour scale editor on the preview's scale.
+    void EditColorScale();
     QString StatisticsText() const;
+    const TqmColorScale *ColorScale() const { return FColorScale.get(); }
 
     TVarioEmptyCallBack FOnExecuteSimCalculate;
     TSimulationSpecsCallBack FOnSimulationSpecsUpdate;

@@ -419,6 +419,15 @@ void TfKalvoraAddDataWizard::BuildPages()
                 "     - Profiles from Segy Files\n\n"
                 "TIP: To add and prepare multiple datasets for modelling use the \"Setup Model Data Wizard...\" "
                 "instead."));
+            // In portal mode the wizard offers the data of a cloud portal only.
+            if (FPortalMode)
+                text->setText(QStringList{
+                    QStringLiteral("Add Nimbora Data Wizard is used to add data from a Nimbora "
+                                   "portal."),
+                    QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Supported data:"), QStringLiteral(" "),
+                    QStringLiteral("* 1D geophysical models"), QStringLiteral("* wells"), QStringLiteral("* 2D grids"),
+                    QStringLiteral("* 3D grids"), QStringLiteral("* geophysical logs"), QStringLiteral("* XYZ points")}
+                                  .join(QLatin1Char('\n')));
             l->addWidget(text);
             l->addStretch(1);
             break;
@@ -978,7 +987,7 @@ void TfKalvoraAddDataWizard::WireEvents()
     FWizard->Events(wpObjectModel).Enter = [this] { ModelEnter(); };
     FWizard->Events(wpObjectModel).Next = [this] {
         if (cbModelModel->currentText().isEmpty()) {
-            Refuse(QStringLiteral("Select Model ID"), cbModelModel);
+            Refuse(QStringLiteral("Please select a Model ID."), cbModelModel);
             return false;
         }
         return true;

@@ -334,6 +334,8 @@ TfKalvoraModelDBExport::TfKalvoraModelDBExport(QWidget *AParent) : QDialog(APare
     setMinimumSize(600, 440);
     auto *l = new QVBoxLayout(this);
     FWizard = new TekWizardControl(this);
+    FWizard->SetJumpButtonsVisible(true);
+    FWizard->SetHelpButtonVisible(true);
     l->addWidget(FWizard);
     BuildPages();
     bCheckAll = new QPushButton(QStringLiteral("Check All"), this);
@@ -396,7 +398,7 @@ QWidget *TfKalvoraModelDBExport::BuildWelcomePage()
 {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
-    l->addWidget(new QLabel(QStringLiteral("All data muts be online and enabled!"), page));
+    l->addWidget(new QLabel(QStringLiteral("All data must be online and enabled!"), page));
     auto *text = new QPlainTextEdit(page);
     text->setReadOnly(true);
     text->setPlainText(

@@ -1,5 +1,8 @@
 #include "kvWizardControl.h"
 
+#include "kvUserQuestion.h"
+#include "qmHelp.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -40,6 +43,15 @@ TekWizardControl::TekWizardControl(QWidget *AParent) : QWidget(AParent)
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
     auto *buttons = new QHBoxLayout;
+    FToStart = new QPushButton(QStringLiteral("To &Start Page"), this);
+    FToStart->setObjectName(QStringLiteral("bToStart"));
+    FToLast = new QPushButton(QStringLiteral("To &Last Page"), this);
+    FToLast->setObjectName(QStringLiteral("bToLast"));
+    for (QPushButton *b : {FToStart, FToLast}) {
+        b->setAutoDefault(false);
+        b->hide();
+        buttons->addWidget(b);
+    }
     FExtraButtons = new QHBoxLayout;
     buttons->addLayout(FExtraButtons);
     buttons->addStretch(1);
@@ -55,7 +67,19 @@ TekWizardControl::TekWizardControl(QWidget *AParent) : QWidget(AParent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    FHelp = new QPushButton(QStringLiteral("&Help"), this);
+    FHelp->setObjectName(QStringLiteral("bHelp"));
+    FHelp->setAutoDefault(false);
+    FHelp->hide();
+    buttons->addWidget(FHelp);
     outer->addLayout(buttons);
+    connect(FToStart, &QPushButton::clicked, this, [this] { GoFirst(); });
+    connect(FToLast, &QPushButton::clicked, this, [this] { GoLast(); });
+    connect(FHelp, &QPushButton::clicked, this, [this] { ShowHelpPage(); });
+    connect(FRouteMap, &QListWidget::itemClicked, this, [this](QListWidgetItem *AItem) {
+        if (FRouteMapClickable && AItem)
+            GoToPage(AItem->data(Qt::UserRole).toInt());
+    });
     connect(FBack, &QPushButton::clicked, this, [this] { GoBack(); });
     connect(FNext, &QPushButton::clicked, this, [this] { GoNext(); });
     connect(FFinish, &QPushButton::clicked, this, [this] { emit FinishClicked(); });
@@ -186,12 +210,89 @@ bool TekWizardControl::GoBack()
     return true;
 }
 
+bool TekWizardControl::GoFirst()
+{
+    const int first = NextEnabledPage(-1);
+    if (first < 0 || first == FActive)
+        return false;
+    SetActivePage(first);
+    return true;
+}
+
+bool TekWizardControl::GoLast()
+{
+    while (FNext->isEnabled() && NextEnabledPage(FActive) >= 0)
+        if (!GoNext())
+            break;
+    return FActive >= 0 && NextEnabledPage(FActive) < 0;
+}
+
+bool TekWizardControl::GoToPage(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= PageCount() || !FPages[size_t(AIndex)].Enabled)
+        return false;
+    // Forward through the pages' checks (a check may disable the page
+    // asked for, and Next then passes it), back as Back does.
+    while (FActive < AIndex && FNext->isEnabled())
+        if (!GoNext())
+            break;
+    while (FActive > AIndex && FBack->isEnabled())
+        if (!GoBack())
+            break;
+    return FActive == AIndex;
+}
+
+void TekWizardControl::SetJumpButtonsVisible(bool AValue)
+{
+    FJumpButtons = AValue;
+    UpdateState();
+}
+
+void TekWizardControl::SetHelpButtonVisible(bool AValue)
+{
+    FHelpButton = AValue;
+    UpdateState();
+}
+
+void TekWizardControl::SetPageEndsWizard(int AIndex, bool AValue)
+{
+    FPages.at(size_t(AIndex)).EndsWizard = AValue;
+    UpdateState();
+}
+
+void TekWizardControl::SetRouteMapClickable(bool AValue)
+{
+    FRouteMapClickable = AValue;
+    FRouteMap->viewport()->setCursor(AValue ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+int TekWizardControl::RouteMapPage(int ARow) const
+{
+    const QListWidgetItem *item = FRouteMap->item(ARow);
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void TekWizardControl::ShowHelpPage()
+{
+    const int context = HelpContextOf(this);
+    if (!ShowHelp(context))
+        AskUser(QStringLiteral("No help page is known for this window (help context %1).").arg(context),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
 void TekWizardControl::UpdateState()
 {
     const bool last = FActive >= 0 && FActive == PageCount() - 1;
     FBack->setEnabled(FActive > 0 && PreviousEnabledPage(FActive) >= 0);
     FNext->setEnabled(FActive >= 0 && !last && NextEnabledPage(FActive) >= 0);
     FFinish->setEnabled(last);
+    FToStart->setEnabled(FActive >= 0 && NextEnabledPage(-1) >= 0 && NextEnabledPage(-1) != FActive);
+    FToLast->setEnabled(FNext->isEnabled());
+    const bool ends = FActive >= 0 && FPages[size_t(FActive)].EndsWizard;
+    FNext->setVisible(!ends);
+    FToStart->setVisible(FJumpButtons && !ends);
+    FToLast->setVisible(FJumpButtons && !ends);
+    FHelp->setVisible(FHelpButton && !ends);
     if (FActive >= 0) {
         FTitle->setText(FPages[size_t(FActive)].Title);
         FSubtitle->setText(FPages[size_t(FActive)].Subtitle);
@@ -203,6 +304,7 @@ void TekWizardControl::UpdateState()
             continue;
         auto *item = new QListWidgetItem(FPages[size_t(i)].Title, FRouteMap);
         item->setFlags(Qt::ItemIsEnabled);
+        item->setData(Qt::UserRole, i);
         if (i == FActive) {
             QFont f = item->font();
             f.setBold(true);

@@ -1,11 +1,16 @@
 #pragma once
 // A page wizard: pages with a title, a subtitle and an enabled flag, a route
-// map that lists the titles of the enabled pages (it cannot be clicked), and
-// the buttons "< &Back", "&Next >", "&Finish" and "Cancel". The flow is made
-// by enabling and disabling pages: Next moves to the next enabled page in
-// page order and Back to the previous one. A page may refuse Next through
-// its check; entering a page runs its Enter event. Finish is enabled on the
-// last page only, where Next is disabled.
+// map that lists the titles of the enabled pages, and the buttons
+// "< &Back", "&Next >", "&Finish" and "Cancel". The flow is made by enabling
+// and disabling pages: Next moves to the next enabled page in page order and
+// Back to the previous one. A page may refuse Next through its check;
+// entering a page runs its Enter event. Finish is enabled on the last page
+// only, where Next is disabled.
+// A wizard may show "To &Start Page" and "To &Last Page" (the first page; the
+// last one reached through Next, so every page between runs its check and
+// the first refusal stops there) and "&Help" (the help page of the wizard's
+// help context, as F1), and may make its route map clickable (a click on a
+// later page goes there as "To &Last Page" does, on an earlier one as Back).
 #include <QStringList>
 #include <QWidget>
 
@@ -57,11 +62,36 @@ public:
     // check first; both skip disabled pages.
     bool GoNext();
     bool GoBack();
+    // "To &Start Page": the first enabled page. "To &Last Page": Next until
+    // the last enabled page or the first page that refuses; True when the
+    // last page was reached. GoToPage: Next (a later page) or Back (an
+    // earlier one) until that page or a refusal; True when it was reached.
+    bool GoFirst();
+    bool GoLast();
+    bool GoToPage(int AIndex);
+
+    // Shows or hides "To &Start Page" and "To &Last Page" (hidden at start).
+    void SetJumpButtonsVisible(bool AValue);
+    // Shows or hides "&Help" (hidden at start).
+    void SetHelpButtonVisible(bool AValue);
+    // A page that shows only "< &Back", "&Finish" and "Cancel" (a last page
+    // that ends the wizard).
+    void SetPageEndsWizard(int AIndex, bool AValue);
+    // A route map that can be clicked (False at start).
+    void SetRouteMapClickable(bool AValue);
+    bool RouteMapClickable() const { return FRouteMapClickable; }
+    // The route map's list (its lines are the enabled pages).
+    QListWidget *RouteMap() const { return FRouteMap; }
+    // The page of a route map line; -1 when none.
+    int RouteMapPage(int ARow) const;
 
     QPushButton *BackButton() const { return FBack; }
     QPushButton *NextButton() const { return FNext; }
     QPushButton *FinishButton() const { return FFinish; }
     QPushButton *CancelButton() const { return FCancel; }
+    QPushButton *ToStartButton() const { return FToStart; }
+    QPushButton *ToLastButton() const { return FToLast; }
+    QPushButton *HelpButton() const { return FHelp; }
     // Room left of the buttons for buttons of the pages.
     QHBoxLayout *ExtraButtonArea() const { return FExtraButtons; }
     // Re-evaluates the buttons and the route map (after pages changed).
@@ -82,12 +112,15 @@ private:
         QString Title;
         QString Subtitle;
         bool Enabled = true;
+        bool EndsWizard = false;
         TPageEvents Events;
     };
     // The subtitle keeps the height of the longest one of all pages, so that
     // the pages and the buttons below them stay in place from page to page.
     void FitRouteMapWidth();
     void ReserveSubtitleHeight();
+    // "&Help": the page of the help context of the wizard's window.
+    void ShowHelpPage();
     std::vector<TPage> FPages;
     int FActive = -1;
     QLabel *FTitle = nullptr;
@@ -98,5 +131,11 @@ private:
     QPushButton *FNext = nullptr;
     QPushButton *FFinish = nullptr;
     QPushButton *FCancel = nullptr;
+    QPushButton *FToStart = nullptr;
+    QPushButton *FToLast = nullptr;
+    QPushButton *FHelp = nullptr;
     QHBoxLayout *FExtraButtons = nullptr;
+    bool FRouteMapClickable = false;
+    bool FJumpButtons = false;
+    bool FHelpButton = false;
 };

@@ -1,4 +1,5 @@
 #include "ekThemesAquiferWizardView.h"
+#include "ekThemesQCColorScale.h"
 #include "qmHelp.h"
 
 #include "ekThemeNeeds.h"
@@ -7,7 +8,6 @@
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
-#include "qmColorScaleEditor.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -83,6 +83,8 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     setWindowTitle(QStringLiteral("Aquifer Vulnerability Maps"));
     auto *root = new QVBoxLayout(this);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QTextEdit;
@@ -192,6 +194,7 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     folderRow->addWidget(bGridDirectory);
     rf->addRow(QStringLiteral("Output Directory"), folderRow);
     bColorScale = new QPushButton(QStringLiteral("Colorscale..."));
+    bColorScale->setObjectName(QStringLiteral("bColorScale"));
     ColorBar = new TqmColorBar;
     ColorBar->setMinimumHeight(40);
     rf->addRow(bColorScale, ColorBar);
@@ -240,9 +243,7 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
             edtGridDirectory->setText(QDir::toNativeSeparators(d));
     });
     connect(bColorScale, &QPushButton::clicked, this, [this] {
-        TfColorScaleEditor editor(this);
-        editor.SetColorScale(&FColorScale);
-        editor.exec();
+        EditQCThemeColorScale(this, &FColorScale);
         ColorBar->SetColorScale(&FColorScale);
     });
     connect(Wizard, &TekWizardControl::FinishClicked, this, [this] {

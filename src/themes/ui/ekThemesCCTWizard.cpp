@@ -3,6 +3,7 @@
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
 #include "ekThemeNeeds.h"
+#include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
@@ -12,7 +13,7 @@
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
 #include "qmColorScale.h"
-#include "qmColorScaleEditor.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -70,7 +71,10 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
     setObjectName(QStringLiteral("frmCCTWizard"));
     setWindowTitle(QStringLiteral("Cumulative Layer Thickness Theme"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20039);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QLabel(QStringLiteral(
@@ -294,9 +298,7 @@ void TfrmCCTWizard::EnterLayers()
 
 void TfrmCCTWizard::EditColorScale()
 {
-    TfColorScaleEditor editor(this);
-    editor.SetColorScale(FColorScale.get());
-    editor.exec();
+    EditQCThemeColorScale(this, FColorScale.get());
     ColorBar->SetColorScale(FColorScale.get());
 }
 

@@ -2,12 +2,12 @@
 
 #include "ekThemeFacade.h"
 #include "ekThemeNeeds.h"
+#include "ekThemesQCColorScale.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "qmColorBar.h"
 #include "qmColorScale.h"
-#include "qmColorScaleEditor.h"
 #include "qmRegistry.h"
 
 #include <QComboBox>
@@ -289,8 +289,6 @@ void TfrmThemesDDView::StartCalculation()
 
 void TfrmThemesDDView::EditColorScale()
 {
-    TfColorScaleEditor editor(this);
-    editor.SetColorScale(FColorScale.get());
-    editor.exec();
+    EditQCThemeColorScale(this, FColorScale.get());
     ColorBar->SetColorScale(FColorScale.get());
 }

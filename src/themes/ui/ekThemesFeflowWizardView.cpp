@@ -5,6 +5,7 @@
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
 #include "kvKalvoraGlobal.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QComboBox>
@@ -56,7 +57,10 @@ TfrmFeflowWizard::TfrmFeflowWizard(QWidget *AOwner, TFeflowParams *ACalcParams, 
     setObjectName(QStringLiteral("frmFeflowWizard"));
     setWindowTitle(QStringLiteral("Export Layer Model File to FEFLOW"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20041);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QTextEdit;

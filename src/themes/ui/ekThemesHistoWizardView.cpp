@@ -89,6 +89,7 @@ TfrmHistoWizard::TfrmHistoWizard(QWidget *AOwner, TCalcParamsAndResult *ACalcPar
     setMinimumSize(590, 490);
     auto *root = new QVBoxLayout(this);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QTextEdit;

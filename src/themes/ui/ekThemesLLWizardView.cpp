@@ -8,6 +8,7 @@
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
@@ -258,7 +259,10 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
     setObjectName(QStringLiteral("frmThemesLLWizardView"));
     setWindowTitle(QStringLiteral("Locate Layer Wizard"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20037);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QPlainTextEdit;
@@ -351,6 +355,8 @@ TfrmThemesLLWizardView::TfrmThemesLLWizardView(QWidget *AOwner, const QStringLis
                                                     "to execute the theme. "));
     } else {
         frmOutput->hide();
+        // The output page ends the editor's wizard: Back, Finish and Cancel only.
+        Wizard->SetPageEndsWizard(PageOutput, true);
     }
     Wizard->SetPageEnabled(PageODVSearch, true);
     Wizard->SetPageEnabled(PageWellSearch, false);

@@ -65,7 +65,10 @@ TfrmThemesLSIWizardViewPython::TfrmThemesLSIWizardViewPython(
     setWindowTitle(QStringLiteral("Smart Interpretation Wizard"));
     setModal(false);
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20036);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     // Welcome
@@ -316,6 +319,8 @@ void TfrmThemesLSIWizardViewPython::SaveRegistry()
 
 void TfrmThemesLSIWizardViewPython::ShowWizard()
 {
+    Wizard->SetRouteMapClickable(true);
+    Wizard->RouteMap()->setEnabled(true);
     LoadRegistry();
     if (!LSIWizardHasTerrain()) {
         rbElevationCalcMode->setChecked(true);

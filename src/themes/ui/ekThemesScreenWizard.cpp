@@ -2,6 +2,7 @@
 
 #include "ekThemeFacade.h"
 #include "ekThemeNeeds.h"
+#include "ekThemesQCColorScale.h"
 #include "ekThemesWizardFrames.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
@@ -11,7 +12,7 @@
 #include "kvWizardControl.h"
 #include "qmColorBar.h"
 #include "qmColorScale.h"
-#include "qmColorScaleEditor.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
@@ -59,7 +60,10 @@ TfrmScreenWizard::TfrmScreenWizard(QWidget *AOwner, TOnExecuteScreen AOnExecuteS
     setObjectName(QStringLiteral("frmScreenWizard"));
     setWindowTitle(QStringLiteral("Screen Theme Wizard"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20040);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QLabel(QStringLiteral(
@@ -255,9 +259,7 @@ void TfrmScreenWizard::UpdateEnabledStates()
 
 void TfrmScreenWizard::EditColorScale()
 {
-    TfColorScaleEditor editor(this);
-    editor.SetColorScale(FColorScale.get());
-    editor.exec();
+    EditQCThemeColorScale(this, FColorScale.get());
     ColorBar->SetColorScale(FColorScale.get());
 }
 

@@ -5,6 +5,7 @@
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
@@ -65,7 +66,10 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     setObjectName(QStringLiteral("frmThemesWLWizardView"));
     setWindowTitle(QStringLiteral("Water Level Wizard"));
     auto *root = new QVBoxLayout(this);
+    SetHelpContext(this, 20038);
     Wizard = new TekWizardControl(this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
     root->addWidget(Wizard);
 
     auto *welcome = new QWidget;

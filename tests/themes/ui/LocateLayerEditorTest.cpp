@@ -126,6 +126,19 @@ TEST(LocateLayerEditor, FoundLayersGoIntoTheEditedSetAndAreSaved)
         w->frmODVSearch->sePrevValueAbove->setValue(50);
         ASSERT_TRUE(w->Wizard->GoNext());
         EXPECT_EQ(w->Wizard->ActivePage(), w->PageOutput);
+        // The output page ends the editor's wizard: Back, Finish and Cancel only.
+        for (QPushButton *b :
+             {w->Wizard->ToStartButton(), w->Wizard->ToLastButton(), w->Wizard->HelpButton(), w->Wizard->NextButton()})
+            EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        for (QPushButton *b : {w->Wizard->BackButton(), w->Wizard->CancelButton()})
+            EXPECT_FALSE(b->isHidden()) << b->text().toStdString();
+        w->Wizard->BackButton()->click();
+        EXPECT_FALSE(w->Wizard->ToStartButton()->isHidden()) << "the other pages have them";
+        EXPECT_FALSE(w->Wizard->NextButton()->isHidden());
+        EXPECT_FALSE(w->Wizard->HelpButton()->isHidden());
+        w->Wizard->ToLastButton()->click();
+        EXPECT_EQ(w->Wizard->ActivePage(), w->PageOutput);
+        EXPECT_TRUE(w->Wizard->ToStartButton()->isHidden());
         w->rbMidLayer->setChecked(true);
         ASSERT_TRUE(w->Wizard->FinishButton()->isEnabled());
         w->Wizard->FinishButton()->click();

@@ -18,6 +18,7 @@
 #include "qmGrid.h"
 #include "kvWizardControl.h"
 #include "kvXYZPointsEditorForm.h"
+#include "qmHelp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,8 +31,10 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -661,6 +664,62 @@ TEST_F(SmartInterpretationTheme, DeleteOrAcceptFormsNameTheirOriginAndChangeOnly
     bool accepted = false;
     EXPECT_EQ(SICountOrigin(f.Set, TThemeOrigin::porWellWaterLevel, &accepted), 1);
     EXPECT_TRUE(accepted);
+}
+
+// The wizard's route map is clickable: a click on a page's line goes to that
+// page, forward and back; "To &Start Page" and "To &Last Page" go to the
+// first and the last page, and "&Help" opens the wizard's page of the
+// program's help pages.
+TEST_F(SmartInterpretationTheme, TheRouteMapAndTheJumpButtonsGoToTheirPagesAndHelpOpensItsPage)
+{
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form);
+    SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 3, 3);
+    // The help pages as the program finds them in its folder, the browser a recorder.
+    QObject helpOwner;
+    TqmHelpIds ids;
+    ids.Load(kvtest::binDir());
+    InstallHelpKey(&helpOwner, [&ids](int AContext) { OpenHelpAddress(ids.Address(AContext)); });
+    QStringList opened;
+    const TWebOpener old = SetWebOpener([&opened](const QUrl &AUrl) {
+        opened << AUrl.toString();
+        return true;
+    });
+    TfrmThemesLSIWizardViewPython *wizard = OpenWizard(form);
+    ASSERT_TRUE(wizard);
+    TekWizardControl *w = wizard->Wizard;
+    EXPECT_TRUE(w->RouteMapClickable());
+    QListWidget *map = w->RouteMap();
+    ASSERT_TRUE(map->isEnabled());
+    const auto click = [map](const QString &ATitle) {
+        const QList<QListWidgetItem *> items = map->findItems(ATitle, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << ATitle.toStdString();
+        const QPointF at = map->visualItemRect(items[0]).center();
+        const QPointF global = map->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &press);
+        QApplication::sendEvent(map->viewport(), &release);
+    };
+    const auto title = [w] { return w->Title(w->ActivePage()); };
+    ASSERT_EQ(title(), QStringLiteral("Welcome"));
+    click(QStringLiteral("Profiles"));
+    EXPECT_EQ(title(), QStringLiteral("Profiles"));
+    click(QStringLiteral("Model Parameters"));
+    EXPECT_EQ(title(), QStringLiteral("Model Parameters"));
+    click(QStringLiteral("Progress"));
+    EXPECT_EQ(title(), QStringLiteral("Progress"));
+    w->ToStartButton()->click();
+    EXPECT_EQ(title(), QStringLiteral("Welcome"));
+    w->ToLastButton()->click();
+    EXPECT_EQ(title(), QStringLiteral("Progress"));
+    EXPECT_FALSE(w->ToLastButton()->isEnabled());
+    ASSERT_FALSE(w->HelpButton()->isHidden());
+    w->HelpButton()->click();
+    SetWebOpener(old);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.kalvora3d.example/wiki/Smart_Interpretation_Wizard")});
+    wizard->Wizard->CancelButton()->click();
+    QApplication::processEvents();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "kvSqlConnection.h"
 #include "kvWells.h"
 #include "kvWizardControl.h"
+#include "qmHelp.h"
 #include "kvXYZPointsEditorForm.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <map>
@@ -198,7 +200,18 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
 
     bool firstUse = false;
     bool reachedRun = false;
+    // The help pages as the program finds them in its folder, the browser a recorder.
+    QObject helpOwner;
+    TqmHelpIds ids;
+    ids.Load(kvtest::binDir());
+    InstallHelpKey(&helpOwner, [&ids](int AContext) { OpenHelpAddress(ids.Address(AContext)); });
+    QStringList helpOpened;
+    const TWebOpener oldOpener = SetWebOpener([&helpOpened](const QUrl &AUrl) {
+        helpOpened << AUrl.toString();
+        return true;
+    });
     WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+        w->Wizard->HelpButton()->click();
         // First use: fixed STD 0.01, default 1, centre percentages, February to March, 0.15.
         firstUse = w->rbFixedSTD->isChecked() && w->seFixedSTD->value() == 0.01 && w->seDefaultSTD->value() == 1
                    && w->rbCenterBelow->isChecked() && w->rbCenterAbove->isChecked()
@@ -210,9 +223,10 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
         w->rbMean->setChecked(true);
         w->rbCalcSTD->setChecked(true);
         w->seDefaultSTD->setValue(0.5);
-        while (w->Wizard->NextButton()->isEnabled())
-            if (!w->Wizard->GoNext())
-                break;
+        // "To &Last Page" passes the pages' checks up to the last page.
+        EXPECT_FALSE(w->Wizard->HelpButton()->isHidden());
+        w->Wizard->ToLastButton()->click();
+        EXPECT_EQ(w->Wizard->Title(w->Wizard->ActivePage()), QStringLiteral("Save Settings"));
         reachedRun = w->Wizard->FinishButton()->isEnabled();
         if (reachedRun)
             w->Wizard->FinishButton()->click();
@@ -222,6 +236,8 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
     f.Answers.SetAnswer(TModalResult::mrOk);
     command->trigger();
     QApplication::processEvents();
+    SetWebOpener(oldOpener);
+    EXPECT_EQ(helpOpened, QStringList{QStringLiteral("https://www.kalvora3d.example/wiki/Water_Level_Wizard")});
     EXPECT_TRUE(firstUse);
     ASSERT_TRUE(reachedRun) << f.Answers.Texts.join('|').toStdString();
 

@@ -181,27 +181,17 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
     Wizard->AddPage(finish, QStringLiteral("Finish"), QStringLiteral("Press \"Finish\" to export files."));
 
     // Buttons beside the pages.
-    bToStart = new QPushButton(QStringLiteral("To &Start Page"), this);
-    bToLast = new QPushButton(QStringLiteral("To &Last Page"), this);
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
+    bToStart = Wizard->ToStartButton();
+    bToLast = Wizard->ToLastButton();
+    bHelp = Wizard->HelpButton();
     bCheckAll = new QPushButton(QStringLiteral("Check All"), this);
     bUncheckAll = new QPushButton(QStringLiteral("Uncheck All"), this);
-    for (QPushButton *b : {bToStart, bToLast, bCheckAll, bUncheckAll}) {
+    for (QPushButton *b : {bCheckAll, bUncheckAll}) {
         b->setAutoDefault(false);
         Wizard->ExtraButtonArea()->addWidget(b);
     }
-    bHelp = new QPushButton(QStringLiteral("&Help"), this);
-    bHelp->setAutoDefault(false);
-    Wizard->ExtraButtonArea()->addWidget(bHelp);
-    connect(bHelp, &QPushButton::clicked, this, [this] {
-        if (FOnHelp)
-            FOnHelp(property("HelpContext").toInt());
-    });
-    SetOnHelp({});
-    connect(bToStart, &QPushButton::clicked, this, [this] { Wizard->SetActivePage(pgWelcome); });
-    connect(bToLast, &QPushButton::clicked, this, [this] {
-        // The last page is reached through the pages' checks.
-        while (Wizard->ActivePage() < pgFinish && Wizard->GoNext()) {}
-    });
     connect(bCheckAll, &QPushButton::clicked, this, [this] { CheckAll(true); });
     connect(bUncheckAll, &QPushButton::clicked, this, [this] { CheckAll(false); });
 
@@ -226,13 +216,6 @@ TfFileExportView::~TfFileExportView()
 {
     if (TqmRegistry *r = ProgramRegistry())
         r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
-}
-
-void TfFileExportView::SetOnHelp(std::function<void(int)> AHelp)
-{
-    FOnHelp = std::move(AHelp);
-    bHelp->setEnabled(bool(FOnHelp));
-    bHelp->setToolTip(FOnHelp ? QString() : QStringLiteral("No help pages are installed in this program"));
 }
 
 TGridExportFileFormat TfFileExportView::Grid2DFormat() const

@@ -34,8 +34,6 @@ public:
     TExportGridsCallBack OnExport2DGrids;
     TExportGridsCallBack OnExport3DGrids;
     TExportPointsCallBack OnExportPoints;
-    // Shows the help page of a help context; "&Help" is enabled with it.
-    void SetOnHelp(std::function<void(int)> AHelp);
 
     enum TPage { pgWelcome, pgOutputFolder, pgArea, pg2DGrids, pg3DGrids, pgPoints, pgFinish };
 
@@ -56,6 +54,7 @@ public:
     QPushButton *bOpenTargetFolder = nullptr;
     QPushButton *bCheckAll = nullptr;
     QPushButton *bUncheckAll = nullptr;
+    // The wizard control's own "To &Start Page", "To &Last Page" and "&Help".
     QPushButton *bToStart = nullptr;
     QPushButton *bToLast = nullptr;
     QPushButton *bHelp = nullptr;
@@ -82,7 +81,6 @@ private:
     bool AskClose();
 
     TFileExportLines FLines2D, FLines3D, FLinesPoints;
-    std::function<void(int)> FOnHelp;
     bool FClosing = false;
 };
 
