@@ -4,7 +4,8 @@
 // the summary, where Finish makes the layer that the map then draws; the
 // colour bar shows what the colour scale editor applies; the slice and time
 // step chosen on their pages are what the layer shows, and the time step page
-// names the step's date and time.
+// names the step's date and time; on the type page a click on a type's
+// picture or note chooses it.
 #include "AppFixture.h"
 
 #include "kvDatasetFiles.h"
@@ -666,5 +667,71 @@ TEST_F(MapAddLayerPages, TheSliceAndTimeStepPagesChooseWhatTheLayerShows)
         map->DeleteLayer(layer);
         pump();
     }
+    window->hide();
+}
+
+// The type page: the wizard opens on it with object based layers chosen and
+// only the type page, the object page and the summary on its route; a click
+// on a type's picture or on its note chooses that type, and the route follows.
+TEST_F(MapAddLayerPages, TheTypePageChoosesByPictureOrNoteAndTheRouteFollows)
+{
+    TfKvMapWindow *window = NewMapWindow();
+    ASSERT_NE(window, nullptr);
+    QString title, subtitle;
+    QStringList first;
+    bool objectBased = false, backEnabled = true, finishEnabled = true;
+    struct Click
+    {
+        const char *Target; // the picture or note clicked
+        const char *Chosen; // the radio button checked after it
+        QStringList Route;  // the route map after it
+    };
+    const Click clicks[] = {
+        {"iTypeExternal", "rbTypeExternal", {"Layer Type", "External File", "Finish"}},
+        {"lTypeWeb", "rbTypeWeb", {"Layer Type", "Web Service", "Finish"}},
+        {"lTypeDatasetBased", "rbTypeDatasetBased", {"Layer Type", "Dataset Based", "Finish"}},
+        {"iTypeObjectBased", "rbTypeObjectBased", {"Layer Type", "Object Based", "Finish"}},
+    };
+    QStringList chosen;
+    QList<QStringList> routes;
+    AddLayerPagesOnModal<TWizard>([&](TWizard *wiz) {
+        TekWizardControl *pages = wiz->Wizard;
+        title = pages->Title(pages->ActivePage());
+        subtitle = pages->Subtitle(pages->ActivePage());
+        first = pages->Route();
+        objectBased = wiz->rbTypeObjectBased->isChecked();
+        backEnabled = pages->BackButton()->isEnabled();
+        finishEnabled = pages->FinishButton()->isEnabled();
+        for (const Click &c : clicks) {
+            auto *target = wiz->findChild<QLabel *>(QString::fromLatin1(c.Target));
+            if (!target) {
+                chosen << QStringLiteral("no ") + QString::fromLatin1(c.Target);
+                continue;
+            }
+            QTest::mouseClick(target, Qt::LeftButton);
+            for (QRadioButton *b : wiz->findChildren<QRadioButton *>())
+                if (b->objectName().startsWith(QLatin1String("rbType")) && b->isChecked())
+                    chosen << b->objectName();
+            routes << pages->Route();
+        }
+        wiz->reject();
+    });
+    window->Action(QStringLiteral("aAddLayer"))->trigger();
+    pump();
+    EXPECT_EQ(title, QStringLiteral("Layer Type"));
+    EXPECT_EQ(subtitle, kTypeSubtitle);
+    EXPECT_TRUE(objectBased);
+    EXPECT_EQ(first, QStringList({"Layer Type", "Object Based", "Finish"}));
+    EXPECT_FALSE(backEnabled);
+    EXPECT_FALSE(finishEnabled);
+    QStringList expectChosen;
+    QList<QStringList> expectRoutes;
+    for (const Click &c : clicks) {
+        expectChosen << QString::fromLatin1(c.Chosen);
+        expectRoutes << c.Route;
+    }
+    EXPECT_EQ(chosen, expectChosen);
+    EXPECT_EQ(routes, expectRoutes);
+    EXPECT_EQ(map->Layers()->Count(), 0);
     window->hide();
 }

@@ -294,14 +294,17 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         const char *Type;
         const char *ServiceType; // web pages only
         QString Message;
+        int PageAfter; // where the wizard stands after Finish: the page of what is missing
     } cases[] = {
-        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!")},
-        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!")},
-        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!")},
+        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!"), TfKvMapAddLayerWizard::wpTypeObjectBased},
+        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!"),
+         TfKvMapAddLayerWizard::wpTypeDatasetBased},
+        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!"), TfKvMapAddLayerWizard::wpTypeExternal},
         // A WMS starts from the world street map, whose address this installation lacks.
         {"rbTypeWeb", "rbWebServiceTypeWMS",
-         QStringLiteral("No address of this service is set up in this installation!")},
-        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!")},
+         QStringLiteral("No address of this service is set up in this installation!"), TfKvMapAddLayerWizard::wpFinish},
+        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!"),
+         TfKvMapAddLayerWizard::wpFinish},
     };
     ASSERT_NE(KalvoraGlobal(), nullptr);
     KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
@@ -311,6 +314,7 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         SCOPED_TRACE(c.Type);
         answers.Texts.clear();
         bool stayed = false;
+        int pageAfter = -1;
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.findChild<QRadioButton *>(QString::fromLatin1(c.Type))->click();
@@ -320,10 +324,12 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
             summary = w.mFinish->toPlainText();
             FinishAddLayerWizard(w);
             stayed = w.isVisible();
+            pageAfter = w.Wizard->ActivePage();
             w.reject();
         });
         AddLayer()->trigger();
         EXPECT_TRUE(stayed);
+        EXPECT_EQ(pageAfter, c.PageAfter);
         EXPECT_EQ(summary, c.Message);
         EXPECT_EQ(answers.Texts, QStringList{c.Message + u'\n'});
         EXPECT_EQ(map->Layers()->Count(), 0);
