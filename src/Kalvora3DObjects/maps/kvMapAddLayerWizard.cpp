@@ -36,7 +36,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
