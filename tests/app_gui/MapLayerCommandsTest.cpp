@@ -27,6 +27,7 @@
 #include "kvProgramUrls.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
+#include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "TestUtils.h"
 
@@ -138,12 +139,15 @@ protected:
         AMap->UpdateMapControls();
         pump();
     }
-    // "Add Layer..." of the window, the wizard played by AChoose, then Finish.
+    // "Add Layer..." of the window, the wizard played by AChoose, then Next
+    // to the last page and Finish.
     static void AddLayer(TfKvMapWindow *AWindow, std::function<void(TfKvMapAddLayerWizard *)> AChoose)
     {
         MapLayerCmdOnModal<TfKvMapAddLayerWizard>([AChoose = std::move(AChoose)](TfKvMapAddLayerWizard *wiz) {
             AChoose(wiz);
-            wiz->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            for (int i = 0; i < wiz->Wizard->PageCount() && wiz->Wizard->NextButton()->isEnabled(); ++i)
+                wiz->Wizard->NextButton()->click();
+            wiz->Wizard->FinishButton()->click();
             if (wiz->isVisible())
                 wiz->reject();
         });

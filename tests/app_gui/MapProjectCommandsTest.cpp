@@ -13,6 +13,7 @@
 #include "kvMapAddLayerWizard.h"
 #include "kvMapControls.h"
 #include "kvWells.h"
+#include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "kvColor.h"
 #include "kvFreeformLayer.h"
@@ -238,7 +239,9 @@ TEST_F(MapProjectCommands, ObjectLayersDrawTheirObjectsInTheirOwnSymbolsAndColou
                 if (item->text().startsWith(QLatin1String(name)))
                     item->setCheckState(Qt::Checked);
         }
-        wiz->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        for (int i = 0; i < wiz->Wizard->PageCount() && wiz->Wizard->NextButton()->isEnabled(); ++i)
+            wiz->Wizard->NextButton()->click();
+        wiz->Wizard->FinishButton()->click();
     });
     window->Action(QStringLiteral("aAddLayer"))->trigger();
     pump();

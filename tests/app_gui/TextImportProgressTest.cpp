@@ -15,6 +15,7 @@
 #include "kvSourceASCII.h"
 #include "kvSourcesInProgram.h"
 #include "kvWelcome.h"
+#include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 
 #include "TestUtils.h"

@@ -5,6 +5,8 @@
 #include "kvDatasetFiles.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
+#include "kvDateTime.h"
+#include "kvFormatSettings.h"
 #include "kvGis.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -14,6 +16,8 @@
 #include "kvMapLayer.h"
 #include "kvObject.h"
 #include "kvUserQuestion.h"
+#include "kvWizardControl.h"
+#include "qmColorBar.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmSymbols.h"
@@ -30,7 +34,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +49,7 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QSpinBox>
-#include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,15 +91,6 @@ bool AddLayerWizardOffersType(TekKvObjectType AType)
 const QString kAllTypes = QStringLiteral("(All)");
 constexpr int kObjectIndexRole = Qt::UserRole + 1;
 
-enum TAddLayerPage { pgExternal, pgDataset, pgObject, pgWeb };
-
-QLabel *AddLayerWizardNote(const char *AText, QWidget *AParent)
-{
-    auto *l = new QLabel(QString::fromLatin1(AText), AParent);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
@@ -106,40 +102,128 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     setWindowTitle(QStringLiteral("Add Map Layer Wizard"));
     setModal(true);
     auto *main = new QVBoxLayout(this);
+    Wizard = new TekWizardControl(this);
+    Wizard->setObjectName(QStringLiteral("Wizard"));
+    main->addWidget(Wizard);
 
-    auto *type = new QGroupBox(QStringLiteral("Layer Type"), this);
-    auto *tl = new QVBoxLayout(type);
+    // Layer type: each choice with its picture and its note; a click on
+    // either chooses it.
+    const QString externalNote = QStringLiteral(
+        "Background theme from external file. Data in external file layers are not visible as 3D objects. Features "
+        "in ESRI shape files may be edited in the map.");
+    const QString webNote = QStringLiteral(
+        "Background theme from web source. Web Map Service (WMS) or Web Feature Service (WFS). Data in web layers are "
+        "not visible as 3D objects.");
+    auto *type = new QWidget(Wizard);
+    auto *tl = new QGridLayout(type);
+    tl->setColumnStretch(2, 1);
     auto *typeGroup = new QButtonGroup(this);
-    const auto radio = [&](QRadioButton *&AButton, const char *AName, const char *ACaption, const char *ANote) {
+    int row = 0;
+    const auto radio = [&](QRadioButton *&AButton, const char *AName, const char *ACaption, const QString &ANote,
+                           QStyle::StandardPixmap AImage) {
+        const QString name = QString::fromLatin1(AName);
+        auto *image = new QLabel(type);
+        image->setObjectName(u'i' + name.mid(2));
+        image->setPixmap(style()->standardIcon(AImage).pixmap(32, 32));
+        image->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         AButton = new QRadioButton(QString::fromLatin1(ACaption), type);
-        AButton->setObjectName(QString::fromLatin1(AName));
+        AButton->setObjectName(name);
         typeGroup->addButton(AButton);
-        tl->addWidget(AButton);
-        tl->addWidget(AddLayerWizardNote(ANote, type));
+        auto *note = new QLabel(ANote, type);
+        note->setObjectName(u'l' + name.mid(2));
+        note->setWordWrap(true);
+        tl->addWidget(image, row, 0, 2, 1);
+        tl->addWidget(AButton, row, 1, 1, 2);
+        tl->addWidget(note, row + 1, 2);
+        tl->setRowMinimumHeight(row + 2, 8);
+        row += 3;
+        for (QLabel *l : {image, note}) {
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(this);
+            FTypeClickTargets.emplace_back(l, AButton);
+        }
         connect(AButton, &QRadioButton::toggled, this, [this](bool AOn) {
             if (AOn)
                 UpdatePages();
         });
     };
-    radio(rbTypeExternal, "rbTypeExternal", "External File",
-          "Background theme from external file. Data in external file layers are not visible as 3D objects. Features "
-          "in ESRI shape files may be edited in the map.");
+    radio(rbTypeExternal, "rbTypeExternal", "External File", externalNote, QStyle::SP_FileIcon);
     radio(rbTypeDatasetBased, "rbTypeDatasetBased", "Kalvora3D Dataset Based",
-          "The map content is generated from a Kalvora3D dataset selected in the Dataset Manager. The dataset used in "
-          "the layer may or may not be visible in 3D. Recommended for surfaces.");
+          QStringLiteral("The map content is generated from a Kalvora3D dataset selected in the Dataset Manager. The "
+                         "dataset used in the layer may or may not be visible in 3D. Recommended for surfaces."),
+          QStyle::SP_DriveHDIcon);
     radio(rbTypeObjectBased, "rbTypeObjectBased", "Kalvora3D Object Based",
-          "The map content is generated directly from the geometry of 3D objects. It loads faster than dataset based, "
-          "but requires the object to be enabled in 3D.");
-    radio(
-        rbTypeWeb, "rbTypeWeb", "Web Service (WMS/WFS)",
-        "Background theme from web source. Web Map Service (WMS) or Web Feature Service (WFS). Data in web layers are "
-        "not visible as 3D objects.");
-    main->addWidget(type);
+          QStringLiteral("The map content is generated directly from the geometry of 3D objects. It loads faster than "
+                         "dataset based, but requires the object to be enabled in 3D."),
+          QStyle::SP_ComputerIcon);
+    radio(rbTypeWeb, "rbTypeWeb", "Web Service (WMS/WFS)", webNote, QStyle::SP_DriveNetIcon);
+    tl->setRowStretch(row, 1);
+    Wizard->AddPage(type, QStringLiteral("Layer Type"), QStringLiteral("Select layer type"));
+    // Web layers need the map's coordinate system before the web page.
+    Wizard->Events(wpType).Next = [this] { return !rbTypeWeb->isChecked() || AskWebCoordinateSystem(); };
 
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Wizard"));
+    // Dataset based.
+    auto *dataset = new QWidget(Wizard);
+    auto *dl = new QVBoxLayout(dataset);
+    frDataset = new TfrKalvoraDataset(dataset);
+    frDataset->setObjectName(QStringLiteral("frDataset"));
+    // Every kind of dataset a map shows; pictures only with their place.
+    using DT = TekKvDatasetType;
+    frDataset->SetDatasetTypeSet({DT::dstGraphic, DT::dstGrid, DT::dstWells, DT::dstTabular, DT::dstODV, DT::dstGridTS,
+                                  DT::dstChem5, DT::dstGrid3D, DT::dstTDV, DT::dstSegy});
+    frDataset->SetUseDatasetTypeSet(true);
+    frDataset->SetRequireGeoreference(true);
+    dl->addWidget(frDataset);
+    dl->addStretch();
+    connect(frDataset, &TfrKalvoraDataset::OnChange, this, &TfKvMapAddLayerWizard::UpdatePages);
+    Wizard->AddPage(dataset, QStringLiteral("Dataset Based"),
+                    QStringLiteral("The map content is generated from a Kalvora3D dataset selected in the Dataset "
+                                   "Manager. The dataset used in the layer may or may not be visible in 3D."));
+
+    // Object based.
+    auto *object = new QWidget(Wizard);
+    auto *ol = new QVBoxLayout(object);
+    auto *filterRow = new QHBoxLayout();
+    filterRow->addWidget(new QLabel(QStringLiteral("Available Objects:"), object));
+    filterRow->addStretch();
+    cbTypeFilter = new QComboBox(object);
+    cbTypeFilter->setObjectName(QStringLiteral("cbTypeFilter"));
+    cbTypeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filterRow->addWidget(cbTypeFilter);
+    ol->addLayout(filterRow);
+    clbObjects = new QListWidget(object);
+    clbObjects->setObjectName(QStringLiteral("clbObjects"));
+    ol->addWidget(clbObjects, 1);
+    auto *selRow = new QHBoxLayout();
+    auto *all = new QPushButton(QStringLiteral("Select All"), object);
+    all->setObjectName(QStringLiteral("bSelectAll"));
+    auto *none = new QPushButton(QStringLiteral("Deselect All"), object);
+    none->setObjectName(QStringLiteral("bDeselectAll"));
+    selRow->addWidget(all);
+    selRow->addWidget(none);
+    selRow->addStretch();
+    ol->addLayout(selRow);
+    const auto tickAll = [this](bool AOn) {
+        for (int i = 0; i < clbObjects->count(); ++i)
+            clbObjects->item(i)->setCheckState(AOn ? Qt::Checked : Qt::Unchecked);
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(cbTypeFilter, &QComboBox::currentIndexChanged, this, [this] {
+        if (FFilled)
+            FillObjectList();
+    });
+    connect(clbObjects, &QListWidget::itemChanged, this, [this] { UpdateFinish(); });
+    // A clicked entry shows its whole text as the list's hint.
+    connect(clbObjects, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *AItem) { clbObjects->setToolTip(AItem ? AItem->text() : QString()); });
+    Wizard->AddPage(object, QStringLiteral("Object Based"),
+                    QStringLiteral("The map content is generated directly from the geometry of 3D objects. This layer "
+                                   "type is available for object types that are editable or not based on a Kalvora3D "
+                                   "dataset."));
+
     // External file.
-    auto *external = new QWidget(Pages);
+    auto *external = new QWidget(Wizard);
     auto *ev = new QVBoxLayout(external);
     auto *el = new QHBoxLayout();
     rbExternalExisting = new QRadioButton(QStringLiteral("Existing External File:"), external);
@@ -195,84 +279,11 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
             UpdateExternalControls();
             UpdateFinish();
         });
-    Pages->insertWidget(pgExternal, external);
-    // Dataset based.
-    auto *dataset = new QWidget(Pages);
-    auto *dl = new QVBoxLayout(dataset);
-    dl->addWidget(AddLayerWizardNote("The map content is generated from a Kalvora3D dataset selected in the Dataset "
-                                     "Manager. The dataset used in the layer may or may not be visible in 3D.",
-                                     dataset));
-    frDataset = new TfrKalvoraDataset(dataset);
-    frDataset->setObjectName(QStringLiteral("frDataset"));
-    // Every kind of dataset a map shows; pictures only with their place.
-    using DT = TekKvDatasetType;
-    frDataset->SetDatasetTypeSet({DT::dstGraphic, DT::dstGrid, DT::dstWells, DT::dstTabular, DT::dstODV, DT::dstGridTS,
-                                  DT::dstChem5, DT::dstGrid3D, DT::dstTDV, DT::dstSegy});
-    frDataset->SetUseDatasetTypeSet(true);
-    frDataset->SetRequireGeoreference(true);
-    dl->addWidget(frDataset);
-    dl->addStretch();
-    auto *gridRow = new QHBoxLayout();
-    bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), dataset);
-    bColorScale->setObjectName(QStringLiteral("bColorScale"));
-    gridRow->addWidget(bColorScale);
-    bSymbols = new QPushButton(QStringLiteral("Symbols..."), dataset);
-    bSymbols->setObjectName(QStringLiteral("bSymbols"));
-    gridRow->addWidget(bSymbols);
-    connect(bSymbols, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditSymbols);
-    gridRow->addWidget(new QLabel(QStringLiteral("3D Grid Horizontal Slice:"), dataset));
-    se3DGridSlice = new QSpinBox(dataset);
-    se3DGridSlice->setObjectName(QStringLiteral("se3DGridSlice"));
-    gridRow->addWidget(se3DGridSlice);
-    gridRow->addWidget(new QLabel(QStringLiteral("Time Step Index:"), dataset));
-    seTimeStep = new QSpinBox(dataset);
-    seTimeStep->setObjectName(QStringLiteral("seTimeStep"));
-    gridRow->addWidget(seTimeStep);
-    gridRow->addStretch();
-    dl->addLayout(gridRow);
-    connect(bColorScale, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditColorScale);
-    connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] {
-        UpdateDatasetControls();
-        UpdateFinish();
-    });
-    Pages->insertWidget(pgDataset, dataset);
-    // Object based.
-    auto *object = new QWidget(Pages);
-    auto *ol = new QVBoxLayout(object);
-    ol->addWidget(AddLayerWizardNote("The map content is generated directly from the geometry of 3D objects. This "
-                                     "layer type is available for object types that are editable or not based on a "
-                                     "Kalvora3D dataset.",
-                                     object));
-    auto *filterRow = new QHBoxLayout();
-    filterRow->addWidget(new QLabel(QStringLiteral("Available Objects:"), object));
-    cbTypeFilter = new QComboBox(object);
-    cbTypeFilter->setObjectName(QStringLiteral("cbTypeFilter"));
-    filterRow->addWidget(cbTypeFilter, 1);
-    ol->addLayout(filterRow);
-    clbObjects = new QListWidget(object);
-    clbObjects->setObjectName(QStringLiteral("clbObjects"));
-    ol->addWidget(clbObjects);
-    auto *selRow = new QHBoxLayout();
-    auto *all = new QPushButton(QStringLiteral("Select All"), object);
-    auto *none = new QPushButton(QStringLiteral("Deselect All"), object);
-    selRow->addWidget(all);
-    selRow->addWidget(none);
-    selRow->addStretch();
-    ol->addLayout(selRow);
-    const auto tickAll = [this](bool AOn) {
-        for (int i = 0; i < clbObjects->count(); ++i)
-            clbObjects->item(i)->setCheckState(AOn ? Qt::Checked : Qt::Unchecked);
-    };
-    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
-    connect(cbTypeFilter, &QComboBox::currentIndexChanged, this, [this] {
-        if (FFilled)
-            FillObjectList();
-    });
-    connect(clbObjects, &QListWidget::itemChanged, this, [this] { UpdateFinish(); });
-    Pages->insertWidget(pgObject, object);
+    Wizard->AddPage(external, QStringLiteral("External File"), externalNote);
+    Wizard->Events(wpTypeExternal).Enter = [this] { UpdateExternalControls(); };
+
     // Web service.
-    auto *web = new QWidget(Pages);
+    auto *web = new QWidget(Wizard);
     auto *wl = new QVBoxLayout(web);
     wl->addWidget(new QLabel(QStringLiteral("Web Service URL:"), web));
     cboWebURL = new QComboBox(web);
@@ -293,43 +304,123 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     connect(cboWebURL, &QComboBox::editTextChanged, this, [this] { UpdateFinish(); });
     for (QRadioButton *b : {rbWebServiceTypeWMS, rbWebServiceTypeWFS})
         connect(b, &QRadioButton::clicked, this, [this] { FillWebURL(); });
-    Pages->insertWidget(pgWeb, web);
-    main->addWidget(Pages, 1);
+    Wizard->AddPage(web, QStringLiteral("Web Service"), webNote);
+    Wizard->Events(wpTypeWeb).Enter = [this] { FillWebURL(); };
 
-    mFinish = new QPlainTextEdit(this);
+    // The colour scale of a grid, drawn as a bar.
+    auto *colors = new QWidget(Wizard);
+    auto *cl = new QVBoxLayout(colors);
+    bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), colors);
+    bColorScale->setObjectName(QStringLiteral("bColorScale"));
+    connect(bColorScale, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditColorScale);
+    cl->addWidget(bColorScale, 0, Qt::AlignLeft);
+    ColorBar = new TqmColorBar(colors);
+    ColorBar->setObjectName(QStringLiteral("ColorBar"));
+    ColorBar->setMinimumHeight(60);
+    ColorBar->SetColorScale(FColorScale.get());
+    cl->addWidget(ColorBar);
+    cl->addStretch();
+    Wizard->AddPage(colors, QStringLiteral("Colorscale"),
+                    QStringLiteral("The layer uses a colorscale. If a colorscale is not selected  then the layer is "
+                                   "rendered in the default gray scale."));
+
+    // The symbols of a discrete 3D grid.
+    auto *symbols = new QWidget(Wizard);
+    auto *syl = new QVBoxLayout(symbols);
+    bSymbols = new QPushButton(QStringLiteral("Symbols..."), symbols);
+    bSymbols->setObjectName(QStringLiteral("bSymbols"));
+    connect(bSymbols, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditSymbols);
+    syl->addWidget(bSymbols, 0, Qt::AlignLeft);
+    syl->addStretch();
+    Wizard->AddPage(symbols, QStringLiteral("Symbols"),
+                    QStringLiteral("The layer uses a symbol list. If a symbol list is not selected  then the layer is "
+                                   "rendered in the default gray scale."));
+
+    // The horizontal slice of a 3D grid.
+    auto *slice = new QWidget(Wizard);
+    auto *scl = new QGridLayout(slice);
+    scl->addWidget(new QLabel(QStringLiteral("3D Grid Horizontal Slice:"), slice), 0, 0);
+    se3DGridSlice = new QSpinBox(slice);
+    se3DGridSlice->setObjectName(QStringLiteral("se3DGridSlice"));
+    scl->addWidget(se3DGridSlice, 0, 1);
+    scl->setColumnStretch(2, 1);
+    scl->setRowStretch(1, 1);
+    Wizard->AddPage(slice, QStringLiteral("3D Grid Slice"),
+                    QStringLiteral("Only one horizontal grid slice from the 3D Grid can be shown in the map. Select "
+                                   "the grid slice here.  Grid slices are numbered from bottom to top."));
+
+    // The time step of a grid series, with its date and time.
+    auto *step = new QWidget(Wizard);
+    auto *stl = new QGridLayout(step);
+    stl->addWidget(new QLabel(QStringLiteral("Time Step Index:"), step), 0, 0);
+    seTimeStep = new QSpinBox(step);
+    seTimeStep->setObjectName(QStringLiteral("seTimeStep"));
+    stl->addWidget(seTimeStep, 0, 1);
+    lTimeStepDateTime = new QLabel(step);
+    lTimeStepDateTime->setObjectName(QStringLiteral("lTimeStepDateTime"));
+    stl->addWidget(lTimeStepDateTime, 0, 2);
+    stl->setColumnStretch(3, 1);
+    stl->setRowStretch(1, 1);
+    connect(seTimeStep, &QSpinBox::valueChanged, this, &TfKvMapAddLayerWizard::UpdateTimeStepDateTime);
+    Wizard->AddPage(step, QStringLiteral("Time Step"),
+                    QStringLiteral("Only one grid from the grid time series can be shown in the map. Select the grid "
+                                   "time step here."));
+
+    // The summary of what Finish makes.
+    auto *finish = new QWidget(Wizard);
+    auto *fl = new QVBoxLayout(finish);
+    mFinish = new QPlainTextEdit(finish);
     mFinish->setObjectName(QStringLiteral("mFinish"));
     mFinish->setReadOnly(true);
-    mFinish->setMaximumHeight(110);
-    main->addWidget(mFinish);
-    bWorldFiles = new QPushButton(QStringLiteral("Create Worldfiles Now..."), this);
+    fl->addWidget(mFinish, 1);
+    bWorldFiles = new QPushButton(QStringLiteral("Create Worldfiles Now..."), finish);
     bWorldFiles->setObjectName(QStringLiteral("bWorldFiles"));
     bWorldFiles->setVisible(false);
     connect(bWorldFiles, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::CreateWorldFiles);
-    main->addWidget(bWorldFiles, 0, Qt::AlignLeft);
+    fl->addWidget(bWorldFiles, 0, Qt::AlignLeft);
+    Wizard->AddPage(finish, QStringLiteral("Finish"), QStringLiteral("Click finish to create the layer"));
+    Wizard->Events(wpFinish).Enter = [this] {
+        mFinish->clear();
+        UpdateFinish();
+    };
+    Wizard->Events(wpFinish).Back = [this] {
+        FNoWorldFiles.clear();
+        FValidateStrs.clear();
+    };
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *finish = buttons->addButton(QStringLiteral("&Finish"), QDialogButtonBox::AcceptRole);
-    finish->setObjectName(QStringLiteral("bFinish"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    connect(finish, &QPushButton::clicked, this, [this] {
+    connect(Wizard, &TekWizardControl::FinishClicked, this, [this] {
         if (FinishClick())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
+    bHelp = new QPushButton(QStringLiteral("&Help"), this);
     bHelp->setObjectName(QStringLiteral("bHelp"));
+    bHelp->setAutoDefault(false);
+    Wizard->ExtraButtonArea()->addWidget(bHelp);
     connect(bHelp, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::ShowHelp);
     // F1 finds the page of this context through the program's help key.
     SetHelpContext(this, HelpContext);
-    main->addWidget(buttons);
 
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
     rbTypeObjectBased->setChecked(true);
     UpdateExternalControls();
+    UpdatePages();
+    Wizard->SetActivePage(wpType);
     // Tall enough for every wrapped note of the layer types at this width.
-    const int width = 560;
-    resize(width, std::max(620, main->hasHeightForWidth() ? main->totalHeightForWidth(width) : 0));
+    const int width = 720;
+    resize(width, std::max(520, main->hasHeightForWidth() ? main->totalHeightForWidth(width) : 0));
+}
+
+bool TfKvMapAddLayerWizard::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease)
+        for (const auto &[target, button] : FTypeClickTargets)
+            if (target == AWatched && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()
@@ -388,9 +479,16 @@ void TfKvMapAddLayerWizard::UpdateDatasetControls()
     bColorScale->setToolTip(why);
     se3DGridSlice->setToolTip(QStringLiteral("Only for 3D grid datasets"));
     seTimeStep->setToolTip(QStringLiteral("Only for grid time series"));
+    FStepList.clear();
+    // The date and time follow the steps of the chosen series.
+    struct TShowStep
+    {
+        TfKvMapAddLayerWizard *Wizard;
+        ~TShowStep() { Wizard->UpdateTimeStepDateTime(); }
+    } showStep{this};
     IekKvMapDatasets *access = KvMapDatasets();
     const QString name = DatasetName();
-    if (!access || name.isEmpty())
+    if (!access || name.isEmpty() || !rbTypeDatasetBased->isChecked())
         return;
     const auto kind = static_cast<TekKvMapDatasetKind>(access->MapDataType(name));
     if (kind != TekKvMapDatasetKind::Grid && kind != TekKvMapDatasetKind::Grid3D && kind != TekKvMapDatasetKind::GridTS)
@@ -412,9 +510,11 @@ void TfKvMapAddLayerWizard::UpdateDatasetControls()
                 se3DGridSlice->setToolTip(QString());
             }
         } else {
-            std::vector<TekKvMapGridStep> steps;
+            // A series is coloured by a scale whether or not its steps can be read.
+            bColorScale->setEnabled(true);
+            bColorScale->setToolTip(QString());
             int first = 0, last = 0;
-            if (access->GetGridSteps(name, steps, first, last) && !steps.empty()) {
+            if (access->GetGridSteps(name, FStepList, first, last) && !FStepList.empty()) {
                 seTimeStep->setRange(first, std::max(first, last));
                 seTimeStep->setEnabled(true);
                 seTimeStep->setToolTip(QString());
@@ -442,39 +542,42 @@ void TfKvMapAddLayerWizard::EditColorScale()
     editor.SetColorScale(FColorScale.get());
     editor.SetMinValue(FGridMinValue);
     editor.SetMaxValue(FGridMaxValue);
-    editor.SetOnApply([this](QObject *) { FColorScaleChosen = true; });
+    // Apply shows the edited scale in the bar at once.
+    editor.SetOnApply([this](QObject *) {
+        FColorScaleChosen = true;
+        ColorBar->SetColorScale(FColorScale.get());
+    });
     TqmRegistry *reg = ProgramRegistry();
     const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirColorScale");
     editor.SetLastDir(reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath());
     if (editor.exec() == QDialog::Accepted)
         FColorScaleChosen = true;
+    ColorBar->SetColorScale(FColorScale.get());
     if (reg && !editor.LastDir().isEmpty())
         reg->SetValue(key, value, editor.LastDir());
 }
 
 void TfKvMapAddLayerWizard::UpdatePages()
 {
-    if (rbTypeExternal->isChecked())
-        Pages->setCurrentIndex(pgExternal);
-    else if (rbTypeDatasetBased->isChecked())
-        Pages->setCurrentIndex(pgDataset);
-    else if (rbTypeObjectBased->isChecked())
-        Pages->setCurrentIndex(pgObject);
-    else if (Pages->currentIndex() != pgWeb) {
-        if (!AskWebCoordinateSystem()) {
-            // The wizard stays with the previous layer type.
-            const QSignalBlocker block(rbTypeWeb);
-            (Pages->currentIndex() == pgExternal  ? rbTypeExternal
-             : Pages->currentIndex() == pgDataset ? rbTypeDatasetBased
-                                                  : rbTypeObjectBased)
-                ->setChecked(true);
-            UpdateFinish();
-            return;
-        }
-        Pages->setCurrentIndex(pgWeb);
-        FillWebURL();
-    }
+    // The page of the chosen type; the grid pages follow the chosen dataset.
+    Wizard->SetPageEnabled(wpTypeDatasetBased, rbTypeDatasetBased->isChecked());
+    Wizard->SetPageEnabled(wpTypeObjectBased, rbTypeObjectBased->isChecked());
+    Wizard->SetPageEnabled(wpTypeExternal, rbTypeExternal->isChecked());
+    Wizard->SetPageEnabled(wpTypeWeb, rbTypeWeb->isChecked());
+    UpdateDatasetControls();
+    Wizard->SetPageEnabled(wpColorScale, bColorScale->isEnabled());
+    Wizard->SetPageEnabled(wpSymbols, bSymbols->isEnabled());
+    Wizard->SetPageEnabled(wp3DGridSlice, se3DGridSlice->isEnabled());
+    Wizard->SetPageEnabled(wpGridTSStep, seTimeStep->isEnabled());
     UpdateFinish();
+}
+
+void TfKvMapAddLayerWizard::UpdateTimeStepDateTime()
+{
+    const int index = seTimeStep->value();
+    lTimeStepDateTime->setText(index >= 0 && size_t(index) < FStepList.size()
+                                   ? DateTimeToStr(kv::daysToDateTime(FStepList[size_t(index)].DateTime))
+                                   : QString());
 }
 
 QString TfKvMapAddLayerWizard::ObjectTypeText(TekKvObject *AObject) const
@@ -671,10 +774,13 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
     FValidateStrs.clear();
     FNoWorldFiles.clear();
     bool ok = true;
+    // The page where what is missing is chosen; -1: the wizard stays.
+    int page = -1;
     if (rbTypeDatasetBased->isChecked()) {
         if (DatasetName().isEmpty()) {
             FValidateStrs << QStringLiteral("No dataset selected!");
             ok = false;
+            page = wpTypeDatasetBased;
         } else {
             const QString name = DatasetName();
             ok = CheckLayerName(name);
@@ -686,6 +792,7 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
                 && !ds->GetExtent().Populated2D()) {
                 FValidateStrs << QStringLiteral("The selected bitmap dataset is not georeferenced!");
                 ok = false;
+                page = wpTypeDatasetBased;
                 // Its world or tab file may have come since: read again for the next try.
                 if (auto *picture = dynamic_cast<TekKvDatasetGraphic *>(ds); picture && AShowMessages)
                     picture->UpdateExtent(false);
@@ -703,11 +810,13 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         if (!any) {
             FValidateStrs << QStringLiteral("No object selected!");
             ok = false;
+            page = wpTypeObjectBased;
         }
     } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
         if (ExternalNewFile.isEmpty()) {
             FValidateStrs << QStringLiteral("File name is missing!");
             ok = false;
+            page = wpTypeExternal;
         } else {
             ok = CheckLayerName(QFileInfo(ExternalNewFile).fileName());
         }
@@ -715,6 +824,7 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         if (ExternalFiles.isEmpty() || !QFileInfo(ExternalFiles.first()).isFile()) {
             FValidateStrs << QStringLiteral("Invalid file name!");
             ok = false;
+            page = wpTypeExternal;
         } else {
             for (const QString &f : ExternalFiles)
                 ok = CheckLayerName(QFileInfo(f).fileName()) && ok;
@@ -746,8 +856,11 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         FValidateStrs << QStringLiteral("The web service URL must begin with http:// or https://!");
         ok = false;
     }
-    if (!ok && AShowMessages)
+    if (!ok && AShowMessages) {
+        if (page >= 0)
+            Wizard->SetActivePage(page);
         AskUser(FValidateStrs.join(u'\n') + u'\n', TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    }
     return ok;
 }
 
@@ -823,12 +936,12 @@ bool TfKvMapAddLayerWizard::FinishClick()
             refused << AWhyNot;
     };
     if (rbTypeDatasetBased->isChecked()) {
-        const int index = se3DGridSlice->isEnabled() ? se3DGridSlice->value()
-                          : seTimeStep->isEnabled()  ? seTimeStep->value()
-                                                     : 0;
+        const int index = Wizard->PageEnabled(wp3DGridSlice)  ? se3DGridSlice->value()
+                          : Wizard->PageEnabled(wpGridTSStep) ? seTimeStep->value()
+                                                              : 0;
         const QString name = DatasetName();
         note(FKvMap->CreateLayerDataset(name, FColorScaleChosen ? FColorScale.get() : nullptr, index,
-                                        bSymbols->isEnabled() ? FSymbols.get() : nullptr),
+                                        Wizard->PageEnabled(wpSymbols) ? FSymbols.get() : nullptr),
              DatasetRefusal(name));
     } else if (rbTypeObjectBased->isChecked()) {
         for (int i = clbObjects->count() - 1; i >= 0; --i)

@@ -2,10 +2,16 @@
 // The wizard through which a map gets new layers: from a dataset of the
 // dataset manager, from the geometry of scene objects (profiles and regions
 // among them), from external GIS files or from a web map or feature service.
+// Its pages: the layer type, the page of that type, for a grid dataset its
+// colour scale or symbols and its 3D grid slice or time step, and the summary
+// on which Finish makes the layers.
+#include "kvMapDataSources.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -17,8 +23,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
+class TekWizardControl;
 class TfrKalvoraDataset;
+class TqmColorBar;
 class TqmColorScale;
 class TqmSymbols;
 class TekKvMap;
@@ -28,6 +35,20 @@ class TfKvMapAddLayerWizard : public QDialog
 {
     Q_OBJECT
 public:
+    // The pages of the wizard, in their order.
+    enum TWizardPage {
+        wpType,
+        wpTypeDatasetBased,
+        wpTypeObjectBased,
+        wpTypeExternal,
+        wpTypeWeb,
+        wpColorScale,
+        wpSymbols,
+        wp3DGridSlice,
+        wpGridTSStep,
+        wpFinish
+    };
+
     explicit TfKvMapAddLayerWizard(QWidget *AParent = nullptr);
     ~TfKvMapAddLayerWizard() override;
 
@@ -35,7 +56,9 @@ public:
     // Sets the map and fills the dataset and object lists.
     void SetKvMap(TekKvMap *AValue);
 
-    // The page of the chosen layer type follows the radio buttons.
+    // The pages that are walked: the page of the chosen layer type, and for
+    // a chosen grid dataset whose data can be read its colour scale or
+    // symbols, its 3D grid slice or its time step.
     void UpdatePages();
     // Fills the object list (objects that already have a layer on the map are
     // not offered; a profile inside a profile group only with its group).
@@ -54,7 +77,7 @@ public:
 
     QRadioButton *rbTypeExternal = nullptr, *rbTypeDatasetBased = nullptr, *rbTypeObjectBased = nullptr,
                  *rbTypeWeb = nullptr;
-    QStackedWidget *Pages = nullptr;
+    TekWizardControl *Wizard = nullptr;
     // The dataset picker, offering the kinds of dataset a map shows; a
     // picture must be georeferenced to be chosen.
     TfrKalvoraDataset *frDataset = nullptr;
@@ -65,6 +88,11 @@ public:
     QSpinBox *se3DGridSlice = nullptr;
     QSpinBox *seTimeStep = nullptr;
     TqmColorScale *ColorScale() const { return FColorScale.get(); }
+    // The colour scale of the new layer, as a bar.
+    TqmColorBar *ColorBar = nullptr;
+    // The date and time of the chosen time step.
+    QLabel *lTimeStepDateTime = nullptr;
+    void UpdateTimeStepDateTime();
     // The grid-dataset controls follow the chosen dataset.
     void UpdateDatasetControls();
     QListWidget *clbObjects = nullptr;
@@ -100,6 +128,7 @@ public:
 
 protected:
     void done(int AResult) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     bool CheckLayerName(const QString &AName);
@@ -132,6 +161,10 @@ private:
     double FGridMinValue = 0, FGridMaxValue = 100;
     QStringList FValidateStrs;
     QStringList FNoWorldFiles;
+    // The time steps of the chosen grid series.
+    std::vector<TekKvMapGridStep> FStepList;
+    // The picture and the note of each layer type, and its radio button.
+    std::vector<std::pair<QObject *, QRadioButton *>> FTypeClickTargets;
     std::vector<TekKvObject *> FObjects; // parallel to the rows of clbObjects
     bool FFinishing = false;
     bool FFilled = false;

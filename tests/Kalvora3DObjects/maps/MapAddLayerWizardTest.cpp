@@ -33,6 +33,7 @@
 #include "kvGisWeb.h"
 #include "kvKalvoraSettings.h"
 #include "kvMapLayerGrid.h"
+#include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "kvFreeformLayer.h"
 #include "kvSurface.h"
@@ -107,6 +108,26 @@ QStringList AddLayerWizardDatasets(const TfKvMapAddLayerWizard &AWizard)
     for (int i = 0; i < AWizard.frDataset->cbDataset->count(); ++i)
         r << AWizard.frDataset->cbDataset->itemText(i);
     return r;
+}
+
+// Next (or Back) until the wizard shows APage; false when it stops before.
+bool AddLayerWizardTo(TfKvMapAddLayerWizard &AWizard, int APage)
+{
+    TekWizardControl *pages = AWizard.Wizard;
+    for (int i = 0; i < 2 * pages->PageCount() && pages->ActivePage() != APage; ++i) {
+        QPushButton *step = pages->ActivePage() < APage ? pages->NextButton() : pages->BackButton();
+        if (!step->isEnabled())
+            break;
+        step->click();
+    }
+    return pages->ActivePage() == APage;
+}
+
+// Walks on to the summary and presses Finish there.
+void FinishAddLayerWizard(TfKvMapAddLayerWizard &AWizard)
+{
+    AddLayerWizardTo(AWizard, TfKvMapAddLayerWizard::wpFinish);
+    AWizard.Wizard->FinishButton()->click();
 }
 
 // Chooses a dataset in the picker's name box, as the user does.
@@ -209,7 +230,7 @@ TEST_F(MapAddLayerWizard, DatasetAndObjectLayersThroughTheAddLayerCommand)
         // A 2D grid: its colour scale may be chosen; no slice and no time step.
         colorScaleOffered = w.bColorScale->isEnabled();
         sliceOffered = w.se3DGridSlice->isEnabled() || w.seTimeStep->isEnabled();
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     EXPECT_EQ(offered, QStringList{QStringLiteral("Depth")});
@@ -240,7 +261,7 @@ TEST_F(MapAddLayerWizard, DatasetAndObjectLayersThroughTheAddLayerCommand)
         objects = AddLayerWizardRows(w.clbObjects);
         for (int i = 0; i < w.clbObjects->count(); ++i)
             w.clbObjects->item(i)->setCheckState(Qt::Checked);
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     EXPECT_EQ(objects, QStringList({"Pit (Region)", "Section (Single Profile)"}));
@@ -273,14 +294,17 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         const char *Type;
         const char *ServiceType; // web pages only
         QString Message;
+        int PageAfter; // where the wizard stands after Finish: the page of what is missing
     } cases[] = {
-        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!")},
-        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!")},
-        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!")},
+        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!"), TfKvMapAddLayerWizard::wpTypeObjectBased},
+        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!"),
+         TfKvMapAddLayerWizard::wpTypeDatasetBased},
+        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!"), TfKvMapAddLayerWizard::wpTypeExternal},
         // A WMS starts from the world street map, whose address this installation lacks.
         {"rbTypeWeb", "rbWebServiceTypeWMS",
-         QStringLiteral("No address of this service is set up in this installation!")},
-        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!")},
+         QStringLiteral("No address of this service is set up in this installation!"), TfKvMapAddLayerWizard::wpFinish},
+        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!"),
+         TfKvMapAddLayerWizard::wpFinish},
     };
     ASSERT_NE(KalvoraGlobal(), nullptr);
     KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
@@ -290,18 +314,22 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         SCOPED_TRACE(c.Type);
         answers.Texts.clear();
         bool stayed = false;
+        int pageAfter = -1;
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.findChild<QRadioButton *>(QString::fromLatin1(c.Type))->click();
             if (c.ServiceType)
                 w.findChild<QRadioButton *>(QString::fromLatin1(c.ServiceType))->click();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
             summary = w.mFinish->toPlainText();
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
             stayed = w.isVisible();
+            pageAfter = w.Wizard->ActivePage();
             w.reject();
         });
         AddLayer()->trigger();
         EXPECT_TRUE(stayed);
+        EXPECT_EQ(pageAfter, c.PageAfter);
         EXPECT_EQ(summary, c.Message);
         EXPECT_EQ(answers.Texts, QStringList{c.Message + u'\n'});
         EXPECT_EQ(map->Layers()->Count(), 0);
@@ -312,7 +340,7 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeDatasetBased->click();
         ChooseAddLayerDataset(w, QStringLiteral("Depth"));
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
         w.reject();
     });
     AddLayer()->trigger();
@@ -336,7 +364,7 @@ TEST_F(MapAddLayerWizard, AProfileGroupIsOneLayerOfLabelledLinesThatFollowsItsPr
         for (int i = 0; i < w.clbObjects->count(); ++i)
             if (w.clbObjects->item(i)->text() == QStringLiteral("Profiles (Profile Group)"))
                 w.clbObjects->item(i)->setCheckState(Qt::Checked);
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     EXPECT_TRUE(objects.contains(QStringLiteral("Profiles (Profile Group)"))) << objects.join(u',').toStdString();
@@ -553,6 +581,7 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
         {"WMS",
          [&](TfKvMapAddLayerWizard &w) {
              w.rbTypeWeb->click();
+             AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
              w.rbWebServiceTypeWMS->click();
              w.cboWebURL->setEditText(wms.Url());
          },
@@ -571,8 +600,9 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             c.Choose(w);
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
             summary = w.mFinish->toPlainText();
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
             if (w.isVisible())
                 w.reject();
         });
@@ -613,7 +643,9 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeWeb->click();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
             w.cboWebURL->setEditText(QString::fromLatin1(bad));
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
             summary = w.mFinish->toPlainText();
             w.reject();
         });
@@ -635,9 +667,11 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
         QString shown, summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeWeb->click();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
             shown = w.cboWebURL->currentText();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
             summary = w.mFinish->toPlainText();
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
         });
         AddLayer()->trigger();
         KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
@@ -653,8 +687,9 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
         answers.Texts.clear();
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeWeb->click();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
             w.cboWebURL->setEditText(wms.Url());
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
         });
         AddLayer()->trigger();
         ASSERT_FALSE(answers.Texts.isEmpty());
@@ -673,8 +708,9 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
         bool stayed = false;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.rbTypeWeb->click();
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
             w.cboWebURL->setEditText(wms.Url());
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
             stayed = w.isVisible();
             w.reject();
         });
@@ -691,7 +727,7 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         for (int i = 0; i < w.clbObjects->count(); ++i)
             w.clbObjects->item(i)->setCheckState(Qt::Checked);
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     EXPECT_GE(map->Layers()->Count(), 2);
@@ -724,9 +760,10 @@ TEST_F(MapAddLayerWizard, PicturesWithoutWorldFileAreListedUntilTheyGetOne)
         w.rbTypeExternal->click();
         w.ExternalFiles = files;
         w.UpdateFinish();
+        AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
         summary = w.mFinish->toPlainText();
         buttonShown = !w.bWorldFiles->isHidden();
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
         layersBefore = map->Layers()->Count();
         // The world file written, the list is empty again.
         QFile jgw(dir.filePath(QStringLiteral("a.jgw")));
@@ -778,7 +815,7 @@ TEST_F(MapAddLayerWizard, ALayerGroupOfSolidLayersBecomesAModelGroupLayer)
         for (int i = 0; i < w.clbObjects->count(); ++i)
             if (w.clbObjects->item(i)->text() == QStringLiteral("Geology (Layer Group)"))
                 w.clbObjects->item(i)->setCheckState(Qt::Checked);
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     ASSERT_TRUE(objects.contains(QStringLiteral("Geology (Layer Group)"))) << objects.join(u',').toStdString();
@@ -803,8 +840,14 @@ TEST_F(MapAddLayerWizard, ATypedPathIsTakenAndTheWizardFitsTheScreen)
     QString summary;
     QSize largest;
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
-        for (QRadioButton *type : {w.rbTypeDatasetBased, w.rbTypeObjectBased, w.rbTypeWeb, w.rbTypeExternal}) {
+        using W = TfKvMapAddLayerWizard;
+        for (auto [type, page] :
+             {std::pair{w.rbTypeDatasetBased, W::wpTypeDatasetBased},
+              std::pair{w.rbTypeObjectBased, W::wpTypeObjectBased}, std::pair{w.rbTypeWeb, W::wpTypeWeb},
+              std::pair{w.rbTypeExternal, W::wpTypeExternal}}) {
+            AddLayerWizardTo(w, W::wpType);
             type->click();
+            EXPECT_TRUE(AddLayerWizardTo(w, page));
             QApplication::processEvents();
             largest = largest.expandedTo(w.minimumSizeHint()).expandedTo(w.size());
         }
@@ -813,8 +856,9 @@ TEST_F(MapAddLayerWizard, ATypedPathIsTakenAndTheWizardFitsTheScreen)
         EXPECT_FALSE(edit->isReadOnly());
         edit->setFocus();
         QTest::keyClicks(edit, shp);
+        AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
         summary = w.mFinish->toPlainText();
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
         if (w.isVisible())
             w.reject();
     });
@@ -865,7 +909,11 @@ TEST_F(MapAddLayerWizard, WebLayersAskForTheMapsCoordinateSystemFirst)
             };
             QTimer::singleShot(10, qApp, [&answerInput] { answerInput(300); });
             w.rbTypeWeb->click();
-            web = w.rbTypeWeb->isChecked() && w.cboWebURL->isVisibleTo(&w);
+            EXPECT_TRUE(answers.Texts.isEmpty()) << "the type alone asks nothing yet";
+            // Next on the type page asks.
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
+            web = w.rbTypeWeb->isChecked() && w.Wizard->ActivePage() == TfKvMapAddLayerWizard::wpTypeWeb
+                  && w.cboWebURL->isVisibleTo(&w);
             w.reject();
         });
         AddLayer()->trigger();
@@ -884,6 +932,7 @@ TEST_F(MapAddLayerWizard, WebLayersAskForTheMapsCoordinateSystemFirst)
     answers.Texts.clear();
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeWeb->click();
+        AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpTypeWeb);
         w.reject();
     });
     AddLayer()->trigger();
@@ -928,7 +977,7 @@ TEST_F(MapAddLayerWizard, ARasterTabFileThatCannotBeShownSaysWhy)
             w.rbTypeExternal->click();
             w.ExternalFiles = QStringList{tab};
             w.UpdateFinish();
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
             // Nothing made: the wizard stays for another choice.
             stayed = w.isVisible();
             w.reject();
@@ -1007,8 +1056,9 @@ TEST_F(MapAddLayerWizard, APictureDatasetWithoutItsPlaceAsksToBeGeoreferenced)
         });
         w.frDataset->bSelect->click();
         chosenBySelect = w.DatasetName();
+        AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
         summary = w.mFinish->toPlainText();
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
         w.reject();
     });
     AddLayer()->trigger();
@@ -1061,7 +1111,7 @@ TEST_F(MapAddLayerWizard, APictureDatasetIsDrawnWhereItsGeoreferencePutsIt)
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         w.rbTypeDatasetBased->click();
         ChooseAddLayerDataset(w, QStringLiteral("Aerial"));
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
@@ -1159,8 +1209,9 @@ TEST_F(MapAddLayerWizard, FinishThatMakesNoLayerSaysWhyAndStays)
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             c.Choose(w);
+            AddLayerWizardTo(w, TfKvMapAddLayerWizard::wpFinish);
             summary = w.mFinish->toPlainText();
-            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+            FinishAddLayerWizard(w);
             stayed = w.isVisible();
             w.reject();
         });
@@ -1194,7 +1245,7 @@ TEST_F(MapAddLayerWizard, ProfileLinesAreLabelledWithTheirNamesAlongTheLine)
         for (int i = 0; i < w.clbObjects->count(); ++i)
             if (w.clbObjects->item(i)->text() == QStringLiteral("Profiles (Profile Group)"))
                 w.clbObjects->item(i)->setCheckState(Qt::Checked);
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
@@ -1284,7 +1335,7 @@ TEST_F(MapAddLayerWizard, ADiscrete3DGridDatasetTakesTheSymbolsChosenOnItsPage)
             editor->bOK->click();
         });
         w.bSymbols->click();
-        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        FinishAddLayerWizard(w);
     });
     AddLayer()->trigger();
     EXPECT_TRUE(editorSeen);

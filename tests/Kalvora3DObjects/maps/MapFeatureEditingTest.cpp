@@ -22,6 +22,7 @@
 #include "kvMapWindow.h"
 #include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
+#include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "qmTatukAttributes.h"
 #include "qmTatukFeatureEditor.h"
@@ -1002,12 +1003,16 @@ TEST_F(MapFeatureEdits, ANewEmptyPolygonShapeFileTakesADigitizedFeature)
         auto *w = qobject_cast<TfKvMapAddLayerWizard *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         w->rbTypeExternal->click();
+        w->Wizard->NextButton()->click();
+        ASSERT_EQ(w->Wizard->ActivePage(), TfKvMapAddLayerWizard::wpTypeExternal);
         EXPECT_FALSE(w->eExternalNew->isEnabled()) << "an existing file is the default";
         w->rbExternalNew->click();
         w->rbShapePolygons->click();
         w->findChild<QToolButton *>(QStringLiteral("bExternalNew"))->click();
+        w->Wizard->NextButton()->click();
+        ASSERT_EQ(w->Wizard->ActivePage(), TfKvMapAddLayerWizard::wpFinish);
         summary = w->mFinish->toPlainText();
-        w->findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        w->Wizard->FinishButton()->click();
     });
     Trigger("aAddLayer");
     SetFileNameUi(oldFile);
