@@ -35,6 +35,7 @@
 #include "qmColorBar.h"
 #include "qmColorScaleEditor.h"
 #include "qmGrid.h"
+#include "qmHelp.h"
 #include "qmTatukDialogs.h"
 #include "TestUtils.h"
 
@@ -45,6 +46,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QUrl>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -694,6 +696,13 @@ TEST_F(MapAddLayerPages, TheTypePageChoosesByPictureOrNoteAndTheRouteFollows)
     };
     QStringList chosen;
     QList<QStringList> routes;
+    bool jumpsShown = false, routeClickable = true;
+    int afterLast = -1, afterStart = -1;
+    QStringList opened;
+    const TWebOpener oldOpener = SetWebOpener([&](const QUrl &AUrl) {
+        opened << AUrl.toString();
+        return true;
+    });
     AddLayerPagesOnModal<TWizard>([&](TWizard *wiz) {
         TekWizardControl *pages = wiz->Wizard;
         title = pages->Title(pages->ActivePage());
@@ -702,6 +711,15 @@ TEST_F(MapAddLayerPages, TheTypePageChoosesByPictureOrNoteAndTheRouteFollows)
         objectBased = wiz->rbTypeObjectBased->isChecked();
         backEnabled = pages->BackButton()->isEnabled();
         finishEnabled = pages->FinishButton()->isEnabled();
+        // The frame's jump and help buttons; a route map that takes no clicks.
+        jumpsShown = pages->ToStartButton()->isVisibleTo(wiz) && pages->ToLastButton()->isVisibleTo(wiz)
+                     && pages->HelpButton()->isVisibleTo(wiz);
+        routeClickable = pages->RouteMapClickable();
+        pages->ToLastButton()->click();
+        afterLast = pages->ActivePage();
+        pages->ToStartButton()->click();
+        afterStart = pages->ActivePage();
+        pages->HelpButton()->click();
         for (const Click &c : clicks) {
             auto *target = wiz->findChild<QLabel *>(QString::fromLatin1(c.Target));
             if (!target) {
@@ -718,6 +736,13 @@ TEST_F(MapAddLayerPages, TheTypePageChoosesByPictureOrNoteAndTheRouteFollows)
     });
     window->Action(QStringLiteral("aAddLayer"))->trigger();
     pump();
+    SetWebOpener(oldOpener);
+    EXPECT_TRUE(jumpsShown) << "To Start Page, To Last Page and Help";
+    EXPECT_FALSE(routeClickable);
+    EXPECT_NE(afterLast, int(TWizard::wpType)) << "To Last Page goes on from the type page";
+    EXPECT_EQ(afterStart, int(TWizard::wpType));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/Add_Layer_Wizard"))) << opened[0].toStdString();
     EXPECT_EQ(title, QStringLiteral("Layer Type"));
     EXPECT_EQ(subtitle, kTypeSubtitle);
     EXPECT_TRUE(objectBased);

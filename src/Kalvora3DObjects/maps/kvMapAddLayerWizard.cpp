@@ -393,12 +393,12 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
             accept();
     });
     connect(Wizard, &TekWizardControl::CancelClicked, this, &QDialog::reject);
-    bHelp = new QPushButton(QStringLiteral("&Help"), this);
-    bHelp->setObjectName(QStringLiteral("bHelp"));
-    bHelp->setAutoDefault(false);
-    Wizard->ExtraButtonArea()->addWidget(bHelp);
-    connect(bHelp, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::ShowHelp);
-    // F1 finds the page of this context through the program's help key.
+    // The frame's "To &Start Page", "To &Last Page" and "&Help" (the page of
+    // this context, as F1); the route map is not clickable.
+    Wizard->SetJumpButtonsVisible(true);
+    Wizard->SetHelpButtonVisible(true);
+    Wizard->SetRouteMapClickable(false);
+    bHelp = Wizard->HelpButton();
     SetHelpContext(this, HelpContext);
 
     if (TqmRegistry *reg = ProgramRegistry())
@@ -459,13 +459,6 @@ void TfKvMapAddLayerWizard::SetKvMap(TekKvMap *AValue)
 QString TfKvMapAddLayerWizard::DatasetName() const
 {
     return frDataset->GetDatasetName();
-}
-
-void TfKvMapAddLayerWizard::ShowHelp()
-{
-    if (!::ShowHelp(HelpContext))
-        AskUser(QStringLiteral("No help page is known for this window (help context %1).").arg(HelpContext),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 void TfKvMapAddLayerWizard::UpdateDatasetControls()

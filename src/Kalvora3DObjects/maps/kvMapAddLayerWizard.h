@@ -148,7 +148,6 @@ private:
     bool AskWebCoordinateSystem();
     // Why no layer was made of the chosen dataset.
     QString DatasetRefusal(const QString &AName) const;
-    void ShowHelp();
 
     void EditColorScale();
 
