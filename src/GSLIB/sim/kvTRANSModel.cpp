@@ -175,7 +175,7 @@ void TSGTRANSModel::ExecuteCalculation()
                     d[c] = cat.Log ? LogNormalDensity(v, cat.Mean, cat.STD) : NormalDensity(v, cat.Mean, cat.STD);
                     sum += d[c];
                 }
-                if (sum != 0)
+                if (sum > 0) // densities are never negative; none at all leaves the node blank
                     for (size_t c = 0; c < nc; ++c)
                         results[c]->SetValue(k, j, i, d[c] / sum);
             }
