@@ -53,6 +53,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -836,7 +837,7 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
         ASSERT_TRUE(QFile::exists(file)) << name;
         auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(name));
         ASSERT_NE(o, nullptr) << name;
-        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfert function\r\n"));
+        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfer function\r\n"));
         EXPECT_TRUE(o->Remark().contains("Sand Mean: 8.0000000E+0000 STD: 3.0000000E+0000"))
             << o->Remark().toStdString();
         TGrid r(TGridValueType::gvtDouble);
@@ -1119,6 +1120,10 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
         seen = true;
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
+        QStringList labels;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains("Select Resistivity Grid:")) << labels.join('|').toStdString();
         w->findChild<QComboBox *>("cbWells")->setCurrentText("Boreholes");
         w->findChild<QComboBox *>("cbGrids")->setCurrentText("Resistivity");
         TFrameSelectCategory *frame = w->CategoryFrame();

@@ -396,7 +396,7 @@ QWidget *TfKalvoraModelDBExport::BuildWelcomePage()
 {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
-    l->addWidget(new QLabel(QStringLiteral("All data muts be online and enabled!"), page));
+    l->addWidget(new QLabel(QStringLiteral("All data must be online and enabled!"), page));
     auto *text = new QPlainTextEdit(page);
     text->setReadOnly(true);
     text->setPlainText(

@@ -1161,6 +1161,8 @@ TEST(ToolboxToolDialogs, ExportMultipleGridsThroughTheMenuNeverOverwrites)
     EXPECT_EQ(answers.Texts[1], QStringLiteral("Select export format!"));
     EXPECT_TRUE(
         answers.Texts[2].startsWith(QStringLiteral("The destination directory contain these conflicting files")));
+    EXPECT_TRUE(answers.Texts[2].contains(QStringLiteral("or select another destination directory")))
+        << answers.Texts[2].toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("ex_a.asc")))) << "nothing is exported";
     EXPECT_EQ(kvtest::readFile(QDir(out).filePath(QStringLiteral("ex_b.asc"))), QByteArray("keep me"));
 
