@@ -147,7 +147,17 @@ TEST(ToolboxContour, AGridGdalCannotReadOrReadToTheEndOrAnIntervalOfZeroIsAnErro
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(in.read(in.size() / 2));
     cut.close();
-    EXPECT_THROW(ToolboxContourFile(cut.fileName(), dir.filePath(QStringLiteral("cut.shp")),
-                                    contourSettings(2.5, 0, QString(), false)),
-                 EToolboxToolError);
+    // GDAL's own reason, from the thread that read the rows; nothing written.
+    try {
+        ToolboxContourFile(cut.fileName(), dir.filePath(QStringLiteral("cut.shp")),
+                           contourSettings(2.5, 0, QString(), false));
+        ADD_FAILURE() << "a cut grid was contoured";
+    } catch (const EToolboxToolError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Unable to read block from grid file")))
+            << e.Message().toStdString();
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("WDS1_Si_TAP_Quant.grd"), QStringLiteral("cut.grd"),
+                                 QStringLiteral("hugo_site.asc")}));
 }
