@@ -521,6 +521,15 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
         noData = GDALGetRasterNoDataValue(band, &set);
         hasNoData = set != FALSE;
     }
+    // The generator compares the no-data value with the values it reads, and
+    // brings it to the precision of a Float32 band first; it reads the feed's
+    // doubles, so that is done here for it with the source band's type. A
+    // blank node of a Float32 grid whose no-data value is no float (-3.4e38,
+    // 1e30) is then blank, as gdal_contour reads it.
+    if (hasNoData && GDALGetRasterDataType(band) == GDT_Float32) {
+        int clamped = FALSE, rounded = FALSE;
+        noData = GDALAdjustValueToDataType(GDT_Float32, noData, &clamped, &rounded);
+    }
 
     const QString driverName = ContourOutputDriver(AOutput);
     GDALDriverH driver = driverName.isEmpty() ? nullptr : GDALGetDriverByName(driverName.toUtf8().constData());
