@@ -675,8 +675,32 @@ QString toolDlgOgrFeatures(const QString &AShape)
 
 } // namespace
 
+namespace {
+
+// The files of a folder (hidden ones too) with their contents.
+std::map<QString, QByteArray> toolDlgFolderFiles(const QString &AFolder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo &f : QDir(AFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        files[f.fileName()] = f.isDir() ? QByteArray("(folder)") : kvtest::readFile(f.filePath());
+    return files;
+}
+
+// An earlier contour file of a name, its parts with contents of their own.
+void toolDlgEarlierShapeFile(const QString &AShape)
+{
+    for (const char *ext : {"shp", "shx", "dbf", "prj"})
+        ASSERT_TRUE(kvtest::writeFile(
+            QFileInfo(AShape).dir().filePath(QFileInfo(AShape).completeBaseName() + u'.' + QLatin1String(ext)),
+            QByteArray("earlier ") + ext));
+}
+
+} // namespace
+
 // A real Surfer grid through the menu: the same lines, fields and vertices as
-// gdal_contour writes for the same grid and interval, feature by feature.
+// gdal_contour writes for the same grid and interval, feature by feature,
+// over an earlier contour file of that name (replaced with all its parts:
+// none of the earlier ones is left beside the new ones).
 TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalContour)
 {
     if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
@@ -696,6 +720,9 @@ TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalCont
     QDir(dir.path()).mkdir(QStringLiteral("ours"));
     QDir(dir.path()).mkdir(QStringLiteral("peer"));
     const QString shp = dir.filePath(QStringLiteral("ours/si.shp"));
+    toolDlgEarlierShapeFile(shp);
+    for (const char *ext : {"cpg", "qix"})
+        ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("ours/si.") + QLatin1String(ext)), "earlier"));
     answers.SetFileName(shp);
     toolDlgAnswer([&](QDialog *d) {
         d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(2.5);
@@ -718,33 +745,19 @@ TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalCont
     EXPECT_TRUE(ours == theirs) << "the first difference at character "
                                 << std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first
                                        - ours.begin();
+    const auto names = [](const std::map<QString, QByteArray> &AFiles) {
+        QStringList n;
+        for (const auto &f : AFiles)
+            n << f.first;
+        return n;
+    };
+    EXPECT_EQ(names(toolDlgFolderFiles(dir.filePath(QStringLiteral("ours")))),
+              names(toolDlgFolderFiles(dir.filePath(QStringLiteral("peer")))));
     for (const char *ext : {"shx", "dbf"})
         EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("ours/si.") + QLatin1String(ext))).size(),
                   QFileInfo(dir.filePath(QStringLiteral("peer/si.") + QLatin1String(ext))).size())
             << ext;
 }
-
-namespace {
-
-// The files of a folder (hidden ones too) with their contents.
-std::map<QString, QByteArray> toolDlgFolderFiles(const QString &AFolder)
-{
-    std::map<QString, QByteArray> files;
-    for (const QFileInfo &f : QDir(AFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        files[f.fileName()] = f.isDir() ? QByteArray("(folder)") : kvtest::readFile(f.filePath());
-    return files;
-}
-
-// An earlier contour file of a name, its parts with contents of their own.
-void toolDlgEarlierShapeFile(const QString &AShape)
-{
-    for (const char *ext : {"shp", "shx", "dbf", "prj"})
-        ASSERT_TRUE(kvtest::writeFile(
-            QFileInfo(AShape).dir().filePath(QFileInfo(AShape).completeBaseName() + u'.' + QLatin1String(ext)),
-            QByteArray("earlier ") + ext));
-}
-
-} // namespace
 
 // A run that fails (a Surfer grid cut short after it was listed, a Surfer
 // text grid whose header promises more rows than it holds, levels too many
