@@ -24,47 +24,71 @@ struct TSecretSpan
     QString Strip;
 };
 
-// Where the unquoted value of a key that starts at AValue ends. A value in
-// braces or quotes ends with them; in an address's parameters at "&" or "#";
-// in a text with ";" at the next ";"; otherwise (libpq's blank-separated
-// pairs) at a blank before the next "key=" pair.
-qsizetype ValueEnd(const QString &AText, qsizetype AValue, bool AInQuery, bool ASemicolons)
+// The syntax of the "key=value" pairs a secret key stands in.
+enum class TPairSyntax {
+    AddressParameter, // "?key=value&key=value#fragment": no quoting
+    Semicolons,       // "Key=Value;": "{...}" (ODBC, "}}" one brace), "..." or '...' (ADO, doubled one quote)
+    Blanks,           // libpq's "key=value key=value": '...' with backslash escapes, backslash escapes outside too
+};
+
+// Where the value of a key that starts at AValue ends. A quote opens a quoted
+// value only at the value's start and only where the syntax has one; what
+// follows its closing quote up to the pair's separator still belongs to the
+// value (no separator, no end: the text is no well-formed pair then, and its
+// tail may be the secret). In an address's parameters a value ends at "&",
+// "#" or a blank; with ";" at the next ";"; in libpq's pairs at a blank before
+// the next "key=" pair. Every syntax ends a value at a line's end.
+qsizetype ValueEnd(const QString &AText, qsizetype AValue, TPairSyntax ASyntax)
 {
     const qsizetype n = AText.size();
-    if (AValue < n && (AText[AValue] == u'{' || AText[AValue] == u'"' || AText[AValue] == u'\'')) {
-        const QChar close = AText[AValue] == u'{' ? QChar(u'}') : AText[AValue];
-        for (qsizetype i = AValue + 1; i < n; ++i) {
-            if (AText[i] == u'\\' && close != u'}') {
+    qsizetype i = AValue;
+    if (i < n && ASyntax == TPairSyntax::Semicolons && (AText[i] == u'{' || AText[i] == u'"' || AText[i] == u'\'')) {
+        const QChar close = AText[i] == u'{' ? QChar(u'}') : AText[i];
+        for (++i; i < n; ++i) {
+            if (AText[i] != close)
+                continue;
+            if (i + 1 < n && AText[i + 1] == close) { // a doubled closing character is one of them
                 ++i;
                 continue;
             }
-            if (AText[i] == close) {
-                if (i + 1 < n && AText[i + 1] == close) { // a doubled closing character is one of them
-                    ++i;
-                    continue;
-                }
-                return i + 1;
-            }
+            break;
         }
-        return n;
+        if (i >= n)
+            return n;
+        ++i;
+    } else if (i < n && ASyntax == TPairSyntax::Blanks && AText[i] == u'\'') {
+        for (++i; i < n && AText[i] != u'\''; ++i) {
+            if (AText[i] == u'\\')
+                ++i;
+        }
+        if (i >= n)
+            return n;
+        ++i;
     }
     static const QRegularExpression nextPair(QStringLiteral("\\s+[\\w.:-]+\\s*="));
-    for (qsizetype i = AValue; i < n; ++i) {
+    for (; i < n; ++i) {
         const QChar c = AText[i];
         if (c == u'\n' || c == u'\r')
             return i;
-        if (AInQuery) {
+        switch (ASyntax) {
+        case TPairSyntax::AddressParameter:
             if (c == u'&' || c == u'#' || c.isSpace())
                 return i;
-        } else if (ASemicolons) {
+            break;
+        case TPairSyntax::Semicolons:
             if (c == u';')
                 return i;
-        } else if (c.isSpace()
-                   && nextPair
-                          .match(AText, i, QRegularExpression::NormalMatch,
-                                 QRegularExpression::AnchorAtOffsetMatchOption)
-                          .hasMatch()) {
-            return i;
+            break;
+        case TPairSyntax::Blanks:
+            if (c == u'\\' && i + 1 < n && AText[i + 1] != u'\n' && AText[i + 1] != u'\r')
+                ++i;
+            else if (c.isSpace()
+                     && nextPair
+                            .match(AText, i, QRegularExpression::NormalMatch,
+                                   QRegularExpression::AnchorAtOffsetMatchOption)
+                            .hasMatch())
+                return i;
+            break;
         }
     }
     return n;
@@ -73,17 +97,19 @@ qsizetype ValueEnd(const QString &AText, qsizetype AValue, bool AInQuery, bool A
 std::vector<TSecretSpan> FindSecrets(const QString &AText)
 {
     std::vector<TSecretSpan> spans;
-    // The password of an address's "user:password@" part.
-    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:]*):([^/?#@\\s]*)@"));
+    // The password of an address's "user:password@" part (up to the authority's last "@", as address
+    // parsers read it: a password may hold an "@" of its own).
+    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^/?#@\\s:]*):([^/?#\\s]*)@"));
     for (auto it = userInfo.globalMatch(AText); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         spans.push_back(
             {m.capturedStart(0), m.capturedEnd(0), m.capturedStart(2), m.capturedEnd(2), m.captured(1) + u'@'});
     }
-    // An element named like a secret: its text.
-    static const QRegularExpression element(QStringLiteral("<(") + SecretNamePattern()
-                                                + QStringLiteral(")(\\s[^<>]*)?>([^<]*)</\\1\\s*>"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // An element named like a secret: its text, CDATA sections included.
+    static const QRegularExpression element(
+        QStringLiteral("<(") + SecretNamePattern()
+            + QStringLiteral(")(\\s[^<>]*)?>((?:[^<]|<!\\[CDATA\\[[\\s\\S]*?\\]\\]>)*)</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
     for (auto it = element.globalMatch(AText); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         spans.push_back({m.capturedStart(3), m.capturedEnd(3), m.capturedStart(3), m.capturedEnd(3), QString()});
@@ -97,7 +123,10 @@ std::vector<TSecretSpan> FindSecrets(const QString &AText)
         const QRegularExpressionMatch m = it.next();
         const qsizetype begin = m.capturedStart(1), value = m.capturedEnd(0);
         const bool inQuery = begin > 0 && (AText[begin - 1] == u'?' || AText[begin - 1] == u'&');
-        const qsizetype end = ValueEnd(AText, value, inQuery, semicolons);
+        const TPairSyntax syntax = inQuery      ? TPairSyntax::AddressParameter
+                                   : semicolons ? TPairSyntax::Semicolons
+                                                : TPairSyntax::Blanks;
+        const qsizetype end = ValueEnd(AText, value, syntax);
         // Stripped with the separator after it (or, at the end, an address parameter's before it).
         qsizetype stripBegin = begin, stripEnd = end;
         if (end < AText.size() && (AText[end] == u';' || (inQuery && AText[end] == u'&')))

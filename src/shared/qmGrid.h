@@ -580,9 +580,9 @@ public:
     void SaveCSV(const QString &AFileName, bool AShowProgress, bool AIncludeHeader);
     void SaveSpace(const QString &AFileName, bool AShowProgress);
     void SaveTRP(const QString &AFileName, bool AShowProgress);
-    // Save dialogs with the grid formats; a chosen name equal (ignoring case)
-    // to an existing file of ABlockFiles is refused with ABlockPromt. Returns
-    // the file written, or "".
+    // Save dialogs with the grid formats; a chosen name that leads to an
+    // existing file of ABlockFiles (the same file, however the name spells
+    // it) is refused with ABlockPromt. Returns the file written, or "".
     QString ExportDialog2D();
     QString ExportDialog2D(const QString &ADialogTitle);
     QString ExportDialog2D(const QString &ADialogTitle, const QString &ABlockPromt, const QStringList *ABlockFiles);

@@ -8,13 +8,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include "kvUserQuestion.h"
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -233,6 +234,16 @@ bool RunStandardSaveDialog(TGrid::TExportSaveDialog &ADialog)
     return true;
 }
 
+// True when both names lead to one existing file (device and inode, whatever
+// links, "." or ".." steps or case of letters the names spell it with).
+bool IsSameExistingFile(const QString &A, const QString &B)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(A).toStdString()),
+                                                  std::filesystem::path(QFile::encodeName(B).toStdString()), error);
+    return !error && same;
+}
+
 } // namespace
 
 QString TGrid::ExportDialog2D()
@@ -293,9 +304,7 @@ QString TGrid::ExportDialog(bool A3D, const QString &ADialogTitle, const QString
     const QString fileName = dialog.FileName;
     if (ABlockFiles) {
         for (const QString &blocked : *ABlockFiles) {
-            if (!QFileInfo::exists(blocked))
-                continue;
-            if (blocked.compare(fileName, Qt::CaseInsensitive) == 0) {
+            if (IsSameExistingFile(blocked, fileName)) {
                 qmgrid::ShowGridMessage(ABlockPromt, false);
                 return QString();
             }

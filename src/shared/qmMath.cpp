@@ -492,6 +492,8 @@ double LogNormalDensity(double X, double AMean, double AStdDev)
 {
     if (!(AStdDev > 0))
         throw EInvalidArgument(QStringLiteral("Standard deviation must be positive"));
+    if (X <= 0)
+        return 0; // a log-normal variable is positive
     const double d = std::log(X) - AMean;
     return std::exp(-d * d / (2 * AStdDev * AStdDev)) / (X * AStdDev * std::sqrt(2 * kPi));
 }

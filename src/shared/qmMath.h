@@ -159,5 +159,6 @@ float PlaneSignedDistance(const TPlaneSingle &APlane, float X, float Y, float Z)
 void ArrayStatistics(const TArrayOfDouble &AValues, double &ASum, double &AMean, double &AStdDev, double &AMin,
                      double &AMax, double &AVariance);
 // Raise EInvalidArgument "Standard deviation must be positive" for sigma <= 0.
+// The log-normal density (AMean and AStdDev those of ln X) is 0 for X <= 0.
 double NormalDensity(double X, double AMean, double AStdDev);
 double LogNormalDensity(double X, double AMean, double AStdDev);

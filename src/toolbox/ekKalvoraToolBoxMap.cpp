@@ -9,6 +9,7 @@
 #include "kvFormatSettings.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraTools.h"
 #include "kvMemoryMonitor.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -183,7 +184,8 @@ void TfKalvoraToolBox::CreateMapActions()
     const auto setMode = [this](TkvGisViewerWnd::TMode AMode, bool ADigitizer) {
         FMapPane->SetMode(AMode);
         FDigitizing = ADigitizer;
-        FMapPane->setCursor(ADigitizer ? Qt::CrossCursor : Qt::ArrowCursor);
+        // The digitizer's cursor is the one of the map windows' digitizer.
+        FMapPane->setCursor(ADigitizer ? ToolCursor(DigitizerCursorId) : QCursor(Qt::ArrowCursor));
     };
     connect(select, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisSelect, false); });
     connect(pan, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisDrag, false); });

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -173,6 +174,10 @@ TEST_P(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
         if (!w)
             return int(QDialog::Rejected);
         EXPECT_EQ(w->windowTitle(), "Export to Model Database");
+        QStringList labels;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains("All data must be online and enabled!")) << labels.join('|').toStdString();
         w->NextClick();
         w->SetFileName(file);
         if (Firebird()) {

@@ -54,6 +54,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -909,7 +910,7 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
         ASSERT_TRUE(QFile::exists(file)) << name;
         auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(name));
         ASSERT_NE(o, nullptr) << name;
-        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfert function\r\n"));
+        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfer function\r\n"));
         EXPECT_TRUE(o->Remark().contains("Sand Mean: 8.0000000E+0000 STD: 3.0000000E+0000"))
             << o->Remark().toStdString();
         TGrid r(TGridValueType::gvtDouble);
@@ -922,6 +923,81 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
                     if (x + y + z > 1)
                         EXPECT_NEAR(r.GetValue(x, y, z), 0.5, 1e-12) << x << " " << y << " " << z;
     }
+}
+
+// Log-normal transfer functions on a grid with values at and below 0: no
+// log-normal density there, so with only log-normal categories those nodes
+// are blank in every probability grid (never NaN); elsewhere the categories
+// add up to 1. The "Logarithmic" box is hidden in the wizard; a test sets it.
+TEST_F(SimulationWizard, LogNormalTransferFunctionsLeaveNodesAtOrBelowZeroBlank)
+{
+    // x + y + z (0 at the first node), two nodes below 0.
+    target->Grid()->SetValue(1, 0, 0, -2.5f);
+    target->Grid()->SetValue(2, 0, 0, -1e30f);
+    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
+    QStringList listed;
+    bool seen = false;
+    OnNextModal<TfrmTRANSWizardView>([&](TfrmTRANSWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        QCheckBox *log = nullptr;
+        for (QCheckBox *b : w->findChildren<QCheckBox *>())
+            if (b->text() == "Logarithmic")
+                log = b;
+        ASSERT_NE(log, nullptr);
+        log->setChecked(true);
+        const struct
+        {
+            const char *Name;
+            double Mean;
+        } categories[] = {{"Clay", std::log(5.0)}, {"Sand", std::log(12.0)}};
+        for (const auto &c : categories) {
+            w->findChild<QLineEdit *>("eName")->setText(c.Name);
+            w->findChild<QDoubleSpinBox *>("seMean")->setValue(c.Mean);
+            w->findChild<QDoubleSpinBox *>("seSTD")->setValue(0.5);
+            w->findChild<QPushButton *>("bAddCategorie")->click();
+        }
+        auto *list = w->findChild<QListWidget *>("lbTransfer");
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("LN");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click();
+    });
+    manual->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].endsWith(",0.5,log normal)")) << listed[0].toStdString();
+    TGrid clay(TGridValueType::gvtDouble), sand(TGridValueType::gvtDouble);
+    clay.Open(outDir + "/LN_Clay.grd3");
+    sand.Open(outDir + "/LN_Sand.grd3");
+    ASSERT_EQ(clay.NumNodes(), 9 * 7 * 4);
+    ASSERT_EQ(sand.NumNodes(), 9 * 7 * 4);
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) {
+                SCOPED_TRACE(testing::Message() << x << " " << y << " " << z);
+                const double v = target->Grid()->GetValue(x, y, z);
+                for (const TGrid *r : {&clay, &sand})
+                    EXPECT_FALSE(std::isnan(r->GetValue(x, y, z)));
+                if (v <= 0) {
+                    EXPECT_TRUE(clay.NodeIsBlank(x, y, z)) << v;
+                    EXPECT_TRUE(sand.NodeIsBlank(x, y, z)) << v;
+                    continue;
+                }
+                ASSERT_FALSE(clay.NodeIsBlank(x, y, z));
+                ASSERT_FALSE(sand.NodeIsBlank(x, y, z));
+                EXPECT_NEAR(clay.GetValue(x, y, z) + sand.GetValue(x, y, z), 1, 1e-12);
+            }
+    EXPECT_GT(clay.GetValue(4, 0, 0), 0.5) << "5 is clay's median";
+    EXPECT_GT(sand.GetValue(8, 4, 0), 0.5) << "12 is sand's median";
 }
 
 // The manual transfer function wizard's chart: the transfer functions are
@@ -1117,6 +1193,10 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
         seen = true;
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
+        QStringList labels;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains("Select Resistivity Grid:")) << labels.join('|').toStdString();
         w->findChild<QComboBox *>("cbWells")->setCurrentText("Boreholes");
         w->findChild<QComboBox *>("cbGrids")->setCurrentText("Resistivity");
         TFrameSelectCategory *frame = w->CategoryFrame();

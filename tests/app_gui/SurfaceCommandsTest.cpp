@@ -43,6 +43,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -395,10 +396,13 @@ TEST_F(SurfaceCommands, TheSurfaceFormExportsItsGridAndEditsItsMaterial)
 }
 
 // "Export To File..." of the surface and the 3D grid forms saves a snapshot of
-// the grid, never over the grid file that the object shows.
+// the grid, never over the grid file that the object shows, however the
+// chosen name spells it (through a link to its folder, with a ".." step).
 TEST_F(SurfaceCommands, TheGridSnapshotOfAPropertyFormNeverOverwritesItsOwnFile)
 {
     const SurfaceCommandsManagers managers;
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(tmp.path(), tmp.filePath(QStringLiteral("linked"))));
     for (const bool is3D : {false, true}) {
         SCOPED_TRACE(is3D ? "3D grid" : "surface");
         const QString file = tmp.filePath(is3D ? QStringLiteral("model.grd3") : QStringLiteral("terrain.grd"));
@@ -443,13 +447,21 @@ TEST_F(SurfaceCommands, TheGridSnapshotOfAPropertyFormNeverOverwritesItsOwnFile)
             return true;
         });
         answer = TModalResult::mrOk;
-        // The object's own file: refused with the reason, the file as it was.
-        asked.clear();
-        chosen = file;
-        exportGrid->click();
-        EXPECT_EQ(title, QStringLiteral("Save grid snapshot"));
-        EXPECT_EQ(asked, QStringList{QStringLiteral("Can not overwrite the grid file that is being edited!\r") + file});
-        EXPECT_EQ(kvtest::readFile(file), before);
+        // The object's own file, by its name and by others: refused with the
+        // reason, the file as it was.
+        const QString name = QFileInfo(file).fileName();
+        for (const QString &spelling :
+             {file, tmp.filePath(QStringLiteral("linked/")) + name, tmp.filePath(QStringLiteral("sub/../")) + name}) {
+            SCOPED_TRACE(spelling.toStdString());
+            asked.clear();
+            title.clear();
+            chosen = spelling;
+            exportGrid->click();
+            EXPECT_EQ(title, QStringLiteral("Save grid snapshot"));
+            EXPECT_EQ(asked,
+                      QStringList{QStringLiteral("Can not overwrite the grid file that is being edited!\r") + file});
+            EXPECT_EQ(kvtest::readFile(file), before);
+        }
         // Another name: written, and the same grid read back.
         asked.clear();
         chosen = tmp.filePath(is3D ? QStringLiteral("copy.grd3") : QStringLiteral("copy.grd"));

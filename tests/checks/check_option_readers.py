@@ -35,7 +35,12 @@ the file is not a dialog (a source that, or whose header, defines a class
 on QDialog) that writes the field, and the function is not one that reads or writes the
 project or the settings store. A window that sets an option with a command
 of its own and works with it (a profile window's "Show Top Plot") may be its
-reader. Or
+reader. A reader that only returns the field (a getter: it takes no arguments,
+its body one return statement) is followed to its callers: one of them, outside the
+dialogs that write the field and outside the functions that read or write
+the project or the settings store, must be program code that works with it
+(itself followed when it is a getter too); a getter that only the option's
+own dialog calls to fill itself, or only its XML, reads nothing. Or
 
     Struct.Field | stored | reason
 
@@ -121,7 +126,7 @@ def skip_group(code, j, open_ch, close_ch):
 
 
 def functions(code):
-    """(name, body start, body end) of every function defined in the code (strings blanked)."""
+    """(name, body start, body end, takes no arguments) of every function defined in the code (strings blanked)."""
     found = []
     n = len(code)
     for m in FUNCTION_START.finditer(code):
@@ -134,6 +139,7 @@ def functions(code):
                 before.endswith(':') and not before.endswith('::')
                 and not re.search(r'\b(public|private|protected|signals|slots)\s*:$', before)):
             continue
+        no_arguments = re.fullmatch(r'\(\s*(void\s*)?\)', code[m.end() - 1:skip_group(code, m.end() - 1, '(', ')')])
         j = skip_group(code, m.end() - 1, '(', ')')
         # Qualifiers, a trailing return type, then an initializer list or the body.
         q = re.match(r'(\s*(const|override|final|noexcept|mutable|volatile|&&?|->\s*[\w:<>,\s\*&]+?))*\s*', code[j:])
@@ -157,16 +163,16 @@ def functions(code):
                 j += sep.end()
             j += len(code[j:]) - len(code[j:].lstrip())
         if j < n and code[j] == '{':
-            found.append((name, j, matching_brace(code, j)))
+            found.append((name, j, matching_brace(code, j), bool(no_arguments)))
     return found
 
 
 def enclosing(funcs, position):
     """The innermost function whose body holds the position; None outside all."""
     best = None
-    for name, start, end in funcs:
+    for name, start, end, no_arguments in funcs:
         if start <= position < end and (best is None or start >= best[1]):
-            best = (name, start, end)
+            best = (name, start, end, no_arguments)
     return best
 
 
@@ -374,6 +380,44 @@ def read_table(path):
     return entries, faults
 
 
+GETTER_BODY = re.compile(r'\{\s*return\b[^;{}]*;\s*\}')
+
+
+def is_getter(definitions):
+    """Every definition (body, takes no arguments) is a getter: it takes no
+    arguments and its body is a single return statement."""
+    return bool(definitions) and all(no_args and GETTER_BODY.fullmatch(b.strip()) for b, no_args in definitions)
+
+
+def work_callers(src, func_index, getter, excluded, depth=0, seen=None):
+    """Functions (file, name) outside the excluded files and the persistence
+    functions that call the getter, getters among them followed to their own
+    callers."""
+    seen = set() if seen is None else seen
+    short = getter.split('::')[-1]
+    if short in seen or depth > 4:
+        return []
+    seen.add(short)
+    call = re.compile(r'(?:(?:\.|->|::)\s*|(?<![\w.>:]))' + re.escape(short) + r'\s*\(')
+    found = []
+    for path, s in src.items():
+        code = s['blank']
+        if short not in code or path in excluded:
+            continue
+        if path not in func_index:
+            func_index[path] = functions(code)
+        funcs = func_index[path]
+        for m in call.finditer(code):
+            fn = enclosing(funcs, m.start())
+            if not fn or fn[0].split('::')[-1] == short or PERSISTENCE.search(fn[0]):
+                continue
+            if is_getter([(code[fn[1]:fn[2]], fn[3])]):
+                found += work_callers(src, func_index, fn[0], excluded, depth + 1, seen)
+            else:
+                found.append((path, fn[0]))
+    return found
+
+
 def check(src_root, src, kinds, structs, writes, entries):
     faults = []
     func_index = {}
@@ -405,7 +449,7 @@ def check(src_root, src, kinds, structs, writes, entries):
         code = src[path]['code']
         if path not in func_index:
             func_index[path] = functions(src[path]['blank'])
-        bodies = [code[s:e] for name, s, e in func_index[path] if name == entry[1]]
+        bodies = [code[s:e] for name, s, e, _ in func_index[path] if name == entry[1]]
         if not bodies:
             faults.append(f'{what}: no function {entry[1]} in {entry[0]}')
             continue
@@ -417,6 +461,13 @@ def check(src_root, src, kinds, structs, writes, entries):
             reads.append(re.compile(re.escape(entry[2])))
         if not any(r.search(b) for b in bodies for r in reads):
             faults.append(f'{what}: {entry[1]} in {entry[0]} does not read it')
+            continue
+        defs = [(src[path]['blank'][s:e], no_args) for name, s, e, no_args in func_index[path] if name == entry[1]]
+        if is_getter(defs):
+            own_dialogs = {p for p in writes[(sname, field)] if defines_dialog(src, p)}
+            if not work_callers(src, func_index, entry[1], own_dialogs):
+                faults.append(f'{what}: {entry[1]} in {entry[0]} only returns it, and no program code but the '
+                              f"option's dialog or its XML calls it")
     for key in sorted(writes):
         if key not in entries:
             files = ', '.join(sorted(os.path.relpath(p, src_root) for p in writes[key]))
@@ -436,8 +487,9 @@ def run(manifest, table, src_root):
 
 def planted():
     """The check fails on a field a dialog writes without a reader, on a field
-    missing from the table and on a reader that does not read; it passes the
-    same tree once the faults are mended."""
+    missing from the table, on a reader that does not read and on a getter
+    that only the dialog (to fill itself) and the XML call; it passes the same
+    tree once the faults are mended."""
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         src_root = os.path.join(tmp, 'src')
@@ -451,21 +503,35 @@ def planted():
 
         header = write('model/kvPlantedSettings.h',
                        '#pragma once\nstruct TekPlantedSettings\n{\n    int Used = 0;\n    bool Unread = false;\n'
+                       '    int Shown = 0;\n'
                        '    double Missing{1.5};\n    void SetLevel(int v) { FLevel = v; }\n    int Level() const '
                        '{ return FLevel; }\n    void SaveXML() const;\n\nprivate:\n    int FLevel = 0;\n};\n')
         model = write('model/kvPlantedWork.cpp',
                       '#include "kvPlantedSettings.h"\nint Work(const TekPlantedSettings &s)\n{\n'
                       '    return s.Used * 2 + s.Level();\n}\n'
                       'void TekPlantedSettings::SaveXML() const\n{\n    Write(Unread);\n}\n')
+        # A holder whose getters the dialog calls to fill itself and the XML to write the field.
+        holder = write('model/kvPlantedHolder.h',
+                       '#pragma once\n#include "kvPlantedSettings.h"\nclass TekPlantedHolder\n{\npublic:\n'
+                       '    int GetShown() const { return FSettings.Shown; }\n'
+                       '    int ShownTwice() const { return GetShown() * 2; }\n'
+                       '    void SaveXML() const { Write(GetShown()); }\n    TekPlantedSettings FSettings;\n};\n')
         dialog = write('ui/kvPlantedDialog.cpp',
-                       '#include "kvPlantedSettings.h"\nclass TfPlanted : public QDialog\n{\n};\n'
+                       '#include "kvPlantedSettings.h"\n#include "kvPlantedHolder.h"\n'
+                       'class TfPlanted : public QDialog\n{\n};\n'
                        'void Apply(TekPlantedSettings &s)\n{\n    s.Used = 1;\n'
-                       '    s.Unread = true;\n    s.Missing = 2;\n    s.SetLevel(3);\n}\n'
-                       'void Show(const TekPlantedSettings &s)\n{\n    bool b = s.Unread;\n}\n')
+                       '    s.Unread = true;\n    s.Missing = 2;\n    s.SetLevel(3);\n    s.Shown = 4;\n}\n'
+                       'void Show(const TekPlantedSettings &s)\n{\n    bool b = s.Unread;\n}\n'
+                       'void Fill(const TekPlantedHolder &h)\n{\n    Edit(h.GetShown(), h.ShownTwice());\n}\n')
         manifest = os.path.join(tmp, 'manifest.txt')
-        with open(manifest, 'w', encoding='utf-8') as f:
-            f.write(f'kv_planted|model|{os.path.dirname(header)}|{header},{model}\n'
-                    f'kv_planted_ui|ui|{os.path.dirname(dialog)}|{dialog}\n')
+
+        def write_manifest(extra_model=()):
+            with open(manifest, 'w', encoding='utf-8') as f:
+                f.write(f'kv_planted|model|{os.path.dirname(header)}|'
+                        + ','.join([header, holder, model, *extra_model]) + '\n'
+                        f'kv_planted_ui|ui|{os.path.dirname(dialog)}|{dialog}\n')
+
+        write_manifest()
         table = os.path.join(tmp, 'table.txt')
 
         def faults_with(lines):
@@ -475,7 +541,8 @@ def planted():
 
         good = ['TekPlantedSettings.Used | model/kvPlantedWork.cpp | Work',
                 'TekPlantedSettings.Level | model/kvPlantedWork.cpp | Work',
-                'TekPlantedSettings.Missing | stored | kept for the next window, which shows it again']
+                'TekPlantedSettings.Missing | stored | kept for the next window, which shows it again',
+                'TekPlantedSettings.Shown | model/kvPlantedHolder.h | GetShown']
         found = faults_with(good + ['TekPlantedSettings.Unread | model/kvPlantedWork.cpp | TekPlantedSettings::SaveXML'])
         if not any('Unread' in x and 'reads or writes the project' in x for x in found):
             failures.append('a reader that only saves the field passed: ' + '; '.join(found))
@@ -492,6 +559,14 @@ def planted():
                                     'TekPlantedSettings.Gone | model/kvPlantedWork.cpp | Work'])
         if not any('Gone' in x and 'no dialog writes it' in x for x in found):
             failures.append('a stale entry passed: ' + '; '.join(found))
+        found = faults_with(good + ['TekPlantedSettings.Unread | stored | kept for the next window only, planted'])
+        if not any('Shown' in x and 'only returns it' in x for x in found):
+            failures.append('a getter that only the dialog and the XML call passed as the reader: ' + '; '.join(found))
+        # Program code that draws with it, through the second getter: the getter reads it for the work.
+        draw = write('model/kvPlantedDraw.cpp',
+                     '#include "kvPlantedHolder.h"\nvoid Draw(const TekPlantedHolder &h)\n{\n'
+                     '    Paint(h.ShownTwice());\n}\n')
+        write_manifest([draw])
         found = faults_with(good + ['TekPlantedSettings.Unread | stored | kept for the next window only, planted'])
         if found:
             failures.append('the mended tree fails: ' + '; '.join(found))

@@ -164,6 +164,9 @@ TEST(Math, SolidsPlanesAndStatistics)
     EXPECT_EQ(sd, 0);
     EXPECT_DOUBLE_EQ(NormalDensity(0, 0, 1), 1 / std::sqrt(2 * kPi));
     EXPECT_DOUBLE_EQ(LogNormalDensity(1, 0, 1), 1 / std::sqrt(2 * kPi));
+    // No log-normal density at or below 0 (a number, not the NaN of ln).
+    for (const double x : {0.0, -0.0, -1e-300, -2.0, -1e300})
+        EXPECT_EQ(LogNormalDensity(x, 0.5, 2), 0) << x;
     try {
         NormalDensity(0, 0, 0);
         FAIL();

@@ -175,7 +175,7 @@ void TSGTRANSModel::ExecuteCalculation()
                     d[c] = cat.Log ? LogNormalDensity(v, cat.Mean, cat.STD) : NormalDensity(v, cat.Mean, cat.STD);
                     sum += d[c];
                 }
-                if (sum != 0)
+                if (sum > 0) // densities are never negative; none at all leaves the node blank
                     for (size_t c = 0; c < nc; ++c)
                         results[c]->SetValue(k, j, i, d[c] / sum);
             }
@@ -183,7 +183,7 @@ void TSGTRANSModel::ExecuteCalculation()
     scale.ColorNodes().AddNew(0, clBlue);
     scale.ColorNodes().AddNew(1, clRed);
     scale.FitToMinMax(0, 1);
-    QString meta = "Generated in Kv3D using manual transfert function\r\n";
+    QString meta = "Generated in Kv3D using manual transfer function\r\n";
     for (const auto &c : FCategories)
         meta += c->Name + " Mean: " + TransScientific(c->Mean) + " STD: " + TransScientific(c->STD) + "\r\n";
     for (size_t c = 0; c < nc; ++c) {

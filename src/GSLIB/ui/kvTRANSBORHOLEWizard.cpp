@@ -84,7 +84,7 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
     cbGrids->setObjectName("cbGrids");
     gf->addRow("Calculate within a Region:", cbRegions);
     gf->addRow("Get Lithologies from Wells:", cbWells);
-    gf->addRow("Select Resitivity Grid:", cbGrids);
+    gf->addRow("Select Resistivity Grid:", cbGrids);
     gl->addLayout(gf);
     FCategories = new TFrameSelectCategory(group);
     gl->addWidget(FCategories, 1);

@@ -1217,7 +1217,7 @@ void TfKvMapWindow::ActiveToolChanged(TekKvToolType AType)
                                              : ToolCursor(AType == T::ttMeasure              ? 222
                                                           : AType == T::ttPseudoWell         ? 223
                                                           : AType == T::ttDigitizerCylinderZ ? 209
-                                                                                             : 212));
+                                                                                             : DigitizerCursorId));
     FGISWnd->update();
 }
 

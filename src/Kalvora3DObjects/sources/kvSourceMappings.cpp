@@ -1,9 +1,9 @@
 #include "kvSourceMappings.h"
 
 #include "dataset/kvDataSet.h"
+#include "kvFormatSettings.h"
 
 #include <QFileInfo>
-#include <QLocale>
 
 using T = TekKvSourceType;
 using S = TekKvSourceSubType;
@@ -253,17 +253,14 @@ void TimeStepListFromDFS(TekGridTimeStepList &AList, bool AAllSteps, int AFirstS
             throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(AAxis.StartTime));
         start.setTime(t);
     }
-    const QLocale loc;
     for (int i = 0; i < AAxis.NumberOfTimeSteps; ++i) {
         if (!AAllSteps && (i < AFirstStep || i > ALastStep))
             continue;
         auto step = std::make_unique<TekGridTimeStepInfo>();
         step->DateTime = start.addMSecs(qint64(i * AAxis.TimeStepSeconds * 1000.0));
         step->StepIndex = i;
-        step->Text = QStringLiteral("Step: %1;  %2 %3")
-                         .arg(i)
-                         .arg(loc.toString(step->DateTime.date(), QLocale::ShortFormat),
-                              loc.toString(step->DateTime.time(), QLocale::LongFormat));
+        // The date and time in the program's format, as the other step lists show them (no time zone).
+        step->Text = QStringLiteral("Step: %1;  %2").arg(i).arg(DateTimeToStr(step->DateTime));
         AList.push_back(std::move(step));
     }
 }

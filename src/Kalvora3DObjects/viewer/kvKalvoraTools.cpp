@@ -167,8 +167,8 @@ public:
 // ---- the digitizer -------------------------------------------------------------------
 
 TekKvToolDigitizer::TekKvToolDigitizer(TekKvDigiCoords *ADigiCoords)
-    : TekKvToolDigitizer(ADigiCoords, TekKvToolType::ttDigitizer, 212, QStringLiteral("\\Tools\\Digi"), 16711680,
-                         QStringLiteral("Digitizer Tool"))
+    : TekKvToolDigitizer(ADigiCoords, TekKvToolType::ttDigitizer, DigitizerCursorId, QStringLiteral("\\Tools\\Digi"),
+                         16711680, QStringLiteral("Digitizer Tool"))
 {
 }
 
@@ -360,7 +360,7 @@ TekKvObject *TekKvToolDigitizer::CreateObjectDlg(std::optional<TekKvObjectType> 
 }
 
 TekKvToolDigitizerKind::TekKvToolDigitizerKind(TekKvDigiCoords *ADigiCoords, TekKvToolType AType, TekKvObjectType AKind)
-    : TekKvToolDigitizer(ADigiCoords, AType, 212, QStringLiteral("\\Tools\\Digi"), 16711680,
+    : TekKvToolDigitizer(ADigiCoords, AType, DigitizerCursorId, QStringLiteral("\\Tools\\Digi"), 16711680,
                          QStringLiteral("Digitizer Tool")),
       FKind(AKind)
 {

@@ -262,6 +262,9 @@ bool IsDigitizerToolType(TekKvToolType AToolType);
 // The screen cursor of a tool cursor identifier (201..223), drawn by the
 // program; the arrow for 0 and unknown identifiers.
 QCursor ToolCursor(int ACursorId);
+// The cursor identifier of the digitizer (a polyline): the digitizer tools of
+// the views and the map windows, and the digitizer of the toolbox's map.
+inline constexpr int DigitizerCursorId = 212;
 // The viewer's services (adding points, double clicks, length text) go to
 // these tools.
 void InstallToolViewerServices();

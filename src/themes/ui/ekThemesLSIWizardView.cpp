@@ -88,7 +88,7 @@ TfrmThemesLSIWizardViewPython::TfrmThemesLSIWizardViewPython(
     auto *ml = new QVBoxLayout(mode);
     rbElevationCalcMode = new QRadioButton(QStringLiteral("Elevations"));
     rbElevationCalcMode->setObjectName(QStringLiteral("rbElevationCalcMode"));
-    rbDepthCalcMode = new QRadioButton(QStringLiteral("Dephts (Terrain Model is Used to Calculate Point Depths)"));
+    rbDepthCalcMode = new QRadioButton(QStringLiteral("Depths (Terrain Model is Used to Calculate Point Depths)"));
     rbDepthCalcMode->setObjectName(QStringLiteral("rbDepthCalcMode"));
     ml->addWidget(rbElevationCalcMode);
     ml->addWidget(rbDepthCalcMode);

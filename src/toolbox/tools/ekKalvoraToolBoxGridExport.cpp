@@ -172,7 +172,7 @@ void TfKalvoraToolBoxGridExport::bExecuteClick()
                 conflicts += f + u'\n';
         if (!conflicts.isEmpty()) {
             ToolboxInform(QStringLiteral("The destination directory contain these conflicting files\nDelete the "
-                                         "conflicting files or selecet another destination directory\n\n")
+                                         "conflicting files or select another destination directory\n\n")
                           + conflicts);
             return;
         }

@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -80,13 +78,15 @@ bool TfKalvoraToolBoxIsoline::CreateContours(const QString &AGridFile, double AI
     } running{*this, progress};
     FProgress = &progress;
     FRunning = true;
+    FFailure.clear();
     try {
         // Stop on the progress form asks what Cancel asks.
         if (!ToolboxContourFile(AGridFile, FOutputFilename, ContourSettings(AInterval), &progress))
             FAbortCreateIsoline = true;
         return !FAbortCreateIsoline;
-    } catch (const kv::EKvError &) {
+    } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TfKalvoraToolBoxIsoline"), QStringLiteral("CreateContours"));
+        FFailure = e.Message();
         return false;
     }
 }
@@ -109,13 +109,7 @@ void TfKalvoraToolBoxIsoline::bExecuteClick()
     if (!AskFileName(q))
         return;
     FOutputFilename = q.FileName;
-    // A shape file of that name from before could not be created anew: it is replaced (the dialog asked).
-    if (QFileInfo::exists(FOutputFilename))
-        for (const char *ext : {"shp", "shx", "dbf", "prj"})
-            QFile::remove(QFileInfo(FOutputFilename)
-                              .dir()
-                              .filePath(QFileInfo(FOutputFilename).completeBaseName() + QStringLiteral(".")
-                                        + QString::fromLatin1(ext)));
+    // A shape file of that name from before is replaced (the dialog asked) only by a run that ends well.
     FAbortCreateIsoline = false;
     if (CreateContours(Grid->FileName(), seDistance->value())) {
         FSuccess = true;
@@ -126,8 +120,10 @@ void TfKalvoraToolBoxIsoline::bExecuteClick()
         reject();
         return;
     }
-    AskUser(QStringLiteral("Error in creating the isoline, please check your parameters or file"), TMsgDlgType::mtError,
-            {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel});
+    // The reason (GDAL's own message) on a line of its own.
+    AskUser(QStringLiteral("Error in creating the isoline, please check your parameters or file")
+                + (FFailure.isEmpty() ? QString() : QStringLiteral("\r") + FFailure),
+            TMsgDlgType::mtError, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel});
 }
 
 void TfKalvoraToolBoxIsoline::bCancelClick()

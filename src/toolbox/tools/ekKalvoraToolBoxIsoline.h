@@ -30,10 +30,12 @@ public:
 
 private:
     // Writes the contours of the grid file to the output; false when they
-    // could not be written (logged) or when stopped (FAbortCreateIsoline set).
+    // could not be written (logged, the reason in FFailure) or when stopped
+    // (FAbortCreateIsoline set).
     bool CreateContours(const QString &AGridFile, double AInterval);
 
     bool FAbortCreateIsoline = false;
+    QString FFailure;
     bool FRunning = false;
     TfProgress *FProgress = nullptr; // while running
     bool FSuccess = false;

@@ -17,7 +17,9 @@
 #include <ogr_api.h>
 #include <ogrsf_frmts.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +28,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -144,14 +147,17 @@ public:
             FReaderWake.notify_all();
         }
         FRowWake.wait(lock, [&] { return FRead > AY || FFailed; });
+        if (FRead <= AY) {
+            // GDAL keeps its last error per thread: the reader's message is raised again on the asking one.
+            CPLError(CE_Failure, CPLE_FileIO, "%s", FFailure.constData());
+            return CE_Failure;
+        }
         // The slots of the rows before FRead - RingRows hold later rows by now, and
         // the slot of a row taken before may be being filled with a later one.
         if (AY < FRead - RingRows || AY < FTaken) {
             lock.unlock();
             return ReadSource(AY, 1, AOut);
         }
-        if (FRead <= AY)
-            return CE_Failure;
         // The slot stays as it is until the row is marked taken.
         lock.unlock();
         std::memcpy(AOut, Slot(AY), sizeof(double) * static_cast<std::size_t>(FNumX));
@@ -198,6 +204,8 @@ private:
                 const CPLErr e = ReadSource(y, n, Slot(y));
                 const std::lock_guard<std::mutex> lock(FMutex);
                 if (e != CE_None) {
+                    const char *m = CPLGetLastErrorMsg();
+                    FFailure = m && *m ? QByteArray(m) : QByteArrayLiteral("the grid's rows could not be read");
                     FFailed = true;
                     FRowWake.notify_all();
                     return;
@@ -220,6 +228,7 @@ private:
     int FReaderWakeAt = 0; // the reader waits until FTaken reaches it
     bool FReaderWaiting = false;
     bool FFailed = false, FQuit = false;
+    QByteArray FFailure; // GDAL's message of the failed read (set with FFailed)
     std::thread FReader;
 };
 
@@ -429,6 +438,38 @@ private:
     bool FHasTransform = false;
 };
 
+// The files a shape file may have beside it, by extension.
+const char *const ShapeFileParts[] = {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj"};
+
+// Moves the files written in AStaging into AFolder, each over a file of its
+// name there; of a shape file AOutput, parts of an earlier one that the run
+// did not write go (a projection file of before would not fit the new lines).
+void contourMoveIntoPlace(const QString &AStaging, const QString &AOutput, bool AShapeFile)
+{
+    const QFileInfo out(AOutput);
+    QDir folder = out.absoluteDir();
+    const QStringList written = QDir(AStaging).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : written) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(QDir(AStaging).filePath(name)).toStdString(),
+                                QFile::encodeName(folder.filePath(name)).toStdString(), error);
+        if (error)
+            throw EToolboxToolError(QStringLiteral("%1 cannot be written: %2")
+                                        .arg(folder.filePath(name), QString::fromLocal8Bit(error.message())));
+    }
+    if (!AShapeFile)
+        return;
+    for (const char *ext : ShapeFileParts) {
+        const QString name = out.completeBaseName() + u'.' + QLatin1String(ext);
+        bool anew = false;
+        for (const QString &w : written)
+            anew |= w.compare(name, Qt::CaseInsensitive) == 0;
+        if (!anew && folder.exists(name) && !folder.remove(name))
+            WriteLog(QStringLiteral("ToolboxContourFile: %1 of an earlier output could not be removed")
+                         .arg(folder.filePath(name)));
+    }
+}
+
 } // namespace
 
 QString ContourOutputDriver(const QString &AOutput)
@@ -480,12 +521,31 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
         noData = GDALGetRasterNoDataValue(band, &set);
         hasNoData = set != FALSE;
     }
+    // The generator compares the no-data value with the values it reads, and
+    // brings it to the precision of a Float32 band first; it reads the feed's
+    // doubles, so that is done here for it with the source band's type. A
+    // blank node of a Float32 grid whose no-data value is no float (-3.4e38,
+    // 1e30) is then blank, as gdal_contour reads it.
+    if (hasNoData && GDALGetRasterDataType(band) == GDT_Float32) {
+        int clamped = FALSE, rounded = FALSE;
+        noData = GDALAdjustValueToDataType(GDT_Float32, noData, &clamped, &rounded);
+    }
 
     const QString driverName = ContourOutputDriver(AOutput);
     GDALDriverH driver = driverName.isEmpty() ? nullptr : GDALGetDriverByName(driverName.toUtf8().constData());
     if (!driver)
         throw EToolboxToolError(QStringLiteral("No vector format writes %1").arg(AOutput));
-    TContourDataset out(GDALCreate(driver, AOutput.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    // The run writes into a folder of its own beside the output, under the
+    // output's name (a shape file's layer is named after its file), and the
+    // files move into place only when it ends well: a failed or stopped run
+    // leaves an earlier output of that name as it was, and no file behind.
+    const QFileInfo outInfo(AOutput);
+    QTemporaryDir staging(
+        outInfo.absoluteDir().filePath(QStringLiteral(".") + outInfo.completeBaseName() + QStringLiteral("-XXXXXX")));
+    if (!staging.isValid())
+        throw EToolboxToolError(QStringLiteral("%1 cannot be written: %2").arg(AOutput, staging.errorString()));
+    const QString staged = QDir(staging.path()).filePath(outInfo.fileName());
+    TContourDataset out(GDALCreate(driver, staged.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!out)
         throw EToolboxToolError(QStringLiteral("%1 cannot be written: %2").arg(AOutput, contourGdalMessage()));
     OGRLayerH layer =
@@ -591,12 +651,12 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
     GDALClose(out.release());
     const bool closed = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
     if (progress.Stop.load()) {
-        WriteLog(QStringLiteral("ToolboxContourFile: stopped, %1 removed").arg(AOutput));
-        GDALDeleteDataset(driver, AOutput.toUtf8().constData());
+        WriteLog(QStringLiteral("ToolboxContourFile: stopped, nothing written to %1").arg(AOutput));
         return false;
     }
     if (run != CE_None || !closed)
         throw EToolboxToolError(QStringLiteral("The contour lines of %1 could not be written to %2: %3")
                                     .arg(AGridFile, AOutput, run != CE_None ? runMessage : contourGdalMessage()));
+    contourMoveIntoPlace(staging.path(), AOutput, driverName == QLatin1String("ESRI Shapefile"));
     return true;
 }

@@ -331,7 +331,10 @@ QString ContourOutputDriver(const QString &AOutput);
 // and written on threads of their own; the calling thread meanwhile keeps the
 // progress form, when given, up to date: it counts the rows (refreshed a few
 // times a second, with the pending events run) and its Stop ends the run:
-// then the partial output is removed and the answer is false. Throws EToolboxToolError when the raster
-// cannot be read or the output cannot be written.
+// then the answer is false. The lines are written beside the output under a
+// temporary name and replace a file of its name (with all the parts of a
+// shape file) only when the run ends well: a stopped or failed run leaves
+// that file as it was. Throws EToolboxToolError (with GDAL's message) when
+// the raster cannot be read or the output cannot be written.
 bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const TekContourSettings &ASettings,
                         TfProgress *AProgress = nullptr);

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRadioButton>
@@ -237,6 +238,19 @@ TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.last(),
                   QStringLiteral("Can not overwrite the grid file that is being edited!\r") + made.Source->Source());
+        // "Save Snapshot..." refuses it too under other names: through a link
+        // to its folder, with a ".." step.
+        ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("sub")));
+        ASSERT_TRUE(QFile::link(temp.path(), temp.filePath(QStringLiteral("linked"))));
+        for (const QString &spelling :
+             {temp.filePath(QStringLiteral("linked/edited.grd")), temp.filePath(QStringLiteral("sub/../edited.grd"))}) {
+            SCOPED_TRACE(spelling.toStdString());
+            told.clear();
+            answer = spelling;
+            form->aFileSaveSnapShot->trigger();
+            EXPECT_EQ(told, QStringList{QStringLiteral("Can not overwrite the grid file that is being edited!\r")
+                                        + made.Source->Source()});
+        }
         QFile f(edited);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);

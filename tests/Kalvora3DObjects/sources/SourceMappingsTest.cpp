@@ -1,5 +1,6 @@
 // Driver names, file extensions, open-dialog filters and time-step lists.
 #include "dataset/kvClientDataSet.h"
+#include "kvFormatSettings.h"
 #include "kvSourceMappings.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,17 @@ TEST(TimeSteps, FromTableSkipsBadRowsButCountsThem)
 TEST(TimeSteps, FromDfsAxis)
 {
     TekGridTimeStepList list;
+    // The step's date and time in the program's format, as the other step lists show them: no time zone.
+    TFormatSettings format;
+    format.ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+    format.LongTimeFormat = QStringLiteral("HH.mm.ss");
+    const TScopedFormatSettings scoped(format);
     TimeStepListFromDFS(list, false, 10, 12, {"2001-01-01", "00:00:00", 3600, 48});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]->StepIndex, 10);
     EXPECT_EQ(list[2]->DateTime, QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
-    EXPECT_TRUE(list[0]->Text.startsWith("Step: 10;  "));
+    EXPECT_EQ(list[0]->Text, "Step: 10;  2001/01/01 10.00.00");
+    EXPECT_EQ(list[2]->Text, "Step: 12;  2001/01/01 12.00.00");
     EXPECT_THROW(TimeStepListFromDFS(list, {"2001-13-01", "", 60, 2}), EConvertError);
 }
 

@@ -374,6 +374,7 @@ TEST_F(SmartInterpretationTheme, RunFromTheEditorMatchesTheEstimatorAndIsSavedWi
     EXPECT_EQ(wizard->cbbModels->currentText(), "AEM");
     EXPECT_TRUE(wizard->rbElevationCalcMode->isChecked());
     EXPECT_FALSE(wizard->rbDepthCalcMode->isEnabled());
+    EXPECT_EQ(wizard->rbDepthCalcMode->text(), "Depths (Terrain Model is Used to Calculate Point Depths)");
     EXPECT_FALSE(wizard->chkClusters->isEnabled());
     EXPECT_EQ(wizard->seMaxPointModelDist->value(), 250);
     // A second request brings the same wizard forward.

@@ -10,6 +10,7 @@
 #include "qmTatukPrintMapEditor.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraTools.h"
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
 
@@ -479,6 +480,10 @@ TEST(ToolboxMapPane, DigitizedPointsAreMeasuredSavedAndListed)
     map->SetZoom(100); // a pixel is a hundredth of a map unit
     map->SetCenter({1.5, 2});
     digi->trigger();
+    // The cursor of the map windows' digitizer, not Qt's cross.
+    const QCursor cursor = tb.MapCanvas()->cursor();
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor.pixmap().toImage(), ToolCursor(DigitizerCursorId).pixmap().toImage());
     for (const TkvGisPoint p : {TkvGisPoint{0, 0}, TkvGisPoint{3, 4}, TkvGisPoint{3, 0}})
         ClickMapOfMapPane(tb.MapCanvas(), p);
     ASSERT_EQ(tb.DigitizedPoints().size(), 3u);

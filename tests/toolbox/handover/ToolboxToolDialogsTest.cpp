@@ -46,6 +46,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -654,8 +656,10 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
     });
     iso->trigger();
     EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(
-        answers.Texts.contains(QStringLiteral("Error in creating the isoline, please check your parameters or file")));
+    ASSERT_EQ(answers.Texts.size(), 1) << answers.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Texts[0].startsWith(
+        QStringLiteral("Error in creating the isoline, please check your parameters or file\r")))
+        << answers.Texts[0].toStdString();
 }
 
 namespace {
@@ -671,8 +675,32 @@ QString toolDlgOgrFeatures(const QString &AShape)
 
 } // namespace
 
+namespace {
+
+// The files of a folder (hidden ones too) with their contents.
+std::map<QString, QByteArray> toolDlgFolderFiles(const QString &AFolder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo &f : QDir(AFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        files[f.fileName()] = f.isDir() ? QByteArray("(folder)") : kvtest::readFile(f.filePath());
+    return files;
+}
+
+// An earlier contour file of a name, its parts with contents of their own.
+void toolDlgEarlierShapeFile(const QString &AShape)
+{
+    for (const char *ext : {"shp", "shx", "dbf", "prj"})
+        ASSERT_TRUE(kvtest::writeFile(
+            QFileInfo(AShape).dir().filePath(QFileInfo(AShape).completeBaseName() + u'.' + QLatin1String(ext)),
+            QByteArray("earlier ") + ext));
+}
+
+} // namespace
+
 // A real Surfer grid through the menu: the same lines, fields and vertices as
-// gdal_contour writes for the same grid and interval, feature by feature.
+// gdal_contour writes for the same grid and interval, feature by feature,
+// over an earlier contour file of that name (replaced with all its parts:
+// none of the earlier ones is left beside the new ones).
 TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalContour)
 {
     if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
@@ -692,6 +720,9 @@ TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalCont
     QDir(dir.path()).mkdir(QStringLiteral("ours"));
     QDir(dir.path()).mkdir(QStringLiteral("peer"));
     const QString shp = dir.filePath(QStringLiteral("ours/si.shp"));
+    toolDlgEarlierShapeFile(shp);
+    for (const char *ext : {"cpg", "qix"})
+        ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("ours/si.") + QLatin1String(ext)), "earlier"));
     answers.SetFileName(shp);
     toolDlgAnswer([&](QDialog *d) {
         d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(2.5);
@@ -714,15 +745,115 @@ TEST(ToolboxToolDialogs, CreateIsolineOnARealGridWritesExactlyTheLinesOfGdalCont
     EXPECT_TRUE(ours == theirs) << "the first difference at character "
                                 << std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end()).first
                                        - ours.begin();
+    const auto names = [](const std::map<QString, QByteArray> &AFiles) {
+        QStringList n;
+        for (const auto &f : AFiles)
+            n << f.first;
+        return n;
+    };
+    EXPECT_EQ(names(toolDlgFolderFiles(dir.filePath(QStringLiteral("ours")))),
+              names(toolDlgFolderFiles(dir.filePath(QStringLiteral("peer")))));
     for (const char *ext : {"shx", "dbf"})
         EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("ours/si.") + QLatin1String(ext))).size(),
                   QFileInfo(dir.filePath(QStringLiteral("peer/si.") + QLatin1String(ext))).size())
             << ext;
 }
 
+// A run that fails (a Surfer grid cut short after it was listed, a Surfer
+// text grid whose header promises more rows than it holds, levels too many
+// for the contour generator) says why in GDAL's own words, keeps the dialog
+// open and leaves an earlier contour file of the chosen name as it was, with
+// nothing written beside it.
+TEST(ToolboxToolDialogs, CreateIsolineThatFailsKeepsTheEarlierFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.filePath(QStringLiteral("tmp")));
+    const QString real = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/");
+    struct TCase
+    {
+        const char *What;
+        QString Grid;         // listed in the toolbox as it is
+        QByteArray ThenHolds; // what the file holds when the lines are made (empty: as listed)
+        double Interval;
+        const char *GdalSays;
+    };
+    std::vector<TCase> cases;
+    {
+        const QByteArray whole = kvtest::readFile(real + QStringLiteral("WDS1_Si_TAP_Quant.grd"));
+        ASSERT_FALSE(whole.isEmpty());
+        QDir(dir.path()).mkdir(QStringLiteral("cut"));
+        const QString g = dir.filePath(QStringLiteral("cut/si.grd"));
+        ASSERT_TRUE(kvtest::writeFile(g, whole));
+        cases.push_back(
+            {"a binary grid cut short", g, whole.left(whole.size() / 2), 2.5, "Unable to read block from grid file"});
+    }
+    {
+        QByteArray text = kvtest::readFile(real + QStringLiteral("surfdem.grd"));
+        ASSERT_TRUE(text.startsWith("DSAA"));
+        QDir(dir.path()).mkdir(QStringLiteral("promise"));
+        const QString g = dir.filePath(QStringLiteral("promise/dem.grd"));
+        ASSERT_TRUE(kvtest::writeFile(g, text));
+        // The header's third line is the number of rows: ten more than there are.
+        QList<QByteArray> lines = text.split('\n');
+        const int rows = lines[2].trimmed().toInt();
+        ASSERT_GT(rows, 0);
+        lines[2] = QByteArray::number(rows + 10);
+        cases.push_back(
+            {"a text grid whose header promises more rows", g, lines.join('\n'), 250, "Can't read grid row"});
+    }
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("levels"));
+        std::vector<double> v(10 * 8);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<double>(i) * 1e11;
+        cases.push_back({"levels too many",
+                         toolDlgGrid(dir, QStringLiteral("levels/steep.grd"), 10, 8, v),
+                         {},
+                         10,
+                         "too many levels"});
+    }
+    TfKalvoraToolBox tb;
+    for (const TCase &c : cases)
+        ASSERT_NE(tb.AddFile(c.Grid, false), nullptr) << c.What;
+    tb.PrepareShow();
+    QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.ThenHolds.isEmpty())
+            ASSERT_TRUE(kvtest::writeFile(c.Grid, c.ThenHolds));
+        const QString shp = QFileInfo(c.Grid).dir().filePath(QStringLiteral("lines.shp"));
+        toolDlgEarlierShapeFile(shp);
+        const std::map<QString, QByteArray> before = toolDlgFolderFiles(QFileInfo(c.Grid).path());
+        toolDlgSelect(tb, {c.Grid});
+        ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
+        answers.SetFileName(shp);
+        answers.Texts.clear();
+        bool stillOpen = false;
+        toolDlgAnswer([&](QDialog *d) {
+            d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(c.Interval);
+            toolDlgButton(d, "bExecute")->click();
+            stillOpen = d->isVisible();
+            toolDlgButton(d, "bCancel")->click();
+        });
+        iso->trigger();
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(answers.Texts.size(), 1) << answers.Texts.join(u'|').toStdString();
+        EXPECT_TRUE(answers.Texts[0].startsWith(
+            QStringLiteral("Error in creating the isoline, please check your parameters or file\r")))
+            << answers.Texts[0].toStdString();
+        EXPECT_TRUE(answers.Texts[0].contains(QLatin1String(c.GdalSays), Qt::CaseInsensitive))
+            << answers.Texts[0].toStdString();
+        EXPECT_FALSE(answers.Texts[0].contains(QStringLiteral("unknown GDAL error"))) << answers.Texts[0].toStdString();
+        EXPECT_EQ(toolDlgFolderFiles(QFileInfo(c.Grid).path()), before)
+            << "the earlier file as it was, nothing beside it";
+    }
+}
+
 // A long run ended by the Stop button of its progress form, or by the
-// dialog's Cancel: the dialog closes, no contour file is left behind and
-// nothing is offered for the map.
+// dialog's Cancel: the dialog closes, no contour file is left behind (an
+// earlier one of the chosen name stays as it was) and nothing is offered for
+// the map.
 TEST(ToolboxToolDialogs, CreateIsolineStoppedPartwayLeavesNoFileAndClosesTheDialog)
 {
     QTemporaryDir dir;
@@ -741,9 +872,19 @@ TEST(ToolboxToolDialogs, CreateIsolineStoppedPartwayLeavesNoFileAndClosesTheDial
     toolDlgSelect(tb, {g});
     QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
     ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
-    for (const char *button : {"bStop", "bCancel"}) {
-        SCOPED_TRACE(button);
-        const QString shp = dir.filePath(QStringLiteral("hills_") + QLatin1String(button) + QStringLiteral(".shp"));
+    const struct
+    {
+        const char *Button;
+        bool Earlier; // a contour file of the chosen name is there before
+    } runs[] = {{"bStop", false}, {"bStop", true}, {"bCancel", false}, {"bCancel", true}};
+    for (const auto &run : runs) {
+        const char *button = run.Button;
+        SCOPED_TRACE(std::string(button) + (run.Earlier ? ", over an earlier file" : ""));
+        const QString shp = dir.filePath(QStringLiteral("hills_") + QLatin1String(button)
+                                         + (run.Earlier ? QStringLiteral("_again.shp") : QStringLiteral(".shp")));
+        if (run.Earlier)
+            toolDlgEarlierShapeFile(shp);
+        const std::map<QString, QByteArray> before = toolDlgFolderFiles(dir.path());
         answers.SetFileName(shp);
         answers.Texts.clear();
         QString statusAtStop; // "<rows done> of <rows>"
@@ -775,8 +916,10 @@ TEST(ToolboxToolDialogs, CreateIsolineStoppedPartwayLeavesNoFileAndClosesTheDial
         ASSERT_EQ(done.size(), 2) << "the progress form counted rows: " << statusAtStop.toStdString();
         EXPECT_EQ(done[1].toInt(), n);
         EXPECT_LT(done[0].toInt(), n) << "stopped partway";
-        EXPECT_FALSE(QFileInfo::exists(shp)) << "no partial contour file";
-        EXPECT_FALSE(QFileInfo::exists(QFileInfo(shp).dir().filePath(QFileInfo(shp).completeBaseName() + ".dbf")));
+        EXPECT_EQ(QFileInfo::exists(shp), run.Earlier) << "no partial contour file";
+        EXPECT_EQ(QFileInfo::exists(QFileInfo(shp).dir().filePath(QFileInfo(shp).completeBaseName() + ".dbf")),
+                  run.Earlier);
+        EXPECT_EQ(toolDlgFolderFiles(dir.path()), before) << "an earlier file as it was, nothing beside it";
         EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(u'|').toStdString();
     }
 }
@@ -1161,6 +1304,8 @@ TEST(ToolboxToolDialogs, ExportMultipleGridsThroughTheMenuNeverOverwrites)
     EXPECT_EQ(answers.Texts[1], QStringLiteral("Select export format!"));
     EXPECT_TRUE(
         answers.Texts[2].startsWith(QStringLiteral("The destination directory contain these conflicting files")));
+    EXPECT_TRUE(answers.Texts[2].contains(QStringLiteral("or select another destination directory")))
+        << answers.Texts[2].toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("ex_a.asc")))) << "nothing is exported";
     EXPECT_EQ(kvtest::readFile(QDir(out).filePath(QStringLiteral("ex_b.asc"))), QByteArray("keep me"));
 

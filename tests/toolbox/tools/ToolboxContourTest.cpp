@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -147,7 +151,71 @@ TEST(ToolboxContour, AGridGdalCannotReadOrReadToTheEndOrAnIntervalOfZeroIsAnErro
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(in.read(in.size() / 2));
     cut.close();
-    EXPECT_THROW(ToolboxContourFile(cut.fileName(), dir.filePath(QStringLiteral("cut.shp")),
-                                    contourSettings(2.5, 0, QString(), false)),
-                 EToolboxToolError);
+    // GDAL's own reason, from the thread that read the rows; nothing written.
+    try {
+        ToolboxContourFile(cut.fileName(), dir.filePath(QStringLiteral("cut.shp")),
+                           contourSettings(2.5, 0, QString(), false));
+        ADD_FAILURE() << "a cut grid was contoured";
+    } catch (const EToolboxToolError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Unable to read block from grid file")))
+            << e.Message().toStdString();
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("WDS1_Si_TAP_Quant.grd"), QStringLiteral("cut.grd"),
+                                 QStringLiteral("hugo_site.asc")}));
+}
+
+// A grid of single-precision values whose no-data value is no float: its
+// blank nodes hold the value as a float (the nearest one, or the largest one
+// for a value past it). They are blank, as gdal_contour reads them (GDAL
+// compares no-data in the band's type), not contoured (which would ask for
+// more levels than there are between the blank value and the hill).
+TEST(ToolboxContour, BlanksOfAFloat32GridWhoseNoDataIsNoFloatAreBlankAsForGdalContour)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo"))
+        || !kvtest::haveProgram(QStringLiteral("gdalinfo")))
+        GTEST_SKIP() << "needs gdal_contour, ogrinfo and gdalinfo";
+    for (const char *noData : {"-3.4e38", "-3.40282346639e+38", "1e30"}) {
+        SCOPED_TRACE(noData);
+        QTemporaryDir dir;
+        // A raw grid of floats with its header (ESRI .hdr): a hill, its first row and a corner blank.
+        const int nx = 12, ny = 10;
+        const float blank =
+            static_cast<float>(std::clamp(std::strtod(noData, nullptr), double(std::numeric_limits<float>::lowest()),
+                                          double(std::numeric_limits<float>::max())));
+        QByteArray values;
+        for (int row = 0; row < ny; ++row)
+            for (int col = 0; col < nx; ++col) {
+                const float v = row == 0 || (row > 6 && col < 3)
+                                    ? blank
+                                    : static_cast<float>(100 - 6 * std::hypot(col - 5.5, row - 4.5));
+                values.append(reinterpret_cast<const char *>(&v), sizeof v);
+            }
+        const QString grid = dir.filePath(QStringLiteral("hill.bil"));
+        ASSERT_TRUE(kvtest::writeFile(grid, values));
+        ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("hill.hdr")),
+                                      "BYTEORDER I\nLAYOUT BIL\nNROWS 10\nNCOLS 12\nNBANDS 1\nNBITS 32\n"
+                                      "PIXELTYPE FLOAT\nULXMAP 1005\nULYMAP 2095\nXDIM 10\nYDIM 10\nNODATA "
+                                          + QByteArray(noData) + "\n"));
+        QString info;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {grid}, &info), 0) << info.toStdString();
+        ASSERT_TRUE(info.contains(QStringLiteral("Type=Float32"))) << info.toStdString();
+        QDir(dir.path()).mkdir(QStringLiteral("ours"));
+        QDir(dir.path()).mkdir(QStringLiteral("peer"));
+        const QString ours = dir.filePath(QStringLiteral("ours/lines.shp"));
+        const QString peer = dir.filePath(QStringLiteral("peer/lines.shp"));
+        QString log;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
+                                     {QStringLiteral("-a"), QStringLiteral("elev"), QStringLiteral("-i"),
+                                      QStringLiteral("5"), QStringLiteral("-3d"), QStringLiteral("-q"), grid, peer},
+                                     &log),
+                  0)
+            << log.toStdString();
+        ASSERT_TRUE(ToolboxContourFile(grid, ours, contourSettings(5, 0, QStringLiteral("elev"), true)));
+        const QString theirs = contourOgrInfo(peer);
+        ASSERT_TRUE(theirs.contains(QStringLiteral("LINESTRING"))) << theirs.left(2000).toStdString();
+        EXPECT_EQ(contourOgrInfo(ours), theirs);
+        EXPECT_EQ(contourSummary(ours), contourSummary(peer));
+    }
 }
