@@ -345,14 +345,19 @@ void NbSetValue(TClientDataSet &AData, int AField, TFieldType AType, const QJson
 
 void NbDefineFields(TClientDataSet &AData, const QJsonArray &AFields, std::vector<int> &ATypes, QStringList &ANames)
 {
+    // Defined at once: an answer may have thousands of fields.
+    TFieldDefs defs;
+    defs.reserve(size_t(AFields.size()));
     ATypes.reserve(size_t(AFields.size()));
+    ANames.reserve(AFields.size());
     for (const QJsonValue &f : AFields) {
         const QJsonObject o = f.toObject();
         const TFieldType type = NbFieldType(o.value(QStringLiteral("type")).toString());
         ATypes.push_back(int(type));
         ANames << o.value(QStringLiteral("name")).toString();
-        AData.AddFieldDef(ANames.back(), type);
+        defs.push_back({ANames.back(), type, 0, false});
     }
+    AData.SetFieldDefs(defs);
     AData.CreateDataSet();
 }
 
@@ -697,11 +702,20 @@ void TNbRowsReader::Feed(const char *AData, qsizetype ASize)
         FPos = 0;
     }
     FBuf.append(AData, ASize);
+    // A value or a row that did not end in the bytes so far is looked at
+    // again once they have doubled: however small the pieces come, each byte
+    // is read a few times at most (the fields of a wide answer are one value
+    // of hundreds of KB).
+    if (FBuf.size() < FRetryAt)
+        return;
     while (step()) {}
+    FRetryAt = 2 * (FBuf.size() - FPos);
 }
 
 std::unique_ptr<TClientDataSet> TNbRowsReader::Finish()
 {
+    // What waited for more bytes is all there is.
+    while (step()) {}
     skipSpace();
     if (!FError.isEmpty())
         throw ENbTransportError(FError);
