@@ -194,13 +194,22 @@ bool NbPlainNumber(const char *AText, int ALength)
     return p == end;
 }
 
-// Whether two texts of a column's value write the same value: numbers by
-// the double they read as, anything else by their text.
+// Whether two texts of a column's value write the same value: whole numbers
+// by their 64 bits, other numbers by the double they read as, anything else
+// by their text.
 bool NbSameValue(TPgKind AKind, const QByteArray &AMine, const QByteArray &AQt)
 {
     if (AMine == AQt)
         return true;
-    if (AKind != TPgKind::Integer && AKind != TPgKind::Float)
+    if (AKind == TPgKind::Integer) {
+        qint64 a = 0, b = 0;
+        const char *ma = AMine.constData(), *qa = AQt.constData();
+        const auto ra = std::from_chars(ma, ma + AMine.size(), a);
+        const auto rb = std::from_chars(qa, qa + AQt.size(), b);
+        return ra.ec == std::errc() && rb.ec == std::errc() && ra.ptr == ma + AMine.size() && rb.ptr == qa + AQt.size()
+               && a == b;
+    }
+    if (AKind != TPgKind::Float)
         return false;
     double a = 0, b = 0;
     const char *ma = AMine.constData(), *qa = AQt.constData();
@@ -278,11 +287,12 @@ void NbAppendJson(QByteArray &AOut, const QVariant &AValue)
         return;
     }
     switch (AValue.typeId()) {
+    // Whole numbers as their digits: a double would round those beyond 2^53.
     case QMetaType::Int:
     case QMetaType::Short:
+    case QMetaType::LongLong: AOut.append(QByteArray::number(AValue.toLongLong())); break;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: NbAppendDouble(AOut, double(AValue.toLongLong())); break;
+    case QMetaType::ULongLong: AOut.append(QByteArray::number(AValue.toULongLong())); break;
     case QMetaType::Double:
     case QMetaType::Float: NbAppendDouble(AOut, AValue.toDouble()); break;
     case QMetaType::Bool: AValue.toBool() ? AOut.append("true", 4) : AOut.append("false", 5); break;

@@ -24,8 +24,9 @@ class QVariant;
 bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&, bool)> &ASink,
                   QString &AError);
 
-// A value of a row as JSON (numbers as the shortest text that reads back the
-// same; NaN and infinities as null, as the JSON of the other answers).
+// A value of a row as JSON (whole numbers as their digits, other numbers as
+// the shortest text that reads back the same; NaN and infinities as null, as
+// the JSON of the other answers).
 void NbAppendJson(QByteArray &AOut, const QVariant &AValue);
 
 // How a statement fared on a PostgreSQL connection read through libpq.

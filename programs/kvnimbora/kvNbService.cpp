@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <openssl/evp.h>
 
@@ -67,11 +68,16 @@ QJsonValue NbJsonOf(const QVariant &AValue)
     if (AValue.isNull())
         return QJsonValue::Null;
     switch (AValue.typeId()) {
+    // Whole numbers keep their 64 bits in the JSON (a double would round
+    // those beyond 2^53).
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return double(AValue.toLongLong());
+    case QMetaType::LongLong: return QJsonValue(AValue.toLongLong());
+    case QMetaType::ULongLong:
+        return AValue.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
+                   ? QJsonValue(AValue.toLongLong())
+                   : QJsonValue(double(AValue.toULongLong()));
     case QMetaType::Double:
     case QMetaType::Float: return AValue.toDouble();
     case QMetaType::Bool: return AValue.toBool();

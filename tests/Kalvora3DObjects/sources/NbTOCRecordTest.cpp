@@ -316,7 +316,8 @@ const struct
 } Readers[] = {{"whole", ReadWhole}, {"while it arrives", [](const QByteArray &A) { return ReadArriving(A); }}};
 
 // Whole numbers of a rows answer outside their field's range, or no numbers,
-// are refused with the field's name; the edges of the range read as sent.
+// are refused with the field's name; the edges of the range read as sent,
+// all 64 bits of them.
 TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
 {
     struct TCase
@@ -325,10 +326,22 @@ TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
         const char *Value; // JSON
         bool Reads;
         qint64 Want;
+        // Qt's reader of the whole answer rounds the text to a double and
+        // keeps that as the whole number it is: only the text, which the
+        // reader of an arriving answer has, tells.
+        bool ArrivingOnly = false;
     } cases[] = {
         {"largeint", "9007199254740992", true, 9007199254740992LL},
+        {"largeint", "9007199254740993", true, 9007199254740993LL},
+        {"largeint", "-9007199254740995", true, -9007199254740995LL},
+        {"largeint", "9223372036854775807", true, std::numeric_limits<qint64>::max()},
+        {"largeint", "9223372036854775806", true, std::numeric_limits<qint64>::max() - 1},
         {"largeint", "-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {"largeint", "-9223372036854775807", true, std::numeric_limits<qint64>::min() + 1},
+        {"largeint", "1e3", true, 1000},
         {"largeint", "9223372036854775808", false, 0},
+        {"largeint", "-9223372036854775809", false, 0, true},
+        {"largeint", "18446744073709551616", false, 0},
         {"largeint", "1e300", false, 0},
         {"largeint", "-1e19", false, 0},
         {"largeint", "2.5", false, 0},
@@ -336,24 +349,28 @@ TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
         {"integer", "2147483647", true, 2147483647},
         {"integer", "-2147483648", true, -2147483647 - 1},
         {"integer", "2147483648", false, 0},
+        {"integer", "-2147483649", false, 0},
+        {"integer", "9223372036854775807", false, 0},
         {"integer", "-1e300", false, 0},
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.Type) + " " + c.Value);
-        const QByteArray json =
-            QByteArray("{\"fields\":[{\"name\":\"ID\",\"type\":\"string\"},{\"name\":\"BOREHOLENO\","
-                       "\"type\":\"")
-            + c.Type + "\"}],\"rows\":[[\"a\"," + c.Value + "]]}";
-        const QJsonObject reply = QJsonDocument::fromJson(json).object();
-        ASSERT_FALSE(reply.isEmpty());
-        try {
-            const std::unique_ptr<TClientDataSet> rows = NbRowsOfReply(reply);
-            ASSERT_TRUE(c.Reads) << "not refused";
-            ASSERT_EQ(rows->RecordCount(), 1);
-            EXPECT_EQ(rows->AsLargeInt(1), c.Want);
-        } catch (const ENbTransportError &e) {
-            EXPECT_FALSE(c.Reads) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QLatin1String("\"BOREHOLENO\""))) << e.Message().toStdString();
+    for (const auto &reader : Readers) {
+        for (const TCase &c : cases) {
+            if (c.ArrivingOnly && reader.Read == ReadWhole)
+                continue;
+            SCOPED_TRACE(std::string(reader.Name) + ": " + c.Type + " " + c.Value);
+            const QByteArray json =
+                QByteArray("{\"fields\":[{\"name\":\"ID\",\"type\":\"string\"},{\"name\":\"BOREHOLENO\","
+                           "\"type\":\"")
+                + c.Type + "\"}],\"rows\":[[\"a\"," + c.Value + "]],\"complete\":true}";
+            try {
+                const std::unique_ptr<TClientDataSet> rows = reader.Read(json);
+                ASSERT_TRUE(c.Reads) << "not refused";
+                ASSERT_EQ(rows->RecordCount(), 1);
+                EXPECT_EQ(rows->AsLargeInt(1), c.Want);
+            } catch (const ENbTransportError &e) {
+                EXPECT_FALSE(c.Reads) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QLatin1String("\"BOREHOLENO\""))) << e.Message().toStdString();
+            }
         }
     }
 }
