@@ -38,7 +38,8 @@ enum class TNbPgRun {
 };
 
 // Runs the statement ASql (named placeholders, the values in AValues) on
-// ADb's own connection straight through libpq, prepared once a connection,
+// ADb's own connection straight through libpq, prepared once a connection
+// (which keeps the statements it ran last prepared, a few of them),
 // and writes its answer to ASink as NbStreamRows does. With ABlockRows > 0
 // the rows are read in one result of at most ABlockRows rows: a statement
 // with more is read again row by row, so that no more than ABlockRows rows

@@ -1,6 +1,7 @@
 #include "kvNbService.h"
 
 #include "kvNbConnection.h"
+#include "kvNbMru.h"
 #include "kvNbRowStream.h"
 #include "kvNbStatements.h"
 
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr int NbIterations = 20000;
+// The statements each worker's connection keeps prepared through Qt's driver.
+constexpr std::size_t NbQtStatementsKept = 32;
 const char NbSessionHeader[] = "X-Nb-Session";
 
 QHttpServerResponse NbRefusalResponse(const TNbRefusal &ARefusal)
@@ -1266,9 +1269,13 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                 NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
             return;
         }
-        // The statements a worker ran stay prepared on its connection.
-        thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
-        std::unique_ptr<QSqlQuery> &slot = prepared[name + QLatin1Char('\n') + pending->Sql];
+        // The statements a worker ran last stay prepared on its connection,
+        // a few of them: the others are let go (and the server forgets them).
+        thread_local std::map<QString, TNbMru<QString, std::unique_ptr<QSqlQuery>>> prepared;
+        auto &kept = prepared.try_emplace(name, NbQtStatementsKept).first->second;
+        std::unique_ptr<QSqlQuery> *found = kept.Find(pending->Sql);
+        std::unique_ptr<QSqlQuery> &slot =
+            found ? *found : kept.Add(pending->Sql, nullptr, [](std::unique_ptr<QSqlQuery> &) {});
         if (!slot)
             slot = std::make_unique<QSqlQuery>(db);
         QSqlQuery &q = *slot;

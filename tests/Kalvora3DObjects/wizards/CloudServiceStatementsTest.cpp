@@ -3,13 +3,15 @@
 // PostgreSQL, read through the program's own client. Whole numbers of 64
 // bits reach the client's field exactly, on both ways the service writes
 // rows (straight from libpq, and through Qt's driver for a column libpq's
-// rows are not written for).
+// rows are not written for); the statements a client composes stay prepared
+// on a worker's connection only a few at a time, whatever it asks for.
 #include "CloudServiceFixture.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvNbClient.h"
 #include "kvTestServers.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -18,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -126,6 +131,18 @@ std::unique_ptr<TDataSet> TableRows(TekNbClient &AClient, const QString &ATable,
                             TekNbQueryType::qtHardCoded);
 }
 
+// A field of /proc/<pid>/status in MB.
+double StatusMB(qint64 APid, const char *AField)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(AField))
+            return line.mid(int(std::strlen(AField))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
 class CloudStatements : public ::testing::Test
 {
 protected:
@@ -176,6 +193,95 @@ TEST_F(CloudStatements, WholeNumbersOf64BitsReachTheClientsFieldExactly)
             EXPECT_EQ(rows->AsString(QStringLiteral("U")), QStringLiteral("00000000-0000-0000-0000-000000000001"));
         }
     }
+}
+
+// 3000 statements, each on another list of columns of the wide view: the
+// statements prepared in the database session that runs each one (as its
+// rows tell) stay a few dozen at most, the sessions' memory and the
+// service's stay where they were after the first 500.
+TEST_F(CloudStatements, ComposedStatementsStayPreparedOnlyAFewAtATime)
+{
+    // An instance of its own, whose memory is that of these reads. In a
+    // build with AddressSanitizer freed memory waits in the sanitizer's
+    // quarantine before it is used again; this instance goes without it.
+    std::unique_ptr<QProcess> p;
+    const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":")
+                                + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    const cloudtest::Service s = cloudtest::startInstance({}, p);
+    if (asanOptions.isEmpty())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", asanOptions);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    TekNbClient client(5000);
+    client.MachineID = QStringLiteral("test-statements-many");
+    QString user = QStringLiteral("KvPublic"), password;
+    ASSERT_TRUE(client.Login(s.Host, s.Port, user, password));
+    constexpr int Statements = 3000, Warm = 500, Stretch = 100;
+    qint64 mostPrepared = 0;
+    // The memory of each database session when first seen after the warm
+    // reads, and when last seen.
+    std::map<qint64, std::pair<double, double>> sessions;
+    // The service's growth over stretches of statements after the warm
+    // reads, those in which no worker began (a worker's first statement
+    // opens its connection and adds that to the service's memory).
+    double serviceGrowth = 0, stretchFrom = 0;
+    int quietStretches = 0;
+    bool workerBegan = false;
+    for (int k = 0; k < Statements; ++k) {
+        QStringList columns;
+        for (int i = 0; i < WideColumns; ++i)
+            if (((k + 1) >> i) & 1)
+                columns << QStringLiteral("C%1").arg(i + 1);
+        columns << QStringLiteral("NPREPARED") << QStringLiteral("BACKENDBYTES") << QStringLiteral("BACKEND");
+        std::unique_ptr<TDataSet> rows;
+        try {
+            rows = TableRows(client, QStringLiteral("preparedhere"), columns);
+        } catch (const NimboraException &e) {
+            FAIL() << "statement " << k << ": " << e.Message().toStdString();
+        }
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->RecordCount(), 1) << "statement " << k;
+        rows->First();
+        // Column Cn holds n.
+        ASSERT_EQ(rows->AsInteger(columns.first()), columns.first().mid(1).toInt()) << "statement " << k;
+        mostPrepared = std::max(mostPrepared, rows->AsLargeInt(QStringLiteral("NPREPARED")));
+        const qint64 backend = rows->AsLargeInt(QStringLiteral("BACKEND"));
+        const double bytes = rows->AsFloat(QStringLiteral("BACKENDBYTES"));
+        if (k >= Warm) {
+            auto [it, fresh] = sessions.try_emplace(backend, bytes, bytes);
+            if (!fresh)
+                it->second.second = bytes;
+            workerBegan = workerBegan || (fresh && k > Warm);
+        }
+        if (k >= Warm && (k - Warm) % Stretch == 0) {
+            const double now = StatusMB(p->processId(), "VmRSS:");
+            if (k > Warm && !workerBegan) {
+                serviceGrowth += now - stretchFrom;
+                ++quietStretches;
+            }
+            stretchFrom = now;
+            workerBegan = false;
+        }
+    }
+    double sessionGrowth = 0;
+    for (const auto &[backend, bytes] : sessions)
+        sessionGrowth += (bytes.second - bytes.first) / (1 << 20);
+    client.Logoff();
+    p->terminate();
+    p->waitForFinished(10000);
+    std::printf("statements prepared at most in a database session: %lld; growth over the last %d statements: "
+                "database sessions %.1f MB (%zu of them), service %.1f MB (over %d stretches of %d)\n",
+                static_cast<long long>(mostPrepared), Statements - Warm, sessionGrowth, sessions.size(), serviceGrowth,
+                quietStretches, Stretch);
+    EXPECT_LE(mostPrepared, 40) << "statements prepared at once in a database session";
+    EXPECT_LT(sessionGrowth, 8) << "MB the database sessions grew by over " << Statements - Warm << " statements";
+    // Most stretches go by without a worker's beginning (else the service's
+    // growth would not tell).
+    EXPECT_GE(quietStretches, (Statements - Warm) / Stretch / 2);
+    EXPECT_LT(serviceGrowth, 3) << "MB the service grew by over " << quietStretches << " stretches of " << Stretch
+                                << " statements";
 }
 
 } // namespace cloudstatements
