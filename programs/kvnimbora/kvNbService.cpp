@@ -582,7 +582,7 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
         l.User = ABody.value(QStringLiteral("user")).toString();
         l.Password = ABody.value(QStringLiteral("password")).toString();
     }
-    const QString userKey = APortal ? QStringLiteral("%1/%2").arg(l.PortalId).arg(l.User) : l.User;
+    const QString userKey = loginKey(APortal, l.PortalId, l.User, AAddress);
     l.UserKey = userKey;
     try {
         l.Waits = checkLoginLimit(userKey, AAddress);
@@ -620,9 +620,20 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
     return l;
 }
 
+QString TNbService::loginKey(bool APortal, int APortalId, const QString &AUser, const QString &AAddress) const
+{
+    if (APortal)
+        return QStringLiteral("%1/%2").arg(APortalId).arg(AUser);
+    // Everyone's account: each address counts its own failures (a name has
+    // no line break, so no other name is the same key).
+    if (!PublicUser.isEmpty() && AUser == PublicUser)
+        return AUser + QLatin1Char('\n') + AAddress;
+    return AUser;
+}
+
 QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
 {
-    const QString userKey = ALogin.Portal ? QStringLiteral("%1/%2").arg(ALogin.PortalId).arg(ALogin.User) : ALogin.User;
+    const QString &userKey = ALogin.UserKey;
     if (!AMatches) {
         log(ALogin.ClientId, ALogin.User,
             ALogin.Portal ? QStringLiteral("portal login refused") : QStringLiteral("login refused"));
@@ -648,18 +659,21 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
         return QJsonObject{
             {QStringLiteral("result"), q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("0")}};
     }
-    const QByteArray token = newSession(ALogin.User);
+    const QByteArray token = newSession(ALogin.User, ALogin.Address);
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
 
-QByteArray TNbService::newSession(const QString &AUser)
+QByteArray TNbService::newSession(const QString &AUser, const QString &AAddress)
 {
+    // The public user's sessions count per address: one client's logins end
+    // no session of another.
+    const bool perAddress = !PublicUser.isEmpty() && AUser == PublicUser;
     for (;;) {
         int held = 0;
         auto oldest = FSessions.end();
         for (auto it = FSessions.begin(); it != FSessions.end(); ++it) {
-            if (it->User != AUser)
+            if (it->User != AUser || (perAddress && it->Address != AAddress))
                 continue;
             ++held;
             if (oldest == FSessions.end() || it->LastUse < oldest->LastUse)
@@ -667,9 +681,10 @@ QByteArray TNbService::newSession(const QString &AUser)
         }
         if (held < std::max(1, MaxSessionsPerUser))
             break;
-        NbLogLine(QStringLiteral("the user %1 holds %2 sessions: the least recently used one ends")
+        NbLogLine(QStringLiteral("the user %1 holds %2 sessions%3: the least recently used one ends")
                       .arg(AUser.left(60))
-                      .arg(held));
+                      .arg(held)
+                      .arg(perAddress ? QStringLiteral(" from ") + AAddress : QString()));
         FSessions.erase(oldest);
     }
     QByteArray raw(32, Qt::Uninitialized);
@@ -677,6 +692,7 @@ QByteArray TNbService::newSession(const QString &AUser)
     const QByteArray token = raw.toHex();
     TSession s;
     s.User = AUser;
+    s.Address = AAddress;
     s.LastUse = QDateTime::currentDateTimeUtc();
     FSessions.insert(token, s);
     return token;
