@@ -1,5 +1,7 @@
 #include "kvNbRowStream.h"
 
+#include "kvNbMru.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -194,13 +196,22 @@ bool NbPlainNumber(const char *AText, int ALength)
     return p == end;
 }
 
-// Whether two texts of a column's value write the same value: numbers by
-// the double they read as, anything else by their text.
+// Whether two texts of a column's value write the same value: whole numbers
+// by their 64 bits, other numbers by the double they read as, anything else
+// by their text.
 bool NbSameValue(TPgKind AKind, const QByteArray &AMine, const QByteArray &AQt)
 {
     if (AMine == AQt)
         return true;
-    if (AKind != TPgKind::Integer && AKind != TPgKind::Float)
+    if (AKind == TPgKind::Integer) {
+        qint64 a = 0, b = 0;
+        const char *ma = AMine.constData(), *qa = AQt.constData();
+        const auto ra = std::from_chars(ma, ma + AMine.size(), a);
+        const auto rb = std::from_chars(qa, qa + AQt.size(), b);
+        return ra.ec == std::errc() && rb.ec == std::errc() && ra.ptr == ma + AMine.size() && rb.ptr == qa + AQt.size()
+               && a == b;
+    }
+    if (AKind != TPgKind::Float)
         return false;
     double a = 0, b = 0;
     const char *ma = AMine.constData(), *qa = AQt.constData();
@@ -278,11 +289,12 @@ void NbAppendJson(QByteArray &AOut, const QVariant &AValue)
         return;
     }
     switch (AValue.typeId()) {
+    // Whole numbers as their digits: a double would round those beyond 2^53.
     case QMetaType::Int:
     case QMetaType::Short:
+    case QMetaType::LongLong: AOut.append(QByteArray::number(AValue.toLongLong())); break;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: NbAppendDouble(AOut, double(AValue.toLongLong())); break;
+    case QMetaType::ULongLong: AOut.append(QByteArray::number(AValue.toULongLong())); break;
     case QMetaType::Double:
     case QMetaType::Float: NbAppendDouble(AOut, AValue.toDouble()); break;
     case QMetaType::Bool: AValue.toBool() ? AOut.append("true", 4) : AOut.append("false", 5); break;
@@ -449,6 +461,9 @@ QString NbPositionalSql(const QString &ASql, std::vector<QString> &ANames)
 #ifdef KV_NB_HAVE_LIBPQ
 namespace {
 
+// The statements each connection keeps prepared (the others are let go).
+constexpr std::size_t NbPgStatementsKept = 32;
+
 // A statement kept prepared on one connection of a worker thread, with the
 // kinds of its columns (and, once asked for, its form capped to a block).
 struct TNbPgStatement
@@ -517,19 +532,45 @@ QLatin1String NbPgFieldType(Oid AType)
     }
 }
 
+// Lets the server forget a statement prepared on AConn (both its forms).
+void NbPgDeallocate(PGconn *AConn, const TNbPgStatement &AStatement)
+{
+    if (AStatement.Conn != AConn)
+        return; // prepared on a connection that is gone, and with it
+    for (const QByteArray &name : {AStatement.Name, AStatement.BlockName})
+        if (!name.isEmpty())
+            PQclear(PQexec(AConn, ("DEALLOCATE " + name).constData()));
+}
+
 // The statement of ASql on AConn, prepared when it is not yet; nullptr with
-// the reason when it does not prepare.
+// the reason when it does not prepare. A connection keeps the statements
+// last used, at most NbPgStatementsKept of them: the server keeps each
+// prepared statement's plan in the connection's memory, and a client may
+// compose any number of different statements.
 TNbPgStatement *NbPgStatementOf(PGconn *AConn, const QString &AConnection, const QString &ASql, QString &AError)
 {
-    thread_local std::map<QString, TNbPgStatement> statements;
+    struct TKept
+    {
+        const PGconn *Conn = nullptr;
+        TNbMru<QString, TNbPgStatement> Statements{NbPgStatementsKept};
+    };
+    thread_local std::map<QString, TKept> connections;
     thread_local quint64 serial = 0;
-    TNbPgStatement &st = statements[AConnection + QLatin1Char('\n') + ASql];
-    if (st.Conn == AConn && !st.Stale)
-        return &st;
-    if (st.Conn == AConn)
-        for (const QByteArray &old : {st.Name, st.BlockName})
-            if (!old.isEmpty())
-                PQclear(PQexec(AConn, ("DEALLOCATE " + old).constData()));
+    TKept &kept = connections[AConnection];
+    if (kept.Conn != AConn) {
+        // A new connection: the statements of the old one went with it.
+        kept.Statements.Clear();
+        kept.Conn = AConn;
+    }
+    TNbPgStatement *found = kept.Statements.Find(ASql);
+    if (found && found->Conn == AConn && !found->Stale)
+        return found;
+    if (found)
+        NbPgDeallocate(AConn, *found);
+    TNbPgStatement &st =
+        found ? *found : kept.Statements.Add(ASql, TNbPgStatement(), [AConn](const TNbPgStatement &AOld) {
+            NbPgDeallocate(AConn, AOld);
+        });
     st = TNbPgStatement();
     std::vector<QString> params;
     const QByteArray sql = NbPositionalSql(ASql, params).toUtf8();

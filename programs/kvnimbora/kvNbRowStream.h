@@ -24,8 +24,9 @@ class QVariant;
 bool NbStreamRows(QSqlQuery &AQuery, qsizetype APieceBytes, const std::function<bool(QByteArray &&, bool)> &ASink,
                   QString &AError);
 
-// A value of a row as JSON (numbers as the shortest text that reads back the
-// same; NaN and infinities as null, as the JSON of the other answers).
+// A value of a row as JSON (whole numbers as their digits, other numbers as
+// the shortest text that reads back the same; NaN and infinities as null, as
+// the JSON of the other answers).
 void NbAppendJson(QByteArray &AOut, const QVariant &AValue);
 
 // How a statement fared on a PostgreSQL connection read through libpq.
@@ -37,7 +38,8 @@ enum class TNbPgRun {
 };
 
 // Runs the statement ASql (named placeholders, the values in AValues) on
-// ADb's own connection straight through libpq, prepared once a connection,
+// ADb's own connection straight through libpq, prepared once a connection
+// (which keeps the statements it ran last prepared, a few of them),
 // and writes its answer to ASink as NbStreamRows does. With ABlockRows > 0
 // the rows are read in one result of at most ABlockRows rows: a statement
 // with more is read again row by row, so that no more than ABlockRows rows

@@ -1,6 +1,7 @@
 #include "kvNbService.h"
 
 #include "kvNbConnection.h"
+#include "kvNbMru.h"
 #include "kvNbRowStream.h"
 #include "kvNbStatements.h"
 
@@ -31,12 +32,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <openssl/evp.h>
 
 namespace {
 
 constexpr int NbIterations = 20000;
+// The statements each worker's connection keeps prepared through Qt's driver.
+constexpr std::size_t NbQtStatementsKept = 32;
 const char NbSessionHeader[] = "X-Nb-Session";
 
 QHttpServerResponse NbRefusalResponse(const TNbRefusal &ARefusal)
@@ -67,11 +71,16 @@ QJsonValue NbJsonOf(const QVariant &AValue)
     if (AValue.isNull())
         return QJsonValue::Null;
     switch (AValue.typeId()) {
+    // Whole numbers keep their 64 bits in the JSON (a double would round
+    // those beyond 2^53).
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return double(AValue.toLongLong());
+    case QMetaType::LongLong: return QJsonValue(AValue.toLongLong());
+    case QMetaType::ULongLong:
+        return AValue.toULongLong() <= quint64(std::numeric_limits<qint64>::max())
+                   ? QJsonValue(AValue.toLongLong())
+                   : QJsonValue(double(AValue.toULongLong()));
     case QMetaType::Double:
     case QMetaType::Float: return AValue.toDouble();
     case QMetaType::Bool: return AValue.toBool();
@@ -573,7 +582,7 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
         l.User = ABody.value(QStringLiteral("user")).toString();
         l.Password = ABody.value(QStringLiteral("password")).toString();
     }
-    const QString userKey = APortal ? QStringLiteral("%1/%2").arg(l.PortalId).arg(l.User) : l.User;
+    const QString userKey = loginKey(APortal, l.PortalId, l.User, AAddress);
     l.UserKey = userKey;
     try {
         l.Waits = checkLoginLimit(userKey, AAddress);
@@ -611,9 +620,20 @@ TNbService::TPendingLogin TNbService::beginLogin(const QJsonObject &ABody, const
     return l;
 }
 
+QString TNbService::loginKey(bool APortal, int APortalId, const QString &AUser, const QString &AAddress) const
+{
+    if (APortal)
+        return QStringLiteral("%1/%2").arg(APortalId).arg(AUser);
+    // Everyone's account: each address counts its own failures (a name has
+    // no line break, so no other name is the same key).
+    if (!PublicUser.isEmpty() && AUser == PublicUser)
+        return AUser + QLatin1Char('\n') + AAddress;
+    return AUser;
+}
+
 QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
 {
-    const QString userKey = ALogin.Portal ? QStringLiteral("%1/%2").arg(ALogin.PortalId).arg(ALogin.User) : ALogin.User;
+    const QString &userKey = ALogin.UserKey;
     if (!AMatches) {
         log(ALogin.ClientId, ALogin.User,
             ALogin.Portal ? QStringLiteral("portal login refused") : QStringLiteral("login refused"));
@@ -639,18 +659,21 @@ QJsonObject TNbService::finishLogin(const TPendingLogin &ALogin, bool AMatches)
         return QJsonObject{
             {QStringLiteral("result"), q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("0")}};
     }
-    const QByteArray token = newSession(ALogin.User);
+    const QByteArray token = newSession(ALogin.User, ALogin.Address);
     return QJsonObject{{QStringLiteral("token"), QString::fromLatin1(token)},
                        {QStringLiteral("timeout"), SessionTimeoutSeconds}};
 }
 
-QByteArray TNbService::newSession(const QString &AUser)
+QByteArray TNbService::newSession(const QString &AUser, const QString &AAddress)
 {
+    // The public user's sessions count per address: one client's logins end
+    // no session of another.
+    const bool perAddress = !PublicUser.isEmpty() && AUser == PublicUser;
     for (;;) {
         int held = 0;
         auto oldest = FSessions.end();
         for (auto it = FSessions.begin(); it != FSessions.end(); ++it) {
-            if (it->User != AUser)
+            if (it->User != AUser || (perAddress && it->Address != AAddress))
                 continue;
             ++held;
             if (oldest == FSessions.end() || it->LastUse < oldest->LastUse)
@@ -658,9 +681,10 @@ QByteArray TNbService::newSession(const QString &AUser)
         }
         if (held < std::max(1, MaxSessionsPerUser))
             break;
-        NbLogLine(QStringLiteral("the user %1 holds %2 sessions: the least recently used one ends")
+        NbLogLine(QStringLiteral("the user %1 holds %2 sessions%3: the least recently used one ends")
                       .arg(AUser.left(60))
-                      .arg(held));
+                      .arg(held)
+                      .arg(perAddress ? QStringLiteral(" from ") + AAddress : QString()));
         FSessions.erase(oldest);
     }
     QByteArray raw(32, Qt::Uninitialized);
@@ -668,6 +692,7 @@ QByteArray TNbService::newSession(const QString &AUser)
     const QByteArray token = raw.toHex();
     TSession s;
     s.User = AUser;
+    s.Address = AAddress;
     s.LastUse = QDateTime::currentDateTimeUtc();
     FSessions.insert(token, s);
     return token;
@@ -1260,9 +1285,13 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                 NbLogLine(QStringLiteral("statement %1 stopped: %2").arg(pending->Name, error));
             return;
         }
-        // The statements a worker ran stay prepared on its connection.
-        thread_local std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
-        std::unique_ptr<QSqlQuery> &slot = prepared[name + QLatin1Char('\n') + pending->Sql];
+        // The statements a worker ran last stay prepared on its connection,
+        // a few of them: the others are let go (and the server forgets them).
+        thread_local std::map<QString, TNbMru<QString, std::unique_ptr<QSqlQuery>>> prepared;
+        auto &kept = prepared.try_emplace(name, NbQtStatementsKept).first->second;
+        std::unique_ptr<QSqlQuery> *found = kept.Find(pending->Sql);
+        std::unique_ptr<QSqlQuery> &slot =
+            found ? *found : kept.Add(pending->Sql, nullptr, [](std::unique_ptr<QSqlQuery> &) {});
         if (!slot)
             slot = std::make_unique<QSqlQuery>(db);
         QSqlQuery &q = *slot;

@@ -50,6 +50,11 @@ public:
     // Sessions one user may hold: a login beyond them ends the user's least
     // recently used session.
     int MaxSessionsPerUser = 100;
+    // The public user: one account that everyone logs in as. Its sessions
+    // and failed logins count per address, as if each address had an account
+    // of its own, so that one client's many logins or wrong passwords end
+    // and lock out no other client's. Empty: there is none.
+    QString PublicUser = QStringLiteral("KvPublic");
     // The service's own key (NbReadServiceKey), which protects the stored
     // passwords of served databases. Set before Open: Open then protects any
     // password an older catalogue holds in the clear.
@@ -122,6 +127,7 @@ private:
     struct TSession
     {
         QString User;
+        QString Address; // the client's at login
         QDateTime LastUse;
         QHash<QString, int> Opened; // server class -> TOC id
         int GridToc = -1;           // the portal entry of the open portal grid
@@ -176,9 +182,13 @@ private:
     // Counts an attempt that begins as a failure of the user name and the
     // address; its time.
     QDateTime countLoginAttempt(const QString &AUserKey, const QString &AAddress);
-    // A new session of AUser; the user's least recently used ones end while
-    // the user holds MaxSessionsPerUser.
-    QByteArray newSession(const QString &AUser);
+    // A new session of AUser logged in from AAddress; the user's least
+    // recently used ones end while the user holds MaxSessionsPerUser (the
+    // public user: from that address).
+    QByteArray newSession(const QString &AUser, const QString &AAddress);
+    // The name the failed logins of AUser from AAddress count under (the
+    // public user's per address).
+    QString loginKey(bool APortal, int APortalId, const QString &AUser, const QString &AAddress) const;
     void purgeExpiredSessions();
     // The statement prepared on AClass (removed from the session), or none.
     std::shared_ptr<const TPendingRows> takePrepared(TSession &ASession, const QString &AClass);

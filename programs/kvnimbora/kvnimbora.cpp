@@ -115,6 +115,10 @@ int main(int argc, char **argv)
                                          QStringLiteral("sessions one user may hold (a login beyond them ends the "
                                                         "user's least recently used one)"),
                                          QStringLiteral("count"), QStringLiteral("100"));
+    const QCommandLineOption publicUser(QStringLiteral("public-user"),
+                                        QStringLiteral("the account everyone logs in as: its sessions and failed "
+                                                       "logins count per address (empty: none)"),
+                                        QStringLiteral("name"), QStringLiteral("KvPublic"));
     const QCommandLineOption serviceUser(QStringLiteral("service-user"),
                                          QStringLiteral("add-portal-user: the service user that has the portal "
                                                         "user's rights"),
@@ -124,7 +128,7 @@ int main(int argc, char **argv)
                                                       "box with more is read again row by row)"),
                                        QStringLiteral("count"), QStringLiteral("4096"));
     cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret, sendTimeout,
-                    maxSessions, serviceUser, blockRows});
+                    maxSessions, publicUser, serviceUser, blockRows});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -152,6 +156,7 @@ int main(int argc, char **argv)
         return NbFail(error);
     service.SessionTimeoutSeconds = cli.value(timeout).toInt();
     service.MaxSessionsPerUser = cli.value(maxSessions).toInt();
+    service.PublicUser = cli.value(publicUser);
     service.BlockRows = std::max(1, cli.value(blockRows).toInt());
 
     if (command == QLatin1String("add-user") && args.size() == 2)

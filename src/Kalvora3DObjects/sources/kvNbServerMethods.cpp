@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -309,6 +310,24 @@ double NbWhole(double AValue, bool AIsNumber, const QString &AField, double ALow
     return AValue;
 }
 
+// A whole number of the answer given exactly (as its digits) into its field
+// of a number type; a value outside an integer field's range is refused.
+void NbSetWhole(TClientDataSet &AData, int AField, TFieldType AType, qint64 AValue, const QString &AName)
+{
+    switch (AType) {
+    case TFieldType::ftInteger:
+        if (AValue < std::numeric_limits<int>::min() || AValue > std::numeric_limits<int>::max())
+            throw ENbTransportError(QStringLiteral("The service's answer holds %1 in the integer field \"%2\", which "
+                                                   "is no whole number of that range")
+                                        .arg(AValue)
+                                        .arg(AName.left(60)));
+        AData.SetAsInteger(AField, int(AValue));
+        break;
+    case TFieldType::ftLargeint: AData.SetAsLargeInt(AField, AValue); break;
+    default: AData.SetAsFloat(AField, double(AValue)); break;
+    }
+}
+
 // A number of the answer into its field (of a number type).
 void NbSetNumber(TClientDataSet &AData, int AField, TFieldType AType, double AValue, bool AIsNumber,
                  const QString &AName)
@@ -318,8 +337,11 @@ void NbSetNumber(TClientDataSet &AData, int AField, TFieldType AType, double AVa
         AData.SetAsInteger(AField, int(NbWhole(AValue, AIsNumber, AName, -2147483648.0, 2147483648.0, "integer")));
         break;
     case TFieldType::ftLargeint:
-        AData.SetAsLargeInt(AField, qint64(NbWhole(AValue, AIsNumber, AName, -9223372036854775808.0,
-                                                   9223372036854775808.0, "largeint")));
+        // -2^63 itself comes as its digits (NbSetWhole): as a double it stands
+        // as much for a text below the range.
+        AData.SetAsLargeInt(AField,
+                            qint64(NbWhole(AValue, AIsNumber, AName, std::nextafter(-9223372036854775808.0, 0.0),
+                                           9223372036854775808.0, "largeint")));
         break;
     default: AData.SetAsFloat(AField, AValue); break;
     }
@@ -331,9 +353,16 @@ void NbSetValue(TClientDataSet &AData, int AField, TFieldType AType, const QJson
         return;
     switch (AType) {
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        NbSetNumber(AData, AField, AType, AValue.toDouble(std::nan("")), AValue.isDouble(), AName);
+    case TFieldType::ftLargeint: {
+        // A whole number of the JSON is kept as its 64 bits (beyond 2^53 a
+        // double would round it).
+        const QVariant exact = AValue.toVariant();
+        if (exact.typeId() == QMetaType::LongLong)
+            NbSetWhole(AData, AField, AType, exact.toLongLong(), AName);
+        else
+            NbSetNumber(AData, AField, AType, AValue.toDouble(std::nan("")), AValue.isDouble(), AName);
         break;
+    }
     case TFieldType::ftFloat: AData.SetAsFloat(AField, AValue.toDouble()); break;
     case TFieldType::ftBoolean: AData.SetAsBoolean(AField, AValue.toBool()); break;
     case TFieldType::ftDateTime:
@@ -345,14 +374,19 @@ void NbSetValue(TClientDataSet &AData, int AField, TFieldType AType, const QJson
 
 void NbDefineFields(TClientDataSet &AData, const QJsonArray &AFields, std::vector<int> &ATypes, QStringList &ANames)
 {
+    // Defined at once: an answer may have thousands of fields.
+    TFieldDefs defs;
+    defs.reserve(size_t(AFields.size()));
     ATypes.reserve(size_t(AFields.size()));
+    ANames.reserve(AFields.size());
     for (const QJsonValue &f : AFields) {
         const QJsonObject o = f.toObject();
         const TFieldType type = NbFieldType(o.value(QStringLiteral("type")).toString());
         ATypes.push_back(int(type));
         ANames << o.value(QStringLiteral("name")).toString();
-        AData.AddFieldDef(ANames.back(), type);
+        defs.push_back({ANames.back(), type, 0, false});
     }
+    AData.SetFieldDefs(defs);
     AData.CreateDataSet();
 }
 
@@ -558,11 +592,24 @@ const char *TNbRowsReader::takeRow(const char *ABegin, const char *AEnd)
             } else if (!text && (*v == '-' || (*v >= '0' && *v <= '9'))
                        && (type == TFieldType::ftFloat || type == TFieldType::ftInteger
                            || type == TFieldType::ftLargeint)) {
-                double x = 0;
-                const auto r = std::from_chars(v, ve, x);
-                if (r.ec != std::errc() || r.ptr != ve)
-                    malformed();
-                NbSetNumber(d, i, type, x, true, FNames.at(i));
+                // A whole number as its digits, exactly (a double would round
+                // one beyond 2^53 and take 2^63 - 1 for 2^63); any other
+                // number, and one beyond 64 bits, as a double.
+                qint64 whole = 0;
+                bool exact = false;
+                if (type != TFieldType::ftFloat) {
+                    const auto w = std::from_chars(v, ve, whole);
+                    exact = w.ec == std::errc() && w.ptr == ve;
+                }
+                if (exact) {
+                    NbSetWhole(d, i, type, whole, FNames.at(i));
+                } else {
+                    double x = 0;
+                    const auto r = std::from_chars(v, ve, x);
+                    if (r.ec != std::errc() || r.ptr != ve)
+                        malformed();
+                    NbSetNumber(d, i, type, x, true, FNames.at(i));
+                }
             } else if (type == TFieldType::ftBoolean && ve - v == 4 && std::memcmp(v, "true", 4) == 0) {
                 d.SetAsBoolean(i, true);
             } else if (type == TFieldType::ftBoolean && ve - v == 5 && std::memcmp(v, "false", 5) == 0) {
@@ -697,11 +744,20 @@ void TNbRowsReader::Feed(const char *AData, qsizetype ASize)
         FPos = 0;
     }
     FBuf.append(AData, ASize);
+    // A value or a row that did not end in the bytes so far is looked at
+    // again once they have doubled: however small the pieces come, each byte
+    // is read a few times at most (the fields of a wide answer are one value
+    // of hundreds of KB).
+    if (FBuf.size() < FRetryAt)
+        return;
     while (step()) {}
+    FRetryAt = 2 * (FBuf.size() - FPos);
 }
 
 std::unique_ptr<TClientDataSet> TNbRowsReader::Finish()
 {
+    // What waited for more bytes is all there is.
+    while (step()) {}
     skipSpace();
     if (!FError.isEmpty())
         throw ENbTransportError(FError);

@@ -91,6 +91,9 @@ private:
 
     QByteArray FBuf;
     qsizetype FPos = 0;
+    // The bytes FBuf holds before a value or row that did not end is looked
+    // at again.
+    qsizetype FRetryAt = 0;
     TState FState = TState::Open;
     QString FKey;
     bool FComplete = false;

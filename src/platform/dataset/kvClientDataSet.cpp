@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -303,18 +304,26 @@ void TClientDataSet::checkBrowseForStructure() const
 void TClientDataSet::SetFieldDefs(const TFieldDefs &defs)
 {
     checkBrowseForStructure();
-    for (std::size_t i = 0; i < defs.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (defs[i].Name.compare(defs[j].Name, Qt::CaseInsensitive) == 0)
-                raise(QStringLiteral("Duplicate field name '%1'").arg(defs[i].Name));
+    // One look-up a name (a table of thousands of fields is defined at once).
+    QSet<QString> seen;
+    seen.reserve(qsizetype(defs.size()));
+    for (const TFieldDef &d : defs) {
+        const QString folded = d.Name.toCaseFolded();
+        if (seen.contains(folded))
+            raise(QStringLiteral("Duplicate field name '%1'").arg(d.Name));
+        seen.insert(folded);
+    }
     m_defs = defs;
 }
 
 void TClientDataSet::AddFieldDef(const QString &name, TFieldType type, int size, bool required)
 {
-    TFieldDefs defs = m_defs;
-    defs.push_back({name, type, size, required});
-    SetFieldDefs(defs);
+    checkBrowseForStructure();
+    // Only the new name is compared: the others were checked when they came.
+    for (const TFieldDef &d : m_defs)
+        if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
+            raise(QStringLiteral("Duplicate field name '%1'").arg(name));
+    m_defs.push_back({name, type, size, required});
 }
 
 void TClientDataSet::ClearFieldDefs()

@@ -292,8 +292,32 @@ TEST(NbFitExtent, EndsAtTheFirstStepWithinTheLimit)
     }
 }
 
+// The rows of an answer read both ways the client reads them: whole, and
+// while it arrives (fed in pieces of APiece bytes).
+std::unique_ptr<TClientDataSet> ReadWhole(const QByteArray &AJson)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(AJson).object();
+    EXPECT_FALSE(reply.isEmpty());
+    return NbRowsOfReply(reply);
+}
+
+std::unique_ptr<TClientDataSet> ReadArriving(const QByteArray &AJson, qsizetype APiece = 7)
+{
+    TNbRowsReader reader;
+    for (qsizetype at = 0; at < AJson.size(); at += APiece)
+        reader.Feed(AJson.constData() + at, std::min(APiece, AJson.size() - at));
+    return reader.Finish();
+}
+
+const struct
+{
+    const char *Name;
+    std::unique_ptr<TClientDataSet> (*Read)(const QByteArray &);
+} Readers[] = {{"whole", ReadWhole}, {"while it arrives", [](const QByteArray &A) { return ReadArriving(A); }}};
+
 // Whole numbers of a rows answer outside their field's range, or no numbers,
-// are refused with the field's name; the edges of the range read as sent.
+// are refused with the field's name; the edges of the range read as sent,
+// all 64 bits of them.
 TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
 {
     struct TCase
@@ -302,10 +326,22 @@ TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
         const char *Value; // JSON
         bool Reads;
         qint64 Want;
+        // Qt's reader of the whole answer rounds the text to a double and
+        // keeps that as the whole number it is: only the text, which the
+        // reader of an arriving answer has, tells.
+        bool ArrivingOnly = false;
     } cases[] = {
         {"largeint", "9007199254740992", true, 9007199254740992LL},
+        {"largeint", "9007199254740993", true, 9007199254740993LL},
+        {"largeint", "-9007199254740995", true, -9007199254740995LL},
+        {"largeint", "9223372036854775807", true, std::numeric_limits<qint64>::max()},
+        {"largeint", "9223372036854775806", true, std::numeric_limits<qint64>::max() - 1},
         {"largeint", "-9223372036854775808", true, std::numeric_limits<qint64>::min()},
+        {"largeint", "-9223372036854775807", true, std::numeric_limits<qint64>::min() + 1},
+        {"largeint", "1e3", true, 1000},
         {"largeint", "9223372036854775808", false, 0},
+        {"largeint", "-9223372036854775809", false, 0, true},
+        {"largeint", "18446744073709551616", false, 0},
         {"largeint", "1e300", false, 0},
         {"largeint", "-1e19", false, 0},
         {"largeint", "2.5", false, 0},
@@ -313,24 +349,89 @@ TEST(NbRowsOfReply, RefusesWholeNumbersOutsideTheirFieldsRange)
         {"integer", "2147483647", true, 2147483647},
         {"integer", "-2147483648", true, -2147483647 - 1},
         {"integer", "2147483648", false, 0},
+        {"integer", "-2147483649", false, 0},
+        {"integer", "9223372036854775807", false, 0},
         {"integer", "-1e300", false, 0},
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(std::string(c.Type) + " " + c.Value);
-        const QByteArray json =
-            QByteArray("{\"fields\":[{\"name\":\"ID\",\"type\":\"string\"},{\"name\":\"BOREHOLENO\","
-                       "\"type\":\"")
-            + c.Type + "\"}],\"rows\":[[\"a\"," + c.Value + "]]}";
-        const QJsonObject reply = QJsonDocument::fromJson(json).object();
-        ASSERT_FALSE(reply.isEmpty());
+    for (const auto &reader : Readers) {
+        for (const TCase &c : cases) {
+            if (c.ArrivingOnly && reader.Read == ReadWhole)
+                continue;
+            SCOPED_TRACE(std::string(reader.Name) + ": " + c.Type + " " + c.Value);
+            const QByteArray json =
+                QByteArray("{\"fields\":[{\"name\":\"ID\",\"type\":\"string\"},{\"name\":\"BOREHOLENO\","
+                           "\"type\":\"")
+                + c.Type + "\"}],\"rows\":[[\"a\"," + c.Value + "]],\"complete\":true}";
+            try {
+                const std::unique_ptr<TClientDataSet> rows = reader.Read(json);
+                ASSERT_TRUE(c.Reads) << "not refused";
+                ASSERT_EQ(rows->RecordCount(), 1);
+                EXPECT_EQ(rows->AsLargeInt(1), c.Want);
+            } catch (const ENbTransportError &e) {
+                EXPECT_FALSE(c.Reads) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QLatin1String("\"BOREHOLENO\""))) << e.Message().toStdString();
+            }
+        }
+    }
+}
+
+// An answer of 10,000 fields (of every type) is read, each value in its
+// field; one of them whose names hold two that differ only in case is
+// refused, as a table cannot have two fields of one name.
+TEST(NbRowsOfReply, AnAnswerOfTenThousandFieldsIsReadWhole)
+{
+    constexpr int Fields = 10000;
+    const char *const types[] = {"string", "integer", "largeint", "float", "boolean", "datetime"};
+    QByteArray fields = "{\"fields\":[", row = "[", second = "[";
+    for (int i = 0; i < Fields; ++i) {
+        const char *type = types[i % 6];
+        fields += QByteArray(i ? "," : "") + "{\"name\":\"F" + QByteArray::number(i) + "\",\"type\":\"" + type + "\"}";
+        QByteArray value;
+        switch (i % 6) {
+        case 0: value = "\"t" + QByteArray::number(i) + '"'; break;
+        case 1: value = QByteArray::number(i - 5000); break;
+        case 2: value = QByteArray::number(qint64(i) * 1000003); break;
+        case 3: value = QByteArray::number(i + 0.25); break;
+        case 4: value = i % 4 == 0 ? "true" : "false"; break;
+        default: value = "\"2024-01-02T03:04:05.006\""; break;
+        }
+        row += QByteArray(i ? "," : "") + value;
+        second += QByteArray(i ? "," : "") + "null";
+    }
+    const QByteArray json = fields + "],\"rows\":[" + row + "],\n" + second + "]],\"complete\":true}";
+    for (const auto &reader : Readers) {
+        SCOPED_TRACE(reader.Name);
+        const std::unique_ptr<TClientDataSet> rows = reader.Read(json);
+        ASSERT_EQ(rows->FieldCount(), Fields);
+        ASSERT_EQ(rows->RecordCount(), 2);
+        EXPECT_EQ(rows->FindFieldIndex(QStringLiteral("f9999")), 9999);
+        rows->First();
+        for (int i = 0; i < Fields; ++i) {
+            SCOPED_TRACE(i);
+            switch (i % 6) {
+            case 0: ASSERT_EQ(rows->AsString(i), QStringLiteral("t%1").arg(i)); break;
+            case 1: ASSERT_EQ(rows->AsInteger(i), i - 5000); break;
+            case 2: ASSERT_EQ(rows->AsLargeInt(i), qint64(i) * 1000003); break;
+            case 3: ASSERT_EQ(rows->AsFloat(i), i + 0.25); break;
+            case 4: ASSERT_EQ(rows->AsBoolean(i), i % 4 == 0); break;
+            default: ASSERT_EQ(rows->AsDateTime(i), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6))); break;
+            }
+        }
+        rows->Next();
+        for (int i = 0; i < Fields; ++i)
+            ASSERT_TRUE(rows->IsNull(i)) << i;
+    }
+    // Two of the 10,000 names differ only in case: refused, as a table of
+    // two fields of one name.
+    QByteArray twice = json;
+    twice.replace("{\"name\":\"F9999\"", "{\"name\":\"f0\"");
+    for (const auto &reader : Readers) {
+        SCOPED_TRACE(reader.Name);
         try {
-            const std::unique_ptr<TClientDataSet> rows = NbRowsOfReply(reply);
-            ASSERT_TRUE(c.Reads) << "not refused";
-            ASSERT_EQ(rows->RecordCount(), 1);
-            EXPECT_EQ(rows->AsLargeInt(1), c.Want);
-        } catch (const ENbTransportError &e) {
-            EXPECT_FALSE(c.Reads) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QLatin1String("\"BOREHOLENO\""))) << e.Message().toStdString();
+            reader.Read(twice);
+            ADD_FAILURE() << "not refused";
+        } catch (const kv::EKvError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("Duplicate field name 'f0'"))) << e.Message().toStdString();
         }
     }
 }
