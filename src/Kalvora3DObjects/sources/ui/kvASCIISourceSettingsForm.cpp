@@ -221,16 +221,21 @@ TfrmASCIISourceSettingsForm::TfrmASCIISourceSettingsForm(QWidget *AOwner, const 
     bCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bCancel->setAutoDefault(false);
+    bHelp = new QPushButton(QStringLiteral("&Help"), this);
+    bHelp->setObjectName(QStringLiteral("bHelp"));
+    bHelp->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bOK);
     buttons->addWidget(bCancel);
+    buttons->addWidget(bHelp);
     auto *main = new QVBoxLayout(this);
     main->addWidget(new QLabel(AFileName, this));
     main->addWidget(frSettings, 1);
     main->addLayout(buttons);
     connect(bOK, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::bOKClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bHelp, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::Button1Click);
     try {
         if (TqmRegistry *reg = ProgramRegistry())
             reg->GetValue(this);
@@ -251,6 +256,11 @@ TfrmASCIISourceSettingsForm::~TfrmASCIISourceSettingsForm()
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TfrmASCIISourceSettingsForm"), QStringLiteral("SavePlacement"));
     }
+}
+
+void TfrmASCIISourceSettingsForm::Button1Click()
+{
+    ShowHelp(10429);
 }
 
 void TfrmASCIISourceSettingsForm::bOKClick()

@@ -70,9 +70,12 @@ public:
     TFrmASCIISourceSettingFrame *frSettings;
     QPushButton *bOK;
     QPushButton *bCancel;
+    QPushButton *bHelp;
 
 private slots:
     void bOKClick();
+    // "&Help": the dialog's help page.
+    void Button1Click();
 
 private:
     TekKvSourceASCIISettings *FSettings;
