@@ -509,14 +509,6 @@ void RegisterProgramClasses()
         ATable.FieldNameZ = tabular->FieldNameZ;
         return ATable.Data != nullptr;
     };
-    tables.TabularDatasetNames = [] {
-        QStringList names;
-        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
-            for (int i = 0; i < m->Count(); ++i)
-                if (dynamic_cast<TekKvDatasetTabular *>(m->GetItem(i)))
-                    names << m->GetItem(i)->DatasetName();
-        return names;
-    };
     SetSubObjectTableProvider(std::move(tables));
     // The project's interpolation settings, kept in the project document.
     InstallInterpolationMaker();

@@ -5,11 +5,33 @@
 #include "kvUserQuestion.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Asks as AskUser does, with the help page of AHelpContext behind the
 // question's "Help" button (mbHelp among AButtons): that answer opens the
 // page and is returned as mrHelp.
 TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext);
+
+// How a question's buttons show beyond their standard captions: captions of
+// their own for some of them (at least ButtonWidth pixels wide when that is
+// set) and the default button (else the answerer's own choice).
+struct TUserQuestionLook
+{
+    std::vector<std::pair<TMsgDlgBtn, QString>> Captions;
+    int ButtonWidth = 0;
+    bool HasDefaultButton = false;
+    TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbOK;
+    // The caption of AButton; empty when it keeps its standard one.
+    QString CaptionOf(TMsgDlgBtn AButton) const;
+};
+// Asks as the form above does, the buttons as ALook gives them: the answerer
+// finds the look through CurrentUserQuestionLook while it answers.
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext,
+                     const TUserQuestionLook &ALook);
+// The look of the question being answered now; nullptr while no question
+// asked with a look is being answered.
+const TUserQuestionLook *CurrentUserQuestionLook();
 
 // What opens a help page of the program, given its help context number.
 // Returns the previous one.

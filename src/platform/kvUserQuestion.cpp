@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 TMessageDlgHandler &messageHandler()
@@ -58,8 +59,26 @@ int UserQuestionCount()
     return gUserQuestions.load();
 }
 
-TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
+namespace {
+const TUserQuestionLook *&currentLook()
 {
+    thread_local const TUserQuestionLook *look = nullptr;
+    return look;
+}
+
+// The look is the current one while the question is answered (a question
+// asked meanwhile has its own, or none).
+TModalResult askWithLook(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                         const TUserQuestionLook *ALook)
+{
+    struct Scope
+    {
+        const TUserQuestionLook *Outer;
+        explicit Scope(const TUserQuestionLook *ALook) : Outer(std::exchange(currentLook(), ALook)) {}
+        ~Scope() { currentLook() = Outer; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+    } scope(ALook);
     ++gUserQuestions;
     if (messageHandler())
         return messageHandler()(AText, AType, AButtons);
@@ -67,6 +86,12 @@ TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons ABu
         return userInterface()(AText, AType, AButtons);
     qInfo("%s", qPrintable(AText));
     return DefaultAnswer(AButtons);
+}
+} // namespace
+
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
+{
+    return askWithLook(AText, AType, AButtons, nullptr);
 }
 
 namespace {
@@ -84,9 +109,11 @@ TUserHelpHandler SetUserHelpUi(TUserHelpHandler AUi)
     return old;
 }
 
-TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext)
+namespace {
+TModalResult askWithHelp(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext,
+                         const TUserQuestionLook *ALook)
 {
-    const TModalResult r = AskUser(AText, AType, AButtons);
+    const TModalResult r = askWithLook(AText, AType, AButtons, ALook);
     if (r == TModalResult::mrHelp && AHelpContext > 0) {
         if (userHelp())
             userHelp()(AHelpContext);
@@ -94,6 +121,31 @@ TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons ABu
             qInfo("No help for help context %d", AHelpContext);
     }
     return r;
+}
+} // namespace
+
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext)
+{
+    return askWithHelp(AText, AType, AButtons, AHelpContext, nullptr);
+}
+
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons, int AHelpContext,
+                     const TUserQuestionLook &ALook)
+{
+    return askWithHelp(AText, AType, AButtons, AHelpContext, &ALook);
+}
+
+QString TUserQuestionLook::CaptionOf(TMsgDlgBtn AButton) const
+{
+    for (const auto &[button, caption] : Captions)
+        if (button == AButton)
+            return caption;
+    return {};
+}
+
+const TUserQuestionLook *CurrentUserQuestionLook()
+{
+    return currentLook();
 }
 
 bool CanAskUser()

@@ -17,6 +17,7 @@
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
 #include "kvSourcesInProgram.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
 #include "qmHelp.h"
@@ -79,6 +80,11 @@ protected:
         SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons AButtons) {
             asked << AText;
             offeredHelp << AButtons.contains(TMsgDlgBtn::mbHelp);
+            // How the question asks the message box to show its buttons.
+            const TUserQuestionLook *look = CurrentUserQuestionLook();
+            helpCaptions << (look ? look->CaptionOf(TMsgDlgBtn::mbHelp) : QString());
+            helpIsDefault << (look && look->HasDefaultButton && look->DefaultButton == TMsgDlgBtn::mbHelp);
+            helpWidths << (look ? look->ButtonWidth : 0);
             return AButtons.contains(TMsgDlgBtn::mbHelp) ? TModalResult::mrHelp : answer;
         });
     }
@@ -151,6 +157,9 @@ protected:
     std::unique_ptr<InterpretationManagers> managers;
     std::unique_ptr<TfMain> main;
     QList<bool> offeredHelp;
+    QStringList helpCaptions;
+    QList<bool> helpIsDefault;
+    QList<int> helpWidths;
     QStringList opened;
     TWebOpener oldOpener = SetWebOpener([this](const QUrl &AUrl) {
         opened << AUrl.toString();
@@ -171,6 +180,8 @@ TEST_F(InterpretationUpdateHelp, StartEditSessionOnAnAccessTableAsksForTheUpdate
     ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
     asked.clear();
     offeredHelp.clear();
+    helpCaptions.clear();
+    helpIsDefault.clear();
     start->trigger();
     pump();
 
@@ -180,6 +191,8 @@ TEST_F(InterpretationUpdateHelp, StartEditSessionOnAnAccessTableAsksForTheUpdate
         << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(QStringLiteral("Click Help for instructions")));
     EXPECT_TRUE(offeredHelp[0]);
+    EXPECT_TRUE(helpCaptions[0].isEmpty()) << "its Help keeps the standard caption";
+    EXPECT_FALSE(helpIsDefault[0]);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.example/update-interpretation")});
     // Nothing was started.
     EXPECT_FALSE(points->Editing());
@@ -208,11 +221,18 @@ TEST_F(InterpretationUpdateHelp, AServerSourceThatCannotConnectOpensTheServerIns
     s->SetDatabase(QStringLiteral("/data/wells.fdb"));
     asked.clear();
     offeredHelp.clear();
+    helpCaptions.clear();
+    helpIsDefault.clear();
+    helpWidths.clear();
     s->SetOpen(true);
     EXPECT_FALSE(s->GetOpen());
     ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Unable to connect to the database.")));
     EXPECT_TRUE(asked[0].endsWith(QStringLiteral("For Firebird Server installation press help!")));
     EXPECT_TRUE(offeredHelp[0]);
+    // The Help button reads "Firebird help!", 150 pixels wide, and is the default.
+    EXPECT_EQ(helpCaptions[0], QStringLiteral("Firebird help!"));
+    EXPECT_TRUE(helpIsDefault[0]);
+    EXPECT_EQ(helpWidths[0], 150);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.example/firebird-server")});
 }

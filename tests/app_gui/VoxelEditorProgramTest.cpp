@@ -7,6 +7,7 @@
 // picked in a profile window opens "Pick Grid Nodes Tool" with that profile's
 // buffer on offer, where the user left it the last time.
 #include "AppFixture.h"
+#include "DatasetPickerSteps.h"
 #include "TestUtils.h"
 
 #include "kvDatasetManager.h"
@@ -32,6 +33,7 @@
 #include "kvTestServers.h"
 #include "kvUserQuestion.h"
 #include "kvVoxels.h"
+#include "kvVoxelsEditor.h"
 #include "kvVoxelsEditorForm.h"
 #include "qmActionShortcutsEditor.h"
 #include "qmGrid.h"
@@ -464,4 +466,49 @@ TEST_F(VoxelEditorProgram, DisabledEditorCommandsSayWhatTheyWaitFor)
     EXPECT_FALSE(window->aEditVoxelateAdd->isEnabled());
     EXPECT_EQ(window->aEditVoxelateAdd->toolTip(), noSelector);
     StopSession();
+}
+
+// The "Voxels" form's dataset picker: "Clear" leaves the form asking for a
+// dataset, "Select..." chooses the voxel dataset in the Dataset Manager (its
+// voxels read by "Refresh Data..."), "Edit..." renames it and the model keeps
+// the new name.
+TEST_F(VoxelEditorProgram, TheFormsDatasetPickerChoosesTheVoxelDatasetTheModelReads)
+{
+    answer = TModalResult::mrYes;
+    const auto open = [this] {
+        Run(model, "aManagerObjectProperties");
+        return dynamic_cast<TfKvVoxelsEditor *>(model->Editor());
+    };
+    TfKvVoxelsEditor *form = open();
+    ASSERT_NE(form, nullptr);
+    TfrKalvoraDataset *picker = form->frDataset;
+    ASSERT_EQ(picker->GetDatasetName(), QStringLiteral("Voxels"));
+    EXPECT_EQ(picker->DatasetType(), TekKvDatasetType::dstVoxels);
+    EXPECT_EQ(picker->eOnline->text(), QStringLiteral("Yes"));
+    picker->bClear->click();
+    EXPECT_TRUE(picker->GetDatasetName().isEmpty());
+    asked.clear();
+    form->bOK->click();
+    pump();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Select a voxel dataset")});
+    EXPECT_EQ(model->DatasetName(), QStringLiteral("Voxels"));
+
+    EXPECT_TRUE(DpfSelect(picker, QStringLiteral("Voxels"))) << "the manager offers voxel datasets only";
+    ASSERT_EQ(picker->GetDatasetName(), QStringLiteral("Voxels"));
+    model->Clear();
+    ASSERT_EQ(model->Voxels().VoxelDict().Count(), 0);
+    form->bRefresh->click();
+    pump();
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6) << asked.join('|').toStdString();
+
+    DpfRename(picker, QStringLiteral("Geology voxels"));
+    EXPECT_EQ(picker->GetDatasetName(), QStringLiteral("Geology voxels"));
+    form->bOK->click();
+    pump();
+    EXPECT_EQ(model->DatasetName(), QStringLiteral("Geology voxels"));
+    form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->frDataset->GetDatasetName(), QStringLiteral("Geology voxels"));
+    form->close();
+    pump();
 }

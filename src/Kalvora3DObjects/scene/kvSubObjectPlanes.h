@@ -28,12 +28,11 @@ struct TekSubObjectTable
     QString FieldNameID, FieldNameX, FieldNameY, FieldNameZ;
 };
 // The dataset layer answers for the planes: the rows of the named dataset
-// when it is a tabular dataset that is online (false otherwise), and the
-// names of the tabular datasets. The program installs it.
+// when it is a tabular dataset that is online (false otherwise). The program
+// installs it.
 struct TekSubObjectTableProvider
 {
     std::function<bool(const QString &ADatasetName, TekSubObjectTable &ATable)> GetTable;
-    std::function<QStringList()> TabularDatasetNames;
 };
 void SetSubObjectTableProvider(TekSubObjectTableProvider AProvider);
 const TekSubObjectTableProvider &SubObjectTableProvider();

@@ -398,9 +398,14 @@ void TekKvSourceDBX::SetOpen(bool AValue)
             const QString err = QString::fromUtf8(e.what());
             SourceLog(QStringLiteral("SetOpen: Source: ") + GetSourceDisplay());
             SourceLog(QStringLiteral("SetOpen: Error:  ") + err);
+            TUserQuestionLook look;
+            look.Captions = {{TMsgDlgBtn::mbHelp, QStringLiteral("Firebird help!")}};
+            look.ButtonWidth = 150;
+            look.HasDefaultButton = true;
+            look.DefaultButton = TMsgDlgBtn::mbHelp;
             AskUser(QStringLiteral("Unable to connect to the database. \n\nError:\n") + err
                         + QStringLiteral("\n\nFor Firebird Server installation press help!"),
-                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, FirebirdHelpContext);
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, FirebirdHelpContext, look);
         }
     } else {
         if (FSQLConnection->Connected())

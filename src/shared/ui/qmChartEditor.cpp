@@ -241,7 +241,8 @@ void TfChartEditor::ShowAxis()
     FUpdating = true;
     cbAxisVisible->setChecked(a->visible());
     eAxisTitle->setText(a->label());
-    cbAxisAutomatic->setChecked(false);
+    // A chart that keeps the choice marks its axes; others show a fixed range.
+    cbAxisAutomatic->setChecked(a->property("kvAutomatic").toBool());
     seAxisMinimum->setValue(a->range().lower);
     seAxisMaximum->setValue(a->range().upper);
     cbAxisLogarithmic->setChecked(a->scaleType() == QCPAxis::stLogarithmic);
@@ -276,6 +277,7 @@ void TfChartEditor::ApplyAxis()
     a->setLabel(eAxisTitle->text());
     if (a->grid())
         a->grid()->setVisible(cbAxisGrid->isChecked());
+    a->setProperty("kvAutomatic", cbAxisAutomatic->isChecked());
     if (cbAxisAutomatic->isChecked()) {
         a->rescale();
     } else if (seAxisMinimum->value() < seAxisMaximum->value()) {

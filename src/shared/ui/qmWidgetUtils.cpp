@@ -1,6 +1,8 @@
 // Helpers for controls, actions and message boxes.
 #include "qmWidgetUtils.h"
 
+#include "kvUserHelp.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -116,6 +119,21 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
     if (!buttons)
         buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    // The captions and the default button the question asks for.
+    if (const TUserQuestionLook *look = CurrentUserQuestionLook())
+        for (const Map &m : kMap) {
+            auto *b = qobject_cast<QPushButton *>(box.button(m.std));
+            if (!b)
+                continue;
+            const QString caption = look->CaptionOf(m.btn);
+            if (!caption.isEmpty()) {
+                b->setText(caption);
+                if (look->ButtonWidth > 0)
+                    b->setMinimumWidth(look->ButtonWidth);
+            }
+            if (look->HasDefaultButton && look->DefaultButton == m.btn)
+                box.setDefaultButton(b);
+        }
     const int r = box.exec();
     for (const Map &m : kMap)
         if (r == m.std)

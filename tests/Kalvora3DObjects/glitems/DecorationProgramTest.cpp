@@ -34,11 +34,13 @@
 #include "kvSimpleObjectsEditor.h"
 #include "kvUserQuestion.h"
 #include "kvRecordingSceneUi.h"
+#include "qmCustomChart.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -51,12 +53,14 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -1125,5 +1129,157 @@ TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
     again->bRemoveSeries->click();
     EXPECT_TRUE(loaded[0]->ChartContainerSettings()->GenericChartSeries.empty());
     EXPECT_FALSE(again->bRemoveSeries->isEnabled()) << "the root is selected";
+    loaded[0]->CloseEditor();
+}
+
+// What "Advanced Chart Settings..." sets on the template chart (series
+// visibility and width, both axes, title, legend and panel colour) is the
+// chart's: it is kept when the editor closes, saved with the project, and
+// the chart is drawn with it again after the project is opened.
+TEST_F(DecorationProgram, AdvancedChartSettingsAreKeptSavedAndDrawn)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+    TekKvGenericCharts *o = CreateThroughNewObject<TekKvGenericCharts>(QStringLiteral("aGenericChart"));
+    ASSERT_NE(o, nullptr);
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvGenericChartsEditor> form = dynamic_cast<TfKvGenericChartsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->cbPrimary->setCurrentIndex(form->cbPrimary->findText(QStringLiteral("id")));
+    // Two series: a line of the temperature and bars of the conductivity.
+    for (const auto &[name, kind, field] :
+         {std::tuple{"Temperature", 1, "temp"}, std::tuple{"Conductivity", 2, "cond"}}) {
+        form->eItemName->setText(QString::fromLatin1(name));
+        form->cbSeriesType->setCurrentIndex(kind);
+        form->cbXType->setCurrentIndex(2);
+        form->cbYField->setCurrentIndex(form->cbYField->findText(QString::fromLatin1(field)));
+        ASSERT_TRUE(form->bAddSeries->isEnabled()) << name;
+        form->bAddSeries->click();
+    }
+
+    auto *advanced = form->findChild<QAction *>(QStringLiteral("aAdvancedChartSettings"));
+    ASSERT_NE(advanced, nullptr);
+    advanced->trigger();
+    TfChartEditor *editor = form->ChartEditor();
+    ASSERT_NE(editor, nullptr);
+    // Series: the temperature hidden, the bars' outline 3 pixels wide.
+    editor->cbSeries->setCurrentIndex(editor->cbSeries->findText(QStringLiteral("Temperature")));
+    editor->cbSeriesVisible->setChecked(false);
+    editor->cbSeries->setCurrentIndex(editor->cbSeries->findText(QStringLiteral("Conductivity")));
+    editor->seSeriesWidth->setValue(3);
+    // The left axis: a fixed logarithmic range from 1 to 200 with its title
+    // and no grid; the bottom axis hidden.
+    const auto axisNamed = [editor](const char *ASide) {
+        for (int i = 0; i < editor->cbAxis->count(); ++i)
+            if (editor->cbAxis->itemText(i).startsWith(QLatin1String(ASide)))
+                return i;
+        return -1;
+    };
+    editor->cbAxis->setCurrentIndex(axisNamed("Left"));
+    EXPECT_TRUE(editor->cbAxisAutomatic->isChecked()) << "the chart's axes start automatic";
+    editor->cbAxisAutomatic->setChecked(false);
+    editor->seAxisMaximum->setValue(200);
+    editor->seAxisMinimum->setValue(1);
+    editor->cbAxisLogarithmic->setChecked(true);
+    editor->cbAxisGrid->setChecked(false);
+    editor->eAxisTitle->setText(QStringLiteral("Value"));
+    editor->cbAxis->setCurrentIndex(axisNamed("Bottom"));
+    editor->cbAxisVisible->setChecked(false);
+    // Title and legend hidden, a yellow panel (through the colour dialog).
+    editor->eTitle->setText(QStringLiteral("Wells"));
+    editor->cbTitleVisible->setChecked(false);
+    editor->cbLegendVisible->setChecked(false);
+    QTimer::singleShot(0, [] {
+        if (auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+            d->setCurrentColor(QColor(Qt::yellow));
+            d->accept();
+        }
+    });
+    editor->bPanelColor->click();
+    editor->bClose->click();
+    QCoreApplication::processEvents();
+
+    const auto expectKept = [](const TekKvGenericChart &AChart, const char *AWhen) {
+        SCOPED_TRACE(AWhen);
+        EXPECT_EQ(AChart.Title, QStringLiteral("Wells"));
+        EXPECT_FALSE(AChart.TitleVisible);
+        EXPECT_FALSE(AChart.LegendVisible);
+        EXPECT_EQ(AChart.Color, QColor(Qt::yellow));
+        ASSERT_EQ(AChart.Series.size(), 2u);
+        EXPECT_FALSE(AChart.Series[0].Visible);
+        EXPECT_TRUE(AChart.Series[1].Visible);
+        EXPECT_DOUBLE_EQ(AChart.Series[1].Width, 3);
+        EXPECT_FALSE(AChart.LeftAxis.Automatic);
+        EXPECT_TRUE(AChart.LeftAxis.Logarithmic);
+        EXPECT_FALSE(AChart.LeftAxis.Grid);
+        EXPECT_EQ(AChart.LeftAxis.Title, QStringLiteral("Value"));
+        EXPECT_DOUBLE_EQ(AChart.LeftAxis.Minimum, 1);
+        EXPECT_DOUBLE_EQ(AChart.LeftAxis.Maximum, 200);
+        EXPECT_FALSE(AChart.BottomAxis.Visible);
+        EXPECT_TRUE(AChart.BottomAxis.Automatic);
+    };
+    expectKept(o->ChartContainerSettings()->Chart, "after the editor closed");
+    form->bRefreshData->click();
+    ASSERT_GT(o->ItemCount(), 0);
+    // The pictures of the 3D charts are drawn on the yellow panel.
+    const QImage picture = o->ChartItem(1)->Plane()->Material().Texture().Image();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::yellow));
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvGenericCharts>();
+    ASSERT_EQ(loaded.size(), 1u);
+    expectKept(loaded[0]->ChartContainerSettings()->Chart, "after save and open");
+    // The chart drawn again for the chart editor shows what was set.
+    QPointer<TfKvGenericChartsEditor> again =
+        dynamic_cast<TfKvGenericChartsEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    again->findChild<QAction *>(QStringLiteral("aAdvancedChartSettings"))->trigger();
+    ASSERT_NE(again->ChartEditor(), nullptr);
+    auto *plot = dynamic_cast<TqmCustomChart *>(again->ChartEditor()->Chart());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_FALSE(plot->Title()->visible());
+    EXPECT_EQ(plot->Title()->text(), QStringLiteral("Wells"));
+    EXPECT_FALSE(plot->legend->visible());
+    EXPECT_EQ(plot->toPixmap(50, 50).toImage().pixelColor(1, 1), QColor(Qt::yellow)) << "the panel";
+    ASSERT_EQ(plot->plottableCount(), 2);
+    EXPECT_FALSE(plot->plottable(0)->visible());
+    EXPECT_TRUE(plot->plottable(1)->visible());
+    EXPECT_DOUBLE_EQ(plot->plottable(1)->pen().widthF(), 3);
+    EXPECT_EQ(plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 1);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 200);
+    EXPECT_FALSE(plot->yAxis->grid()->visible());
+    EXPECT_EQ(plot->yAxis->label(), QStringLiteral("Value"));
+    EXPECT_FALSE(plot->xAxis->visible());
+    EXPECT_TRUE(plot->xAxis->grid()->visible());
+    // The editor shows the left axis as fixed again.
+    TfChartEditor *shown = again->ChartEditor();
+    shown->cbAxis->setCurrentIndex(0);
+    for (int i = 0; i < shown->cbAxis->count(); ++i)
+        if (shown->cbAxis->itemText(i).startsWith(QLatin1String("Left")))
+            shown->cbAxis->setCurrentIndex(i);
+    EXPECT_FALSE(shown->cbAxisAutomatic->isChecked());
+    shown->bClose->click();
     loaded[0]->CloseEditor();
 }

@@ -1,10 +1,15 @@
 // The windows of the document planes: the sub-object dialog filled from and
-// written into its sub-object, and the item window's picture, axis and size
+// written into its sub-object (its tabular datasets on database tables, picked
+// in the dataset picker), and the item window's picture, axis and size
 // warning.
 #include "SceneObjectFixtures.h"
 #include "TestAnswers.h"
 
-#include "dataset/kvClientDataSet.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+#include "kvSource.h"
+#include "kvSqlConnection.h"
 #include "kvSubObjectPlaneForms.h"
 #include "qmCustomChart.h"
 
@@ -36,23 +41,41 @@ class PlaneForms : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TekSubObjectTableProvider p;
-        p.TabularDatasetNames = [] { return QStringList{"Logs", "Photos"}; };
-        p.GetTable = [](const QString &AName, TekSubObjectTable &ATable) {
-            auto d = std::make_unique<TClientDataSet>();
-            d->AddFieldDef(QStringLiteral("ID"), TFieldType::ftString, 10);
-            d->AddFieldDef(AName == "Logs" ? QStringLiteral("TOP") : QStringLiteral("HIGH"), TFieldType::ftFloat);
-            d->AddFieldDef(QStringLiteral("BOT"), TFieldType::ftInteger);
-            d->AddFieldDef(QStringLiteral("FILE"), TFieldType::ftWideString, 200);
-            d->AddFieldDef(QStringLiteral("WHEN"), TFieldType::ftDateTime);
-            d->CreateDataSet();
-            ATable.Data = std::move(d);
-            return true;
-        };
-        SetSubObjectTableProvider(p);
+        SetKalvoraSourceManager(&sources);
+        before = KalvoraDatasetManager();
+        SetKalvoraDatasetManager(&datasets);
+        // Two tables of the same layout but for the top elevation's name.
+        for (const char *name : {"Logs", "Photos"}) {
+            const QString top =
+                QLatin1String(name) == QLatin1String("Logs") ? QStringLiteral("TOP") : QStringLiteral("HIGH");
+            const QString db = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".sqlite"));
+            {
+                TSqlConnection c;
+                c.SetDatabaseName(db);
+                c.Open();
+                c.ExecSQL(QStringLiteral("CREATE TABLE ROWS (ID TEXT, %1 REAL, BOT INTEGER, FILE TEXT)").arg(top));
+            }
+            TekKvSource *s = sources.AddNewSource(TekKvSourceType::stAccess);
+            s->SetSource(db);
+            s->SetSourceSubType(TekKvSourceSubType::sstAccess);
+            s->SetSourceName(QString::fromLatin1(name));
+            auto ds = std::make_unique<TekKvDatasetTabular>();
+            ds->SetDatasetName(QString::fromLatin1(name));
+            ds->SetSourceName(QString::fromLatin1(name));
+            ds->From = QStringLiteral("ROWS");
+            datasets.Add(std::move(ds));
+        }
     }
-    void TearDown() override { SetSubObjectTableProvider({}); }
+    void TearDown() override
+    {
+        SetKalvoraDatasetManager(before);
+        SetKalvoraSourceManager(nullptr);
+    }
     SceneFixture fx;
+    QTemporaryDir dir;
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    TekKalvoraDatasetManager *before = nullptr;
 };
 
 } // namespace
@@ -72,8 +95,9 @@ TEST_F(PlaneForms, DocEditorFillsFromTheDatasetAndStoresOnOk)
     dlg->show();
     EXPECT_EQ(dlg->pcPages->currentIndex(), 0);
     EXPECT_EQ(dlg->eName->text(), "Document With Position");
-    EXPECT_EQ(items(dlg->cboDataset), (QStringList{"Logs", "Photos"}));
-    EXPECT_EQ(dlg->cboDataset->currentText(), "Logs");
+    EXPECT_EQ(items(dlg->frDataset->cbDataset), (QStringList{"Logs", "Photos"}));
+    EXPECT_EQ(dlg->frDataset->GetDatasetName(), "Logs");
+    EXPECT_EQ(dlg->frDataset->eOnline->text(), "Yes");
     // Numeric fields for the elevations, text fields for the file.
     EXPECT_EQ(items(dlg->cboZMax), (QStringList{"(none)", "TOP", "BOT"}));
     EXPECT_EQ(items(dlg->cboURL), (QStringList{"(none)", "ID", "FILE"}));
@@ -83,7 +107,7 @@ TEST_F(PlaneForms, DocEditorFillsFromTheDatasetAndStoresOnOk)
     EXPECT_TRUE(answers.Texts.isEmpty());
 
     // Another dataset keeps the choices it still has.
-    dlg->cboDataset->setCurrentText("Photos");
+    dlg->frDataset->cbDataset->setCurrentText("Photos");
     EXPECT_EQ(items(dlg->cboZMax), (QStringList{"(none)", "HIGH", "BOT"}));
     dlg->cboZMin->setCurrentText("BOT");
     emit dlg->cboZMin->activated(dlg->cboZMin->currentIndex());

@@ -5,6 +5,7 @@
 // saving and loading the project.
 #include "kvCacheManager.h"
 #include "kvAppDialogs.h"
+#include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvKalvora.h"
@@ -86,11 +87,11 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
         auto *form = dynamic_cast<TfKvVoxelsEditor *>(model->Editor());
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Voxels"))) << form->windowTitle().toStdString();
-        ASSERT_EQ(form->cbDataset->count(), 1);
-        form->cbDataset->setCurrentIndex(-1);
+        ASSERT_EQ(form->frDataset->cbDataset->count(), 1);
+        form->frDataset->bClear->click();
         EXPECT_FALSE(form->Apply()); // no dataset chosen: the form stays as it is
         EXPECT_EQ(asked.last(), QStringLiteral("Select a voxel dataset"));
-        form->cbDataset->setCurrentIndex(0);
+        form->frDataset->cbDataset->setCurrentIndex(0);
         form->leName->setText(QStringLiteral("Geology"));
         EXPECT_TRUE(form->Apply());
         EXPECT_EQ(model->DatasetName(), QStringLiteral("Geology voxels"));

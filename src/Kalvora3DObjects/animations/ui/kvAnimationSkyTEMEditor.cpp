@@ -5,7 +5,7 @@
 #include "kvAnimationSkyTEM.h"
 #include "kvCamera.h"
 #include "kvDataset.h"
-#include "kvDatasetManager.h"
+#include "kvDatasetFrames.h"
 #include "kvDialogButtons.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
@@ -218,9 +218,10 @@ TfKvAnimationSkyTEMEditor::TfKvAnimationSkyTEMEditor(TekKvAnimationSkyTEM *AAnim
     hf->addRow(cbHeliVisible);
     hl->addWidget(heli);
     auto *dataset = new QGroupBox(QStringLiteral("3DS Dataset"), heliPage);
-    auto *df = new QFormLayout(dataset);
-    cboHeliDataset = new QComboBox(dataset);
-    df->addRow(QStringLiteral("Dataset:"), cboHeliDataset);
+    SetHelpContext(dataset, 10061);
+    auto *df = new QVBoxLayout(dataset);
+    frHeliDataset = new TfrKalvoraDataset(dataset);
+    df->addWidget(frHeliDataset);
     hl->addWidget(dataset);
     pcPages->addTab(heliPage, QStringLiteral("Helicopter"));
 
@@ -313,7 +314,7 @@ TfKvAnimationSkyTEMEditor::TfKvAnimationSkyTEMEditor(TekKvAnimationSkyTEM *AAnim
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { ApplyHelicopter(); });
     for (QCheckBox *c : {cbHeliVisible, cbRotorVisible})
         connect(c, &QCheckBox::toggled, this, [this] { ApplyHelicopter(); });
-    connect(cboHeliDataset, &QComboBox::currentIndexChanged, this, [this] { ApplyHelicopter(); });
+    connect(frHeliDataset, &TfrKalvoraDataset::OnChange, this, [this] { ApplyHelicopter(); });
     connect(bLoopStart, &QPushButton::clicked, this, [this] { FKvAnimationSkyTEM->SkyTEMLoop()->Start(); });
     connect(bLoopStop, &QPushButton::clicked, this, [this] { FKvAnimationSkyTEM->SkyTEMLoop()->Stop(); });
     connect(bRefreshData, &QPushButton::clicked, this, [this] {
@@ -386,13 +387,7 @@ void TfKvAnimationSkyTEMEditor::Fill()
     seHeliX->setValue(h->GLHelicopter()->Position().x());
     seHeliY->setValue(h->GLHelicopter()->Position().z());
     seHeliZ->setValue(h->GLHelicopter()->Position().y());
-    cboHeliDataset->clear();
-    cboHeliDataset->addItem(QString());
-    if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
-        for (int i = 0; i < m->Count(); ++i)
-            if (m->GetItem(i)->DatasetType() == TekKvDatasetType::dstFreeformFile)
-                cboHeliDataset->addItem(m->GetItem(i)->DatasetName());
-    cboHeliDataset->setCurrentIndex(std::max(0, cboHeliDataset->findText(h->DatasetName())));
+    frHeliDataset->InitControls(h->DatasetName(), TekKvDatasetType::dstFreeformFile);
     cbRotorVisible->setChecked(h->GLDisk()->Visible());
     seRotorX->setValue(h->GLDisk()->Position().x());
     seRotorY->setValue(h->GLDisk()->Position().z());
@@ -461,7 +456,7 @@ void TfKvAnimationSkyTEMEditor::ApplyHelicopter()
         h->GLHelicopter()->SetVisible(cbHeliVisible->isChecked());
         h->GLHelicopter()->SetScale(seHeliScaleX->value(), seHeliScaleY->value(), seHeliScaleZ->value());
         h->GLHelicopter()->SetPosition(seHeliX->value(), seHeliZ->value(), seHeliY->value());
-        h->SetDatasetName(cboHeliDataset->currentText());
+        h->SetDatasetName(frHeliDataset->GetDatasetName());
         h->GLDisk()->SetVisible(cbRotorVisible->isChecked());
         h->GLDisk()->SetPosition(seRotorX->value(), seRotorZ->value(), seRotorY->value());
         h->GLDisk()->SetOuterRadius(seRotorOuter->value());

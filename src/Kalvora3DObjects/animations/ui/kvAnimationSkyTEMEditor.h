@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TekKvAnimationSkyTEM;
+class TfrKalvoraDataset;
 
 class TfKvAnimationSkyTEMEditor : public QDialog
 {
@@ -52,7 +53,7 @@ public:
     QDoubleSpinBox *seHeliScale, *seHeliScaleX, *seHeliScaleY, *seHeliScaleZ;
     QDoubleSpinBox *seHeliX, *seHeliY, *seHeliZ;
     QCheckBox *cbHeliVisible;
-    QComboBox *cboHeliDataset;
+    TfrKalvoraDataset *frHeliDataset;
     // Rotor
     QCheckBox *cbRotorVisible;
     QDoubleSpinBox *seRotorX, *seRotorY, *seRotorZ, *seRotorOuter, *seRotorInner, *seRotorOpacity;

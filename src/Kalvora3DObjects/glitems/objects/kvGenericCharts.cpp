@@ -83,13 +83,35 @@ void TekKvGenericChart::RemoveSerie(int AIndex)
         Series.erase(Series.begin() + AIndex);
 }
 
+namespace {
+
+// Version 1 held the title and each series' title, kind and colour; version 2
+// adds the panel colour, the title's and the legend's visibility, the two
+// axes and each series' visibility and pen width.
+constexpr qint32 kGenericChartStreamVersion = 2;
+
+QDataStream &operator<<(QDataStream &AOut, const TekKvGenericChartAxis &AAxis)
+{
+    return AOut << AAxis.Visible << AAxis.Automatic << AAxis.Logarithmic << AAxis.Grid << AAxis.Title << AAxis.Minimum
+                << AAxis.Maximum;
+}
+
+QDataStream &operator>>(QDataStream &AIn, TekKvGenericChartAxis &AAxis)
+{
+    return AIn >> AAxis.Visible >> AAxis.Automatic >> AAxis.Logarithmic >> AAxis.Grid >> AAxis.Title >> AAxis.Minimum
+           >> AAxis.Maximum;
+}
+
+} // namespace
+
 QByteArray TekKvGenericChart::SaveStream() const
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
-    out << qint32(1) << Title << qint32(Series.size());
+    out << kGenericChartStreamVersion << Title << qint32(Series.size());
     for (const TekKvGenericChartSerie &s : Series)
-        out << s.Title << qint32(s.Kind) << s.Color;
+        out << s.Title << qint32(s.Kind) << s.Color << s.Visible << s.Width;
+    out << Color << TitleVisible << LegendVisible << LeftAxis << BottomAxis;
     return data;
 }
 
@@ -99,7 +121,7 @@ void TekKvGenericChart::LoadStream(const QByteArray &AData)
     qint32 version = 0, n = 0;
     QString title;
     in >> version >> title >> n;
-    if (in.status() != QDataStream::Ok || version != 1 || n < 0 || n > 1000) {
+    if (in.status() != QDataStream::Ok || version < 1 || version > kGenericChartStreamVersion || n < 0 || n > 1000) {
         WriteLog(QStringLiteral("Generic chart: the stored chart could not be read; the chart is left unchanged"));
         return;
     }
@@ -108,15 +130,26 @@ void TekKvGenericChart::LoadStream(const QByteArray &AData)
         TekKvGenericChartSerie s;
         qint32 kind = 0;
         in >> s.Title >> kind >> s.Color;
+        if (version >= 2)
+            in >> s.Visible >> s.Width;
         s.Kind = kind >= 0 && kind <= 2 ? TekKvGenericSeriesKind(kind) : TekKvGenericSeriesKind::gskLine;
         series.push_back(std::move(s));
     }
+    // A chart of version 1 keeps the defaults of what it did not hold.
+    TekKvGenericChart rest;
+    if (version >= 2)
+        in >> rest.Color >> rest.TitleVisible >> rest.LegendVisible >> rest.LeftAxis >> rest.BottomAxis;
     if (in.status() != QDataStream::Ok) {
         WriteLog(QStringLiteral("Generic chart: the stored chart is cut short; the chart is left unchanged"));
         return;
     }
     Title = title;
     Series = std::move(series);
+    Color = rest.Color;
+    TitleVisible = rest.TitleVisible;
+    LegendVisible = rest.LegendVisible;
+    LeftAxis = rest.LeftAxis;
+    BottomAxis = rest.BottomAxis;
 }
 
 // ================================================================ settings
@@ -195,7 +228,6 @@ void TekKvGenericChartContainerSettings::LoadXML(const QDomElement &N)
     QByteArray chart;
     if (XMLReadStream(N, QStringLiteral("ChartSettings"), chart))
         Chart.LoadStream(chart);
-    Chart.Color = Qt::white;
     FieldNamePrimOrder = XMLReadString(N, QStringLiteral("ChartPrimOrder"), FieldNamePrimOrder);
     FieldNameSecOrder = XMLReadString(N, QStringLiteral("ChartSecOrder"), FieldNameSecOrder);
     const QDomElement list = XMLFindChildNode(N, QStringLiteral("GenericChartSeries"));

@@ -44,7 +44,22 @@ struct TekKvGenericChartSerie
     QString Title;
     TekKvGenericSeriesKind Kind = TekKvGenericSeriesKind::gskLine;
     QColor Color = Qt::blue;
+    bool Visible = true;
+    double Width = 1; // the pen's width
     std::vector<TekKvGenericChartPoint> Points;
+};
+
+// An axis of the template chart: automatic takes the range of the values,
+// else Minimum to Maximum.
+struct TekKvGenericChartAxis
+{
+    bool Visible = true;
+    bool Automatic = true;
+    bool Logarithmic = false;
+    bool Grid = true;
+    QString Title;
+    double Minimum = 0;
+    double Maximum = 1;
 };
 
 // The template chart: white, a blank title, the legend at the top.
@@ -53,6 +68,9 @@ class TekKvGenericChart
 public:
     QColor Color = Qt::white;
     QString Title = QStringLiteral(" ");
+    bool TitleVisible = true;
+    bool LegendVisible = true;
+    TekKvGenericChartAxis LeftAxis, BottomAxis;
     std::vector<TekKvGenericChartSerie> Series;
     bool SeriesExists(const QString &AName) const;
     TekKvGenericChartSerie *Serie(const QString &AName);

@@ -135,12 +135,14 @@ void BuildGenericChartPlot(const TekKvGenericChart &AChart, TqmCustomChart &ACha
 {
     AChartPlot.setBackground(QBrush(AChart.Color));
     AChartPlot.axisRect()->setBackground(QBrush(AChart.Color));
+    AChartPlot.setProperty("kvPanelColor", AChart.Color);
     AChartPlot.Title()->setText(AChart.Title);
+    AChartPlot.Title()->setVisible(AChart.TitleVisible);
     QFont tf = AChartPlot.Title()->font();
     tf.setPointSize(7);
     AChartPlot.Title()->setFont(tf);
     AChartPlot.Title()->setTextColor(Qt::black);
-    AChartPlot.legend->setVisible(true);
+    AChartPlot.legend->setVisible(AChart.LegendVisible);
     AChartPlot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
     QFont lf = AChartPlot.legend->font();
     lf.setPointSize(6);
@@ -159,24 +161,46 @@ void BuildGenericChartPlot(const TekKvGenericChart &AChart, TqmCustomChart &ACha
             keys << p.X;
             values << p.Y;
         }
+        QCPAbstractPlottable *plottable = nullptr;
         if (s.Kind == TekKvGenericSeriesKind::gskBar) {
             auto *bars = new QCPBars(AChartPlot.xAxis, AChartPlot.yAxis);
             bars->setName(s.Title);
             bars->setBrush(s.Color);
-            bars->setPen(QPen(s.Color.darker()));
+            bars->setPen(QPen(s.Color.darker(), s.Width));
             bars->setData(keys, values);
+            plottable = bars;
         } else {
             QCPGraph *g = AChartPlot.addGraph();
             g->setName(s.Title);
-            g->setPen(QPen(s.Color, 1));
+            g->setPen(QPen(s.Color, s.Width));
             g->setData(keys, values);
             if (s.Kind == TekKvGenericSeriesKind::gskPoints) {
                 g->setLineStyle(QCPGraph::lsNone);
                 g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, s.Color, s.Color, 4));
             }
+            plottable = g;
         }
+        plottable->setVisible(s.Visible);
     }
     AChartPlot.rescaleAxes();
+    const auto axis = [](QCPAxis *AAxis, const TekKvGenericChartAxis &ADef) {
+        AAxis->setVisible(ADef.Visible);
+        AAxis->setLabel(ADef.Title);
+        AAxis->grid()->setVisible(ADef.Grid);
+        // The chart editor shows and keeps the choice on the axis.
+        AAxis->setProperty("kvAutomatic", ADef.Automatic);
+        if (!ADef.Automatic && ADef.Minimum < ADef.Maximum)
+            AAxis->setRange(ADef.Minimum, ADef.Maximum);
+        if (ADef.Logarithmic) {
+            try {
+                TqmCustomChart::SetAxisLogarithmic(AAxis, true);
+            } catch (const EChartException &e) {
+                LogCaught(QStringLiteral("BuildGenericChartPlot"), QString::fromUtf8(e.what()));
+            }
+        }
+    };
+    axis(AChartPlot.yAxis, AChart.LeftAxis);
+    axis(AChartPlot.xAxis, AChart.BottomAxis);
     AChartPlot.plotLayout()->setMargins(QMargins(1, 2, 5, 2));
 }
 
@@ -1040,11 +1064,32 @@ void TfKvGenericChartsEditor::TakeChartSettings()
         return;
     TekKvGenericChart &chart = FCharts->ChartContainerSettings()->Chart;
     chart.Title = FChartPlot->Title()->text();
+    chart.TitleVisible = FChartPlot->Title()->visible();
+    chart.LegendVisible = FChartPlot->legend->visible();
+    if (const QVariant panel = FChartPlot->property("kvPanelColor"); panel.isValid())
+        chart.Color = panel.value<QColor>();
     for (int i = 0; i < FChartPlot->plottableCount(); ++i) {
         QCPAbstractPlottable *p = FChartPlot->plottable(i);
-        if (TekKvGenericChartSerie *s = chart.Serie(p->name()))
+        if (TekKvGenericChartSerie *s = chart.Serie(p->name())) {
+            // The bars' outline is the chart editor's pen; their colour is the fill.
             s->Color = qobject_cast<QCPBars *>(p) ? p->brush().color() : p->pen().color();
+            if (qobject_cast<QCPBars *>(p) && p->pen().color() != s->Color.darker())
+                s->Color = p->pen().color();
+            s->Visible = p->visible();
+            s->Width = p->pen().widthF();
+        }
     }
+    const auto axis = [](const QCPAxis *AAxis, TekKvGenericChartAxis &ADef) {
+        ADef.Visible = AAxis->visible();
+        ADef.Title = AAxis->label();
+        ADef.Grid = AAxis->grid()->visible();
+        ADef.Logarithmic = AAxis->scaleType() == QCPAxis::stLogarithmic;
+        ADef.Automatic = AAxis->property("kvAutomatic").toBool();
+        ADef.Minimum = AAxis->range().lower;
+        ADef.Maximum = AAxis->range().upper;
+    };
+    axis(FChartPlot->yAxis, chart.LeftAxis);
+    axis(FChartPlot->xAxis, chart.BottomAxis);
     PaintPreview();
 }
 

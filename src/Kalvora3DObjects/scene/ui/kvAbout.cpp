@@ -106,8 +106,9 @@ TfKalvoraAbout::TfKalvoraAbout(QWidget *AParent) : QDialog(AParent)
     }
     auto *buttons = new QHBoxLayout;
     auto *license = new QPushButton(QStringLiteral("License Agreement..."), this);
-    license->setEnabled(false);
-    license->setToolTip(QStringLiteral("The license text is not part of this installation"));
+    license->setObjectName(QStringLiteral("bLicense"));
+    // The license terms are on the box's own help page.
+    connect(license, &QPushButton::clicked, this, [] { ShowHelp(10426); });
     auto *download = new QPushButton(QStringLiteral("Download New Version Page..."), this);
     connect(download, &QPushButton::clicked, this, [] { OpenDownloadPage(); });
     auto *ok = new QPushButton(QStringLiteral("OK"), this);

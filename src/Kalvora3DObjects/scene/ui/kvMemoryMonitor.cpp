@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,12 +90,22 @@ TfKalvoraMemoryMonitor::TfKalvoraMemoryMonitor(QWidget *AParent) : QDialog(APare
     auto *layout = new QVBoxLayout(this);
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     auto *process = new QGroupBox(QStringLiteral("Process Virtual Memory Usage (%1)").arg(program), this);
+    process->setObjectName(QStringLiteral("gbProcess"));
+    process->setFocusPolicy(Qt::StrongFocus);
     auto *pf = new QFormLayout(process);
     lTotalVirtual = MemoryMonitorRow(pf, QStringLiteral("Maximum:"));
     lAvailVirtual = MemoryMonitorRow(pf, QStringLiteral("Available:"));
     lWorkingSet = MemoryMonitorRow(pf, QStringLiteral("Used:"));
     ProcessBar = new TKvMonitorBar(process);
     pf->addRow(ProcessBar);
+    // Hands the heap's free memory back to the system.
+    bTrim = new QPushButton(QStringLiteral("Trim"), process);
+    bTrim->setObjectName(QStringLiteral("bTrim"));
+    bTrim->setToolTip(QStringLiteral("Trim process memory (experimental)"));
+    bTrim->setAutoDefault(false);
+    pf->addRow(bTrim);
+    gbProcess = process;
+    connect(bTrim, &QPushButton::clicked, this, &TfKalvoraMemoryMonitor::bTrimClick);
     auto *system = new QGroupBox(QStringLiteral("Physical System Memory (RAM)"), this);
     auto *sf = new QFormLayout(system);
     lTotalPhys = MemoryMonitorRow(sf, QStringLiteral("Total:"));
@@ -130,6 +142,18 @@ void TfKalvoraMemoryMonitor::UpdateInfo()
     lAvailPageFile->setText(FormatKB(g->KBAvailPageFile()));
     ProcessBar->SetFraction(MemoryMonitorFraction(g->KBWorkingSetSize(), g->KBTotalVirtual()), g->ProcessMemoryColor());
     SystemBar->SetFraction(MemoryMonitorFraction(g->KBAvailPhys(), g->KBTotalPhys()), g->SystemMemoryColor());
+}
+
+void TfKalvoraMemoryMonitor::bTrimClick()
+{
+    TrimWorkingSet();
+    gbProcess->setFocus();
+}
+
+void TfKalvoraMemoryMonitor::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    gbProcess->setFocus();
 }
 
 void TfKalvoraMemoryMonitor::closeEvent(QCloseEvent *AEvent)

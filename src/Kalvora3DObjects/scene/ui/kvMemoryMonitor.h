@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QGroupBox;
 class QLabel;
+class QPushButton;
 
 // The bar of a monitor window: a grey full-length line, then the fraction in
 // the colour, both 9 pixels wide along the middle.
@@ -47,7 +49,13 @@ public:
     QLabel *lAvailPageFile = nullptr;
     TKvMonitorBar *ProcessBar = nullptr;
     TKvMonitorBar *SystemBar = nullptr;
+    QGroupBox *gbProcess = nullptr;
+    // "Trim": asks the system to take back the memory the process holds
+    // unused, then gives the focus back to the process group.
+    QPushButton *bTrim = nullptr;
+    void bTrimClick();
 
 protected:
+    void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
 };

@@ -4,7 +4,6 @@
 #include "kvEditor.h"
 #include "kvExtentMove.h"
 #include "kvSceneUiWidgets.h"
-#include "kvSubObjectPlaneForms.h"
 
 namespace {
 struct TInstall
@@ -13,7 +12,6 @@ struct TInstall
     TInstall()
     {
         SetSceneUi(&Ui);
-        InstallSubObjectPlaneForms();
         // The scene extent is not moved while an object is edited.
         TekExtentMoveServices move = SetExtentMoveServices({});
         move.Editing = [] { return KalvoraEditor()->Editing(); };

@@ -101,7 +101,7 @@ TFrmASCIISourceSettingFrame::TFrmASCIISourceSettingFrame(QWidget *AParent) : QFr
     connect(seColNamesLine, &QSpinBox::valueChanged, this, [this] { seColNamesLineChange(); });
     for (QRadioButton *r : {rbSpace, rbChar, rbDot, rbComma})
         connect(r, &QRadioButton::toggled, this, [this] { rbSpaceClick(); });
-    rbSpaceClick();
+    UpdateCharEdit();
 }
 
 void TFrmASCIISourceSettingFrame::Initialize(const QString &AFileName, bool AHasValues, int AColNameLine,
@@ -120,7 +120,7 @@ void TFrmASCIISourceSettingFrame::Initialize(const QString &AFileName, bool AHas
             SetControls(colLine, null, comment, dataSep, decSep, inter);
     }
     seColNamesLineChange();
-    rbSpaceClick();
+    UpdateCharEdit();
 }
 
 void TFrmASCIISourceSettingFrame::SetControls(int AColNameLine, const QString &ANullValue, const QString &AComment,
@@ -162,6 +162,11 @@ void TFrmASCIISourceSettingFrame::seColNamesLineChange()
 }
 
 void TFrmASCIISourceSettingFrame::rbSpaceClick()
+{
+    UpdateCharEdit();
+}
+
+void TFrmASCIISourceSettingFrame::UpdateCharEdit()
 {
     eChar->setEnabled(rbChar->isChecked());
 }
@@ -207,8 +212,8 @@ bool TFrmASCIISourceSettingFrame::ReadControls(int &AColNameLine, QString &ANull
 // ---- dialog -------------------------------------------------------------------------------
 
 TfrmASCIISourceSettingsForm::TfrmASCIISourceSettingsForm(QWidget *AOwner, const QString &AFileName,
-                                                         TekKvSourceASCIISettings *ASettings)
-    : QDialog(AOwner), FSettings(ASettings)
+                                                         TekKvSourceASCIISettings *ASourceASCIISettings)
+    : QDialog(AOwner), FSourceASCIISettings(ASourceASCIISettings)
 {
     SetHelpContext(this, 10429);
     setObjectName(QStringLiteral("frmASCIISourceSettingsForm"));
@@ -221,26 +226,32 @@ TfrmASCIISourceSettingsForm::TfrmASCIISourceSettingsForm(QWidget *AOwner, const 
     bCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bCancel->setAutoDefault(false);
+    bHelp = new QPushButton(QStringLiteral("&Help"), this);
+    bHelp->setObjectName(QStringLiteral("bHelp"));
+    bHelp->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(bOK);
     buttons->addWidget(bCancel);
+    buttons->addWidget(bHelp);
     auto *main = new QVBoxLayout(this);
     main->addWidget(new QLabel(AFileName, this));
     main->addWidget(frSettings, 1);
     main->addLayout(buttons);
     connect(bOK, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::bOKClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bHelp, &QPushButton::clicked, this, &TfrmASCIISourceSettingsForm::Button1Click);
     try {
         if (TqmRegistry *reg = ProgramRegistry())
             reg->GetValue(this);
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TfrmASCIISourceSettingsForm"), QStringLiteral("RestorePlacement"));
     }
-    const bool has = FSettings && FSettings->HasValues();
-    frSettings->Initialize(AFileName, has, has ? FSettings->HeaderLineNumber : 1, has ? FSettings->Null : QString(),
-                           has ? FSettings->Comment : QString(), has ? FSettings->DataDelimiter : QString(),
-                           has ? FSettings->DecimalDelimiter : QString(), has && FSettings->IsLineIntersperced);
+    const bool has = FSourceASCIISettings && FSourceASCIISettings->HasValues();
+    frSettings->Initialize(
+        AFileName, has, has ? FSourceASCIISettings->HeaderLineNumber : 1, has ? FSourceASCIISettings->Null : QString(),
+        has ? FSourceASCIISettings->Comment : QString(), has ? FSourceASCIISettings->DataDelimiter : QString(),
+        has ? FSourceASCIISettings->DecimalDelimiter : QString(), has && FSourceASCIISettings->IsLineIntersperced);
 }
 
 TfrmASCIISourceSettingsForm::~TfrmASCIISourceSettingsForm()
@@ -253,6 +264,11 @@ TfrmASCIISourceSettingsForm::~TfrmASCIISourceSettingsForm()
     }
 }
 
+void TfrmASCIISourceSettingsForm::Button1Click()
+{
+    ShowHelp(10429);
+}
+
 void TfrmASCIISourceSettingsForm::bOKClick()
 {
     int colLine = 0;
@@ -260,13 +276,13 @@ void TfrmASCIISourceSettingsForm::bOKClick()
     bool inter = false;
     if (!frSettings->ReadControls(colLine, null, comment, dataSep, decSep, inter))
         return;
-    if (FSettings) {
-        FSettings->HeaderLineNumber = colLine;
-        FSettings->Null = null;
-        FSettings->Comment = comment;
-        FSettings->DataDelimiter = dataSep;
-        FSettings->DecimalDelimiter = decSep;
-        FSettings->IsLineIntersperced = inter;
+    if (FSourceASCIISettings) {
+        FSourceASCIISettings->HeaderLineNumber = colLine;
+        FSourceASCIISettings->Null = null;
+        FSourceASCIISettings->Comment = comment;
+        FSourceASCIISettings->DataDelimiter = dataSep;
+        FSourceASCIISettings->DecimalDelimiter = decSep;
+        FSourceASCIISettings->IsLineIntersperced = inter;
     }
     accept();
 }

@@ -32,8 +32,11 @@ public:
     void bMoreLinesClick();
     // The preview line of the chosen column-name line (empty past the preview).
     void seColNamesLineChange();
-    // The character edit takes input only while "Character" is checked.
+    // The click of the four separator buttons: the character edit follows.
     void rbSpaceClick();
+    // The character edit takes input only while "Character" is checked (its
+    // text stays).
+    void UpdateCharEdit();
     bool ValidateControls();
     int NumberOfLines() const { return FNumberOfLines; }
 
@@ -59,9 +62,10 @@ class TfrmASCIISourceSettingsForm : public QDialog
 {
     Q_OBJECT
 public:
-    // Keeps ASettings (not owned) and initialises the frame with the file and
+    // Keeps ASourceASCIISettings (not owned) and initialises the frame with the file and
     // the settings' values (a guess when they have none).
-    TfrmASCIISourceSettingsForm(QWidget *AOwner, const QString &AFileName, TekKvSourceASCIISettings *ASettings);
+    TfrmASCIISourceSettingsForm(QWidget *AOwner, const QString &AFileName,
+                                TekKvSourceASCIISettings *ASourceASCIISettings);
     ~TfrmASCIISourceSettingsForm() override;
 
     TFrmASCIISourceSettingFrame *Frame() const { return frSettings; }
@@ -70,10 +74,13 @@ public:
     TFrmASCIISourceSettingFrame *frSettings;
     QPushButton *bOK;
     QPushButton *bCancel;
+    QPushButton *bHelp;
 
 private slots:
     void bOKClick();
+    // "&Help": the dialog's help page.
+    void Button1Click();
 
 private:
-    TekKvSourceASCIISettings *FSettings;
+    TekKvSourceASCIISettings *FSourceASCIISettings;
 };

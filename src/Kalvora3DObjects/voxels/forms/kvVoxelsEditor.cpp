@@ -3,6 +3,7 @@
 #include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 
+#include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvEditor.h"
@@ -677,13 +678,14 @@ void TfKvVoxelsEditor::BuildPages()
     cbEditorBlocked->setToolTip(QStringLiteral("Block editing this object"));
     fg->addRow(cbEditorBlocked);
 
-    auto *fd = new QFormLayout(tsData);
-    cbDataset = new QComboBox(tsData);
-    fd->addRow(QStringLiteral("Dataset:"), cbDataset);
+    auto *fd = new QVBoxLayout(tsData);
+    frDataset = new TfrKalvoraDataset(tsData);
+    fd->addWidget(frDataset);
     bExport = new QPushButton(QStringLiteral("Export To File..."), tsData);
     bExport->setToolTip(QStringLiteral("Export snapshot"));
-    fd->addRow(bExport);
-    connect(cbDataset, &QComboBox::currentIndexChanged, this, [this] {
+    fd->addWidget(bExport, 0, Qt::AlignLeft);
+    fd->addStretch();
+    connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] {
         if (!FInitializing)
             DatasetChanged();
     });
@@ -826,12 +828,7 @@ void TfKvVoxelsEditor::InitControls()
     cbVisible->setChecked(m.Visible());
     mRemark->setPlainText(m.Remark());
     cbEditorBlocked->setChecked(m.EditorBlocked());
-    cbDataset->clear();
-    if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
-        for (int i = 0; i < dm->Count(); ++i)
-            if (auto *ds = dynamic_cast<TekKvDatasetVoxels *>(dm->GetItem(i)))
-                cbDataset->addItem(ds->DatasetName());
-    cbDataset->setCurrentIndex(cbDataset->findText(m.DatasetName()));
+    frDataset->InitControls(m.DatasetName(), TekKvDatasetType::dstVoxels);
     FFieldNamesAll = m.FieldNamesAll();
     FFieldNamesNum = m.FieldNamesNum();
     cbPoints->setChecked(m.VoxelPoints()->Visible());
@@ -884,14 +881,13 @@ void TfKvVoxelsEditor::EnableDisable()
     rbLines->setEnabled(cbNodeCubes->isChecked());
     rbSolids->setEnabled(cbNodeCubes->isChecked());
     const bool free = !FKvVoxels->Editing();
-    for (QWidget *w : std::initializer_list<QWidget *>{bRefresh, leName, cbVisible, cbDataset, cbNodeCubes})
+    for (QWidget *w : std::initializer_list<QWidget *>{bRefresh, leName, cbVisible, frDataset, cbNodeCubes})
         w->setEnabled(free);
 }
 
 void TfKvVoxelsEditor::DatasetChanged()
 {
-    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
-    auto *ds = dm ? dynamic_cast<TekKvDatasetVoxels *>(dm->GetDataset(cbDataset->currentText())) : nullptr;
+    auto *ds = dynamic_cast<TekKvDatasetVoxels *>(frDataset->Dataset());
     if (ds && ds->GetOnLine()) {
         FFieldNamesAll.clear();
         FFieldNamesNum.clear();
@@ -911,7 +907,7 @@ void TfKvVoxelsEditor::ReadControls()
     m.SetVisible(cbVisible->isChecked());
     m.SetEditorBlocked(cbEditorBlocked->isChecked());
     m.SetRemark(mRemark->toPlainText());
-    m.SetDatasetName(cbDataset->currentText());
+    m.SetDatasetName(frDataset->GetDatasetName());
     m.FieldNamesAll() = FFieldNamesAll;
     m.FieldNamesNum() = FFieldNamesNum;
     m.VoxelPoints()->SetPointSize(sePointSize->value());
@@ -957,7 +953,7 @@ bool TfKvVoxelsEditor::Apply()
         AskUser(QStringLiteral("Enter object name"), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
-    if (cbDataset->currentText().isEmpty()) {
+    if (frDataset->GetDatasetName().isEmpty()) {
         AskUser(QStringLiteral("Select a voxel dataset"), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }

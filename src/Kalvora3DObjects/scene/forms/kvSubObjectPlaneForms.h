@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class TekKvObject;
+class TfrKalvoraDataset;
 class TqmCustomChart;
 
 class TfSubObjectPlaneDocEditor : public QDialog
@@ -38,7 +39,8 @@ public:
     QTabWidget *pcPages;
     QLineEdit *eName;
     QCheckBox *cbActive, *cbGeometryVisible, *cbProfileVisible;
-    QComboBox *cboDataset, *cboURL, *cboZMax, *cboZMin;
+    TfrKalvoraDataset *frDataset;
+    QComboBox *cboURL, *cboZMax, *cboZMin;
     QDoubleSpinBox *seOffset;
     QRadioButton *rbLeft, *rbCenter, *rbRight;
     QPushButton *bOK, *bClose;

@@ -2,6 +2,8 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvCapabilities.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetTabular.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObjectEditors.h"
@@ -92,10 +94,8 @@ TfSubObjectPlaneDocEditor::TfSubObjectPlaneDocEditor(TekSubObjectPlaneDoc *ASubO
 
     auto *data = new QWidget(pcPages);
     auto *dl = new QVBoxLayout(data);
-    auto *dsRow = new QFormLayout;
-    cboDataset = new QComboBox(data);
-    dsRow->addRow(QStringLiteral("Dataset:"), cboDataset);
-    dl->addLayout(dsRow);
+    frDataset = new TfrKalvoraDataset(data);
+    dl->addWidget(frDataset);
     auto *fields = new QGroupBox(QStringLiteral("Fields"), data);
     auto *fl = new QFormLayout(fields);
     cboURL = new QComboBox(fields);
@@ -143,7 +143,7 @@ TfSubObjectPlaneDocEditor::TfSubObjectPlaneDocEditor(TekSubObjectPlaneDoc *ASubO
     layout->addLayout(buttons);
     connect(bOK, &QPushButton::clicked, this, &TfSubObjectPlaneDocEditor::bOKClick);
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cboDataset, &QComboBox::currentTextChanged, this, [this] {
+    connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] {
         if (!FFilling)
             RefreshFieldLists();
     });
@@ -175,14 +175,7 @@ void TfSubObjectPlaneDocEditor::FillControls()
     fillList(cboURL, FSubObject->FieldNamesStr(), FSubObject->FieldURL);
     eName->setText(FSubObject->DisplayName());
     cbActive->setChecked(FSubObject->Active());
-    cboDataset->clear();
-    const TekSubObjectTableProvider &p = SubObjectTableProvider();
-    if (p.TabularDatasetNames)
-        cboDataset->addItems(p.TabularDatasetNames());
-    const QString dataset = FSubObject->DatasetName();
-    if (!dataset.isEmpty() && cboDataset->findText(dataset) < 0)
-        cboDataset->addItem(dataset);
-    cboDataset->setCurrentIndex(cboDataset->findText(dataset));
+    frDataset->InitControls(FSubObject->DatasetName(), TekKvDatasetType::dstTabular);
     FFilling = false;
     if (FSubObject->FieldNamesNum().isEmpty() && FSubObject->FieldNamesStr().isEmpty())
         RefreshFieldLists();
@@ -207,22 +200,12 @@ void TfSubObjectPlaneDocEditor::FillControls()
 
 void TfSubObjectPlaneDocEditor::RefreshFieldLists()
 {
-    const TekSubObjectTableProvider &p = SubObjectTableProvider();
-    TekSubObjectTable table;
-    if (!p.GetTable || cboDataset->currentText().isEmpty() || !p.GetTable(cboDataset->currentText(), table)
-        || !table.Data)
+    auto *tabular = dynamic_cast<TekKvDatasetTabular *>(frDataset->Dataset());
+    if (!tabular || !tabular->GetOnLine())
         return;
     QStringList numeric, text;
-    for (const TFieldDef &f : table.Data->FieldDefs()) {
-        switch (f.DataType) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftFloat: numeric << f.Name; break;
-        case TFieldType::ftString:
-        case TFieldType::ftWideString: text << f.Name; break;
-        default: break;
-        }
-    }
+    tabular->GetFieldNames(numeric, {TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftFloat});
+    tabular->GetFieldNames(text, {TFieldType::ftString, TFieldType::ftWideString});
     const bool filling = FFilling;
     FFilling = true;
     fillList(cboZMax, numeric, cboZMax->currentText());
@@ -245,7 +228,7 @@ void TfSubObjectPlaneDocEditor::bOKClick()
         FSubObject->FieldNamesStr() = withoutNone(cboURL);
         FSubObject->SetDisplayName(eName->text());
         FSubObject->SetActive(cbActive->isChecked());
-        FSubObject->SetDatasetName(cboDataset->currentText());
+        FSubObject->SetDatasetName(frDataset->GetDatasetName());
         FSubObject->FieldURL = cboURL->currentText();
         FSubObject->FieldZMax = cboZMax->currentText();
         FSubObject->FieldZMin = cboZMin->currentText();

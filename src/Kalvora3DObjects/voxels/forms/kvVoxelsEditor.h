@@ -30,6 +30,7 @@ class TekKvVoxelMaterial;
 class TekKvVoxelSlice;
 class TekKvVoxelSlices;
 class TekKvVoxels;
+class TfrKalvoraDataset;
 
 // The "Material" group of one voxel material.
 class TfrKvVoxelsMaterialFrame : public QGroupBox
@@ -144,7 +145,7 @@ public:
     QCheckBox *cbVisible = nullptr, *cbEditorBlocked = nullptr;
     QPlainTextEdit *mRemark = nullptr;
     // Data
-    QComboBox *cbDataset = nullptr;
+    TfrKalvoraDataset *frDataset = nullptr;
     QPushButton *bExport = nullptr;
     // Voxel points
     QCheckBox *cbPoints = nullptr;
