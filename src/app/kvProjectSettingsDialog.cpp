@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,6 +86,17 @@ TfKalvoraProjectSettingsEditor::TfKalvoraProjectSettingsEditor(QWidget *AParent)
     form->addRow(QStringLiteral("Terrain Model Surface:"), cbTerrainModel);
     form->addRow(QStringLiteral("Animated FlyTo Surface:"), cbFlyToSurface);
     form->addRow(cbInverseBlanking);
+    // The coordinate system row is there but hidden: the scene takes no
+    // system of its own yet.
+    lEPSG = new QLabel(QStringLiteral("Coordinate System (EPSG)"), this);
+    eEPSG = new QLineEdit(this);
+    bEPSG = new QPushButton(QStringLiteral("..."), this);
+    auto *epsgRow = new QHBoxLayout;
+    epsgRow->addWidget(eEPSG);
+    epsgRow->addWidget(bEPSG);
+    form->addRow(lEPSG, epsgRow);
+    for (QWidget *w : std::initializer_list<QWidget *>{lEPSG, eEPSG, bEPSG})
+        w->hide();
     layout->addLayout(form);
     const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
     layout->addLayout(buttons.Layout);

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
+class QLabel;
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
@@ -32,6 +34,9 @@ public:
     QComboBox *cbTerrainModel = nullptr;
     QComboBox *cbFlyToSurface = nullptr;
     QCheckBox *cbInverseBlanking = nullptr;
+    QLabel *lEPSG = nullptr;
+    QLineEdit *eEPSG = nullptr;
+    QPushButton *bEPSG = nullptr;
 
 private:
     void EditClick();

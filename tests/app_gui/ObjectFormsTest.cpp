@@ -35,9 +35,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -509,6 +511,17 @@ TEST_F(ObjectForms, MenuCaptionsAndHints)
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->toolTip(), "Selectable focused layer");
     EXPECT_EQ(window->Action(QStringLiteral("aProperties"))->text(), "Properties...");
+    // Two tool buttons carry hints of their own while their commands work.
+    pump();
+    for (const auto &[button, action, hint] :
+         {std::tuple{"tbAddPseudoWell", "aToolPseudoWell", "Add a pseudo well by clicking on map"},
+          std::tuple{"btnGraticulesVisible", "aGraticulesVisible",
+                     "Show/hide graticules on the map. Change settings in the right click menu."}}) {
+        auto *b = window->findChild<QToolButton *>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        QAction *a = window->Action(QString::fromLatin1(action));
+        EXPECT_EQ(b->toolTip(), a->isEnabled() ? QString::fromLatin1(hint) : a->toolTip()) << button;
+    }
 
     // "New Object" > generic texts: the editor's position group.
     Select({OfmChild(Objects(), QStringLiteral("Data"))});

@@ -56,6 +56,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -817,6 +818,24 @@ void TfKvMapWindow::CreateToolbars()
     bar("tbCylinder", {"aToolDigitizerCylinderZ"});
     bar("tbPseudoWell", {"aToolPseudoWell"});
     bar("tbGraticules", {"aGraticulesVisible"});
+    // Buttons with a hint of their own: theirs while the command works, the
+    // command's reason while it is off (after the button took the command's
+    // change).
+    for (const auto &[barName, actionName, buttonName, hint] :
+         {std::tuple{"tbPseudoWell", "aToolPseudoWell", "tbAddPseudoWell", "Add a pseudo well by clicking on map"},
+          std::tuple{"tbGraticules", "aGraticulesVisible", "btnGraticulesVisible",
+                     "Show/hide graticules on the map. Change settings in the right click menu."}}) {
+        auto *t = findChild<QToolBar *>(QString::fromLatin1(barName));
+        QAction *a = Action(QString::fromLatin1(actionName));
+        auto *b = t && a ? qobject_cast<QToolButton *>(t->widgetForAction(a)) : nullptr;
+        if (!b)
+            continue;
+        b->setObjectName(QString::fromLatin1(buttonName));
+        const QString own = QString::fromLatin1(hint);
+        const auto apply = [b, a, own] { b->setToolTip(a->isEnabled() ? own : a->toolTip()); };
+        connect(a, &QAction::changed, b, apply, Qt::QueuedConnection);
+        apply();
+    }
     if (auto *fe = findChild<QToolBar *>(QStringLiteral("tbFeatureEditor")); fe && FFeatureEditing)
         fe->insertWidget(fe->actions().value(0), FFeatureEditing->LayerCombo());
     // The edit session's buttons; hidden and empty outside a session.
