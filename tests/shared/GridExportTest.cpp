@@ -248,14 +248,17 @@ TEST(GridExportTest, Dialog2DOffersFormatsAndWritesTheChosenOne)
     }
 }
 
-TEST(GridExportTest, DialogRefusesBlockedExistingFileIgnoringCase)
+// The blocked file is refused under any name of it (here a ".." step); a
+// file whose name differs only in case is another file on this platform.
+TEST(GridExportTest, DialogRefusesTheBlockedFileUnderAnyOfItsNames)
 {
     QTemporaryDir dir;
     TGrid g;
     MakeSmall2D(g);
     const QString existing = dir.filePath(QStringLiteral("Edited.grd"));
     ASSERT_TRUE(writeFile(existing, "keep"));
-    const QString chosen = dir.filePath(QStringLiteral("EDITED.GRD"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString chosen = dir.filePath(QStringLiteral("sub/../Edited.grd"));
     const QStringList blocks{dir.filePath(QStringLiteral("gone.grd")), existing};
     {
         DialogAnswer answer(chosen, 4);
@@ -263,6 +266,14 @@ TEST(GridExportTest, DialogRefusesBlockedExistingFileIgnoringCase)
         EXPECT_EQ(answer.Messages, QStringList{QStringLiteral("File is being edited")});
         ASSERT_EQ(answer.Types.size(), 1u);
         EXPECT_EQ(answer.Types[0], TMsgDlgType::mtInformation);
+    }
+    EXPECT_EQ(readFile(existing), QByteArray("keep"));
+    const QString otherCase = dir.filePath(QStringLiteral("EDITED.GRD"));
+    ASSERT_TRUE(writeFile(otherCase, "other"));
+    {
+        DialogAnswer answer(otherCase, 4);
+        EXPECT_EQ(g.ExportDialog2D(QString(), QStringLiteral("File is being edited"), &blocks), otherCase);
+        EXPECT_FALSE(answer.Messages.contains(QStringLiteral("File is being edited")));
     }
     EXPECT_EQ(readFile(existing), QByteArray("keep"));
 
