@@ -4,6 +4,7 @@
 // waypoints in order), Stop, and the same project saved and opened again from
 // the command line with the fly-through named after it, which starts it.
 #include "AppFixture.h"
+#include "kvFileDialogSteps.h"
 
 #include "kvAnimation.h"
 #include "kvAnimationCameraEditor.h"
@@ -71,27 +72,6 @@ QAction *AnimManagerMenuItem(QMainWindow &AWindow, const QStringList &APath)
         menu = found->menu();
     }
     return nullptr;
-}
-
-// Chooses AFileName in the next file dialog that is shown.
-void AnimChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
-{
-    QTimer::singleShot(10, qApp, [AFileName, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                const QFileInfo info(AFileName);
-                d->setDirectory(info.absolutePath());
-                d->selectFile(info.fileName());
-                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(info.fileName());
-                static_cast<QDialog *>(d)->accept();
-                if (!d->isVisible())
-                    return;
-                break;
-            }
-        if (ATries > 0)
-            AnimChooseInNextFileDialog(AFileName, ATries - 1);
-    });
 }
 
 // Answers the next "Animation Camera Settings" dialog: the movement path
@@ -283,7 +263,7 @@ TEST_F(AnimationCommands, CameraAnimationFliesThePathAndTheCommandLineFlyThrough
     QAction *saveAs = AnimFileMenuCommand(*main, QStringLiteral("Save Project As..."));
     ASSERT_NE(saveAs, nullptr);
     answer = TModalResult::mrOk;
-    AnimChooseInNextFileDialog(file);
+    kvtest::ChooseInNextFileDialog(file);
     saveAs->trigger();
     pump();
     ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();

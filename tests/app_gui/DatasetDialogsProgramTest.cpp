@@ -21,6 +21,7 @@
 #include "kvSourceManagerEditor.h"
 #include "qmWorldFile.h"
 #include "qmWorldFileEditor.h"
+#include "kvModalSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,51 +45,6 @@
 #include <functional>
 
 namespace {
-
-// Plays the user's part on the modal windows in turn: each step answers the
-// window it is meant for (true) or waits (false). Clicks are posted, so a
-// window a step opens runs in its own event loop while the steps go on.
-class TDdpUser
-{
-public:
-    using TStep = std::function<bool(QWidget *)>;
-    explicit TDdpUser(std::deque<TStep> ASteps) : FSteps(std::move(ASteps))
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (FSteps.empty() || !w || !w->isVisible())
-                return;
-            if (Seen.isEmpty() || Seen.last() != w->windowTitle())
-                Seen << w->windowTitle();
-            // A step that waits too long fails the test instead of hanging it.
-            if (++FTicks > 2000) {
-                ADD_FAILURE() << "a step waited in vain; windows: " << Seen.join('|').toStdString();
-                FSteps.clear();
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->reject();
-                return;
-            }
-            if (FSteps.front()(w)) {
-                FSteps.pop_front();
-                FTicks = 0;
-            }
-        });
-        FTimer.start();
-    }
-    bool Done() const { return FSteps.empty(); }
-    QStringList Seen;
-
-private:
-    std::deque<TStep> FSteps;
-    QTimer FTimer;
-    int FTicks = 0;
-};
-
-void DdpClick(QAbstractButton *AButton)
-{
-    QTimer::singleShot(0, AButton, &QAbstractButton::click);
-}
 
 void DdpOk(QDialog *ADialog)
 {
@@ -116,12 +72,12 @@ protected:
         AppFixture::TearDown();
     }
     // Runs a main-window command with the user's steps; all must have run.
-    void RunWith(const char *ACommand, std::deque<TDdpUser::TStep> ASteps)
+    void RunWith(const char *ACommand, std::deque<kvtest::TModalSteps::TStep> ASteps)
     {
         QAction *a = main->Action(QString::fromLatin1(ACommand));
         ASSERT_NE(a, nullptr) << ACommand;
         ASSERT_TRUE(a->isEnabled()) << ACommand << ": " << a->toolTip().toStdString();
-        TDdpUser user(std::move(ASteps));
+        kvtest::TModalSteps user(std::move(ASteps));
         a->trigger();
         pump();
         EXPECT_TRUE(user.Done()) << ACommand << " windows: " << user.Seen.join('|').toStdString()
@@ -142,36 +98,37 @@ protected:
                     bool AConfigOpensOnSource)
     {
         TfKalvoraDatasetManagerEditor *manager = nullptr;
-        std::deque<TDdpUser::TStep> steps{[&](QWidget *w) {
-                                              manager = qobject_cast<TfKalvoraDatasetManagerEditor *>(w);
-                                              if (!manager)
-                                                  return false;
-                                              manager->cbType->setCurrentIndex(manager->cbType->findText(AType));
-                                              emit manager->cbType->activated(manager->cbType->currentIndex());
-                                              DdpClick(manager->bAdd);
-                                              return true;
-                                          },
-                                          [&](QWidget *w) {
-                                              auto *editor = qobject_cast<TfDatasetEditor *>(w);
-                                              if (!editor)
-                                                  return false;
-                                              DdpClick(editor->bSource);
-                                              return true;
-                                          },
-                                          [&](QWidget *w) {
-                                              auto *picker = qobject_cast<TfKalvoraSourceManagerEditor *>(w);
-                                              if (!picker)
-                                                  return false;
-                                              picker->SelectSource(ASource);
-                                              DdpClick(picker->bOK);
-                                              return true;
-                                          }};
+        std::deque<kvtest::TModalSteps::TStep> steps{
+            [&](QWidget *w) {
+                manager = qobject_cast<TfKalvoraDatasetManagerEditor *>(w);
+                if (!manager)
+                    return false;
+                manager->cbType->setCurrentIndex(manager->cbType->findText(AType));
+                emit manager->cbType->activated(manager->cbType->currentIndex());
+                kvtest::TModalSteps::Post(manager->bAdd);
+                return true;
+            },
+            [&](QWidget *w) {
+                auto *editor = qobject_cast<TfDatasetEditor *>(w);
+                if (!editor)
+                    return false;
+                kvtest::TModalSteps::Post(editor->bSource);
+                return true;
+            },
+            [&](QWidget *w) {
+                auto *picker = qobject_cast<TfKalvoraSourceManagerEditor *>(w);
+                if (!picker)
+                    return false;
+                picker->SelectSource(ASource);
+                kvtest::TModalSteps::Post(picker->bOK);
+                return true;
+            }};
         if (!AConfigOpensOnSource)
             steps.push_back([&](QWidget *w) {
                 auto *editor = qobject_cast<TfDatasetEditor *>(w);
                 if (!editor || !editor->bConfig->isEnabled())
                     return false;
-                DdpClick(editor->bConfig);
+                kvtest::TModalSteps::Post(editor->bConfig);
                 return true;
             });
         steps.push_back([&](QWidget *w) {
@@ -185,13 +142,13 @@ protected:
             auto *editor = qobject_cast<TfDatasetEditor *>(w);
             if (!editor || editor->eName->text().isEmpty())
                 return false;
-            DdpClick(editor->bOK);
+            kvtest::TModalSteps::Post(editor->bOK);
             return true;
         });
         steps.push_back([&](QWidget *w) {
             if (w != manager || !manager->bClose->isVisible())
                 return false;
-            DdpClick(manager->bClose);
+            kvtest::TModalSteps::Post(manager->bClose);
             return true;
         });
         RunWith("aFileDatasetManager", std::move(steps));
@@ -221,7 +178,7 @@ protected:
                                         [&](QWidget *w) {
                                             if (w != manager)
                                                 return false;
-                                            DdpClick(manager->bClose);
+                                            kvtest::TModalSteps::Post(manager->bClose);
                                             return true;
                                         }});
     }

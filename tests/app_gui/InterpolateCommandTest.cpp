@@ -27,6 +27,7 @@
 #include "qmGrid.h"
 
 #include "TestUtils.h"
+#include "kvFileDialogSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,27 +104,6 @@ QAction *InterpFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
                 if (a->text() == ACaption)
                     return a;
     return nullptr;
-}
-
-// Chooses AFileName in the next file dialog that is shown.
-void InterpChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
-{
-    QTimer::singleShot(10, qApp, [AFileName, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                const QFileInfo info(AFileName);
-                d->setDirectory(info.absolutePath());
-                d->selectFile(info.fileName());
-                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(info.fileName());
-                static_cast<QDialog *>(d)->accept();
-                if (!d->isVisible())
-                    return;
-                break;
-            }
-        if (ATries > 0)
-            InterpChooseInNextFileDialog(AFileName, ATries - 1);
-    });
 }
 
 // The program's source and dataset managers.
@@ -443,7 +423,7 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
         ASSERT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("Clay_Variance.grd3"))));
         // File > Save Project As..., File > Exit.
         answer = TModalResult::mrOk;
-        InterpChooseInNextFileDialog(project);
+        kvtest::ChooseInNextFileDialog(project);
         InterpFileMenuCommand(main, QStringLiteral("Save Project As..."))->trigger();
         pump();
         ASSERT_TRUE(QFileInfo::exists(project)) << asked.join(u'|').toStdString();
@@ -458,7 +438,7 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
     main.LoadTimerTimer();
     pump();
     answer = TModalResult::mrNo;
-    InterpChooseInNextFileDialog(project);
+    kvtest::ChooseInNextFileDialog(project);
     InterpFileMenuCommand(main, QStringLiteral("Open Project..."))->trigger();
     pump();
     ASSERT_EQ(KalvoraFilerEditor()->FileName(), project) << asked.join(u'|').toStdString();

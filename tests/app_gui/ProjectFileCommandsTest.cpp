@@ -31,6 +31,7 @@
 #include "qmTypes.h"
 
 #include "TestUtils.h"
+#include "kvFileDialogSteps.h"
 #include "kvModalSteps.h"
 
 #include <QAction>
@@ -78,30 +79,6 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
                 if (a->text() == ACaption)
                     return a;
     return nullptr;
-}
-
-// Chooses AFileName in the next file dialog that is shown.
-void ChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
-{
-    QTimer::singleShot(10, qApp, [AFileName, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                // The folder, then the name typed into the name field as a user
-                // types it (selectFile leaves the field alone once it has the
-                // focus, and the dialog then accepts nothing).
-                const QFileInfo info(AFileName);
-                d->setDirectory(info.absolutePath());
-                d->selectFile(info.fileName());
-                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(info.fileName());
-                static_cast<QDialog *>(d)->accept();
-                if (!d->isVisible())
-                    return;
-                break;
-            }
-        if (ATries > 0)
-            ChooseInNextFileDialog(AFileName, ATries - 1);
-    });
 }
 
 struct ProjectFileManagers
@@ -158,13 +135,13 @@ protected:
         ASSERT_NE(saveAs, nullptr);
         ASSERT_NE(open, nullptr);
         answer = TModalResult::mrOk;
-        ChooseInNextFileDialog(AFileName);
+        kvtest::ChooseInNextFileDialog(AFileName);
         saveAs->trigger();
         pump();
         ASSERT_TRUE(QFile::exists(AFileName)) << asked.join(u'\n').toStdString();
         ABetween();
         answer = TModalResult::mrNo;
-        ChooseInNextFileDialog(AFileName);
+        kvtest::ChooseInNextFileDialog(AFileName);
         open->trigger();
         pump();
     }
@@ -364,7 +341,7 @@ TEST_F(ProjectFileCommands, SaveRemovesTheTemporaryFilesOfEarlierSavesThatDidNot
     ASSERT_NE(saveAs, nullptr);
     ASSERT_NE(save, nullptr);
     answer = TModalResult::mrOk;
-    ChooseInNextFileDialog(file);
+    kvtest::ChooseInNextFileDialog(file);
     saveAs->trigger();
     pump();
     ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
@@ -520,7 +497,7 @@ TEST_F(ProjectFileCommands, NoSaveQuestionRightAfterASave)
         ASSERT_NE(saveAs, nullptr);
         ASSERT_NE(save, nullptr);
         answer = TModalResult::mrOk;
-        ChooseInNextFileDialog(file);
+        kvtest::ChooseInNextFileDialog(file);
         saveAs->trigger();
         pump();
         ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
@@ -596,7 +573,7 @@ TEST_F(ProjectFileCommands, NoSaveQuestionAfterAReopenThatChangedNothing)
         pump();
         ASSERT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().size(), 1u);
         answer = TModalResult::mrOk;
-        ChooseInNextFileDialog(file);
+        kvtest::ChooseInNextFileDialog(file);
         FileMenuCommand(*main, QStringLiteral("Save Project As..."))->trigger();
         pump();
         ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
@@ -662,7 +639,7 @@ TEST_F(ProjectFileCommands, NoSaveQuestionAfterAReopenThatChangedNothing)
         // Started again, the project opened from the File menu.
         auto main = StartWithNewProject();
         answer = TModalResult::mrNo;
-        ChooseInNextFileDialog(file);
+        kvtest::ChooseInNextFileDialog(file);
         FileMenuCommand(*main, QStringLiteral("Open Project..."))->trigger();
         pump();
         ASSERT_EQ(KalvoraFilerEditor()->FileName(), file) << asked.join(u'\n').toStdString();

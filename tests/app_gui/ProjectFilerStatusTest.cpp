@@ -5,6 +5,7 @@
 // their caption, title and file name, and every status text of the work as
 // a line of its memo; the window closes when the work is done.
 #include "AppFixture.h"
+#include "kvFileDialogSteps.h"
 
 #include "kvExtentFrame.h"
 #include "kvExtentMove.h"
@@ -92,27 +93,6 @@ QAction *FsFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
     return nullptr;
 }
 
-// Chooses AFileName in the next file dialog that is shown.
-void FsChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
-{
-    QTimer::singleShot(10, qApp, [AFileName, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                const QFileInfo info(AFileName);
-                d->setDirectory(info.absolutePath());
-                d->selectFile(info.fileName());
-                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(info.fileName());
-                static_cast<QDialog *>(d)->accept();
-                if (!d->isVisible())
-                    return;
-                break;
-            }
-        if (ATries > 0)
-            FsChooseInNextFileDialog(AFileName, ATries - 1);
-    });
-}
-
 class FilerStatusProgram : public AppFixture
 {
 protected:
@@ -146,7 +126,7 @@ TEST_F(FilerStatusProgram, SaveRestorePointRestoreAndOpenShowTheirStatusLines)
     QAction *saveAs = FsFileMenuCommand(*main, QStringLiteral("Save Project As..."));
     ASSERT_NE(saveAs, nullptr);
     answer = TModalResult::mrOk;
-    FsChooseInNextFileDialog(file);
+    kvtest::ChooseInNextFileDialog(file);
     saveAs->trigger();
     pump();
     ASSERT_TRUE(QFileInfo::exists(file)) << asked.join('\n').toStdString();
@@ -217,7 +197,7 @@ TEST_F(FilerStatusProgram, SaveRestorePointRestoreAndOpenShowTheirStatusLines)
     QAction *open = FsFileMenuCommand(*main, QStringLiteral("Open Project..."));
     ASSERT_NE(open, nullptr);
     answer = TModalResult::mrNo;
-    FsChooseInNextFileDialog(file);
+    kvtest::ChooseInNextFileDialog(file);
     open->trigger();
     pump();
     const QStringList loaded =

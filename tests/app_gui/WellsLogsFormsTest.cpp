@@ -1594,6 +1594,31 @@ TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
     check(again);
 }
 
+namespace {
+
+// The red logo's box on an A4 page picture, in centimetres: the red area
+// above the header table (the chart's curve is red too); empty when none.
+QRectF ReportLogoOnPage(const QImage &APage)
+{
+    const double px = APage.width() / 21.0;
+    int minX = APage.width(), maxX = -1, minY = APage.height(), maxY = -1;
+    for (int y = 0; y < int(2.9 * px) && y < APage.height(); ++y)
+        for (int x = 0; x < APage.width(); ++x) {
+            const QColor col = APage.pixelColor(x, y);
+            if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    if (maxX < 0)
+        return {};
+    return QRectF(minX / px, minY / px, (maxX - minX + 1) / px, (maxY - minY + 1) / px);
+}
+
+} // namespace
+
 // The report logo and the printer: "Load Logo..." of the report setup takes
 // a PNG picture, "Print Report..." with the printer chosen in the output setup
 // goes through the print dialog to the printer (here the printer's PDF
@@ -1721,24 +1746,12 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
         ASSERT_EQ(pages.size(), 1);
         const QImage page(tmp.filePath(pages.first()));
         ASSERT_FALSE(page.isNull());
-        // The red area above the header table (the chart's curve is red too).
-        const double px = page.width() / 21.0;
-        int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
-        for (int y = 0; y < int(2.9 * px); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor col = page.pixelColor(x, y);
-                if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-            }
-        ASSERT_GE(maxX, 0) << "the logo is on the page";
-        EXPECT_NEAR(minX / px, 12.0, 0.2);
-        EXPECT_NEAR(minY / px, 1.0, 0.2);
-        EXPECT_NEAR((maxX - minX + 1) / px, c.WantWidth, 0.2);
-        EXPECT_NEAR((maxY - minY + 1) / px, c.WantHeight, 0.2);
+        const QRectF logo = ReportLogoOnPage(page);
+        ASSERT_FALSE(logo.isEmpty()) << "the logo is on the page";
+        EXPECT_NEAR(logo.left(), 12.0, 0.2);
+        EXPECT_NEAR(logo.top(), 1.0, 0.2);
+        EXPECT_NEAR(logo.width(), c.WantWidth, 0.2);
+        EXPECT_NEAR(logo.height(), c.WantHeight, 0.2);
     }
 
     form->close();
@@ -1891,23 +1904,12 @@ TEST_F(WellsLogsForms, MetafileLogosAreShownPrintedAndKeptWithTheProject)
                   0);
         const QImage page(prefix + QStringLiteral(".png"));
         ASSERT_FALSE(page.isNull());
-        const double px = page.width() / 21.0;
-        int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
-        for (int y = 0; y < int(2.9 * px); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor col = page.pixelColor(x, y);
-                if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-            }
-        ASSERT_GE(maxX, 0) << "the logo is on the page";
-        EXPECT_NEAR(minX / px, 12.0, 0.2);
-        EXPECT_NEAR(minY / px, 1.0, 0.2);
-        EXPECT_NEAR((maxX - minX + 1) / px, 4.0, 0.2);
-        EXPECT_NEAR((maxY - minY + 1) / px, 2.0, 0.2);
+        const QRectF box = ReportLogoOnPage(page);
+        ASSERT_FALSE(box.isEmpty()) << "the logo is on the page";
+        EXPECT_NEAR(box.left(), 12.0, 0.2);
+        EXPECT_NEAR(box.top(), 1.0, 0.2);
+        EXPECT_NEAR(box.width(), 4.0, 0.2);
+        EXPECT_NEAR(box.height(), 2.0, 0.2);
         // Kept with the project as the file's own bytes.
         SaveAsAndOpen(tmp.filePath(QStringLiteral("metafile-%1.kvmod").arg(QLatin1String(c.Kind))));
         logs = Find<TekKvLogs>(QStringLiteral("Logs M"));
