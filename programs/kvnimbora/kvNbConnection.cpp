@@ -1,5 +1,7 @@
 #include "kvNbConnection.h"
 
+#include "kvNbRequestHead.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -14,7 +16,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <optional>
 
 void NbLogLine(const QString &AText)
 {
@@ -31,64 +32,6 @@ qint64 NbBytesWaiting(const QTcpSocket &ASocket)
 }
 
 namespace {
-
-// What the header of a request says of its body.
-struct TNbRequestHead
-{
-    bool Whole = false; // the header has ended
-    bool Chunked = false;
-    bool BadLength = false;
-    qint64 BodyBytes = 0;
-};
-
-// The header of the request that AData begins with (empty lines before it
-// are no part of it).
-TNbRequestHead NbReadHead(const QByteArray &AData)
-{
-    TNbRequestHead h;
-    qsizetype pos = 0;
-    while (pos < AData.size() && (AData[pos] == '\r' || AData[pos] == '\n'))
-        ++pos;
-    bool requestLine = true;
-    std::optional<qint64> length;
-    for (;;) {
-        const qsizetype end = AData.indexOf('\n', pos);
-        if (end < 0)
-            return h;
-        QByteArrayView line(AData.constData() + pos, end - pos);
-        pos = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            break;
-        if (requestLine) {
-            requestLine = false;
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArrayView name = line.first(colon).trimmed();
-        const QByteArrayView value = line.sliced(colon + 1).trimmed();
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
-            qint64 n = 0;
-            bool digits = !value.isEmpty() && value.size() <= 18;
-            for (const char c : value) {
-                digits = digits && c >= '0' && c <= '9';
-                n = n * 10 + (c - '0');
-            }
-            if (!digits || (length && *length != n))
-                h.BadLength = true;
-            length = n;
-        } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0
-                   && value.compare("identity", Qt::CaseInsensitive) != 0) {
-            h.Chunked = true;
-        }
-    }
-    h.Whole = true;
-    h.BodyBytes = length.value_or(0);
-    return h;
-}
 
 // Watches one connection: refuses a request whose header says it is larger
 // than the service takes (before the server reads its body), and cuts the
@@ -135,7 +78,7 @@ private:
             if (readAhead > 0)
                 FSocket->skip(readAhead);
         }
-        const TNbRequestHead h = NbReadHead(head);
+        const TNbRequestHead h = NbReadHead(head, FLimits.MaxBodyBytes);
         if (!h.Whole) {
             if (head.size() > FLimits.MaxHeaderBytes)
                 refuse(431, "Request Header Fields Too Large",
@@ -145,6 +88,11 @@ private:
         }
         if (h.BadLength)
             refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not one whole number"));
+        else if (h.TooLarge)
+            refuse(413, "Payload Too Large",
+                   QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
+                       .arg(QString::fromLatin1(h.LengthText.left(40)))
+                       .arg(FLimits.MaxBodyBytes));
         else if (h.Chunked)
             refuse(411, "Length Required",
                    QStringLiteral("The service takes a request's body only with its Content-Length"));

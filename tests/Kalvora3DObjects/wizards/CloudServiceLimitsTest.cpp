@@ -680,6 +680,27 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
         {"a body without its length", head("/session", -1, "Transfer-Encoding: chunked\r\n"), 0, 411,
          "only with its Content-Length"},
         {"a login of 900 KB", head("/session", 900 * 1024), 900 * 1024, 401, "Wrong user name or password"},
+        // A Content-Length is read no further than the limit, and only as
+        // digits.
+        {"a length of 19 digits", head("/session", -1, "Content-Length: 9999999999999999999\r\n"), 0, 413,
+         "larger than the service takes (1048576 bytes at most)"},
+        {"a length of 20 digits", head("/session", -1, "Content-Length: 99999999999999999999\r\n"), 0, 413,
+         "larger than the service takes (1048576 bytes at most)"},
+        {"a length past the largest 64-bit number", head("/session", -1, "Content-Length: 9223372036854775808\r\n"), 0,
+         413, "larger than the service takes"},
+        {"a length with the byte 0xff", head("/session", -1, "Content-Length: 1\xff\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with letters", head("/session", -1, "Content-Length: 12ab\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with a plus sign", head("/session", -1, "Content-Length: +2\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a negative length", head("/session", -1, "Content-Length: -1\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with a space inside", head("/session", -1, "Content-Length: 1 2\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"two lengths", head("/session", 2, "Content-Length: 2\r\n"), 2, 400, "Content-Length is not one whole number"},
+        {"a length of leading zeros and spaces", head("/session", -1, "Content-Length:  00000000000000000000002 \r\n"),
+         2, 401, "Wrong user name or password"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
