@@ -706,27 +706,32 @@ void TNbService::purgeExpiredSessions()
 void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
                             const QByteArray &AToken, bool APortal, QHttpServerResponder &&AResponder)
 {
+    loginAsync(AServer, ABody, AAddress, AToken, APortal, std::make_unique<TNbReply>(std::move(AResponder)));
+}
+
+void TNbService::loginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
+                            const QByteArray &AToken, bool APortal, std::unique_ptr<TNbReply> AReply)
+{
     TPendingLogin pending;
     try {
         pending = beginLogin(ABody, AAddress, AToken, APortal);
     } catch (const TNbRefusal &r) {
         NbLogLine(QStringLiteral("login from %1 refused: %2").arg(AAddress, r.Message));
-        NbRefusalResponse(r).write(std::move(AResponder));
+        AReply->Send(NbRefusalResponse(r));
         return;
     }
     if (pending.Waits) {
         if (FWaitingLogins.size() >= MaxWaitingLogins) {
             NbLogLine(QStringLiteral("login from %1 refused: %2 logins wait").arg(AAddress).arg(FWaitingLogins.size()));
-            NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")})
-                .write(std::move(AResponder));
+            AReply->Send(
+                NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")}));
             return;
         }
-        FWaitingLogins.push_back(
-            {ABody, AAddress, AToken, APortal, std::make_unique<QHttpServerResponder>(std::move(AResponder))});
+        FWaitingLogins.push_back({ABody, AAddress, AToken, APortal, std::move(AReply)});
         return;
     }
     const quint64 id = ++FLastLogin;
-    FPendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(AResponder)));
+    FPendingLogins.emplace(id, std::move(AReply));
     QHttpServer *server = &AServer;
     QThreadPool::globalInstance()->start([this, server, id, pending] {
         const QByteArray hash = NbPasswordHash(pending.Password, pending.Salt, pending.Iterations);
@@ -739,7 +744,9 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
                 auto it = FPendingLogins.find(id);
                 if (it == FPendingLogins.end())
                     return;
-                std::unique_ptr<QHttpServerResponder> responder = std::move(it->second);
+                // Its client may have left meanwhile: the answer is then
+                // dropped, never written through a connection that is gone.
+                std::unique_ptr<TNbReply> responder = std::move(it->second);
                 FPendingLogins.erase(it);
                 auto checked = [](QHash<QString, int> &AMap, const QString &AKey) {
                     auto c = AMap.find(AKey);
@@ -749,16 +756,16 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
                 checked(FLoginsChecked, pending.UserKey);
                 checked(FLoginsCheckedByAddress, pending.Address);
                 try {
-                    QHttpServerResponse(finishLogin(pending, matches)).write(std::move(*responder));
+                    responder->Send(QHttpServerResponse(finishLogin(pending, matches)));
                 } catch (const TNbRefusal &r) {
                     NbLogLine(QStringLiteral("login from %1 refused: %2").arg(pending.Address, r.Message));
-                    NbRefusalResponse(r).write(std::move(*responder));
+                    responder->Send(NbRefusalResponse(r));
                 }
                 // The logins that waited for this one are looked at again.
                 std::deque<TWaitingLogin> waiting;
                 waiting.swap(FWaitingLogins);
                 for (TWaitingLogin &w : waiting)
-                    LoginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(*w.Responder));
+                    loginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(w.Responder));
             },
             Qt::QueuedConnection);
     });
@@ -1119,14 +1126,16 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     constexpr qint64 NbStreamBuffered = 1 << 20;
     struct TStream
     {
-        QHttpServerResponder Responder;
+        // The connection reads no next request before the answer has gone
+        // out (or been given up: the answer is let go).
+        TNbReply Reply;
         QPointer<QTcpSocket> Socket;
         QSemaphore Room{8};
         std::atomic<bool> Gone{false};
         bool Started = false;
         int Held = 0; // pieces written whose room waits for the socket to drain
         QMetaObject::Connection Drained, Closed;
-        explicit TStream(QHttpServerResponder &&R) : Responder(std::move(R)), Socket(Responder.socket()) {}
+        explicit TStream(QHttpServerResponder &&R) : Reply(std::move(R)), Socket(Reply.Socket()) {}
         ~TStream()
         {
             QObject::disconnect(Drained);
@@ -1208,8 +1217,8 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                     }
                     if (AStatus != 200) {
                         stream->Room.release();
-                        stream->Responder.write(piece, QByteArrayLiteral("application/json"),
-                                                QHttpServerResponder::StatusCode(AStatus));
+                        stream->Reply.Responder().write(piece, QByteArrayLiteral("application/json"),
+                                                        QHttpServerResponder::StatusCode(AStatus));
                         return;
                     }
                     QTcpSocket *socket = stream->Socket;

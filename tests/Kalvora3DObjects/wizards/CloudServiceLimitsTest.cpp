@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -717,6 +718,71 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
     EXPECT_LT(peak, 100) << "the service's memory went up to " << peak << " MB";
     // The service answers as before.
     EXPECT_EQ(FiveLayers(s.Port, QStringLiteral("KvPublic"), QString()), 5);
+    p->terminate();
+    p->waitForFinished(10000);
+}
+
+// 400 connections from eight addresses each send the header of a 1 MB body
+// and then all of it but its last byte: the bodies on their way are bounded
+// in all (4 MB here), the connections past the bound are answered 503 at
+// once (the log says why), and the service's memory stays within a few MB
+// of where it was.
+TEST_F(CloudLimits, SlowBodiesHoldNoMoreThanTheBoundOfBodiesOnTheirWay)
+{
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = Instance({QStringLiteral("--bodies-on-the-way"), QStringLiteral("4"),
+                                           QStringLiteral("--body-timeout"), QStringLiteral("3600")},
+                                          p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    QNetworkAccessManager net;
+    ASSERT_FALSE(LogIn(net, s.Port, QStringLiteral("KvPublic"), QString()).isEmpty());
+    const double before = StatusMB(p->processId(), "VmRSS:");
+    ASSERT_GT(before, 0);
+    constexpr qint64 Body = 1 << 20;
+    const QByteArray head = "POST /nb/v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Length: "
+                            + QByteArray::number(Body) + "\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> bodies;
+    for (int i = 0; i < 400; ++i) {
+        auto c = std::make_unique<QTcpSocket>();
+        ASSERT_TRUE(c->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 8)), 0));
+        c->connectToHost(QStringLiteral("127.0.0.1"), quint16(s.Port));
+        ASSERT_TRUE(c->waitForConnected(10000));
+        c->write(head);
+        bodies.push_back(std::move(c));
+    }
+    std::vector<QByteArray> got(bodies.size());
+    const auto refused = [&] {
+        int n = 0;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            got[i] += bodies[i]->readAll();
+            n += got[i].startsWith("HTTP/1.1 503");
+        }
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return refused() >= 396; })) << refused() << " refused";
+    const double connections = StatusMB(p->processId(), "VmRSS:") - before;
+    // The held ones are sent all of their bodies but the last byte; a
+    // service that takes them all stops the test as soon as it holds more.
+    const QByteArray filler(Body - 1, 'x');
+    double held = 0;
+    for (size_t i = 0; i < bodies.size() && held < 64; ++i) {
+        if (!got[i].isEmpty() || bodies[i]->state() != QAbstractSocket::ConnectedState)
+            continue;
+        bodies[i]->write(filler);
+        WaitUntil(
+            [&] { return bodies[i]->bytesToWrite() == 0 || bodies[i]->state() != QAbstractSocket::ConnectedState; });
+        held = StatusMB(p->processId(), "VmRSS:") - before;
+    }
+    QThread::msleep(500);
+    held = StatusMB(p->processId(), "VmRSS:") - before;
+    EXPECT_EQ(refused(), 396);
+    // The four bodies (4 MB, read into the connection and the request) and
+    // what 400 connections leave in the heap, nothing of the 396 refused.
+    EXPECT_LT(held - connections, 4 * 3) << "the bodies hold " << held - connections << " MB";
+    EXPECT_LT(held, 48) << "400 slow bodies hold " << held << " MB (" << connections << " MB the connections)";
+    EXPECT_GE(LogCount(s, "bytes of request bodies are on their way already"), 1);
+    bodies.clear();
     p->terminate();
     p->waitForFinished(10000);
 }
