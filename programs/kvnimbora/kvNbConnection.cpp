@@ -80,6 +80,8 @@ QHash<const QTcpSocket *, TNbConnectionGuard *> &NbGuards()
     static QHash<const QTcpSocket *, TNbConnectionGuard *> guards;
     return guards;
 }
+// The bound of the bytes of answers that wait for their readers, in all.
+qint64 NbMaxAnswerBytesWaiting = 256LL << 20;
 
 // Watches one connection: refuses a request whose header says it is larger
 // than the service takes (before the server reads its body), one whose header
@@ -402,6 +404,14 @@ private:
 
 } // namespace
 
+bool NbAnswerFits(qint64 ABytes)
+{
+    qint64 waiting = 0;
+    for (auto it = NbGuards().cbegin(); it != NbGuards().cend(); ++it)
+        waiting += NbBytesWaiting(*it.key());
+    return waiting + ABytes <= NbMaxAnswerBytesWaiting && (ABytes > 0 || waiting < NbMaxAnswerBytesWaiting);
+}
+
 TNbReply::TNbReply(QHttpServerResponder &&AResponder)
     : FResponder(std::make_unique<QHttpServerResponder>(std::move(AResponder))), FSocket(FResponder->socket())
 {
@@ -453,6 +463,7 @@ quint16 NbListen(QHttpServer &AServer, const QHostAddress &AAddress, quint16 APo
     limits.MaxConnections = limits.MaxConnections > 0 ? std::min(limits.MaxConnections, below) : below;
     limits.MaxUnfinished = std::clamp(limits.MaxUnfinished, 1, limits.MaxConnections);
     limits.MaxUnfinishedPerAddress = std::clamp(limits.MaxUnfinishedPerAddress, 1, limits.MaxUnfinished);
+    NbMaxAnswerBytesWaiting = std::max<qint64>(1, limits.MaxAnswerBytesWaiting);
     QTcpServer *server = nullptr;
     if (ATls) {
         auto *tls = new TNbGuardedServer<QSslServer>(limits);

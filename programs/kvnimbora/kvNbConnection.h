@@ -44,6 +44,9 @@ struct TNbConnectionLimits
     int MaxConnections = 0;
     // Bytes of the bodies on their way (as their headers give them), in all.
     qint64 MaxBodyBytesOnTheWay = 64LL << 20;
+    // Bytes of answers that wait for their readers, in all: a whole answer
+    // that would take them past this is refused.
+    qint64 MaxAnswerBytesWaiting = 256LL << 20;
 };
 
 // Listens on AAddress:APort (over TLS with ATls) for AServer's routes, every
@@ -54,6 +57,11 @@ quint16 NbListen(QHttpServer &AServer, const QHostAddress &AAddress, quint16 APo
 // Bytes of answers that wait in a connection for its reader (over TLS, the
 // encrypted ones too).
 qint64 NbBytesWaiting(const QTcpSocket &ASocket);
+
+// Whether an answer of ABytes, written whole, leaves the bytes of answers
+// waiting for their readers within the service's bound (ABytes 0: whether
+// there is room for any).
+bool NbAnswerFits(qint64 ABytes);
 
 // The service's log line (standard error, with the time).
 void NbLogLine(const QString &AText);

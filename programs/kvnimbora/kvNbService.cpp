@@ -5,6 +5,7 @@
 #include "kvNbStatements.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -1067,7 +1068,14 @@ void TNbService::runForClient(QHttpServer &AServer, const QString &AClient, std:
     }
     ++c.Running;
     QHttpServer *server = &AServer;
-    statementPool().start([this, server, AClient, task = std::move(ATask)] {
+    // A statement that finds every worker busy waits for one.
+    const std::shared_ptr<TNbWorkerQueue> queue = FWorkerQueue;
+    const bool waits = statementPool().activeThreadCount() >= statementPool().maxThreadCount();
+    if (waits)
+        ++queue->Queued;
+    statementPool().start([this, server, AClient, queue, waits, task = std::move(ATask)] {
+        if (waits)
+            --queue->Queued;
         task();
         QMetaObject::invokeMethod(
             server, [this, server, AClient] { clientTaskEnded(*server, AClient); }, Qt::QueuedConnection);
@@ -1110,8 +1118,38 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         return false;
     if (pending->TocId < 0) {
         // A statement on the catalogue: read here, whole (its rows are
-        // capped).
-        AResponder.write(catalogueRows(*pending), QByteArrayLiteral("application/json"));
+        // capped). Written whole, it waits in the connection until its reader
+        // takes it: the answers that wait are bounded in all.
+        const QString full = QStringLiteral("The service holds as many answers for their readers as it takes: try "
+                                            "again in a minute");
+        // Judged first by the size of the last such answer: one that would
+        // not fit is not built. The refusals are logged once in 10 s.
+        static qint64 lastBytes = 0;
+        static QElapsedTimer logged;
+        static int refusedSince = 0;
+        const auto refuse = [&](qint64 ABytes) {
+            if (logged.isValid() && logged.elapsed() < 10000) {
+                ++refusedSince;
+            } else {
+                NbLogLine(QStringLiteral("an answer of %1 bytes to %2 refused: the answers waiting for their readers "
+                                         "are at their bound%3")
+                              .arg(ABytes)
+                              .arg(AAddress)
+                              .arg(refusedSince > 0
+                                       ? QStringLiteral(" (and %1 more since the last line)").arg(refusedSince)
+                                       : QString()));
+                refusedSince = 0;
+                logged.start();
+            }
+            NbRefuse(503, full);
+        };
+        if (!NbAnswerFits(lastBytes))
+            refuse(lastBytes);
+        const QByteArray rows = catalogueRows(*pending);
+        lastBytes = rows.size();
+        if (!NbAnswerFits(rows.size()))
+            refuse(rows.size());
+        AResponder.write(rows, QByteArrayLiteral("application/json"));
         return true;
     }
     // The client whose share of the workers the statement takes.
@@ -1119,6 +1157,9 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     const QString mainName = QStringLiteral("nb_ds_%1").arg(pending->TocId);
     if (!QSqlDatabase::contains(mainName))
         NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+    // Milliseconds a worker waits for a reader to take some of its answer
+    // before it gives way to a statement that waits for a worker.
+    constexpr qint64 NbGiveWayMs = 1000;
     // The answer is written on the service's thread; the worker hands over
     // pieces, at most a few at a time (the rows wait in the database). A
     // piece keeps its room while more than NbStreamBuffered bytes wait in the
@@ -1166,7 +1207,20 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     QHttpServer *server = &AServer;
     const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
     const int blockRows = BlockRows;
-    runForClient(AServer, client, [server, stream, pending, mainName, stopping, blockRows]() mutable {
+    // A worker waits on no one reader for long while statements of others
+    // wait for a worker: it gives its worker up for one of them.
+    const std::shared_ptr<TNbWorkerQueue> queue = FWorkerQueue;
+    runForClient(AServer, client, [server, stream, pending, mainName, stopping, blockRows, queue]() mutable {
+        struct TGaveWay
+        {
+            std::atomic<int> &GivingWay;
+            bool Claimed = false;
+            ~TGaveWay()
+            {
+                if (Claimed)
+                    --GivingWay;
+            }
+        } gaveWay{queue->GivingWay};
         // The answer is let go on the service's thread, which owns its socket.
         struct TLetGo
         {
@@ -1201,9 +1255,35 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         // The last piece takes the worker's hold on the answer along: the
         // answer is let go there once it is written.
         auto send = [&](QByteArray &&APiece, int AStatus, bool ALast) {
-            while (!stream->Room.tryAcquire(1, 200))
+            QElapsedTimer waited;
+            waited.start();
+            while (!stream->Room.tryAcquire(1, 200)) {
                 if (stopping->load() || stream->Gone.load())
                     return false;
+                // The reader has taken nothing for a while and others wait:
+                // its answer is cut off (one reader for each statement that
+                // waits).
+                if (waited.elapsed() < NbGiveWayMs)
+                    continue;
+                int giving = queue->GivingWay.load();
+                while (!gaveWay.Claimed && giving < queue->Queued.load())
+                    gaveWay.Claimed = queue->GivingWay.compare_exchange_weak(giving, giving + 1);
+                if (!gaveWay.Claimed)
+                    continue;
+                stream->Gone = true;
+                QMetaObject::invokeMethod(
+                    server,
+                    [stream] {
+                        if (!stream->Socket)
+                            return;
+                        NbLogLine(QStringLiteral("the reader at %1 takes its answer too slowly while other statements "
+                                                 "wait for a worker: its answer is cut off")
+                                      .arg(stream->Socket->peerAddress().toString()));
+                        stream->Socket->abort();
+                    },
+                    Qt::QueuedConnection);
+                return false;
+            }
             const bool gone = stream->Gone.load();
             std::shared_ptr<TStream> hold = ALast ? std::move(stream) : stream;
             QMetaObject::invokeMethod(
@@ -1629,6 +1709,14 @@ void TNbService::Install(QHttpServer &AServer)
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,
                                                      QJsonDocument::fromJson(ARequest.body()).object(), &stream);
                           if (!stream.isEmpty()) {
+                              if (!NbAnswerFits(stream.size())) {
+                                  NbLogLine(QStringLiteral("an answer of %1 bytes to %2 refused: the answers waiting "
+                                                           "for their readers are at their bound")
+                                                .arg(stream.size())
+                                                .arg(ARequest.remoteAddress().toString()));
+                                  NbRefuse(503, QStringLiteral("The service holds as many answers for their readers "
+                                                               "as it takes: try again in a minute"));
+                              }
                               QHttpServerResponse resp(QByteArrayLiteral("application/octet-stream"), stream);
                               resp.setHeader(QByteArrayLiteral("X-Nb-Stream-Size"), QByteArray::number(stream.size()));
                               resp.write(std::move(AResponder));

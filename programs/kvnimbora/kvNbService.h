@@ -252,6 +252,13 @@ private:
     quint64 FLastLogin = 0;
     std::unique_ptr<QThreadPool> FStatementPool;
     std::map<QString, std::unique_ptr<QSqlQuery>> FCatalogueQueries;
+    // Statements handed to the workers that wait for one, and answers cut
+    // off for them (a worker whose reader takes nothing gives way to one).
+    struct TNbWorkerQueue
+    {
+        std::atomic<int> Queued{0}, GivingWay{0};
+    };
+    std::shared_ptr<TNbWorkerQueue> FWorkerQueue = std::make_shared<TNbWorkerQueue>();
     // Set when the service ends: streams still running stop.
     std::shared_ptr<std::atomic<bool>> FStopping = std::make_shared<std::atomic<bool>>(false);
 };

@@ -146,11 +146,15 @@ int main(int argc, char **argv)
         QStringLiteral("bodies-on-the-way"),
         QStringLiteral("megabytes of request bodies on their way, in all (a body past them is refused)"),
         QStringLiteral("MB"), QStringLiteral("64"));
-    cli.addOptions({dbHost,        dbPort,      dbName,         dbUser,        listen,
-                    port,          portFile,    cert,           key,           timeout,
-                    secret,        sendTimeout, maxSessions,    serviceUser,   blockRows,
-                    headerTimeout, bodyTimeout, maxConnections, maxUnfinished, maxUnfinishedPerAddress,
-                    bodiesOnTheWay});
+    const QCommandLineOption answersWaiting(
+        QStringLiteral("answers-waiting"),
+        QStringLiteral("megabytes of answers that wait for their readers, in all (an answer past them is refused)"),
+        QStringLiteral("MB"), QStringLiteral("256"));
+    cli.addOptions({dbHost,         dbPort,        dbName,         dbUser,        listen,
+                    port,           portFile,      cert,           key,           timeout,
+                    secret,         sendTimeout,   maxSessions,    serviceUser,   blockRows,
+                    headerTimeout,  bodyTimeout,   maxConnections, maxUnfinished, maxUnfinishedPerAddress,
+                    bodiesOnTheWay, answersWaiting});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -231,6 +235,7 @@ int main(int argc, char **argv)
     limits.MaxUnfinished = std::max(1, cli.value(maxUnfinished).toInt());
     limits.MaxUnfinishedPerAddress = std::max(1, cli.value(maxUnfinishedPerAddress).toInt());
     limits.MaxBodyBytesOnTheWay = std::max<qint64>(1, cli.value(bodiesOnTheWay).toLongLong()) << 20;
+    limits.MaxAnswerBytesWaiting = std::max<qint64>(1, cli.value(answersWaiting).toLongLong()) << 20;
     QString listenError;
     const quint16 bound =
         NbListen(server, address, quint16(cli.value(port).toInt()), tls ? &tlsSetup : nullptr, limits, listenError);
