@@ -2,6 +2,7 @@
 
 #include "kvNbRequestHead.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -16,6 +17,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,8 +87,8 @@ qint64 NbMaxAnswerBytesWaiting = 256LL << 20;
 
 // Watches one connection: refuses a request whose header says it is larger
 // than the service takes (before the server reads its body), one whose header
-// or body takes longer than its time-out to arrive, and one sent before the
-// answer to the one before has gone out; and cuts the connection off when an
+// or body takes longer than its time-out to arrive, and one that comes with
+// the one before it (pipelined); and cuts the connection off when an
 // answer waits for longer than the send time-out without its reader taking
 // any of it. Connected to the socket before the server is, it sees every
 // piece of a request first.
@@ -171,11 +173,6 @@ private:
             if (FSocket->isTransactionStarted())
                 FSocket->rollbackTransaction();
             FSocket->skip(FSocket->bytesAvailable());
-            return;
-        }
-        if (FAnswersLater > 0) {
-            // The next request came before the answer to the one before.
-            holdNext();
             return;
         }
         // The request being read, from its start: the server reads a request
@@ -443,6 +440,19 @@ void TNbReply::Done()
     if (FDone)
         return;
     FDone = true;
+    // The connections live on the service's thread: an answer let go on a
+    // worker tells its connection there.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [socket = FSocket] {
+                if (socket)
+                    if (TNbConnectionGuard *g = NbGuards().value(socket.data()))
+                        g->answered();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (FSocket)
         if (TNbConnectionGuard *g = NbGuards().value(FSocket.data()))
             g->answered();

@@ -6,8 +6,8 @@
 // connections whose request is still on its way are bounded, per address and
 // in all, as are the connections in all (below the descriptors the process
 // may open): one past them is refused at once. A connection answers one
-// request at a time: a request sent before the answer to the one before has
-// gone out is refused once it has. A reader that takes nothing of an answer
+// request at a time: a request that comes with the one before it
+// (pipelined) is refused once the answer to that one has gone out. A reader that takes nothing of an answer
 // waiting for it is cut off after a while, so that it holds neither the
 // answer's memory nor a worker that writes it.
 #include <QByteArray>
