@@ -1,9 +1,15 @@
 #include "kvNbConnection.h"
 
+#include "kvNbRequestHead.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QHash>
 #include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
@@ -11,10 +17,13 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+
+#include <sys/resource.h>
 
 void NbLogLine(const QString &AText)
 {
@@ -32,77 +41,71 @@ qint64 NbBytesWaiting(const QTcpSocket &ASocket)
 
 namespace {
 
-// What the header of a request says of its body.
-struct TNbRequestHead
+// What the connections of one listener hold, shared by their guards.
+struct TNbConnectionBook
 {
-    bool Whole = false; // the header has ended
-    bool Chunked = false;
-    bool BadLength = false;
-    qint64 BodyBytes = 0;
+    TNbConnectionLimits Limits;
+    int Open = 0;         // connections
+    int Unfinished = 0;   // connections whose request is on its way
+    qint64 BodyBytes = 0; // of the bodies on their way
+    QHash<QString, int> UnfinishedAt;
+    // Refusals of connections per address, logged once in a while.
+    struct TRefusals
+    {
+        QElapsedTimer Logged;
+        int Since = 0; // refused since the last line
+    };
+    QHash<QString, TRefusals> Refusals;
+
+    void LogRefusal(const QString &AAddress, const QString &AReason)
+    {
+        TRefusals &r = Refusals[AAddress];
+        if (r.Logged.isValid() && r.Logged.elapsed() < 10000) {
+            ++r.Since;
+            return;
+        }
+        NbLogLine(QStringLiteral("a connection from %1 refused: %2%3")
+                      .arg(AAddress, AReason,
+                           r.Since > 0 ? QStringLiteral(" (and %1 more from there since the last line)").arg(r.Since)
+                                       : QString()));
+        r.Since = 0;
+        r.Logged.start();
+        if (Refusals.size() > 10000)
+            Refusals.clear();
+    }
 };
 
-// The header of the request that AData begins with (empty lines before it
-// are no part of it).
-TNbRequestHead NbReadHead(const QByteArray &AData)
+class TNbConnectionGuard;
+// The guard of each connection, for the answers that go out later.
+QHash<const QTcpSocket *, TNbConnectionGuard *> &NbGuards()
 {
-    TNbRequestHead h;
-    qsizetype pos = 0;
-    while (pos < AData.size() && (AData[pos] == '\r' || AData[pos] == '\n'))
-        ++pos;
-    bool requestLine = true;
-    std::optional<qint64> length;
-    for (;;) {
-        const qsizetype end = AData.indexOf('\n', pos);
-        if (end < 0)
-            return h;
-        QByteArrayView line(AData.constData() + pos, end - pos);
-        pos = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            break;
-        if (requestLine) {
-            requestLine = false;
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArrayView name = line.first(colon).trimmed();
-        const QByteArrayView value = line.sliced(colon + 1).trimmed();
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
-            qint64 n = 0;
-            bool digits = !value.isEmpty() && value.size() <= 18;
-            for (const char c : value) {
-                digits = digits && c >= '0' && c <= '9';
-                n = n * 10 + (c - '0');
-            }
-            if (!digits || (length && *length != n))
-                h.BadLength = true;
-            length = n;
-        } else if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0
-                   && value.compare("identity", Qt::CaseInsensitive) != 0) {
-            h.Chunked = true;
-        }
-    }
-    h.Whole = true;
-    h.BodyBytes = length.value_or(0);
-    return h;
+    static QHash<const QTcpSocket *, TNbConnectionGuard *> guards;
+    return guards;
 }
+// The bound of the bytes of answers that wait for their readers, in all.
+qint64 NbMaxAnswerBytesWaiting = 256LL << 20;
 
 // Watches one connection: refuses a request whose header says it is larger
-// than the service takes (before the server reads its body), and cuts the
-// connection off when an answer waits for longer than the send time-out
-// without its reader taking any of it. Connected to the socket before the
-// server is, it sees every piece of a request first.
+// than the service takes (before the server reads its body), one whose header
+// or body takes longer than its time-out to arrive, and one that comes with
+// the one before it (pipelined); and cuts the connection off when an
+// answer waits for longer than the send time-out without its reader taking
+// any of it. Connected to the socket before the server is, it sees every
+// piece of a request first.
 class TNbConnectionGuard : public QObject
 {
 public:
-    TNbConnectionGuard(QTcpSocket *ASocket, const TNbConnectionLimits &ALimits)
-        : QObject(ASocket), FSocket(ASocket), FLimits(ALimits)
+    TNbConnectionGuard(QTcpSocket *ASocket, std::shared_ptr<TNbConnectionBook> ABook)
+        : QObject(ASocket),
+          FSocket(ASocket),
+          FBook(std::move(ABook)),
+          FLimits(FBook->Limits),
+          FAddress(ASocket->peerAddress().toString())
     {
+        NbGuards().insert(ASocket, this);
+        ++FBook->Open;
         // No more than the largest request waits unread in the connection.
-        ASocket->setReadBufferSize(ALimits.MaxHeaderBytes + ALimits.MaxBodyBytes + 65536);
+        ASocket->setReadBufferSize(FLimits.MaxHeaderBytes + FLimits.MaxBodyBytes + 65536);
         connect(ASocket, &QIODevice::readyRead, this, &TNbConnectionGuard::look);
         connect(ASocket, &QIODevice::bytesWritten, this, [this] { ++FProgress; });
         if (auto *ssl = qobject_cast<QSslSocket *>(ASocket))
@@ -110,12 +113,65 @@ public:
         FTick.setInterval(1000);
         connect(&FTick, &QTimer::timeout, this, &TNbConnectionGuard::tick);
         FTick.start();
+        // A connection past the bounds is refused at once.
+        QString full;
+        if (FBook->Open > FLimits.MaxConnections)
+            full = QStringLiteral("the service holds as many connections as it takes (%1)").arg(FLimits.MaxConnections);
+        else if (FBook->Unfinished >= FLimits.MaxUnfinished)
+            full = QStringLiteral("%1 requests are on their way already").arg(FBook->Unfinished);
+        else if (FBook->UnfinishedAt.value(FAddress) >= FLimits.MaxUnfinishedPerAddress)
+            full = QStringLiteral("%1 requests from this address are on their way already")
+                       .arg(FBook->UnfinishedAt.value(FAddress));
+        if (!full.isEmpty()) {
+            FBook->LogRefusal(FAddress, full);
+            refuse(503, "Service Unavailable",
+                   QStringLiteral("The service takes no more connections now: try again in a minute"), false, true);
+            return;
+        }
+        // A connection waits for its first request from its start.
+        setUnfinished(true);
+    }
+
+    ~TNbConnectionGuard() override
+    {
+        setUnfinished(false);
+        --FBook->Open;
+        NbGuards().remove(FSocket);
+    }
+
+    // An answer goes out after its route has returned.
+    void answerLater() { ++FAnswersLater; }
+    void answered()
+    {
+        if (FAnswersLater > 0)
+            --FAnswersLater;
+        if (FAnswersLater == 0 && FNextRefused)
+            refuseNext();
     }
 
 private:
+    void setUnfinished(bool AUnfinished)
+    {
+        if (AUnfinished == FUnfinished)
+            return;
+        FUnfinished = AUnfinished;
+        const int step = AUnfinished ? 1 : -1;
+        FBook->Unfinished += step;
+        int &at = FBook->UnfinishedAt[FAddress];
+        at += step;
+        if (at <= 0)
+            FBook->UnfinishedAt.remove(FAddress);
+        FInBody = false;
+        FSince.start();
+        FBook->BodyBytes -= FBodyBytes;
+        FBodyBytes = 0;
+    }
+
     void look()
     {
-        if (FRefused) {
+        if (FRefused || FHolding) {
+            if (FSocket->isTransactionStarted())
+                FSocket->rollbackTransaction();
             FSocket->skip(FSocket->bytesAvailable());
             return;
         }
@@ -129,38 +185,131 @@ private:
             FSocket->rollbackTransaction();
             readAhead = FSocket->bytesAvailable() - unread;
         }
-        const QByteArray head = FSocket->peek(std::min(FSocket->bytesAvailable(), FLimits.MaxHeaderBytes + 2));
-        if (readAhead >= 0) {
-            FSocket->startTransaction();
-            if (readAhead > 0)
-                FSocket->skip(readAhead);
+        const qint64 fromStart = FSocket->bytesAvailable();
+        const QByteArray head = FSocket->peek(std::min(fromStart, FLimits.MaxHeaderBytes + 2));
+        auto takeUp = [&] {
+            if (readAhead >= 0) {
+                FSocket->startTransaction();
+                if (readAhead > 0)
+                    FSocket->skip(readAhead);
+            }
+        };
+        if (head.isEmpty()) {
+            takeUp();
+            return;
         }
-        const TNbRequestHead h = NbReadHead(head);
+        // The first byte of a request starts the time its header has.
+        setUnfinished(true);
+        const TNbRequestHead h = NbReadHead(head, FLimits.MaxBodyBytes);
         if (!h.Whole) {
+            takeUp();
             if (head.size() > FLimits.MaxHeaderBytes)
                 refuse(431, "Request Header Fields Too Large",
                        QStringLiteral("The request's header is larger than the service takes (%1 bytes at most)")
                            .arg(FLimits.MaxHeaderBytes));
             return;
         }
-        if (h.BadLength)
-            refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not one whole number"));
-        else if (h.Chunked)
-            refuse(411, "Length Required",
-                   QStringLiteral("The service takes a request's body only with its Content-Length"));
-        else if (h.BodyBytes > FLimits.MaxBodyBytes)
-            refuse(413, "Payload Too Large",
-                   QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
-                       .arg(h.BodyBytes)
-                       .arg(FLimits.MaxBodyBytes));
+        if (h.BadLength || h.Chunked || h.TooLarge || h.BodyBytes > FLimits.MaxBodyBytes) {
+            takeUp();
+            if (h.BadLength)
+                refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not one whole number"));
+            else if (h.TooLarge)
+                refuse(
+                    413, "Payload Too Large",
+                    QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
+                        .arg(QString::fromLatin1(h.LengthText.left(40)))
+                        .arg(FLimits.MaxBodyBytes));
+            else if (h.Chunked)
+                refuse(411, "Length Required",
+                       QStringLiteral("The service takes a request's body only with its Content-Length"));
+            else
+                refuse(
+                    413, "Payload Too Large",
+                    QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
+                        .arg(h.BodyBytes)
+                        .arg(FLimits.MaxBodyBytes));
+            return;
+        }
+        const qint64 whole = h.HeadBytes + h.BodyBytes;
+        if (fromStart < whole) {
+            // The body is on its way: from the end of the header on, it has
+            // its own time.
+            if (!FInBody) {
+                // The bodies on their way are bounded in all.
+                if (FBook->BodyBytes + h.BodyBytes > FLimits.MaxBodyBytesOnTheWay) {
+                    takeUp();
+                    FBook->LogRefusal(
+                        FAddress,
+                        QStringLiteral("%1 bytes of request bodies are on their way already").arg(FBook->BodyBytes));
+                    refuse(503, "Service Unavailable",
+                           QStringLiteral("The service takes no more requests now: try again in a minute"), false,
+                           true);
+                    return;
+                }
+                FInBody = true;
+                FSince.start();
+                FBodyBytes = h.BodyBytes;
+                FBook->BodyBytes += FBodyBytes;
+            }
+            takeUp();
+            return;
+        }
+        // The request is whole: the server reads it now. Bytes after it are
+        // a next request sent before this one is answered: the server is
+        // given this one alone, and the next is refused once this one's
+        // answer has gone out.
+        setUnfinished(false);
+        if (fromStart > whole) {
+            const QByteArray all = FSocket->readAll();
+            for (qint64 i = whole - 1; i >= 0; --i)
+                FSocket->ungetChar(all[i]);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!FHolding && !FRefused)
+                        holdNext();
+                },
+                Qt::QueuedConnection);
+        }
+        takeUp();
     }
 
-    // Answers the request with AStatus and closes the connection; nothing
-    // more of it reaches the server, and what the client still sends is
-    // dropped as it arrives.
-    void refuse(int AStatus, const char *AReason, const QString &AText)
+    // Takes the server off the connection: what the client sends now is
+    // dropped, and the next request is refused once the answer before it has
+    // gone out.
+    void holdNext()
     {
+        FHolding = true;
+        FNextRefused = true;
+        QObject::disconnect(FSocket, &QIODevice::readyRead, nullptr, nullptr);
+        connect(FSocket, &QIODevice::readyRead, this, &TNbConnectionGuard::look);
+        if (FSocket->isTransactionStarted())
+            FSocket->rollbackTransaction();
+        FSocket->skip(FSocket->bytesAvailable());
+        setUnfinished(false);
+        if (FAnswersLater == 0)
+            refuseNext();
+    }
+
+    void refuseNext()
+    {
+        FNextRefused = false;
+        refuse(400, "Bad Request",
+               QStringLiteral("The service answers one request at a time on a connection: a request is sent once the "
+                              "answer to the one before has come"),
+               true, true);
+    }
+
+    // Answers the request with AStatus and closes the connection (at once,
+    // or a little later so that a client that is still sending reads the
+    // answer first); nothing more of it reaches the server, and what the
+    // client still sends is dropped as it arrives.
+    void refuse(int AStatus, const char *AReason, const QString &AText, bool ALog = true, bool ANow = false)
+    {
+        if (FRefused)
+            return;
         FRefused = true;
+        setUnfinished(false);
         QObject::disconnect(FSocket, &QIODevice::readyRead, nullptr, nullptr);
         connect(FSocket, &QIODevice::readyRead, this, &TNbConnectionGuard::look);
         if (FSocket->isTransactionStarted())
@@ -171,17 +320,27 @@ private:
         FSocket->write("HTTP/1.1 " + QByteArray::number(AStatus) + ' ' + AReason
                        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                        + "\r\nConnection: close\r\n\r\n" + body);
-        NbLogLine(QStringLiteral("a request from %1 refused (%2): %3")
-                      .arg(FSocket->peerAddress().toString())
-                      .arg(AStatus)
-                      .arg(AText));
-        // Closed a little later: a client that is still sending reads the
-        // answer first.
-        QTimer::singleShot(5000, this, [this] { FSocket->disconnectFromHost(); });
+        if (ALog)
+            NbLogLine(QStringLiteral("a request from %1 refused (%2): %3").arg(FAddress).arg(AStatus).arg(AText));
+        if (ANow)
+            FSocket->disconnectFromHost();
+        else
+            QTimer::singleShot(5000, this, [this] { FSocket->disconnectFromHost(); });
     }
 
     void tick()
     {
+        if (FUnfinished && !FRefused) {
+            const int limit = FInBody ? FLimits.BodyTimeoutSeconds : FLimits.HeaderTimeoutSeconds;
+            if (FSince.elapsed() >= qint64(limit) * 1000) {
+                refuse(408, "Request Timeout",
+                       (FInBody ? QStringLiteral("The request's body did not arrive within %1 s")
+                                : QStringLiteral("The request's header did not arrive within %1 s"))
+                           .arg(limit),
+                       true, true);
+                return;
+            }
+        }
         if (NbBytesWaiting(*FSocket) == 0 || FProgress != FProgressSeen) {
             FProgressSeen = FProgress;
             FStalled.invalidate();
@@ -194,15 +353,27 @@ private:
         if (FStalled.elapsed() < qint64(FLimits.SendTimeoutSeconds) * 1000)
             return;
         NbLogLine(QStringLiteral("the reader at %1 took nothing of its answer for %2 s: its connection is cut off")
-                      .arg(FSocket->peerAddress().toString())
+                      .arg(FAddress)
                       .arg(FLimits.SendTimeoutSeconds));
         FTick.stop();
         FSocket->abort();
     }
 
     QTcpSocket *FSocket;
+    std::shared_ptr<TNbConnectionBook> FBook;
     TNbConnectionLimits FLimits;
+    QString FAddress;
     bool FRefused = false;
+    // A request came before the answer to the one before: the server reads
+    // no more of the connection, and the request is refused once the answer
+    // has gone out.
+    bool FHolding = false, FNextRefused = false;
+    int FAnswersLater = 0;
+    // The request on its way (or the first one awaited) and since when: its
+    // header, or its body once the header is whole.
+    bool FUnfinished = false, FInBody = false;
+    qint64 FBodyBytes = 0; // counted among the bodies on their way
+    QElapsedTimer FSince;
     QTimer FTick;
     quint64 FProgress = 0, FProgressSeen = 0;
     QElapsedTimer FStalled;
@@ -212,31 +383,104 @@ private:
 template <class TServer> class TNbGuardedServer : public TServer
 {
 public:
-    explicit TNbGuardedServer(const TNbConnectionLimits &ALimits) : FLimits(ALimits) {}
+    explicit TNbGuardedServer(const TNbConnectionLimits &ALimits) : FBook(std::make_shared<TNbConnectionBook>())
+    {
+        FBook->Limits = ALimits;
+    }
     QTcpSocket *nextPendingConnection() override
     {
         QTcpSocket *socket = TServer::nextPendingConnection();
         if (socket)
-            new TNbConnectionGuard(socket, FLimits);
+            new TNbConnectionGuard(socket, FBook);
         return socket;
     }
 
 private:
-    TNbConnectionLimits FLimits;
+    std::shared_ptr<TNbConnectionBook> FBook;
 };
 
 } // namespace
 
+bool NbAnswerFits(qint64 ABytes)
+{
+    qint64 waiting = 0;
+    for (auto it = NbGuards().cbegin(); it != NbGuards().cend(); ++it)
+        waiting += NbBytesWaiting(*it.key());
+    return waiting + ABytes <= NbMaxAnswerBytesWaiting && (ABytes > 0 || waiting < NbMaxAnswerBytesWaiting);
+}
+
+TNbReply::TNbReply(QHttpServerResponder &&AResponder)
+    : FResponder(std::make_unique<QHttpServerResponder>(std::move(AResponder))), FSocket(FResponder->socket())
+{
+    if (FSocket)
+        if (TNbConnectionGuard *g = NbGuards().value(FSocket.data()))
+            g->answerLater();
+}
+
+TNbReply::~TNbReply()
+{
+    Done();
+}
+
+bool TNbReply::Send(const QHttpServerResponse &AResponse)
+{
+    if (!FSocket || FSocket->state() != QAbstractSocket::ConnectedState) {
+        if (!FDone)
+            NbLogLine(QStringLiteral("a client left before its answer was written: the answer is dropped"));
+        Done();
+        return false;
+    }
+    AResponse.write(std::move(*FResponder));
+    Done();
+    return true;
+}
+
+void TNbReply::Done()
+{
+    if (FDone)
+        return;
+    FDone = true;
+    // The connections live on the service's thread: an answer let go on a
+    // worker tells its connection there.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [socket = FSocket] {
+                if (socket)
+                    if (TNbConnectionGuard *g = NbGuards().value(socket.data()))
+                        g->answered();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (FSocket)
+        if (TNbConnectionGuard *g = NbGuards().value(FSocket.data()))
+            g->answered();
+}
+
 quint16 NbListen(QHttpServer &AServer, const QHostAddress &AAddress, quint16 APort, const QSslConfiguration *ATls,
                  const TNbConnectionLimits &ALimits, QString &AError)
 {
+    // The connections stay below the descriptors the process may open; the
+    // databases, the workers' connections and the files keep some of them.
+    TNbConnectionLimits limits = ALimits;
+    constexpr int NbReservedDescriptors = 256;
+    int mostOpen = 1 << 20;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        mostOpen = int(std::min<rlim_t>(files.rlim_cur, rlim_t(1) << 20));
+    const int below = std::max(16, mostOpen - NbReservedDescriptors);
+    limits.MaxConnections = limits.MaxConnections > 0 ? std::min(limits.MaxConnections, below) : below;
+    limits.MaxUnfinished = std::clamp(limits.MaxUnfinished, 1, limits.MaxConnections);
+    limits.MaxUnfinishedPerAddress = std::clamp(limits.MaxUnfinishedPerAddress, 1, limits.MaxUnfinished);
+    NbMaxAnswerBytesWaiting = std::max<qint64>(1, limits.MaxAnswerBytesWaiting);
     QTcpServer *server = nullptr;
     if (ATls) {
-        auto *tls = new TNbGuardedServer<QSslServer>(ALimits);
+        auto *tls = new TNbGuardedServer<QSslServer>(limits);
         tls->setSslConfiguration(*ATls);
         server = tls;
     } else {
-        server = new TNbGuardedServer<QTcpServer>(ALimits);
+        server = new TNbGuardedServer<QTcpServer>(limits);
     }
     if (!server->listen(AAddress, APort)) {
         AError = server->errorString();

@@ -6,6 +6,7 @@
 #include "kvNbStatements.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -731,27 +732,32 @@ void TNbService::purgeExpiredSessions()
 void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
                             const QByteArray &AToken, bool APortal, QHttpServerResponder &&AResponder)
 {
+    loginAsync(AServer, ABody, AAddress, AToken, APortal, std::make_unique<TNbReply>(std::move(AResponder)));
+}
+
+void TNbService::loginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress,
+                            const QByteArray &AToken, bool APortal, std::unique_ptr<TNbReply> AReply)
+{
     TPendingLogin pending;
     try {
         pending = beginLogin(ABody, AAddress, AToken, APortal);
     } catch (const TNbRefusal &r) {
         NbLogLine(QStringLiteral("login from %1 refused: %2").arg(AAddress, r.Message));
-        NbRefusalResponse(r).write(std::move(AResponder));
+        AReply->Send(NbRefusalResponse(r));
         return;
     }
     if (pending.Waits) {
         if (FWaitingLogins.size() >= MaxWaitingLogins) {
             NbLogLine(QStringLiteral("login from %1 refused: %2 logins wait").arg(AAddress).arg(FWaitingLogins.size()));
-            NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")})
-                .write(std::move(AResponder));
+            AReply->Send(
+                NbRefusalResponse(TNbRefusal{429, QStringLiteral("Too many logins at once: try again in a minute")}));
             return;
         }
-        FWaitingLogins.push_back(
-            {ABody, AAddress, AToken, APortal, std::make_unique<QHttpServerResponder>(std::move(AResponder))});
+        FWaitingLogins.push_back({ABody, AAddress, AToken, APortal, std::move(AReply)});
         return;
     }
     const quint64 id = ++FLastLogin;
-    FPendingLogins.emplace(id, std::make_unique<QHttpServerResponder>(std::move(AResponder)));
+    FPendingLogins.emplace(id, std::move(AReply));
     QHttpServer *server = &AServer;
     QThreadPool::globalInstance()->start([this, server, id, pending] {
         const QByteArray hash = NbPasswordHash(pending.Password, pending.Salt, pending.Iterations);
@@ -764,7 +770,9 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
                 auto it = FPendingLogins.find(id);
                 if (it == FPendingLogins.end())
                     return;
-                std::unique_ptr<QHttpServerResponder> responder = std::move(it->second);
+                // Its client may have left meanwhile: the answer is then
+                // dropped, never written through a connection that is gone.
+                std::unique_ptr<TNbReply> responder = std::move(it->second);
                 FPendingLogins.erase(it);
                 auto checked = [](QHash<QString, int> &AMap, const QString &AKey) {
                     auto c = AMap.find(AKey);
@@ -774,16 +782,16 @@ void TNbService::LoginAsync(QHttpServer &AServer, const QJsonObject &ABody, cons
                 checked(FLoginsChecked, pending.UserKey);
                 checked(FLoginsCheckedByAddress, pending.Address);
                 try {
-                    QHttpServerResponse(finishLogin(pending, matches)).write(std::move(*responder));
+                    responder->Send(QHttpServerResponse(finishLogin(pending, matches)));
                 } catch (const TNbRefusal &r) {
                     NbLogLine(QStringLiteral("login from %1 refused: %2").arg(pending.Address, r.Message));
-                    NbRefusalResponse(r).write(std::move(*responder));
+                    responder->Send(NbRefusalResponse(r));
                 }
                 // The logins that waited for this one are looked at again.
                 std::deque<TWaitingLogin> waiting;
                 waiting.swap(FWaitingLogins);
                 for (TWaitingLogin &w : waiting)
-                    LoginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(*w.Responder));
+                    loginAsync(*server, w.Body, w.Address, w.Token, w.Portal, std::move(w.Responder));
             },
             Qt::QueuedConnection);
     });
@@ -1085,7 +1093,14 @@ void TNbService::runForClient(QHttpServer &AServer, const QString &AClient, std:
     }
     ++c.Running;
     QHttpServer *server = &AServer;
-    statementPool().start([this, server, AClient, task = std::move(ATask)] {
+    // A statement that finds every worker busy waits for one.
+    const std::shared_ptr<TNbWorkerQueue> queue = FWorkerQueue;
+    const bool waits = statementPool().activeThreadCount() >= statementPool().maxThreadCount();
+    if (waits)
+        ++queue->Queued;
+    statementPool().start([this, server, AClient, queue, waits, task = std::move(ATask)] {
+        if (waits)
+            --queue->Queued;
         task();
         QMetaObject::invokeMethod(
             server, [this, server, AClient] { clientTaskEnded(*server, AClient); }, Qt::QueuedConnection);
@@ -1128,8 +1143,38 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         return false;
     if (pending->TocId < 0) {
         // A statement on the catalogue: read here, whole (its rows are
-        // capped).
-        AResponder.write(catalogueRows(*pending), QByteArrayLiteral("application/json"));
+        // capped). Written whole, it waits in the connection until its reader
+        // takes it: the answers that wait are bounded in all.
+        const QString full = QStringLiteral("The service holds as many answers for their readers as it takes: try "
+                                            "again in a minute");
+        // Judged first by the size of the last such answer: one that would
+        // not fit is not built. The refusals are logged once in 10 s.
+        static qint64 lastBytes = 0;
+        static QElapsedTimer logged;
+        static int refusedSince = 0;
+        const auto refuse = [&](qint64 ABytes) {
+            if (logged.isValid() && logged.elapsed() < 10000) {
+                ++refusedSince;
+            } else {
+                NbLogLine(QStringLiteral("an answer of %1 bytes to %2 refused: the answers waiting for their readers "
+                                         "are at their bound%3")
+                              .arg(ABytes)
+                              .arg(AAddress)
+                              .arg(refusedSince > 0
+                                       ? QStringLiteral(" (and %1 more since the last line)").arg(refusedSince)
+                                       : QString()));
+                refusedSince = 0;
+                logged.start();
+            }
+            NbRefuse(503, full);
+        };
+        if (!NbAnswerFits(lastBytes))
+            refuse(lastBytes);
+        const QByteArray rows = catalogueRows(*pending);
+        lastBytes = rows.size();
+        if (!NbAnswerFits(rows.size()))
+            refuse(rows.size());
+        AResponder.write(rows, QByteArrayLiteral("application/json"));
         return true;
     }
     // The client whose share of the workers the statement takes.
@@ -1137,6 +1182,9 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     const QString mainName = QStringLiteral("nb_ds_%1").arg(pending->TocId);
     if (!QSqlDatabase::contains(mainName))
         NbRefuse(503, QStringLiteral("The dataset is not available on the service"));
+    // Milliseconds a worker waits for a reader to take some of its answer
+    // before it gives way to a statement that waits for a worker.
+    constexpr qint64 NbGiveWayMs = 1000;
     // The answer is written on the service's thread; the worker hands over
     // pieces, at most a few at a time (the rows wait in the database). A
     // piece keeps its room while more than NbStreamBuffered bytes wait in the
@@ -1144,14 +1192,16 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     constexpr qint64 NbStreamBuffered = 1 << 20;
     struct TStream
     {
-        QHttpServerResponder Responder;
+        // The connection reads no next request before the answer has gone
+        // out (or been given up: the answer is let go).
+        TNbReply Reply;
         QPointer<QTcpSocket> Socket;
         QSemaphore Room{8};
         std::atomic<bool> Gone{false};
         bool Started = false;
         int Held = 0; // pieces written whose room waits for the socket to drain
         QMetaObject::Connection Drained, Closed;
-        explicit TStream(QHttpServerResponder &&R) : Responder(std::move(R)), Socket(Responder.socket()) {}
+        explicit TStream(QHttpServerResponder &&R) : Reply(std::move(R)), Socket(Reply.Socket()) {}
         ~TStream()
         {
             QObject::disconnect(Drained);
@@ -1182,7 +1232,20 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
     QHttpServer *server = &AServer;
     const std::shared_ptr<std::atomic<bool>> stopping = FStopping;
     const int blockRows = BlockRows;
-    runForClient(AServer, client, [server, stream, pending, mainName, stopping, blockRows]() mutable {
+    // A worker waits on no one reader for long while statements of others
+    // wait for a worker: it gives its worker up for one of them.
+    const std::shared_ptr<TNbWorkerQueue> queue = FWorkerQueue;
+    runForClient(AServer, client, [server, stream, pending, mainName, stopping, blockRows, queue]() mutable {
+        struct TGaveWay
+        {
+            std::atomic<int> &GivingWay;
+            bool Claimed = false;
+            ~TGaveWay()
+            {
+                if (Claimed)
+                    --GivingWay;
+            }
+        } gaveWay{queue->GivingWay};
         // The answer is let go on the service's thread, which owns its socket.
         struct TLetGo
         {
@@ -1217,9 +1280,35 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
         // The last piece takes the worker's hold on the answer along: the
         // answer is let go there once it is written.
         auto send = [&](QByteArray &&APiece, int AStatus, bool ALast) {
-            while (!stream->Room.tryAcquire(1, 200))
+            QElapsedTimer waited;
+            waited.start();
+            while (!stream->Room.tryAcquire(1, 200)) {
                 if (stopping->load() || stream->Gone.load())
                     return false;
+                // The reader has taken nothing for a while and others wait:
+                // its answer is cut off (one reader for each statement that
+                // waits).
+                if (waited.elapsed() < NbGiveWayMs)
+                    continue;
+                int giving = queue->GivingWay.load();
+                while (!gaveWay.Claimed && giving < queue->Queued.load())
+                    gaveWay.Claimed = queue->GivingWay.compare_exchange_weak(giving, giving + 1);
+                if (!gaveWay.Claimed)
+                    continue;
+                stream->Gone = true;
+                QMetaObject::invokeMethod(
+                    server,
+                    [stream] {
+                        if (!stream->Socket)
+                            return;
+                        NbLogLine(QStringLiteral("the reader at %1 takes its answer too slowly while other statements "
+                                                 "wait for a worker: its answer is cut off")
+                                      .arg(stream->Socket->peerAddress().toString()));
+                        stream->Socket->abort();
+                    },
+                    Qt::QueuedConnection);
+                return false;
+            }
             const bool gone = stream->Gone.load();
             std::shared_ptr<TStream> hold = ALast ? std::move(stream) : stream;
             QMetaObject::invokeMethod(
@@ -1233,8 +1322,8 @@ bool TNbService::StreamPrepared(QHttpServer &AServer, const QByteArray &AToken, 
                     }
                     if (AStatus != 200) {
                         stream->Room.release();
-                        stream->Responder.write(piece, QByteArrayLiteral("application/json"),
-                                                QHttpServerResponder::StatusCode(AStatus));
+                        stream->Reply.Responder().write(piece, QByteArrayLiteral("application/json"),
+                                                        QHttpServerResponder::StatusCode(AStatus));
                         return;
                     }
                     QTcpSocket *socket = stream->Socket;
@@ -1649,6 +1738,14 @@ void TNbService::Install(QHttpServer &AServer)
                           const QJsonObject r = Call(ARequest.value(NbSessionHeader), AClass, AMethod,
                                                      QJsonDocument::fromJson(ARequest.body()).object(), &stream);
                           if (!stream.isEmpty()) {
+                              if (!NbAnswerFits(stream.size())) {
+                                  NbLogLine(QStringLiteral("an answer of %1 bytes to %2 refused: the answers waiting "
+                                                           "for their readers are at their bound")
+                                                .arg(stream.size())
+                                                .arg(ARequest.remoteAddress().toString()));
+                                  NbRefuse(503, QStringLiteral("The service holds as many answers for their readers "
+                                                               "as it takes: try again in a minute"));
+                              }
                               QHttpServerResponse resp(QByteArrayLiteral("application/octet-stream"), stream);
                               resp.setHeader(QByteArrayLiteral("X-Nb-Stream-Size"), QByteArray::number(stream.size()));
                               resp.write(std::move(AResponder));

@@ -23,6 +23,7 @@
 
 class QHttpServer;
 class QHttpServerResponder;
+class TNbReply;
 class QSqlQuery;
 class QTimer;
 
@@ -171,8 +172,12 @@ private:
         QString Address;
         QByteArray Token;
         bool Portal = false;
-        std::unique_ptr<QHttpServerResponder> Responder;
+        std::unique_ptr<TNbReply> Responder;
     };
+    // LoginAsync on an answer that may go out later (written only while its
+    // client is still there).
+    void loginAsync(QHttpServer &AServer, const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken,
+                    bool APortal, std::unique_ptr<TNbReply> AReply);
     TPendingLogin beginLogin(const QJsonObject &ABody, const QString &AAddress, const QByteArray &AToken, bool APortal);
     QJsonObject finishLogin(const TPendingLogin &ALogin, bool AMatches);
     // Refuses while the user name or the address has too many recent
@@ -253,10 +258,17 @@ private:
     };
     std::map<QString, TClientTasks> FClientTasks;
     // The answers of logins whose hash is being made.
-    std::map<quint64, std::unique_ptr<QHttpServerResponder>> FPendingLogins;
+    std::map<quint64, std::unique_ptr<TNbReply>> FPendingLogins;
     quint64 FLastLogin = 0;
     std::unique_ptr<QThreadPool> FStatementPool;
     std::map<QString, std::unique_ptr<QSqlQuery>> FCatalogueQueries;
+    // Statements handed to the workers that wait for one, and answers cut
+    // off for them (a worker whose reader takes nothing gives way to one).
+    struct TNbWorkerQueue
+    {
+        std::atomic<int> Queued{0}, GivingWay{0};
+    };
+    std::shared_ptr<TNbWorkerQueue> FWorkerQueue = std::make_shared<TNbWorkerQueue>();
     // Set when the service ends: streams still running stop.
     std::shared_ptr<std::atomic<bool>> FStopping = std::make_shared<std::atomic<bool>>(false);
 };

@@ -127,8 +127,41 @@ int main(int argc, char **argv)
                                        QStringLiteral("rows of a small box read at once from a served database (a "
                                                       "box with more is read again row by row)"),
                                        QStringLiteral("count"), QStringLiteral("4096"));
-    cli.addOptions({dbHost, dbPort, dbName, dbUser, listen, port, portFile, cert, key, timeout, secret, sendTimeout,
-                    maxSessions, publicUser, serviceUser, blockRows});
+    const QCommandLineOption headerTimeout(
+        QStringLiteral("header-timeout"),
+        QStringLiteral("seconds a request's header may take to arrive before the connection is closed"),
+        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption bodyTimeout(
+        QStringLiteral("body-timeout"),
+        QStringLiteral("seconds a request's body may take to arrive after its header before the connection is closed"),
+        QStringLiteral("seconds"), QStringLiteral("30"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("connections in all (0: as many as the descriptors the process may open allow)"),
+        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption maxUnfinished(QStringLiteral("max-unfinished"),
+                                           QStringLiteral("connections whose request is on its way, in all"),
+                                           QStringLiteral("count"), QStringLiteral("1024"));
+    const QCommandLineOption maxUnfinishedPerAddress(
+        QStringLiteral("max-unfinished-per-address"),
+        QStringLiteral("connections whose request is on its way, from one address"), QStringLiteral("count"),
+        QStringLiteral("64"));
+    const QCommandLineOption bodiesOnTheWay(
+        QStringLiteral("bodies-on-the-way"),
+        QStringLiteral("megabytes of request bodies on their way, in all (a body past them is refused)"),
+        QStringLiteral("MB"), QStringLiteral("64"));
+    const QCommandLineOption answersWaiting(
+        QStringLiteral("answers-waiting"),
+        QStringLiteral("megabytes of answers that wait for their readers, in all (an answer past them is refused)"),
+        QStringLiteral("MB"), QStringLiteral("256"));
+    cli.addOptions({dbHost,         dbPort,        dbName,
+                    dbUser,         listen,        port,
+                    portFile,       cert,          key,
+                    timeout,        secret,        sendTimeout,
+                    maxSessions,    publicUser,    serviceUser,
+                    blockRows,      headerTimeout, bodyTimeout,
+                    maxConnections, maxUnfinished, maxUnfinishedPerAddress,
+                    bodiesOnTheWay, answersWaiting});
     cli.process(app);
     const QStringList args = cli.positionalArguments();
     if (args.isEmpty())
@@ -204,6 +237,13 @@ int main(int argc, char **argv)
     }
     TNbConnectionLimits limits;
     limits.SendTimeoutSeconds = std::max(1, cli.value(sendTimeout).toInt());
+    limits.HeaderTimeoutSeconds = std::max(1, cli.value(headerTimeout).toInt());
+    limits.BodyTimeoutSeconds = std::max(1, cli.value(bodyTimeout).toInt());
+    limits.MaxConnections = std::max(0, cli.value(maxConnections).toInt());
+    limits.MaxUnfinished = std::max(1, cli.value(maxUnfinished).toInt());
+    limits.MaxUnfinishedPerAddress = std::max(1, cli.value(maxUnfinishedPerAddress).toInt());
+    limits.MaxBodyBytesOnTheWay = std::max<qint64>(1, cli.value(bodiesOnTheWay).toLongLong()) << 20;
+    limits.MaxAnswerBytesWaiting = std::max<qint64>(1, cli.value(answersWaiting).toLongLong()) << 20;
     QString listenError;
     const quint16 bound =
         NbListen(server, address, quint16(cli.value(port).toInt()), tls ? &tlsSetup : nullptr, limits, listenError);

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -185,17 +186,25 @@ QByteArray ManyRowsPrepared(QNetworkAccessManager &ANet, int APort)
 }
 
 // A reader that asks for the rows prepared in the session AToken and takes
-// none of them: its connection reads no more than 4 KB.
-std::unique_ptr<QTcpSocket> SlowReader(int APort, const QByteArray &AToken)
+// none of them: its connection (from the loopback address AFrom, to the
+// server class AClass) reads no more than 4 KB.
+std::unique_ptr<QTcpSocket> SlowReader(int APort, const QByteArray &AToken, const char *AFrom = "127.0.0.1",
+                                       const char *AClass = "TNbServerMethodsDBX", bool ASmallWindow = false)
 {
     auto r = std::make_unique<QTcpSocket>();
     r->setReadBufferSize(4096);
+    if (!r->bind(QHostAddress(QString::fromLatin1(AFrom)), 0))
+        return nullptr;
+    // With a small receive window the system holds little of the answer
+    // for the reader: the rest waits in the service.
+    if (ASmallWindow)
+        r->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     r->connectToHost(QStringLiteral("127.0.0.1"), quint16(APort));
     if (!r->waitForConnected(10000))
         return nullptr;
     const QByteArray body = "{\"params\":[]}";
-    r->write("POST /nb/v1/TNbServerMethodsDBX/DatasetProvider HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-             "application/json\r\nX-Nb-Session: "
+    r->write(QByteArray("POST /nb/v1/") + AClass
+             + "/DatasetProvider HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nX-Nb-Session: "
              + AToken + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     r->waitForBytesWritten(10000);
     return r;
@@ -381,6 +390,36 @@ TEST_F(CloudLimits, AnotherUsersReadIsAnsweredWhileSlowReadersHoldOn)
     EXPECT_TRUE(WaitUntil([&] { return Started(waiting) == 1; })) << Started(waiting) << " waiting readers began";
     readers.clear();
     waiting.clear();
+    p->terminate();
+    p->waitForFinished(10000);
+}
+
+// Sixteen readers of the public user, eight from each of two addresses, ask
+// for 400,000 rows each and take none of them: they hold every worker.
+// Another user's read of five rows is answered all the same: a worker whose
+// reader has taken nothing for a second gives way to it (the log says so),
+// and the other readers hold on.
+TEST_F(CloudLimits, AnotherUsersRowsAreServedWhileSlowReadersFromTwoAddressesHoldEveryWorker)
+{
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = Instance({QStringLiteral("--send-timeout"), QStringLiteral("3600")}, p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    QNetworkAccessManager net;
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int i = 0; i < 16; ++i) {
+        const QByteArray token = ManyRowsPrepared(net, s.Port);
+        ASSERT_FALSE(token.isEmpty());
+        readers.push_back(SlowReader(s.Port, token, i % 2 == 0 ? "127.0.0.2" : "127.0.0.3"));
+        ASSERT_TRUE(readers.back());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Started(readers) >= 16; })) << Started(readers) << " readers started";
+    EXPECT_EQ(FiveLayers(s.Port, QStringLiteral("alice"), QStringLiteral("s3cret-Pw")), 5);
+    int holding = 0;
+    for (const auto &r : readers)
+        holding += r->state() == QAbstractSocket::ConnectedState;
+    EXPECT_GE(holding, 14);
+    EXPECT_GE(LogCount(s, "takes its answer too slowly while other statements wait for a worker"), 1);
+    readers.clear();
     p->terminate();
     p->waitForFinished(10000);
 }
@@ -680,6 +719,27 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
         {"a body without its length", head("/session", -1, "Transfer-Encoding: chunked\r\n"), 0, 411,
          "only with its Content-Length"},
         {"a login of 900 KB", head("/session", 900 * 1024), 900 * 1024, 401, "Wrong user name or password"},
+        // A Content-Length is read no further than the limit, and only as
+        // digits.
+        {"a length of 19 digits", head("/session", -1, "Content-Length: 9999999999999999999\r\n"), 0, 413,
+         "larger than the service takes (1048576 bytes at most)"},
+        {"a length of 20 digits", head("/session", -1, "Content-Length: 99999999999999999999\r\n"), 0, 413,
+         "larger than the service takes (1048576 bytes at most)"},
+        {"a length past the largest 64-bit number", head("/session", -1, "Content-Length: 9223372036854775808\r\n"), 0,
+         413, "larger than the service takes"},
+        {"a length with the byte 0xff", head("/session", -1, "Content-Length: 1\xff\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with letters", head("/session", -1, "Content-Length: 12ab\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with a plus sign", head("/session", -1, "Content-Length: +2\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a negative length", head("/session", -1, "Content-Length: -1\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"a length with a space inside", head("/session", -1, "Content-Length: 1 2\r\n"), 0, 400,
+         "Content-Length is not one whole number"},
+        {"two lengths", head("/session", 2, "Content-Length: 2\r\n"), 2, 400, "Content-Length is not one whole number"},
+        {"a length of leading zeros and spaces", head("/session", -1, "Content-Length:  00000000000000000000002 \r\n"),
+         2, 401, "Wrong user name or password"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
@@ -696,6 +756,158 @@ TEST_F(CloudLimits, ABodyLargerThanTheLargestRequestIsRefusedBeforeItIsRead)
     EXPECT_LT(peak, 100) << "the service's memory went up to " << peak << " MB";
     // The service answers as before.
     EXPECT_EQ(FiveLayers(s.Port, QStringLiteral("KvPublic"), QString()), 5);
+    p->terminate();
+    p->waitForFinished(10000);
+}
+
+// 400 connections from eight addresses each send the header of a 1 MB body
+// and then all of it but its last byte: the bodies on their way are bounded
+// in all (4 MB here), the connections past the bound are answered 503 at
+// once (the log says why), and the service's memory stays within a few MB
+// of where it was.
+TEST_F(CloudLimits, SlowBodiesHoldNoMoreThanTheBoundOfBodiesOnTheirWay)
+{
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = Instance({QStringLiteral("--bodies-on-the-way"), QStringLiteral("4"),
+                                           QStringLiteral("--body-timeout"), QStringLiteral("3600")},
+                                          p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    QNetworkAccessManager net;
+    ASSERT_FALSE(LogIn(net, s.Port, QStringLiteral("KvPublic"), QString()).isEmpty());
+    const double before = StatusMB(p->processId(), "VmRSS:");
+    ASSERT_GT(before, 0);
+    constexpr qint64 Body = 1 << 20;
+    const QByteArray head = "POST /nb/v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Length: "
+                            + QByteArray::number(Body) + "\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> bodies;
+    for (int i = 0; i < 400; ++i) {
+        auto c = std::make_unique<QTcpSocket>();
+        ASSERT_TRUE(c->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 8)), 0));
+        c->connectToHost(QStringLiteral("127.0.0.1"), quint16(s.Port));
+        ASSERT_TRUE(c->waitForConnected(10000));
+        c->write(head);
+        bodies.push_back(std::move(c));
+    }
+    std::vector<QByteArray> got(bodies.size());
+    const auto refused = [&] {
+        int n = 0;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            got[i] += bodies[i]->readAll();
+            n += got[i].startsWith("HTTP/1.1 503");
+        }
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return refused() >= 396; })) << refused() << " refused";
+    const double connections = StatusMB(p->processId(), "VmRSS:") - before;
+    // The held ones are sent all of their bodies but the last byte; a
+    // service that takes them all stops the test as soon as it holds more.
+    const QByteArray filler(Body - 1, 'x');
+    double held = 0;
+    for (size_t i = 0; i < bodies.size() && held < 64; ++i) {
+        if (!got[i].isEmpty() || bodies[i]->state() != QAbstractSocket::ConnectedState)
+            continue;
+        bodies[i]->write(filler);
+        WaitUntil(
+            [&] { return bodies[i]->bytesToWrite() == 0 || bodies[i]->state() != QAbstractSocket::ConnectedState; });
+        held = StatusMB(p->processId(), "VmRSS:") - before;
+    }
+    QThread::msleep(500);
+    held = StatusMB(p->processId(), "VmRSS:") - before;
+    EXPECT_EQ(refused(), 396);
+    // The four bodies (4 MB, read into the connection and the request) and
+    // what 400 connections leave in the heap, nothing of the 396 refused.
+    EXPECT_LT(held - connections, 4 * 3) << "the bodies hold " << held - connections << " MB";
+    EXPECT_LT(held, 48) << "400 slow bodies hold " << held << " MB (" << connections << " MB the connections)";
+    EXPECT_GE(LogCount(s, "bytes of request bodies are on their way already"), 1);
+    bodies.clear();
+    p->terminate();
+    p->waitForFinished(10000);
+}
+
+// 800 fetches of a user's log (10,000 lines of some 900 bytes each, more
+// than the system holds for a reader) whose readers take nothing: the
+// answers that wait for their readers are bounded in all (16 MB here), the
+// fetches past the bound are refused with 503 (the log says so), and the
+// service's memory stays near the bound (not the gigabytes of 800 answers).
+TEST_F(CloudLimits, UnreadCatalogueAnswersHoldNoMoreThanTheBoundOfAnswersWaiting)
+{
+    QString out, err;
+    ASSERT_EQ(
+        cloudtest::runAdmin({QStringLiteral("add-user"), QStringLiteral("lena")}, QStringLiteral("Lena-pw-1"), &out), 0)
+        << out.toStdString();
+    Sql(cloudtest::service().Catalogue,
+        {QStringLiteral("INSERT INTO nb_log (clientid, username, text) SELECT 'filler', 'lena', repeat('a long line "
+                        "of the log ', 45) || i FROM generate_series(1, 10000) AS i")},
+        &err);
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    struct TDropLines
+    {
+        ~TDropLines()
+        {
+            Sql(cloudtest::service().Catalogue, {QStringLiteral("DELETE FROM nb_log WHERE username = 'lena'")});
+        }
+    } dropLines;
+    std::unique_ptr<QProcess> p;
+    const cloudtest::Service s = Instance({QStringLiteral("--answers-waiting"), QStringLiteral("16"),
+                                           QStringLiteral("--send-timeout"), QStringLiteral("3600")},
+                                          p);
+    ASSERT_TRUE(s.Ok) << s.Error.toStdString();
+    QNetworkAccessManager net;
+    const QByteArray token = LogIn(net, s.Port, QStringLiteral("lena"), QStringLiteral("Lena-pw-1"));
+    ASSERT_FALSE(token.isEmpty());
+    const auto prepare = [&] {
+        return Post(net, s.Port, QStringLiteral("/TNbServerMethodsLOG/PrepareQuery"), token,
+                    {{"params", QJsonArray{"cid", "LOG.Recent"}}, {"bind", QJsonObject{{"limit", 10000}}}});
+    };
+    ASSERT_EQ(prepare().Status, 200);
+    // One answer read whole first: the catalogue's statements are in place.
+    {
+        auto r = SlowReader(s.Port, token, "127.0.0.1", "TNbServerMethodsLOG");
+        ASSERT_TRUE(r);
+        r->setReadBufferSize(0);
+        QByteArray all;
+        ASSERT_TRUE(WaitUntil([&] {
+            all += r->readAll();
+            return all.endsWith("\"complete\":true}");
+        }));
+    }
+    const double before = StatusMB(p->processId(), "VmRSS:");
+    ASSERT_GT(before, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    double held = 0;
+    for (int i = 0; i < 800 && held < 256; ++i) {
+        ASSERT_EQ(prepare().Status, 200);
+        readers.push_back(
+            SlowReader(s.Port, token, i % 2 == 0 ? "127.0.0.2" : "127.0.0.3", "TNbServerMethodsLOG", true));
+        ASSERT_TRUE(readers.back());
+        if (i % 50 == 49)
+            held = StatusMB(p->processId(), "VmRSS:") - before;
+    }
+    // Every fetch has its answer or its refusal.
+    ASSERT_TRUE(WaitUntil([&] { return Started(readers) == int(readers.size()); }))
+        << Started(readers) << " of " << readers.size() << " answered";
+    int refusedCount = 0;
+    for (const auto &r : readers)
+        refusedCount += r->peek(12) == "HTTP/1.1 503";
+    held = StatusMB(p->processId(), "VmRSS:") - before;
+    EXPECT_EQ(readers.size(), 800u);
+    // The bound, and what the heap keeps of the answers built meanwhile (the
+    // service's heap keeps up to 64 MB of what it has freed).
+    EXPECT_LT(held, 16 + 64) << "800 unread answers hold " << held << " MB (" << refusedCount << " refused)";
+    EXPECT_GT(refusedCount, 700);
+    EXPECT_GE(LogCount(s, "the answers waiting for their readers are at their bound"), 1);
+    // Readers that take their answers are answered again.
+    readers.clear();
+    ASSERT_EQ(prepare().Status, 200);
+    auto r = SlowReader(s.Port, token, "127.0.0.1", "TNbServerMethodsLOG");
+    ASSERT_TRUE(r);
+    r->setReadBufferSize(0);
+    QByteArray all;
+    EXPECT_TRUE(WaitUntil([&] {
+        all += r->readAll();
+        return all.startsWith("HTTP/1.1 200") && all.endsWith("\"complete\":true}");
+    })) << all.left(200).toStdString();
     p->terminate();
     p->waitForFinished(10000);
 }
