@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -275,6 +276,48 @@ TEST_F(WizardFrame, EachWizardsJumpButtonsFollowItsPagesAndItsHelpOpensItsOwnPag
 // With every page's input in place, "To &Last Page" of the file export
 // reaches the Finish page in one click, and a page whose check refuses (no
 // output folder) keeps it there with its message.
+// F1 on the Interpretation Databases Tool of its menu opens the tool's own
+// page (its line was missing from the help table, so F1 opened the main page).
+TEST_F(WizardFrame, F1OnTheInterpretationDatabasesToolOpensItsOwnPage)
+{
+    QAction *command = FrameMenuCommand(*main, QStringLiteral("aInterpretDBsTool"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    QString title;
+    QStringList fromTool;
+    bool seen = false;
+    const auto press = [&](QDialog *d) {
+        seen = true;
+        title = d->windowTitle();
+        opened.clear();
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F1);
+        fromTool = opened;
+    };
+    onDialog = [&](QDialog &d) {
+        if (!seen)
+            press(&d);
+        return int(QDialog::Rejected);
+    };
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || seen)
+            return;
+        press(d);
+        d->reject();
+    });
+    timer.start();
+    command->trigger();
+    pump();
+    timer.stop();
+    onDialog = nullptr;
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("Interpretation Databases Tool"));
+    ASSERT_EQ(fromTool.size(), 1);
+    EXPECT_TRUE(fromTool[0].endsWith(QStringLiteral("/Interpretation_Databases_Tool"))) << fromTool[0].toStdString();
+}
+
 TEST_F(WizardFrame, ToLastPageRunsEachChecksOnTheWayAndStopsAtTheFirstRefusal)
 {
     const QString folder = tmp.filePath(QStringLiteral("out"));
