@@ -101,6 +101,10 @@ protected:
         AppFixture::SetUp();
         StartKalvora3D();
         main = std::make_unique<TfMain>();
+        // The start (the welcome, answered by closing it) runs now, not from
+        // its timer in the middle of the test: a scene extent move under way
+        // would look like one a crash left behind.
+        main->LoadTimerTimer();
         main->NewProject(false);
         pump();
     }
