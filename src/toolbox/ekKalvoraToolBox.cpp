@@ -273,7 +273,7 @@ void TfKalvoraToolBox::CreateActions()
         {"aGridStack3Dto2D", "Unstack Single 3D Grid to Multiple 2D Grids..."},
         {"aGridValueOperations", "Grid Value Operations..."},
         {"aGridBlankGeometry", "Blank Grids Using Geometry..."},
-        {"aGridBlankGrid", "Blank Grid Using Grid.."},
+        {"aGridBlankGrid", "Blank Grid Using Grid..."},
         {"aGridMath", "Grid Math..."},
         {"aGridConsistency", "Grid Order Consistency Check..."},
         {"aGridDifference", "Adjust Grid Difference..."},

@@ -163,7 +163,7 @@ const char *const kPageSubtitles[] = {
     "affected by points outside the region and vice versa. Areas can also be blanked and a fixed value can be "
     "assigned.",
     "In this page the selected algorithm is configured.",
-    "The search options defines what data points to consider in the interpolation. 2D algorithms search in XY only "
+    "The search options define what data points to consider in the interpolation. 2D algorithms search in XY only "
     "whereas 3D algorithms also search in the Z (vertical) direction.",
     "Specify the size and geometry of the resulting output grid. 2D grids must have identical node spacing in XY.",
     "The interpolation creates a grid file that is saved to disk. This file is then automatically added to the "
