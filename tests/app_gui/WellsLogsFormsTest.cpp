@@ -250,6 +250,16 @@ protected:
         main->KalvoraManager()->RefreshTree();
         return o;
     }
+    // A logs object of that name on a logs dataset of its own in the program's dataset manager.
+    TekKvLogs *AddLogsOfDataset(const QString &AName, const QString &ADataset)
+    {
+        auto ds = std::make_unique<TekKvDatasetLogs>();
+        ds->SetDatasetName(ADataset);
+        KalvoraDatasetManager()->Add(std::move(ds));
+        auto *logs = AddObject<TekKvLogs>(AName);
+        logs->SetDatasetName(ADataset);
+        return logs;
+    }
     // "Object Properties..." of the object manager on the object.
     template <typename TForm> TForm *OpenProperties(TekKvObject *AObject)
     {
@@ -641,11 +651,7 @@ TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs R"));
-    logs->SetDatasetName(QStringLiteral("Log Data"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs R"), QStringLiteral("Log Data"));
     struct Well
     {
         QString Id;
@@ -743,11 +749,7 @@ TEST_F(WellsLogsForms, PrintReportPreviewShowsTheReportsFirstPage)
 {
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data Preview"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs V"));
-    logs->SetDatasetName(QStringLiteral("Log Data Preview"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs V"), QStringLiteral("Log Data Preview"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("V 12");
     log->LogDepth = 45;
@@ -868,11 +870,7 @@ TEST_F(WellsLogsForms, PrintReportPreviewShowsTheReportsFirstPage)
 TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
 {
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data 3D"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs C"));
-    logs->SetDatasetName(QStringLiteral("Log Data 3D"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs C"), QStringLiteral("Log Data 3D"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("C1");
     log->LogDepth = 20;
@@ -970,11 +968,7 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
 TEST_F(WellsLogsForms, ChartEditorsDisabledCommandsSayWhatTheyMiss)
 {
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data Print"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs P"));
-    logs->SetDatasetName(QStringLiteral("Log Data Print"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs P"), QStringLiteral("Log Data Print"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("P1");
     log->LogDepth = 10;
@@ -1114,11 +1108,7 @@ TEST_F(WellsLogsForms, AttributeGroupFormWritesTheSharedSettingsToAllItsObjects)
 TEST_F(WellsLogsForms, ReportHeaderTextsAreSavedLoadedAndSharedByAllLogs)
 {
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data H"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs H"));
-    logs->SetDatasetName(QStringLiteral("Log Data H"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs H"), QStringLiteral("Log Data H"));
     for (const char *id : {"H1", "H2", "H3"}) {
         auto log = std::make_unique<TekKvLog>(logs);
         log->IDStr = QString::fromLatin1(id);
@@ -1519,11 +1509,7 @@ TEST_F(WellsLogsForms, LogsAreAnInterpolationSourceOfTheSeriesTheUserPicks)
 TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
 {
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data Adv"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs A"));
-    logs->SetDatasetName(QStringLiteral("Log Data Adv"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs A"), QStringLiteral("Log Data Adv"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("A1");
     log->LogDepth = 20;
@@ -1630,11 +1616,7 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data Logo"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs P"));
-    logs->SetDatasetName(QStringLiteral("Log Data Logo"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs P"), QStringLiteral("Log Data Logo"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("P 7");
     log->LogDepth = 30;
@@ -1830,11 +1812,7 @@ TEST_F(WellsLogsForms, MetafileLogosAreShownPrintedAndKeptWithTheProject)
 {
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
     const WellsFormsManagers managers;
-    auto ds = std::make_unique<TekKvDatasetLogs>();
-    ds->SetDatasetName(QStringLiteral("Log Data Metafile"));
-    KalvoraDatasetManager()->Add(std::move(ds));
-    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs M"));
-    logs->SetDatasetName(QStringLiteral("Log Data Metafile"));
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs M"), QStringLiteral("Log Data Metafile"));
     auto log = std::make_unique<TekKvLog>(logs);
     log->IDStr = QStringLiteral("M 1");
     log->LogDepth = 10;

@@ -69,6 +69,26 @@ void GenericEdSelectForTest(QComboBox *ABox, const QString &AText)
     ABox->setCurrentIndex(ABox->findText(AText));
 }
 
+// A source and a dataset manager of the test's own, the program's while it lives.
+struct TDecorationManagers
+{
+    explicit TDecorationManagers(const QString &ACacheFolder)
+    {
+        Datasets.CacheManager()->SetCacheFolder(ACacheFolder);
+        SetKalvoraSourceManager(&Sources);
+        SetKalvoraDatasetManager(&Datasets);
+    }
+    ~TDecorationManagers()
+    {
+        SetKalvoraDatasetManager(nullptr);
+        SetKalvoraSourceManager(nullptr);
+    }
+    TDecorationManagers(const TDecorationManagers &) = delete;
+    TDecorationManagers &operator=(const TDecorationManagers &) = delete;
+    TekKalvoraSourceManager Sources;
+    TekKalvoraDatasetManager Datasets;
+};
+
 class DecorationProgram : public ::testing::Test
 {
 protected:
@@ -580,19 +600,9 @@ TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
@@ -652,19 +662,9 @@ TEST_F(DecorationProgram, SignsFittedToASurfaceFromAGridFileStandOnIt)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
     auto plane = GroundPlane;
@@ -716,19 +716,9 @@ TEST_F(DecorationProgram, GenericTextsPlacedOnASurfaceFromAGridFile)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
     ASSERT_NE(AddGround(), nullptr);
@@ -787,19 +777,9 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
@@ -964,19 +944,9 @@ TEST_F(DecorationProgram, GenericChartFormsButtonsSayWhatTheyMiss)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
@@ -1039,19 +1009,9 @@ TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
@@ -1141,19 +1101,9 @@ TEST_F(DecorationProgram, AdvancedChartSettingsAreKeptSavedAndDrawn)
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
     ASSERT_NE(FTree, nullptr);
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    TDecorationManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
     ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
     TekKvGenericCharts *o = CreateThroughNewObject<TekKvGenericCharts>(QStringLiteral("aGenericChart"));
