@@ -294,18 +294,8 @@ protected:
     {
         QImage img(20, 20, QImage::Format_RGB32);
         img.fill(QColor::fromRgb(AColour));
-        const QString file = tmp.filePath(AName + QStringLiteral(".bmp"));
-        if (!img.save(file, "BMP"))
-            return {};
-        const double px = (AFx1 - AFx0) * w / 20, py = (AFy1 - AFy0) * h / 20;
-        const QString world = QStringLiteral("%1\n0\n0\n%2\n%3\n%4\n")
-                                  .arg(px, 0, 'f', 6)
-                                  .arg(-py, 0, 'f', 6)
-                                  .arg(x0 + AFx0 * w + px / 2, 0, 'f', 6)
-                                  .arg(y0 + AFy1 * h - py / 2, 0, 'f', 6);
-        if (!kvtest::writeFile(tmp.filePath(AName + QStringLiteral(".bpw")), world.toLatin1()))
-            return {};
-        return file;
+        return maptest::savePictureWithWorldFile(img, tmp.filePath(AName + QStringLiteral(".bmp")), x0 + AFx0 * w,
+                                                 x0 + AFx1 * w, y0 + AFy0 * h, y0 + AFy1 * h);
     }
 
     // What the wizard showed on the way.

@@ -30,6 +30,7 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 #include "TestUtils.h"
+#include "MapTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,18 +191,8 @@ protected:
                 img.setPixelColor(x, y,
                                   y < 10 ? (x < 20 ? QColor(255, 0, 0) : QColor(0, 255, 0))
                                          : (x < 20 ? QColor(0, 0, 255) : QColor(255, 255, 0)));
-        const QString file = tmp.filePath(AName + QStringLiteral(".bmp"));
-        if (!img.save(file, "BMP"))
-            return {};
-        const double px = (AFx1 - AFx0) * w / 40, py = (AFy1 - AFy0) * h / 20;
-        const QString world = QStringLiteral("%1\n0\n0\n%2\n%3\n%4\n")
-                                  .arg(px, 0, 'f', 6)
-                                  .arg(-py, 0, 'f', 6)
-                                  .arg(x0 + AFx0 * w + px / 2, 0, 'f', 6)
-                                  .arg(y0 + AFy1 * h - py / 2, 0, 'f', 6);
-        if (!kvtest::writeFile(tmp.filePath(AName + QStringLiteral(".bpw")), world.toLatin1()))
-            return {};
-        return file;
+        return maptest::savePictureWithWorldFile(img, tmp.filePath(AName + QStringLiteral(".bmp")), x0 + AFx0 * w,
+                                                 x0 + AFx1 * w, y0 + AFy0 * h, y0 + AFy1 * h);
     }
 
     std::unique_ptr<TfMain> main;

@@ -93,4 +93,21 @@ std::vector<long long> ogrSpatialFilterFids(const QString &file, double xmin, do
     return fids;
 }
 
+QString savePictureWithWorldFile(const QImage &AImage, const QString &AFile, double AMinX, double AMaxX, double AMinY,
+                                 double AMaxY)
+{
+    if (AImage.isNull() || !AImage.save(AFile, "BMP"))
+        return {};
+    const double px = (AMaxX - AMinX) / AImage.width(), py = (AMaxY - AMinY) / AImage.height();
+    const QString world = QStringLiteral("%1\n0\n0\n%2\n%3\n%4\n")
+                              .arg(px, 0, 'f', 6)
+                              .arg(-py, 0, 'f', 6)
+                              .arg(AMinX + px / 2, 0, 'f', 6)
+                              .arg(AMaxY - py / 2, 0, 'f', 6);
+    const QString worldFile = AFile.left(AFile.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".bpw");
+    if (!kvtest::writeFile(worldFile, world.toLatin1()))
+        return {};
+    return AFile;
+}
+
 } // namespace maptest

@@ -1,5 +1,6 @@
 #pragma once
 // Fixtures of the map tests: files written by GDAL's own tools.
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,5 +22,11 @@ QString writeSurferGrid(const QString &dir, int nx, int ny, double x0, double y0
                         const std::vector<std::pair<int, int>> &blanks = {});
 // FIDs that OGR's spatial filter returns for a rectangle (ogrinfo -spat).
 std::vector<long long> ogrSpatialFilterFids(const QString &file, double xmin, double ymin, double xmax, double ymax);
+
+// Saves the picture as the BMP file AFile with its world file (".bpw")
+// placing it over AMinX..AMaxX, AMinY..AMaxY; the file's name, empty when
+// either could not be written.
+QString savePictureWithWorldFile(const QImage &AImage, const QString &AFile, double AMinX, double AMaxX, double AMinY,
+                                 double AMaxY);
 
 } // namespace maptest
