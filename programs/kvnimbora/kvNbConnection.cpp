@@ -209,7 +209,8 @@ private:
                            .arg(FLimits.MaxHeaderBytes));
             return;
         }
-        if (h.BadLength || h.Chunked || h.TooLarge || h.BodyBytes > FLimits.MaxBodyBytes) {
+        // The reader stops at the largest body: a longer one is TooLarge.
+        if (h.BadLength || h.Chunked || h.TooLarge) {
             takeUp();
             if (h.BadLength)
                 refuse(400, "Bad Request", QStringLiteral("The request's Content-Length is not one whole number"));
@@ -219,15 +220,9 @@ private:
                     QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
                         .arg(QString::fromLatin1(h.LengthText.left(40)))
                         .arg(FLimits.MaxBodyBytes));
-            else if (h.Chunked)
+            else
                 refuse(411, "Length Required",
                        QStringLiteral("The service takes a request's body only with its Content-Length"));
-            else
-                refuse(
-                    413, "Payload Too Large",
-                    QStringLiteral("The request's body of %1 bytes is larger than the service takes (%2 bytes at most)")
-                        .arg(h.BodyBytes)
-                        .arg(FLimits.MaxBodyBytes));
             return;
         }
         const qint64 whole = h.HeadBytes + h.BodyBytes;

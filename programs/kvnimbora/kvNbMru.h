@@ -38,21 +38,11 @@ public:
         FIndex.emplace(AKey, FOrder.begin());
         return FOrder.begin()->second;
     }
-    void Remove(const TKey &AKey)
-    {
-        const auto it = FIndex.find(AKey);
-        if (it == FIndex.end())
-            return;
-        FOrder.erase(it->second);
-        FIndex.erase(it);
-    }
     void Clear()
     {
         FIndex.clear();
         FOrder.clear();
     }
-    std::size_t Size() const { return FOrder.size(); }
-    std::size_t Capacity() const { return FCapacity; }
 
 private:
     std::size_t FCapacity;

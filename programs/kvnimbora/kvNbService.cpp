@@ -627,7 +627,7 @@ QString TNbService::loginKey(bool APortal, int APortalId, const QString &AUser, 
         return QStringLiteral("%1/%2").arg(APortalId).arg(AUser);
     // Everyone's account: each address counts its own failures (a name has
     // no line break, so no other name is the same key).
-    if (!PublicUser.isEmpty() && AUser == PublicUser)
+    if (IsPublicUser(AUser))
         return AUser + QLatin1Char('\n') + AAddress;
     return AUser;
 }
@@ -669,7 +669,7 @@ QByteArray TNbService::newSession(const QString &AUser, const QString &AAddress)
 {
     // The public user's sessions count per address: one client's logins end
     // no session of another.
-    const bool perAddress = !PublicUser.isEmpty() && AUser == PublicUser;
+    const bool perAddress = IsPublicUser(AUser);
     for (;;) {
         int held = 0;
         auto oldest = FSessions.end();

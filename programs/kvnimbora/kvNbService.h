@@ -56,6 +56,7 @@ public:
     // of its own, so that one client's many logins or wrong passwords end
     // and lock out no other client's. Empty: there is none.
     QString PublicUser = QStringLiteral("KvPublic");
+    bool IsPublicUser(const QString &AUser) const { return !PublicUser.isEmpty() && AUser == PublicUser; }
     // The service's own key (NbReadServiceKey), which protects the stored
     // passwords of served databases. Set before Open: Open then protects any
     // password an older catalogue holds in the clear.

@@ -471,11 +471,7 @@ void TfMain::ConnectManagerCommands()
         // from the lowest in the tree up.
         const auto row = [](const TekKvObject *AObject) {
             const TekKvNode *n = AObject->TreeNode();
-            const TekKvNode *p = n ? n->Parent() : nullptr;
-            for (int i = 0; p && i < p->Count(); ++i)
-                if (p->Child(i) == n)
-                    return i;
-            return -1;
+            return n && n->Parent() ? n->Index() : -1;
         };
         std::stable_sort(points.begin(), points.end(),
                          [&row](const TekKvObject *A, const TekKvObject *B) { return row(A) > row(B); });

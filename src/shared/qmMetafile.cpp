@@ -59,7 +59,7 @@ public:
     {
         Error.clear();
         Release();
-        if (wmf_start(FFileName.toLocal8Bit().constData(), 1 << 20, 1 << 18, &FTrack) != 0
+        if (wmf_start(QFile::encodeName(FFileName).constData(), 1 << 20, 1 << 18, &FTrack) != 0
             || wmf_htable_create(256, 256, &FHandles) != 0) {
             Error = QStringLiteral("The metafile could not be started");
             Release();

@@ -65,8 +65,8 @@ void TekKvLog::FillReport(TfKalvoraReportModule &AModule)
             throw kv::EKvError(QStringLiteral("cannot remove ") + logo);
         if (KvLogs && KvLogs->PrintLogoImage.width() > 0 && KvLogs->PrintLogoImage.height() > 0) {
             const TekKvLogs &l = *KvLogs;
-            TqmMetafilePicture metafile;
             if (vector) {
+                TqmMetafilePicture metafile;
                 QString error;
                 if (!metafile.Load(l.PrintLogoMetafile, &error))
                     throw kv::EKvError(QStringLiteral("cannot read the metafile logo: ") + error);

@@ -1225,7 +1225,10 @@ void TekKvLogs::LoadCache()
         logo && QFileInfo(logo->FileNameFull()).size() > 0) {
         QFile in(logo->FileNameFull());
         QString error;
-        if (!in.open(QIODevice::ReadOnly) || !SetLogoData(in.readAll(), &error))
+        const bool opened = in.open(QIODevice::ReadOnly);
+        if (!opened)
+            error = in.errorString();
+        if (!opened || !SetLogoData(in.readAll(), &error))
             WriteLogLine(
                 QStringLiteral("TekKvLogs: the logo %1 could not be read: %2").arg(logo->FileNameFull(), error));
     }

@@ -286,7 +286,8 @@ void TekWizardControl::UpdateState()
     FBack->setEnabled(FActive > 0 && PreviousEnabledPage(FActive) >= 0);
     FNext->setEnabled(FActive >= 0 && !last && NextEnabledPage(FActive) >= 0);
     FFinish->setEnabled(last);
-    FToStart->setEnabled(FActive >= 0 && NextEnabledPage(-1) >= 0 && NextEnabledPage(-1) != FActive);
+    const int first = NextEnabledPage(-1);
+    FToStart->setEnabled(FActive >= 0 && first >= 0 && first != FActive);
     FToLast->setEnabled(FNext->isEnabled());
     const bool ends = FActive >= 0 && FPages[size_t(FActive)].EndsWizard;
     FNext->setVisible(!ends);

@@ -84,6 +84,16 @@ TqmExtent TePreviewExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFram
         e = ProjectSettings()->SceneExtent();
     return e;
 }
+// The memo's lines that are not empty, in the stored form of a condition.
+QString MemoWhere(const QPlainTextEdit *AMemo)
+{
+    QStringList lines;
+    for (const QString &l : AMemo->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    return SQLWhereLinesToText(lines);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- base
@@ -537,11 +547,7 @@ void TfKalvoraDatasetTabularEditor::FillDigiModels()
 
 QString TfKalvoraDatasetTabularEditor::StoredWhere() const
 {
-    QStringList lines;
-    for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    return SQLWhereLinesToText(lines);
+    return MemoWhere(mSQL);
 }
 
 bool TfKalvoraDatasetTabularEditor::Validate()
@@ -768,11 +774,7 @@ void TfKalvoraDatasetVoxelsEditor::ReadControls(TekDSSetTabular &ASet)
         ASet.FieldNameDZ = cbDZ->currentText().trimmed();
         ASet.Fields = eFields->text().trimmed();
         ASet.From = eFrom->text().trimmed();
-        QStringList lines;
-        for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
-            if (!l.trimmed().isEmpty())
-                lines << l.trimmed();
-        ASet.SQLWhere = SQLWhereLinesToText(lines);
+        ASet.SQLWhere = MemoWhere(mSQL);
     }
     TeWriteExtent(cbExtentFixed, frExtent, FDataset);
 }
@@ -972,11 +974,7 @@ void TfKalvoraDatasetVectorEditor::InitControls()
 
 QString TfKalvoraDatasetVectorEditor::StoredWhere() const
 {
-    QStringList lines;
-    for (const QString &l : mSQL->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    return SQLWhereLinesToText(lines);
+    return MemoWhere(mSQL);
 }
 
 bool TfKalvoraDatasetVectorEditor::Validate()

@@ -266,7 +266,7 @@ TfrmASCIISourceSettingsForm::~TfrmASCIISourceSettingsForm()
 
 void TfrmASCIISourceSettingsForm::Button1Click()
 {
-    ShowHelp(10429);
+    ShowHelp(HelpContextOf(this));
 }
 
 void TfrmASCIISourceSettingsForm::bOKClick()
