@@ -1191,10 +1191,9 @@ void TekKvLogs::LoadCache()
     TekKvCacheManager *cm = CacheManager();
     if (cm->VersionRead() == 0) {
         // Projects from before the cache files: the print headers in a text
-        // file of the object's folder, read once into the meta table. (An old
-        // metafile logo there is left in place: such logos are not read.)
-        // A logo of that time is taken when the program can read it (and
-        // then deleted); one it cannot read stays where it is.
+        // file of the object's folder, read once into the meta table. The
+        // logo of that time (a metafile) is taken when it can be read, and
+        // then deleted; one that cannot be read stays where it is.
         const QString oldLogo = QDir(LocalDir()).filePath(QStringLiteral("~LogoFile.wmf"));
         if (!LocalDir().isEmpty() && QFileInfo::exists(oldLogo)) {
             QFile old(oldLogo);
