@@ -1,6 +1,8 @@
 // Vector themes in the program: New Object makes one, "Object Properties..."
 // opens its dialog, the dialog's node grid and settings reach the theme on
 // OK, a refresh without a dataset is refused with the dialog's message, the
+// scale factors' captions follow the scale mode, the form's placement and
+// node grid's column widths come back when it opens again, the
 // grid editor's vector-theme commands are enabled, and the settings survive
 // saving and loading the project.
 #include "kvAppDialogs.h"
@@ -28,6 +30,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -122,6 +125,17 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         f.close();
         form->leName->setText(QStringLiteral("Faults"));
         form->seFactorUp->setValue(2.5);
+        // The scale factors' captions follow the scale mode.
+        for (const auto &[mode, caption] : {std::pair{form->rbScaleRelative, "Max Size:"},
+                                            std::pair{form->rbScaleAbsolute, "Factor:"}}) {
+            mode->click();
+            for (QLabel *l : {form->lScaleFactorX, form->lScaleFactorY, form->lScaleFactorZ})
+                EXPECT_EQ(l->text(), QString::fromLatin1(caption));
+        }
+        // Where the user leaves the form and its node grid's column widths.
+        form->move(130, 10);
+        form->sgNodes->setColumnWidth(1, 123);
+        form->sgNodes->setColumnWidth(2, 77);
         form->bOK->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull()) << "OK closes the dialog";
@@ -140,6 +154,19 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         ASSERT_NE(r, nullptr) << asked.join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(r->BoxUp, 2.5);
         EXPECT_EQ(r->Set().ExtrusionNodes().Count(), 1);
+
+        // The form opens where it was left, with the node grid's column widths.
+        tree->SelectNode(r->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvVectorThemeEditor> again = dynamic_cast<TfKvVectorThemeEditor *>(r->Editor());
+        ASSERT_FALSE(again.isNull());
+        EXPECT_EQ(again->pos(), QPoint(130, 10));
+        EXPECT_EQ(again->sgNodes->columnWidth(1), 123);
+        EXPECT_EQ(again->sgNodes->columnWidth(2), 77);
+        r->CloseEditor();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

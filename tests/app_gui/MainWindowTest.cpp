@@ -622,12 +622,14 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
     QAction *add = AddDataCommand(*main);
     ASSERT_TRUE(add->isEnabled());
     QStringList files;
-    for (const char *name : {"north.grd", "south.grd"}) {
+    for (const char *name : {"upper.grd", "lower.grd"}) {
         files << tmp.filePath(QString::fromLatin1(name));
         kvtest::writeFile(files.last(), "DSAA\n3 2\n570000 570200\n6215000 6215100\n1 6\n1 2 3\n4 5 6\n");
     }
     QStringList filters;
     QString chosenFilter;
+    QString nameShown;
+    bool nameEnabled = true;
     answer = TModalResult::mrNo;
     onDialog = [&](QDialog &d) {
         auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
@@ -655,7 +657,7 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
                 dialog->reject();
                 return;
             }
-            name->setText(QStringLiteral("\"north.grd\" \"south.grd\""));
+            name->setText(QStringLiteral("\"upper.grd\" \"lower.grd\""));
             static_cast<QDialog *>(dialog)->accept();
         });
         picker.start();
@@ -663,7 +665,9 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
         picker.stop();
         if (!w->NextClick())
             return int(QDialog::Rejected);
-        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("North"));
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("leObjectName"));
+        nameShown = name->text();
+        nameEnabled = name->isEnabled();
         return w->FinishClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     add->trigger();
@@ -675,6 +679,15 @@ TEST_F(MainWindow, AddDataSelectMultipleOffersTheGridFilters)
     ASSERT_NE(surfaces, nullptr) << asked.join(u'|').toStdString();
     EXPECT_EQ(surfaces->Count(), 2);
     EXPECT_EQ(KalvoraDatasetManager()->Count(), 2);
+    // Each surface is named after its file; the name box says so and is not editable.
+    EXPECT_EQ(nameShown, QStringLiteral("(automatic)"));
+    EXPECT_FALSE(nameEnabled);
+    QStringList names;
+    for (int i = 0; i < surfaces->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(surfaces->Children(i)))
+            names << o->DisplayName();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"lower", "upper"}));
 }
 
 TEST_F(MainWindow, AddDataCommandAddsACsvTableAsGraphs)

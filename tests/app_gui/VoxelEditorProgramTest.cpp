@@ -5,7 +5,8 @@
 // increments and the window's last settings come back with the next session's
 // window, and a 3D grid
 // picked in a profile window opens "Pick Grid Nodes Tool" with that profile's
-// buffer on offer, where the user left it the last time.
+// buffer on offer, where the user left it the last time. A click on the
+// model's cubes or slices selects it in the object manager.
 #include "AppFixture.h"
 #include "DatasetPickerSteps.h"
 #include "TestUtils.h"
@@ -17,8 +18,10 @@
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGrid3D.h"
+#include "kvGLWrappers.h"
 #include "kvGrid3DEyeDropEditor.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
@@ -511,4 +514,52 @@ TEST_F(VoxelEditorProgram, TheFormsDatasetPickerChoosesTheVoxelDatasetTheModelRe
     EXPECT_EQ(form->frDataset->GetDatasetName(), QStringLiteral("Geology voxels"));
     form->close();
     pump();
+}
+
+// A click on a voxel cube, a node cube or a slice makes the voxel model the
+// object manager's selection; a double click on the cubes opens the model's
+// form, but not while the edit session's delete tool is active.
+TEST_F(VoxelEditorProgram, AClickOnACubeOrSliceSelectsTheModelAndTheDeleteToolOpensNoForm)
+{
+    auto *other = new TekKvVoxels(TekKalvoraManager::Scene());
+    TekKalvoraManager::Scene()->KvRootObject()->AddChild(other);
+    other->SetSilentDisplayName(QStringLiteral("Other"));
+    TekKvVoxelSlice *slice = model->VoxelSlicesXY().AddNew();
+    ASSERT_NE(slice, nullptr);
+    // The general option that a click in the 3D view selects the object.
+    KalvoraGlobal()->SetSelectObjectOn3DClick(true);
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    const struct
+    {
+        const char *What;
+        TGLBaseSceneObject *Clicked;
+    } cases[] = {{"voxel cube", model->VoxelCubeBatch()}, {"node cube", model->NodeCubeBatch()}, {"slice", slice}};
+    for (const auto &c : cases) {
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(other));
+        ASSERT_EQ(tree->SelectedKvObject(), other);
+        auto *events = dynamic_cast<IekKvMouseObjectEvents *>(c.Clicked);
+        ASSERT_NE(events, nullptr) << c.What;
+        events->MouseDown(Qt::LeftButton, TShiftState(), 10, 10);
+        pump();
+        EXPECT_EQ(tree->SelectedKvObject(), model) << c.What;
+    }
+    for (TGLBaseSceneObject *cubes : {model->VoxelCubeBatch(), model->NodeCubeBatch()}) {
+        dynamic_cast<IekKvMouseObjectEvents *>(cubes)->MouseDblClick();
+        pump();
+        EXPECT_NE(model->Editor(), nullptr) << "the model's form opens";
+        model->CloseEditor();
+        pump();
+    }
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    window->aToolVoxelsDelete->trigger();
+    pump();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttVoxelDelete);
+    for (TGLBaseSceneObject *cubes : {model->VoxelCubeBatch(), model->NodeCubeBatch()}) {
+        dynamic_cast<IekKvMouseObjectEvents *>(cubes)->MouseDblClick();
+        pump();
+        EXPECT_EQ(model->Editor(), nullptr) << "no form while voxels are deleted by clicks";
+    }
+    StopSession();
 }

@@ -248,8 +248,11 @@ TTfGSLibVariogramEditorView::TTfGSLibVariogramEditorView(QWidget *AOwner, TekGSL
     grpModProperties->setVisible(false);
     UpdateButtons();
     resize(640, 455);
+    // Placement, the structure grid's column widths and the chart's axes as
+    // the user left them.
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("Structures"), sgModStructures);
         LoadChartAxes(chartVariogram, reg, TqmRegistry::GetFormKeyName(this));
     }
 }
@@ -258,6 +261,7 @@ TTfGSLibVariogramEditorView::~TTfGSLibVariogramEditorView()
 {
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
+        reg->SetColWidths(this, QStringLiteral("Structures"), sgModStructures);
         SaveChartAxes(chartVariogram, reg, TqmRegistry::GetFormKeyName(this));
     }
 }

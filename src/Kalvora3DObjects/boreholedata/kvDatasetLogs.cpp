@@ -667,21 +667,20 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
                 out->SetAsFloat(5, s.Value);
             out->Post();
         };
-        // A log is one borehole's dataset, and one curve of it when no name
-        // was chosen (all curves of the type are read then).
-        QString lastBorehole, lastDataset;
+        // A log is one borehole's rows (its datasets continue it), and one
+        // curve of it when no name was chosen (all curves of the type are
+        // read then). Each log starts at the ground with its first value.
+        QString lastBorehole;
         qint64 lastCurve = 0;
         bool first = true;
         const TPos *found = nullptr;
         for (const TSample &s : samples) {
-            if (first || s.Borehole != lastBorehole || s.Dataset != lastDataset
-                || (ALogName.isEmpty() && s.Curve != lastCurve)) {
+            if (first || s.Borehole != lastBorehole || (ALogName.isEmpty() && s.Curve != lastCurve)) {
                 const auto it = positions.find(s.Borehole.trimmed().toUpper());
                 found = it != positions.end() && it->second.Usable ? &it->second : nullptr;
                 if (found)
                     add(s, *found, found->Elevation);
                 lastBorehole = s.Borehole;
-                lastDataset = s.Dataset;
                 lastCurve = s.Curve;
                 first = false;
             }

@@ -1,4 +1,5 @@
 #include "kvDatasetGrid.h"
+#include "kvModelDB.h"
 #include "kvDatasetTabular.h"
 
 #include "kvDatasetGrid3D.h"
@@ -143,71 +144,6 @@ QString FindStepFile(const QString &AFile, const QString &ATableFile)
 }
 } // namespace
 
-std::unique_ptr<TGrid> TekKvDatasetGrid::ModelDBReadGrid(TSqlQuery &AQuery, int AGridID, int ABandID,
-                                                         TGridValueType AValueType)
-{
-    kv::TWaitCursor wait;
-    auto grid = std::make_unique<TGrid>(AValueType);
-    AQuery.Close();
-    AQuery.SQL().clear();
-    AQuery.SQL() << QStringLiteral("SELECT") << QStringLiteral("  *") << QStringLiteral("FROM")
-                 << QStringLiteral("  GRID2DREG") << QStringLiteral("WHERE")
-                 << QStringLiteral("  (GRID2DREG.GRIDID = ") + QString::number(AGridID) + QStringLiteral(");");
-    AQuery.Open();
-    if (AQuery.IsEmpty())
-        throw kv::EKvError(QStringLiteral("The model database holds no grid %1").arg(AGridID));
-    AQuery.First();
-    const int rows = AQuery.FieldByName(QStringLiteral("NROWS")).AsInteger();
-    const int cols = AQuery.FieldByName(QStringLiteral("NCOLS")).AsInteger();
-    const double x0 = AQuery.FieldByName(QStringLiteral("XLOWLEFT")).AsFloat();
-    const double y0 = AQuery.FieldByName(QStringLiteral("YLOWLEFT")).AsFloat();
-    const double dx = AQuery.FieldByName(QStringLiteral("XSIZE")).AsFloat();
-    const double dy = AQuery.FieldByName(QStringLiteral("YSIZE")).AsFloat();
-    AQuery.Close();
-    if (rows <= 0 || cols <= 0)
-        throw kv::EKvError(QStringLiteral("Grid %1 of the model database has no nodes").arg(AGridID));
-    grid->InitGrid(x0, y0, x0 + (cols - 1) * dx, y0 + (rows - 1) * dy, cols, rows);
-    grid->FillBlanks();
-
-    AQuery.SQL().clear();
-    AQuery.SQL() << QStringLiteral("SELECT") << QStringLiteral("  *") << QStringLiteral("FROM")
-                 << QStringLiteral("  CELLVALUE") << QStringLiteral("WHERE")
-                 << QStringLiteral("  (CELLVALUE.GRIDID = ") + QString::number(AGridID) + QStringLiteral(")")
-                 << QStringLiteral("    AND")
-                 << QStringLiteral("  (CELLVALUE.GRIDBANDNO = ") + QString::number(ABandID) + QStringLiteral(");");
-    struct THide
-    {
-        ~THide() { fProgress->Hide(); }
-    } hide;
-    AQuery.Open();
-    fProgress->Initialize(QStringLiteral("Reading grid from Model Database"), int(AQuery.RecordCount()), 1000, true,
-                          true);
-    const int cellField = AQuery.FieldIndex(QStringLiteral("CELLNO"));
-    const int valueField = AQuery.FieldIndex(QStringLiteral("FLOATVAL"));
-    AQuery.DisableControls();
-    for (AQuery.First(); !AQuery.Eof(); AQuery.Next()) {
-        fProgress->UpdateStatus();
-        if (fProgress->Stopped())
-            break;
-        // Cells are numbered from 1, row by row from the lower left corner.
-        const int cell = AQuery.Fields(cellField).AsInteger() - 1;
-        const int x = cell >= 0 ? cell % cols : -1;
-        const int y = cell >= 0 ? cell / cols : -1;
-        if (x < 0 || y < 0 || y >= rows) {
-            AskUser(QStringLiteral("Grid index error: X=") + QString::number(x) + QStringLiteral(" Y=")
-                        + QString::number(y),
-                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-            continue;
-        }
-        if (AQuery.Fields(valueField).IsNull())
-            continue;
-        grid->SetValue(x, y, AQuery.Fields(valueField).AsFloat());
-    }
-    AQuery.Close();
-    grid->UpdateValueProperties();
-    return grid;
-}
-
 std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
 {
     using S = TekKvSourceType;
@@ -244,7 +180,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             std::unique_ptr<TSqlQuery> q = db ? db->GetQuery() : nullptr;
             if (!q)
                 break;
-            std::unique_ptr<TGrid> band = ModelDBReadGrid(*q, ModDBGridID, ModDBBandID, AValueType);
+            std::unique_ptr<TGrid> band =
+                ModelDBReadGrid(std::move(q), ModDBModelID, ModDBGridID, ModDBBandID, AValueType);
             band->GetExtentNodes(&whole);
             result = band->ExtractGrid(e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), true);
             fromWhole = true;

@@ -61,10 +61,6 @@ public:
     static std::unique_ptr<TGrid> ReadGridFileExtract(const QString &AFileName, TGridValueType AValueType, double AMinX,
                                                       double AMaxX, double AMinY, double AMaxY,
                                                       TqmExtent *AWholeExtent = nullptr);
-    // One band of a grid of the model database: geometry from GRID2DREG,
-    // values from CELLVALUE. Database errors pass on to the caller.
-    static std::unique_ptr<TGrid> ModelDBReadGrid(TSqlQuery &AQuery, int AGridID, int ABandID,
-                                                  TGridValueType AValueType);
 
 private:
     int FNodesX = 0;

@@ -1,19 +1,22 @@
 #include "kvMapLayerSourceEditors.h"
 #include "qmHelp.h"
 
+#include "kvDataset.h"
+#include "kvDatasetFrames.h"
+#include "kvDatasetManager.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMap.h"
 #include "kvMapLayerVector.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
+#include "qmTatukAttributes.h"
 #include "qmTatukUtils.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +52,13 @@ void SourceEditorsRestorePlacement(QWidget *AForm)
 {
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(AForm), AForm);
+}
+
+TekKvDatasetType DatasetTypeNamed(const QString &AName)
+{
+    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+    TekKvDataset *d = m ? m->GetDataset(AName) : nullptr;
+    return d ? d->DatasetType() : TekKvDatasetType::dstNone;
 }
 
 void SourceEditorsStorePlacement(QWidget *AForm)
@@ -162,17 +172,12 @@ void TfKvMapLayerVectorEditor::SelectField()
 {
     if (!FGISLayerVector)
         return;
-    QStringList names;
-    for (const TkvGisField &f : FGISLayerVector->Fields())
-        names << f.Name;
-    if (names.isEmpty())
+    TfTatukSelectField dlg(this);
+    dlg.SetLayerVector(FGISLayerVector);
+    if (dlg.exec() != QDialog::Accepted)
         return;
-    QString field = eVectorLayerField->text().isEmpty() ? names.first() : eVectorLayerField->text();
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Select Field"), QStringLiteral("Field:"), names,
-                                                 std::max(0, int(names.indexOf(field))), false, &ok);
-    if (ok && !chosen.isEmpty())
-        eVectorLayerField->setText(chosen);
+    if (const TkvGisField *field = dlg.FieldInfo())
+        eVectorLayerField->setText(field->Name);
 }
 
 void TfKvMapLayerVectorEditor::ImportSymbols()
@@ -205,9 +210,15 @@ TfKvMapLayerDataEditor::TfKvMapLayerDataEditor(TekKvMapLayer *ALayer, QWidget *A
 
     tsDataset = new QWidget(PageControl);
     tsDataset->setObjectName(QStringLiteral("tsDataset"));
-    auto *dl = new QFormLayout(tsDataset);
-    eDataset = SourceEditorsEdit(QStringLiteral("eDataset"), tsDataset, true);
-    dl->addRow(new QLabel(QStringLiteral("Dataset:"), tsDataset), eDataset);
+    auto *dl = new QVBoxLayout(tsDataset);
+    // The layer's dataset is shown, not chosen here.
+    frDataset = new TfrKalvoraDataset(tsDataset);
+    frDataset->setObjectName(QStringLiteral("frDataset"));
+    frDataset->bSelect->setEnabled(false);
+    frDataset->bSelect->hide();
+    frDataset->bClear->hide();
+    dl->addWidget(frDataset);
+    dl->addStretch();
     PageControl->addWidget(tsDataset);
 
     tsObject = new QWidget(PageControl);
@@ -281,7 +292,9 @@ void TfKvMapLayerDataEditor::InitControls()
     switch (FKvMapLayer->MapLayerBase()) {
     case TekKvMapLayerBase::mlbDataset:
         PageControl->setCurrentWidget(tsDataset);
-        eDataset->setText(FKvMapLayer->DatasetName());
+        // Whatever its type.
+        frDataset->InitControls(FKvMapLayer->DatasetName(), DatasetTypeNamed(FKvMapLayer->DatasetName()));
+        frDataset->bSelect->setEnabled(false);
         break;
     case TekKvMapLayerBase::mlbObject:
         PageControl->setCurrentWidget(tsObject);

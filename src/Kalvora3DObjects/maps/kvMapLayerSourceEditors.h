@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class TekKvMapLayer;
+class TfrKalvoraDataset;
 class TekKvMapLayerVector;
 class TkvGisLayerVector;
 
@@ -56,7 +57,7 @@ public:
     QWidget *tsObject = nullptr;
     QWidget *tsExternal = nullptr;
     QWidget *tsWeb = nullptr;
-    QLineEdit *eDataset = nullptr;
+    TfrKalvoraDataset *frDataset = nullptr;
     QLineEdit *leObject = nullptr;
     QLineEdit *eExternalSource = nullptr;
     QPushButton *bExternalSource = nullptr;

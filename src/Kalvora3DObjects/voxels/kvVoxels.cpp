@@ -156,6 +156,16 @@ TekKvVoxelSlice::TekKvVoxelSlice(TekKvVoxels *AKvVoxels, TekKvSliceOrientation A
     SetTransparent(true);
     OnMouseShowInfo = [AKvVoxels](TGLBaseSceneObject *) { AKvVoxels->ShowInfo(); };
     OnMouseDblClick = [AKvVoxels](TGLBaseSceneObject *) { AKvVoxels->ShowEditor(); };
+    // A click on a slice selects its model in the object manager.
+    OnMouseDown = [AKvVoxels](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
+        AKvVoxels->SelectInObjectManager();
+    };
+}
+
+void TekKvVoxels::SelectInObjectManager()
+{
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->SelectInObjectManager(this);
 }
 
 void TekKvVoxelSlice::UpdateSlice()
@@ -408,14 +418,26 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
             ShowInfo(VoxelAtScenePoint(FLastPick, FBuiltEye));
     };
     FNodeCubeBatch->OnPickPoint = [this](const osg::Vec3d &p) { CubeClicked(p); };
-    // In an edit session Ctrl + left click on a voxel cube toggles its selection.
+    // A click on a voxel or node cube selects the model in the object
+    // manager; in an edit session Ctrl + left click on a voxel cube toggles
+    // its selection.
     FVoxelCubeBatch->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {
+        SelectInObjectManager();
         if (FHasPick)
             Edit_CubeMouseDown(AButton, AShift, VoxelAtScenePoint(FLastPick, FBuiltEye));
     };
-    // A double click on a display opens the model's form.
-    for (TekVoxelBatch *b : {FVoxelPoints, FVoxelCubeBatch, FNodeCubeBatch})
-        b->OnMouseDblClick = [this](TGLBaseSceneObject *) { ShowEditor(); };
+    FNodeCubeBatch->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
+        SelectInObjectManager();
+    };
+    // A double click on a display opens the model's form, but not on the
+    // cubes while the delete tool picks voxels.
+    FVoxelPoints->OnMouseDblClick = [this](TGLBaseSceneObject *) { ShowEditor(); };
+    for (TekVoxelBatch *b : {FVoxelCubeBatch, FNodeCubeBatch})
+        b->OnMouseDblClick = [this](TGLBaseSceneObject *) {
+            if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveToolType() == TekKvToolType::ttVoxelDelete)
+                return;
+            ShowEditor();
+        };
     FNodeCubeBatch->OnMouseShowInfo = [this](TGLBaseSceneObject *) {
         if (FHasPick)
             ShowInfo(NodeAtScenePoint(FLastPick));

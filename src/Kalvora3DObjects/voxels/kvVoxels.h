@@ -370,6 +370,9 @@ public:
     QString ShowInfoText(TqmVoxel *AVoxel);
     QString ShowInfoText(TqmVoxelOctreeNode *ANode);
     void ShowInfo();
+    // Makes this model the object manager's selected object (a click on one
+    // of its cubes or slices).
+    void SelectInObjectManager();
     void ShowInfo(TqmVoxel *AVoxel);
     void ShowInfo(TqmVoxelOctreeNode *ANode);
 

@@ -30,6 +30,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvModelDB.h"
+#include "kvModelDBWidgets.h"
 #include "kvObject.h"
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
@@ -2004,9 +2005,7 @@ void TfKalvoraAddDataWizard::FillModels(QComboBox *ACombo)
         LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("models: ") + ErrorText(e));
         Refuse(ErrorText(e));
     }
-    ACombo->clear();
-    ACombo->addItems(FModelIDs.DisplayTexts());
-    ACombo->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(ACombo, FModelIDs, -1);
 }
 
 void TfKalvoraAddDataWizard::CloudTableOrFieldNames(TekKvSourceNimbora *ASource, const QString &ATable,
@@ -2185,9 +2184,7 @@ void TfKalvoraAddDataWizard::FillDigiModels()
     } catch (const std::exception &e) {
         Refuse(ErrorText(e));
     }
-    cbDigiModel->clear();
-    cbDigiModel->addItems(FDigiModelIDs.DisplayTexts());
-    cbDigiModel->setCurrentIndex(FDigiModelIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(cbDigiModel, FDigiModelIDs, -1);
 }
 
 bool TfKalvoraAddDataWizard::XYZNext()
@@ -2301,10 +2298,12 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
 
 void TfKalvoraAddDataWizard::FinishEnter()
 {
-    // A surface of the model database is named after its grid.
+    // Objects of the model database are named after their records, grids
+    // chosen several at once after their files, a model by its import.
     const Ot kind = GetChosenObjectType();
-    const bool automatic = (kind == Ot::otGrid || kind == Ot::otXYZ || kind == Ot::otProfile || kind == Ot::otModel)
-                           && IsModelDB(GetChosenSourceSubType());
+    const bool modelDB = IsModelDB(GetChosenSourceSubType());
+    const bool automatic = ((kind == Ot::otGrid || kind == Ot::otGrid3D) && (modelDB || NamedAfterFiles(kind)))
+                           || ((kind == Ot::otXYZ || kind == Ot::otProfile) && modelDB) || kind == Ot::otModel;
     if (automatic) {
         leObjectName->setText(QStringLiteral("(automatic)"));
     } else if (leObjectName->text() == QLatin1String("(automatic)")) {
@@ -2358,7 +2357,7 @@ void TfKalvoraAddDataWizard::ModelTypeEnter()
     } catch (const std::exception &e) {
         Refuse(ErrorText(e));
     }
-    lbModelTypes->addItems(FModelTypeIDs.DisplayTexts());
+    ModelDBIDsToListBox(lbModelTypes, FModelTypeIDs);
     const bool any = FModelTypeIDs.Count() > 0;
     cbUseModelType->setEnabled(any);
     if (auto *label = findChild<QLabel *>(QStringLiteral("lblModelType")))
@@ -2389,9 +2388,7 @@ void TfKalvoraAddDataWizard::FillSurfaceGrids()
     } catch (const std::exception &e) {
         Refuse(ErrorText(e));
     }
-    cbSurfGrid->clear();
-    cbSurfGrid->addItems(FGridIDs.DisplayTexts());
-    cbSurfGrid->setCurrentIndex(FGridIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(cbSurfGrid, FGridIDs, -1);
     FillSurfaceBands();
 }
 
@@ -2406,9 +2403,7 @@ void TfKalvoraAddDataWizard::FillSurfaceBands()
     } catch (const std::exception &e) {
         Refuse(ErrorText(e));
     }
-    cbSurfBand->clear();
-    cbSurfBand->addItems(FBandIDs.DisplayTexts());
-    cbSurfBand->setCurrentIndex(FBandIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(cbSurfBand, FBandIDs, -1);
 }
 
 bool TfKalvoraAddDataWizard::SurfaceNext()
@@ -2493,9 +2488,25 @@ void TfKalvoraAddDataWizard::PlaceObject(TekKvObject *AObject, const QString &AG
         m->RefreshTree();
 }
 
+bool TfKalvoraAddDataWizard::NamedAfterFiles(TekObjectType AKind) const
+{
+    return rbMultiSelect->isChecked() && (AKind == Ot::otGrid || AKind == Ot::otGrid3D);
+}
+
+QString TfKalvoraAddDataWizard::NameAfterFile(const QString &AFile) const
+{
+    QString name = kv::adddata::CleanObjectName(QFileInfo(AFile).completeBaseName());
+    const QString base = name;
+    for (int n = 2; ObjectNamed(name); ++n)
+        name = base + QLatin1Char('_') + QString::number(n);
+    return name;
+}
+
 TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
 {
-    const QString name = kv::adddata::CleanObjectName(leObjectName->text());
+    // Grids chosen several at once are each named after their file.
+    const QString name = NamedAfterFiles(AKind) ? NameAfterFile(FTmpSourceText)
+                                                : kv::adddata::CleanObjectName(leObjectName->text());
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty()
                               ? DefaultGroup(AKind)
                               : kv::adddata::CleanObjectName(cboGroup->currentText());
@@ -2776,7 +2787,6 @@ void TfKalvoraAddDataWizard::AddFurtherGridFiles()
     if (!rbMultiSelect->isChecked() || FTmpSourceNames.size() < 2)
         return;
     const bool enabled = FTmpSourceNames.size() < 4;
-    const QString typedName = leObjectName->text();
     // The first object stays the wizard's own (a failure removes it).
     std::vector<TekKvObject *> made;
     if (FCreatedObject)
@@ -2798,11 +2808,6 @@ void TfKalvoraAddDataWizard::AddFurtherGridFiles()
             if (TekKvDataset *d = TmpDataset())
                 d->SetSourceName(FTmpSourceName);
             ConfigureDataset();
-            QString name = kv::adddata::CleanObjectName(QFileInfo(file).completeBaseName());
-            const QString base = name;
-            for (int n = 2; ObjectNamed(name); ++n)
-                name = base + QLatin1Char('_') + QString::number(n);
-            leObjectName->setText(name);
             TekKvObject *o = CreateObject(GetChosenObjectType());
             if (o && dynamic_cast<TekKvGrid3D *>(o))
                 o->SetEnabled(enabled);
@@ -2818,7 +2823,6 @@ void TfKalvoraAddDataWizard::AddFurtherGridFiles()
             DeleteTmpDataset();
         }
     }
-    leObjectName->setText(typedName);
     // A failure later in Finish removes all of them.
     FCreatedObject = made.empty() ? nullptr : made.front();
     for (std::size_t k = 1; k < made.size(); ++k)

@@ -447,6 +447,10 @@ private:
     // With "Select Multiple": one more dataset and object for every chosen
     // file after the first (3D grids from 4 or more files start disabled).
     void AddFurtherGridFiles();
+    // Grids chosen with "Select Multiple" take their files' names (made
+    // unique), not the name box's.
+    bool NamedAfterFiles(TekObjectType AKind) const;
+    QString NameAfterFile(const QString &AFile) const;
     TekKvObject *CreateObject(TekObjectType AKind);
     void PlaceObject(TekKvObject *AObject, const QString &AGroupName);
     QString DefaultGroup(TekObjectType AKind) const;

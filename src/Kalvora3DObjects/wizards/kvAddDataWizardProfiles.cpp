@@ -10,6 +10,7 @@
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvModelDB.h"
+#include "kvModelDBWidgets.h"
 #include "kvObject.h"
 #include "kvWaitCursor.h"
 #include "kvWizardControl.h"
@@ -113,9 +114,7 @@ void TfKalvoraAddDataWizard::FillProfileGroups()
         LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("profile groups"));
         Refuse(QString::fromUtf8(e.what()));
     }
-    cbProfGroup->clear();
-    cbProfGroup->addItems(FProfileGroupIDs.DisplayTexts());
-    cbProfGroup->setCurrentIndex(FProfileGroupIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(cbProfGroup, FProfileGroupIDs, -1);
     FillProfiles();
 }
 
@@ -132,9 +131,7 @@ void TfKalvoraAddDataWizard::FillProfiles()
         Refuse(QString::fromUtf8(e.what()));
     }
     // Refilled while it may be disabled: its state stays.
-    cbProfile->clear();
-    cbProfile->addItems(FProfileIDs.DisplayTexts());
-    cbProfile->setCurrentIndex(FProfileIDs.Count() > 0 ? 0 : -1);
+    ModelDBIDsToComboBox(cbProfile, FProfileIDs, -1);
 }
 
 bool TfKalvoraAddDataWizard::ProfileNext()

@@ -1,9 +1,10 @@
 // The variogram editor's windows on a session: the main view's structures,
 // nugget and fit rules, the advanced settings dialog's lag arithmetic and
 // structure input, and the simulation previews, each reached through the
-// editor's own buttons.
+// editor's own buttons; the main view's placement and column widths kept.
 #include "kvGSLibPrograms.h"
 #include "kvGSLibSession.h"
+#include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "kvVariogramEditor.h"
 #include "qmCustomChart.h"
@@ -248,3 +249,26 @@ TEST_F(VariogramEditorViews, SimulationPreviewsPaintTheirOwnRuns)
 }
 
 } // namespace
+
+// The editor comes back where the user left it, with the structure grid's
+// column widths.
+TEST_F(VariogramEditorViews, MainViewKeepsItsPlacementAndStructureColumnWidths)
+{
+    QTemporaryDir home;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), home.path()};
+    ASSERT_NE(ProgramRegistry(), nullptr);
+    {
+        TVariogramEditorController c(nullptr, QString(), FSession.get());
+        WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+            v->move(120, 80);
+            v->StructureGrid()->setColumnWidth(0, 140);
+            v->StructureGrid()->setColumnWidth(3, 66);
+        });
+    }
+    TVariogramEditorController again(nullptr, QString(), FSession.get());
+    WithEditor(again, [&](TTfGSLibVariogramEditorView *v) {
+        EXPECT_EQ(v->pos(), QPoint(120, 80));
+        EXPECT_EQ(v->StructureGrid()->columnWidth(0), 140);
+        EXPECT_EQ(v->StructureGrid()->columnWidth(3), 66);
+    });
+}

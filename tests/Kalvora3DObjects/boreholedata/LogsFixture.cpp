@@ -151,7 +151,13 @@ QString RowText(const QString &ABorehole, const QString &ADataset, double AX, do
 
 QStringList ExpectedRows(const QString &ALogType, const QString &ALogName, int AExtraDatasets)
 {
+    // The heads are in the read's order (borehole, dataset); a log starts
+    // with a row at ground elevation where the borehole number changes (the
+    // datasets of one borehole continue its log), and where the curve does
+    // when no log name was chosen.
     QStringList rows;
+    QString lastBorehole;
+    int lastCurve = -1;
     for (const Head &h : Heads(AExtraDatasets)) {
         const Borehole *b = nullptr;
         for (const Borehole &x : Boreholes())
@@ -165,8 +171,11 @@ QStringList ExpectedRows(const QString &ALogType, const QString &ALogName, int A
             if (!ALogName.isEmpty() && c.Name.compare(ALogName, Qt::CaseInsensitive) != 0)
                 continue;
             const std::vector<int> depths = Depths(h.Dataset);
-            rows << RowText(h.Borehole, QString::number(h.Dataset), b->X, b->Y, b->Elevation,
-                            Value(h.Dataset, c.No, depths.front()));
+            if (h.Borehole != lastBorehole || (ALogName.isEmpty() && c.No != lastCurve))
+                rows << RowText(h.Borehole, QString::number(h.Dataset), b->X, b->Y, b->Elevation,
+                                Value(h.Dataset, c.No, depths.front()));
+            lastBorehole = h.Borehole;
+            lastCurve = c.No;
             for (int d : depths)
                 rows << RowText(h.Borehole, QString::number(h.Dataset), b->X, b->Y, b->Elevation - d,
                                 Value(h.Dataset, c.No, d));

@@ -1,8 +1,8 @@
 // Borehole logs read from SQLite through Access-type sources (the Access
 // text runs through the rewriter): the rows of a geophysics-database log
-// selection equal what the fixture gives (a log per borehole dataset, a
-// curve per log when no name is chosen, a top row at ground elevation,
-// boreholes without a position left out), dataset numbers bound in batches,
+// selection equal what the fixture gives (a log per borehole, its datasets
+// continuing it, a curve per log when no name is chosen, a top row at ground
+// elevation, boreholes without a position left out), dataset numbers bound in batches,
 // the log type and name lists, positions and counts; logs of a user table
 // with their order check, value ranges and field names; crafted names
 // refused; the project keys. Also the statements' text per dialect.
@@ -97,9 +97,10 @@ TEST_F(LogsSqlite, GerdaSelectionsEqualTheFixture)
         const char *Type, *Name;
         int Rows;
     };
-    // GR/gamma: datasets 1 and 2 of 101.1 are two logs, 101.2 matches with
-    // its trailing blank, 101.5 has one; RES with no name: a log per curve.
-    const Case cases[] = {{"GR", "gamma", 16}, {"gr", "GAMMA", 16}, {"RES", "", 24}, {"RES", "long", 12}};
+    // GR/gamma: datasets 1 and 2 of 101.1 continue one log (one row at the
+    // ground), 101.2 matches with its trailing blank, 101.5 has one; RES with
+    // no name: a log per curve.
+    const Case cases[] = {{"GR", "gamma", 15}, {"gr", "GAMMA", 15}, {"RES", "", 24}, {"RES", "long", 11}};
     for (const Case &c : cases) {
         std::unique_ptr<TDataSet> rows = ds.GetData_Gerda(ds.GetExtent(), c.Type, c.Name, "Jupiter", "");
         ASSERT_TRUE(rows) << c.Type << answers.Texts.join('\n').toStdString();
@@ -160,7 +161,7 @@ TEST_F(LogsSqlite, ListsPositionsAndCounts)
     ASSERT_TRUE(all) << answers.Texts.join('\n').toStdString();
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ(ds.LogCount(), 3) << "101.1, 101.2 and 101.5";
-    EXPECT_EQ(ds.RecordCount(), 16 + 12);
+    EXPECT_EQ(ds.RecordCount(), 15 + 11);
     EXPECT_TRUE(ds.GetInfoString().startsWith("Logs=3;")) << ds.GetInfoString().toStdString();
     std::unique_ptr<TqmCoords> points = ds.GetData_Points();
     ASSERT_TRUE(points);

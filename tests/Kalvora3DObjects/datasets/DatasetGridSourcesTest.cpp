@@ -4,6 +4,7 @@
 // grid.
 #include "DatasetFilesSupport.h"
 #include "kvDatasetGrid.h"
+#include "kvModelDB.h"
 #include "kvKalvoraSettings.h"
 #include "kvSqlConnection.h"
 
@@ -182,9 +183,8 @@ TEST_F(GridSources, ModelDatabaseCellNumberingAndCellsOutsideTheGrid)
     for (int cell : {1, 3, 4, 6, 7})
         c.ExecSQL(QStringLiteral("INSERT INTO CELLVALUE VALUES (1, 1, :c, :v)"),
                   {{QStringLiteral("c"), cell}, {QStringLiteral("v"), cell * 1.5}});
-    std::unique_ptr<TSqlQuery> q = c.NewQuery();
     kvtest::TAnswers answers;
-    std::unique_ptr<TGrid> g = TekKvDatasetGrid::ModelDBReadGrid(*q, 1, 1, TGridValueType::gvtDouble);
+    std::unique_ptr<TGrid> g = ModelDBReadGrid(c.NewQuery(), 0, 1, 1, TGridValueType::gvtDouble);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->NumNodesX(), 3);
     EXPECT_EQ(g->NumNodesY(), 2);
@@ -198,7 +198,7 @@ TEST_F(GridSources, ModelDatabaseCellNumberingAndCellsOutsideTheGrid)
     ASSERT_EQ(answers.Texts.size(), 1) << answers.Texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(answers.Texts[0], QStringLiteral("Grid index error: X=0 Y=2"));
     // A grid id without geometry is an error for the caller.
-    EXPECT_THROW(TekKvDatasetGrid::ModelDBReadGrid(*q, 9, 1, TGridValueType::gvtDouble), kv::EKvError);
+    EXPECT_THROW(ModelDBReadGrid(c.NewQuery(), 0, 9, 1, TGridValueType::gvtDouble), kv::EKvError);
 }
 
 // A table of grid files names one file per step; bare names are found beside

@@ -10,6 +10,7 @@
 #include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
+#include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDateTime.h"
@@ -37,6 +38,7 @@
 #include "qmColorScaleEditor.h"
 #include "qmColorScaleLegend.h"
 #include "qmGrid.h"
+#include "qmTatukAttributes.h"
 #include "qmWorldFile.h"
 #include "qmWorldFileEditor.h"
 #include "qmXMLUtils.h"
@@ -59,6 +61,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -281,7 +284,28 @@ TEST_F(MapLayerDialogs, VectorLayerTakesSymbolColoursByCodeAndKeepsThem)
         answers.SetFileName(csv);
         dlg->bSymbolFile->click();
         EXPECT_FALSE(dlg->bSymbolsImport->isEnabled()) << "a symbol file but no match field";
-        dlg->eVectorLayerField->setText(QStringLiteral("CODE"));
+        // The match field is chosen in "Select Vector Layer Field" among the layer's fields.
+        EXPECT_TRUE(dlg->eVectorLayerField->isReadOnly());
+        QStringList offered;
+        QString title;
+        WhenLayerDialogModalUp([&](QWidget *AModal) {
+            auto *select = qobject_cast<TfTatukSelectField *>(AModal);
+            if (!select) {
+                AModal->close();
+                return;
+            }
+            title = select->windowTitle();
+            for (int i = 0; i < select->Fields()->count(); ++i)
+                offered << select->Fields()->item(i)->text();
+            const auto found = select->Fields()->findItems(QStringLiteral("CODE"), Qt::MatchExactly);
+            if (!found.isEmpty())
+                select->Fields()->setCurrentItem(found.first());
+            select->accept();
+        });
+        dlg->bVectorLayerField->click();
+        EXPECT_EQ(title, QStringLiteral("Select Vector Layer Field"));
+        EXPECT_TRUE(offered.contains(QStringLiteral("CODE"))) << offered.join(u'|').toStdString();
+        EXPECT_EQ(dlg->eVectorLayerField->text(), QStringLiteral("CODE"));
         EXPECT_TRUE(dlg->bSymbolsImport->isEnabled());
         dlg->bSymbolsImport->click();
         dlg->bClose->click();
@@ -398,7 +422,13 @@ TEST_F(MapLayerDialogs, SourceDialogOfAWebLayerReloadsOnlyForANewAddress)
         dlg.bApply->click();
         EXPECT_EQ(layer.URL(), c.expectedURL);
     }
-    // Dataset and object layers show their source read-only, without OK and Apply.
+    // Dataset and object layers show their source read-only, without OK and
+    // Apply; the dataset in the dataset picker, which chooses no other.
+    {
+        auto grid = std::make_unique<TekKvDatasetGrid>();
+        grid->SetDatasetName(QStringLiteral("Wells"));
+        datasets.Add(std::move(grid));
+    }
     for (TekKvMapLayerBase base : {TekKvMapLayerBase::mlbDataset, TekKvMapLayerBase::mlbObject}) {
         TekKvMapLayerVector l(map.get());
         l.SetMapLayerBase(base);
@@ -409,8 +439,13 @@ TEST_F(MapLayerDialogs, SourceDialogOfAWebLayerReloadsOnlyForANewAddress)
                   base == TekKvMapLayerBase::mlbDataset ? dlg.tsDataset : dlg.tsObject);
         EXPECT_TRUE(dlg.bOK->isHidden());
         EXPECT_TRUE(dlg.bApply->isHidden());
-        EXPECT_EQ(base == TekKvMapLayerBase::mlbDataset ? dlg.eDataset->text() : dlg.leObject->text(),
+        EXPECT_EQ(base == TekKvMapLayerBase::mlbDataset ? dlg.frDataset->GetDatasetName() : dlg.leObject->text(),
                   base == TekKvMapLayerBase::mlbDataset ? "Wells" : "Points");
+        if (base == TekKvMapLayerBase::mlbDataset) {
+            EXPECT_TRUE(dlg.frDataset->bSelect->isHidden());
+            EXPECT_FALSE(dlg.frDataset->bSelect->isEnabled());
+            EXPECT_TRUE(dlg.frDataset->bClear->isHidden());
+        }
     }
 }
 

@@ -164,13 +164,16 @@ TEST_F(FileObjectsWizard, SelectMultipleMakesOneObjectPerFileAndStartsMany3DGrid
             EXPECT_EQ(startedIn, lastDir);
             ASSERT_TRUE(d.Child<QAbstractButton>("rb3DGrid")->isChecked());
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-            EXPECT_TRUE(d.FinishAs(QStringLiteral("First%1").arg(c.Files), answers));
+            // Every grid is named after its file: the name box says so and takes nothing.
+            auto *name = d.Child<QLineEdit>("leObjectName");
+            EXPECT_EQ(name->text(), QStringLiteral("(automatic)"));
+            EXPECT_FALSE(name->isEnabled());
+            EXPECT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
         }
         SetFileNamesUi(old);
         std::vector<TekKvGrid3D *> made;
         for (TekKvGrid3D *g : Objects<TekKvGrid3D>())
-            if (g->GridDatasetName().contains(QStringLiteral("Set%1").arg(c.Files))
-                || g->DisplayName() == QStringLiteral("First%1").arg(c.Files))
+            if (g->GridDatasetName().contains(QStringLiteral("Set%1").arg(c.Files)))
                 made.push_back(g);
         ASSERT_EQ(int(made.size()), c.Files);
         int enabled = 0;
@@ -180,7 +183,7 @@ TEST_F(FileObjectsWizard, SelectMultipleMakesOneObjectPerFileAndStartsMany3DGrid
         }
         // The first always; the others only when fewer than 4 files were chosen.
         EXPECT_EQ(enabled, c.RestEnabled ? c.Files : 1);
-        for (int i = 1; i < c.Files; ++i)
+        for (int i = 0; i < c.Files; ++i)
             EXPECT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Set%1Part%2").arg(c.Files).arg(i)), nullptr);
     }
 }

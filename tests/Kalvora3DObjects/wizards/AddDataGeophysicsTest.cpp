@@ -745,9 +745,10 @@ protected:
 TEST_F(GerdaLogsWizard, TheChosenLogBecomesALogsObjectWithTheSqliteSamples)
 {
     // Boreholes and samples of GR/gamma inside the scene extent, by sqlite3;
-    // each log dataset starts with a sample at its borehole's top.
+    // each borehole's log starts with a sample at its top (its datasets
+    // continue the one log).
     const QString want = Sqlite(
-        file, QStringLiteral("SELECT COUNT(DISTINCT h.BOREHOLENO) || '|' || (COUNT(*) + COUNT(DISTINCT d.DATASET)) "
+        file, QStringLiteral("SELECT COUNT(DISTINCT h.BOREHOLENO) || '|' || (COUNT(*) + COUNT(DISTINCT h.BOREHOLENO)) "
                              "FROM LOGDATA d JOIN LOGCURVE c "
                              "ON c.DATASET = d.DATASET AND c.CURVENO = d.CURVENO JOIN LOGHEA h ON h.DATASET = "
                              "d.DATASET JOIN BOREHOLE b ON TRIM(b.BOREHOLENO) = TRIM(h.BOREHOLENO) WHERE c.LOGTYPE = "

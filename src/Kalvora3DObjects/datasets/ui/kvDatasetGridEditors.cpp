@@ -10,6 +10,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraSettings.h"
 #include "kvModelDB.h"
+#include "kvModelDBWidgets.h"
 #include "kvUserQuestion.h"
 #include "qmDFS.h"
 
@@ -392,13 +393,6 @@ void TfKalvoraDatasetGridEditor::UpdateStepFromDate()
 
 namespace {
 // Lists the IDs in the combo and selects the stored one (none when absent).
-void GdeShowIDs(QComboBox *ACombo, const TekModelDBIDs &AIDs, int AStored)
-{
-    ACombo->clear();
-    ACombo->addItems(AIDs.DisplayTexts());
-    ACombo->setCurrentIndex(AIDs.IndexOfID(AStored));
-}
-
 int GdeSelectedID(const QComboBox *ACombo, const TekModelDBIDs &AIDs)
 {
     const int i = ACombo->currentIndex();
@@ -427,9 +421,7 @@ void TfKalvoraDatasetGridEditor::FillModels()
     FFilling = true;
     GdeList(
         s, [this](TModelDBQuery q) { ModelDBGetModels(std::move(q), *FModels); }, *FModels);
-    GdeShowIDs(cboModelID, *FModels, FDataset->ModDBModelID);
-    if (cboModelID->currentIndex() < 0 && cboModelID->count() > 0)
-        cboModelID->setCurrentIndex(0);
+    ModelDBIDsToComboBox(cboModelID, *FModels, FDataset->ModDBModelID);
     FFilling = false;
     FillGrids();
     // The stored IDs once more: a list whose ID is absent shows no selection.
@@ -449,9 +441,7 @@ void TfKalvoraDatasetGridEditor::FillGrids()
     GdeList(
         FDataset->GetSource(), [this, model](TModelDBQuery q) { ModelDBGetGrids(std::move(q), *FGrids, model); },
         *FGrids);
-    GdeShowIDs(cboGridID, *FGrids, FDataset->ModDBGridID);
-    if (cboGridID->currentIndex() < 0 && cboGridID->count() > 0)
-        cboGridID->setCurrentIndex(0);
+    ModelDBIDsToComboBox(cboGridID, *FGrids, FDataset->ModDBGridID);
     FFilling = false;
     FillBands();
 }
@@ -462,9 +452,7 @@ void TfKalvoraDatasetGridEditor::FillBands()
     GdeList(
         FDataset->GetSource(), [this, grid](TModelDBQuery q) { ModelDBGetGridBands(std::move(q), *FBands, grid); },
         *FBands);
-    GdeShowIDs(cboBandID, *FBands, FDataset->ModDBBandID);
-    if (cboBandID->currentIndex() < 0 && cboBandID->count() > 0)
-        cboBandID->setCurrentIndex(0);
+    ModelDBIDsToComboBox(cboBandID, *FBands, FDataset->ModDBBandID);
 }
 
 void TfKalvoraDatasetGridEditor::ShowInfo()

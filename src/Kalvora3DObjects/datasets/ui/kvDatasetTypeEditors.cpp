@@ -9,6 +9,7 @@
 #include "kvExtentFrame.h"
 #include "kvKalvoraSettings.h"
 #include "kvModelDB.h"
+#include "kvModelDBWidgets.h"
 #include "kvSourceASCII.h"
 
 #include "dataset/kvDataSet.h"
@@ -520,10 +521,8 @@ void TfKalvoraDatasetTabularEditor::FillModels()
     FFilling = true;
     TabList(
         s, [this](TModelDBQuery q) { ModelDBGetModels(std::move(q), *FModelIDs); }, *FModelIDs);
-    cboModelID->clear();
-    cboModelID->addItems(FModelIDs->DisplayTexts());
+    ModelDBIDsToComboBox(cboModelID, *FModelIDs, FDataset->ModDBModelID);
     const int model = FModelIDs->IndexOfID(FDataset->ModDBModelID);
-    cboModelID->setCurrentIndex(model >= 0 ? model : (cboModelID->count() > 0 ? 0 : -1));
     FFilling = false;
     FillDigiModels();
     // The stored IDs once more: a list whose ID is absent shows no selection.
@@ -539,10 +538,7 @@ void TfKalvoraDatasetTabularEditor::FillDigiModels()
     TabList(
         FDataset->GetSource(),
         [this, model](TModelDBQuery q) { ModelDBGetDigiModels(std::move(q), *FDigiModelIDs, model); }, *FDigiModelIDs);
-    cboDigiModelID->clear();
-    cboDigiModelID->addItems(FDigiModelIDs->DisplayTexts());
-    const int digi = FDigiModelIDs->IndexOfID(FDataset->ModDBDigiModelID);
-    cboDigiModelID->setCurrentIndex(digi >= 0 ? digi : (cboDigiModelID->count() > 0 ? 0 : -1));
+    ModelDBIDsToComboBox(cboDigiModelID, *FDigiModelIDs, FDataset->ModDBDigiModelID);
 }
 
 QString TfKalvoraDatasetTabularEditor::StoredWhere() const

@@ -9,6 +9,7 @@
 #include "kvDecorationObjects.h"
 #include "kvErrors.h"
 #include "kvFitSurfaceLinks.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
@@ -528,6 +529,7 @@ TqmCoords *TekKvSigns::GetPointData(bool, QString &)
 
 QString TekKvSigns::InfoText(TekKvSign *ASign)
 {
-    return DisplayName() + QStringLiteral("\r\rX: ") + QString::number(ASign->Easting(), 'f', 1)
-           + QStringLiteral("\rY: ") + QString::number(ASign->Northing(), 'f', 1);
+    // In the number format of the user's settings.
+    return DisplayName() + QStringLiteral("\r\rX: ") + FloatToStrFixed(ASign->Easting(), 1)
+           + QStringLiteral("\rY: ") + FloatToStrFixed(ASign->Northing(), 1);
 }

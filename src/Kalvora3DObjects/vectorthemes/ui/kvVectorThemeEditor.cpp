@@ -105,10 +105,27 @@ TfKvVectorThemeEditor::TfKvVectorThemeEditor(QWidget *AOwner) : QDialog(AOwner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     BuildControls();
+    // Where the user left the form, and the node grid's column widths.
+    try {
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            reg->GetValue(this);
+            reg->GetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
+        }
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfKvVectorThemeEditor"), QStringLiteral("placement: ") + e.Message());
+    }
 }
 
 TfKvVectorThemeEditor::~TfKvVectorThemeEditor()
 {
+    try {
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            reg->SetValue(this);
+            reg->SetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
+        }
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfKvVectorThemeEditor"), QStringLiteral("placement: ") + e.Message());
+    }
     if (FTheme)
         FTheme->OnBeforeEditorClose(this);
 }
@@ -353,13 +370,18 @@ void TfKvVectorThemeEditor::BuildControls()
         cboScaleFieldZ = fieldList(nullptr);
         const std::pair<const char *, std::pair<QDoubleSpinBox *, QComboBox *>> rows[] = {
             {"X", {seScaleX, cboScaleFieldX}}, {"Y", {seScaleY, cboScaleFieldY}}, {"Z", {seScaleZ, cboScaleFieldZ}}};
+        QLabel **captions[] = {&lScaleFactorX, &lScaleFactorY, &lScaleFactorZ};
+        int row = 0;
         for (const auto &r : rows) {
             auto *h = new QHBoxLayout;
-            h->addWidget(new QLabel(QStringLiteral("Factor:")));
+            *captions[row] = new QLabel(QStringLiteral("Factor:"));
+            (*captions[row])->setObjectName(QStringLiteral("lScaleFactor") + QString::fromLatin1(r.first));
+            h->addWidget(*captions[row]);
             h->addWidget(r.second.first);
             h->addWidget(new QLabel(QStringLiteral("Dataset Field:")));
             h->addWidget(r.second.second);
             f->addRow(QString::fromLatin1(r.first), h);
+            ++row;
         }
         auto *mode = new QGroupBox(QStringLiteral("Scale Mode"));
         auto *mv = new QVBoxLayout(mode);
@@ -368,6 +390,11 @@ void TfKvVectorThemeEditor::BuildControls()
         mv->addWidget(rbScaleAbsolute);
         mv->addWidget(rbScaleRelative);
         f->addRow(mode);
+        // A relative scale gives the largest size instead of a factor.
+        connect(rbScaleRelative, &QRadioButton::toggled, this, [this](bool ARelative) {
+            for (QLabel *l : {lScaleFactorX, lScaleFactorY, lScaleFactorZ})
+                l->setText(ARelative ? QStringLiteral("Max Size:") : QStringLiteral("Factor:"));
+        });
     }
     // Material
     {

@@ -96,6 +96,8 @@ public:
     QDoubleSpinBox *seScaleX = nullptr, *seScaleY = nullptr, *seScaleZ = nullptr;
     QComboBox *cboScaleFieldX = nullptr, *cboScaleFieldY = nullptr, *cboScaleFieldZ = nullptr;
     QRadioButton *rbScaleAbsolute = nullptr, *rbScaleRelative = nullptr;
+    // "Factor:" for an absolute scale, "Max Size:" for a relative one.
+    QLabel *lScaleFactorX = nullptr, *lScaleFactorY = nullptr, *lScaleFactorZ = nullptr;
     // Material
     QDoubleSpinBox *seAlpha = nullptr;
     QRadioButton *rbColorScale = nullptr, *rbSingleColor = nullptr, *rbSymbol = nullptr;

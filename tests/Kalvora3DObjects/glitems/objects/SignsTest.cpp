@@ -6,6 +6,7 @@
 
 #include "../../graphs/GraphsFixture.h"
 #include "kvCacheManager.h"
+#include "kvFormatSettings.h"
 #include "kvSigns.h"
 
 #include <tuple>
@@ -139,7 +140,12 @@ TEST_F(SignsTest, PolePlateAndVisibleDistance)
     o->SetDisplayName(QStringLiteral("Wells"));
     s->SetEasting(512.34);
     s->SetNorthing(987.61);
-    FMessages.clear();
-    static_cast<IekKvMouseObjectEvents *>(s->Plate())->MouseShowInfo();
-    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Wells\r\rX: 512.3\rY: 987.6")}));
+    // The position in the number format of the user's settings.
+    for (const auto &[separator, want] : {std::pair{QLatin1Char('.'), "Wells\r\rX: 512.3\rY: 987.6"},
+                                          std::pair{QLatin1Char(','), "Wells\r\rX: 512,3\rY: 987,6"}}) {
+        TScopedDecimalSeparator format(separator);
+        FMessages.clear();
+        static_cast<IekKvMouseObjectEvents *>(s->Plate())->MouseShowInfo();
+        EXPECT_EQ(FMessages, QStringList({QString::fromLatin1(want)}));
+    }
 }
