@@ -443,7 +443,7 @@ TEST_F(FormTexts, NamesFilledFromTheFileNameAreReplacedByTyping)
         while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination && w->Next()) {}
         reached = w->CurrentPage() == TfKalvoraInterpolationWizard::pgDestination;
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        static_cast<void>(QTest::qWaitForWindowActive(w));
         w->eFileName->setFocus();
         w->eFileName->clear();
         QTest::keyClicks(w->eFileName, grid);

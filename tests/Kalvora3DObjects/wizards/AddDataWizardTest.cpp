@@ -1157,7 +1157,6 @@ TEST_F(AddDataWizard, ViewsAndAliasedTablesOfTheDatabaseBecomePointSets)
         if (c.Rows.isEmpty()) {
             EXPECT_FALSE(d.Next());
             EXPECT_TRUE(answers.Texts.join('\n').contains("Table not found")) << answers.Texts.join('\n').toStdString();
-            wizard.reject();
             continue;
         }
         d.Click("bPreviewSQL");

@@ -146,12 +146,11 @@ TEST(ToolboxSelection, ChecksShowLayersAndTheHighlightedRowsRunTheOperations)
         bool OneGrid, TwoGrids;
     };
     const TCase cases[] = {
-        {"aGridMath", false, true},         {"aGridDifference", false, true},
-        {"aGridBlankGrid", false, true},    {"aGridValueOperations", true, false},
-        {"aGridResample", true, true},      {"aGridIsoline", true, false},
-        {"aGridConsistency", false, true},  {"aExport", true, false},
-        {"aItemColorScale", true, false},   {"aFileRemove", true, true},
-        {"aItemInterpolate", false, false},
+        {"aGridMath", false, true},        {"aGridDifference", false, true},
+        {"aGridBlankGrid", false, true},   {"aGridValueOperations", true, false},
+        {"aGridResample", true, true},     {"aGridIsoline", true, false},
+        {"aGridConsistency", false, true}, {"aExport", true, false},
+        {"aItemColorScale", true, false},  {"aFileRemove", true, true},
     };
     auto check = [&](const char *AWhen, int AGrids) {
         for (const TCase &c : cases) {
@@ -160,7 +159,7 @@ TEST(ToolboxSelection, ChecksShowLayersAndTheHighlightedRowsRunTheOperations)
             const bool expected = AGrids == 0 ? false : AGrids == 1 ? c.OneGrid : c.TwoGrids;
             EXPECT_EQ(act->isEnabled(), expected) << c.Action << " with " << AWhen;
             if (act->isEnabled())
-                EXPECT_TRUE(act->toolTip().isEmpty() || QByteArray(c.Action) == "aFileRemove")
+                EXPECT_FALSE(act->toolTip().contains(QLatin1String(kSelectionCheckNote)))
                     << c.Action << ": " << act->toolTip().toStdString();
             else
                 EXPECT_TRUE(act->toolTip().startsWith(QStringLiteral("Select"))
@@ -282,12 +281,16 @@ TEST(ToolboxSelection, MenuTextsAndTheIsolineTitleAreShownWhole)
     tb.PrepareShow();
     selectionAddThroughMenu(tb, grid);
     int blankEntries = 0;
-    for (QMenu *m : tb.findChildren<QMenu *>())
-        for (QAction *a : m->actions())
+    auto blank = [&](const QList<QAction *> &AEntries, const std::string &AWhere) {
+        for (QAction *a : AEntries)
             if (a->text().startsWith(QStringLiteral("Blank Grid Using"))) {
                 ++blankEntries;
-                EXPECT_EQ(a->text(), QStringLiteral("Blank Grid Using Grid...")) << m->title().toStdString();
+                EXPECT_EQ(a->text(), QStringLiteral("Blank Grid Using Grid...")) << AWhere;
             }
+    };
+    for (QMenu *m : tb.findChildren<QMenu *>())
+        blank(m->actions(), m->title().toStdString());
+    blank(tb.ItemList()->actions(), "the item list's pop-up menu");
     EXPECT_GE(blankEntries, 2); // the "Operations" menu and the item list's pop-up menu
 
     QListWidgetItem *row = selectionRow(tb, grid);
