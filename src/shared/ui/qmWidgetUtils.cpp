@@ -323,8 +323,13 @@ void SetFilledText(QLineEdit *AEdit, const QString &AText)
     AEdit->setProperty(TFilledTextSelector::kFilledProperty, AText);
     AEdit->setText(AText);
     AEdit->selectAll();
-    if (!AEdit->findChild<TFilledTextSelector *>(QString(), Qt::FindDirectChildrenOnly))
-        AEdit->installEventFilter(new TFilledTextSelector(AEdit));
+    // One selector per box, found by its name (the class has no meta object of its own).
+    const QString selector = QStringLiteral("kvFilledTextSelector");
+    if (!AEdit->findChild<QObject *>(selector, Qt::FindDirectChildrenOnly)) {
+        auto *s = new TFilledTextSelector(AEdit);
+        s->setObjectName(selector);
+        AEdit->installEventFilter(s);
+    }
 }
 
 void KeepDialogInsideScreen(QWidget *ADialog)
