@@ -45,11 +45,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -61,65 +58,6 @@ namespace {
 constexpr int kItemRole = Qt::UserRole + 1;
 
 enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
-
-// The item list: a row's check shows or hides its layer on the map and
-// nothing else, so a click on a check box leaves the selection (the rows the
-// operations work on) as it is.
-class TToolboxItemListBox : public QListWidget
-{
-public:
-    using QListWidget::QListWidget;
-
-protected:
-    void mousePressEvent(QMouseEvent *AEvent) override
-    {
-        FCheckRow = CheckRowAt(AEvent->position().toPoint());
-        if (FCheckRow)
-            AEvent->accept();
-        else
-            QListWidget::mousePressEvent(AEvent);
-    }
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        QListWidgetItem *pressed = FCheckRow;
-        FCheckRow = nullptr;
-        if (!pressed) {
-            QListWidget::mouseReleaseEvent(AEvent);
-            return;
-        }
-        if (CheckRowAt(AEvent->position().toPoint()) == pressed && AEvent->button() == Qt::LeftButton)
-            pressed->setCheckState(pressed->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        AEvent->accept();
-    }
-    void mouseDoubleClickEvent(QMouseEvent *AEvent) override
-    {
-        // A quick second click on a check box toggles it again instead of
-        // opening the editor of the selected item.
-        if (QListWidgetItem *row = CheckRowAt(AEvent->position().toPoint())) {
-            FCheckRow = row;
-            AEvent->accept();
-            return;
-        }
-        QListWidget::mouseDoubleClickEvent(AEvent);
-    }
-
-private:
-    QListWidgetItem *CheckRowAt(const QPoint &APos)
-    {
-        QListWidgetItem *row = itemAt(APos);
-        if (!row || !(row->flags() & Qt::ItemIsUserCheckable))
-            return nullptr;
-        QStyleOptionViewItem opt;
-        initViewItemOption(&opt);
-        opt.rect = visualItemRect(row);
-        opt.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-        opt.text = row->text();
-        opt.checkState = row->checkState();
-        const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this);
-        return box.contains(APos) ? row : nullptr;
-    }
-    QListWidgetItem *FCheckRow = nullptr;
-};
 
 } // namespace
 
@@ -164,7 +102,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     add(TCategoryKind::Jupiter, "Jupiter Well Database", {"mdb", "accdb", "fdb"}, false);
 
     FSplitter = new QSplitter(Qt::Horizontal, this);
-    FListBox = new TToolboxItemListBox(FSplitter);
+    FListBox = new QListWidget(FSplitter);
     FListBox->setObjectName(QStringLiteral("lbItems"));
     FListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
