@@ -341,6 +341,8 @@ TEST_F(FormTexts, TheWizardsOfTheFirstStepsSpellTheirTextsAndShowThemWhole)
         {"New Project, Units", &FormTexts::NewProjectUnitsPage, "Parameter input for Calculation Units",
          "Pameter input"},
         {"Interpolation, Search", &FormTexts::InterpolationSearchPage, "2D algorithms search in XY only", "searc in"},
+        {"Interpolation, Search", &FormTexts::InterpolationSearchPage, "The search options define what data points",
+         "options defines"},
         {"Simulation, output", &FormTexts::SimulationOutputPage,
          "The simulation creates a series of 3D grid files that are saved to disk.", "3D grid file that"},
         {"Add Map Layer", &FormTexts::AddMapLayerWizard, "Recommended for surfaces.", nullptr},
