@@ -61,6 +61,11 @@ enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF,
 
 } // namespace
 
+QString TfKalvoraToolBox::SelectionTip(const QString &AWhat)
+{
+    return AWhat + QStringLiteral(" (highlight the rows in the list; a row's check only shows its layer on the map)");
+}
+
 struct TfKalvoraToolBox::Category
 {
     TCategoryKind Kind;
@@ -822,6 +827,17 @@ void TfKalvoraToolBox::UpdateActions()
 {
     UpdateSelection();
     const int n = FSelectedItems->Count();
+    // Sets the state of a command that waits for a selection; a disabled one
+    // says what to select (its binding's reason comes first when it has one).
+    auto rule = [this](const char *name, bool enabled, const QString &what) {
+        QAction *a = Action(QString::fromLatin1(name));
+        if (!a)
+            return;
+        a->setEnabled(enabled);
+        a->setToolTip(enabled || what.isEmpty() ? QString() : SelectionTip(what));
+        a->setStatusTip(a->toolTip());
+        KvReapplyBinding(a);
+    };
     auto set = [this](const char *name, bool enabled) {
         if (QAction *a = Action(QString::fromLatin1(name)))
             a->setEnabled(enabled);
@@ -829,39 +845,34 @@ void TfKalvoraToolBox::UpdateActions()
     set("aFileAddSource", FAvailableSource >= 1);
     set("aFileAddObjectRegions", FAvailableRegion >= 1);
     set("aFileAddObjectProfiles", FAvailableProfile >= 1);
-    set("aFileRemove", n >= 1);
-    set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
-    if (QAction *props = Action(QStringLiteral("aItemProperties")))
-        props->setToolTip(props->isEnabled() ? QString()
-                          : n != 1           ? QStringLiteral("Select one item to see its properties")
-                                             : QStringLiteral("This kind of item has no editor"));
-    set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
-    set("aItemShowSelected", n >= 1);
-    set("aItemHideSelected", n >= 1);
-    set("aItemColorScale", FSelCountFloating == 1);
-    set("aItemSymbols", FSelCountDiscrete == 1);
-    set("aItemLoadColorScale", FSelCountFloating > 1);
-    set("aItemLoadSymbols", FSelCountDiscrete > 1);
-    set("aGridMath", n == 2 && (FSelCountGrid2D == 2 || FSelCountGrid3D == 2));
-    set("aGridDifference", FSelCountGrid2D == 2 || (n == 2 && FSelCountGrid3D == 2));
-    for (const char *tool : {"aGridMath", "aGridDifference"})
-        if (QAction *a = Action(QString::fromLatin1(tool))) {
-            if (!a->isEnabled())
-                a->setToolTip(QStringLiteral("Select two 2D grids or two 3D grids"));
-            else
-                a->setToolTip(QString());
-            KvReapplyBinding(a);
-        }
+    rule("aFileRemove", n >= 1, QStringLiteral("Select the items to remove"));
+    if (QAction *a = Action(QStringLiteral("aFileRemove")); a && a->isEnabled())
+        a->setToolTip(QStringLiteral("Remove selected items from list"));
+    rule("aItemProperties", n == 1 && FSelectedItem->EditorEnabled(),
+         n != 1 ? QStringLiteral("Select one item to see its properties") : QString());
+    if (QAction *props = Action(QStringLiteral("aItemProperties")); props && !props->isEnabled() && n == 1)
+        props->setToolTip(QStringLiteral("This kind of item has no editor"));
+    rule("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled(),
+         n != 1 ? QStringLiteral("Select one item with a file") : QString());
+    if (QAction *a = Action(QStringLiteral("aItemTextEditor")); a && !a->isEnabled() && n == 1)
+        a->setToolTip(QStringLiteral("This item has no file to show"));
+    rule("aItemShowSelected", n >= 1, QStringLiteral("Select the items to show"));
+    rule("aItemHideSelected", n >= 1, QStringLiteral("Select the items to hide"));
+    rule("aItemColorScale", FSelCountFloating == 1, QStringLiteral("Select one grid of continuous values"));
+    rule("aItemSymbols", FSelCountDiscrete == 1, QStringLiteral("Select one grid of byte or word values"));
+    rule("aItemLoadColorScale", FSelCountFloating > 1, QStringLiteral("Select two or more grids of continuous values"));
+    rule("aItemLoadSymbols", FSelCountDiscrete > 1, QStringLiteral("Select two or more grids of byte or word values"));
+    rule("aGridMath", n == 2 && (FSelCountGrid2D == 2 || FSelCountGrid3D == 2),
+         QStringLiteral("Select two 2D grids or two 3D grids, and nothing else"));
+    rule("aGridDifference", FSelCountGrid2D == 2 || (n == 2 && FSelCountGrid3D == 2),
+         QStringLiteral("Select two 2D grids, or two 3D grids and nothing else"));
     for (const TekToolboxToolEntry &tool : ToolboxToolEntries())
-        if (QAction *a = Action(QString::fromLatin1(tool.ActionName))) {
-            a->setEnabled(tool.Enabled(*FSelectedItems));
-            a->setToolTip(a->isEnabled() ? QString() : tool.SelectHint);
-            KvReapplyBinding(a);
-        }
+        rule(tool.ActionName, tool.Enabled(*FSelectedItems), tool.SelectHint);
     UpdateProbeAndMapActions();
-    set("aExport",
-        n >= 1
-            && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));
+    rule("aExport",
+         n >= 1
+             && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n),
+         QStringLiteral("Select one 2D or 3D grid, or only INF or only NFO probe logs"));
     UpdateDetails();
 }
 

@@ -98,6 +98,10 @@ public:
         FSelCountFloating = 0, FSelCountDiscrete = 0;
     bool FRefreshBlocked = false;
 
+    // The tool tip of a command that waits for a selection: what to select,
+    // and that the highlighted rows count, not the checked ones.
+    static QString SelectionTip(const QString &AWhat);
+
     // Appends the map's visible extent to the extent history (dropping the
     // extents after the current position).
     void AddExtentToHistory();

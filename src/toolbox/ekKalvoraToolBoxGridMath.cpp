@@ -201,6 +201,7 @@ bool TfKalvoraToolBoxGridMath::CheckGeometry()
     const bool same = FItemFirst && FItemSecond && FItemFirst->Grid() && FItemSecond->Grid()
                       && FItemFirst->Grid()->SameGeometryAs(*FItemSecond->Grid());
     bExecute->setEnabled(same);
+    bExecute->setToolTip(same ? QString() : QStringLiteral("The 2 grids must have identical geometry"));
     if (!same && !FGeometryWarned) {
         FGeometryWarned = true;
         tbInform(QStringLiteral("The 2 grids must have identical geometry"));
@@ -214,6 +215,10 @@ void TfKalvoraToolBoxGridMath::RefreshControls()
     leGrid2->setText(FItemSecond ? FItemSecond->FileName() : QString());
     const int code = OperationCode();
     bSwitch->setEnabled(code == 2 || code == 3 || code == 5 || code == 6);
+    bSwitch->setToolTip(bSwitch->isEnabled()
+                            ? QString()
+                            : QStringLiteral("The sum and the product do not depend on the order of the grids: choose "
+                                             "a difference, a division or a combination to switch them"));
 }
 
 void TfKalvoraToolBoxGridMath::bSwitchClick()

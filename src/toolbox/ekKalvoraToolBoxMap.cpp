@@ -374,7 +374,7 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
     if (QAction *a = Action(QStringLiteral("aItemInterpolate")); a && a->isEnabled())
         a->setToolTip(QString());
     else if (a && KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
-        a->setToolTip(QStringLiteral("Select text files only"));
+        a->setToolTip(SelectionTip(QStringLiteral("Select text files only")));
     for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aToolDynamicZoom", "aFullExtent", "aExportMap",
                              "aToolDigitizer", "aMapPrint"})
         if (QAction *a = Action(QString::fromLatin1(name)); a && !layers)
@@ -384,8 +384,8 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
     for (const char *name : {"aImportINFToGerda", "aImportNFOToGerda"})
         if (QAction *a = Action(QString::fromLatin1(name)))
             a->setToolTip(a->isEnabled()                     ? QString()
-                          : QByteArray(name).contains("NFO") ? QStringLiteral("Select NFO probe logs")
-                                                             : QStringLiteral("Select INF probe logs"));
+                          : QByteArray(name).contains("NFO") ? SelectionTip(QStringLiteral("Select NFO probe logs"))
+                                                             : SelectionTip(QStringLiteral("Select INF probe logs")));
     if (QAction *a = Action(QStringLiteral("aToolBack")); a && !a->isEnabled())
         a->setToolTip(QStringLiteral("No earlier map extent"));
     else if (a)

@@ -32,10 +32,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -339,6 +341,8 @@ TEST_F(FormTexts, TheWizardsOfTheFirstStepsSpellTheirTextsAndShowThemWhole)
         {"New Project, Units", &FormTexts::NewProjectUnitsPage, "Parameter input for Calculation Units",
          "Pameter input"},
         {"Interpolation, Search", &FormTexts::InterpolationSearchPage, "2D algorithms search in XY only", "searc in"},
+        {"Interpolation, Search", &FormTexts::InterpolationSearchPage, "The search options define what data points",
+         "options defines"},
         {"Simulation, output", &FormTexts::SimulationOutputPage,
          "The simulation creates a series of 3D grid files that are saved to disk.", "3D grid file that"},
         {"Add Map Layer", &FormTexts::AddMapLayerWizard, "Recommended for surfaces.", nullptr},
@@ -386,4 +390,85 @@ TEST_F(FormTexts, TheAddDataWizardSpellsTheTextsOfAllItsPages)
         EXPECT_TRUE(texts.contains(QString::fromLatin1(c.Shown))) << c.Shown;
         EXPECT_FALSE(all.contains(QString::fromLatin1(c.Misspelt))) << c.Misspelt;
     }
+}
+
+// A new map's window: the zoom synchronisation commands in plain English,
+// and the one that waits for the other says so by its shown name.
+TEST_F(FormTexts, TheMapWindowNamesItsSynchronisationInPlainEnglish)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select(maps);
+    QAction *newMap = Command("aKvObjectsNewMap");
+    ASSERT_NE(newMap, nullptr);
+    newMap->trigger();
+    pump();
+    TekKvMap *map = nullptr;
+    for (int i = 0; maps && i < maps->Count(); ++i)
+        if (auto *m = dynamic_cast<TekKvMap *>(maps->Children(i)))
+            map = m;
+    auto *window = map ? dynamic_cast<TfKvMapWindow *>(map->MapWindow()) : nullptr;
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    pump();
+    QAction *join = window->Action(QStringLiteral("aZoomSyncJoin"));
+    QAction *sync = window->Action(QStringLiteral("aZoomSyncMaps"));
+    ASSERT_TRUE(join && sync);
+    EXPECT_EQ(join->text(), QStringLiteral("Join Synchronized Maps"));
+    EXPECT_EQ(join->toolTip(), QStringLiteral("Add this map to the synchronized map group"));
+    join->setChecked(false);
+    pump();
+    EXPECT_FALSE(sync->isEnabled());
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Turn on \"Join Synchronized Maps\" first"));
+    join->setChecked(true);
+    pump();
+    EXPECT_TRUE(sync->isEnabled());
+    window->close();
+}
+
+// "Interpolate..." on a point set: the names the wizard fills in from the
+// grid file's name are replaced by what the user types into them, whether
+// the box is clicked or reached by Tab.
+TEST_F(FormTexts, NamesFilledFromTheFileNameAreReplacedByTyping)
+{
+    TekKvObject *group = TextsChild(main->Kalvora()->KvRootObject(), QStringLiteral("Points"));
+    auto *set = dynamic_cast<TekKvXYZPoints *>(CreateKvObjectByClassName(QStringLiteral("TekKvXYZPoints"), group));
+    ASSERT_NE(set, nullptr);
+    group->AddChild(set);
+    set->SetSilentDisplayName(QStringLiteral("Picks"));
+    xyztest::SetPoints(*set, {{100, 200, 5}, {150, 260, 7}, {400, 300, 6}});
+    Select(set);
+    const QString grid = tmp.filePath(QStringLiteral("gstop_idw.grd"));
+    QString filledObject, filledDataset, typedObject, typedDataset;
+    bool reached = false;
+    TextsOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        w->rb2DIDW->click();
+        while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination && w->Next()) {}
+        reached = w->CurrentPage() == TfKalvoraInterpolationWizard::pgDestination;
+        w->activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(w));
+        w->eFileName->setFocus();
+        w->eFileName->clear();
+        QTest::keyClicks(w->eFileName, grid);
+        filledObject = w->eObjectName->text();
+        filledDataset = w->eDatasetName->text();
+        // The object's name clicked into, the dataset's reached by Tab from it.
+        QTest::mouseClick(w->eObjectName, Qt::LeftButton, {}, QPoint(w->eObjectName->width() - 4, 5));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(w->eObjectName, QStringLiteral("GS top IDW"));
+        typedObject = w->eObjectName->text();
+        w->eDatasetName->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(w->eDatasetName, QStringLiteral("GS top"));
+        typedDataset = w->eDatasetName->text();
+        static_cast<QDialog *>(w)->reject();
+    });
+    QAction *interpolate = Command("aManagerInterpolate");
+    ASSERT_NE(interpolate, nullptr);
+    interpolate->trigger();
+    pump();
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(filledObject, QStringLiteral("gstop_idw"));
+    EXPECT_TRUE(filledDataset.startsWith(QStringLiteral("gstop_idw"))) << filledDataset.toStdString();
+    EXPECT_EQ(typedObject, QStringLiteral("GS top IDW"));
+    EXPECT_EQ(typedDataset, QStringLiteral("GS top"));
 }

@@ -24,6 +24,7 @@
 #include "qmLogFile.h"
 #include "qmXMLUtils.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <QHash>
 #include <QUuid>
@@ -92,6 +93,19 @@ QString TabularErrorText(const std::exception &AError)
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
+}
+// The FROM list of a statement: a list whose entries are all quoted table
+// names (each with its alias, as the names are resolved against the
+// catalogue) stays as it is; any other is quoted by the dialect's rule.
+QString FromListText(const TekKvSource *ASource, const QString &AFrom)
+{
+    static const QRegularExpression quoted(
+        QStringLiteral("^(?:\\[(?:[^\\]]|\\]\\])*\\]|\"(?:[^\"]|\"\")*\")(?:\\s+[A-Za-z_][A-Za-z0-9_]*)?$"));
+    const QStringList parts = AFrom.split(QLatin1Char(','));
+    for (const QString &p : parts)
+        if (!quoted.match(p.trimmed()).hasMatch())
+            return SQLQuoteFieldList(ASource, AFrom);
+    return AFrom;
 }
 TSqlConnection *CatalogueOf(TekKvSource *ASource)
 {
@@ -263,7 +277,7 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
     } else {
         ASQL << QStringLiteral("  *");
     }
-    ASQL << QStringLiteral("FROM") << QStringLiteral("  ") + SQLQuoteFieldList(ASource, N.From);
+    ASQL << QStringLiteral("FROM") << QStringLiteral("  ") + FromListText(ASource, N.From);
 
     // The conditions; each block is led by "AND" only when one came before,
     // so that every combination gives a valid statement.
@@ -425,7 +439,7 @@ QString TekKvDatasetTabular::GenerateSQL_MinMaxXY(const TekKvSource *ASource, co
       << QStringLiteral("  MAX(") + N.X + QStringLiteral(") AS MAXX,")
       << QStringLiteral("  MIN(") + N.Y + QStringLiteral(") AS MINY,")
       << QStringLiteral("  MAX(") + N.Y + QStringLiteral(") AS MAXY") << QStringLiteral("FROM")
-      << QStringLiteral("  ") + SQLQuoteFieldList(ASource, N.From);
+      << QStringLiteral("  ") + FromListText(ASource, N.From);
     QStringList cond;
     SQLAddWhereText(cond, N.Where, false);
     if (ASource && IsGerdaSubType(ASource->SourceSubType()))
@@ -472,22 +486,36 @@ TekTabularNames TekKvDatasetTabular::ResolveNames(TekKvSource *ASource, const Te
     if (!ASource || !conn)
         throw ESourceError(QStringLiteral("Source not open: ") + (ASource ? ASource->SourceName() : QString()));
     QStringList tables;
+    // The name each table goes by in the statement: its alias, else itself quoted.
+    QStringList refs;
     QStringList quotedTables;
+    auto checkedTable = [ASource](const QString &AName) -> QString {
+        if (auto *csv = dynamic_cast<TekKvSourceCSV *>(ASource))
+            return AName.compare(csv->FileTableName(), Qt::CaseInsensitive) == 0 ? csv->FileTableName() : QString();
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource))
+            return db->CheckedTableName(AName);
+        if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(ASource))
+            return sl->CheckedTableName(AName);
+        return {};
+    };
     for (const QString &part : ARaw.From.split(QLatin1Char(','))) {
         const QString t = part.trimmed();
         if (t.isEmpty())
             continue;
-        QString checked;
-        if (auto *csv = dynamic_cast<TekKvSourceCSV *>(ASource))
-            checked = t.compare(csv->FileTableName(), Qt::CaseInsensitive) == 0 ? csv->FileTableName() : QString();
-        else if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource))
-            checked = db->CheckedTableName(t);
-        else if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(ASource))
-            checked = sl->CheckedTableName(t);
+        // A table of that whole name first (names may hold blanks), then a table with an alias.
+        QString checked = checkedTable(t);
+        QString alias;
+        if (QString table, named; checked.isEmpty() && SQLSplitTableAlias(t, table, named)) {
+            checked = checkedTable(table);
+            if (!checked.isEmpty())
+                alias = named;
+        }
         if (checked.isEmpty())
             throw ESourceError(QStringLiteral("Table not found: ") + t);
         tables << checked;
-        quotedTables << QuoteIdent(ASource, checked);
+        refs << (alias.isEmpty() ? QuoteIdent(ASource, checked) : alias);
+        quotedTables << (alias.isEmpty() ? QuoteIdent(ASource, checked)
+                                         : QuoteIdent(ASource, checked) + QLatin1Char(' ') + alias);
     }
     if (tables.isEmpty())
         throw ESourceError(QStringLiteral("Tablename is Missing"));
@@ -499,13 +527,17 @@ TekTabularNames TekKvDatasetTabular::ResolveNames(TekKvSource *ASource, const Te
             return {};
         const int dot = n.indexOf(QLatin1Char('.'));
         if (dot > 0) {
+            // Qualified by a table's alias, else by the name of a table without one.
             const QString qual = n.left(dot).trimmed();
-            for (const QString &t : tables)
-                if (t.compare(qual, Qt::CaseInsensitive) == 0) {
+            for (int k = 0; k < tables.size(); ++k) {
+                const QString &t = tables[k];
+                const bool own = refs[k] == QuoteIdent(ASource, t);
+                if ((own ? t : refs[k]).compare(qual, Qt::CaseInsensitive) == 0) {
                     const QString f = conn->FindFieldName(t, n.mid(dot + 1).trimmed());
                     if (!f.isEmpty())
-                        return QuoteIdent(ASource, t) + QLatin1Char('.') + QuoteIdent(ASource, f);
+                        return refs[k] + QLatin1Char('.') + QuoteIdent(ASource, f);
                 }
+            }
         } else {
             for (const QString &t : tables) {
                 const QString f = conn->FindFieldName(t, n);
@@ -1058,8 +1090,15 @@ QStringList TekKvDatasetTabular::PreviewSQLLines(const TqmExtent *AExtentOuter, 
         GenerateSQL_PortalPoints(src, sql, AExtentOuter, NewPivotSuffix());
         return sql;
     }
-    const TekTabularNames n{AFieldNameX,  AFieldNameY, AFieldNameZ, AFieldNameID,
-                            FieldNameUID, AFields,     From,        ASQLWhere};
+    TekTabularNames n{AFieldNameX, AFieldNameY, AFieldNameZ, AFieldNameID, FieldNameUID, AFields, From, ASQLWhere};
+    // The statement the read runs: its tables and columns checked against the
+    // catalogue (an unknown name is told as the read tells it).
+    const ST type = src->GetSourceType();
+    if ((IsAdoType(type) || IsDbxType(type)) && !IsModelDBSubType(src->SourceSubType())) {
+        src->SetOpen(true);
+        if (src->GetOpen())
+            n = ResolveNames(src, n);
+    }
     GenerateSQL(src, sql, AExtentOuter, AExtentInner, n);
     return sql;
 }

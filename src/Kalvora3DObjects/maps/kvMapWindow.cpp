@@ -731,8 +731,8 @@ void TfKvMapWindow::CreateActions()
     connect(MakeAction(QStringLiteral("aToolZoomToCamera"), QStringLiteral("Zoom to Camera Position"),
                        QStringLiteral("Center Map to Camera Position")),
             &QAction::triggered, this, &TfKvMapWindow::ZoomToCamera);
-    QAction *join = MakeAction(QStringLiteral("aZoomSyncJoin"), QStringLiteral("Join Synchronize maps"),
-                               QStringLiteral("Add this map to synchronize map group"), true);
+    QAction *join = MakeAction(QStringLiteral("aZoomSyncJoin"), QStringLiteral("Join Synchronized Maps"),
+                               QStringLiteral("Add this map to the synchronized map group"), true);
     join->setChecked(FKvMap ? FKvMap->ZoomSyncJoin() : true);
     connect(join, &QAction::toggled, this, [this](bool on) {
         if (FKvMap)
@@ -965,7 +965,7 @@ namespace {
 const TKvStateReason kMapStateReasons[] = {
     {"aFullExtent", "Add a layer to the map first"},
     {"aExportFile", "Add a layer to the map first"},
-    {"aZoomSyncMaps", "Turn on \"Join Synchronize maps\" first"},
+    {"aZoomSyncMaps", "Turn on \"Join Synchronized Maps\" first"},
     {"aToolBack", "Zoom or pan the map first: there is no earlier view"},
     {"aToolForward", "Go back to an earlier view first: there is no later view"},
     {"aExtentZoomTo", "The scene has no extent yet: add objects to the scene first"},

@@ -8,6 +8,7 @@
 #include "kvUserQuestion.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -328,6 +329,19 @@ QString SQLQuoteFieldList(const TekKvSource *ASource, const QString &AFieldList)
     for (const QString &p : parts)
         out << SQLQuoteName(ASource, p.trimmed());
     return out.join(QStringLiteral(", "));
+}
+
+bool SQLSplitTableAlias(const QString &AEntry, QString &ATable, QString &AAlias)
+{
+    static const QRegularExpression aliased(QStringLiteral("^(.+?)\\s+(?:[Aa][Ss]\\s+)?([A-Za-z_][A-Za-z0-9_]*)$"));
+    ATable.clear();
+    AAlias.clear();
+    const QRegularExpressionMatch m = aliased.match(AEntry.trimmed());
+    if (!m.hasMatch())
+        return false;
+    ATable = m.captured(1).trimmed();
+    AAlias = m.captured(2);
+    return true;
 }
 
 namespace {

@@ -41,6 +41,10 @@ QString SQLDateRangeCondition(const TekKvSource *ASource, const QString &AField,
 QString SQLDateTimeLiteral(const TekKvSource *ASource, const QDateTime &ADateTime);
 QString AccessDateLiteral(const QDate &ADate);
 QString SQLQuoteFieldList(const TekKvSource *ASource, const QString &AFieldList);
+// Splits an entry of a FROM list written as "TABLE ALIAS" or "TABLE AS ALIAS"
+// (the alias a plain name of letters, digits and "_", not starting with a
+// digit); false, with both texts empty, for any other entry.
+bool SQLSplitTableAlias(const QString &AEntry, QString &ATable, QString &AAlias);
 // Adds the user's WHERE text (the delimited-text form of its lines) as an
 // indented block. The text must be one condition: a ';', a comment ("--",
 // "/*") or unbalanced parentheses raise ESourceError and nothing is added.

@@ -279,7 +279,8 @@ QStringList TSqlConnection::GetTableNames() const
 {
     if (!Connected())
         return {};
-    QStringList names = Database().tables(QSql::Tables);
+    // Views are read as tables are.
+    QStringList names = Database().tables(QSql::Tables) + Database().tables(QSql::Views);
     if (FDriverName == QLatin1String("QSQLITE"))
         names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_")); });
     if (OfferedTables)
@@ -293,7 +294,7 @@ bool TSqlConnection::LoadOfferedTableNamed(const QString &ATableName)
 {
     if (!OfferedTables || !LoadOfferedTable || !Connected())
         return false;
-    const QStringList held = Database().tables(QSql::Tables);
+    const QStringList held = Database().tables(QSql::Tables) + Database().tables(QSql::Views);
     if (held.contains(ATableName, Qt::CaseInsensitive))
         return false;
     const QStringList offered = OfferedTables();

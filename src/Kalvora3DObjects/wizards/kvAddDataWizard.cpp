@@ -38,6 +38,7 @@
 #include "kvSourceLAS.h"
 #include "kvNbClient.h"
 #include "kvSourceRemote.h"
+#include "kvSQLDialects.h"
 #include "kvSurface.h"
 #include "qmHelp.h"
 #include "kvFileNamesQuestion.h"
@@ -2232,8 +2233,13 @@ bool TfKalvoraAddDataWizard::XYZNext()
         QStringList all;
         try {
             for (const QString &t : table.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                // A table may carry an alias ("BOREHOLE B").
+                QString name = t.trimmed(), bare, alias;
+                if (db->CheckedTableName(name).isEmpty() && SQLSplitTableAlias(name, bare, alias)
+                    && !db->CheckedTableName(bare).isEmpty())
+                    name = bare;
                 QStringList names;
-                db->GetFieldNames(names, t.trimmed());
+                db->GetFieldNames(names, name);
                 all << names;
             }
         } catch (const std::exception &e) {
@@ -2243,7 +2249,9 @@ bool TfKalvoraAddDataWizard::XYZNext()
         QStringList missing;
         for (QComboBox *b : {cbX, cbY, cbZ, cbID}) {
             const QString n = b->currentText().trimmed();
-            if (!n.isEmpty() && n != kNone && !all.contains(n, Qt::CaseInsensitive))
+            // A column named with its table ("B.XUTM") is looked for by its own name.
+            const QString column = n.mid(n.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
+            if (!n.isEmpty() && n != kNone && !all.contains(column, Qt::CaseInsensitive))
                 missing << n;
         }
         if (!missing.isEmpty()) {

@@ -7,13 +7,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -251,6 +254,82 @@ void KeepWindowInsideScreen(QWidget *AWindow)
     const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - fh));
     if (x != frame.left() || y != frame.top())
         AWindow->move(x, y);
+}
+
+QString ShownWindowTitle(const QWidget *AWindow)
+{
+    if (!AWindow)
+        return {};
+    const QString title = AWindow->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || title.isEmpty() || title == program)
+        return title.isEmpty() ? program : title;
+    return title + QStringLiteral(" \u2014 ") + program;
+}
+
+void KeepWindowTitleShown(QWidget *AWindow)
+{
+    if (!AWindow)
+        return;
+    QFont bold = AWindow->font();
+    bold.setBold(true);
+    // The title bar's icon and its three buttons, each about a line high and a half.
+    const int bar = QFontMetrics(bold).height() * 6;
+    const int need = QFontMetrics(bold).horizontalAdvance(ShownWindowTitle(AWindow)) + bar;
+    if (AWindow->minimumWidth() < need)
+        AWindow->setMinimumWidth(need);
+    if (AWindow->width() < need)
+        AWindow->resize(need, AWindow->height());
+}
+
+namespace {
+// Selects a filled text when its box gets the focus: a key (Tab) selects at
+// once; a mouse press gives the focus and then places the cursor, so the
+// release that follows selects.
+class TFilledTextSelector : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(AObject);
+        if (!edit)
+            return false;
+        const bool filled = !edit->text().isEmpty() && edit->text() == edit->property(kFilledProperty).toString();
+        if (AEvent->type() == QEvent::FocusIn && filled) {
+            if (static_cast<QFocusEvent *>(AEvent)->reason() == Qt::MouseFocusReason)
+                FSelectOnRelease = true;
+            else
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        } else if (AEvent->type() == QEvent::MouseButtonRelease && FSelectOnRelease) {
+            FSelectOnRelease = false;
+            // A part the user dragged over stays selected.
+            if (filled && !edit->hasSelectedText())
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        }
+        return false;
+    }
+    static constexpr const char *kFilledProperty = "kvFilledText";
+
+private:
+    bool FSelectOnRelease = false;
+};
+} // namespace
+
+void SetFilledText(QLineEdit *AEdit, const QString &AText)
+{
+    if (!AEdit)
+        return;
+    AEdit->setProperty(TFilledTextSelector::kFilledProperty, AText);
+    AEdit->setText(AText);
+    AEdit->selectAll();
+    // One selector per box, found by its name (the class has no meta object of its own).
+    const QString selector = QStringLiteral("kvFilledTextSelector");
+    if (!AEdit->findChild<QObject *>(selector, Qt::FindDirectChildrenOnly)) {
+        auto *s = new TFilledTextSelector(AEdit);
+        s->setObjectName(selector);
+        AEdit->installEventFilter(s);
+    }
 }
 
 void KeepDialogInsideScreen(QWidget *ADialog)

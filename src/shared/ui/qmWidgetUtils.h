@@ -5,6 +5,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QMenu;
 class QObject;
 class QWidget;
@@ -29,6 +30,19 @@ void KeepWindowInsideScreen(QWidget *AWindow);
 // The same for a dialog whose content may need more room than the screen
 // has: its content then scrolls inside the dialog, which fits the area.
 void KeepDialogInsideScreen(QWidget *ADialog);
+// The title of a window as the window system shows it: the window's title
+// followed by " \u2014 " and the program's display name when it has one (and
+// the title is not that name).
+QString ShownWindowTitle(const QWidget *AWindow);
+// Makes a window at least as wide as its shown title in bold (the title
+// bar's font) with room for the title bar's icon and buttons, so that the
+// title is not cut.
+void KeepWindowTitleShown(QWidget *AWindow);
+// Puts a text the program made (a name from a file name) into an edit box,
+// selected, so that what the user types replaces it; while the box holds
+// that text, it is selected again whenever the box gets the focus (by the
+// mouse too). Once the user changed the text it behaves as any text.
+void SetFilledText(QLineEdit *AEdit, const QString &AText);
 
 // A menu item that runs AAction under its own caption (and, when AHint is
 // given, its own hint while the action is enabled; a disabled action's tool

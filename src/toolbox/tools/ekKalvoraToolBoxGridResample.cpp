@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,6 +139,14 @@ void TfKalvoraToolBoxGridResample::showEvent(QShowEvent *AEvent)
     FIs2D = !first || !first->Grid() || first->Grid()->Is2D();
     FillList();
     frGridGeometry->SetGridGeometryType(FIs2D ? TGridGeometryType::ggt2D : TGridGeometryType::ggt3D);
+    // The output starts as the geometry of the first listed grid (the first
+    // selected one of the toolbox), its row selected: what the user resamples
+    // from, not the geometry of a former run on other grids.
+    if (!AEvent->spontaneous() && FItemsGrid->Count() > 0) {
+        if (!sgGrids->selectionModel()->hasSelection())
+            sgGrids->selectRow(0);
+        UseSelectedGeometry();
+    }
     RefreshControls();
     QDialog::showEvent(AEvent);
 }

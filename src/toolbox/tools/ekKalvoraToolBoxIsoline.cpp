@@ -7,6 +7,7 @@
 #include "qmGrid.h"
 #include "qmProgress.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -41,6 +42,8 @@ TfKalvoraToolBoxIsoline::TfKalvoraToolBoxIsoline(QWidget *AParent) : QDialog(APa
     connect(bCancel, &QPushButton::clicked, this, &TfKalvoraToolBoxIsoline::bCancelClick);
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+    // The form is small; its title and the program's name beside it stay whole.
+    KeepWindowTitleShown(this);
 }
 
 TfKalvoraToolBoxIsoline::~TfKalvoraToolBoxIsoline()

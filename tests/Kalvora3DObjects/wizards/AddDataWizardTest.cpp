@@ -1060,3 +1060,121 @@ TEST_F(AddDataWizard, TheButtonsStayInPlaceFromPageToPage)
     EXPECT_EQ(seen, QStringList({"Start", "Local Source", "Local Source", "Source Settings", "CSV File", "XYZ Points",
                                  "Finish", "XYZ Points", "Finish"}));
 }
+
+// A view of the SQLite file is offered and read as a table is; two tables
+// with aliases are read as sqlite3 reads them, each alias outside its table's
+// brackets; a FROM entry that is no table of the file (with a statement or a
+// comment behind it) is refused and leaves the file as it was.
+TEST_F(AddDataWizard, ViewsAndAliasedTablesOfTheDatabaseBecomePointSets)
+{
+    const QString file = JupiterFile();
+    const TqmExtent e = Extent();
+    const QString inExtent = QStringLiteral("XUTM >= %1 AND XUTM <= %2 AND YUTM >= %3 AND YUTM <= %4")
+                                 .arg(std::floor(e.MinX()))
+                                 .arg(std::ceil(e.MaxX()))
+                                 .arg(std::floor(e.MinY()))
+                                 .arg(std::ceil(e.MaxY()));
+    auto sqlite = [&](const QString &ASQL) {
+        QString out;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"), {file, ASQL}, &out), 0) << out.toStdString();
+        return out.trimmed();
+    };
+    sqlite(QStringLiteral("CREATE VIEW HIGHWELLS AS SELECT BOREHOLENO, XUTM AS EAST, YUTM AS NORTH, ELEVATION "
+                          "FROM BOREHOLE WHERE ELEVATION > 20;"));
+    const QString viewRows = sqlite(QStringLiteral("SELECT COUNT(*) FROM HIGHWELLS WHERE ")
+                                    + QString(inExtent).replace("XUTM", "EAST").replace("YUTM", "NORTH") + ';');
+    const QString pairRows = sqlite(QStringLiteral("SELECT COUNT(*) FROM BOREHOLE B, LITHSAMP L WHERE "
+                                                   "B.BOREHOLENO = L.BOREHOLENO AND ")
+                                    + inExtent + ';');
+    ASSERT_GT(viewRows.toInt(), 0);
+    ASSERT_GT(pairRows.toInt(), viewRows.toInt());
+    const QString schema = sqlite(QStringLiteral("SELECT COUNT(*) FROM sqlite_master;"));
+
+    struct TCase
+    {
+        const char *Name;
+        QStringList Tables; // added from "Available Tables"
+        const char *From;   // typed over the FROM box, when set
+        const char *X, *Y, *Z, *Where;
+        QString Rows;      // empty: refused
+        const char *InSql; // a piece of the previewed statement
+    };
+    const TCase cases[] = {
+        {"View points", {"HIGHWELLS"}, nullptr, "EAST", "NORTH", "ELEVATION", "", viewRows, "[HIGHWELLS]"},
+        {"Layer points",
+         {"BOREHOLE", "LITHSAMP"},
+         "BOREHOLE B, LITHSAMP L",
+         "XUTM",
+         "YUTM",
+         "BOTTOM",
+         "B.BOREHOLENO = L.BOREHOLENO",
+         pairRows,
+         "[BOREHOLE] B, [LITHSAMP] L"},
+        {"Layer points AS",
+         {"BOREHOLE", "LITHSAMP"},
+         "BOREHOLE AS B, LITHSAMP AS L",
+         "XUTM",
+         "YUTM",
+         "BOTTOM",
+         "B.BOREHOLENO = L.BOREHOLENO",
+         pairRows,
+         "[BOREHOLE] B, [LITHSAMP] L"},
+        {"Statement behind",
+         {"BOREHOLE"},
+         "BOREHOLE; DROP TABLE LITHSAMP",
+         "XUTM",
+         "YUTM",
+         "ELEVATION",
+         "",
+         {},
+         nullptr},
+        {"Comment behind", {"BOREHOLE"}, "BOREHOLE B --", "XUTM", "YUTM", "ELEVATION", "", {}, nullptr},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next());
+        d.Click("rbAccessGenXYZ");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+        auto *tables = d.Child<QComboBox>("cbTables");
+        EXPECT_GE(tables->findText("HIGHWELLS"), 0);
+        for (const QString &t : c.Tables) {
+            d.Choose("cbTables", t);
+            d.Click("bAddTable");
+        }
+        if (c.From)
+            d.Type("eFrom", QString::fromLatin1(c.From));
+        d.Choose("cbX", QString::fromLatin1(c.X));
+        d.Choose("cbY", QString::fromLatin1(c.Y));
+        d.Choose("cbZ", QString::fromLatin1(c.Z));
+        d.Choose("cbID", "(none)");
+        d.Child<QPlainTextEdit>("mWhere")->setPlainText(QString::fromLatin1(c.Where));
+        if (c.Rows.isEmpty()) {
+            EXPECT_FALSE(d.Next());
+            EXPECT_TRUE(answers.Texts.join('\n').contains("Table not found")) << answers.Texts.join('\n').toStdString();
+            continue;
+        }
+        d.Click("bPreviewSQL");
+        ASSERT_FALSE(answers.Texts.isEmpty());
+        EXPECT_TRUE(answers.Texts.last().contains(QString::fromLatin1(c.InSql))) << answers.Texts.last().toStdString();
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        d.Type("leObjectName", QString::fromLatin1(c.Name));
+        ASSERT_TRUE(wizard.FinishClick())
+            << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        TekKvXYZPoints *made = nullptr;
+        for (TekKvXYZPoints *p : Objects<TekKvXYZPoints>())
+            if (p->DisplayName() == QString::fromLatin1(c.Name))
+                made = p;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(QString::number(made->PointCount()), c.Rows);
+    }
+    // Nothing the refused entries held ran on the file.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM sqlite_master;")), schema);
+    EXPECT_GT(sqlite(QStringLiteral("SELECT COUNT(*) FROM LITHSAMP;")).toInt(), 0);
+}

@@ -123,7 +123,7 @@ TEST(ToolboxToolDialogs, ValueOperationsThroughTheMenuAndNoSilentReplacingOfTheI
     QAction *ops = tb.Action(QStringLiteral("aGridValueOperations"));
     toolDlgSelect(tb, {a, b});
     EXPECT_FALSE(ops->isEnabled());
-    EXPECT_EQ(ops->toolTip(), QStringLiteral("Select one 2D or 3D grid"));
+    EXPECT_TRUE(ops->toolTip().startsWith(QStringLiteral("Select one 2D or 3D grid"))) << ops->toolTip().toStdString();
     toolDlgSelect(tb, {a});
     ASSERT_TRUE(ops->isEnabled()) << ops->toolTip().toStdString();
 

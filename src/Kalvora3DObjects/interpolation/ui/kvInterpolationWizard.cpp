@@ -18,6 +18,7 @@
 #include "qmProgress.h"
 #include "qmRegistry.h"
 #include "qmQCustomPlot.h"
+#include "qmWidgetUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1227,14 +1228,14 @@ void TfKalvoraInterpolationWizard::FileEditChanged()
         cbAutoName->isChecked() || eObjectName->text().isEmpty() || eObjectName->text() == FFilledObjectName;
     if (follow && !file.isEmpty()) {
         FFilledObjectName = QFileInfo(file).completeBaseName();
-        eObjectName->setText(FFilledObjectName);
+        SetFilledText(eObjectName, FFilledObjectName);
         eDatasetName->clear();
     }
     if ((eDatasetName->text().isEmpty() || eDatasetName->text() == FFilledDatasetName)
         && !eObjectName->text().isEmpty())
         if (TekKalvoraDatasetManager *m = KalvoraDatasetManager()) {
             FFilledDatasetName = m->GetUniqueName(eObjectName->text());
-            eDatasetName->setText(FFilledDatasetName);
+            SetFilledText(eDatasetName, FFilledDatasetName);
         }
 }
 
