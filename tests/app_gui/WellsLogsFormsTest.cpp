@@ -1908,6 +1908,7 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
 {
     const WellsFormsManagers managers;
     ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
     const QString csv = tmp.filePath(QStringLiteral("bores.csv"));
     kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
                            "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
@@ -2015,6 +2016,15 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
         if (auto *m = dynamic_cast<TekKvODVModels *>(o))
             res = m;
     ASSERT_NE(res, nullptr);
+    // The number attribute's 1D models take the attribute wells' display.
+    EXPECT_EQ(res->ProWidth, 8);
+    EXPECT_TRUE(res->ProLayersOutline);
+    EXPECT_TRUE(res->ProLabelLayer && res->ProLabelProj && res->ProLabelID);
+    EXPECT_DOUBLE_EQ(res->InifiniteThickness(), 2.0);
+    EXPECT_TRUE(res->FitToSurface && res->FitToSurfaceOnlyNull);
+    EXPECT_EQ(res->FitToSurfaceName, QStringLiteral("Terrain"));
+    EXPECT_TRUE(res->LabelTopSettings()->Visible && res->LabelTopSettings()->Rotate);
+    EXPECT_TRUE(res->LabelLayerSettings()->Visible);
     auto *modelsForm = OpenProperties<TfKvODVModelsEditor>(res);
     ASSERT_NE(modelsForm, nullptr);
     EXPECT_TRUE(modelsForm->windowTitle().startsWith(QStringLiteral("Attribute Well:")))

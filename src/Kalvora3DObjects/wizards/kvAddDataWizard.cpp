@@ -2700,6 +2700,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
             PlaceObject(o, QString());
             if (lastWells)
                 o->UpdateSettingsAttributeWell(lastWells);
+            ApplyAttributeWellDisplay(o);
             o->UpdateSettings();
             o->UpdateFit();
             if (!o->RefreshData())

@@ -7,6 +7,7 @@
 #include "kvAddDataWizard.h"
 
 #include "kvASCIISourceSettingsForm.h"
+#include "kvAttributeGroup.h"
 #include "kvAddDataNames.h"
 #include "kvClassRegistry.h"
 #include "kvConvertedFiles.h"
@@ -1052,6 +1053,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
         m->FitToSurfaceName = terrain->DisplayName();
     }
     PlaceObject(m, AGroup);
+    if (dynamic_cast<TekKvAttributeGroup *>(FParentObject))
+        ApplyAttributeWellDisplay(m);
     m->ColorScale()->Assign(&FColorScale);
     m->UpdateSettings();
     m->UpdateFit();
@@ -1088,6 +1091,24 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
         }
     }
     return m;
+}
+
+void TfKalvoraAddDataWizard::ApplyAttributeWellDisplay(TekKvODVModels *AModels)
+{
+    if (!AModels)
+        return;
+    AModels->ProWidth = 8;
+    AModels->ProLayersOutline = true;
+    AModels->ProLabelLayer = true;
+    AModels->ProLabelProj = true;
+    AModels->ProLabelID = true;
+    AModels->SetInifiniteThickness(2.0);
+    AModels->FitToSurface = true;
+    AModels->FitToSurfaceName = ProjectSettings() ? ProjectSettings()->TerrainModelName() : QString();
+    AModels->FitToSurfaceOnlyNull = true;
+    AModels->LabelTopSettings()->Visible = true;
+    AModels->LabelTopSettings()->Rotate = true;
+    AModels->LabelLayerSettings()->Visible = true;
 }
 
 TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QString &AGroup)
