@@ -1308,7 +1308,7 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             if (IsGerda(sub) && FGerdaKind->checkedId() == 3)
                 FWizard->SetPageEnabled(wpObjectWB2DSetup, true);
         }
-        if ((IsGerda(sub) || IsServedGerda(sub)) && kind == Ot::otLogs)
+        if ((IsGerda(sub) || IsServedGerda(sub) || sub == Sst::sstNbFirebirdGerda) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
         // 2D models of a table: their page and the visual page, titled for 2D
         // models from then on; those of a GERDA database need neither.

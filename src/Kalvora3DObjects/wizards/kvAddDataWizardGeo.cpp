@@ -85,16 +85,17 @@ bool IsServedGerdaSub(Sst s)
 {
     return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
 }
-// The Firebird form of a served GERDA database: its editions are read
-// through the service, its 1D models through the portal's web API; its logs
-// and 2D models are not read.
+// The Firebird form of a served GERDA database: its editions, 2D models and
+// logs are read through the service's statements, its 1D models through the
+// portal's web API.
 bool IsPortalGerdaSub(Sst s)
 {
     return s == Sst::sstNbFirebirdGerda;
 }
+// GERDA databases whose 2D models and logs this wizard reads.
 bool IsGerdaReadSub(Sst s)
 {
-    return IsGerdaSub(s) || IsServedGerdaSub(s);
+    return IsGerdaSub(s) || IsServedGerdaSub(s) || IsPortalGerdaSub(s);
 }
 bool IsGerdaODVReadSub(Sst s)
 {
@@ -196,12 +197,6 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (AKind == Ot::otODV && !IsGerdaODVReadSub(ASubType) && !IsODVGenericSub(ASubType)
         && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
-    if (AKind == Ot::otTDV && IsPortalGerdaSub(ASubType))
-        return QStringLiteral("2D models of a Firebird GERDA database on the cloud data service are not read in this "
-                              "version: its 1D models are");
-    if (AKind == Ot::otLogs && IsPortalGerdaSub(ASubType))
-        return QStringLiteral("Logs of a Firebird GERDA database on the cloud data service are not read in this "
-                              "version: its 1D models are");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaReadSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
