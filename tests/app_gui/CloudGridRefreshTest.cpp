@@ -19,6 +19,7 @@
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvTestServers.h"
+#include "qmGrid.h"
 #include "qmProgress.h"
 #include "qmRegistry.h"
 
