@@ -13,6 +13,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvNbDialogs.h"
