@@ -1908,7 +1908,6 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
 {
     const WellsFormsManagers managers;
     ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
-    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
     const QString csv = tmp.filePath(QStringLiteral("bores.csv"));
     kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
                            "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
@@ -1964,12 +1963,26 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     };
     QAction *addData = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
     ASSERT_NE(addData, nullptr);
+    // The project's terrain model, which the 1D models are fitted to.
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
     addData->trigger();
     pump();
     EXPECT_TRUE(assigned);
     auto *group = Find<TekKvAttributeGroup>(QStringLiteral("Attributes"));
     ASSERT_NE(group, nullptr) << message.toStdString() << asked.join(u'\n').toStdString();
     ASSERT_EQ(group->ChildObjects().size(), 2u);
+    // The number attribute's 1D models take the attribute wells' display.
+    for (TekKvObject *o : group->ChildObjects())
+        if (auto *m = dynamic_cast<TekKvODVModels *>(o)) {
+            EXPECT_EQ(m->ProWidth, 8);
+            EXPECT_TRUE(m->ProLayersOutline);
+            EXPECT_TRUE(m->ProLabelLayer && m->ProLabelProj && m->ProLabelID);
+            EXPECT_DOUBLE_EQ(m->InifiniteThickness(), 2.0);
+            EXPECT_TRUE(m->FitToSurface && m->FitToSurfaceOnlyNull);
+            EXPECT_EQ(m->FitToSurfaceName, QStringLiteral("Terrain")) << ProjectSettings()->TerrainModelName().toStdString();
+            EXPECT_TRUE(m->LabelTopSettings()->Visible && m->LabelTopSettings()->Rotate);
+            EXPECT_TRUE(m->LabelLayerSettings()->Visible);
+        }
     auto *lith = dynamic_cast<TekKvWells *>(group->ChildObjects()[1]);
     ASSERT_NE(lith, nullptr);
     EXPECT_EQ(lith->DisplayName(), "Bores_LITH");
@@ -2016,15 +2029,6 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
         if (auto *m = dynamic_cast<TekKvODVModels *>(o))
             res = m;
     ASSERT_NE(res, nullptr);
-    // The number attribute's 1D models take the attribute wells' display.
-    EXPECT_EQ(res->ProWidth, 8);
-    EXPECT_TRUE(res->ProLayersOutline);
-    EXPECT_TRUE(res->ProLabelLayer && res->ProLabelProj && res->ProLabelID);
-    EXPECT_DOUBLE_EQ(res->InifiniteThickness(), 2.0);
-    EXPECT_TRUE(res->FitToSurface && res->FitToSurfaceOnlyNull);
-    EXPECT_EQ(res->FitToSurfaceName, QStringLiteral("Terrain"));
-    EXPECT_TRUE(res->LabelTopSettings()->Visible && res->LabelTopSettings()->Rotate);
-    EXPECT_TRUE(res->LabelLayerSettings()->Visible);
     auto *modelsForm = OpenProperties<TfKvODVModelsEditor>(res);
     ASSERT_NE(modelsForm, nullptr);
     EXPECT_TRUE(modelsForm->windowTitle().startsWith(QStringLiteral("Attribute Well:")))
