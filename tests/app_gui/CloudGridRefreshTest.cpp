@@ -120,7 +120,8 @@ protected:
                 for (const QString &n : ANames) {
                     q.bindValue(QStringLiteral(":n"), n);
                     if (!q.exec() || q.numRowsAffected() != 1)
-                        r = ::testing::AssertionFailure() << n.toStdString() << ": " << q.lastError().text().toStdString();
+                        r = ::testing::AssertionFailure()
+                            << n.toStdString() << ": " << q.lastError().text().toStdString();
                 }
             }
         }
@@ -207,8 +208,10 @@ TEST_F(CloudGridRefresh, CloudErrorsOfARefreshOfAllDataAreListedOnceAtTheEnd)
     ASSERT_TRUE(Serve(north, 11));
     ASSERT_TRUE(Serve(south, 9));
     kvtest::TAnswers answers;
-    ASSERT_TRUE(AddCloudGrid(north, QStringLiteral("North terrain"), answers)) << answers.Texts.join('\n').toStdString();
-    ASSERT_TRUE(AddCloudGrid(south, QStringLiteral("South terrain"), answers)) << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(AddCloudGrid(north, QStringLiteral("North terrain"), answers))
+        << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(AddCloudGrid(south, QStringLiteral("South terrain"), answers))
+        << answers.Texts.join('\n').toStdString();
     ASSERT_NE(Surface(QStringLiteral("North terrain")), nullptr);
     ASSERT_NE(Surface(QStringLiteral("South terrain")), nullptr);
     ASSERT_TRUE(Damage({north, south}));

@@ -98,15 +98,15 @@ int MapLayerCmdDarkPixels(const QImage &AImage, const QRect &ABox)
 {
     ARewritten = 0;
     const TekContainerReadResult read = ReadProjectContainer(AProject, AFolder);
-    const QRegularExpression flat(QStringLiteral(
-        "<CacheExtentMinX>([^<]*)</CacheExtentMinX>\\s*<CacheExtentMaxX>([^<]*)</CacheExtentMaxX>\\s*"
-        "<CacheExtentMinY>([^<]*)</CacheExtentMinY>\\s*<CacheExtentMaxY>([^<]*)</CacheExtentMaxY>"));
+    const QRegularExpression flat(
+        QStringLiteral("<CacheExtentMinX>([^<]*)</CacheExtentMinX>\\s*<CacheExtentMaxX>([^<]*)</CacheExtentMaxX>\\s*"
+                       "<CacheExtentMinY>([^<]*)</CacheExtentMinY>\\s*<CacheExtentMaxY>([^<]*)</CacheExtentMaxY>"));
     for (const QString &archive : read.Files) {
         const QString unpacked = archive + QStringLiteral(".d");
         QString out;
-        if (kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-P"),
-                                                         DefaultArchivePassword(), archive, QStringLiteral("-d"),
-                                                         unpacked},
+        if (kvtest::runProgram(QStringLiteral("unzip"),
+                               {QStringLiteral("-o"), QStringLiteral("-P"), DefaultArchivePassword(), archive,
+                                QStringLiteral("-d"), unpacked},
                                &out)
             != 0)
             continue; // no zip archive

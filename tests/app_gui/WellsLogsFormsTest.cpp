@@ -1979,7 +1979,8 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
             EXPECT_TRUE(m->ProLabelLayer && m->ProLabelProj && m->ProLabelID);
             EXPECT_DOUBLE_EQ(m->InifiniteThickness(), 2.0);
             EXPECT_TRUE(m->FitToSurface && m->FitToSurfaceOnlyNull);
-            EXPECT_EQ(m->FitToSurfaceName, QStringLiteral("Terrain")) << ProjectSettings()->TerrainModelName().toStdString();
+            EXPECT_EQ(m->FitToSurfaceName, QStringLiteral("Terrain"))
+                << ProjectSettings()->TerrainModelName().toStdString();
             EXPECT_TRUE(m->LabelTopSettings()->Visible && m->LabelTopSettings()->Rotate);
             EXPECT_TRUE(m->LabelLayerSettings()->Visible);
         }

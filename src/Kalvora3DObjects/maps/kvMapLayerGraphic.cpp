@@ -25,8 +25,7 @@ void TekKvMapLayerGraphic::SaveXML(QDomDocument &XMLDocument, QDomElement LayerN
     XMLWriteFloat(LayerNode, QStringLiteral("CacheExtentMaxY"), FCacheExtent.YMax);
 }
 
-void TekKvMapLayerGraphic::LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode,
-                                   QChar AXMLDecimalSep)
+void TekKvMapLayerGraphic::LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep)
 {
     // The base reads the node of its own that projects held before (all 0
     // without it); the floats, where written, give the extent.

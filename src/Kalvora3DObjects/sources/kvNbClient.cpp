@@ -377,7 +377,8 @@ std::unique_ptr<TGrid> TekNbClient::GetGrid(const QString &ADataType, const QStr
                         throw ENbTransportError(QStringLiteral("cannot write ") + file);
                     block.reserve(Block);
                     const int blocks = ASize > 0 ? int(std::min<double>(RoundHalfEven(double(ASize) / Block), 1e9)) : 0;
-                    fProgress->Initialize(QStringLiteral("Downloading grid from Nimbora"), blocks, 1, blocks > 10, true);
+                    fProgress->Initialize(QStringLiteral("Downloading grid from Nimbora"), blocks, 1, blocks > 10,
+                                          true);
                     progress = true;
                 };
                 const auto sink = [&](const char *AData, qsizetype ASize) {

@@ -155,8 +155,8 @@ public:
     // size (-1 when the service does not say), then ASink with every piece.
     // False when the service sent no stream (nothing selected). Raises
     // ENbTransportError on failure, also one that ASink raises to stop.
-    bool CallStreamTo(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,
-                      qint64 AMaxBytes, const std::function<void(qint64 ASize)> &ABegin,
+    bool CallStreamTo(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams, qint64 AMaxBytes,
+                      const std::function<void(qint64 ASize)> &ABegin,
                       const std::function<void(const char *, qsizetype)> &ASink);
 
 private:
@@ -274,8 +274,8 @@ public:
                        qint64 &AStreamSize, qint64 AMaxBytes);
     // The same bytes handed to ASink as they arrive (ABegin first, with the
     // size); false when the service sent no stream.
-    bool GetGridTo(const QString &AClientID, double AMinX, double AMaxX, double AMinY, double AMaxY,
-                   qint64 AMaxBytes, const std::function<void(qint64)> &ABegin,
+    bool GetGridTo(const QString &AClientID, double AMinX, double AMaxX, double AMinY, double AMaxY, qint64 AMaxBytes,
+                   const std::function<void(qint64)> &ABegin,
                    const std::function<void(const char *, qsizetype)> &ASink);
 };
 

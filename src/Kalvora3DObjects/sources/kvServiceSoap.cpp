@@ -404,8 +404,7 @@ WSKvProjectGroupReturn ServiceSoap::KvGetProjectGroup(const QString &Username, c
     return out;
 }
 
-ArrayOfWSKvProjectMeta ServiceSoap::KvGetProjectMetaFromGroup(const QString &Username, const QString &Pwd,
-                                                              int IDGroup)
+ArrayOfWSKvProjectMeta ServiceSoap::KvGetProjectMetaFromGroup(const QString &Username, const QString &Pwd, int IDGroup)
 {
     QDomDocument doc;
     const QDomElement r = Call(QStringLiteral("KvGetProjectMetaFromGroup"),
@@ -505,11 +504,10 @@ ArrayOfString ServiceSoap::KvGetObjectList(const QString &Username, const QStrin
 WSKvObjectReturn ServiceSoap::KvGetKvObject(const QString &KvGUID, const QString &Username, const QString &Pwd)
 {
     QDomDocument doc;
-    const QDomElement r = Call(QStringLiteral("KvGetKvObject"),
-                               {{QStringLiteral("KvGUID"), KvGUID},
-                                {QStringLiteral("Username"), Username},
-                                {QStringLiteral("Pwd"), Pwd}},
-                               doc);
+    const QDomElement r =
+        Call(QStringLiteral("KvGetKvObject"),
+             {{QStringLiteral("KvGUID"), KvGUID}, {QStringLiteral("Username"), Username}, {QStringLiteral("Pwd"), Pwd}},
+             doc);
     WSKvObjectReturn out;
     out.KvObjectsBytes = SoapBytes(r, QStringLiteral("KvObjectsBytes"));
     out.KvObjectsFilename = SoapText(r, QStringLiteral("KvObjectsFilename"));
@@ -520,10 +518,10 @@ WSKvObjectReturn ServiceSoap::KvGetKvObject(const QString &KvGUID, const QString
 }
 
 QString ServiceSoap::KvUploadKvObject(const QString &Username, const QString &Pwd, const QString &KvObjectName,
-                                      const QString &KvGroup, const QString &Description,
-                                      const QByteArray &thumbimage, int KvType, const QString &KvObjectFilename,
-                                      const QByteArray &KvObject, int KvObjectFileSizeKilobytes, const QString &EPGS,
-                                      double xmin, double xmax, double ymin, double ymax)
+                                      const QString &KvGroup, const QString &Description, const QByteArray &thumbimage,
+                                      int KvType, const QString &KvObjectFilename, const QByteArray &KvObject,
+                                      int KvObjectFileSizeKilobytes, const QString &EPGS, double xmin, double xmax,
+                                      double ymin, double ymax)
 {
     QDomDocument doc;
     return Call(QStringLiteral("KvUploadKvObject"),

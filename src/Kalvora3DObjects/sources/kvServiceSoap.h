@@ -229,8 +229,8 @@ public:
     QString KvUploadKvObject(const QString &Username, const QString &Pwd, const QString &KvObjectName,
                              const QString &KvGroup, const QString &Description, const QByteArray &thumbimage,
                              int KvType, const QString &KvObjectFilename, const QByteArray &KvObject,
-                             int KvObjectFileSizeKilobytes, const QString &EPGS, double xmin, double xmax,
-                             double ymin, double ymax);
+                             int KvObjectFileSizeKilobytes, const QString &EPGS, double xmin, double xmax, double ymin,
+                             double ymax);
     ArrayOfString KvGetGRIDList(const QString &Username, const QString &Pwd);
     WSKvGRIDReturn KvGetGRID(const QString &KvGUID, double xmin, double xmax, double ymin, double ymax,
                              const QString &Username, const QString &Pwd);

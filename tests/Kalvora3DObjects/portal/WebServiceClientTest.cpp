@@ -415,7 +415,9 @@ TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsI
     };
     const QStringList login{QStringLiteral("Username"), QStringLiteral("Pwd")};
     const TCase cases[] = {
-        {"KvServiceDBAlive", QStringLiteral("db up"), {},
+        {"KvServiceDBAlive",
+         QStringLiteral("db up"),
+         {},
          [&] { EXPECT_EQ(soap.KvServiceDBAlive(), QStringLiteral("db up")); }},
         {"KvGetProjectGroup",
          QStringLiteral("<Name>Group A</Name><ShortDesc>s</ShortDesc><CenterLat>55.5</CenterLat><CenterLong>9.25</"
@@ -441,7 +443,8 @@ TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsI
              .arg(b64),
          login + QStringList{QStringLiteral("IDGroup")},
          [&] {
-             const ArrayOfWSKvProjectMeta m = soap.KvGetProjectMetaFromGroup(QStringLiteral("u"), QStringLiteral("p"), 1);
+             const ArrayOfWSKvProjectMeta m =
+                 soap.KvGetProjectMetaFromGroup(QStringLiteral("u"), QStringLiteral("p"), 1);
              ASSERT_EQ(m.size(), 2);
              EXPECT_EQ(m[0].ProjID, 4);
              EXPECT_EQ(m[0].Name_, QStringLiteral("P4"));
@@ -452,7 +455,8 @@ TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsI
              EXPECT_EQ(m[1].ProjID, 5);
              EXPECT_TRUE(m[1].Name_.isEmpty() && m[1].thumbimage.isEmpty() && !m[1].Datemodify.isValid());
          }},
-        {"KvReturnKvRunXML", QStringLiteral("&lt;run/&gt;"),
+        {"KvReturnKvRunXML",
+         QStringLiteral("&lt;run/&gt;"),
          {QStringLiteral("ProjID"), QStringLiteral("Username"), QStringLiteral("Pwd"), QStringLiteral("FlythroughID")},
          [&] {
              EXPECT_EQ(soap.KvReturnKvRunXML(3, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("F1")),
@@ -501,7 +505,8 @@ TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsI
              .arg(b64),
          QStringList{QStringLiteral("KvGUID")} + login,
          [&] {
-             const WSKvObjectReturn o = soap.KvGetKvObject(QStringLiteral("{G}"), QStringLiteral("u"), QStringLiteral("p"));
+             const WSKvObjectReturn o =
+                 soap.KvGetKvObject(QStringLiteral("{G}"), QStringLiteral("u"), QStringLiteral("p"));
              EXPECT_EQ(o.KvObjectsBytes, QByteArray("bytes"));
              EXPECT_EQ(o.KvObjectsFilename, QStringLiteral("o.kvobj"));
              EXPECT_TRUE(o.CanEdit);
@@ -518,8 +523,8 @@ TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsI
          [&] {
              EXPECT_EQ(soap.KvUploadKvObject(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Obj"),
                                              QStringLiteral("Grp"), QStringLiteral("Desc"), QByteArray("thumb"), 2,
-                                             QStringLiteral("o.kvobj"), QByteArray("bytes"), 1,
-                                             QStringLiteral("25832"), 500000.5, 510000, 6100000, 6110000.25),
+                                             QStringLiteral("o.kvobj"), QByteArray("bytes"), 1, QStringLiteral("25832"),
+                                             500000.5, 510000, 6100000, 6110000.25),
                        QStringLiteral("stored"));
              const TStubSoapService::TCall *c = Stub.Find(QStringLiteral("KvUploadKvObject"));
              EXPECT_EQ(QByteArray::fromBase64(c->Params.value(QStringLiteral("KvObject")).toLatin1()),
