@@ -435,6 +435,8 @@ protected:
         CloudGerdaModels::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Its 2D models are offered where the program has their classes.
+        RegisterTDVModelsKvObjectClasses();
         const kvtest::DbServer &pg = kvtest::postgresServer();
         // The database login stays on the service: the service reaches the
         // database with it, the client never sees it.
