@@ -4,7 +4,8 @@
 // and with the Info Tool a click on a fence shows that feature's information
 // (its ID and attribute value as ogrinfo reads them from the file). A
 // profile's window shows the theme, and a freeform file beside it, in its
-// backdrop while each one's "Visible" of the Profile page is ticked.
+// backdrop while each one's "Visible" of the Profile page is ticked; so does
+// a box of a simple-objects object.
 #include "kvAppDialogs.h"
 #include "kvCacheManager.h"
 #include "kvCamera.h"
@@ -25,6 +26,8 @@
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvSimpleObjects.h"
+#include "kvSimpleObjectsEditor.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvVectorTheme.h"
@@ -34,6 +37,7 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -47,7 +51,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -536,4 +542,99 @@ TEST_F(VectorThemeViewer, TheVerticalScaleBoxDrawsTheOpenProfileBackdropsAgain)
     EXPECT_NEAR(double(after.height()) / before.height(), 3.0, 0.05)
         << before.height() << " pixels high before, " << after.height() << " after";
     EXPECT_GT(DrawnPixels(profile->BitmapWin(), kTop, kBottom, 0, 100), 0) << "the fences at the new scale";
+}
+
+// A simple-objects object made through New Object, with one box of 20 m
+// standing by the middle of a profile 60 m below the fences' foot, is drawn
+// into the backdrop the profile's window renders while "Visible" of the
+// editor's Profile page is ticked, and left out once it is unticked (the box
+// stays shown in the scene).
+TEST_F(VectorThemeViewer, ProfileBackdropsShowSimpleObjectsWhileVisibleOnProfiles)
+{
+    TXY a{}, b{};
+    {
+        TekKvVectorTheme *theme = NewTheme(100000);
+        ASSERT_NE(theme, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+        LongestSegment(theme->Feature(1), a, b);
+        // Only the simple objects are to draw into the backdrop.
+        theme->SetVisibleOnProfile(false);
+    }
+    const TXY mid{(a.X + b.X) / 2, (a.Y + b.Y) / 2};
+    auto *tree = main->KalvoraManager();
+    tree->SelectNode(main->Kalvora()->KvRootObject()->TreeNode());
+    main->EnableDisable(true);
+    QAction *create = main->findChild<QAction *>(QStringLiteral("aKvObjectsNewSimpleObjects"));
+    ASSERT_TRUE(create && create->isEnabled());
+    create->trigger();
+    const auto all = TekKalvoraManager::GetKvObjectsOf<TekKvSimpleObjects>();
+    ASSERT_EQ(all.size(), 1u);
+    TekKvSimpleObjects *objects = all[0];
+    auto *form = dynamic_cast<TfKvSimpleObjectsEditor *>(objects->Editor());
+    ASSERT_NE(form, nullptr) << "New Object opens the editor";
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        auto *d = dynamic_cast<TfKvSimpleObjectTypeEditor *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        answered = true;
+        d->cboObjectType->setCurrentIndex(d->cboObjectType->findText(QStringLiteral("Cube")));
+        d->eObjectName->setText(QStringLiteral("Box"));
+        d->bOK->click();
+    });
+    form->bObjectsAdd->click();
+    ASSERT_TRUE(answered);
+    form->seScaleX->setValue(20);
+    form->seScaleY->setValue(20);
+    form->seScaleZ->setValue(20);
+    form->bApply->click();
+    form->pcMain->setCurrentIndex(0);
+    form->seEasting->setValue(mid.X);
+    form->seNorthing->setValue(mid.Y);
+    form->seElevation->setValue(-60);
+    EXPECT_TRUE(form->cbVisibleOnProfile->isChecked()) << "new objects show on profiles";
+    form->bOK->click();
+    Pump();
+    ASSERT_EQ(objects->ItemCount(), 1);
+
+    TqmCoords nodes;
+    nodes.AddNew(a.X, a.Y, 0);
+    nodes.AddNew(b.X, b.Y, 0);
+    constexpr double kTop = 150, kBottom = -150;
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("By the box"), nodes, false, kTop, kBottom, kTop, kBottom, kTop, kBottom);
+    ASSERT_NE(profile, nullptr);
+    profile->Settings().MaxBuffer = 50;
+    tree->RefreshTree();
+    tree->SelectNode(profile->TreeNode());
+    main->EnableDisable(true);
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    ASSERT_TRUE(show && show->isEnabled());
+    show->trigger();
+    Pump();
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    QAction *refresh = window->Action(QStringLiteral("aRefreshProfile"));
+    ASSERT_NE(refresh, nullptr);
+    Look({mid.X, mid.Y - 2000}, mid);
+    const auto box = [&] { return DrawnPixels(profile->BitmapWin(), kTop, kBottom, -72, -48); };
+    const auto elsewhere = [&] { return DrawnPixels(profile->BitmapWin(), kTop, kBottom, 0, 150); };
+    refresh->trigger();
+    Pump();
+    EXPECT_GT(box(), 0) << "the box stands on the profile";
+    EXPECT_EQ(elsewhere(), 0) << "nothing else is drawn";
+    EXPECT_TRUE(objects->Visible()) << "shown again after the render";
+
+    tree->SelectNode(objects->TreeNode());
+    tree->Menus()->UpdateManagerActions();
+    tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"))->trigger();
+    form = dynamic_cast<TfKvSimpleObjectsEditor *>(objects->Editor());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->cbVisibleOnProfile->isChecked());
+    form->cbVisibleOnProfile->setChecked(false);
+    form->bOK->click();
+    Pump();
+    refresh->trigger();
+    Pump();
+    EXPECT_EQ(box(), 0) << "unticked: the box is left out";
+    EXPECT_TRUE(objects->Visible()) << "still shown in the scene";
 }

@@ -24,6 +24,8 @@
 #include "kvMapLayer.h"
 #include "kvMapLayerProperties.h"
 #include "kvMapWindow.h"
+#include "kvObjectArchive.h"
+#include "kvProjectContainer.h"
 #include "kvProgramUrls.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -85,6 +88,64 @@ int MapLayerCmdDarkPixels(const QImage &AImage, const QRect &ABox)
                 ++n;
         }
     return n;
+}
+
+// AProject written again as AOlder with every layer's cache extent in the
+// node of its own that projects held before ("CacheExtent" with XMin, YMin,
+// XMax, YMax) instead of the four floats; ARewritten counts the layer nodes.
+::testing::AssertionResult MapLayerCmdWithNestedCacheExtent(const QString &AProject, const QString &AOlder,
+                                                            const QString &AFolder, int &ARewritten)
+{
+    ARewritten = 0;
+    const TekContainerReadResult read = ReadProjectContainer(AProject, AFolder);
+    const QRegularExpression flat(
+        QStringLiteral("<CacheExtentMinX>([^<]*)</CacheExtentMinX>\\s*<CacheExtentMaxX>([^<]*)</CacheExtentMaxX>\\s*"
+                       "<CacheExtentMinY>([^<]*)</CacheExtentMinY>\\s*<CacheExtentMaxY>([^<]*)</CacheExtentMaxY>"));
+    for (const QString &archive : read.Files) {
+        const QString unpacked = archive + QStringLiteral(".d");
+        QString out;
+        if (kvtest::runProgram(QStringLiteral("unzip"),
+                               {QStringLiteral("-o"), QStringLiteral("-P"), DefaultArchivePassword(), archive,
+                                QStringLiteral("-d"), unpacked},
+                               &out)
+            != 0)
+            continue; // no zip archive
+        bool changed = false;
+        const QStringList entries = QDir(unpacked).entryList(QDir::Files);
+        for (const QString &e : entries) {
+            QFile f(QDir(unpacked).filePath(e));
+            if (!f.open(QIODevice::ReadOnly))
+                return ::testing::AssertionFailure() << "cannot read " << e.toStdString();
+            QString text = QString::fromUtf8(f.readAll());
+            f.close();
+            int n = 0;
+            for (QRegularExpressionMatch m = flat.match(text); m.hasMatch(); m = flat.match(text)) {
+                text.replace(m.capturedStart(), m.capturedLength(),
+                             QStringLiteral("<CacheExtent><XMin>%1</XMin><YMin>%3</YMin><XMax>%2</XMax><YMax>%4</YMax>"
+                                            "</CacheExtent>")
+                                 .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4)));
+                ++n;
+            }
+            if (n == 0)
+                continue;
+            ARewritten += n;
+            changed = true;
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+                return ::testing::AssertionFailure() << "cannot write " << e.toStdString();
+            f.close();
+        }
+        if (!changed)
+            continue;
+        QStringList args{QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"), DefaultArchivePassword(),
+                         archive};
+        for (const QString &e : entries)
+            args << QDir(unpacked).filePath(e);
+        QFile::remove(archive);
+        if (kvtest::runProgram(QStringLiteral("zip"), args, &out) != 0)
+            return ::testing::AssertionFailure() << out.toStdString();
+    }
+    WriteProjectContainer(AOlder, read.Files);
+    return ::testing::AssertionSuccess();
 }
 
 class MapLayerCommands : public AppFixture
@@ -395,6 +456,34 @@ TEST_F(MapLayerCommands, APictureDatasetIsDrawnAtItsPlaceAndStaysThereInTheReope
         expectAtItsPlace(again, Canvas(reopened));
     }
     reopened->hide();
+
+    // The layer keeps the place of its cached picture as four floats of its
+    // node; a project that kept it in a node of its own opens with the
+    // picture at the same place.
+    if (!kvtest::haveProgram(QStringLiteral("unzip")) || !kvtest::haveProgram(QStringLiteral("zip")))
+        GTEST_SKIP() << "zip and unzip are not installed";
+    const QString older = tmp.filePath(QStringLiteral("older.kvmod"));
+    int rewritten = 0;
+    ASSERT_TRUE(MapLayerCmdWithNestedCacheExtent(tmp.filePath(QStringLiteral("picture.kvmod")), older,
+                                                 tmp.filePath(QStringLiteral("older")), rewritten));
+    EXPECT_EQ(rewritten, 1) << "one layer node held the four floats";
+    // Without its file the picture comes from the cache alone.
+    for (const QString &f : QDir(tmp.path()).entryList({QStringLiteral("aerial.*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(tmp.filePath(f)));
+    ASSERT_TRUE(main->OpenProject(older)) << asked.join(u'|').toStdString();
+    pump();
+    TekKvMap *old = MapLayerCmdFindMap(main->Kalvora()->KvRootMap(), QStringLiteral("New Map"));
+    ASSERT_NE(old, nullptr);
+    old->SetVisible(true);
+    auto *oldWindow = dynamic_cast<TfKvMapWindow *>(old->MapWindow());
+    ASSERT_NE(oldWindow, nullptr);
+    ShowCanvas(old, oldWindow);
+    ASSERT_EQ(old->Layers()->Count(), 1) << asked.join(u'|').toStdString();
+    {
+        SCOPED_TRACE("older project");
+        expectAtItsPlace(old, Canvas(oldWindow));
+    }
+    oldWindow->hide();
 }
 
 // "&Help" and F1 in the add-layer wizard open the page of its help context.

@@ -421,10 +421,25 @@ TEST_F(NewProjectWizard, WellsAddedToTheNewProjectStandOnItsTerrain)
     ASSERT_NE(addData, nullptr);
     main->EnableDisable(true);
     ASSERT_TRUE(addData->isEnabled()) << addData->toolTip().toStdString();
+    // The status line says what the read of the wells adds.
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    ASSERT_NE(global, nullptr);
+    QStringList status;
+    const auto oldStatus = global->OnShowStatusText;
+    global->OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) {
+        status << AGlobal->StatusText();
+        if (oldStatus)
+            oldStatus(AGlobal);
+    };
     addData->trigger();
     pump();
+    global->OnShowStatusText = oldStatus;
     onDialog = {};
     ASSERT_TRUE(finished) << answers.Texts.join(QLatin1Char('\n')).toStdString();
+    const qsizetype screens = status.indexOf(QStringLiteral("Adding screens"));
+    const qsizetype levels = status.indexOf(QStringLiteral("Adding water levels"));
+    const qsizetype inclinations = status.indexOf(QStringLiteral("Adding inclinations"));
+    EXPECT_TRUE(screens >= 0 && levels > screens && inclinations > levels) << status.join(u'|').toStdString();
 
     const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
     ASSERT_EQ(surfaces.size(), 1u);

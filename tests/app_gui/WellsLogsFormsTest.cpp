@@ -1963,12 +1963,27 @@ TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager
     };
     QAction *addData = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
     ASSERT_NE(addData, nullptr);
+    // The project's terrain model, which the 1D models are fitted to.
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
     addData->trigger();
     pump();
     EXPECT_TRUE(assigned);
     auto *group = Find<TekKvAttributeGroup>(QStringLiteral("Attributes"));
     ASSERT_NE(group, nullptr) << message.toStdString() << asked.join(u'\n').toStdString();
     ASSERT_EQ(group->ChildObjects().size(), 2u);
+    // The number attribute's 1D models take the attribute wells' display.
+    for (TekKvObject *o : group->ChildObjects())
+        if (auto *m = dynamic_cast<TekKvODVModels *>(o)) {
+            EXPECT_EQ(m->ProWidth, 8);
+            EXPECT_TRUE(m->ProLayersOutline);
+            EXPECT_TRUE(m->ProLabelLayer && m->ProLabelProj && m->ProLabelID);
+            EXPECT_DOUBLE_EQ(m->InifiniteThickness(), 2.0);
+            EXPECT_TRUE(m->FitToSurface && m->FitToSurfaceOnlyNull);
+            EXPECT_EQ(m->FitToSurfaceName, QStringLiteral("Terrain"))
+                << ProjectSettings()->TerrainModelName().toStdString();
+            EXPECT_TRUE(m->LabelTopSettings()->Visible && m->LabelTopSettings()->Rotate);
+            EXPECT_TRUE(m->LabelLayerSettings()->Visible);
+        }
     auto *lith = dynamic_cast<TekKvWells *>(group->ChildObjects()[1]);
     ASSERT_NE(lith, nullptr);
     EXPECT_EQ(lith->DisplayName(), "Bores_LITH");

@@ -439,7 +439,8 @@ bool TekKvDatasetLogs::IsCloudGerda(const TekKvSource *ASource)
 {
     // GERDA databases of the portal go through its web interface instead.
     return dynamic_cast<const TekKvSourceNimbora *>(ASource)
-           && LogsIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+           && LogsIn(ASource->SourceSubType(),
+                     {SST::sstNbAccessGerda, SST::sstNbFirebirdGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetLogs::RunGerda(TekKvSource *ASource, const QStringList &ASQL,

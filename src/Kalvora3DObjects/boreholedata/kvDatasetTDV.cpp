@@ -542,7 +542,8 @@ QVariantMap TdvCloudCellsBind(const TqmExtent &AExtent, int ALimit)
 bool TekKvDatasetTDV::IsCloudGerda(const TekKvSource *ASource)
 {
     return dynamic_cast<const TekKvSourceNimbora *>(ASource)
-           && TdvIn(ASource->SourceSubType(), {SST::sstNbAccessGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+           && TdvIn(ASource->SourceSubType(),
+                    {SST::sstNbAccessGerda, SST::sstNbFirebirdGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetTDV::ReadCloudCells(TekKvSource *ASource, const TqmExtent &AExtent,

@@ -8,6 +8,8 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvNimboraException.h"
 #include "kvNbTOCRecord.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
@@ -25,6 +27,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 const TqmExtent &SceneExtent()
@@ -575,8 +578,54 @@ QString TekKvDataset::GetDataErrorText(const TekKvSource *ASource, const QString
     return text;
 }
 
+namespace {
+
+// The cloud-service error being handled by the caller's catch, if that is one.
+const NimboraException *CloudErrorInFlight()
+{
+    const std::exception_ptr e = std::current_exception();
+    if (!e)
+        return nullptr;
+    try {
+        std::rethrow_exception(e);
+    } catch (const NimboraException &n) {
+        return &n; // the exception object lives as long as the caller's handler
+    } catch (const std::exception &) {
+        return nullptr; // reported by the caller's dialog
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvDataset"), QStringLiteral("read error of no known kind"));
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool TekKvDataset::CollectRefreshError(const QString &AErrorMessage)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || !g->RefreshingAllData() || g->TempFileRefreshErrors().isEmpty())
+        return false;
+    const TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString text = QFileInfo(filer ? filer->FileName() : QString()).fileName() + QStringLiteral(" | ")
+                         + g->StatusText() + QStringLiteral(": ") + AErrorMessage;
+    QFile f(g->TempFileRefreshErrors());
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return false;
+    f.write(text.toUtf8() + '\n');
+    f.close();
+    if (TqmLogFile *log = ProgramLog())
+        log->WriteString(QStringLiteral("Nimbora error: ") + text);
+    return true;
+}
+
 void TekKvDataset::ShowGetDataError(const TekKvSource *ASource, const QString &AErrorMessage)
 {
+    // While all data is refreshed, the cloud service's errors are gathered
+    // for the one list at the end instead of a dialog each.
+    if (const NimboraException *cloud = CloudErrorInFlight()) {
+        if (CollectRefreshError(AErrorMessage.isEmpty() ? cloud->Message() : AErrorMessage))
+            return;
+    }
     const QString text = GetDataErrorText(ASource, AErrorMessage);
     if (TqmLogFile *log = ProgramLog())
         log->WriteString(text);

@@ -152,7 +152,13 @@ public:
     void LogSQL(const QStringList &ASQLLines, const QString &ATag) const;
     // The read-error report (log + information message); frees nothing itself.
     QString GetDataErrorText(const TekKvSource *ASource, const QString &AErrorMessage) const;
+    // The read-error report. Called from the handler of a cloud-service
+    // error while all data is refreshed, it appends the error to the
+    // refresh-errors file instead of showing it.
     void ShowGetDataError(const TekKvSource *ASource, const QString &AErrorMessage);
+    // Appends "<project file> | <status text>: <message>" to the refresh-errors
+    // file and the log while all data is refreshed; false otherwise.
+    static bool CollectRefreshError(const QString &AErrorMessage);
 
 protected:
     // The source extent becomes the grid's node extent in X and Y (no Z).

@@ -7,6 +7,7 @@
 #include "qmTabFile.h"
 #include "qmTatukUtils.h"
 #include "qmWorldFile.h"
+#include "qmXMLUtils.h"
 
 #include <gdal_priv.h>
 
@@ -14,6 +15,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+void TekKvMapLayerGraphic::SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode)
+{
+    TekKvMapLayer::SaveXML(XMLDocument, LayerNode);
+    XMLWriteFloat(LayerNode, QStringLiteral("CacheExtentMinX"), FCacheExtent.XMin);
+    XMLWriteFloat(LayerNode, QStringLiteral("CacheExtentMaxX"), FCacheExtent.XMax);
+    XMLWriteFloat(LayerNode, QStringLiteral("CacheExtentMinY"), FCacheExtent.YMin);
+    XMLWriteFloat(LayerNode, QStringLiteral("CacheExtentMaxY"), FCacheExtent.YMax);
+}
+
+void TekKvMapLayerGraphic::LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep)
+{
+    // The base reads the node of its own that projects held before (all 0
+    // without it); the floats, where written, give the extent.
+    TekKvMapLayerPixelBase::LoadXML(XMLDocument, LayerNode, AXMLDecimalSep);
+    FCacheExtent.XMin = XMLReadFloat(LayerNode, QStringLiteral("CacheExtentMinX"), FCacheExtent.XMin, AXMLDecimalSep);
+    FCacheExtent.XMax = XMLReadFloat(LayerNode, QStringLiteral("CacheExtentMaxX"), FCacheExtent.XMax, AXMLDecimalSep);
+    FCacheExtent.YMin = XMLReadFloat(LayerNode, QStringLiteral("CacheExtentMinY"), FCacheExtent.YMin, AXMLDecimalSep);
+    FCacheExtent.YMax = XMLReadFloat(LayerNode, QStringLiteral("CacheExtentMaxY"), FCacheExtent.YMax, AXMLDecimalSep);
+}
 
 void TekKvMapLayerGraphic::RefreshDataDataset()
 {

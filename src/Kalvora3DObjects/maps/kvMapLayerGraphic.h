@@ -31,6 +31,10 @@ public:
     // ".tab" file beside it, else, when the user agrees, one made in the
     // "World File Editor".
     bool CheckWorldFile(const QString &AFileName);
+    // The cache extent as four floats of the layer's node; projects that
+    // kept it in a node of its own are read as well.
+    void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
 };
 
 class TekKvMapLayerGraphicBMP : public TekKvMapLayerGraphic

@@ -279,20 +279,6 @@ private:
     void UpdateGLOrtho();
 };
 
-// Scene objects that profile backdrops show (vector themes, simple objects,
-// freeform files, 2D models drawn as triangle meshes) take this role: the
-// backdrop render keeps them visible while it hides everything the charts
-// draw as series.
-class IekKvProfileBackdropObject
-{
-public:
-    // True when the object is to appear on profile backdrops now.
-    virtual bool ShownOnProfileBackdrop() const = 0;
-
-protected:
-    ~IekKvProfileBackdropObject() = default;
-};
-
 // What a profile window is told by its profile.
 class IekKvProfileWindow
 {

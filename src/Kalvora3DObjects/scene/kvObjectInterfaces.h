@@ -253,3 +253,17 @@ public:
 // Orientation of a slice through a volume (3D grids, voxel models); the
 // ordinals are stored.
 enum class TekKvSliceOrientation { sorNone = 0, sorXY = 1, sorZX = 2, sorZY = 3 };
+
+// Scene objects that profile backdrops show (vector themes, simple objects,
+// freeform files, 2D models drawn as triangle meshes) take this role: the
+// backdrop render keeps them visible while it hides everything the charts
+// draw as series.
+class IekKvProfileBackdropObject
+{
+public:
+    // True when the object is to appear on profile backdrops now.
+    virtual bool ShownOnProfileBackdrop() const = 0;
+
+protected:
+    ~IekKvProfileBackdropObject() = default;
+};

@@ -8,6 +8,8 @@
 #include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "qmMath.h"
+#include "qmProgress.h"
 #include "qmHostValidation.h"
 #include "qmTypes.h"
 
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -350,23 +353,72 @@ std::unique_ptr<TGrid> TekNbClient::GetGrid(const QString &ADataType, const QStr
                 qint64 limit = MaxGridBytes;
                 if (info.NodesX > 0 && info.NodesY > 0)
                     limit = std::min<qint64>(limit, qint64(info.NodesX) * info.NodesY * info.NodesZ * 32 + 65536);
-                qint64 size = 0;
-                const QByteArray bytes =
-                    p.GetGrid(MachineID, AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(), AExtent.MaxY(), size, limit);
-                if (size > 0) {
-                    if (size != bytes.size() || size > limit)
-                        throw NimboraException(QStringLiteral("Nimbora grid download failed: the answer is %1 bytes "
-                                                              "where at most %2 are allowed")
-                                                   .arg(bytes.size())
-                                                   .arg(limit));
-                    QFile f(file);
+                // The blocks go to the file as they arrive, with the
+                // progress form's Stop; a stopped or failed download leaves
+                // no part of the file behind.
+                constexpr qint64 Block = 102400;
+                QFile f(file);
+                QByteArray block;
+                bool stopped = false, progress = false;
+                qint64 announced = -1;
+                const auto writeBlock = [&] {
+                    if (f.write(block) != block.size())
+                        throw ENbTransportError(QStringLiteral("cannot write ") + file);
+                    block.resize(0);
+                    fProgress->UpdateStatus();
+                    if (fProgress->Stopped()) {
+                        stopped = true;
+                        throw ENbTransportError(QStringLiteral("The grid download was stopped"));
+                    }
+                };
+                const auto begin = [&](qint64 ASize) {
+                    announced = ASize;
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                        throw NimboraException(QStringLiteral("Nimbora grid download failed: cannot write ") + file);
-                    constexpr qint64 Block = 102400;
-                    for (qint64 at = 0; at < bytes.size(); at += Block)
-                        f.write(bytes.constData() + at, std::min<qint64>(Block, bytes.size() - at));
+                        throw ENbTransportError(QStringLiteral("cannot write ") + file);
+                    block.reserve(Block);
+                    const int blocks = ASize > 0 ? int(std::min<double>(RoundHalfEven(double(ASize) / Block), 1e9)) : 0;
+                    fProgress->Initialize(QStringLiteral("Downloading grid from Nimbora"), blocks, 1, blocks > 10,
+                                          true);
+                    progress = true;
+                };
+                const auto sink = [&](const char *AData, qsizetype ASize) {
+                    while (ASize > 0) {
+                        const qsizetype n = std::min<qsizetype>(ASize, Block - block.size());
+                        block.append(AData, n);
+                        AData += n;
+                        ASize -= n;
+                        if (block.size() == Block)
+                            writeBlock();
+                    }
+                };
+                bool streamed = false;
+                try {
+                    streamed = p.GetGridTo(MachineID, AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(), AExtent.MaxY(),
+                                           limit, begin, sink);
+                    if (streamed && !block.isEmpty())
+                        writeBlock();
+                    if (streamed && announced >= 0 && f.size() != announced)
+                        throw ENbTransportError(QStringLiteral("the answer is %1 bytes where %2 were announced")
+                                                    .arg(f.size())
+                                                    .arg(announced));
                     f.close();
+                } catch (const ENbTransportError &e) {
+                    if (f.isOpen())
+                        f.close();
+                    QFile::remove(file);
+                    if (progress)
+                        fProgress->Hide();
+                    if (stopped) {
+                        WriteLog(QStringLiteral("Nimbora grid download stopped by the user: ") + ADataName);
+                        LogOffCheck();
+                        return nullptr;
+                    }
+                    throw NimboraException(QStringLiteral("Nimbora grid download failed: ") + e.Message());
                 }
+                if (progress)
+                    fProgress->Hide();
+                if (!streamed)
+                    QFile::remove(file);
             }
         }
         if (QFileInfo::exists(file)) {

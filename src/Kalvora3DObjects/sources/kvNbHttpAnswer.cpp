@@ -137,6 +137,8 @@ void TNbHttpAnswer::feed(const char *AData, qsizetype ASize)
                     Close = true; // the body ends with the connection
                 State = Left == 0 ? TState::Done : TState::Body;
             }
+            if (!TooLarge && Status == 200 && Begin && *Begin)
+                (*Begin)(*this);
         } else if (State == TState::Body || State == TState::ChunkData) {
             const qsizetype have = FBuf.size() - pos;
             if (have == 0)

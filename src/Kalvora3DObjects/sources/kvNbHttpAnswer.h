@@ -27,6 +27,9 @@ struct TNbHttpAnswer
     qint64 Received = 0; // bytes of the body
     QByteArray Body;
     const std::function<void(const char *, qsizetype)> *Sink = nullptr;
+    // Told once the headers of a 200 answer are in, before any byte of its
+    // body (ContentType and Left, the announced length or -1, are known).
+    const std::function<void(const TNbHttpAnswer &)> *Begin = nullptr;
     qint64 MaxBytes = 0;
     bool TooLarge = false;
 

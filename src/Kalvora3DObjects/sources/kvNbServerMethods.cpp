@@ -106,7 +106,8 @@ QSslSocket *TNbConnection::socketFor(bool ATls, bool &AReused)
 }
 
 QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
-                               QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink)
+                               QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink,
+                               const std::function<void(const TNbHttpAnswer &)> &ABegin)
 {
     const bool tls = FForceTls || !NbIsLoopbackHost(FHost);
     const QByteArray body = QJsonDocument(ABody).toJson(QJsonDocument::Compact);
@@ -139,6 +140,7 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
         QSslSocket *socket = nested ? own.get() : socketFor(tls, reused);
         TNbHttpAnswer answer;
         answer.Sink = &ASink;
+        answer.Begin = &ABegin;
         answer.MaxBytes = AMaxBytes;
         QString failure, sinkError;
         bool closed = false;
@@ -152,7 +154,15 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                 idle.stop();
                 loop.quit();
             };
+            // A sink that lets events run (a progress form) may see the
+            // socket's end signals while a piece is being fed: they are
+            // taken once that piece is done.
+            bool feeding = false, endPending = false;
+            std::function<void()> ending;
             auto take = [&] {
+                if (feeding)
+                    return;
+                feeding = true;
                 try {
                     while (socket->bytesAvailable() > 0 && answer.State != TNbHttpAnswer::TState::Done
                            && !answer.TooLarge) {
@@ -166,6 +176,12 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                     LogCaught(QStringLiteral("TNbConnection"), QStringLiteral("answer refused: ") + e.Message());
                     sinkError = e.Message();
                 }
+                feeding = false;
+                if (endPending) {
+                    endPending = false;
+                    ending();
+                    return;
+                }
                 if (!sinkError.isEmpty() || answer.TooLarge || answer.State == TNbHttpAnswer::TState::Done) {
                     stop();
                     return;
@@ -174,19 +190,25 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
             };
             QObject::connect(socket, &QIODevice::readyRead, &loop, take);
             QObject::connect(socket, &QIODevice::bytesWritten, &loop, [&] { idle.start(); });
-            QObject::connect(socket, &QAbstractSocket::disconnected, &loop, [&] {
+            ending = [&] {
                 closed = true;
                 take();
                 answer.ended();
                 stop();
+            };
+            QObject::connect(socket, &QAbstractSocket::disconnected, &loop, [&] {
+                if (feeding)
+                    endPending = true;
+                else
+                    ending();
             });
             QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError) {
-                take();
-                answer.ended();
-                closed = true;
                 if (failure.isEmpty())
                     failure = socket->errorString();
-                stop();
+                if (feeding)
+                    endPending = true;
+                else
+                    ending();
             });
             QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
                 failure = QStringLiteral("no answer within %1 ms").arg(FTimeoutMs);
@@ -797,6 +819,29 @@ QByteArray TNbConnection::CallStream(const QString &AServerClass, const QString 
     return body;
 }
 
+bool TNbConnection::CallStreamTo(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,
+                                 qint64 AMaxBytes, const std::function<void(qint64 ASize)> &ABegin,
+                                 const std::function<void(const char *, qsizetype)> &ASink)
+{
+    if (FToken.isEmpty())
+        throw ENbTransportError(QStringLiteral("Not logged in to the cloud data service"));
+    // Only the body of a stream goes on; any other answer (no stream) is kept here.
+    bool stream = false;
+    const std::function<void(const TNbHttpAnswer &)> begin = [&](const TNbHttpAnswer &AAnswer) {
+        stream = AAnswer.ContentType.startsWith("application/octet-stream");
+        if (stream && ABegin)
+            ABegin(AAnswer.Chunked ? -1 : AAnswer.Left);
+    };
+    const std::function<void(const char *, qsizetype)> sink = [&](const char *AData, qsizetype ASize) {
+        if (stream)
+            ASink(AData, ASize);
+    };
+    QByteArray type;
+    post(QLatin1Char('/') + AServerClass + QLatin1Char('/') + AMethod, QJsonObject{{QStringLiteral("params"), AParams}},
+         true, AMaxBytes, &type, sink, begin);
+    return stream && type.startsWith("application/octet-stream");
+}
+
 // ---------------------------------------------------------------- proxies
 
 bool TNbServerMethodsDBXClient::OpenSource(const QString &AClientID, const QString &ADataType, const QString &ADataName,
@@ -884,6 +929,14 @@ QByteArray TNbServerMethodsGRDClient::GetGrid(const QString &AClientID, double A
     return FConnection->CallStream(FServerClass, QStringLiteral("GetGrid"),
                                    {AClientID, AMinX, AMaxX, AMinY, AMaxY, double(AStreamSize)}, AMaxBytes,
                                    AStreamSize);
+}
+
+bool TNbServerMethodsGRDClient::GetGridTo(const QString &AClientID, double AMinX, double AMaxX, double AMinY,
+                                          double AMaxY, qint64 AMaxBytes, const std::function<void(qint64)> &ABegin,
+                                          const std::function<void(const char *, qsizetype)> &ASink)
+{
+    return FConnection->CallStreamTo(FServerClass, QStringLiteral("GetGrid"),
+                                     {AClientID, AMinX, AMaxX, AMinY, AMaxY, 0.0}, AMaxBytes, ABegin, ASink);
 }
 
 bool TNbServerMethodsTOCClient::PrepareQuery(const QString &AClientID, const QString &ASQL, const QVariantMap &ABind)

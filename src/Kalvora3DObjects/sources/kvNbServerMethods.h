@@ -23,6 +23,7 @@
 
 class TClientDataSet;
 class QSslSocket;
+struct TNbHttpAnswer;
 
 // A failure of the transport or a refusal of the service (its own text).
 class ENbTransportError : public kv::EKvError
@@ -150,12 +151,20 @@ public:
     // checked against AMaxBytes before anything is read into memory.
     QByteArray CallStream(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams,
                           qint64 AMaxBytes, qint64 &ASize);
+    // A stream answer handed on as it arrives: ABegin with the announced
+    // size (-1 when the service does not say), then ASink with every piece.
+    // False when the service sent no stream (nothing selected). Raises
+    // ENbTransportError on failure, also one that ASink raises to stop.
+    bool CallStreamTo(const QString &AServerClass, const QString &AMethod, const QJsonArray &AParams, qint64 AMaxBytes,
+                      const std::function<void(qint64 ASize)> &ABegin,
+                      const std::function<void(const char *, qsizetype)> &ASink);
 
 private:
     // ASink, when given, takes the body of a 200 answer as it arrives (the
     // result is then empty).
     QByteArray post(const QString &APath, const QJsonObject &ABody, bool AWithSession, qint64 AMaxBytes,
-                    QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink = {});
+                    QByteArray *AContentType, const std::function<void(const char *, qsizetype)> &ASink = {},
+                    const std::function<void(const TNbHttpAnswer &)> &ABegin = {});
     // The socket of the last answer when it is still open to the same
     // address (reused: one HTTP/1.1 connection kept alive), else a new one.
     QSslSocket *socketFor(bool ATls, bool &AReused);
@@ -263,6 +272,11 @@ public:
     // sent and comes back as the size. At most AMaxBytes are accepted.
     QByteArray GetGrid(const QString &AClientID, double AMinX, double AMaxX, double AMinY, double AMaxY,
                        qint64 &AStreamSize, qint64 AMaxBytes);
+    // The same bytes handed to ASink as they arrive (ABegin first, with the
+    // size); false when the service sent no stream.
+    bool GetGridTo(const QString &AClientID, double AMinX, double AMaxX, double AMinY, double AMaxY, qint64 AMaxBytes,
+                   const std::function<void(qint64)> &ABegin,
+                   const std::function<void(const char *, qsizetype)> &ASink);
 };
 
 class TNbServerMethodsTOCClient : public TNbServerMethodsClient

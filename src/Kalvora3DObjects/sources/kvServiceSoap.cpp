@@ -53,6 +53,25 @@ QByteArray SoapBytes(const QDomElement &AParent, const QString &AName)
     return QByteArray::fromBase64(SoapText(AParent, AName).toLatin1());
 }
 
+double SoapDouble(const QDomElement &AParent, const QString &AName)
+{
+    return SoapText(AParent, AName).trimmed().toDouble();
+}
+
+QDateTime SoapDateTime(const QDomElement &AParent, const QString &AName)
+{
+    return QDateTime::fromString(SoapText(AParent, AName).trimmed(), Qt::ISODateWithMs);
+}
+
+// The elements of an array reply, each read by ARead.
+template <typename T, typename F> QList<T> SoapRecords(const QDomElement &AResult, F ARead)
+{
+    QList<T> list;
+    for (QDomElement e = AResult.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        list << ARead(e);
+    return list;
+}
+
 int StrictInt(const QString &AText, const char *AField)
 {
     bool ok = false;
@@ -350,4 +369,177 @@ std::optional<WSKvKv3DVersion> ServiceSoap::KvReturnKv3DVersion()
     out.VersionDate = QDateTime::fromString(SoapText(r, QStringLiteral("VersionDate")).trimmed(), Qt::ISODate);
     out.VersionMessage = SoapText(r, QStringLiteral("VersionMessage"));
     return out;
+}
+
+// ---- the operations the program does not call itself ----------------------------
+
+QString ServiceSoap::KvServiceDBAlive()
+{
+    QDomDocument doc;
+    return Call(QStringLiteral("KvServiceDBAlive"), {}, doc).text();
+}
+
+WSKvProjectGroupReturn ServiceSoap::KvGetProjectGroup(const QString &Username, const QString &Pwd, int IDGroup)
+{
+    QDomDocument doc;
+    const QDomElement r = Call(QStringLiteral("KvGetProjectGroup"),
+                               {{QStringLiteral("Username"), Username},
+                                {QStringLiteral("Pwd"), Pwd},
+                                {QStringLiteral("IDGroup"), QString::number(IDGroup)}},
+                               doc);
+    WSKvProjectGroupReturn out;
+    out.Name_ = SoapText(r, QStringLiteral("Name"));
+    out.ShortDesc = SoapText(r, QStringLiteral("ShortDesc"));
+    out.Descrip = SoapText(r, QStringLiteral("Descrip"));
+    out.Heading1 = SoapText(r, QStringLiteral("Heading1"));
+    out.Heading2 = SoapText(r, QStringLiteral("Heading2"));
+    out.CenterLat = SoapDouble(r, QStringLiteral("CenterLat"));
+    out.CenterLong = SoapDouble(r, QStringLiteral("CenterLong"));
+    out.Zoom = SoapDouble(r, QStringLiteral("Zoom"));
+    out.Zoomlevel = SoapInt(r, QStringLiteral("Zoomlevel"));
+    out.Username = SoapText(r, QStringLiteral("Username"));
+    out.Pwd = SoapText(r, QStringLiteral("Pwd"));
+    out.Result = SoapText(r, QStringLiteral("Result"));
+    out.ResultCode = SoapInt(r, QStringLiteral("ResultCode"));
+    return out;
+}
+
+ArrayOfWSKvProjectMeta ServiceSoap::KvGetProjectMetaFromGroup(const QString &Username, const QString &Pwd, int IDGroup)
+{
+    QDomDocument doc;
+    const QDomElement r = Call(QStringLiteral("KvGetProjectMetaFromGroup"),
+                               {{QStringLiteral("Username"), Username},
+                                {QStringLiteral("Pwd"), Pwd},
+                                {QStringLiteral("IDGroup"), QString::number(IDGroup)}},
+                               doc);
+    return SoapRecords<WSKvProjectMeta>(r, [](const QDomElement &e) {
+        WSKvProjectMeta m;
+        m.ProjID = SoapInt(e, QStringLiteral("ProjID"));
+        m.Name_ = SoapText(e, QStringLiteral("Name"));
+        m.Descrip = SoapText(e, QStringLiteral("Descrip"));
+        m.thumbimage = SoapBytes(e, QStringLiteral("thumbimage"));
+        m.filename = SoapText(e, QStringLiteral("filename"));
+        m.InsDate = SoapDateTime(e, QStringLiteral("InsDate"));
+        m.Datemodify = SoapDateTime(e, QStringLiteral("Datemodify"));
+        m.xmin = SoapDouble(e, QStringLiteral("xmin"));
+        m.xmax = SoapDouble(e, QStringLiteral("xmax"));
+        m.ymin = SoapDouble(e, QStringLiteral("ymin"));
+        m.ymax = SoapDouble(e, QStringLiteral("ymax"));
+        m.latmin = SoapDouble(e, QStringLiteral("latmin"));
+        m.latmax = SoapDouble(e, QStringLiteral("latmax"));
+        m.longmin = SoapDouble(e, QStringLiteral("longmin"));
+        m.longmax = SoapDouble(e, QStringLiteral("longmax"));
+        m.ResultCode = SoapInt(e, QStringLiteral("ResultCode"));
+        m.Result = SoapText(e, QStringLiteral("Result"));
+        return m;
+    });
+}
+
+QString ServiceSoap::KvReturnKvRunXML(int ProjID, const QString &Username, const QString &Pwd,
+                                      const QString &FlythroughID)
+{
+    QDomDocument doc;
+    return Call(QStringLiteral("KvReturnKvRunXML"),
+                {{QStringLiteral("ProjID"), QString::number(ProjID)},
+                 {QStringLiteral("Username"), Username},
+                 {QStringLiteral("Pwd"), Pwd},
+                 {QStringLiteral("FlythroughID"), FlythroughID}},
+                doc)
+        .text();
+}
+
+ArrayOfWSKvVideoMeta ServiceSoap::KvGetVideoMetaFromProject(int ProjID, const QString &Username, const QString &Pwd)
+{
+    QDomDocument doc;
+    const QDomElement r = Call(QStringLiteral("KvGetVideoMetaFromProject"),
+                               {{QStringLiteral("ProjID"), QString::number(ProjID)},
+                                {QStringLiteral("Username"), Username},
+                                {QStringLiteral("Pwd"), Pwd}},
+                               doc);
+    return SoapRecords<WSKvVideoMeta>(r, [](const QDomElement &e) {
+        WSKvVideoMeta v;
+        v.Name_ = SoapText(e, QStringLiteral("Name"));
+        v.Descript = SoapText(e, QStringLiteral("Descript"));
+        v.IDVideo = SoapInt(e, QStringLiteral("IDVideo"));
+        v.KvDate = SoapDateTime(e, QStringLiteral("KvDate"));
+        v.KvDateModify = SoapDateTime(e, QStringLiteral("KvDateModify"));
+        return v;
+    });
+}
+
+WSGWVideoReturn ServiceSoap::KvGetSingleVideo(int VideoID, const QString &Username, const QString &Pwd)
+{
+    QDomDocument doc;
+    const QDomElement r = Call(QStringLiteral("KvGetSingleVideo"),
+                               {{QStringLiteral("VideoID"), QString::number(VideoID)},
+                                {QStringLiteral("Username"), Username},
+                                {QStringLiteral("Pwd"), Pwd}},
+                               doc);
+    WSGWVideoReturn out;
+    out.Name_ = SoapText(r, QStringLiteral("Name"));
+    out.VideoBytes = SoapBytes(r, QStringLiteral("VideoBytes"));
+    return out;
+}
+
+ArrayOfWSKvFlythrougs ServiceSoap::KvGetFlythroughsFromProject(int ProjID)
+{
+    QDomDocument doc;
+    const QDomElement r =
+        Call(QStringLiteral("KvGetFlythroughsFromProject"), {{QStringLiteral("ProjID"), QString::number(ProjID)}}, doc);
+    return SoapRecords<WSKvFlythrougs>(r, [](const QDomElement &e) {
+        WSKvFlythrougs f;
+        f.Name_ = SoapText(e, QStringLiteral("Name"));
+        f.Descript = SoapText(e, QStringLiteral("Descript"));
+        return f;
+    });
+}
+
+ArrayOfString ServiceSoap::KvGetObjectList(const QString &Username, const QString &Pwd)
+{
+    QDomDocument doc;
+    return SoapStrings(Call(QStringLiteral("KvGetObjectList"),
+                            {{QStringLiteral("Username"), Username}, {QStringLiteral("Pwd"), Pwd}}, doc));
+}
+
+WSKvObjectReturn ServiceSoap::KvGetKvObject(const QString &KvGUID, const QString &Username, const QString &Pwd)
+{
+    QDomDocument doc;
+    const QDomElement r =
+        Call(QStringLiteral("KvGetKvObject"),
+             {{QStringLiteral("KvGUID"), KvGUID}, {QStringLiteral("Username"), Username}, {QStringLiteral("Pwd"), Pwd}},
+             doc);
+    WSKvObjectReturn out;
+    out.KvObjectsBytes = SoapBytes(r, QStringLiteral("KvObjectsBytes"));
+    out.KvObjectsFilename = SoapText(r, QStringLiteral("KvObjectsFilename"));
+    out.CanEdit = SoapBool(r, QStringLiteral("CanEdit"));
+    out.Result = SoapText(r, QStringLiteral("Result"));
+    out.ResultCode = SoapInt(r, QStringLiteral("ResultCode"));
+    return out;
+}
+
+QString ServiceSoap::KvUploadKvObject(const QString &Username, const QString &Pwd, const QString &KvObjectName,
+                                      const QString &KvGroup, const QString &Description, const QByteArray &thumbimage,
+                                      int KvType, const QString &KvObjectFilename, const QByteArray &KvObject,
+                                      int KvObjectFileSizeKilobytes, const QString &EPGS, double xmin, double xmax,
+                                      double ymin, double ymax)
+{
+    QDomDocument doc;
+    return Call(QStringLiteral("KvUploadKvObject"),
+                {{QStringLiteral("Username"), Username},
+                 {QStringLiteral("Pwd"), Pwd},
+                 {QStringLiteral("KvObjectName"), KvObjectName},
+                 {QStringLiteral("KvGroup"), KvGroup},
+                 {QStringLiteral("Description"), Description},
+                 {QStringLiteral("thumbimage"), QString::fromLatin1(thumbimage.toBase64())},
+                 {QStringLiteral("KvType"), QString::number(KvType)},
+                 {QStringLiteral("KvObjectFilename"), KvObjectFilename},
+                 {QStringLiteral("KvObject"), QString::fromLatin1(KvObject.toBase64())},
+                 {QStringLiteral("KvObjectFileSizeKilobytes"), QString::number(KvObjectFileSizeKilobytes)},
+                 {QStringLiteral("EPGS"), EPGS},
+                 {QStringLiteral("xmin"), SoapNumber(xmin)},
+                 {QStringLiteral("xmax"), SoapNumber(xmax)},
+                 {QStringLiteral("ymin"), SoapNumber(ymin)},
+                 {QStringLiteral("ymax"), SoapNumber(ymax)}},
+                doc)
+        .text();
 }

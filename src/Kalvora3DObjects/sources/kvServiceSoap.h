@@ -66,6 +66,77 @@ struct WSKvKv3DVersion
     QString VersionMessage;
 };
 
+// Reply of KvGetProjectGroup (Name_ is the element "Name").
+struct WSKvProjectGroupReturn
+{
+    QString Name_;
+    QString ShortDesc;
+    QString Descrip;
+    QString Heading1;
+    QString Heading2;
+    double CenterLat = 0;
+    double CenterLong = 0;
+    double Zoom = 0;
+    int Zoomlevel = 0;
+    QString Username;
+    QString Pwd;
+    QString Result;
+    int ResultCode = 0;
+};
+
+// An element of ArrayOfWSKvProjectMeta (Name_ is the element "Name").
+struct WSKvProjectMeta
+{
+    int ProjID = 0;
+    QString Name_;
+    QString Descrip;
+    QByteArray thumbimage;
+    QString filename;
+    QDateTime InsDate;
+    QDateTime Datemodify;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    double latmin = 0, latmax = 0, longmin = 0, longmax = 0;
+    int ResultCode = 0;
+    QString Result;
+};
+using ArrayOfWSKvProjectMeta = QList<WSKvProjectMeta>;
+
+// An element of ArrayOfWSKvVideoMeta (Name_ is the element "Name").
+struct WSKvVideoMeta
+{
+    QString Name_;
+    QString Descript;
+    int IDVideo = 0;
+    QDateTime KvDate;
+    QDateTime KvDateModify;
+};
+using ArrayOfWSKvVideoMeta = QList<WSKvVideoMeta>;
+
+// Reply of KvGetSingleVideo (Name_ is the element "Name").
+struct WSGWVideoReturn
+{
+    QString Name_;
+    QByteArray VideoBytes;
+};
+
+// An element of ArrayOfWSKvFlythrougs (Name_ is the element "Name").
+struct WSKvFlythrougs
+{
+    QString Name_;
+    QString Descript;
+};
+using ArrayOfWSKvFlythrougs = QList<WSKvFlythrougs>;
+
+// Reply of KvGetKvObject.
+struct WSKvObjectReturn
+{
+    QByteArray KvObjectsBytes;
+    QString KvObjectsFilename;
+    bool CanEdit = false;
+    QString Result;
+    int ResultCode = 0;
+};
+
 // One entry of the project list ("ID; Name; Description; Date; Size (KB); Role").
 struct TWSProjectEntry
 {
@@ -137,11 +208,29 @@ public:
     // Ends the running call (it then fails).
     void Disconnect();
 
-    // Every call raises EKvWebServiceError when it fails.
+    // The service's operations in the order of its description. Every call
+    // raises EKvWebServiceError when it fails. The program itself calls
+    // KvServiceAlive, KvValidateUser, KvProjGetProject, KvGetProjectList,
+    // KvGetGRIDList, KvGetGRID and KvReturnKv3DVersion; the others complete
+    // the service's interface.
     QString KvServiceAlive();
+    QString KvServiceDBAlive();
     int KvValidateUser(const QString &Username, const QString &Pwd);
     WSKvProjectReturn KvProjGetProject(qint64 ProjID, const QString &Username, const QString &Pwd);
     ArrayOfString KvGetProjectList(const QString &Username, const QString &Pwd);
+    WSKvProjectGroupReturn KvGetProjectGroup(const QString &Username, const QString &Pwd, int IDGroup);
+    ArrayOfWSKvProjectMeta KvGetProjectMetaFromGroup(const QString &Username, const QString &Pwd, int IDGroup);
+    QString KvReturnKvRunXML(int ProjID, const QString &Username, const QString &Pwd, const QString &FlythroughID);
+    ArrayOfWSKvVideoMeta KvGetVideoMetaFromProject(int ProjID, const QString &Username, const QString &Pwd);
+    WSGWVideoReturn KvGetSingleVideo(int VideoID, const QString &Username, const QString &Pwd);
+    ArrayOfWSKvFlythrougs KvGetFlythroughsFromProject(int ProjID);
+    ArrayOfString KvGetObjectList(const QString &Username, const QString &Pwd);
+    WSKvObjectReturn KvGetKvObject(const QString &KvGUID, const QString &Username, const QString &Pwd);
+    QString KvUploadKvObject(const QString &Username, const QString &Pwd, const QString &KvObjectName,
+                             const QString &KvGroup, const QString &Description, const QByteArray &thumbimage,
+                             int KvType, const QString &KvObjectFilename, const QByteArray &KvObject,
+                             int KvObjectFileSizeKilobytes, const QString &EPGS, double xmin, double xmax, double ymin,
+                             double ymax);
     ArrayOfString KvGetGRIDList(const QString &Username, const QString &Pwd);
     WSKvGRIDReturn KvGetGRID(const QString &KvGUID, double xmin, double xmax, double ymin, double ymax,
                              const QString &Username, const QString &Pwd);

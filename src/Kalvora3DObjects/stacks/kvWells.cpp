@@ -847,6 +847,8 @@ TekKvWell *TekKvWells::FindWell(const QString &AKey) const
 
 void TekKvWells::ReadWellScreens(TekKvDatasetWells *ADataset)
 {
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("Adding screens"));
     kv::TWaitCursor wait;
     std::unique_ptr<TDataSet> data = ADataset->GetData_Filters();
     if (!data)
@@ -895,6 +897,8 @@ void TekKvWells::ReadWellScreens(TekKvDatasetWells *ADataset)
 
 void TekKvWells::ReadWellWaterLevels(TekKvDatasetWells *ADataset)
 {
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("Adding water levels"));
     kv::TWaitCursor wait;
     std::unique_ptr<TDataSet> data = ADataset->GetData_WaterLevels();
     if (!data)
@@ -954,6 +958,8 @@ void TekKvWells::ReadWellWaterLevels(TekKvDatasetWells *ADataset)
 
 void TekKvWells::ReadWellInclinations(TekKvDatasetWells *ADataset)
 {
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("Adding inclinations"));
     kv::TWaitCursor wait;
     std::unique_ptr<TDataSet> data = ADataset->GetData_Inclinations();
     if (!data)

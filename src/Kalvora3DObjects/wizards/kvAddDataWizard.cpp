@@ -1310,7 +1310,7 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             if (IsGerda(sub) && FGerdaKind->checkedId() == 3)
                 FWizard->SetPageEnabled(wpObjectWB2DSetup, true);
         }
-        if ((IsGerda(sub) || IsServedGerda(sub)) && kind == Ot::otLogs)
+        if ((IsGerda(sub) || IsServedGerda(sub) || sub == Sst::sstNbFirebirdGerda) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
         // 2D models of a table: their page and the visual page, titled for 2D
         // models from then on; those of a GERDA database need neither.
@@ -2719,6 +2719,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
             PlaceObject(o, QString());
             if (lastWells)
                 o->UpdateSettingsAttributeWell(lastWells);
+            ApplyAttributeWellDisplay(o);
             o->UpdateSettings();
             o->UpdateFit();
             if (!o->RefreshData())

@@ -45,6 +45,7 @@ class TekKvObject;
 class TekWizardControl;
 class TekKvDatasetGrid3D;
 class TekKvDatasetODV;
+class TekKvODVModels;
 class TekKvDatasetNbPortalSettings;
 class TekKvPortalLoginFrame;
 class TekKvSourceNimbora;
@@ -340,6 +341,11 @@ private:
     void ConfigureODVDataset();
     void ConfigureLogDataset();
     TekKvObject *CreateODVModels(const QString &AName, const QString &AGroup);
+    // The display of the 1D models of an attribute group: wide profile bars
+    // with outlines and every profile label, a thin last layer, fitted to the
+    // project's terrain model where the elevation is missing, top labels
+    // rotated and layer labels shown.
+    static void ApplyAttributeWellDisplay(TekKvODVModels *AModels);
     // An attribute group named AGroup (AName when empty) with a wells object
     // per category attribute and a 1D models object per number attribute.
     TekKvObject *CreateAttributeWells(const QString &AName, const QString &AGroup);

@@ -7,6 +7,7 @@
 #include "kvAddDataWizard.h"
 
 #include "kvASCIISourceSettingsForm.h"
+#include "kvAttributeGroup.h"
 #include "kvAddDataNames.h"
 #include "kvClassRegistry.h"
 #include "kvConvertedFiles.h"
@@ -84,16 +85,17 @@ bool IsServedGerdaSub(Sst s)
 {
     return s == Sst::sstNbAccessGerda || s == Sst::sstNbMSSQLGerda || s == Sst::sstNbOracleGerda;
 }
-// The Firebird form of a served GERDA database: its editions are read
-// through the service, its 1D models through the portal's web API; its logs
-// and 2D models are not read.
+// The Firebird form of a served GERDA database: its editions, 2D models and
+// logs are read through the service's statements, its 1D models through the
+// portal's web API.
 bool IsPortalGerdaSub(Sst s)
 {
     return s == Sst::sstNbFirebirdGerda;
 }
+// GERDA databases whose 2D models and logs this wizard reads.
 bool IsGerdaReadSub(Sst s)
 {
-    return IsGerdaSub(s) || IsServedGerdaSub(s);
+    return IsGerdaSub(s) || IsServedGerdaSub(s) || IsPortalGerdaSub(s);
 }
 bool IsGerdaODVReadSub(Sst s)
 {
@@ -195,12 +197,6 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (AKind == Ot::otODV && !IsGerdaODVReadSub(ASubType) && !IsODVGenericSub(ASubType)
         && ASubType != Sst::sstASCIIFile)
         return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
-    if (AKind == Ot::otTDV && IsPortalGerdaSub(ASubType))
-        return QStringLiteral("2D models of a Firebird GERDA database on the cloud data service are not read in this "
-                              "version: its 1D models are");
-    if (AKind == Ot::otLogs && IsPortalGerdaSub(ASubType))
-        return QStringLiteral("Logs of a Firebird GERDA database on the cloud data service are not read in this "
-                              "version: its 1D models are");
     // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaReadSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
         && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
@@ -1052,6 +1048,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
         m->FitToSurfaceName = terrain->DisplayName();
     }
     PlaceObject(m, AGroup);
+    if (dynamic_cast<TekKvAttributeGroup *>(FParentObject))
+        ApplyAttributeWellDisplay(m);
     m->ColorScale()->Assign(&FColorScale);
     m->UpdateSettings();
     m->UpdateFit();
@@ -1088,6 +1086,24 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
         }
     }
     return m;
+}
+
+void TfKalvoraAddDataWizard::ApplyAttributeWellDisplay(TekKvODVModels *AModels)
+{
+    if (!AModels)
+        return;
+    AModels->ProWidth = 8;
+    AModels->ProLayersOutline = true;
+    AModels->ProLabelLayer = true;
+    AModels->ProLabelProj = true;
+    AModels->ProLabelID = true;
+    AModels->SetInifiniteThickness(2.0);
+    AModels->FitToSurface = true;
+    AModels->FitToSurfaceName = ProjectSettings() ? ProjectSettings()->TerrainModelName() : QString();
+    AModels->FitToSurfaceOnlyNull = true;
+    AModels->LabelTopSettings()->Visible = true;
+    AModels->LabelTopSettings()->Rotate = true;
+    AModels->LabelLayerSettings()->Visible = true;
 }
 
 TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QString &AGroup)

@@ -7,12 +7,15 @@
 #include "kvServiceSoap.h"
 #include "kvWebService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -393,4 +396,152 @@ TEST_F(WebServiceClient, VersionInfoIsSilentWhenTheServiceIsDown)
     EXPECT_FALSE(
         Client.GetNewVersionInfo(QStringLiteral("http://127.0.0.1:1/KvWS/service.asmx"), number, name, message));
     EXPECT_TRUE(answers.Texts.isEmpty());
+}
+
+// The operations of the service's interface that the program does not call
+// itself: each goes with its SOAPAction and its parameters in the
+// description's order, and its reply records are read with "Name" for the
+// members called Name_; absent optional members stay empty.
+TEST_F(WebServiceClient, EveryOperationOfTheInterfaceSendsItsParametersAndReadsItsRecords)
+{
+    ServiceSoap soap(Stub.Url());
+    const QString b64 = QString::fromLatin1(QByteArray("bytes").toBase64());
+    struct TCase
+    {
+        const char *Operation;
+        QString Result;
+        QStringList Params;
+        std::function<void()> Run;
+    };
+    const QStringList login{QStringLiteral("Username"), QStringLiteral("Pwd")};
+    const TCase cases[] = {
+        {"KvServiceDBAlive",
+         QStringLiteral("db up"),
+         {},
+         [&] { EXPECT_EQ(soap.KvServiceDBAlive(), QStringLiteral("db up")); }},
+        {"KvGetProjectGroup",
+         QStringLiteral("<Name>Group A</Name><ShortDesc>s</ShortDesc><CenterLat>55.5</CenterLat><CenterLong>9.25</"
+                        "CenterLong><Zoom>2.5</Zoom><Zoomlevel>7</Zoomlevel><ResultCode>3</ResultCode>"),
+         login + QStringList{QStringLiteral("IDGroup")},
+         [&] {
+             const WSKvProjectGroupReturn g = soap.KvGetProjectGroup(QStringLiteral("u"), QStringLiteral("p"), 12);
+             EXPECT_EQ(g.Name_, QStringLiteral("Group A"));
+             EXPECT_EQ(g.ShortDesc, QStringLiteral("s"));
+             EXPECT_TRUE(g.Descrip.isEmpty() && g.Heading1.isEmpty() && g.Result.isEmpty());
+             EXPECT_DOUBLE_EQ(g.CenterLat, 55.5);
+             EXPECT_DOUBLE_EQ(g.CenterLong, 9.25);
+             EXPECT_DOUBLE_EQ(g.Zoom, 2.5);
+             EXPECT_EQ(g.Zoomlevel, 7);
+             EXPECT_EQ(g.ResultCode, 3);
+             EXPECT_EQ(Stub.Find(QStringLiteral("KvGetProjectGroup"))->Params.value(QStringLiteral("IDGroup")),
+                       QStringLiteral("12"));
+         }},
+        {"KvGetProjectMetaFromGroup",
+         QStringLiteral("<WSKvProjectMeta><ProjID>4</ProjID><Name>P4</Name><thumbimage>%1</thumbimage>"
+                        "<InsDate>2024-05-01T06:30:00</InsDate><xmin>1.5</xmin><longmax>12</longmax>"
+                        "</WSKvProjectMeta><WSKvProjectMeta><ProjID>5</ProjID></WSKvProjectMeta>")
+             .arg(b64),
+         login + QStringList{QStringLiteral("IDGroup")},
+         [&] {
+             const ArrayOfWSKvProjectMeta m =
+                 soap.KvGetProjectMetaFromGroup(QStringLiteral("u"), QStringLiteral("p"), 1);
+             ASSERT_EQ(m.size(), 2);
+             EXPECT_EQ(m[0].ProjID, 4);
+             EXPECT_EQ(m[0].Name_, QStringLiteral("P4"));
+             EXPECT_EQ(m[0].thumbimage, QByteArray("bytes"));
+             EXPECT_EQ(m[0].InsDate, QDateTime(QDate(2024, 5, 1), QTime(6, 30)));
+             EXPECT_DOUBLE_EQ(m[0].xmin, 1.5);
+             EXPECT_DOUBLE_EQ(m[0].longmax, 12);
+             EXPECT_EQ(m[1].ProjID, 5);
+             EXPECT_TRUE(m[1].Name_.isEmpty() && m[1].thumbimage.isEmpty() && !m[1].Datemodify.isValid());
+         }},
+        {"KvReturnKvRunXML",
+         QStringLiteral("&lt;run/&gt;"),
+         {QStringLiteral("ProjID"), QStringLiteral("Username"), QStringLiteral("Pwd"), QStringLiteral("FlythroughID")},
+         [&] {
+             EXPECT_EQ(soap.KvReturnKvRunXML(3, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("F1")),
+                       QStringLiteral("<run/>"));
+         }},
+        {"KvGetVideoMetaFromProject",
+         QStringLiteral("<WSKvVideoMeta><Name>V</Name><Descript>d</Descript><IDVideo>9</IDVideo>"
+                        "<KvDateModify>2023-01-02T03:04:05</KvDateModify></WSKvVideoMeta>"),
+         QStringList{QStringLiteral("ProjID")} + login,
+         [&] {
+             const ArrayOfWSKvVideoMeta v = soap.KvGetVideoMetaFromProject(3, QStringLiteral("u"), QStringLiteral("p"));
+             ASSERT_EQ(v.size(), 1);
+             EXPECT_EQ(v[0].Name_, QStringLiteral("V"));
+             EXPECT_EQ(v[0].Descript, QStringLiteral("d"));
+             EXPECT_EQ(v[0].IDVideo, 9);
+             EXPECT_FALSE(v[0].KvDate.isValid());
+             EXPECT_EQ(v[0].KvDateModify, QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5)));
+         }},
+        {"KvGetSingleVideo", QStringLiteral("<Name>Clip</Name><VideoBytes>%1</VideoBytes>").arg(b64),
+         QStringList{QStringLiteral("VideoID")} + login,
+         [&] {
+             const WSGWVideoReturn v = soap.KvGetSingleVideo(9, QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_EQ(v.Name_, QStringLiteral("Clip"));
+             EXPECT_EQ(v.VideoBytes, QByteArray("bytes"));
+         }},
+        {"KvGetFlythroughsFromProject",
+         QStringLiteral("<WSKvFlythrougs><Name>F1</Name><Descript>over</Descript></WSKvFlythrougs>"
+                        "<WSKvFlythrougs><Name>F2</Name></WSKvFlythrougs>"),
+         {QStringLiteral("ProjID")},
+         [&] {
+             const ArrayOfWSKvFlythrougs f = soap.KvGetFlythroughsFromProject(3);
+             ASSERT_EQ(f.size(), 2);
+             EXPECT_EQ(f[0].Name_, QStringLiteral("F1"));
+             EXPECT_EQ(f[0].Descript, QStringLiteral("over"));
+             EXPECT_EQ(f[1].Name_, QStringLiteral("F2"));
+             EXPECT_TRUE(f[1].Descript.isEmpty());
+         }},
+        {"KvGetObjectList", TStubSoapService::Strings({QStringLiteral("a"), QStringLiteral("b")}), login,
+         [&] {
+             EXPECT_EQ(soap.KvGetObjectList(QStringLiteral("u"), QStringLiteral("p")),
+                       QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+         }},
+        {"KvGetKvObject",
+         QStringLiteral("<KvObjectsBytes>%1</KvObjectsBytes><KvObjectsFilename>o.kvobj</KvObjectsFilename>"
+                        "<CanEdit>true</CanEdit><ResultCode>0</ResultCode>")
+             .arg(b64),
+         QStringList{QStringLiteral("KvGUID")} + login,
+         [&] {
+             const WSKvObjectReturn o =
+                 soap.KvGetKvObject(QStringLiteral("{G}"), QStringLiteral("u"), QStringLiteral("p"));
+             EXPECT_EQ(o.KvObjectsBytes, QByteArray("bytes"));
+             EXPECT_EQ(o.KvObjectsFilename, QStringLiteral("o.kvobj"));
+             EXPECT_TRUE(o.CanEdit);
+             EXPECT_TRUE(o.Result.isEmpty());
+             EXPECT_EQ(o.ResultCode, 0);
+         }},
+        {"KvUploadKvObject", QStringLiteral("stored"),
+         login
+             + QStringList{QStringLiteral("KvObjectName"), QStringLiteral("KvGroup"), QStringLiteral("Description"),
+                           QStringLiteral("thumbimage"), QStringLiteral("KvType"), QStringLiteral("KvObjectFilename"),
+                           QStringLiteral("KvObject"), QStringLiteral("KvObjectFileSizeKilobytes"),
+                           QStringLiteral("EPGS"), QStringLiteral("xmin"), QStringLiteral("xmax"),
+                           QStringLiteral("ymin"), QStringLiteral("ymax")},
+         [&] {
+             EXPECT_EQ(soap.KvUploadKvObject(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("Obj"),
+                                             QStringLiteral("Grp"), QStringLiteral("Desc"), QByteArray("thumb"), 2,
+                                             QStringLiteral("o.kvobj"), QByteArray("bytes"), 1, QStringLiteral("25832"),
+                                             500000.5, 510000, 6100000, 6110000.25),
+                       QStringLiteral("stored"));
+             const TStubSoapService::TCall *c = Stub.Find(QStringLiteral("KvUploadKvObject"));
+             EXPECT_EQ(QByteArray::fromBase64(c->Params.value(QStringLiteral("KvObject")).toLatin1()),
+                       QByteArray("bytes"));
+             EXPECT_EQ(c->Params.value(QStringLiteral("xmin")).toDouble(), 500000.5);
+             EXPECT_EQ(c->Params.value(QStringLiteral("ymax")).toDouble(), 6110000.25);
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Operation);
+        const QString op = QString::fromLatin1(c.Operation);
+        Stub.Results[op] = c.Result;
+        c.Run();
+        const TStubSoapService::TCall *call = Stub.Find(op);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->SoapAction, ServiceSoap::ServiceNamespace() + op);
+        EXPECT_EQ(call->Namespace, ServiceSoap::ServiceNamespace());
+        EXPECT_EQ(call->ParamOrder, c.Params);
+    }
 }

@@ -389,6 +389,33 @@ TEST_F(CloudGerdaSections, TwoDModelsThroughTheCloudPagesEqualTheLocalFile)
         << refusal.Texts.join('\n').toStdString();
 }
 
+// The served GERDA database once more as an entry of the Firebird form: the
+// database login stays on the service, which reaches the database with it
+// (the client never sees it).
+::testing::AssertionResult AddFirebirdGerdaEntry(const QString &AName)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    const QJsonObject entry{{"DataType", "Gerda"},
+                            {"DataName", AName},
+                            {"DataVersion", 1},
+                            {"Description", "Geophysics of the Firebird form"},
+                            {"SrcDriverName", "Firebird"},
+                            {"SrcHostName", pg.Host},
+                            {"SrcPort", pg.Port},
+                            {"SrcDirectory", "D:\\Gerda"},
+                            {"SrcDatabase", cloudtest::service().GerdaDatabase},
+                            {"SrcUserName", pg.User},
+                            {"EPSG", 25832},
+                            {"MinX", 0},
+                            {"MaxX", 520000},
+                            {"MinY", 0},
+                            {"MaxY", 6220000}};
+    QString out;
+    if (cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out) != 0)
+        return ::testing::AssertionFailure() << out.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 void WritePortalSettingOfTest(const QString &AKey, const QString &AName, const QString &AValue)
 {
     kv::SettingsStore reg;
@@ -408,6 +435,8 @@ protected:
         CloudGerdaModels::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Its 2D models are offered where the program has their classes.
+        RegisterTDVModelsKvObjectClasses();
         const kvtest::DbServer &pg = kvtest::postgresServer();
         // The database login stays on the service: the service reaches the
         // database with it, the client never sees it.
@@ -469,11 +498,11 @@ TEST_F(CloudGerdaFirebird, ModelsOfAnEditionComeThroughThePortalByTheDatabasePat
     ASSERT_FALSE(HasFatalFailure());
     Driver d(wizard);
     ASSERT_EQ(d.Page(), W::wpObjectNimbora);
-    // Its 1D models are read; its 2D models and logs say why they are not.
-    EXPECT_TRUE(d.Child<QAbstractButton>("rgNbGerda0")->isEnabled());
-    for (const char *refused : {"rgNbGerda1", "rgNbGerda2"}) {
-        EXPECT_FALSE(d.Child<QAbstractButton>(refused)->isEnabled()) << refused;
-        EXPECT_FALSE(d.Child<QAbstractButton>(refused)->toolTip().isEmpty()) << refused;
+    // Its 1D models, 2D models and logs are offered as for every GERDA database.
+    for (const char *offered : {"rgNbGerda0", "rgNbGerda1", "rgNbGerda2"}) {
+        EXPECT_TRUE(d.Child<QAbstractButton>(offered)->isEnabled())
+            << offered << ": " << d.Child<QAbstractButton>(offered)->toolTip().toStdString();
+        EXPECT_TRUE(d.Child<QAbstractButton>(offered)->toolTip().isEmpty()) << offered;
     }
     d.Click("rgNbGerda0");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
@@ -670,6 +699,113 @@ TEST_F(CloudGerdaLogs, ALogThroughTheCloudPagesEqualsTheLocalFile)
             << refusal.Texts.join('\n').toStdString();
         ds->SQLWhere.clear();
     }
+}
+
+// The 2D models of the GERDA database of the Firebird form come through the
+// service's statements: the cells of its served form.
+class CloudGerdaFirebirdSections : public CloudGerdaSections
+{
+protected:
+    void SetUp() override
+    {
+        CloudGerdaSections::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(AddFirebirdGerdaEntry(QStringLiteral("GERDA sections on Firebird")));
+    }
+};
+
+TEST_F(CloudGerdaFirebirdSections, TwoDModelsComeThroughTheServicesStatements)
+{
+    for (const char *entry : {"GERDA sections on Firebird", "GERDA test"}) {
+        SCOPED_TRACE(entry);
+        W wizard;
+        ToCloudEntry(wizard, QString::fromLatin1(entry));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        ASSERT_TRUE(d.Child<QAbstractButton>("rgNbGerda1")->isEnabled())
+            << d.Child<QAbstractButton>("rgNbGerda1")->toolTip().toStdString();
+        d.Click("rgNbGerda1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        ASSERT_TRUE(d.FinishAs(QLatin1String(entry), answers)) << answers.Texts.join('\n').toStdString();
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    TekKvTDVModels *firebird = Named(QStringLiteral("GERDA sections on Firebird"));
+    TekKvTDVModels *served = Named(QStringLiteral("GERDA test"));
+    ASSERT_NE(firebird, nullptr);
+    ASSERT_NE(served, nullptr);
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(firebird->ModelCount()).arg(firebird->CellCount()), QStringLiteral("2|10"));
+    EXPECT_EQ(CellRows(firebird), CellRows(served));
+    auto *set = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(firebird->DatasetName()));
+    ASSERT_NE(set, nullptr);
+    TekKvSource *src = Sources().GetSource_Name(set->SourceName());
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebirdGerda);
+    EXPECT_TRUE(TekKvDatasetTDV::IsCloudGerda(src));
+}
+
+// The logs of the GERDA database of the Firebird form come through the
+// service's statements: the logs of the local file.
+class CloudGerdaFirebirdLogs : public CloudGerdaLogs
+{
+protected:
+    void SetUp() override
+    {
+        CloudGerdaLogs::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(AddFirebirdGerdaEntry(QStringLiteral("GERDA logs on Firebird")));
+    }
+};
+
+TEST_F(CloudGerdaFirebirdLogs, LogsComeThroughTheServicesStatements)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("GERDA logs on Firebird"));
+        ASSERT_FALSE(HasFatalFailure());
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        ASSERT_TRUE(d.Child<QAbstractButton>("rgNbGerda2")->isEnabled())
+            << d.Child<QAbstractButton>("rgNbGerda2")->toolTip().toStdString();
+        d.Click("rgNbGerda2");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ChooseLog(d, "Jupiter");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Firebird logs"), answers));
+        EXPECT_TRUE(answers.Texts.filter(QStringLiteral("rror")).isEmpty()) << answers.Texts.join('\n').toStdString();
+    }
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, cloudtest::service().GerdaLogsFile);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbGerda2");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ChooseLog(d, "Jupiter");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Local logs"), answers));
+    }
+    std::map<QString, TekKvLogs *> byName;
+    for (TekKvLogs *l : Objects<TekKvLogs>())
+        byName[l->DisplayName()] = l;
+    ASSERT_EQ(byName.count("Firebird logs"), 1u);
+    ASSERT_EQ(byName.count("Local logs"), 1u);
+    const QStringList localRows = LogRows(byName["Local logs"]);
+    ASSERT_GT(localRows.size(), 1);
+    EXPECT_EQ(LogRows(byName["Firebird logs"]), localRows);
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset(byName["Firebird logs"]->GetDatasetName()));
+    ASSERT_NE(ds, nullptr);
+    TekKvSource *src = Sources().GetSource_Name(ds->SourceName());
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->SourceSubType(), TekKvSourceSubType::sstNbFirebirdGerda);
 }
 
 // ---------------------------------------------------------------- refusals

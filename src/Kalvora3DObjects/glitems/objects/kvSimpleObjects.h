@@ -81,7 +81,7 @@ private:
     TGLMeshSceneObject *FGLSceneObject = nullptr;
 };
 
-class TekKvSimpleObjects : public TekKvObject
+class TekKvSimpleObjects : public TekKvObject, public IekKvProfileBackdropObject
 {
 public:
     explicit TekKvSimpleObjects(TComponent *AOwner = nullptr);
@@ -111,6 +111,10 @@ public:
     void UpdateExtentObject() override;
     void UpdateExtentSource() override;
     void SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent) override;
+
+    // Profile images draw the geometries while the editor's "Visible" box
+    // of the Profile page is ticked.
+    bool ShownOnProfileBackdrop() const override { return VisibleOnProfile(); }
 
     // The text of the information box: the display name and two carriage returns.
     QString InfoText();
