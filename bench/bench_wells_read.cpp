@@ -406,6 +406,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(AText));
         return TModalResult::mrOk;
     });
+    // Each size's lines as they come (a run of the three sizes takes minutes).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::max(1, std::atoi(argv[i])));
