@@ -1,11 +1,16 @@
-// The start of the toolbox program against a bare Qt window: each program is
-// started on a private X server (Xvfb) and timed from its start until its
-// first top-level window is mapped; then it is ended. One warm-up start of
-// each, then five starts of each, interleaved; prints the best time of both,
-// the ratio and the peak resident memory of both processes, and the
-// toolbox's time less its 100 ms start timer against the bare window. Fails when a
-// program shows no window within a minute or the toolbox's window is not
-// its tool window ("Kalvora3D Toolbox").
+// The start of the suite's programs against their peers, each pair in one
+// run: Kalvora3D and the toolbox against a bare Qt window, each started on a
+// private X server (Xvfb) and timed from its start until its first top-level
+// window is mapped, then ended; and a do-nothing tool linked with every
+// library of the tree against a C program that does nothing, each timed from
+// its start to its end. One warm-up start of each, then five pairs,
+// interleaved; prints the median of both, their ratio and the peak resident
+// memory of both processes, and the toolbox's time less its 100 ms start
+// timer against the bare window. Fails when a program shows no window within
+// a minute, Kalvora3D's first window is not its main window ("Kalvora3D") or
+// the toolbox's is not its tool window ("Kalvora3D Toolbox").
+// Run it pinned, so that both sides of a pair have the same cores:
+//   taskset -c 2,3 build/bin/bench_toolbox_start
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +140,47 @@ TStart benchStart(xcb_connection_t *AConn, const std::vector<std::string> &AArgs
     return s;
 }
 
+// Starts the program and waits for its end.
+TStart benchRun(const std::vector<std::string> &AArgs)
+{
+    TStart s;
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = benchSpawn(AArgs, {});
+    if (pid <= 0)
+        return s;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        s.Seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    s.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return s;
+}
+
+double benchMedian(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues.empty() ? -1 : AValues[AValues.size() / 2];
+}
+
+// One program against its peer: a warm-up start of each, then five pairs.
+struct TPair
+{
+    std::vector<double> Ours, Peer;
+    double OursMB = 0, PeerMB = 0;
+    double MedianOurs() const { return benchMedian(Ours); }
+    double MedianPeer() const { return benchMedian(Peer); }
+};
+
+void benchPrint(const char *AOurs, const char *APeer, const TPair &APair, const char *AGoal)
+{
+    const double o = APair.MedianOurs(), p = APair.MedianPeer();
+    std::printf("  %-26s %.3f s  peak %.0f MB\n", APeer, p, APair.PeerMB);
+    std::printf("  %-26s %.3f s  peak %.0f MB\n", AOurs, o, APair.OursMB);
+    std::printf("  ratio %s / %s %.2f (%s)\n", AOurs, APeer, o / p, AGoal);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,39 +227,60 @@ int main(int argc, char **argv)
     const std::string configHome = home.filePath(QStringLiteral("config")).toStdString();
     const std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + configHome,
                                           "HOME=" + home.path().toStdString()};
-    TStart bestOurs, bestPeer;
+    const std::string suite = QDir(bin).filePath(QStringLiteral("Kalvora3D")).toStdString();
+    const std::string emptyTool = QDir(bin).filePath(QStringLiteral("bench_empty_tool")).toStdString();
+    const std::string emptyC = QDir(bin).filePath(QStringLiteral("bench_empty_c")).toStdString();
+    TPair main3d, tools, empty;
     bool failed = false;
-    for (int round = 0; round < 6; ++round) {
+    auto window = [&](TPair &APair, const std::string &AProgram, const char *AName, const char *ATitle, bool AKeep) {
         const TStart p = benchStart(conn, {bare}, env);
-        const TStart o = benchStart(conn, {toolbox}, env);
+        const TStart o = benchStart(conn, {AProgram}, env);
         if (p.Seconds < 0 || o.Seconds < 0) {
-            std::printf("FAILED: %s showed no window\n", p.Seconds < 0 ? "the bare Qt window" : "the toolbox");
+            std::printf("FAILED: %s showed no window\n", p.Seconds < 0 ? "the bare Qt window" : AName);
             failed = true;
-            break;
+            return;
         }
-        if (o.Title != "Kalvora3D Toolbox") {
-            std::printf("FAILED: the toolbox's first window is \"%s\"\n", o.Title.c_str());
+        if (o.Title != ATitle) {
+            std::printf("FAILED: the first window of %s is \"%s\"\n", AName, o.Title.c_str());
             failed = true;
         }
-        if (round == 0)
-            continue; // warm-up
-        if (bestPeer.Seconds < 0 || p.Seconds < bestPeer.Seconds)
-            bestPeer = p;
-        if (bestOurs.Seconds < 0 || o.Seconds < bestOurs.Seconds)
-            bestOurs = o;
+        if (!AKeep)
+            return;
+        APair.Peer.push_back(p.Seconds);
+        APair.Ours.push_back(o.Seconds);
+        APair.PeerMB = std::max(APair.PeerMB, p.PeakMB);
+        APair.OursMB = std::max(APair.OursMB, o.PeakMB);
+    };
+    for (int round = 0; round < 6 && !failed; ++round) {
+        const bool keep = round > 0; // the first round warms up
+        window(main3d, suite, "Kalvora3D", "Kalvora3D", keep);
+        window(tools, toolbox, "the toolbox", "Kalvora3D Toolbox", keep);
+        const TStart p = benchRun({emptyC});
+        const TStart o = benchRun({emptyTool});
+        if (p.Seconds < 0 || o.Seconds < 0) {
+            std::printf("FAILED: %s did not end well\n", p.Seconds < 0 ? "the C program" : "the do-nothing tool");
+            failed = true;
+        }
+        if (keep) {
+            empty.Peer.push_back(p.Seconds);
+            empty.Ours.push_back(o.Seconds);
+            empty.PeerMB = std::max(empty.PeerMB, p.PeakMB);
+            empty.OursMB = std::max(empty.OursMB, o.PeakMB);
+        }
     }
     xcb_disconnect(conn);
     stopXvfb();
     if (!failed) {
-        std::printf("start until the first window is mapped (best of five, Xvfb)\n");
-        std::printf("  bare Qt window %.3f s  peak %.0f MB\n", bestPeer.Seconds, bestPeer.PeakMB);
-        std::printf("  toolbox        %.3f s  peak %.0f MB\n", bestOurs.Seconds, bestOurs.PeakMB);
-        std::printf("  ratio toolbox / bare Qt window %.2f (goal 2.0)\n", bestOurs.Seconds / bestPeer.Seconds);
+        std::printf("start until the first window is mapped (median of five pairs, Xvfb)\n");
+        benchPrint("Kalvora3D", "bare Qt window", main3d, "goal 2.0");
+        benchPrint("toolbox", "bare Qt window", tools, "goal 2.0");
         // The toolbox's hidden main object makes its window on the first tick
         // of its 100 ms timer; what is left is the wait the program adds.
-        const double rest = bestOurs.Seconds - 0.1;
+        const double rest = tools.MedianOurs() - 0.1;
         std::printf("  toolbox less its 100 ms start timer %.3f s, ratio to the bare Qt window %.2f\n", rest,
-                    rest / bestPeer.Seconds);
+                    rest / tools.MedianPeer());
+        std::printf("start to end of a program that does nothing (median of five pairs)\n");
+        benchPrint("tool on every library", "C program", empty, "the libraries' loading and initialisation");
     }
     std::printf(failed ? "FAILED\n" : "ok\n");
     return failed ? 1 : 0;

@@ -7,10 +7,14 @@
 // its stored text), and add the same quantities per column: the run fails when
 // the sums differ. The resident memory follows.
 // Then the wells object as the Add Data wizard's Finish makes it (the read
-// into stacks, the cache written, the first view's geometry) against the
-// dataset read, and the project reopened from those caches until the wells
+// into stacks with the new dataset's metadata, the cache written, the first
+// view's geometry) against the
+// plain query, five pairs interleaved (medians), with the peak resident
+// memory of the Finish; its wells and layers are checked against the plain
+// query's rows. Last, the project reopened from those caches until the wells
 // are on screen again.
-// Usage: bench_wells_read [boreholes]
+// Usage: bench_wells_read [boreholes...]   (250000 unless given; e.g. 25000 79000 250000)
+// Run it pinned: taskset -c 2 build/bin/bench_wells_read 25000 79000 250000
 #include "dataset/kvDataSet.h"
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
@@ -23,6 +27,7 @@
 #include "kvWells.h"
 #include "qmTypes.h"
 
+#include "bench_peer.h"
 #include "bench_wells_sums.h"
 
 #include <QCoreApplication>
@@ -31,8 +36,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -172,18 +179,42 @@ void Walk(TDataSet &AData, wellsums::TSums &ASums)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+double Median(std::vector<double> AValues)
 {
-    // As the program starts.
-    kv::nameLocalTimeZone();
-    QCoreApplication app(argc, argv);
-    SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(AText));
-        return TModalResult::mrOk;
-    });
-    const int boreholes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
+    std::sort(AValues.begin(), AValues.end());
+    return AValues.empty() ? 0 : AValues[AValues.size() / 2];
+}
+
+// The wells, layers and layer tops and bottoms (in thousandths) of the object.
+struct TDrawnSums
+{
+    long long Wells = 0, Layers = 0, Tops = 0, Bottoms = 0;
+};
+
+TDrawnSums DrawnSums(const TekKvWells &AWells)
+{
+    TDrawnSums d;
+    d.Wells = AWells.StackCount();
+    for (int i = 0; i < AWells.StackCount(); ++i) {
+        const TekKvCylinderLayerInfos *infos = AWells.Stacks(i)->CylinderLayerInfos();
+        d.Layers += infos->Count();
+        for (int k = 0; k < infos->Count(); ++k) {
+            d.Tops += wellsums::Fixed(infos->Items(k)->Top);
+            d.Bottoms += wellsums::Fixed(infos->Items(k)->Bottom);
+        }
+    }
+    return d;
+}
+
+long long SumOf(const wellsums::TSums &ASums, const QString &AName)
+{
+    const int i = int(ASums.Names.indexOf(AName.toUpper()));
+    return i < 0 ? -1 : ASums.Sums[std::size_t(i)];
+}
+
+// One database size: 0 when every comparison agrees.
+int RunSize(int boreholes)
+{
     qint64 layers = 0;
     for (int i = 0; i < boreholes; ++i)
         layers += LayersOf(i);
@@ -199,6 +230,11 @@ int main(int argc, char **argv)
                 t.elapsed() / 1000.0);
     const long rssStart = StatusKB("VmRSS:");
 
+    // Each size starts from the settings the program starts with.
+    static const double falseEasting = ProjectSettings()->FalseEasting();
+    static const double falseNorthing = ProjectSettings()->FalseNorthing();
+    ProjectSettings()->SetFalseEasting(falseEasting);
+    ProjectSettings()->SetFalseNorthing(falseNorthing);
     ProjectSettings()->SceneExtent() = TqmExtent(499000, 521000, 6099000, 6121000);
     TekKalvoraSourceManager sources;
     SetKalvoraSourceManager(&sources);
@@ -272,16 +308,26 @@ int main(int argc, char **argv)
     view.CameraPosition = osg::Vec3d(0, 3000, 12000);
     view.Heading = 0;
     QTemporaryDir cacheDir;
-    double bestFinish = 1e9, bestReopen = 1e9;
+    // Finish against the plain query: five pairs, interleaved.
+    std::vector<double> finishes, plains;
     int wellsFinish = 0, wellsReopen = 0;
     std::size_t verticesFinish = 0, verticesReopen = 0;
-    long rssFinish = 0, rssReopen = 0;
-    for (int run = 0; run < 3; ++run) {
-        QDomDocument doc;
-        QDomElement node = doc.createElement("Object");
-        doc.appendChild(node);
+    long rssFinish = 0, peakFinish = 0, rssReopen = 0;
+    TDrawnSums drawn;
+    QDomDocument doc;
+    QDomElement node = doc.createElement("Object");
+    doc.appendChild(node);
+    for (int run = 0; run < 5; ++run) {
+        const double p = wellsums::PlainQuery(file, plain, dateColumns, sumsPlain);
+        if (p < 0)
+            return 1;
+        plains.push_back(p);
         {
             // Finish: the object reads its stacks, writes its cache and shows.
+            // The dataset is new there: its metadata (wells, rock symbols,
+            // extent) comes with the read.
+            ds.SetMetaDataMustUpdate(true);
+            benchpeer::ResetPeak();
             t.restart();
             TekKvWells w;
             w.SetSilentDisplayName(QStringLiteral("Wells"));
@@ -290,37 +336,85 @@ int main(int argc, char **argv)
             if (!w.RefreshData())
                 return 1;
             w.UpdateLevelOfDetail(view);
-            bestFinish = std::min(bestFinish, double(t.nsecsElapsed()) / 1e9);
+            finishes.push_back(double(t.nsecsElapsed()) / 1e9);
+            peakFinish = std::max(peakFinish, StatusKB("VmHWM:"));
             wellsFinish = w.StackCount();
             verticesFinish = w.MeshVertexCount();
             rssFinish = std::max(rssFinish, StatusKB("VmRSS:"));
-            w.SaveXML(doc, node);
-            w.CacheManager()->SaveXML(doc, node);
-        }
-        {
-            // A project open: settings, then the caches, then the first view.
-            t.restart();
-            TekKvWells w;
-            w.CacheManager()->SetCacheFolder(cacheDir.path());
-            w.LoadXML(doc, node);
-            w.CacheManager()->LoadXML(doc, node);
-            w.LoadCache();
-            w.AfterLoadObject();
-            w.AfterLoadProject();
-            w.UpdateLevelOfDetail(view);
-            bestReopen = std::min(bestReopen, double(t.nsecsElapsed()) / 1e9);
-            wellsReopen = w.StackCount();
-            verticesReopen = w.MeshVertexCount();
-            rssReopen = std::max(rssReopen, StatusKB("VmRSS:"));
+            if (run == 0) {
+                drawn = DrawnSums(w);
+                doc = QDomDocument();
+                node = doc.createElement("Object");
+                doc.appendChild(node);
+                w.SaveXML(doc, node);
+                w.CacheManager()->SaveXML(doc, node);
+            }
         }
     }
-    std::printf("finish to screen: %d wells, %zu vertices in %.3f s\n", wellsFinish, verticesFinish, bestFinish);
-    std::printf("ratio: %.2f (finish to screen / dataset read; limit 1.50)\n", bestFinish / bestDs);
+    const TekKvDatasetWellsLayerFieldInfo &L = *ds.FieldInfoLayers();
+    const long long plainTops = SumOf(sumsPlain, L.FieldNameLayerTop);
+    const long long plainBottoms = SumOf(sumsPlain, L.FieldNameLayerBottom);
+    const bool drawnSame = drawn.Wells == sumsPlain.FirstColumnRuns && drawn.Layers == sumsPlain.Rows
+                           && drawn.Tops == plainTops && drawn.Bottoms == plainBottoms;
+    double bestReopen = 1e9;
+    {
+        // A project open: settings, then the caches, then the first view.
+        t.restart();
+        TekKvWells w;
+        w.CacheManager()->SetCacheFolder(cacheDir.path());
+        w.LoadXML(doc, node);
+        w.CacheManager()->LoadXML(doc, node);
+        w.LoadCache();
+        w.AfterLoadObject();
+        w.AfterLoadProject();
+        w.UpdateLevelOfDetail(view);
+        bestReopen = double(t.nsecsElapsed()) / 1e9;
+        wellsReopen = w.StackCount();
+        verticesReopen = w.MeshVertexCount();
+        rssReopen = std::max(rssReopen, StatusKB("VmRSS:"));
+    }
+    const double finish = Median(finishes), plainMedian = Median(plains);
+    std::printf("finish to screen: %d wells, %lld layers, %zu vertices in %.3f s (median of five)\n", wellsFinish,
+                drawn.Layers, verticesFinish, finish);
+    std::printf("plain query:      %lld wells, %lld rows in %.3f s (median of five, interleaved)\n",
+                sumsPlain.FirstColumnRuns, sumsPlain.Rows, plainMedian);
+    std::printf("wells drawn: %s (wells, layers, layer tops %lld and bottoms %lld against the plain query's %lld "
+                "and %lld)\n",
+                drawnSame ? "the same" : "DIFFERENT", drawn.Tops, drawn.Bottoms, plainTops, plainBottoms);
+    std::printf("ratio: %.2f (finish to screen / plain query; goal 1.10)\n", finish / plainMedian);
+    std::printf("ratio: %.2f (finish to screen / dataset read)\n", finish / bestDs);
     std::printf("reopened from the caches: %d wells, %zu vertices in %.3f s (limit 3 s)\n", wellsReopen, verticesReopen,
                 bestReopen);
-    std::printf("memory: resident %ld MB with the wells made, %ld MB reopened, peak %ld MB (limit 1024 MB)\n",
-                rssFinish / 1024, rssReopen / 1024, StatusKB("VmHWM:") / 1024);
+    std::printf("memory: resident %ld MB with the wells made, peak %ld MB in the finish (goal 400 MB at 250,000), "
+                "%ld MB reopened\n",
+                rssFinish / 1024, peakFinish / 1024, rssReopen / 1024);
+    std::printf("summary %d boreholes: plain %.3f s, finish %.3f s, ratio %.2f, finish peak %ld MB\n", boreholes,
+                plainMedian, finish, finish / plainMedian, peakFinish / 1024);
     SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
-    return same && wellsFinish == wellsReopen && verticesFinish == verticesReopen ? 0 : 2;
+    return same && drawnSame && wellsFinish == wellsReopen && verticesFinish == verticesReopen ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the program starts.
+    kv::nameLocalTimeZone();
+    QCoreApplication app(argc, argv);
+    SetMessageDlgHandler([](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(AText));
+        return TModalResult::mrOk;
+    });
+    // Each size's lines as they come (a run of the three sizes takes minutes).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::max(1, std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes.push_back(250000);
+    int rc = 0;
+    for (const int n : sizes)
+        rc = std::max(rc, RunSize(n));
+    return rc;
 }

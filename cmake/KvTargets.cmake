@@ -278,6 +278,13 @@ function(kv_add_library name)
     # No <name>_EXPORTS macro: the objects compile alike whichever way the
     # library is built, and nothing of ours reads it.
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    # A library's references to its own functions (vtables, function
+    # addresses, calls from one of its sources to another) are bound when it
+    # is linked, not looked up along the loaded libraries at every start;
+    # Qt's libraries are linked so too. Data keeps one address in the program.
+    if(KV_LOAD_ORDER AND NOT KV_SANITIZE AND NOT KV_FUZZ)
+      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+    endif()
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
@@ -403,4 +410,176 @@ function(kv_add_unit_target)
   if(_checks)
     add_dependencies(kv_headers ${_checks})
   endif()
+endfunction()
+
+# The order of the dynamic loader's search (KV_LOAD_ORDER). At start the
+# loader looks up every symbol a library refers to (Qt's libraries are bound
+# at once, and every vtable entry is a reference) along the program's
+# libraries in their load order, first the program's own list, then theirs
+# level by level. The suite's libraries come first in that order and the
+# large C++ libraries of GDAL's dependencies (xerces-c, GEOS, Poppler, the
+# KML libraries), which look up mostly their own symbols, came a hundred and
+# more libraries later: most of a program's start went into those walks.
+# kv_order_load_scopes() puts, in front of each program's and loadable
+# module's own list, the outside libraries it loads anyway that bind the most
+# symbols (the C and C++ runtime, then by their number of symbol
+# relocations, those our libraries link directly counted as 5000 more), so
+# that a lookup ends after a few libraries. What a program
+# loads stays the same: only libraries of its own closure are named, where it
+# links them.
+option(KV_LOAD_ORDER "Put the heavily bound outside libraries first in each program's load order" ON)
+# Outside libraries with at least this many symbol relocations go first.
+set(KV_LOAD_ORDER_MIN_RELOCATIONS 300)
+set(KV_LOAD_ORDER_DIRECT_WEIGHT 5000)
+
+# The shared library files a target links, through our targets and the
+# imported ones (kept in the global property KV_LINK_FILES_<target>).
+function(kv_link_files target out)
+  get_property(_done GLOBAL PROPERTY KV_LINK_FILES_${target} SET)
+  if(_done)
+    get_property(_files GLOBAL PROPERTY KV_LINK_FILES_${target})
+    set(${out} ${_files} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY KV_LINK_FILES_${target} "")
+  set(_files)
+  get_target_property(_type ${target} TYPE)
+  get_target_property(_imported ${target} IMPORTED)
+  if(_imported)
+    get_target_property(_configs ${target} IMPORTED_CONFIGURATIONS)
+    set(_props IMPORTED_LOCATION_RELWITHDEBINFO IMPORTED_LOCATION_RELEASE IMPORTED_LOCATION)
+    foreach(_c ${_configs})
+      list(APPEND _props IMPORTED_LOCATION_${_c})
+    endforeach()
+    foreach(_p ${_props})
+      get_target_property(_loc ${target} ${_p})
+      if(_loc AND _loc MATCHES "\\.so")
+        list(APPEND _files ${_loc})
+        break()
+      endif()
+    endforeach()
+    get_target_property(_links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    set(_links)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(_links ${target} LINK_LIBRARIES)
+    endif()
+    get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+    list(APPEND _links ${_iface})
+  endif()
+  foreach(_l ${_links})
+    if(_l MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+      set(_l ${CMAKE_MATCH_1})
+    endif()
+    if(_l MATCHES "^\\$<" OR _l MATCHES "-NOTFOUND$" OR _l STREQUAL "")
+      continue()
+    endif()
+    if(TARGET ${_l})
+      kv_link_files(${_l} _more)
+      list(APPEND _files ${_more})
+    elseif(IS_ABSOLUTE "${_l}" AND _l MATCHES "\\.so")
+      list(APPEND _files ${_l})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _files)
+  set_property(GLOBAL PROPERTY KV_LINK_FILES_${target} ${_files})
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
+# The libraries a library file loads (itself first), from ldd, with their
+# numbers of symbol relocations: KV_LDD_<file> and KV_RELOCS_<library>.
+function(kv_library_closure file out)
+  string(MAKE_C_IDENTIFIER "${file}" _id)
+  get_property(_have GLOBAL PROPERTY KV_LDD_${_id} SET)
+  if(NOT _have)
+    get_filename_component(_real ${file} REALPATH)
+    execute_process(COMMAND ldd ${_real} OUTPUT_VARIABLE _ldd ERROR_QUIET RESULT_VARIABLE _rc)
+    set(_libs ${_real})
+    if(_rc EQUAL 0)
+      string(REGEX MATCHALL "=> /[^ \n]+" _m "${_ldd}")
+      foreach(_x ${_m})
+        string(REGEX REPLACE "^=> " "" _x "${_x}")
+        get_filename_component(_x ${_x} REALPATH)
+        list(APPEND _libs ${_x})
+      endforeach()
+    endif()
+    list(REMOVE_DUPLICATES _libs)
+    set_property(GLOBAL PROPERTY KV_LDD_${_id} ${_libs})
+  endif()
+  get_property(_libs GLOBAL PROPERTY KV_LDD_${_id})
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+function(kv_order_load_scopes)
+  if(NOT KV_LOAD_ORDER OR NOT KV_SHARED_LIBS OR KV_SANITIZE OR KV_FUZZ)
+    return()
+  endif()
+  find_program(_readelf NAMES readelf)
+  if(NOT _readelf)
+    message(STATUS "Load order: no readelf, left as linked")
+    return()
+  endif()
+  kv_collect_targets(${PROJECT_SOURCE_DIR} _all)
+  # The relocation counts, once per library file (kept in the cache between runs).
+  foreach(_t ${_all})
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type STREQUAL "EXECUTABLE" AND NOT _type STREQUAL "MODULE_LIBRARY")
+      continue()
+    endif()
+    kv_link_files(${_t} _files)
+    set(_front)
+    set(_direct)
+    foreach(_f ${_files})
+      kv_library_closure(${_f} _closure)
+      list(GET _closure 0 _real)
+      list(APPEND _direct ${_real})
+      list(APPEND _front ${_closure})
+    endforeach()
+    if(NOT _front)
+      continue()
+    endif()
+    list(REMOVE_DUPLICATES _front)
+    set(_weighed)
+    foreach(_lib ${_front})
+      string(MAKE_C_IDENTIFIER "${_lib}" _id)
+      if(NOT DEFINED KV_RELOCS_${_id})
+        execute_process(COMMAND sh -c "${_readelf} -rW '${_lib}' | grep -c -E 'R_X86_64_(64|GLOB_DAT|JUMP_SLOT) '"
+                        OUTPUT_VARIABLE _n OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT _n MATCHES "^[0-9]+$")
+          set(_n 0)
+        endif()
+        set(KV_RELOCS_${_id} ${_n} CACHE INTERNAL "")
+      endif()
+      set(_n ${KV_RELOCS_${_id}})
+      # The libraries our own code links are where most of its references
+      # go (Qt Core binds few symbols of its own but is bound to thousands
+      # of times): they come before the large ones of their closures.
+      if(_lib IN_LIST _direct)
+        math(EXPR _n "${_n} + ${KV_LOAD_ORDER_DIRECT_WEIGHT}")
+      endif()
+      get_filename_component(_name ${_lib} NAME)
+      # The C and C++ runtime first: every library binds to them.
+      if(_name MATCHES "^lib(c|m|stdc\\+\\+|gcc_s)\\.so")
+        set(_n 99999999)
+      endif()
+      if(_n GREATER_EQUAL KV_LOAD_ORDER_MIN_RELOCATIONS OR _lib IN_LIST _direct)
+        # Sortable: the count zero-padded, so that a descending sort orders by it.
+        string(LENGTH "${_n}" _len)
+        math(EXPR _pad "8 - ${_len}")
+        string(REPEAT "0" ${_pad} _zeros)
+        list(APPEND _weighed "${_zeros}${_n}|${_lib}")
+      endif()
+    endforeach()
+    if(NOT _weighed)
+      continue()
+    endif()
+    list(SORT _weighed ORDER DESCENDING)
+    set(_order)
+    foreach(_w ${_weighed})
+      string(REGEX REPLACE "^[0-9]+\\|" "" _lib "${_w}")
+      list(APPEND _order ${_lib})
+    endforeach()
+    # Before the objects and the target's own libraries on the link line.
+    target_link_options(${_t} BEFORE PRIVATE "LINKER:--push-state,--no-as-needed" ${_order} "LINKER:--pop-state")
+  endforeach()
 endfunction()
