@@ -577,12 +577,13 @@ TEST_F(VoxelEditorProgram, MoveFreeformToolOfTheMapWindowMovesTheFreeformFile)
         const TkvGisPoint clicked = map->GIS()->ScreenToMap(at);
         QTest::mouseClick(mapWindow->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
         pump();
-        EXPECT_NEAR(window->seCenterX->value(), clicked.X, 0.01);
-        EXPECT_NEAR(window->seCenterY->value(), clicked.Y, 0.01);
+        // The editor keeps the centre to a tenth.
+        EXPECT_NEAR(window->seCenterX->value(), clicked.X, 0.05);
+        EXPECT_NEAR(window->seCenterY->value(), clicked.Y, 0.05);
         EXPECT_EQ(window->seCenterZ->value(), 7) << "the mesh keeps its elevation";
         ASSERT_NE(model->Edit_SelectorSet(), nullptr);
-        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Easting, clicked.X, 0.01);
-        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Northing, clicked.Y, 0.01);
+        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Easting, clicked.X, 0.05);
+        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Northing, clicked.Y, 0.05);
     }
     // The right button moves nothing.
     const double x = window->seCenterX->value();
