@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -645,7 +646,8 @@ TEST_F(MapProfileEditing, ASliceChosenInTheGrid3DLayersDialogMovesTheSessionsEle
 
 // "Object Info..." of the profile window after a click on the line of a time
 // step of a surface time series tells of that step (its values), not of
-// another one.
+// another one; with the pointer resting on a line the status line names the
+// series.
 TEST_F(MapProfileEditing, ObjectInfoOfTheProfileWindowTellsOfTheClickedTimeStep)
 {
     // Two step grids of 5 x 5 nodes 100 m apart, flat at 10 and at 30.
@@ -705,6 +707,15 @@ TEST_F(MapProfileEditing, ObjectInfoOfTheProfileWindowTellsOfTheClickedTimeStep)
         EXPECT_EQ(asked[0], series->LoadedStep(step)->InfoText());
         EXPECT_TRUE(asked[0].contains(QStringLiteral("Min value: ") + QString::number(10 + 20 * step, 'f', 1)))
             << asked[0].toStdString();
+        // The pointer resting on the line: the status line names the series.
+        global.ShowStatusText(QString());
+        const QPoint rest = at + QPoint(1, 0);
+        QMouseEvent move(QEvent::MouseMove, rest, chart->mapToGlobal(rest), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return global.StatusText().endsWith(QStringLiteral("  Heads")); }, 5000))
+            << global.StatusText().toStdString();
+        EXPECT_EQ(chart->MouseObject, static_cast<const void *>(series));
     }
 }
 
