@@ -25,7 +25,15 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
 #include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapEditorLayers.h"
+#include "kvMapLayerGridEditors.h"
+#include "kvMapLayerVoxels.h"
+#include "kvMapWindow.h"
+#include "kvFenceProfileChart.h"
+#include "kvVoxelSelectorsScene.h"
 #include "kvProfileChartSeries.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvSettings.h"
@@ -55,6 +63,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 
@@ -562,4 +571,137 @@ TEST_F(VoxelEditorProgram, AClickOnACubeOrSliceSelectsTheModelAndTheDeleteToolOp
         EXPECT_EQ(model->Editor(), nullptr) << "no form while voxels are deleted by clicks";
     }
     StopSession();
+
+namespace {
+
+// A map of the voxels' row with its window shown and the model as its layer;
+// the window gets the session's tool bar.
+TfKvMapWindow *VoxelMapWindow(TekKvVoxels *AModel, const QString &ACacheFolder, TekKvMap *&AMap)
+{
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    AMap = new TekKvMap(maps);
+    maps->AddChild(AMap);
+    AMap->SetDisplayName(QStringLiteral("Map"));
+    AMap->CacheManager()->SetCacheFolder(ACacheFolder);
+    AMap->SetVisible(true);
+    auto *window = dynamic_cast<TfKvMapWindow *>(AMap->MapWindow());
+    if (!window)
+        return nullptr;
+    window->resize(800, 700);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_NE(AMap->CreateLayerObject(AModel), nullptr);
+    AMap->GIS()->SetVisibleExtent(TkvGisExtent{60, 430, 210, 580});
+    return window;
+}
+
+} // namespace
+
+// "Move Freeform Tool" of the map window's session tool bar: a left click on
+// the voxel layer moves the freeform file's mesh there, at the elevation the
+// editor gives it; the editor's centre fields follow.
+TEST_F(VoxelEditorProgram, MoveFreeformToolOfTheMapWindowMovesTheFreeformFile)
+{
+    global.SetEditActionsMap(true);
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *mapWindow = VoxelMapWindow(model, tmp.path(), map);
+    ASSERT_NE(mapWindow, nullptr);
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    pump();
+    window->seCenterZ->setValue(7);
+    pump();
+    auto *bar = mapWindow->findChild<QToolBar *>(QStringLiteral("tbEditor"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    QAction *tool = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->objectName() == QLatin1String("aToolVoxelsMoveFreeform"))
+            tool = a;
+    ASSERT_TRUE(tool && tool->isEnabled());
+    EXPECT_EQ(tool->text(), QStringLiteral("Move Freeform Tool"));
+    tool->trigger();
+    pump();
+    ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttVoxelMoveFreeform);
+    for (const auto &[e, n] : {std::pair{130.0, 505.0}, std::pair{180.0, 540.0}}) {
+        SCOPED_TRACE(e);
+        const QPoint at = map->GIS()->MapToScreen(TkvGisPoint{e, n}).toPoint();
+        const TkvGisPoint clicked = map->GIS()->ScreenToMap(at);
+        QTest::mouseClick(mapWindow->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+        pump();
+        // The editor keeps the centre to a tenth.
+        EXPECT_NEAR(window->seCenterX->value(), clicked.X, 0.05);
+        EXPECT_NEAR(window->seCenterY->value(), clicked.Y, 0.05);
+        EXPECT_EQ(window->seCenterZ->value(), 7) << "the mesh keeps its elevation";
+        ASSERT_NE(model->Edit_SelectorSet(), nullptr);
+        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Easting, clicked.X, 0.05);
+        EXPECT_NEAR(model->Edit_SelectorSet()->FreeformFile().Northing, clicked.Y, 0.05);
+    }
+    // The right button moves nothing.
+    const double x = window->seCenterX->value();
+    QTest::mouseClick(mapWindow->Canvas(), Qt::RightButton, Qt::NoModifier,
+                      map->GIS()->MapToScreen(TkvGisPoint{100, 460}).toPoint());
+    pump();
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_EQ(window->seCenterX->value(), x);
+    SetActiveTool(TekKvToolType::ttDefault);
+    StopSession();
+    global.SetEditActionsMap(false);
+}
+
+// The elevation chosen in the "Voxel Layer" dialog ("Layer Properties..." of
+// the map's layer manager) during the model's session moves the session's
+// elevation, which the profile window marks.
+TEST_F(VoxelEditorProgram, TheVoxelLayersElevationMovesTheSessionsElevation)
+{
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Row"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *profileWindow = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(profileWindow, nullptr);
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *mapWindow = VoxelMapWindow(model, tmp.path(), map);
+    ASSERT_NE(mapWindow, nullptr);
+    auto *layer = dynamic_cast<TekKvMapLayerVoxels *>(map->Layers()->Items(0));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(StartSession(), nullptr);
+    double mark = 0;
+    EXPECT_FALSE(profileWindow->Chart1()->ElevationMark(mark));
+
+    mapWindow->Action(QStringLiteral("aMapLayers"))->trigger();
+    pump();
+    TfKvMapEditorLayers *manager = mapWindow->LayerManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SelectLayer(layer);
+    bool shown = false;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<TfKvMapLayerVoxelsEditor *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (!shown) {
+            shown = true;
+            d->seSliceElevation->setValue(8);
+            return;
+        }
+        // The dialog applies a moment after the last change.
+        if (layer->Elevation() == 8 || ++ticks > 250)
+            d->reject();
+    });
+    timer.start();
+    manager->Action(QStringLiteral("aLayerProperties"))->trigger();
+    timer.stop();
+    pump();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(layer->Elevation(), 8);
+    ASSERT_TRUE(profileWindow->Chart1()->ElevationMark(mark));
+    EXPECT_EQ(mark, 8);
+    manager->close();
+    pump();
+    StopSession();
+    profile->SetProfileWindowVisible(false);
 }

@@ -86,6 +86,8 @@ public:
     virtual void SetExtentVisible(bool) {}
     // Whether the window's layer manager is open.
     virtual bool LayerManagerShown() const { return false; }
+    // Whether the window's pointer selects (it neither pans nor zooms).
+    virtual bool SelectMode() const { return false; }
 
 private:
     bool FShowScale = false;

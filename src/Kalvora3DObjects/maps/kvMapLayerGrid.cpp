@@ -9,6 +9,9 @@
 #include "qmXMLUtils.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorSettings.h"
+#include "kvKalvoraGlobal.h"
 #include "kvObject.h"
 #include "kvSurface.h"
 
@@ -336,6 +339,57 @@ QImage TekKvMapLayerSurface::ResampleBitmap(const QImage &ASource, int AW, int A
         }
     }
     return dst;
+}
+
+namespace {
+IekKvGridObject *EditedGridObject(TekKvObject *AObject)
+{
+    if (!AObject || !AObject->Editing() || AObject->EditingPaused())
+        return nullptr;
+    return dynamic_cast<IekKvGridObject *>(AObject);
+}
+} // namespace
+
+bool KvMapGridEditMouseDown(TekKvObject *AObject, int AButton, int AShift, double AEasting, double ANorthing,
+                            double AElevation)
+{
+    IekKvGridObject *grid = EditedGridObject(AObject);
+    if (!grid || AButton != int(Qt::LeftButton))
+        return false;
+    const TekKvToolType tool = KalvoraGlobal() ? KalvoraGlobal()->GetActiveToolType() : TekKvToolType::ttNone;
+    if ((AShift & Qt::ControlModifier) != 0 || tool == TekKvToolType::ttGridMove) {
+        grid->EditMoveTo(AEasting, ANorthing, AElevation);
+        return true;
+    }
+    if (tool == TekKvToolType::ttGridMoveApply) {
+        grid->EditMoveTo(AEasting, ANorthing, AElevation);
+        grid->EditApply();
+        return true;
+    }
+    return false;
+}
+
+bool KvMapGridEditMouseMove(TekKvObject *AObject, double AEasting, double ANorthing, double AElevation)
+{
+    IekKvGridObject *grid = EditedGridObject(AObject);
+    if (!grid || !KalvoraGlobal() || KalvoraGlobal()->GetActiveToolType() != TekKvToolType::ttGridMoveApply)
+        return false;
+    grid->EditMoveTo(AEasting, ANorthing, AElevation);
+    return true;
+}
+
+void TekKvMapLayerSurface::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerGridObject::GISMouseDown(Button, Shift, X, Y, Easting, Northing);
+    if (FGISLayer)
+        KvMapGridEditMouseDown(dynamic_cast<TekKvSurface *>(FindKvObject()), Button, Shift, Easting, Northing, 0);
+}
+
+void TekKvMapLayerSurface::GISMouseMove(int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerGridObject::GISMouseMove(Shift, X, Y, Easting, Northing);
+    if (FGISLayer)
+        KvMapGridEditMouseMove(dynamic_cast<TekKvSurface *>(FindKvObject()), Easting, Northing, 0);
 }
 
 void TekKvMapLayerSurface::RefreshDataObject()

@@ -77,6 +77,15 @@ public:
     void RefreshDataObject() override;
 };
 
+// The grid editor's tools in a map, on a layer of the grid object it edits:
+// a left click with the move tool (or with Ctrl held) moves the tool's centre
+// there, keeping its elevation AElevation; the move-and-apply tool applies it
+// there as well, and its centre follows the pointer. Nothing unless the
+// session edits AObject. True when the centre moved.
+bool KvMapGridEditMouseDown(TekKvObject *AObject, int AButton, int AShift, double AEasting, double ANorthing,
+                            double AElevation);
+bool KvMapGridEditMouseMove(TekKvObject *AObject, double AEasting, double ANorthing, double AElevation);
+
 // A surface: its texture as the 3D view drapes it, or, when the surface is
 // itself textured with a map picture, its grid by the surface's colour scale.
 class TekKvMapLayerSurface : public TekKvMapLayerGridObject
@@ -85,6 +94,9 @@ public:
     using TekKvMapLayerGridObject::TekKvMapLayerGridObject;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerSurface"); }
     void RefreshDataObject() override;
+    // Editing the surface from the map (the grid editor's move tools).
+    void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
+    void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing) override;
     // Bilinear resampling of a picture to AW x AH pixels (alpha kept).
     static QImage ResampleBitmap(const QImage &ASource, int AW, int AH);
 };
@@ -136,6 +148,10 @@ public:
                          const TqmSymbols *ASymbols) override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
+    // Editing the 3D grid from the map (the grid editor's move tools) at the
+    // tool's present elevation.
+    void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
+    void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing) override;
 
     // The 2D grid of layer ASlice of a 3D grid; with AVisibility, nodes the
     // object does not show (value, region and surface limits) are blank.
@@ -148,7 +164,9 @@ public:
 
     TekKvGrid3D *KvGrid3D() const { return FKvGrid3D; }
     int GridSlice() const { return FGridSlice; }
-    void SetGridSlice(int Value) { FGridSlice = Value; }
+    // Shows layer Value; with a 3D grid object, the edit session's windows
+    // are told that layer's elevation.
+    void SetGridSlice(int Value);
     int GridMinSlice() const { return FGridMinSlice; }
     int GridMaxSlice() const { return FGridMaxSlice; }
     double GridSliceElevation() const { return FGridSliceElevation; }

@@ -1,4 +1,6 @@
 #include "kvGrid3D.h"
+#include "kvGridEditorSettings.h"
+#include "kvSceneUi.h"
 #include "kvKalvoraManager.h"
 #include "kvSurface.h"
 #include "kvMap.h"
@@ -17,6 +19,31 @@ TekKvMapLayerGrid3D::TekKvMapLayerGrid3D(TekKvMap *AKvMap)
 }
 
 TekKvMapLayerGrid3D::~TekKvMapLayerGrid3D() = default;
+
+void TekKvMapLayerGrid3D::SetGridSlice(int Value)
+{
+    FGridSlice = Value;
+    if (!FKvGrid3D || !FKvGrid3D->Grid() || FKvGrid3D->Grid()->Empty())
+        return;
+    if (IekKvSceneUi *ui = SceneUi()) {
+        const TGrid *grid = FKvGrid3D->Grid();
+        ui->ElevationMoved(grid->MinZ() + Value * grid->NodeSpacingZ());
+    }
+}
+
+void TekKvMapLayerGrid3D::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerGrid::GISMouseDown(Button, Shift, X, Y, Easting, Northing);
+    if (FGISLayer && FKvGrid3D)
+        KvMapGridEditMouseDown(FKvGrid3D, Button, Shift, Easting, Northing, FKvGrid3D->EditSettings()->CenterZ);
+}
+
+void TekKvMapLayerGrid3D::GISMouseMove(int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerGrid::GISMouseMove(Shift, X, Y, Easting, Northing);
+    if (FGISLayer && FKvGrid3D)
+        KvMapGridEditMouseMove(FKvGrid3D, Easting, Northing, FKvGrid3D->EditSettings()->CenterZ);
+}
 
 void TekKvMapLayerGrid3D::StoreGridProperties(TGrid *AGrid)
 {

@@ -1,6 +1,7 @@
 #include "kvMapLayerProperties.h"
 
 #include "kvGis.h"
+#include "qmHelp.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -19,6 +20,7 @@ TfKvGisLayerProperties::TfKvGisLayerProperties(TkvGisLayer *ALayer, QWidget *APa
 {
     setWindowTitle(QStringLiteral("Layer Symbology"));
     setObjectName(QStringLiteral("fKvGisLayerProperties"));
+    SetHelpContext(this, 10282);
     auto *layout = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
     layout->addWidget(tabs);

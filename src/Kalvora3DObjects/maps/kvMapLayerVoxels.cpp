@@ -2,6 +2,9 @@
 
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
+#include "kvKalvoraGlobal.h"
+#include "kvSceneUi.h"
+#include "kvVoxelSelectorsScene.h"
 #include "kvVoxelEditParams.h"
 #include "kvVoxels.h"
 #include "qmVoxels.h"
@@ -58,6 +61,25 @@ QImage TekKvMapLayerVoxels::PaintVoxels(TekKvVoxels *AVoxels, double AMinX, doub
                 line[x] = qRgba(0, 0, 0, 0);
     }
     return img;
+}
+
+void TekKvMapLayerVoxels::SetElevation(double AElevation)
+{
+    FElevation = AElevation;
+    if (FKvVoxels)
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->ElevationMoved(AElevation);
+}
+
+void TekKvMapLayerVoxels::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerPixelBase::GISMouseDown(Button, Shift, X, Y, Easting, Northing);
+    if (!FGISLayer || !FKvVoxels || !FKvVoxels->Editing() || FKvVoxels->EditingPaused()
+        || Button != int(Qt::LeftButton) || !KalvoraGlobal()
+        || KalvoraGlobal()->GetActiveToolType() != TekKvToolType::ttVoxelMoveFreeform)
+        return;
+    TekVoxelSelectorSet *set = FKvVoxels->Edit_SelectorSet();
+    FKvVoxels->Edit_SelectorFreeformFileMoveTo(Easting, Northing, set ? set->FreeformFile().Elevation : 0);
 }
 
 void TekKvMapLayerVoxels::SetGISLayerVoxels()

@@ -29,7 +29,12 @@ public:
 
     TekKvVoxels *KvVoxels() const { return FKvVoxels; }
     double Elevation() const { return FElevation; }
-    void SetElevation(double AElevation) { FElevation = AElevation; }
+    // The cutting plane; with a voxel model, the edit session's windows are
+    // told the elevation.
+    void SetElevation(double AElevation);
+    // "Move Freeform Tool" in the map, during the session on this layer's
+    // model: the freeform file's mesh moves to the click, at its elevation.
+    void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
     TekKvVoxelMapBmpParams &MapBmpParams() { return *FMapBmpParams; }
     double ExtentMinX() const { return FExtentMinX; }
     double ExtentMaxX() const { return FExtentMaxX; }

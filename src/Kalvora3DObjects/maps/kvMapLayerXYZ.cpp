@@ -7,6 +7,8 @@
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 
+#include <cmath>
+
 namespace {
 
 // The map layers of a point set insert and select through the set's edit
@@ -179,27 +181,172 @@ void TekKvMapLayerVectorXYZ::DoGISMouseInsertPoint(double Easting, double Northi
     FIsInserting = false;
 }
 
+int TekKvMapLayerVectorXYZ::ShapeAt(double AEasting, double ANorthing) const
+{
+    TkvGisLayerVector *v = GISLayerVector();
+    if (!v || !FKvMap || !FKvMap->GIS())
+        return -1;
+    const double zoom = FKvMap->GIS()->Zoom();
+    TkvGisShape *shape = v->Locate(TkvGisPoint{AEasting, ANorthing}, zoom > 0 ? 5.0 / zoom : 0);
+    if (!shape)
+        return -1;
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        if (v->Shape(i) == shape)
+            return i;
+    return -1;
+}
+
+bool TekKvMapLayerVectorXYZ::CanSelect() const
+{
+    if (FIsInserting || !IsEditing() || !GISLayerVector())
+        return false;
+    const IekKvMapWindow *w = FKvMap ? FKvMap->MapWindow() : nullptr;
+    return w && w->SelectMode();
+}
+
 void TekKvMapLayerVectorXYZ::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
 {
     TekKvMapLayerVector::GISMouseDown(Button, Shift, X, Y, Easting, Northing);
     FClickedPoint = -1;
     FMouseDownEasting = Easting;
     FMouseDownNorthing = Northing;
-    TkvGisLayerVector *v = GISLayerVector();
-    if (v && FKvMap && FKvMap->GIS()) {
-        const double zoom = FKvMap->GIS()->Zoom();
-        if (TkvGisShape *shape = v->Locate(TkvGisPoint{Easting, Northing}, zoom > 0 ? 5.0 / zoom : 0)) {
-            for (int i = 0; i < v->ShapeCount(); ++i)
-                if (v->Shape(i) == shape) {
-                    FClickedPoint = ShapePoint(i);
-                    break;
-                }
-            FKvMap->SetClickedLayer(this);
-        }
+    const int shape = ShapeAt(Easting, Northing);
+    if (shape >= 0) {
+        FClickedPoint = ShapePoint(shape);
+        FKvMap->SetClickedLayer(this);
     }
     if (KalvoraGlobal() && KalvoraGlobal()->GetActiveToolType() == TekKvToolType::ttXYZInsert
         && (Shift & Qt::ControlModifier) != 0)
         DoGISMouseInsertPoint(Easting, Northing);
+}
+
+void TekKvMapLayerVectorXYZ::GISMouseMove(int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerVector::GISMouseMove(Shift, X, Y, Easting, Northing);
+    if (FIsInserting || !IsEditing() || !KalvoraGlobal())
+        return;
+    const TekKvToolType tool = KalvoraGlobal()->GetActiveToolType();
+    if (tool == TekKvToolType::ttXYZMove) {
+        TkvGisLayerVector *v = GISLayerVector();
+        if (FClickedPoint < 0 || FClickedPoint >= FKvXYZPoints->PointCount() || !v
+            || (Shift & Qt::LeftButton) == 0 || !CanSelect() || !FKvXYZPoints->Point(FClickedPoint).Selected
+            || FKvXYZPoints->EditSelectedPointsSnapped())
+            return;
+        const double dx = Easting - FMouseDownEasting, dy = Northing - FMouseDownNorthing;
+        FMouseDownEasting = Easting;
+        FMouseDownNorthing = Northing;
+        // The layer moves its own shapes: the point notices of the move do
+        // not rebuild it.
+        FKvMap->SetObjectEdited(FKvXYZPoints);
+        FKvMap->SetIsMovingPoints(true);
+        try {
+            FKvXYZPoints->EditMoveSelectedBy(dx, dy);
+            for (int i = 0; i < v->ShapeCount(); ++i) {
+                const int p = ShapePoint(i);
+                TkvGisShape *shape = v->Shape(i);
+                if (p < 0 || !FKvXYZPoints->Point(p).Selected || shape->Points.empty())
+                    continue;
+                shape->Points[0] = TkvGisPoint{FKvXYZPoints->Point(p).Easting, FKvXYZPoints->Point(p).Northing};
+                shape->RecalcExtent();
+            }
+            v->RecalcExtent();
+        } catch (...) {
+            FKvMap->SetObjectEdited(nullptr);
+            FKvMap->SetIsMovingPoints(false);
+            throw;
+        }
+        FKvMap->SetObjectEdited(nullptr);
+        FKvMap->SetIsMovingPoints(false);
+        if (Viewer())
+            Viewer()->Update();
+        KalvoraGlobal()->RefreshCurrentViewer();
+    } else if (tool == TekKvToolType::ttXYZInsert && (Shift & Qt::ControlModifier) == 0) {
+        const TekKvMapXYZInsertSettings s = KvMapXYZEditor()->InsertSettings(FKvXYZPoints);
+        FKvXYZPoints->EditSetMouseSnapPosition(dynamic_cast<QObject *>(FKvMap->MapWindow()), nullptr, Easting, Northing,
+                                               s.NewPointMapElevation);
+    }
+}
+
+void TekKvMapLayerVectorXYZ::GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    TekKvMapLayerVector::GISMouseUp(Button, Shift, X, Y, Easting, Northing);
+    if (Button != int(Qt::LeftButton) || !CanSelect())
+        return;
+    const int shape = ShapeAt(Easting, Northing);
+    const int point = ShapePoint(shape);
+    if (point < 0 || point >= FKvXYZPoints->PointCount())
+        return;
+    TkvGisShape *s = GISLayerVector()->Shape(shape);
+    const bool ctrl = (Shift & Qt::ControlModifier) != 0;
+    if (!s->IsSelected && !ctrl) {
+        ClearSelection();
+        FKvXYZPoints->UnSelectObject(point, true);
+    } else if (!s->IsSelected) {
+        s->IsSelected = true;
+        FKvXYZPoints->SelectObject(point, true);
+    } else if (ctrl) {
+        s->IsSelected = false;
+        FKvXYZPoints->UnSelectObject(point, true);
+    }
+    if (Viewer())
+        Viewer()->Update();
+}
+
+int TekKvMapLayerVectorXYZ::SelectShapes(const std::function<bool(const TkvGisPoint &)> &AInside)
+{
+    TkvGisLayerVector *v = GISLayerVector();
+    int n = 0;
+    for (int i = 0; i < v->ShapeCount(); ++i) {
+        TkvGisShape *shape = v->Shape(i);
+        const int p = ShapePoint(i);
+        if (shape->Points.empty() || !AInside(shape->Centroid()))
+            continue;
+        shape->IsSelected = true;
+        ++n;
+        if (p >= 0)
+            FKvXYZPoints->SelectObject(p, false);
+    }
+    FKvXYZPoints->EditorUpdateSelectionChanged();
+    if (Viewer())
+        Viewer()->Update();
+    return n;
+}
+
+int TekKvMapLayerVectorXYZ::GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent)
+{
+    TekKvMapLayerVector::GISMouseSelectBox(Button, Shift, X, Y, Extent);
+    if (Button != int(Qt::LeftButton) || !CanSelect())
+        return 0;
+    return SelectShapes([&Extent](const TkvGisPoint &c) {
+        return c.X >= Extent.XMin && c.X <= Extent.XMax && c.Y >= Extent.YMin && c.Y <= Extent.YMax;
+    });
+}
+
+void TekKvMapLayerVectorXYZ::GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center,
+                                                  double Radius)
+{
+    TekKvMapLayerVector::GISMouseSelectCircle(Button, Shift, X, Y, Center, Radius);
+    if (Button != int(Qt::LeftButton) || !CanSelect())
+        return;
+    SelectShapes([&Center, Radius](const TkvGisPoint &c) {
+        return std::hypot(c.X - Center.X, c.Y - Center.Y) <= Radius;
+    });
+}
+
+void TekKvMapLayerVectorXYZ::ClearSelection()
+{
+    TkvGisLayerVector *v = GISLayerVector();
+    if (!v || !FKvXYZPoints)
+        return;
+    for (int i = 0; i < v->ShapeCount(); ++i) {
+        v->Shape(i)->IsSelected = false;
+        const int p = ShapePoint(i);
+        if (p >= 0 && p < FKvXYZPoints->PointCount())
+            FKvXYZPoints->UnSelectObject(p, false);
+    }
+    FKvXYZPoints->EditorUpdateSelectionChanged();
+    if (Viewer())
+        Viewer()->Update();
 }
 
 void TekKvMapLayerVectorXYZ::ShowInfo()
@@ -250,7 +397,8 @@ void TekKvMapLayerVectorXYZ::XYZPointAdded(TekKvXYZPoints *APoints, int AIndex)
 void TekKvMapLayerVectorXYZ::XYZPointChanged(TekKvXYZPoints *APoints, int AIndex)
 {
     TkvGisLayerVector *v = GISLayerVector();
-    if (!v || !APoints || APoints != FKvXYZPoints || AIndex < 0 || AIndex >= APoints->PointCount())
+    if (!v || !APoints || APoints != FKvXYZPoints || AIndex < 0 || AIndex >= APoints->PointCount()
+        || (FKvMap && FKvMap->IsMovingPoints()))
         return;
     for (int i = 0; i < static_cast<int>(FShapePoints.size()); ++i)
         if (FShapePoints[static_cast<std::size_t>(i)] == AIndex) {

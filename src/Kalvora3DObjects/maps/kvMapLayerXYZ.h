@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -65,7 +67,20 @@ public:
     TekKvObject *AssociableObject() override { return nullptr; }
 
     void RefreshDataObject() override;
+    // The map side of a point session (the window passes the held mouse
+    // buttons with the modifiers in AShift of a move): a press finds the
+    // point under the pointer (Ctrl with the insert tool inserts one); the
+    // move tool drags the selection when the press hit a selected point, the
+    // insert tool moves the insert marker; a click selects (Ctrl toggles, a
+    // plain click on an unselected point clears the selection); a box or a
+    // circle adds the points inside it to the selection.
     void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
+    void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing) override;
+    void GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
+    int GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent) override;
+    void GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius) override;
+    // Every shape and point of the layer unselected.
+    void ClearSelection();
     // The information of the clicked point.
     void ShowInfo() override;
 
@@ -98,6 +113,12 @@ public:
 
 private:
     bool IsEditing() const;
+    // Editing, not inserting, with a GIS layer and a selecting pointer.
+    bool CanSelect() const;
+    // The shape within 5 pixels of the position, its index in the layer; -1.
+    int ShapeAt(double AEasting, double ANorthing) const;
+    // Selects the points of the shapes whose centre AInside accepts.
+    int SelectShapes(const std::function<bool(const TkvGisPoint &)> &AInside);
     void UpdateSurfaceGrid(const QString &ASurfaceName);
 
     TekKvXYZPoints *FKvXYZPoints = nullptr;

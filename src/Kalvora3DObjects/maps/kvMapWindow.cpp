@@ -114,12 +114,12 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         if (FFeatureEditing)
             FFeatureEditing->ShapeSelected(AShape, ALayer);
     });
-    connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
-            [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
-                if (!FKvMap)
-                    return;
-                FKvMap->Layers()->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
-            });
+    // The canvas's own click selection leaves the shapes of an edited point
+    // set as the set's selection says.
+    connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, [this] {
+        if (TekKvXYZPoints *points = EditedPointSet(); points && FKvMap)
+            FKvMap->XYZSelectionChanged(points);
+    });
 
     auto *dock = new QDockWidget(QStringLiteral("Legend"), this);
     dock->setObjectName(QStringLiteral("dockLegend"));
@@ -1423,6 +1423,17 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
         const double radius = std::fabs(GIS()->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - centre.X);
         const bool ctrl = me->modifiers() & Qt::ControlModifier;
         const bool click = std::abs(d.x()) <= 2 || std::abs(d.y()) <= 2;
+        // During a point session the circle selects the set's points.
+        if (EditedPointSet() && FKvMap) {
+            const TkvGisPoint m = GIS()->ScreenToMap(pos);
+            if (click)
+                FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+            else
+                FKvMap->Layers()->GISMouseSelectCircle(int(me->button()), int(me->modifiers()), pos.x(), pos.y(),
+                                                       centre, radius);
+            FGISWnd->update();
+            return true;
+        }
         if (FKvMap)
             FKvMap->Layers()->GISMouseSelectCircle(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), centre,
                                                    click ? 0 : radius);
@@ -1648,6 +1659,11 @@ void TfKvMapWindow::DrawGridToolPreview(QPainter &APainter)
         APainter.drawEllipse(box);
 }
 
+bool TfKvMapWindow::SelectMode() const
+{
+    return FGISWnd && FGISWnd->Mode() == TkvGisViewerWnd::TMode::gisSelect;
+}
+
 TekKvXYZPoints *TfKvMapWindow::EditedPointSet() const
 {
     const TekKalvoraEditor *editor = KalvoraEditor();
@@ -1665,7 +1681,9 @@ void TfKvMapWindow::BoxFilter(QEvent *AEvent)
     if (t == QEvent::MouseButtonPress) {
         // The default pointer (the program's default tool, or the window's own without a program around it).
         QAction *def = Action(QStringLiteral("aToolDefault"));
-        if (me->button() == Qt::LeftButton && def && def->isChecked() && FDrag == TMapDrag::None
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        const bool pointer = g ? g->ActiveToolType() == TekKvToolType::ttDefault : def && def->isChecked();
+        if (me->button() == Qt::LeftButton && pointer && FDrag == TMapDrag::None
             && FGISWnd->Mode() == TkvGisViewerWnd::TMode::gisSelect) {
             FDrag = TMapDrag::Box;
             FDragStart = FDragEnd = pos;
@@ -1721,13 +1739,18 @@ void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)
     TekKvXYZPoints *points = EditedPointSet();
     if (t == QEvent::MouseMove) {
         if (tool == T::ttXYZInsert || tool == T::ttXYZMove || tool == T::ttGridMoveApply) {
-            FKvMap->Layers()->GISMouseMove(int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+            // The held buttons go with the modifiers (a drag of the points
+            // needs the left one).
+            FKvMap->Layers()->GISMouseMove(int(me->modifiers()) | int(me->buttons()), pos.x(), pos.y(), m.X, m.Y);
             // The insert marker or the tool outline follows the pointer.
             FGISWnd->update();
         }
     } else if (t == QEvent::MouseButtonPress) {
+        FKvMap->Layers()->GISMouseDown(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
         if (tool == T::ttXYZMove && points)
             points->EditMovePrepare();
+        // The grid editor's tool outline stands where the press put it.
+        FGISWnd->update();
     } else if (tool == T::ttXYZMove && points) {
         FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
         points->EditMoveFinish(false, false);

@@ -123,6 +123,7 @@ public:
     TfKvMapEditorLayers *LayerManager() const { return FLayerManager; }
     TfKvMapEditorLayers *ShowLayerManager();
     bool LayerManagerShown() const override { return FLayerManager != nullptr; }
+    bool SelectMode() const override;
     // The open map windows.
     static QList<TfKvMapWindow *> Windows();
 

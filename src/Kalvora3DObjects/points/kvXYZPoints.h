@@ -660,6 +660,10 @@ public:
     bool EditDragging() const;
     void EditMovePrepare();
     void EditMoveFinish(bool AUndo, bool ARedo);
+    // One step of a drag of the selection in another window (a map): the
+    // selected points move by the offsets, their labels and the scene follow
+    // and the editor windows are told; EditMoveFinish logs the whole drag.
+    void EditMoveSelectedBy(double ADEasting, double ADNorthing);
     void EditTranslateSelected(TekXYZPointTranslateDir ADir, double AOffsetDistance);
     void EditDeleteSelected();
     void EditFitToSurface();

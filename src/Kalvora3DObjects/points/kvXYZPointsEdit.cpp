@@ -1371,6 +1371,22 @@ void TekKvXYZPoints::EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShif
 
 // ---------------------------------------------------------------- moves
 
+void TekKvXYZPoints::EditMoveSelectedBy(double ADEasting, double ADNorthing)
+{
+    const std::vector<int> sel = SelectedIndexes();
+    if (sel.empty() || (ADEasting == 0 && ADNorthing == 0))
+        return;
+    for (int i : sel) {
+        TekXYZPoint &p = FPoints[size_t(i)];
+        p.Easting += ADEasting;
+        p.Northing += ADNorthing;
+        EditorUpdatePointChanged(i);
+    }
+    UpdateLabelPositions();
+    EditPointsMoved();
+    SetEdited(true);
+}
+
 void TekKvXYZPoints::EditMovePrepare()
 {
     FEditState->BeforeMove.clear();

@@ -148,6 +148,39 @@ void TekKvProfileSeriesSurface::ShowMouseStatus()
     ShowStatusText(text);
 }
 
+bool TekKvProfileSeriesSurface::EditingThis() const
+{
+    return FKvSurface && ProfileChart && FKvSurface->Editing() && !FKvSurface->EditingPaused();
+}
+
+void TekKvProfileSeriesSurface::MoveToolToMouse(bool AApply)
+{
+    FKvSurface->EditMoveTo(ProfileChart->MouseEasting, ProfileChart->MouseNorthing, ProfileChart->MouseElevation);
+    if (AApply)
+        FKvSurface->EditApply();
+    else
+        SurfacePreviewChanged(FKvSurface);
+    ProfileChart->InvalidateChart();
+}
+
+void TekKvProfileSeriesSurface::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, double,
+                                               double)
+{
+    if (AButton != Qt::LeftButton || !EditingThis())
+        return;
+    using T = TekKvProfileChartCore::TEditTool;
+    if (ProfileChart->EditTool == T::etGridMove)
+        MoveToolToMouse(false);
+    else if (ProfileChart->EditTool == T::etGridMoveApply)
+        MoveToolToMouse(true);
+}
+
+void TekKvProfileSeriesSurface::ChartMouseMove()
+{
+    if (EditingThis() && ProfileChart->EditTool == TekKvProfileChartCore::TEditTool::etGridMoveApply)
+        MoveToolToMouse(false);
+}
+
 void TekKvProfileSeriesSurface::ShowInfo()
 {
     if (FKvSurface)

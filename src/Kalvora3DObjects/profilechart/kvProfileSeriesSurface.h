@@ -22,6 +22,12 @@ public:
     void UpdateSeries() override;
     void ShowMouseStatus() override;
     void ShowInfo() override;
+    // Editing from the chart while the session edits this surface (left
+    // button): the grid editor's tool moved to the mouse, and applied there
+    // with the move-and-apply tool, whose tool then follows the mouse.
+    void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double ADistance,
+                        double AElevation) override;
+    void ChartMouseMove() override;
     int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
     void EditorStopping(TekKvObject *AEditedObject) override;
     // Shows the nodes the grid editor would change, while it edits this surface.
@@ -32,5 +38,7 @@ public:
     TekChartSeriesLine *PreviewSeries() const;
 
 private:
+    bool EditingThis() const;
+    void MoveToolToMouse(bool AApply);
     TekKvSurface *FKvSurface = nullptr;
 };

@@ -17,6 +17,38 @@ void TekKvProfileSeriesSurfaceTS::SetKvObject(TekKvObject *AObject)
     FKvSeries = dynamic_cast<TekKvSurfaceTimeSeries *>(AObject);
 }
 
+void TekKvProfileSeriesSurfaceTS::SeriesMouseDown(TekChartSeries *ASeries, int, Qt::MouseButton,
+                                                  Qt::KeyboardModifiers, int, int)
+{
+    auto *line = dynamic_cast<TekChartSeriesSurfaceTS *>(ASeries);
+    FClickedTS = line ? line->KvSurfaceTS : nullptr;
+}
+
+TekSurfaceTimeStep *TekKvProfileSeriesSurfaceTS::ClickedTS() const
+{
+    if (!FClickedTS || !FKvSeries)
+        return nullptr;
+    // Steps come and go as the series loads them: only one it still holds.
+    for (int p = 0; p < int(FKvSeries->StepList().size()); ++p)
+        if (FKvSeries->LoadedStep(p) == FClickedTS)
+            return FClickedTS;
+    return nullptr;
+}
+
+void TekKvProfileSeriesSurfaceTS::ShowMouseStatus()
+{
+    if (!IsBelowMouse || !FKvSeries || !ProfileChart)
+        return;
+    ProfileChart->MouseObject = FKvSeries;
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvSeries->DisplayName());
+}
+
+void TekKvProfileSeriesSurfaceTS::ShowInfo()
+{
+    if (TekSurfaceTimeStep *step = ClickedTS())
+        step->ShowInfo();
+}
+
 void TekKvProfileSeriesSurfaceTS::UpdateSeries()
 {
     ChartSeriesList().Clear();
@@ -36,11 +68,12 @@ void TekKvProfileSeriesSurfaceTS::UpdateSeries()
         if (!step || !step->Visible() || !step->Grid())
             continue;
         const TGrid *grid = step->Grid();
-        auto made = std::make_unique<TekChartSeriesLine>(this);
+        auto made = std::make_unique<TekChartSeriesSurfaceTS>(this);
+        made->KvSurfaceTS = step;
         made->Title = FKvSeries->DisplayName() + QStringLiteral(": ") + FKvSeries->StepList()[std::size_t(p)]->Text;
         made->Color = FKvSeries->ProColor;
         made->PenWidth = FKvSeries->ProLineWidth;
-        TekChartSeriesLine *line = ChartSeriesList().Add(std::move(made));
+        TekChartSeriesSurfaceTS *line = ChartSeriesList().Add(std::move(made));
         TqmCoords samples;
         SampleGridAlongProfile(grid, Profile, samples, Orthogonal());
         for (const TqmCoord *c : samples)

@@ -42,6 +42,9 @@ public:
     // windows), in the order they were registered; the model code tells them
     // of changes through the interfaces they implement.
     virtual std::vector<QObject *> EditorWindows() { return {}; }
+    // The working elevation of the session moved (a slice or a cutting plane
+    // chosen outside the session's windows): its windows follow.
+    virtual void ElevationMoved(double AElevation) { (void)AElevation; }
 
     // ---- main window status line and progress bar ----
     virtual void InitProgress(QProgressBar *ABar, int AMin, int AMax) = 0;

@@ -83,7 +83,8 @@ public:
     void XYZPointDeleted(TekKvXYZPoints *, const QString &) override { UpdateControls(); }
     void XYZSelectionChanged(TekKvXYZPoints *, const QStringList &) override { UpdateControls(); }
     void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
-    void XYZPointMoved(TekKvXYZPoints *, const QString &) override {}
+    // A move was logged (from any window): undo follows.
+    void XYZPointMoved(TekKvXYZPoints *, const QString &) override { UpdateControls(); }
     void XYZEditingLeft(TekKvXYZPoints *AXYZPoints) override;
 
     // IekKvMouseEditorEvents

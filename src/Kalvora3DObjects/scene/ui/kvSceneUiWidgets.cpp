@@ -32,6 +32,11 @@ void TekKvSceneWidgets::ObjectDeleting(TekKvObject *AKvObject)
     KalvoraEditor()->ObjectDeleting(AKvObject);
 }
 
+void TekKvSceneWidgets::ElevationMoved(double AElevation)
+{
+    KalvoraEditor()->ElevationMoved(nullptr, AElevation);
+}
+
 std::vector<QObject *> TekKvSceneWidgets::EditorWindows()
 {
     std::vector<QObject *> r;

@@ -13,6 +13,7 @@ public:
     TekKvObject *EditedObject() override;
     void ObjectDeleting(TekKvObject *AKvObject) override;
     std::vector<QObject *> EditorWindows() override;
+    void ElevationMoved(double AElevation) override;
 
     void InitProgress(QProgressBar *ABar, int AMin, int AMax) override;
     void ResetProgress(QProgressBar *ABar) override;
