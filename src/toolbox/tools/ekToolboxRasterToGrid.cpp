@@ -603,7 +603,12 @@ private:
 
     void Work(int AThreads)
     {
-        std::unique_ptr<TGridWarp> warp;
+        // Made while the chunks are laid out.
+        TGridWarp warp(Source(), FGrid, FGT, FWkt, &FRows, AThreads, nullptr, nullptr);
+        if (!warp.Ready()) {
+            Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
+            return;
+        }
         for (;;) {
             TWarpChunk chunk;
             {
@@ -613,14 +618,7 @@ private:
                     return;
                 chunk = FChunks[FTaken++];
             }
-            if (!warp) {
-                warp = std::make_unique<TGridWarp>(Source(), FGrid, FGT, FWkt, &FRows, AThreads, nullptr, nullptr);
-                if (!warp->Ready()) {
-                    Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
-                    return;
-                }
-            }
-            if (!warp->Warp(chunk)) {
+            if (!warp.Warp(chunk)) {
                 Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
                 return;
             }
