@@ -1,13 +1,18 @@
 // Wells through our cloud data service (kvnimbora on a private PostgreSQL on
 // loopback) against the same prepared statement through psql, in one run:
 // 250,000 boreholes with 3 lithology rows each (KV_BENCH_BOREHOLES to change
-// it), read whole through the client 20 times in a row, each read beside a
+// it), read whole through the client 20 times in a row (KV_BENCH_READS; 0:
+// none), each read beside a
 // psql run of the same statement (goal: every read at most 1.1x psql's; a
 // statement the service runs again keeps the plan its values call for, and
 // the client's memory bounded: no more than a piece of the answer held
-// besides the rows); then 8 clients at once ask the service for the counts
-// and layers of small boxes, and 8 psql sessions run the same statements
-// (goal: psql's answers per second at most 1.5x the service's). Every answer of the service is
+// besides the rows); then 8 and 32 clients at once each ask the service 25
+// times for the count and the layers of a 2 km box, and as many psql
+// sessions run the same statements, in five pairs of runs (goal: the slowest
+// client's time at most 1.1x the psql sessions' with 8, 1.2x with 32, and
+// the service's memory flat over the runs). The concurrency rows as measured:
+//   KV_BENCH_BOREHOLES=79000 KV_BENCH_READS=0 taskset -c 11-14 build/bin/bench_cloud_wells
+// Every answer of the service is
 // checked against the rows the database was filled with; a wrong one fails
 // the run. The wells dataset of a cloud source reads the boreholes once as
 // well (it used to fail with "Not logged in" on long reads).
@@ -35,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -51,7 +57,6 @@ extern char **environ;
 namespace {
 
 const int kBenchLayers = 3;
-const int kClients = 8;
 const int kRounds = 25;
 
 int BenchBoreholes()
@@ -364,7 +369,7 @@ int main(int argc, char **argv)
     // beside psql's run of the same statement (a session of its own each
     // time, so psql's plan is always the one for its values).
     const int wholeReads =
-        std::max(1, qEnvironmentVariableIsSet("KV_BENCH_READS") ? qEnvironmentVariableIntValue("KV_BENCH_READS") : 20);
+        std::max(0, qEnvironmentVariableIsSet("KV_BENCH_READS") ? qEnvironmentVariableIntValue("KV_BENCH_READS") : 20);
     double worst = 0, sumRatio = 0;
     double psqlPeak = 0, clientHeld = 0, clientPeak = 0, servicePeak = 0;
     for (int run = 0; run < wholeReads; ++run) {
@@ -425,7 +430,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(wantRows), p.Seconds, ours, ratio, ratio > 1.1 ? "  (over the goal)" : "");
     }
     std::printf("whole reads: %d in a row, ratio mean %.2f, worst %.2f (goal: each <= 1.1); psql peak %.0f MB\n",
-                wholeReads, sumRatio / wholeReads, worst, psqlPeak);
+                wholeReads, wholeReads > 0 ? sumRatio / wholeReads : 0.0, worst, psqlPeak);
     std::printf("client memory: rows held %.0f MB, peak during the read %.0f MB (%.0f MB above the rows); service "
                 "peak %.0f MB\n",
                 clientHeld, clientPeak, clientPeak - clientHeld, servicePeak);
@@ -462,95 +467,124 @@ int main(int argc, char **argv)
         SetKalvoraSourceManager(nullptr);
     }
 
-    // ---- 8 at once: psql sessions, then clients of the service
-    QStringList scripts;
-    for (int c = 0; c < kClients; ++c) {
-        QString sql = BenchPrepare(QStringLiteral("n"), QStringLiteral("Jupiter.WellCount"), boxTypes.mid(0, 4))
-                      + BenchPrepare(QStringLiteral("l"), QStringLiteral("Jupiter.WellLayers"), boxTypes);
-        for (int r = 0; r < kRounds; ++r) {
-            const TBenchBox b = BenchClientBox(c, r);
-            sql += QStringLiteral("EXECUTE n(%1, %2, %3, %4);\nEXECUTE l(%1, %2, %3, %4, NULL);\n")
-                       .arg(b.MinX, 0, 'f', 2)
-                       .arg(b.MaxX, 0, 'f', 2)
-                       .arg(b.MinY, 0, 'f', 2)
-                       .arg(b.MaxY, 0, 'f', 2);
+    // ---- 8 and 32 at once: psql sessions against clients of the service, in
+    // five pairs of runs one after the other (the order alternating): the
+    // slowest client's time (its statements, after its login) against the
+    // time of all the psql sessions (each connecting and preparing too).
+    std::atomic<int> errors{0};
+    for (const int clients : {8, 32}) {
+        QStringList scripts;
+        for (int c = 0; c < clients; ++c) {
+            QString sql = BenchPrepare(QStringLiteral("n"), QStringLiteral("Jupiter.WellCount"), boxTypes.mid(0, 4))
+                          + BenchPrepare(QStringLiteral("l"), QStringLiteral("Jupiter.WellLayers"), boxTypes);
+            for (int r = 0; r < kRounds; ++r) {
+                const TBenchBox b = BenchClientBox(c, r);
+                sql += QStringLiteral("EXECUTE n(%1, %2, %3, %4);\nEXECUTE l(%1, %2, %3, %4, NULL);\n")
+                           .arg(b.MinX, 0, 'f', 2)
+                           .arg(b.MaxX, 0, 'f', 2)
+                           .arg(b.MinY, 0, 'f', 2)
+                           .arg(b.MaxY, 0, 'f', 2);
+            }
+            const QString file = dir.filePath(QStringLiteral("client%1.sql").arg(c));
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write(sql.toUtf8());
+            scripts << file;
         }
-        const QString file = dir.filePath(QStringLiteral("client%1.sql").arg(c));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(sql.toUtf8());
-        scripts << file;
-    }
-    const int answersEach = kRounds * 2;
-    std::vector<int> wantCount(size_t(kClients * kRounds));
-    for (int c = 0; c < kClients; ++c)
-        for (int r = 0; r < kRounds; ++r) {
-            const TBenchBox b = BenchClientBox(c, r);
-            wantCount[size_t(c * kRounds + r)] = BenchCountIn(boreholes, b.MinX, b.MaxX, b.MinY, b.MaxY);
-        }
-    double psqlRate = 0;
-    for (int run = 0; run < 3; ++run) {
-        const TBenchRun p = BenchPsql(pg, wellsDb, scripts);
-        if (!p.Ok)
-            return 1;
-        psqlRate = std::max(psqlRate, kClients * answersEach / p.Seconds);
-    }
-    std::atomic<int> errors{0}, answers{0};
-    double ourRate = 0;
-    for (int run = 0; run < 3; ++run) {
-        std::vector<QThread *> threads;
-        answers = 0;
-        t.restart();
-        for (int c = 0; c < kClients; ++c) {
-            threads.push_back(QThread::create([&, c] {
-                try {
-                    TekNbClient one(10000);
-                    one.MachineID = QStringLiteral("bench-%1").arg(c);
-                    QString user = QStringLiteral("KvPublic"), password;
-                    one.Login(pg.Host, port, user, password);
-                    for (int r = 0; r < kRounds; ++r) {
-                        const TBenchBox b = BenchClientBox(c, r);
-                        const QVariantMap box{{QStringLiteral("minx"), b.MinX},
-                                              {QStringLiteral("maxx"), b.MaxX},
-                                              {QStringLiteral("miny"), b.MinY},
-                                              {QStringLiteral("maxy"), b.MaxY}};
-                        auto n = one.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Bench"), 1,
-                                              QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellCount"), box,
-                                              TekNbQueryType::qtHardCoded);
-                        QVariantMap layers = box;
-                        layers.insert(QStringLiteral("limit"), 0);
-                        auto l = one.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Bench"), 1,
-                                              QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellLayers"), layers,
-                                              TekNbQueryType::qtHardCoded);
-                        const int want = wantCount[size_t(c * kRounds + r)];
-                        bool right = n && l && n->AsInteger(0) == want && l->RecordCount() == want * kBenchLayers;
-                        if (right) {
-                            const int x = l->FieldIndex(QStringLiteral("XUTM")),
-                                      y = l->FieldIndex(QStringLiteral("YUTM"));
-                            for (l->First(); !l->Eof() && right; l->Next())
-                                right = l->AsFloat(x) >= b.MinX && l->AsFloat(x) <= b.MaxX && l->AsFloat(y) >= b.MinY
-                                        && l->AsFloat(y) <= b.MaxY;
+        std::vector<int> wantCount(size_t(clients * kRounds));
+        for (int c = 0; c < clients; ++c)
+            for (int r = 0; r < kRounds; ++r) {
+                const TBenchBox b = BenchClientBox(c, r);
+                wantCount[size_t(c * kRounds + r)] = BenchCountIn(boreholes, b.MinX, b.MaxX, b.MinY, b.MaxY);
+            }
+        // One run of the clients: the slowest one's time, and the slowest with its login.
+        const auto runClients = [&](double &AWithLogin) {
+            std::vector<QThread *> threads;
+            std::vector<double> took(size_t(clients), 0), withLogin(size_t(clients), 0);
+            for (int c = 0; c < clients; ++c) {
+                threads.push_back(QThread::create([&, c] {
+                    QElapsedTimer ct;
+                    ct.start();
+                    try {
+                        TekNbClient one(10000);
+                        one.MachineID = QStringLiteral("bench-%1").arg(c);
+                        QString user = QStringLiteral("KvPublic"), password;
+                        one.Login(pg.Host, port, user, password);
+                        QElapsedTimer st;
+                        st.start();
+                        for (int r = 0; r < kRounds; ++r) {
+                            const TBenchBox b = BenchClientBox(c, r);
+                            const QVariantMap box{{QStringLiteral("minx"), b.MinX},
+                                                  {QStringLiteral("maxx"), b.MaxX},
+                                                  {QStringLiteral("miny"), b.MinY},
+                                                  {QStringLiteral("maxy"), b.MaxY}};
+                            auto n = one.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Bench"), 1,
+                                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellCount"), box,
+                                                  TekNbQueryType::qtHardCoded);
+                            QVariantMap layers = box;
+                            layers.insert(QStringLiteral("limit"), 0);
+                            auto l = one.GetQuery(QStringLiteral("Jupiter"), QStringLiteral("Bench"), 1,
+                                                  QStringLiteral("Firebird"), QStringLiteral("Jupiter.WellLayers"),
+                                                  layers, TekNbQueryType::qtHardCoded);
+                            const int want = wantCount[size_t(c * kRounds + r)];
+                            bool right = n && l && n->AsInteger(0) == want && l->RecordCount() == want * kBenchLayers;
+                            if (right) {
+                                const int x = l->FieldIndex(QStringLiteral("XUTM")),
+                                          y = l->FieldIndex(QStringLiteral("YUTM"));
+                                for (l->First(); !l->Eof() && right; l->Next())
+                                    right = l->AsFloat(x) >= b.MinX && l->AsFloat(x) <= b.MaxX
+                                            && l->AsFloat(y) >= b.MinY && l->AsFloat(y) <= b.MaxY;
+                            }
+                            if (!right)
+                                ++errors;
                         }
-                        if (!right)
-                            ++errors;
-                        answers += 2;
+                        took[size_t(c)] = st.nsecsElapsed() / 1e9;
+                        one.Logoff();
+                    } catch (const kv::EKvError &e) {
+                        std::fprintf(stderr, "client %d: %s\n", c, qPrintable(e.Message()));
+                        ++errors;
                     }
-                    one.Logoff();
-                } catch (const kv::EKvError &e) {
-                    std::fprintf(stderr, "client %d: %s\n", c, qPrintable(e.Message()));
-                    ++errors;
+                    withLogin[size_t(c)] = ct.nsecsElapsed() / 1e9;
+                }));
+            }
+            for (QThread *th : threads)
+                th->start();
+            for (QThread *th : threads) {
+                th->wait();
+                delete th;
+            }
+            AWithLogin = *std::max_element(withLogin.begin(), withLogin.end());
+            return *std::max_element(took.begin(), took.end());
+        };
+        constexpr int Pairs = 5;
+        std::vector<double> psqlTimes, ourTimes, ourLoginTimes, serviceMB;
+        for (int pair = 0; pair < Pairs; ++pair)
+            for (int k = 0; k < 2; ++k) {
+                if ((pair + k) % 2 == 0) {
+                    const TBenchRun p = BenchPsql(pg, wellsDb, scripts);
+                    if (!p.Ok)
+                        return 1;
+                    psqlTimes.push_back(p.Seconds);
+                } else {
+                    double login = 0;
+                    ourTimes.push_back(runClients(login));
+                    ourLoginTimes.push_back(login);
+                    serviceMB.push_back(BenchMemoryMB("VmRSS:", pid_t(service.processId())));
                 }
-            }));
-            threads.back()->start();
-        }
-        for (QThread *th : threads) {
-            th->wait();
-            delete th;
-        }
-        ourRate = std::max(ourRate, answers.load() / (t.elapsed() / 1000.0));
+            }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double mp = median(psqlTimes), mo = median(ourTimes);
+        QString memory;
+        for (double m : serviceMB)
+            memory += QStringLiteral(" %1").arg(m, 0, 'f', 0);
+        std::printf("%d clients at once, %d x WellCount and WellLayers each (medians of %d pairs): psql sessions %.3f "
+                    "s; slowest client %.3f s (%.3f s with its login); ratio %.2f (goal: at most %s); service "
+                    "memory after each run (MB):%s; %d wrong answers so far\n",
+                    clients, kRounds, Pairs, mp, mo, median(ourLoginTimes), mo / mp, clients > 8 ? "1.2" : "1.1",
+                    qPrintable(memory), errors.load());
     }
-    std::printf("%d clients at once, %d answers each: psql %.0f answers/s; service %.0f answers/s; ratio %.2f (goal "
-                "<= 1.5), %d wrong\n",
-                kClients, answersEach, psqlRate, ourRate, psqlRate / ourRate, errors.load());
     return errors.load() == 0 && !wrong ? 0 : 2;
 }

@@ -2,10 +2,12 @@
 // save (object archives written into the container, each entry stored or
 // deflated as pays, project document) and the whole load (container
 // extraction, archives, objects), against `cp -r` of the same cache files run
-// in the same benchmark. Run it pinned to two cores to compare as users do:
+// in the same benchmark, pinned to two or three cores as users have them:
 //   taskset -c 13,14 build/bin/bench_project_save
-// The copy, the save and the load take turns for a few rounds; the best time
-// of each is compared.
+//   taskset -c 12-14 build/bin/bench_project_save
+// The copy, the save and the load take turns for five rounds; the medians
+// are compared. Every cache the load gives must hold the bytes it was saved
+// with (checked after the timed rounds).
 #include "kvBaseProject.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -16,13 +18,15 @@
 #include "kvObject.h"
 #include "qmUtils.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -99,7 +103,10 @@ int main(int argc, char **argv)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QCoreApplication app(argc, argv);
+    // The filer shows its status window: an application without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
 
     QTemporaryDir work;
@@ -120,10 +127,32 @@ int main(int argc, char **argv)
         cacheFiles << o->CacheManager()->Items(0)->FileNameFull();
     }
     const double totalMB = double(objects * perObject) / 1e6;
+    // What each cache holds, by its object's name.
+    const auto digests = [](const std::vector<TekKvObject *> &AObjects) {
+        std::vector<std::pair<QString, QByteArray>> out;
+        for (TekKvObject *o : AObjects) {
+            if (!o->CacheManager() || o->CacheManager()->Count() == 0)
+                continue;
+            QFile f(o->CacheManager()->Items(0)->FileNameFull());
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            if (f.open(QIODevice::ReadOnly))
+                h.addData(&f);
+            out.emplace_back(o->DisplayName(), h.result());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<std::pair<QString, QByteArray>> saved;
+    {
+        std::vector<TekKvObject *> all;
+        TekKalvoraManager::GetKvObjects(all);
+        saved = digests(all);
+    }
 
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
-    constexpr int Rounds = 3;
-    double copySeconds = 1e300, copyCpu = 0, saveSeconds = 1e300, saveCpu = 0, loadSeconds = 1e300, loadCpu = 0;
+    constexpr int Rounds = 5;
+    std::vector<double> copyTimes, saveTimes, loadTimes;
+    double copyCpu = 0, saveCpu = 0, loadCpu = 0;
     double fileMB = 0;
     int loadedObjects = 0;
     for (int round = 0; round < Rounds; ++round) {
@@ -141,8 +170,8 @@ int main(int argc, char **argv)
         }
         const double copyS = Seconds(t0);
         const double copyC = ChildCpuSeconds() - c0;
-        if (copyS < copySeconds)
-            copySeconds = copyS, copyCpu = copyC;
+        copyTimes.push_back(copyS);
+        copyCpu += copyC / Rounds;
         QDir(copyDir).removeRecursively();
 
         const QString project = work.filePath(QStringLiteral("project%1/bench.kvmod").arg(round));
@@ -155,8 +184,8 @@ int main(int argc, char **argv)
             std::printf("save failed: %s\n", qPrintable(filer->LastError()));
             return 1;
         }
-        if (saveS < saveSeconds)
-            saveSeconds = saveS, saveCpu = saveC;
+        saveTimes.push_back(saveS);
+        saveCpu += saveC / Rounds;
         fileMB = double(QFileInfo(project).size()) / 1e6;
 
         c0 = CpuSeconds();
@@ -168,8 +197,8 @@ int main(int argc, char **argv)
             std::printf("load failed: %s\n", qPrintable(filer->LastError()));
             return 1;
         }
-        if (loadS < loadSeconds)
-            loadSeconds = loadS, loadCpu = loadC;
+        loadTimes.push_back(loadS);
+        loadCpu += loadC / Rounds;
         std::vector<TekKvObject *> all;
         TekKalvoraManager::GetKvObjects(all);
         loadedObjects = static_cast<int>(all.size());
@@ -185,16 +214,25 @@ int main(int argc, char **argv)
         QFile::remove(project);
     }
 
-    std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%); cores usable: %d; best of %d rounds\n",
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double copySeconds = median(copyTimes), saveSeconds = median(saveTimes), loadSeconds = median(loadTimes);
+    std::vector<TekKvObject *> loaded;
+    TekKalvoraManager::GetKvObjects(loaded);
+    const bool same = digests(loaded) == saved;
+    std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%); cores usable: %d; medians of %d rounds\n",
                 objects, totalMB, fileMB, 100.0 * fileMB / totalMB, UsableCores(), Rounds);
-    std::printf("cp -r      : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", copySeconds, totalMB / copySeconds, copyCpu);
+    std::printf("cp -r      : %7.3f s  %7.1f MB/s  (processor %.2f s, mean)\n", copySeconds, totalMB / copySeconds, copyCpu);
     std::printf("save       : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", saveSeconds, totalMB / saveSeconds, saveCpu);
     std::printf("load       : %7.3f s  %7.1f MB/s  (processor %.2f s), %d scene objects loaded\n", loadSeconds,
                 totalMB / loadSeconds, loadCpu, loadedObjects);
-    std::printf("ratio save / cp -r: %.2f (goal: at most 2)\n", saveSeconds / copySeconds);
-    std::printf("ratio load / cp -r: %.2f (goal: at most 2)\n", loadSeconds / copySeconds);
+    std::printf("ratio save / cp -r: %.2f (goal: at most 1.1)\n", saveSeconds / copySeconds);
+    std::printf("ratio load / cp -r: %.2f (goal: at most 1.2)\n", loadSeconds / copySeconds);
+    std::printf("caches read back: %s\n", same ? "every one equal to what was saved" : "DIFFERENT");
     std::printf("machine load average (1 min): %s\n", LoadAverage().constData());
     scene.reset();
     global.reset();
-    return 0;
+    return same ? 0 : 1;
 }

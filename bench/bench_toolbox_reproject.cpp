@@ -1,4 +1,4 @@
-// "Reproject Grid" of the toolbox on a raster of 6,000 x 6,000 cells of 25 m
+// "Reproject Grid" of the toolbox on a raster of 3,000 x 3,000 cells of 25 m
 // (argument 1 sets the side) in UTM zone 32 (EPSG:25832), turned into UTM zone
 // 33 (EPSG:25833) at a node spacing of 25 m and written as a Surfer 7 grid,
 // against gdalwarp doing the same job from the same file: the same output
@@ -6,12 +6,15 @@
 // GeoTIFF (its Surfer 7 output goes through a copy warped in other chunks,
 // whose approximated transformation moves values by up to 0.04 here), each
 // warping on every core it may use (gdalwarp -multi -wo NUM_THREADS=ALL_CPUS;
-// run the benchmark under taskset to give both the same cores), the runs
-// interleaved. Prints both times (best of three), the
-// ratio, the peak memory of both, and the spacing of our output as gdalinfo
-// reads it. Fails when our cells are not of the spacing asked, or the outputs
-// differ: node values by more than 1e-6 where both have one, or blank nodes at
-// more than 0.1 % of the nodes.
+// run the benchmark under taskset to give both the same cores:
+//   taskset -c 12-14 build/bin/bench_toolbox_reproject    three cores
+//   taskset -c 14 build/bin/bench_toolbox_reproject       one core),
+// in five pairs of runs one after the other. Prints the medians of both
+// times, the ratio, the peak memory of both, and the spacing of our output
+// as gdalinfo reads it. Fails when our cells are not of the spacing asked,
+// when our output on all the cores is not byte for byte the one made on one
+// of them, or when the outputs differ: node values by more than 1e-6 where
+// both have one, or blank nodes at more than 0.1 % of the nodes.
 #include "bench_peer.h"
 #include "ekKalvoraToolBoxReprojectGrid.h"
 
@@ -31,6 +34,8 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -95,7 +100,7 @@ bool benchRead(const QString &AFile, TBenchRaster &AR)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 6000;
+    const int n = argc > 1 ? std::atoi(argv[1]) : 3000;
     const double spacing = 25;
     QTemporaryDir dir(QStringLiteral("/tmp/kv-bench-reproject-XXXXXX"));
     const QString src = dir.filePath(QStringLiteral("src.tif"));
@@ -121,9 +126,24 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "ours failed: %s\n", qPrintable(error));
         });
     };
-    benchpeer::TRun bestOurs = runOurs(), bestPeer;
+    // Ours on one of the cores first: the output the runs on all of them must repeat.
+    const QString single = dir.filePath(QStringLiteral("single.grd"));
+    cpu_set_t cores, one;
+    CPU_ZERO(&cores);
+    sched_getaffinity(0, sizeof(cores), &cores);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cores)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    sched_setaffinity(0, sizeof(one), &one);
+    const benchpeer::TRun singleRun = runOurs();
+    sched_setaffinity(0, sizeof(cores), &cores);
+    QFile::remove(single);
+    QFile::rename(ours, single);
     TBenchRaster o;
-    if (!benchRead(ours, o)) {
+    if (!benchRead(single, o)) {
         std::fprintf(stderr, "our output cannot be read\n");
         return 1;
     }
@@ -153,21 +173,29 @@ int main(int argc, char **argv)
                                   QStringLiteral("NUM_THREADS=ALL_CPUS"),
                                   src,
                                   theirs};
-    bestPeer.Seconds = 1e100;
-    for (int round = 0; round < 3; ++round) {
-        const benchpeer::TRun p = benchpeer::RunPeer(QStringLiteral("gdalwarp"), peerArgs);
-        if (p.ExitCode != 0) {
-            std::fprintf(stderr, "gdalwarp failed\n");
-            return 1;
-        }
-        if (p.Seconds < bestPeer.Seconds)
-            bestPeer = p;
-        if (round < 2) {
-            const benchpeer::TRun r = runOurs();
-            if (r.Seconds < bestOurs.Seconds)
-                bestOurs = r;
+    constexpr int Pairs = 5;
+    std::vector<benchpeer::TRun> oursRuns, peerRuns;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        // The order within a pair alternates.
+        for (int k = 0; k < 2; ++k) {
+            if ((pair + k) % 2 == 0) {
+                const benchpeer::TRun p = benchpeer::RunPeer(QStringLiteral("gdalwarp"), peerArgs);
+                if (p.ExitCode != 0) {
+                    std::fprintf(stderr, "gdalwarp failed\n");
+                    return 1;
+                }
+                peerRuns.push_back(p);
+            } else {
+                oursRuns.push_back(runOurs());
+            }
         }
     }
+    const auto median = [](std::vector<benchpeer::TRun> ARuns) {
+        std::sort(ARuns.begin(), ARuns.end(),
+                  [](const benchpeer::TRun &a, const benchpeer::TRun &b) { return a.Seconds < b.Seconds; });
+        return ARuns[ARuns.size() / 2];
+    };
+    const benchpeer::TRun medOurs = median(oursRuns), medPeer = median(peerRuns);
     bool failed = false;
     // The spacing of our output as gdalinfo reads it.
     QProcess info;
@@ -180,6 +208,13 @@ int main(int argc, char **argv)
     if (std::abs(cellX - spacing) > 1e-9 || std::abs(cellY - spacing) > 1e-9) {
         std::printf("FAILED: gdalinfo reads cells of %.4f x %.4f m, %.0f m were asked\n", cellX, cellY, spacing);
         failed = true;
+    }
+    {
+        QFile a(single), b(ours);
+        const bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+        std::printf("  ours on all the cores and on one: %s\n", same ? "the same bytes" : "DIFFERENT");
+        if (!same)
+            failed = true;
     }
     TBenchRaster t;
     if (!benchRead(theirs, t) || t.NX != o.NX || t.NY != o.NY) {
@@ -202,9 +237,11 @@ int main(int argc, char **argv)
     std::printf("reproject %d x %d cells of 25 m, EPSG:25832 -> EPSG:25833 at %.0f m: %d x %d nodes, cells %.4f x "
                 "%.4f m (gdalinfo)\n",
                 n, n, spacing, o.NX, o.NY, cellX, cellY);
-    std::printf("  ours     %.3f s  peak %+.0f MB (above the start)\n", bestOurs.Seconds, bestOurs.PeakMB);
-    std::printf("  gdalwarp %.3f s  peak %.0f MB (the whole process)\n", bestPeer.Seconds, bestPeer.PeakMB);
-    std::printf("  ratio ours / gdalwarp %.2f (goal 1.0)\n", bestOurs.Seconds / bestPeer.Seconds);
+    std::printf("  cores usable: %d; medians of %d pairs\n", CPU_COUNT(&cores), Pairs);
+    std::printf("  gdalwarp %.3f s  peak %.0f MB (the whole process)\n", medPeer.Seconds, medPeer.PeakMB);
+    std::printf("  ours     %.3f s  peak %+.0f MB (above the start); on one core %.3f s\n", medOurs.Seconds,
+                medOurs.PeakMB, singleRun.Seconds);
+    std::printf("  ratio ours / gdalwarp %.2f (goal: at most 0.8 on three cores)\n", medOurs.Seconds / medPeer.Seconds);
     std::printf("  outputs: %lld nodes with values in both, largest difference %.2e, mean %.2e "
                 "(tolerance 1e-6); blank in one "
                 "only: %.4f %% (tolerance 0.1 %%)\n",

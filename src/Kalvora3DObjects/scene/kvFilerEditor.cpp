@@ -25,8 +25,11 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 TfKalvoraFilerEditor *KalvoraFilerEditor()
@@ -72,6 +75,50 @@ QString exeVersion()
     while (parts.size() < 4)
         parts.append(QStringLiteral("0"));
     return parts.mid(0, 4).join(QLatin1Char('.'));
+}
+
+// Empties the folder at once: its files move into a folder of their own
+// beside it, which a thread of its own removes. Removing large files that
+// were written a moment ago waits for the system to have written them out,
+// which the load need not wait for. What a removal left (the program ended
+// first) goes with the next one. A file that cannot be moved is removed here.
+void removeInBackground(QDir &AFolder)
+{
+    const QString root = AFolder.absolutePath() + QStringLiteral(".removing");
+    static std::atomic<unsigned> serial{0};
+    const QString bin = QDir(root).filePath(
+        QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1)));
+    const bool binMade = QDir().mkpath(bin);
+    bool moved = false;
+    for (const QString &f : AFolder.entryList(QDir::Files | QDir::Hidden)) {
+        if (binMade && QFile::rename(AFolder.filePath(f), QDir(bin).filePath(f)))
+            moved = true;
+        else
+            AFolder.remove(f);
+    }
+    if (!binMade)
+        return;
+    try {
+        std::thread([root = QFile::encodeName(root).toStdString()] {
+            std::error_code e;
+            for (std::filesystem::directory_iterator it(root, e), end; !e && it != end; it.increment(e))
+                std::filesystem::remove_all(it->path(), e);
+        }).detach();
+    } catch (const std::system_error &) {
+        LogCaught(QStringLiteral("TfKalvoraFilerEditor"), QStringLiteral("removeInBackground"));
+        if (moved)
+            QDir(bin).removeRecursively();
+    }
+}
+
+// Writes an intermediate document that goes into an archive and is removed
+// after: the archive is what must reach the disk, not the document.
+void writeIntermediate(const QString &AFileName, const QByteArray &ABytes)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ABytes) != ABytes.size() || !f.flush())
+        throw EKvProjectFileError(
+            QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(AFileName), f.errorString()));
 }
 
 void removeArchivesIn(const QString &folder)
@@ -380,12 +427,7 @@ bool TfKalvoraFilerEditor::ExecuteSave()
             obj->SaveXMLObjectInfo(entry);
             containerFiles.append(archive);
         }
-        {
-            QSaveFile f(xmlName);
-            if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
-                throw EKvProjectFileError(
-                    QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(xmlName), f.errorString()));
-        }
+        writeIntermediate(xmlName, doc.toByteArray(2));
         ZipArchiveAddFiles(kvproName, {xmlName});
         QFile::remove(xmlName);
         containerFiles.append(kvproName);
@@ -554,8 +596,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         if (g)
             g->RefreshCurrentViewer();
         QDir cacheDir(cache);
-        for (const QString &f : cacheDir.entryList(QDir::Files | QDir::Hidden))
-            cacheDir.remove(f);
+        removeInBackground(cacheDir);
         // The files were extracted and checked before the open project was
         // touched; now they move into the cache folder.
         const QString staging = FStagingFolder;

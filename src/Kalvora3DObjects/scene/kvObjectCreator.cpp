@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -42,10 +41,14 @@ QElapsedTimer &ticks()
     return timer;
 }
 
+// The object's document, which goes into its archive and is removed after:
+// the archive (or the project container) is what must reach the disk, so the
+// document is not synced on its own.
 void saveDocument(const QDomDocument &doc, const QString &fileName)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
+    QFile f(fileName);
+    const QByteArray bytes = doc.toByteArray(2);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
         throw EKvProjectFileError(
             QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }

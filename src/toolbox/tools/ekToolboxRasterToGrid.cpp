@@ -6,13 +6,18 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <gdal.h>
+#include <gdal_alg.h>
 #include <gdal_utils.h>
+#include <gdal_vrt.h>
 #include <gdalwarper.h>
 #include <memdataset.h>
 #include <ogr_srs_api.h>
 
 #include <QFileInfo>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +65,16 @@ int rasterEpsgOf(GDALDatasetH ADs)
     return code;
 }
 
+// The cores this thread may run on.
+unsigned warpCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Which raster rows (northern row 0) the warp has written in full, handed to
 // workers that finish them (blanks) and pass them on while the warp goes on
 // with the next rows.
@@ -75,7 +90,7 @@ public:
     {
         // A few workers: the warp itself has the cores; the last rows it
         // writes are finished by all of them at once.
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        const unsigned workers = std::clamp(warpCores() / 2, 1u, 4u);
         for (unsigned i = 0; i < workers; ++i) {
             try {
                 FWorkers.emplace_back([this] { Work(); });
@@ -212,11 +227,13 @@ private:
 // The grid's values as the first band of a memory raster: the raster's
 // northern row is the grid's last node row and the rows go down in memory
 // (a negative line offset), so the warp writes the nodes in place. Every
-// write is told to the row list once its values are in the grid.
+// write is told to the row list once its values are in the grid; without a
+// row list the band takes no writes at all (the raster of the warp that only
+// lays out the chunks).
 class TWarpGridBand final : public MEMRasterBand
 {
 public:
-    TWarpGridBand(GDALDataset *ADataset, TGrid &AGrid, TWarpedRows &ARows)
+    TWarpGridBand(GDALDataset *ADataset, TGrid &AGrid, TWarpedRows *ARows)
         : MEMRasterBand(ADataset, 1, reinterpret_cast<GByte *>(AGrid.RowSingle(AGrid.NumNodesY() - 1)), GDT_Float32, 4,
                         -4 * static_cast<GSpacing>(AGrid.NumNodesX()), FALSE),
           FRows(ARows)
@@ -225,9 +242,11 @@ public:
 
     CPLErr IWriteBlock(int ABlockX, int ABlockY, void *AData) override
     {
+        if (!FRows)
+            return CE_None;
         const CPLErr e = MEMRasterBand::IWriteBlock(ABlockX, ABlockY, AData);
         if (e == CE_None)
-            FRows.Written(ABlockX * nBlockXSize, nBlockXSize, ABlockY * nBlockYSize, nBlockYSize);
+            FRows->Written(ABlockX * nBlockXSize, nBlockXSize, ABlockY * nBlockYSize, nBlockYSize);
         return e;
     }
 
@@ -235,22 +254,24 @@ public:
                      int ABufYSize, GDALDataType ABufType, GSpacing APixelSpace, GSpacing ALineSpace,
                      GDALRasterIOExtraArg *AExtra) override
     {
+        if (!FRows && ARW == GF_Write)
+            return CE_None;
         const CPLErr e = MEMRasterBand::IRasterIO(ARW, AXOff, AYOff, AXSize, AYSize, AData, ABufXSize, ABufYSize,
                                                   ABufType, APixelSpace, ALineSpace, AExtra);
         // A write of another size goes through blocks, which tell their own rows.
-        if (e == CE_None && ARW == GF_Write && AXSize == ABufXSize && AYSize == ABufYSize)
-            FRows.Written(AXOff, AXSize, AYOff, AYSize);
+        if (FRows && e == CE_None && ARW == GF_Write && AXSize == ABufXSize && AYSize == ABufYSize)
+            FRows->Written(AXOff, AXSize, AYOff, AYSize);
         return e;
     }
 
 private:
-    TWarpedRows &FRows;
+    TWarpedRows *FRows;
 };
 
 class TWarpGridDataset final : public MEMDataset
 {
 public:
-    TWarpGridDataset(TGrid &AGrid, TWarpedRows &ARows)
+    TWarpGridDataset(TGrid &AGrid, TWarpedRows *ARows)
     {
         nRasterXSize = AGrid.NumNodesX();
         nRasterYSize = AGrid.NumNodesY();
@@ -258,6 +279,373 @@ public:
         poDriver = static_cast<GDALDriver *>(GDALGetDriverByName("MEM"));
         SetBand(1, new TWarpGridBand(this, AGrid, ARows));
     }
+};
+
+// One chunk of the warp: a region of the grid and the window of the source
+// it is made from, with the source pixels of that window that only serve the
+// resampling at its edges.
+struct TWarpChunk
+{
+    int DstX = 0, DstY = 0, DstW = 0, DstH = 0;
+    int SrcX = 0, SrcY = 0, SrcW = 0, SrcH = 0;
+    double ExtraX = 0, ExtraY = 0;
+};
+
+// A warp of one source band into the grid as gdalwarp does it into an
+// existing raster (-r bilinear -dstnodata -99999 -wo INIT_DEST=NO_DATA, the
+// transformation approximated to an eighth of a pixel): its own source
+// dataset, raster over the grid's values, transformation and operation, so
+// that several of them warp chunks of one grid at once.
+class TGridWarp
+{
+public:
+    TGridWarp(TRasterDataset ASource, TGrid &AGrid, const double *AGeoTransform, const QByteArray &AWkt,
+              TWarpedRows *ARows, int AThreads, CPLErr (*AChunkProbe)(void *, void *), void *AProbeArg)
+        : FSrc(std::move(ASource)), FDst(new TWarpGridDataset(AGrid, ARows))
+    {
+        auto *src = static_cast<GDALDatasetH>(FSrc.get());
+        auto *dst = static_cast<GDALDatasetH>(FDst.get());
+        double gt[6];
+        std::copy(AGeoTransform, AGeoTransform + 6, gt);
+        if (!src || GDALSetGeoTransform(dst, gt) != CE_None
+            || (!AWkt.isEmpty() && GDALSetProjection(dst, AWkt.constData()) != CE_None))
+            return;
+        GDALRasterBandH dstBand = GDALGetRasterBand(dst, 1);
+        GDALSetRasterNoDataValue(dstBand, -99999);
+        void *exact = GDALCreateGenImgProjTransformer2(src, dst, nullptr);
+        if (!exact)
+            return;
+        FTransform = GDALCreateApproxTransformer(GDALGenImgProjTransform, exact, 0.125);
+        if (!FTransform) {
+            GDALDestroyGenImgProjTransformer(exact);
+            return;
+        }
+        GDALApproxTransformerOwnsSubtransformer(FTransform, TRUE);
+        FOptions = GDALCreateWarpOptions();
+        FOptions->hSrcDS = src;
+        FOptions->hDstDS = dst;
+        FOptions->nBandCount = 1;
+        FOptions->panSrcBands = static_cast<int *>(CPLMalloc(sizeof(int)));
+        FOptions->panSrcBands[0] = 1;
+        FOptions->panDstBands = static_cast<int *>(CPLMalloc(sizeof(int)));
+        FOptions->panDstBands[0] = 1;
+        FOptions->eResampleAlg = GRA_Bilinear;
+        int hasNoData = FALSE;
+        const double srcNoData = GDALGetRasterNoDataValue(GDALGetRasterBand(src, 1), &hasNoData);
+        if (hasNoData) {
+            FOptions->padfSrcNoDataReal = static_cast<double *>(CPLMalloc(sizeof(double)));
+            FOptions->padfSrcNoDataReal[0] = srcNoData;
+        }
+        FOptions->padfDstNoDataReal = static_cast<double *>(CPLMalloc(sizeof(double)));
+        FOptions->padfDstNoDataReal[0] = -99999;
+        FOptions->papszWarpOptions = CSLSetNameValue(FOptions->papszWarpOptions, "INIT_DEST", "NO_DATA");
+        FOptions->papszWarpOptions = CSLSetNameValue(FOptions->papszWarpOptions, "NUM_THREADS",
+                                                     QByteArray::number(std::max(AThreads, 1)).constData());
+        FOptions->pfnTransformer = GDALApproxTransform;
+        FOptions->pTransformerArg = FTransform;
+        FOptions->pfnPreWarpChunkProcessor = AChunkProbe;
+        FOptions->pPreWarpProcessorArg = AProbeArg;
+        FOperation = std::make_unique<GDALWarpOperation>();
+        FReady = FOperation->Initialize(FOptions) == CE_None;
+    }
+    ~TGridWarp()
+    {
+        FOperation.reset();
+        if (FOptions) {
+            FOptions->pTransformerArg = nullptr;
+            GDALDestroyWarpOptions(FOptions);
+        }
+        if (FTransform)
+            GDALDestroyApproxTransformer(FTransform);
+    }
+    TGridWarp(const TGridWarp &) = delete;
+    TGridWarp &operator=(const TGridWarp &) = delete;
+
+    bool Ready() const { return FReady; }
+    // The whole grid, chunk after chunk as gdalwarp lays them out.
+    bool WarpAll()
+    {
+        const int nx = GDALGetRasterXSize(FOptions->hDstDS), ny = GDALGetRasterYSize(FOptions->hDstDS);
+        return FOperation->ChunkAndWarpImage(0, 0, nx, ny) == CE_None;
+    }
+    bool Warp(const TWarpChunk &AChunk)
+    {
+        return FOperation->WarpRegion(AChunk.DstX, AChunk.DstY, AChunk.DstW, AChunk.DstH, AChunk.SrcX, AChunk.SrcY,
+                                      AChunk.SrcW, AChunk.SrcH, AChunk.ExtraX, AChunk.ExtraY, 0.0, 1.0)
+               == CE_None;
+    }
+
+private:
+    TRasterDataset FSrc, FDst;
+    void *FTransform = nullptr;
+    GDALWarpOptions *FOptions = nullptr;
+    std::unique_ptr<GDALWarpOperation> FOperation;
+    bool FReady = false;
+};
+
+// Node rows of the pieces the warp's chunks are cut into for the cores.
+constexpr int kWarpPieceRows = 256;
+
+// The resampling scale of a chunk's rows as the warp kernel takes it from the
+// chunk's height and the height of its source window (less the rows that
+// only serve the edges): 1 where they match, a whole reciprocal where it is
+// near one.
+double warpRowScale(int ADstH, int ASrcH, double AExtra)
+{
+    double scale = static_cast<double>(ADstH) / (ASrcH - AExtra);
+    if (ASrcH >= ADstH && ASrcH <= ADstH + AExtra)
+        scale = 1.0;
+    if (scale < 1.0) {
+        const double reciprocal = 1.0 / scale;
+        const int whole = static_cast<int>(reciprocal + 0.5);
+        if (std::fabs(reciprocal - whole) < 0.05)
+            scale = 1.0 / whole;
+    }
+    return scale;
+}
+
+// The chunks of the warp go to the cores: one warp lays them out as gdalwarp
+// does (which source window each takes, and so how its resampling scales),
+// warping nothing. Each chunk is cut into pieces of kWarpPieceRows rows as
+// wide as the chunk (the transformation is approximated along the rows, so
+// each row is transformed as in its chunk), each with the part of the
+// chunk's source window under it and with the scale of the chunk, and the
+// pieces go as soon as they are known to workers with warps of their own.
+// A source pixel's place in a window differs from its place in the chunk's
+// by a whole number, so the values are those of the whole chunk, bit for
+// bit, on any number of cores.
+class TChunkedWarp
+{
+public:
+    TChunkedWarp(const QString &AFileName, TGrid &AGrid, const double *AGeoTransform, const QByteArray &AWkt,
+                 TWarpedRows &ARows)
+        : FFileName(QFileInfo(AFileName).absoluteFilePath().toUtf8()),
+          FGrid(AGrid),
+          FWkt(AWkt),
+          FRows(ARows)
+    {
+        std::copy(AGeoTransform, AGeoTransform + 6, FGT);
+    }
+
+    bool Run(QString &AError)
+    {
+        const unsigned cores = warpCores();
+        if (cores <= 1) {
+            // One core: the chunks one after the other, whole.
+            TGridWarp warp(Source(), FGrid, FGT, FWkt, &FRows, 1, nullptr, nullptr);
+            if (!warp.Ready() || !warp.WarpAll())
+                Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
+            AError = FError;
+            return FError.isEmpty();
+        }
+        std::vector<std::thread> workers;
+        for (unsigned i = 0; i < cores; ++i) {
+            try {
+                workers.emplace_back([this] { Work(1); });
+            } catch (const std::system_error &) {
+                LogCaught(QStringLiteral("TChunkedWarp"), QStringLiteral("Run"));
+                break;
+            }
+        }
+        bool laidOut = false;
+        {
+            TGridWarp probe(LayoutSource(), FGrid, FGT, FWkt, nullptr, 1, &TChunkedWarp::Probe, this);
+            laidOut = probe.Ready() && probe.WarpAll();
+            if (!laidOut)
+                Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
+        }
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FLaidOut = true;
+        }
+        FWake.notify_all();
+        for (std::thread &w : workers)
+            w.join();
+        // No worker could be started: the chunks are warped here.
+        if (workers.empty() && laidOut)
+            Work(1);
+        AError = FError;
+        return FError.isEmpty();
+    }
+
+private:
+    TRasterDataset Source() const { return TRasterDataset(GDALOpen(FFileName.constData(), GA_ReadOnly)); }
+
+    // What the layout's warp reads: the source itself, or where it is a plain
+    // georeferenced band whose only invalid values are its no-data value, a
+    // raster of the same size, place, system, type and no-data value that
+    // holds nothing (the layout depends on those only, and reading nothing
+    // costs nothing).
+    TRasterDataset LayoutSource() const
+    {
+        TRasterDataset src = Source();
+        auto *h = static_cast<GDALDatasetH>(src.get());
+        double gt[6];
+        if (!h || GDALGetRasterCount(h) != 1 || GDALGetGeoTransform(h, gt) != CE_None || GDALGetGCPCount(h) > 0)
+            return src;
+        GDALRasterBandH band = GDALGetRasterBand(h, 1);
+        const int flags = GDALGetMaskFlags(band);
+        if (flags != GMF_NODATA && flags != GMF_ALL_VALID)
+            return src;
+        TRasterDataset empty(VRTCreate(GDALGetRasterXSize(h), GDALGetRasterYSize(h)));
+        auto *e = static_cast<GDALDatasetH>(empty.get());
+        if (!e || GDALSetGeoTransform(e, gt) != CE_None
+            || GDALAddBand(e, GDALGetRasterDataType(band), nullptr) != CE_None)
+            return src;
+        if (const char *wkt = GDALGetProjectionRef(h); wkt && *wkt && GDALSetProjection(e, wkt) != CE_None)
+            return src;
+        int hasNoData = FALSE;
+        const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+        GDALRasterBandH emptyBand = GDALGetRasterBand(e, 1);
+        if (hasNoData && GDALSetRasterNoDataValue(emptyBand, noData) != CE_None)
+            return src;
+        if (GDALGetMaskFlags(emptyBand) != flags)
+            return src;
+        return empty;
+    }
+
+    static CPLErr Probe(void *AKernel, void *AArg)
+    {
+        auto *k = static_cast<GDALWarpKernel *>(AKernel);
+        auto *self = static_cast<TChunkedWarp *>(AArg);
+        const TWarpChunk chunk{k->nDstXOff, k->nDstYOff, k->nDstXSize, k->nDstYSize, k->nSrcXOff,
+                               k->nSrcYOff, k->nSrcXSize, k->nSrcYSize, k->dfSrcXExtraSize, k->dfSrcYExtraSize};
+        std::vector<TWarpChunk> pieces = Pieces(chunk, k->pfnTransformer, k->pTransformerArg);
+        {
+            const std::lock_guard<std::mutex> lock(self->FMutex);
+            self->FChunks.insert(self->FChunks.end(), pieces.begin(), pieces.end());
+        }
+        self->FWake.notify_all();
+        // The layout's warp resamples nothing (a kernel without source pixels).
+        k->nSrcXSize = 0;
+        k->nSrcYSize = 0;
+        const std::lock_guard<std::mutex> lock(self->FMutex);
+        return self->FError.isEmpty() ? CE_None : CE_Failure;
+    }
+
+    // The pieces of a chunk; the chunk itself where its scale cannot be
+    // given to a piece exactly or its rows cannot be placed in its source.
+    static std::vector<TWarpChunk> Pieces(const TWarpChunk &AChunk, GDALTransformerFunc ATransform,
+                                          void *ATransformArg)
+    {
+        const double scale = warpRowScale(AChunk.DstH, AChunk.SrcH, AChunk.ExtraY);
+        if (AChunk.DstH <= kWarpPieceRows || AChunk.SrcW <= 0 || AChunk.SrcH <= 0 || !(scale > 0) || scale > 1.0
+            || !ATransform)
+            return {AChunk};
+        // Around the rows of a piece, the source rows its resampling reaches.
+        const int pad = static_cast<int>(std::ceil(2.0 / scale)) + 2;
+        std::vector<TWarpChunk> pieces;
+        constexpr int Steps = 32;
+        double px[4 * (Steps + 1)], py[4 * (Steps + 1)], pz[4 * (Steps + 1)];
+        int ok[4 * (Steps + 1)];
+        const int end = AChunk.DstY + AChunk.DstH;
+        for (int y0 = AChunk.DstY; y0 < end; y0 += kWarpPieceRows) {
+            // The last piece takes the rows left over.
+            const int h = end - y0 < 2 * kWarpPieceRows ? end - y0 : kWarpPieceRows;
+            // The divisor that gives the piece the chunk's scale.
+            double divisor = 0;
+            if (scale == 1.0) {
+                divisor = h;
+            } else {
+                const double whole = std::round(1.0 / scale);
+                if (1.0 / whole == scale) {
+                    divisor = h * whole;
+                } else {
+                    double d = h / scale;
+                    for (int i = 0; i < 8 && h / d != scale; ++i)
+                        d = std::nextafter(d, h / d > scale ? 1e300 : 0.0);
+                    if (h / d == scale)
+                        divisor = d;
+                }
+            }
+            int n = 0;
+            for (int i = 0; i <= Steps; ++i) {
+                const double fx = AChunk.DstX + AChunk.DstW * double(i) / Steps;
+                const double fy = y0 + h * double(i) / Steps;
+                px[n] = fx, py[n] = y0, pz[n++] = 0;
+                px[n] = fx, py[n] = y0 + h, pz[n++] = 0;
+                px[n] = AChunk.DstX, py[n] = fy, pz[n++] = 0;
+                px[n] = AChunk.DstX + AChunk.DstW, py[n] = fy, pz[n++] = 0;
+            }
+            double minY = 1e300, maxY = -1e300;
+            bool placed = divisor > 0 && ATransform(ATransformArg, TRUE, n, px, py, pz, ok);
+            for (int i = 0; placed && i < n; ++i) {
+                placed = ok[i] && std::isfinite(py[i]);
+                minY = std::min(minY, py[i]);
+                maxY = std::max(maxY, py[i]);
+            }
+            if (!placed)
+                return {AChunk};
+            TWarpChunk piece = AChunk;
+            piece.DstY = y0;
+            piece.DstH = h;
+            const double lo = std::floor(minY) - pad, hi = std::ceil(maxY) + pad;
+            piece.SrcY = static_cast<int>(std::clamp<double>(lo, AChunk.SrcY, AChunk.SrcY + AChunk.SrcH));
+            piece.SrcH =
+                static_cast<int>(std::clamp<double>(hi, AChunk.SrcY, AChunk.SrcY + AChunk.SrcH)) - piece.SrcY;
+            if (piece.SrcH <= 0) {
+                piece.SrcY = AChunk.SrcY;
+                piece.SrcH = AChunk.SrcH;
+            }
+            // The kernel takes the divisor back from the window's height less
+            // these rows, rounded: the next values are tried where that misses.
+            piece.ExtraY = piece.SrcH - divisor;
+            for (int i = 0; i < 8 && warpRowScale(piece.DstH, piece.SrcH, piece.ExtraY) != scale; ++i)
+                piece.ExtraY = std::nextafter(piece.ExtraY, h / (piece.SrcH - piece.ExtraY) > scale ? -1e300 : 1e300);
+            if (warpRowScale(piece.DstH, piece.SrcH, piece.ExtraY) != scale)
+                return {AChunk};
+            pieces.push_back(piece);
+            if (y0 + h >= end)
+                break;
+        }
+        return pieces;
+    }
+
+    void Work(int AThreads)
+    {
+        // Made while the chunks are laid out.
+        TGridWarp warp(Source(), FGrid, FGT, FWkt, &FRows, AThreads, nullptr, nullptr);
+        if (!warp.Ready()) {
+            Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
+            return;
+        }
+        for (;;) {
+            TWarpChunk chunk;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait(lock, [this] { return FTaken < FChunks.size() || FLaidOut || !FError.isEmpty(); });
+                if (!FError.isEmpty() || FTaken >= FChunks.size())
+                    return;
+                chunk = FChunks[FTaken++];
+            }
+            if (!warp.Warp(chunk)) {
+                Fail(QString::fromUtf8(CPLGetLastErrorMsg()));
+                return;
+            }
+        }
+    }
+
+    void Fail(const QString &AError)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            if (FError.isEmpty())
+                FError = AError.isEmpty() ? QStringLiteral("the warp failed") : AError;
+        }
+        FWake.notify_all();
+    }
+
+    const QByteArray FFileName;
+    TGrid &FGrid;
+    const QByteArray FWkt;
+    TWarpedRows &FRows;
+    double FGT[6] = {};
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::vector<TWarpChunk> FChunks;
+    std::size_t FTaken = 0;
+    bool FLaidOut = false;
+    QString FError;
 };
 
 } // namespace
@@ -405,32 +793,39 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
     // of their own. The rows are finished and passed on as they are warped.
     {
         TWarpedRows rows(AGrid, ARows);
-        TRasterDataset out(new TWarpGridDataset(AGrid, rows));
-        auto *o = static_cast<GDALDatasetH>(out.get());
+        const double gt[6] = {west, spacing, 0, north, 0, -spacing};
+        QString why;
         bool ok = true;
-        for (int b = 2; ok && b <= GDALGetRasterCount(h); ++b)
-            ok = GDALAddBand(o, GDT_Float32, nullptr) == CE_None;
-        double gt[6] = {west, spacing, 0, north, 0, -spacing};
-        ok = ok && GDALSetGeoTransform(o, gt) == CE_None;
-        if (ok && !outWkt.isEmpty())
-            ok = GDALSetProjection(o, outWkt.constData()) == CE_None;
-        const char *args[] = {"-r",     "bilinear", "-dstnodata",           "-99999", "-wo", "INIT_DEST=NO_DATA",
-                              "-multi", "-wo",      "NUM_THREADS=ALL_CPUS", nullptr};
-        GDALWarpAppOptions *opts = ok ? GDALWarpAppOptionsNew(const_cast<char **>(args), nullptr) : nullptr;
-        int usageError = 0;
-        GDALDatasetH srcs[1] = {h};
-        ok = opts && GDALWarp(nullptr, o, 1, srcs, opts, &usageError) != nullptr;
-        if (opts)
-            GDALWarpAppOptionsFree(opts);
+        if (GDALGetRasterCount(h) == 1) {
+            // One band: its chunks on the cores.
+            TChunkedWarp warp(AFileName, AGrid, gt, outWkt, rows);
+            ok = warp.Run(why);
+        } else {
+            TRasterDataset out(new TWarpGridDataset(AGrid, &rows));
+            auto *o = static_cast<GDALDatasetH>(out.get());
+            for (int b = 2; ok && b <= GDALGetRasterCount(h); ++b)
+                ok = GDALAddBand(o, GDT_Float32, nullptr) == CE_None;
+            double ogt[6] = {west, spacing, 0, north, 0, -spacing};
+            ok = ok && GDALSetGeoTransform(o, ogt) == CE_None;
+            if (ok && !outWkt.isEmpty())
+                ok = GDALSetProjection(o, outWkt.constData()) == CE_None;
+            const char *args[] = {"-r",     "bilinear", "-dstnodata",           "-99999", "-wo", "INIT_DEST=NO_DATA",
+                                  "-multi", "-wo",      "NUM_THREADS=ALL_CPUS", nullptr};
+            GDALWarpAppOptions *opts = ok ? GDALWarpAppOptionsNew(const_cast<char **>(args), nullptr) : nullptr;
+            int usageError = 0;
+            GDALDatasetH srcs[1] = {h};
+            ok = opts && GDALWarp(nullptr, o, 1, srcs, opts, &usageError) != nullptr;
+            if (opts)
+                GDALWarpAppOptionsFree(opts);
+            if (!ok)
+                why = QString::fromUtf8(CPLGetLastErrorMsg());
+        }
         if (!ok) {
             rows.Stop();
-            AError = QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ")
-                     + QString::fromUtf8(CPLGetLastErrorMsg());
-            out.reset();
+            AError = QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ") + why;
             AGrid = TGrid(TGridValueType::gvtSingle);
             return false;
         }
-        out.reset();
         rows.Finish();
     }
     src.reset();

@@ -644,3 +644,57 @@ TEST_F(ProjectSaveLoad, DamagedObjectArchiveLeavesTheOpenProjectAsItWas)
     EXPECT_EQ(dumpScene(fx.Scene.get()), before);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
+
+// Loading one project over another, back and forth: the cache folder holds
+// the loaded project's cache files only (the other's leave it at once and
+// are removed beside it), each with the bytes it was saved with.
+TEST_F(ProjectSaveLoad, LoadOverAnotherProjectKeepsItsOwnCachesOnly)
+{
+    fillScene();
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    TekKvObject *wells = findByName(fx.Scene->RootObjects(), QStringLiteral("Wells"));
+    ASSERT_NE(wells, nullptr);
+    QByteArray big(3 << 20, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char((i * 131) >> 3);
+    writeCache(wells, QStringLiteral("GRD_Values.kvdat"), big);
+    const QString first = tmp.filePath(QStringLiteral("a/first.kvmod"));
+    ASSERT_TRUE(filer->Save(first, false)) << filer->LastError().toStdString();
+    const std::vector<Dump> firstScene = dumpScene(fx.Scene.get());
+
+    TekKvObject *deep = findByName(fx.Scene->RootObjects(), QStringLiteral("Deep wells"));
+    ASSERT_NE(deep, nullptr);
+    writeCache(deep, QStringLiteral("GRD_Other.kvdat"), QByteArray(1 << 20, 'o'));
+    writeCache(wells, QStringLiteral("GRD_Values.kvdat"), big.left(big.size() / 2));
+    const QString second = tmp.filePath(QStringLiteral("b/second.kvmod"));
+    ASSERT_TRUE(filer->Save(second, false)) << filer->LastError().toStdString();
+    const std::vector<Dump> secondScene = dumpScene(fx.Scene.get());
+    ASSERT_NE(firstScene, secondScene);
+
+    // The cache files the scene's objects name.
+    const auto named = [this] {
+        std::vector<TekKvObject *> all;
+        TekKalvoraManager::GetKvObjects(all);
+        QStringList files;
+        for (TekKvObject *o : all)
+            if (TekKvCacheManager *m = o->CacheManager())
+                for (int i = 0; i < m->Count(); ++i)
+                    files << QFileInfo(m->Items(i)->FileNameFull()).fileName();
+        files.sort();
+        return files;
+    };
+    const QDir cache(TekKalvoraGlobal::CacheFolder());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(filer->Load(first)) << filer->LastError().toStdString();
+        EXPECT_EQ(dumpScene(fx.Scene.get()), firstScene) << "round " << round;
+        QStringList there = cache.entryList({QStringLiteral("CA_*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        EXPECT_EQ(there, named()) << "round " << round;
+        ASSERT_TRUE(filer->Load(second)) << filer->LastError().toStdString();
+        EXPECT_EQ(dumpScene(fx.Scene.get()), secondScene) << "round " << round;
+        there = cache.entryList({QStringLiteral("CA_*")}, QDir::Files | QDir::Hidden);
+        there.sort();
+        EXPECT_EQ(there, named()) << "round " << round;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -717,4 +719,95 @@ TEST(ToolboxRasterToGrid, RowsReachTheSinkAsTheyAreWarped)
     failing.FailAt = 3;
     TGrid h;
     EXPECT_THROW(ToolboxRasterToGrid(src, 15, 32633, h, error, &failing), EToolboxToolError);
+}
+
+// A raster of 1,500 x 1,500 cells turned into the next zone: on several cores
+// the warp's chunks are cut into pieces of rows warped at once, and the grid
+// is the one warped on one core, bit for bit, and gdalwarp's onto the same
+// cells.
+TEST(ToolboxRasterToGrid, OnSeveralCoresTheGridIsTheOneOfOneCoreAndOfGdalwarp)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")) || !kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdal_translate and gdalwarp";
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(cores), &cores), 0);
+    if (CPU_COUNT(&cores) < 2)
+        GTEST_SKIP() << "needs two cores";
+    QTemporaryDir dir;
+    gridgdal::TRaster t;
+    t.NX = 1500;
+    t.NY = 1500;
+    t.GT[0] = 600000;
+    t.GT[1] = 20;
+    t.GT[3] = 6230000;
+    t.GT[5] = -20;
+    t.HasNoData = true;
+    t.NoData = -99999;
+    for (int r = 0; r < t.NY; ++r)
+        for (int c = 0; c < t.NX; ++c)
+            t.Values.push_back((r * 7 + c * 13) % 1009 == 0 ? -99999
+                                                            : 50 + 30 * std::sin(c * 0.01) * std::cos(r * 0.013)
+                                                                  + 0.002 * (r + c));
+    const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+    gridgdal::Write("GTiff", plain, t, GDT_Float32);
+    const QString src = dir.filePath(QStringLiteral("src.tif"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(
+                  QStringLiteral("gdal_translate"),
+                  {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:25832"), plain, src}, &log),
+              0)
+        << log.toStdString();
+    // On one core, then on those the test may use.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cores)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    TGrid single;
+    QString error;
+    const bool singleDone = ToolboxRasterToGrid(src, 20, 25833, single, error);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(cores), &cores), 0);
+    ASSERT_TRUE(singleDone) << error.toStdString();
+    TGrid g;
+    TEnginesRowCopies rows;
+    ASSERT_TRUE(ToolboxRasterToGrid(src, 20, 25833, g, error, &rows)) << error.toStdString();
+    ASSERT_EQ(g.NumNodesX(), single.NumNodesX());
+    ASSERT_EQ(g.NumNodesY(), single.NumNodesY());
+    ASSERT_GT(g.NumNodesY(), 1000);
+    for (std::int32_t y = 0; y < g.NumNodesY(); ++y) {
+        ASSERT_EQ(std::memcmp(g.RowSingle(y), single.RowSingle(y), sizeof(float) * g.NumNodesX()), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(rows.Rows[y].data(), g.RowSingle(y), sizeof(float) * g.NumNodesX()), 0) << "row " << y;
+    }
+    const double dx = g.NodeSpacingX();
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    const QString ref = dir.filePath(QStringLiteral("ref.tif"));
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("gdalwarp"),
+                           {QStringLiteral("-q"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:25833"),
+                            QStringLiteral("-te"), n(g.MinX() - dx / 2), n(g.MinY() - dx / 2), n(g.MaxX() + dx / 2),
+                            n(g.MaxY() + dx / 2), QStringLiteral("-tr"), n(dx), n(dx), QStringLiteral("-r"),
+                            QStringLiteral("bilinear"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                            QStringLiteral("-dstnodata"), QStringLiteral("-99999"), src, ref},
+                           &log),
+        0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(ref);
+    ASSERT_EQ(w.NX, g.NumNodesX());
+    ASSERT_EQ(w.NY, g.NumNodesY());
+    std::int64_t values = 0;
+    for (int row = 0; row < w.NY; ++row)
+        for (int col = 0; col < w.NX; ++col) {
+            const double v = g.GetValue(col, w.NY - 1 - row);
+            if (w.At(col, row) == -99999) {
+                ASSERT_TRUE(enginesBlank(v)) << col << " " << row;
+            } else {
+                ASSERT_NEAR(v, w.At(col, row), 1e-6) << col << " " << row;
+                ++values;
+            }
+        }
+    EXPECT_GT(values, 1000000);
 }
