@@ -571,6 +571,7 @@ TEST_F(VoxelEditorProgram, AClickOnACubeOrSliceSelectsTheModelAndTheDeleteToolOp
         EXPECT_EQ(model->Editor(), nullptr) << "no form while voxels are deleted by clicks";
     }
     StopSession();
+}
 
 namespace {
 
