@@ -1332,8 +1332,9 @@ protected:
     // The widest run of pixels in one row that the profile's end handles
     // add to the frame near each end (the handles against a frame without
     // them), largest of the two ends.
-    int HandleWidthOnScreen(const QString &APictureName)
+    int HandleWidthOnScreen(const QString &APictureName, int &endsInView)
     {
+        endsInView = 0;
         TekKalvoraViewer *view = viewer->KalvoraViewer();
         EXPECT_TRUE(ViewDrawsFrames());
         const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
@@ -1350,8 +1351,9 @@ protected:
             const osg::Vec3d top(p->EastingToSceneX(x), p->ElevationToSceneY(profile->Top()),
                                  p->NorthingToSceneZ(lineY));
             const osg::Vec3d clip = top * toWindow;
-            EXPECT_LT(std::fabs(clip.x()), 0.9) << "the end lies outside the view";
-            EXPECT_LT(std::fabs(clip.y()), 0.9) << "the end lies outside the view";
+            if (std::fabs(clip.x()) > 0.8 || std::fabs(clip.y()) > 0.8 || clip.z() < -1 || clip.z() > 1)
+                continue;
+            ++endsInView;
             const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
             for (int y = py - reach; y <= py + reach; ++y) {
                 int run = 0;
@@ -1389,11 +1391,16 @@ TEST_F(NewUserModel, TheNewProfilesEndHandlesKeepAFewPixelsOnScreenAtEveryHeight
         const char *Name;
         double AboveGround, SouthOfLine;
     };
-    const Case cases[] = {{"handles-3km", 3000, 7000}, {"handles-12km", 12000, 14000}};
+    // In the scene's heights (the project's vertical scale stretches them),
+    // south of the first end, looking down at it.
+    const double vs = ProjectSettings()->VerticalScale();
+    const Case cases[] = {{"handles-3km", 3000, 3000}, {"handles-12km", 12000, 12000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        PlaceCamera(centreX, lineY - c.SouthOfLine, profile->Top() + c.AboveGround, -35);
-        const int width = HandleWidthOnScreen(QString::fromLatin1(c.Name));
+        PlaceCamera(lineX1, lineY - c.SouthOfLine, profile->Top() + c.AboveGround / vs, -45);
+        int endsInView = 0;
+        const int width = HandleWidthOnScreen(QString::fromLatin1(c.Name), endsInView);
+        EXPECT_GE(endsInView, 1);
         EXPECT_GE(width, smallest);
         EXPECT_LE(width, largest);
     }
@@ -1626,8 +1633,12 @@ TEST_F(NewUserMap, ThePrintedMapHoldsTheProfileAtItsScreenSizeAgainstTheTitle)
     ASSERT_NE(profile, nullptr);
     TfKvMapWindow *window = NewMapWindow();
     ASSERT_NE(window, nullptr);
-    AddObjectLayers(window, {terrain->DisplayName(), added->DisplayName(), profile->DisplayName()});
-    TkvGisLayer *profileLayer = LayerOf(profile);
+    // The new profile stands in the group "Profiles", which the map shows as
+    // one layer of lines with their names.
+    auto *group = dynamic_cast<TekKvObject *>(profile->Parent());
+    ASSERT_NE(group, nullptr);
+    AddObjectLayers(window, {terrain->DisplayName(), group->DisplayName()});
+    TkvGisLayer *profileLayer = LayerOf(group);
     ASSERT_NE(profileLayer, nullptr);
     TkvGisViewer *gis = map->GIS();
     gis->SetVisibleExtent({lineX1 - 2000, lineY - 1500, lineX2 + 2000, lineY + 1500});
@@ -1698,6 +1709,10 @@ TEST_F(NewUserMap, ThePrintedMapHoldsTheProfileAtItsScreenSizeAgainstTheTitle)
                                      QStringLiteral("-singlefile"), pdf, prefix});
     const QImage page = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(page.isNull());
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
+        page.save(QStringLiteral("/tmp/newuser-printed-page.png"));
+        screen.save(QStringLiteral("/tmp/newuser-printed-screen.png"));
+    }
     // The map's place on the page: the view's shape, as wide or as high as
     // the room below the title allows, centred (the terrain fills it).
     QRect mapArea;
@@ -1718,9 +1733,34 @@ TEST_F(NewUserMap, ThePrintedMapHoldsTheProfileAtItsScreenSizeAgainstTheTitle)
     }
     EXPECT_GE(onPage * 100, int(profilePixels.size()) * 70)
         << onPage << " of " << profilePixels.size() << " pixels of the profile on the page";
-    // Its line and label keep their height against the map: the label is
+    // What the page draws that the window without the profile does not: the
+    // profile's line and label, as high against the map as in the window,
     // of the order of the title, not half the page.
-    const double profileHeightOnPage = (bottom - top + 1) * scale;
-    EXPECT_LT(profileHeightOnPage, 6 * titleHeight + 10)
-        << "the profile's drawing stands " << profileHeightOnPage << " points high, the title " << titleHeight;
+    int pageTop = page.height(), pageBottom = -1;
+    for (int y = mapArea.top() + 2; y < mapArea.bottom() - 2; ++y) {
+        int inRow = 0;
+        for (int x = mapArea.left() + 2; x < mapArea.right() - 2; ++x) {
+            const int sx = std::clamp(int((x - mapArea.left()) / scale), 0, w - 1);
+            const int sy = std::clamp(int((y - mapArea.top()) / scale), 0, h - 1);
+            // Unlike every pixel around it in the window without the
+            // profile (so the terrain's cell edges, placed a pixel apart on
+            // the page, do not count).
+            int least = 1000;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (screenWithout.valid(sx + dx, sy + dy))
+                        least = std::min(least, PixelContrast(page.pixel(x, y), screenWithout.pixel(sx + dx, sy + dy)));
+            inRow += least >= 120;
+        }
+        // A row the profile crosses (a lone pixel is a cell edge's).
+        if (inRow >= 3) {
+            pageTop = std::min(pageTop, y);
+            pageBottom = std::max(pageBottom, y);
+        }
+    }
+    ASSERT_GE(pageBottom, pageTop) << "nothing of the profile on the page";
+    const double onScreen = (bottom - top + 1) * scale, printedHeight = pageBottom - pageTop + 1;
+    EXPECT_LT(printedHeight, onScreen * 1.3 + 4) << "the window draws the profile " << onScreen << " points high";
+    EXPECT_LT(printedHeight, 6 * titleHeight + 10)
+        << "the profile's drawing stands " << printedHeight << " points high, the title " << titleHeight;
 }
