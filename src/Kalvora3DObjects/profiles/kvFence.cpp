@@ -330,12 +330,14 @@ public:
             const osg::Matrixd m = osg::Matrixd::scale(s, s, s) * osg::Matrixd::translate(0, (s - 1) * radius, 0);
             if (m != FDrawn->getMatrix())
                 FDrawn->setMatrix(m);
+            FLastScale = s;
         }
         traverse(ANode, AVisitor);
     }
 
     const TekKvFenceHandle *FHandle;
     osg::MatrixTransform *FDrawn;
+    double FLastScale = 1;
 };
 
 } // namespace
@@ -367,6 +369,12 @@ TekKvFenceHandle::~TekKvFenceHandle()
     // A viewer may still hold the nodes for a while.
     if (auto *cb = dynamic_cast<FenceHandleScreenSize *>(FScreenSize.get()))
         cb->FHandle = nullptr;
+}
+
+double TekKvFenceHandle::DrawnRadius() const
+{
+    const auto *cb = dynamic_cast<const FenceHandleScreenSize *>(FScreenSize.get());
+    return Radius() * (cb ? cb->FLastScale : 1.0);
 }
 
 double TekKvFenceHandle::Easting() const

@@ -151,6 +151,9 @@ public:
     // radii in pixels, else at the nearer of them.
     static constexpr double MinScreenRadius = 4;
     static constexpr double MaxScreenRadius = 8;
+    // The radius (scene units) the sphere was drawn at last; it rests on
+    // the top edge, its centre that far above it.
+    double DrawnRadius() const;
 
     TekKvFence *Fence() const { return FFence; }
     TGLLines *GLLines() const { return FGLLines; }
