@@ -15,6 +15,7 @@
 #include "kvMessages.h"
 #include "kvMovement.h"
 #include "kvPointObjects.h"
+#include "kvProfileChartCore.h"
 #include "kvPseudoWell.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
@@ -42,6 +43,8 @@
 namespace {
 
 const QString kGeneral = QStringLiteral("\\GeneralSettings");
+// Room above and below what an automatic vertical range holds.
+constexpr double kAutomaticRangeMargin = 100;
 
 // Object kinds the dialog offers: class, stored default-name value, default name.
 struct TKind
@@ -143,8 +146,8 @@ void GetMidtElevation(bool AFixed, double AFixedTop, double AFixedBottom, const 
             high = std::max(high, ACoords[i]->Elevation());
             low = std::min(low, ACoords[i]->Elevation());
         }
-        ATop = high + 100;
-        ABottom = low - 100;
+        ATop = high + kAutomaticRangeMargin;
+        ABottom = low - kAutomaticRangeMargin;
     }
     AMidt = (ATop + ABottom) / 2;
 }
@@ -493,9 +496,15 @@ bool TfKalvoraToolsDigitizerCreate::OKClick()
                                   seTopPlotRightBottom->value());
                 }
                 leName->setText(GetUniqueNameProfile(leName->text()));
-                made = CreateProfile(leName->text(), *coords, HandlesVisible, top, bottom, seTopPlotLeftTop->value(),
-                                     seTopPlotLeftBottom->value(), seTopPlotRightTop->value(),
-                                     seTopPlotRightBottom->value());
+                TekKvFenceProfile *profile = CreateProfile(leName->text(), *coords, HandlesVisible, top, bottom,
+                                                           seTopPlotLeftTop->value(), seTopPlotLeftBottom->value(),
+                                                           seTopPlotRightTop->value(), seTopPlotRightBottom->value());
+                // The automatic range also holds what the profile's window
+                // draws: wells within its buffer may reach far below the
+                // digitized points.
+                if (profile && !rbFixed->isChecked())
+                    FitProfileRangeToContent(profile, kAutomaticRangeMargin);
+                made = profile;
             } else {
                 leName->setText(GetUniqueNameRegion(leName->text()));
                 made = CreateRegion(leName->text(), *coords, HandlesVisible, top, bottom);

@@ -14,6 +14,18 @@
 #include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
 #include "kvFenceProfileSegy.h"
+#include "kvFence.h"
+#include "kvFenceProfile.h"
+#include "kvFenceProfileChart.h"
+#include "kvFenceProfileWindow.h"
+#include "kvKalvoraTools.h"
+#include "kvGis.h"
+#include "kvMap.h"
+#include "kvMapAddLayerWizard.h"
+#include "kvMapLayer.h"
+#include "kvMapWindow.h"
+#include "qmTatukPrintMapEditor.h"
+#include "kvProfileSeriesStacks.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerMenus.h"
@@ -61,9 +73,17 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVariant>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -1235,4 +1255,512 @@ TEST_F(NewUserScene, TheProjectsSouthLightSwitchedOffOrTintedInItsEditorChangesT
     EXPECT_NEAR(red.blue(), dark.blue(), 10)
         << "off " << dark.name().toStdString() << ", red " << red.name().toStdString();
     editor->bOK->click();
+}
+
+// ---- a first model: a profile over the terrain and the wells -----------------------------
+
+namespace {
+
+// The real terrain (surfdem.grd, which makes a scene extent of some 450 km
+// across) with the 2,000 boreholes, and a profile of 7.9 km through their
+// middle made as a new user makes it: two digitized points and "Create
+// Object From Digitized Points" with "Profile" and the vertical extent
+// "Automatic".
+class NewUserModel : public NewUserScene
+{
+protected:
+    void BuildFirstModel()
+    {
+        const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+        ASSERT_TRUE(QFileInfo::exists(dem));
+        terrain = NewProjectWithTerrain(dem);
+        ASSERT_NE(terrain, nullptr);
+        wells = MakeNewUserWells(tmp.filePath(QStringLiteral("model.sqlite")), centreX, centreY);
+        AddWellsThroughTheWizard(QStringLiteral("model.sqlite"));
+        ASSERT_NE(added, nullptr);
+        lineX1 = centreX - 3950;
+        lineX2 = centreX + 3950;
+        lineY = centreY + 10;
+        TekKvDigiCoords &coords = SharedDigiCoords();
+        coords.Clear();
+        for (const double x : {lineX1, lineX2}) {
+            double z = 0;
+            ASSERT_TRUE(terrain->ElevationAt(x, lineY, z));
+            coords.AddNew(x, lineY, z, TekKvDigiType::gdt3D);
+        }
+        pump();
+        onDialog = [](QDialog &d) {
+            if (d.objectName() != QLatin1String("fKalvoraToolsDigitizerCreate"))
+                return int(QDialog::Rejected);
+            for (QRadioButton *b : d.findChildren<QRadioButton *>())
+                if (b->text() == QLatin1String("Profile") || b->text() == QLatin1String("Automatic"))
+                    b->click();
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("OK"))
+                    b->click();
+            return d.result();
+        };
+        QAction *create = viewer->Action(QStringLiteral("aDigiCreate"));
+        ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        pump();
+        const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+        ASSERT_EQ(profiles.size(), 1u) << asked.join('\n').toStdString();
+        profile = profiles[0];
+        ASSERT_EQ(profile->HandleCount(), 2);
+    }
+    // "Show Profile Window" of the manager on the profile.
+    TfKvFenceProfileWindow *ShowProfileWindow()
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(profile), false);
+        tree->Menus()->UpdateManagerActions();
+        QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+        EXPECT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+        show->trigger();
+        pump();
+        auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+        EXPECT_NE(window, nullptr);
+        if (window) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(600); // the window's resize timer lays the charts out
+            pump();
+        }
+        return window;
+    }
+    // The widest run of pixels in one row that the profile's end handles
+    // add to the frame near each end (the handles against a frame without
+    // them), largest of the two ends.
+    int HandleWidthOnScreen(const QString &APictureName, int &endsInView)
+    {
+        endsInView = 0;
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        EXPECT_TRUE(ViewDrawsFrames());
+        const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        profile->SetHandlesVisible(false);
+        const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        profile->SetHandlesVisible(true);
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            with.save(QStringLiteral("/tmp/newuser-%1.png").arg(APictureName));
+        const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+        const TekKalvoraSettings *p = ProjectSettings();
+        const int reach = 80;
+        int widest = 0;
+        for (const double x : {lineX1, lineX2}) {
+            const osg::Vec3d top(p->EastingToSceneX(x), p->ElevationToSceneY(profile->Top()),
+                                 p->NorthingToSceneZ(lineY));
+            const osg::Vec3d clip = top * toWindow;
+            if (std::fabs(clip.x()) > 0.8 || std::fabs(clip.y()) > 0.8 || clip.z() < -1 || clip.z() > 1)
+                continue;
+            ++endsInView;
+            const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
+            for (int y = py - reach; y <= py + reach; ++y) {
+                int run = 0;
+                for (int x2 = px - reach; x2 <= px + reach; ++x2) {
+                    const bool changed =
+                        with.valid(x2, y) && PixelContrast(with.pixel(x2, y), without.pixel(x2, y)) >= 30;
+                    run = changed ? run + 1 : 0;
+                    widest = std::max(widest, run);
+                }
+            }
+        }
+        return widest;
+    }
+
+    TekKvSurface *terrain = nullptr;
+    TekKvFenceProfile *profile = nullptr;
+    double lineX1 = 0, lineX2 = 0, lineY = 0;
+};
+
+} // namespace
+
+// The profile's end handles are sized for the whole scene extent (here a
+// radius of 2 km); seen from 3 km up they covered half the view. On screen
+// they keep a few pixels whatever the height.
+TEST_F(NewUserModel, TheNewProfilesEndHandlesKeepAFewPixelsOnScreenAtEveryHeight)
+{
+    BuildFirstModel();
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->HandlesVisible());
+    ASSERT_GE(profile->HandlesSize(), 1000.0) << "the fixture no longer shows the fault";
+    const int smallest = int(2 * TekKvFenceHandle::MinScreenRadius) - 2;
+    const int largest = int(2 * TekKvFenceHandle::MaxScreenRadius) + 3;
+    struct Case
+    {
+        const char *Name;
+        double AboveGround, SouthOfLine;
+    };
+    // In the scene's heights (the project's vertical scale stretches them),
+    // south of the first end, looking down at it.
+    const double vs = ProjectSettings()->VerticalScale();
+    const Case cases[] = {{"handles-3km", 3000, 3000}, {"handles-12km", 12000, 12000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        PlaceCamera(lineX1, lineY - c.SouthOfLine, profile->Top() + c.AboveGround / vs, -45);
+        int endsInView = 0;
+        const int width = HandleWidthOnScreen(QString::fromLatin1(c.Name), endsInView);
+        EXPECT_GE(endsInView, 1);
+        EXPECT_GE(width, smallest);
+        EXPECT_LE(width, largest);
+    }
+}
+
+// The profile window of the new profile: its automatic vertical extent
+// holds the deepest well of the profile's buffer (the digitized points lie
+// on the terrain far above the wells), the scale text stands apart from
+// everything the plot draws, and the orthogonal chart says where it stands
+// and its real scale.
+TEST_F(NewUserModel, TheNewProfilesWindowHoldsItsWellsAndShowsItsTextsApart)
+{
+    BuildFirstModel();
+    ASSERT_NE(profile, nullptr);
+    const double buffer = profile->GetDefaultBuffer();
+    double deepest = 1e9, highest = -1e9;
+    int inBuffer = 0;
+    for (const NewUserWell &w : wells)
+        if (std::fabs(w.Y - lineY) <= buffer && w.X >= lineX1 && w.X <= lineX2) {
+            ++inBuffer;
+            deepest = std::min(deepest, w.Elevation - w.Depth);
+            highest = std::max(highest, w.Elevation);
+        }
+    ASSERT_GT(inBuffer, 40);
+    TfKvFenceProfileWindow *window = ShowProfileWindow();
+    ASSERT_NE(window, nullptr);
+    TekKvFenceProfileChart *chart = nullptr, *ortho = nullptr;
+    for (TekKvFenceProfileChart *c : window->findChildren<TekKvFenceProfileChart *>())
+        (c->Orthogonal() ? ortho : chart) = c;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(ortho, nullptr);
+    double lo = 0, hi = 0;
+    chart->GetLeftRange(lo, hi);
+    EXPECT_LE(lo, deepest) << "the deepest well of the buffer reaches below the window's extent";
+    EXPECT_GE(hi, highest);
+    EXPECT_LE(profile->Bottom(), deepest);
+    int wellSeries = 0;
+    for (TekChartSeries *s : chart->Series())
+        wellSeries += dynamic_cast<TekChartSeriesWell *>(s) != nullptr;
+    EXPECT_EQ(wellSeries, inBuffer);
+    // The scale text: shown, beside the plot where the well labels are drawn.
+    for (TekKvFenceProfileChart *c : {chart, ortho}) {
+        SCOPED_TRACE(c->Orthogonal() ? "orthogonal chart" : "main chart");
+        const QRect scale = c->ScaleTextRect();
+        ASSERT_FALSE(scale.isEmpty());
+        EXPECT_FALSE(scale.intersects(c->PlotRect()));
+        EXPECT_TRUE(c->rect().contains(scale));
+        EXPECT_GT(c->GetVerticalScale(), 0);
+        EXPECT_EQ(c->ScaleText(), QStringLiteral("Scale: ") + QString::number(c->GetVerticalScale(), 'f', 1));
+    }
+    // The orthogonal chart tells where it crosses the profile.
+    EXPECT_EQ(ortho->TitleText(), QStringLiteral("Position: %1").arg(std::round(profile->OrthoPos()), 0, 'f', 0));
+    EXPECT_NE(ortho->ScaleText(), QStringLiteral("Scale: 0.0"));
+}
+
+namespace {
+
+// Runs AStep on the next modal window of type T once it is shown.
+template <class T> void NewUserOnModal(std::function<void(T *)> AStep, int ATries = 500)
+{
+    QTimer::singleShot(20, qApp, [AStep = std::move(AStep), ATries]() mutable {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            AStep(w);
+            return;
+        }
+        if (ATries > 0)
+            NewUserOnModal<T>(std::move(AStep), ATries - 1);
+    });
+}
+
+class NewUserMap : public NewUserModel
+{
+protected:
+    // "New Map" on the maps node; its window shown without camera and light symbols.
+    TfKvMapWindow *NewMapWindow()
+    {
+        TekKvObject *maps = main->Kalvora()->KvRootMap();
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(maps));
+        main->EnableDisable(false);
+        QAction *newMap = main->Action(QStringLiteral("aKvObjectsNewMap"));
+        EXPECT_TRUE(newMap && newMap->isEnabled());
+        if (!newMap)
+            return nullptr;
+        newMap->trigger();
+        pump();
+        for (int i = 0; maps && i < maps->Count(); ++i)
+            if (auto *m = dynamic_cast<TekKvMap *>(maps->Children(i)))
+                map = m;
+        auto *window = map ? dynamic_cast<TfKvMapWindow *>(map->MapWindow()) : nullptr;
+        if (!window)
+            return nullptr;
+        window->resize(800, 600);
+        window->Show();
+        map->SetCamerasVisible(false);
+        map->SetLightSourcesVisible(false);
+        map->UpdateMapControls();
+        pump();
+        return window;
+    }
+    // "Add Layer..." of the window, object based, with the objects of those
+    // display names ticked.
+    void AddObjectLayers(TfKvMapWindow *AWindow, const QStringList &ANames)
+    {
+        NewUserOnModal<TfKvMapAddLayerWizard>([ANames](TfKvMapAddLayerWizard *wiz) {
+            wiz->rbTypeObjectBased->click();
+            wiz->Wizard->NextButton()->click();
+            for (int i = 0; i < wiz->clbObjects->count(); ++i)
+                for (const QString &name : ANames)
+                    if (wiz->clbObjects->item(i)->text().startsWith(name + QStringLiteral(" (")))
+                        wiz->clbObjects->item(i)->setCheckState(Qt::Checked);
+            wiz->Wizard->NextButton()->click();
+            wiz->Wizard->FinishButton()->click();
+            if (wiz->isVisible())
+                wiz->reject();
+        });
+        QAction *add = AWindow->Action(QStringLiteral("aAddLayer"));
+        ASSERT_TRUE(add && add->isEnabled());
+        add->trigger();
+        pump();
+    }
+    TkvGisLayer *LayerOf(TekKvObject *AObject) const
+    {
+        for (int i = 0; i < map->Layers()->Count(); ++i)
+            if (map->Layers()->Items(i)->ObjectDisplayName() == AObject->DisplayName())
+                return map->Layers()->Items(i)->GISLayer();
+        return nullptr;
+    }
+    // Pixels of the map picture that the wells layer changes.
+    int WellPixelsSeen(TkvGisLayer *AWells) const
+    {
+        TkvGisViewer *gis = map->GIS();
+        const TkvGisExtent e = gis->VisibleExtent();
+        const QImage with = gis->PaintExtent(e, 400, 300, Qt::white).convertToFormat(QImage::Format_RGB32);
+        AWells->Active = false;
+        const QImage without = gis->PaintExtent(e, 400, 300, Qt::white).convertToFormat(QImage::Format_RGB32);
+        AWells->Active = true;
+        int seen = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                seen += PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 30;
+        return seen;
+    }
+    // The layer captions of the legend, group by group, as listed.
+    static QStringList LegendLayers(TfKvMapWindow *AWindow)
+    {
+        QStringList captions;
+        QTreeWidget *legend = AWindow->Legend();
+        for (int g = 0; g < legend->topLevelItemCount(); ++g)
+            for (int i = 0; i < legend->topLevelItem(g)->childCount(); ++i)
+                captions << legend->topLevelItem(g)->child(i)->text(0);
+        return captions;
+    }
+
+    TekKvMap *map = nullptr;
+};
+
+} // namespace
+
+// The wells put on a new map, then the terrain: the terrain goes under the
+// wells (it hid them before), the legend lists the layers in drawing order
+// and its "Move Up" draws the terrain over the wells.
+TEST_F(NewUserMap, ASurfaceAddedToTheMapGoesUnderTheWellsAndTheLegendOrderIsTheDrawingOrder)
+{
+    BuildFirstModel();
+    ASSERT_NE(profile, nullptr);
+    TfKvMapWindow *window = NewMapWindow();
+    ASSERT_NE(window, nullptr);
+    AddObjectLayers(window, {added->DisplayName()});
+    AddObjectLayers(window, {terrain->DisplayName()});
+    TkvGisLayer *wellsLayer = LayerOf(added), *terrainLayer = LayerOf(terrain);
+    ASSERT_NE(wellsLayer, nullptr);
+    ASSERT_NE(terrainLayer, nullptr);
+    ASSERT_TRUE(terrainLayer->IsPixel());
+    TkvGisViewer *gis = map->GIS();
+    EXPECT_LT(gis->IndexOf(terrainLayer), gis->IndexOf(wellsLayer)) << "the terrain is drawn over the wells";
+    for (int i = 0; i < map->Layers()->Count(); ++i)
+        EXPECT_EQ(gis->IndexOf(map->Layers()->Items(i)->GISLayer()), i) << "the layer list keeps the drawing order";
+    gis->SetVisibleExtent({lineX1 - 500, lineY - 500, lineX2 + 500, lineY + 500});
+    pump();
+    EXPECT_GT(WellPixelsSeen(wellsLayer), 50);
+    // The legend: the layer drawn on top first.
+    QStringList listed = LegendLayers(window);
+    ASSERT_TRUE(listed.contains(wellsLayer->Caption) && listed.contains(terrainLayer->Caption))
+        << listed.join(", ").toStdString();
+    EXPECT_LT(listed.indexOf(wellsLayer->Caption), listed.indexOf(terrainLayer->Caption));
+
+    // The terrain chosen in the legend and moved up: drawn over the wells.
+    QTreeWidget *legend = window->Legend();
+    QTreeWidgetItem *terrainItem = nullptr;
+    for (QTreeWidgetItemIterator it(legend); *it; ++it)
+        if ((*it)->text(0) == terrainLayer->Caption)
+            terrainItem = *it;
+    ASSERT_NE(terrainItem, nullptr);
+    QAction *up = window->Action(QStringLiteral("aLegendMoveUp"));
+    QAction *down = window->Action(QStringLiteral("aLegendMoveDown"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_TRUE(legend->actions().contains(up));
+    legend->setCurrentItem(terrainItem);
+    ASSERT_TRUE(up->isEnabled()) << up->toolTip().toStdString();
+    up->trigger();
+    pump();
+    EXPECT_GT(gis->IndexOf(terrainLayer), gis->IndexOf(wellsLayer));
+    EXPECT_EQ(WellPixelsSeen(wellsLayer), 0) << "the opaque terrain over the wells hides them";
+    listed = LegendLayers(window);
+    EXPECT_LT(listed.indexOf(terrainLayer->Caption), listed.indexOf(wellsLayer->Caption));
+    EXPECT_EQ(legend->currentItem() ? legend->currentItem()->text(0) : QString(), terrainLayer->Caption);
+    // On top now: it cannot go further up, and the command says why.
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_FALSE(up->toolTip().isEmpty());
+    EXPECT_NE(up->toolTip(), up->text());
+    ASSERT_TRUE(down->isEnabled());
+    down->trigger();
+    pump();
+    EXPECT_LT(gis->IndexOf(terrainLayer), gis->IndexOf(wellsLayer));
+    EXPECT_GT(WellPixelsSeen(wellsLayer), 50);
+}
+
+// The map of the new model printed to a PDF file ("Print..." with "Print
+// Setup..." on the PDF printer): the map on the page is the map of the
+// window, only larger: the profile's line and its label "Profile" are there
+// at their size against the map, the label no taller than a few times the
+// title (it spread half a page wide before and the line was missing).
+TEST_F(NewUserMap, ThePrintedMapHoldsTheProfileAtItsScreenSizeAgainstTheTitle)
+{
+    BuildFirstModel();
+    ASSERT_NE(profile, nullptr);
+    TfKvMapWindow *window = NewMapWindow();
+    ASSERT_NE(window, nullptr);
+    // The new profile stands in the group "Profiles", which the map shows as
+    // one layer of lines with their names.
+    auto *group = dynamic_cast<TekKvObject *>(profile->Parent());
+    ASSERT_NE(group, nullptr);
+    AddObjectLayers(window, {terrain->DisplayName(), group->DisplayName()});
+    TkvGisLayer *profileLayer = LayerOf(group);
+    ASSERT_NE(profileLayer, nullptr);
+    TkvGisViewer *gis = map->GIS();
+    gis->SetVisibleExtent({lineX1 - 2000, lineY - 1500, lineX2 + 2000, lineY + 1500});
+    pump();
+    // What the window shows, and what of it is the profile's (line and label).
+    const TkvGisExtent shown = gis->VisibleExtent();
+    const int w = gis->Width(), h = gis->Height();
+    const QImage screen = gis->PaintExtent(shown, w, h, gis->Color).convertToFormat(QImage::Format_RGB32);
+    profileLayer->Active = false;
+    const QImage screenWithout = gis->PaintExtent(shown, w, h, gis->Color).convertToFormat(QImage::Format_RGB32);
+    profileLayer->Active = true;
+    std::vector<QPoint> profilePixels;
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (PixelContrast(screen.pixel(x, y), screenWithout.pixel(x, y)) >= 60) {
+                profilePixels.push_back({x, y});
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(profilePixels.size(), 100u) << "the window shows no profile";
+
+    const QString pdf = tmp.filePath(QStringLiteral("model-map.pdf"));
+    bool printed = false;
+    NewUserOnModal<TfTatukMapPrintEditor>([&](TfTatukMapPrintEditor *d) {
+        d->eTitleText->setText(QStringLiteral("Kalvstrup model"));
+        if (!d->cbTitleVisible->isChecked())
+            d->cbTitleVisible->click();
+        NewUserOnModal<QPrintDialog>([&](QPrintDialog *p) {
+            auto *printers = p->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file = p->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_TRUE(printers && file);
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                    printers->setCurrentIndex(i);
+            file->setText(pdf);
+            p->accept();
+        });
+        d->bPrintSetup->click();
+        d->bPrint->click();
+        printed = true;
+        d->bClose->click();
+    });
+    QAction *print = window->Action(QStringLiteral("aPrint"));
+    ASSERT_TRUE(print && print->isEnabled()) << (print ? print->toolTip().toStdString() : std::string());
+    print->trigger();
+    pump();
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    const auto run = [](const QString &AProgram, const QStringList &AArguments) {
+        QProcess p;
+        p.start(AProgram, AArguments);
+        EXPECT_TRUE(p.waitForFinished(60000)) << AProgram.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // The title's height on the page, in points, from the words pdftotext finds.
+    const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression titleWord(
+        QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Kalvstrup</word>"));
+    const QRegularExpressionMatch m = titleWord.match(words);
+    ASSERT_TRUE(m.hasMatch()) << words.toStdString();
+    const double titleHeight = m.captured(2).toDouble() - m.captured(1).toDouble();
+    ASSERT_GT(titleHeight, 2.0);
+    // The page at 72 pixels per inch: a pixel is a point.
+    const QString prefix = tmp.filePath(QStringLiteral("model-page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                     QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage page = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
+        page.save(QStringLiteral("/tmp/newuser-printed-page.png"));
+        screen.save(QStringLiteral("/tmp/newuser-printed-screen.png"));
+    }
+    // The map's place on the page: the view's shape, as wide or as high as
+    // the room below the title allows, centred (the terrain fills it).
+    QRect mapArea;
+    for (int y = int(m.captured(2).toDouble()) + 2; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (PixelContrast(page.pixel(x, y), qRgb(255, 255, 255)) > 30)
+                mapArea |= QRect(x, y, 1, 1);
+    ASSERT_GT(mapArea.width(), 100);
+    const double scale = double(mapArea.width()) / w;
+    EXPECT_NEAR(mapArea.height(), h * scale, 3 + 0.02 * mapArea.height()) << "the map keeps the view's shape";
+    // The profile's pixels of the window, where they fall on the page, show
+    // the profile as the window does (not the terrain under it).
+    int onPage = 0;
+    for (const QPoint &p : profilePixels) {
+        const QPoint at(mapArea.left() + int((p.x() + 0.5) * scale), mapArea.top() + int((p.y() + 0.5) * scale));
+        const QRgb printed = page.pixel(at), drawn = screen.pixel(p), under = screenWithout.pixel(p);
+        onPage += PixelContrast(printed, drawn) < PixelContrast(printed, under);
+    }
+    EXPECT_GE(onPage * 100, int(profilePixels.size()) * 70)
+        << onPage << " of " << profilePixels.size() << " pixels of the profile on the page";
+    // What the page draws that the window without the profile does not: the
+    // profile's line and label, as high against the map as in the window,
+    // of the order of the title, not half the page.
+    int pageTop = page.height(), pageBottom = -1;
+    for (int y = mapArea.top() + 2; y < mapArea.bottom() - 2; ++y) {
+        int inRow = 0;
+        for (int x = mapArea.left() + 2; x < mapArea.right() - 2; ++x) {
+            const int sx = std::clamp(int((x - mapArea.left()) / scale), 0, w - 1);
+            const int sy = std::clamp(int((y - mapArea.top()) / scale), 0, h - 1);
+            // Unlike every pixel around it in the window without the
+            // profile (so the terrain's cell edges, placed a pixel apart on
+            // the page, do not count).
+            int least = 1000;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (screenWithout.valid(sx + dx, sy + dy))
+                        least = std::min(least, PixelContrast(page.pixel(x, y), screenWithout.pixel(sx + dx, sy + dy)));
+            inRow += least >= 120;
+        }
+        // A row the profile crosses (a lone pixel is a cell edge's).
+        if (inRow >= 3) {
+            pageTop = std::min(pageTop, y);
+            pageBottom = std::max(pageBottom, y);
+        }
+    }
+    ASSERT_GE(pageBottom, pageTop) << "nothing of the profile on the page";
+    const double onScreen = (bottom - top + 1) * scale, printedHeight = pageBottom - pageTop + 1;
+    EXPECT_LT(printedHeight, onScreen * 1.3 + 4) << "the window draws the profile " << onScreen << " points high";
+    EXPECT_LT(printedHeight, 6 * titleHeight + 10)
+        << "the profile's drawing stands " << printedHeight << " points high, the title " << titleHeight;
 }

@@ -127,11 +127,17 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, centre);
         Pump();
     }
-    // Looks at the centre of a profile's node handle, and clicks on it.
+    // Looks at the centre of a profile's node handle as the view draws it
+    // (a few pixels, resting on the wall's top edge), and clicks on it.
     void ClickHandle(TekKvFenceHandle *AHandle)
     {
         const osg::Vec3d p = AHandle->AbsolutePosition();
-        LookAndClick(SceneXToEasting(p.x()), SceneZToNorthing(p.z()), SceneYToElevation(p.y()));
+        const double topEdge = p.y() - AHandle->Radius();
+        const double e = SceneXToEasting(p.x()), n = SceneZToNorthing(p.z());
+        Camera()->GoToTarget(e, n - 250, SceneYToElevation(topEdge));
+        Camera()->PointToTarget(e, n, SceneYToElevation(topEdge));
+        Draw();
+        LookAndClick(e, n, SceneYToElevation(topEdge + AHandle->DrawnRadius()));
     }
     QString PickedClass() const
     {

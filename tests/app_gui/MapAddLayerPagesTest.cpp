@@ -62,6 +62,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -475,7 +476,8 @@ TEST_F(MapAddLayerPages, EachLayerTypeWalksItsPagesAndTheLayerMadeIsDrawn)
          "To use WMS/WFS the Coordinate System for the Map needs to be set.",
          [&](const QImage &AImage, TekKvMapLayer *ALayer) {
              ASSERT_NE(ALayer->GISLayer(), nullptr);
-             // The service's picture over the scene, on top of the layers before it.
+             // The service's picture over the scene, on top of the pictures and
+             // the grid before it (under the points).
              EXPECT_EQ(Seen(AImage, 0.95, 0.5), TAddLayerPagesWms::Colour);
              EXPECT_EQ(Seen(AImage, 0.1, 0.1), TAddLayerPagesWms::Colour);
          }},
@@ -484,6 +486,9 @@ TEST_F(MapAddLayerPages, EachLayerTypeWalksItsPagesAndTheLayerMadeIsDrawn)
         SCOPED_TRACE(c.Kind);
         asked.clear();
         const int before = map->Layers()->Count();
+        std::vector<const TekKvMapLayer *> earlier;
+        for (int i = 0; i < before; ++i)
+            earlier.push_back(map->Layers()->Items(i));
         bool systemAsked = false;
         if (c.FirstQuestion)
             AddLayerPagesOnModal<TfEpsgSelectDialog>([&](TfEpsgSelectDialog *d) {
@@ -502,7 +507,13 @@ TEST_F(MapAddLayerPages, EachLayerTypeWalksItsPagesAndTheLayerMadeIsDrawn)
         EXPECT_TRUE(walk.FinishOnlyOnTheLastPage);
         EXPECT_EQ(walk.Summary, c.Summary);
         ASSERT_EQ(map->Layers()->Count(), before + 1) << asked.join(u'|').toStdString();
-        EXPECT_EQ(map->Layers()->Items(before)->ClassName(), c.LayerClass);
+        // The new layer: a picture or grid goes under the points and lines.
+        TekKvMapLayer *made = nullptr;
+        for (int i = 0; i < map->Layers()->Count(); ++i)
+            if (std::find(earlier.begin(), earlier.end(), map->Layers()->Items(i)) == earlier.end())
+                made = map->Layers()->Items(i);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ClassName(), c.LayerClass);
         if (c.FirstQuestion) {
             ASSERT_FALSE(asked.isEmpty());
             EXPECT_TRUE(asked.first().startsWith(QLatin1String(c.FirstQuestion))) << asked.first().toStdString();
@@ -511,7 +522,7 @@ TEST_F(MapAddLayerPages, EachLayerTypeWalksItsPagesAndTheLayerMadeIsDrawn)
         } else {
             EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
         }
-        c.Drawn(Canvas(window), map->Layers()->Items(before));
+        c.Drawn(Canvas(window), made);
     }
     window->hide();
 }

@@ -1147,6 +1147,19 @@ TekKvMapLayer *TekKvMap::AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer)
     }
     Hierarchy_AddOtherLayers();
     UpdateDummyLayer();
+    // A new surface or picture goes under the points and lines the map
+    // shows already, which it would hide otherwise; points and lines go on top.
+    if (TkvGisLayer *g = raw->GISLayer(); g && g->IsPixel() && FGIS) {
+        const int at = FGIS->IndexOf(g);
+        for (int i = 0; i < at; ++i)
+            if (const TkvGisLayer *other = FGIS->Item(i); other->IsVector() && !other->HideFromLegend) {
+                FGIS->Move(at, i);
+                FLayers->UpdateLayerOrderFromGIS();
+                if (IekKvMapWindow *w = MapWindow())
+                    w->LayersChanged();
+                break;
+            }
+    }
     return raw;
 }
 

@@ -58,6 +58,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,15 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     dock->setWidget(FLegend);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     connect(FLegend, &QTreeWidget::itemChanged, this, &TfKvMapWindow::LegendItemChanged);
+    // The legend lists the layers in drawing order; its menu changes the order.
+    connect(MakeAction(QStringLiteral("aLegendMoveUp"), QStringLiteral("Move Up"), QString()), &QAction::triggered,
+            this, [this] { LegendMoveLayer(1); });
+    connect(MakeAction(QStringLiteral("aLegendMoveDown"), QStringLiteral("Move Down"), QString()), &QAction::triggered,
+            this, [this] { LegendMoveLayer(-1); });
+    FLegend->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FLegend->addAction(Action(QStringLiteral("aLegendMoveUp")));
+    FLegend->addAction(Action(QStringLiteral("aLegendMoveDown")));
+    connect(FLegend, &QTreeWidget::currentItemChanged, this, [this] { UpdateLegendActions(); });
 
     CreateActions();
     CreateToolbars();
@@ -1099,7 +1109,12 @@ void TfKvMapWindow::UpdateLegend()
         FKvMap->Hierarchy_AddOtherLayers();
         for (const auto &g : GIS()->Groups) {
             auto *gi = new QTreeWidgetItem(FLegend, {g.Name});
-            for (const QString &name : g.Layers) {
+            // In drawing order, the layer drawn last (on top) first.
+            QStringList names = g.Layers;
+            std::stable_sort(names.begin(), names.end(), [this](const QString &A, const QString &B) {
+                return GIS()->IndexOf(GIS()->Get(A)) > GIS()->IndexOf(GIS()->Get(B));
+            });
+            for (const QString &name : names) {
                 TkvGisLayer *l = GIS()->Get(name);
                 if (!l)
                     continue;
@@ -1112,8 +1127,57 @@ void TfKvMapWindow::UpdateLegend()
         }
     }
     FUpdatingLegend = false;
+    UpdateLegendActions();
     if (FFeatureEditing)
         FFeatureEditing->UpdateLayerCombo();
+}
+
+TkvGisLayer *TfKvMapWindow::LegendSelectedLayer() const
+{
+    const QTreeWidgetItem *item = FLegend->currentItem();
+    return item && FKvMap ? FGISWnd->Viewer()->Get(item->data(0, Qt::UserRole).toString()) : nullptr;
+}
+
+void TfKvMapWindow::UpdateLegendActions()
+{
+    TkvGisLayer *layer = LegendSelectedLayer();
+    const int at = layer ? GIS()->IndexOf(layer) : -1;
+    const auto state = [&](const char *AName, bool AOn, const QString &AWhyNot, const QString &AHint) {
+        QAction *a = Action(QString::fromLatin1(AName));
+        if (!a)
+            return;
+        a->setEnabled(AOn);
+        a->setToolTip(AOn ? AHint : AWhyNot);
+        a->setStatusTip(a->toolTip());
+    };
+    const QString pick = QStringLiteral("Select a layer in the legend first");
+    state("aLegendMoveUp", at >= 0 && at < GIS()->ItemCount() - 1,
+          at < 0 ? pick : QStringLiteral("The layer is drawn on top of all others already"),
+          QStringLiteral("Draw the selected layer over the layer above it"));
+    state("aLegendMoveDown", at > 0 && !GIS()->Item(at - 1)->HideFromLegend,
+          at < 0 ? pick : QStringLiteral("The layer is drawn under all others already"),
+          QStringLiteral("Draw the selected layer under the layer below it"));
+}
+
+void TfKvMapWindow::LegendMoveLayer(int ADelta)
+{
+    TkvGisLayer *layer = LegendSelectedLayer();
+    if (!layer || !FKvMap)
+        return;
+    const QString name = layer->Name;
+    const int from = GIS()->IndexOf(layer);
+    const int to = std::clamp(from + ADelta, 0, GIS()->ItemCount() - 1);
+    if (from < 0 || from == to)
+        return;
+    GIS()->Move(from, to);
+    FKvMap->Layers()->UpdateLayerOrderFromGIS();
+    FGISWnd->update();
+    UpdateLegend();
+    // The moved layer stays selected.
+    for (QTreeWidgetItemIterator it(FLegend); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == name)
+            FLegend->setCurrentItem(*it);
+    UpdateLegendActions();
 }
 
 void TfKvMapWindow::LegendItemChanged(QTreeWidgetItem *AItem, int)

@@ -180,6 +180,11 @@ private:
     void CreateActions();
     void CreateToolbars();
     void LegendItemChanged(QTreeWidgetItem *AItem, int AColumn);
+    // The layer of the legend's current entry; nullptr for a group or none.
+    TkvGisLayer *LegendSelectedLayer() const;
+    void UpdateLegendActions();
+    // Moves the legend's layer up (ADelta 1: drawn later, over the next) or down.
+    void LegendMoveLayer(int ADelta);
     void GoHistory(int ADelta);
     void StorePlacement();
     // A map window or scene object named by a message parameter, when it still exists.

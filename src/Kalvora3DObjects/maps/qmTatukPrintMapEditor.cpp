@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QFont PrintEditorDefaultFont()
@@ -71,8 +73,23 @@ void PaintMapPage(QPainter &APainter, const QRectF &APage, const TkvGisViewer &A
         APainter.scale(s, s);
         APainter.save();
         APainter.setClipRect(QRectF(0, 0, w, hv));
-        APainter.fillRect(QRectF(0, 0, w, hv), AGIS.Color);
-        AGIS.Paint(APainter);
+        // The layers are drawn as on the screen, into a picture of the view's
+        // size (finer by the page's scale, up to four times), which then fills
+        // the map's place on the page: labels, symbols and line widths keep
+        // their size against the map, and every layer the screen shows is on
+        // the page, whatever the device's resolution.
+        const double fine = std::clamp(s, 1.0, 4.0);
+        QImage picture(QSize(int(std::ceil(w * fine)), int(std::ceil(hv * fine))), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(fine);
+        picture.fill(AGIS.Color);
+        {
+            QPainter layers(&picture);
+            layers.setRenderHint(QPainter::Antialiasing);
+            layers.setRenderHint(QPainter::TextAntialiasing);
+            AGIS.Paint(layers);
+        }
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        APainter.drawImage(QRectF(0, 0, w, hv), picture);
         APainter.restore();
         if (AGraticules)
             AGraticules->DrawOnGIS(APainter, AGIS, AGraticulesExtent);

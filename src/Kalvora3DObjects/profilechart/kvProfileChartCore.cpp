@@ -287,6 +287,45 @@ void TekKvProfileChartCore::ResetScale()
     SetBottomRange(-FProfile->MaxBuffer(), FProfile->MaxBuffer());
 }
 
+bool TekKvProfileChartCore::ContentRangeY(double &ALow, double &AHigh) const
+{
+    bool any = false;
+    for (const TekChartSeries *series : FSeries) {
+        if (!series->Active || series->Place != TekChartSeriesPlace::Profile || series->Count() == 0)
+            continue;
+        double lo = 0, hi = 0;
+        if (!series->ValueRangeY(lo, hi))
+            continue;
+        ALow = any ? std::min(ALow, lo) : lo;
+        AHigh = any ? std::max(AHigh, hi) : hi;
+        any = true;
+    }
+    return any;
+}
+
+bool FitProfileRangeToContent(TekKvFenceProfile *AProfile, double AMargin)
+{
+    if (!AProfile)
+        return false;
+    double lo = 0, hi = 0;
+    {
+        // The builders of a chart without window place what the window would draw.
+        TekKvProfileChartCore chart;
+        chart.SetProfile(AProfile);
+        chart.UpdateProfile();
+        if (!chart.ContentRangeY(lo, hi))
+            return false;
+    }
+    const double top = std::max(AProfile->Top(), hi + AMargin);
+    const double bottom = std::min(AProfile->Bottom(), lo - AMargin);
+    if (top == AProfile->Top() && bottom == AProfile->Bottom())
+        return false;
+    AProfile->SetTop(top);
+    AProfile->SetBottom(bottom);
+    AProfile->UpdateSegments();
+    return true;
+}
+
 double TekKvProfileChartCore::GetVerticalScale() const
 {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;

@@ -69,6 +69,10 @@ public:
     void RegisterSeries(TekChartSeries *ASeries);
     void UnregisterSeries(TekChartSeries *ASeries);
 
+    // The lowest and highest elevation the series on the chart's own axes
+    // draw (the top plots' series left out); false when they draw nothing.
+    bool ContentRangeY(double &ALow, double &AHigh) const;
+
     // ---- axes ----
     void ResetScale();
     // The vertical exaggeration on screen; 0 when an axis range is empty.
@@ -209,6 +213,12 @@ private:
     bool FDestroying = false;
     TekProfileSnapObject *FSnapObject = nullptr;
 };
+
+// Widens the vertical range of a profile (its top and bottom) so that it
+// holds everything its window draws, the wells, surfaces and points within
+// its buffers, with AMargin above and below; a range that holds it all
+// already stays. True when the range changed.
+bool FitProfileRangeToContent(TekKvFenceProfile *AProfile, double AMargin);
 
 // Samples a 2D grid along the profile: along every segment of positive
 // length (the orthogonal segment alone on the orthogonal chart) from its

@@ -144,6 +144,33 @@ bool TekChartSeriesPolygons::Contains(int AIndex, double AX, double AY) const
     return inside;
 }
 
+namespace {
+
+// The range of the finite values of AY (with AExtra when given) into ALow..AHigh.
+bool FiniteRange(const std::vector<double> &AY, double &ALow, double &AHigh, const double *AExtra = nullptr)
+{
+    bool any = false;
+    double lo = 0, hi = 0;
+    auto take = [&](double v) {
+        if (!std::isfinite(v) || std::fabs(v) > 1e30) // blanked values
+            return;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    };
+    for (const double v : AY)
+        take(v);
+    if (any && AExtra)
+        take(*AExtra);
+    if (any) {
+        ALow = lo;
+        AHigh = hi;
+    }
+    return any;
+}
+
+} // namespace
+
 int TekChartSeriesPolygons::GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const
 {
     // The polygon drawn last lies on top.
@@ -152,6 +179,11 @@ int TekChartSeriesPolygons::GetCursorValueIndex(const IekChartAxisMap &AMap, int
         if (VertexCount(i) >= 3 && Contains(i, vx, vy))
             return i;
     return -1;
+}
+
+bool TekChartSeriesPolygons::ValueRangeY(double &ALow, double &AHigh) const
+{
+    return FiniteRange(FY, ALow, AHigh);
 }
 
 void TekChartSeriesPolygons::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
@@ -214,6 +246,17 @@ int TekChartSeriesLine::AddXY(double AX, double AY, TColor AColor)
     FY.push_back(AY);
     FColor.push_back(AColor);
     return Count() - 1;
+}
+
+bool TekChartSeriesLine::ValueRangeY(double &ALow, double &AHigh) const
+{
+    // Gaps draw nothing.
+    std::vector<double> drawn;
+    drawn.reserve(FY.size());
+    for (std::size_t i = 0; i < FY.size(); ++i)
+        if (FColor[i] != clNone)
+            drawn.push_back(FY[i]);
+    return FiniteRange(drawn, ALow, AHigh);
 }
 
 int TekChartSeriesLine::GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const
@@ -319,6 +362,11 @@ QRectF TekChartSeriesBars::BarRect(const IekChartAxisMap &AMap, int AIndex) cons
     const double x = AMap.XToPixel(FX.at(std::size_t(AIndex))) + BarWidth * OffsetPercent / 100.0;
     const double y1 = AMap.YToPixel(YOrigin), y2 = AMap.YToPixel(FY.at(std::size_t(AIndex)));
     return QRectF(QPointF(x - BarWidth / 2.0, std::min(y1, y2)), QPointF(x + BarWidth / 2.0, std::max(y1, y2)));
+}
+
+bool TekChartSeriesBars::ValueRangeY(double &ALow, double &AHigh) const
+{
+    return FiniteRange(FY, ALow, AHigh, &YOrigin);
 }
 
 int TekChartSeriesBars::GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const

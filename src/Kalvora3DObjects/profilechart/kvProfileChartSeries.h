@@ -68,6 +68,9 @@ public:
     virtual int Count() const = 0;
     // Index of the value under the pixel; -1 when none.
     virtual int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const = 0;
+    // The lowest and highest vertical value the series draws; false when it
+    // draws none.
+    virtual bool ValueRangeY(double &ALow, double &AHigh) const = 0;
     // Draws the values (the series' transparency applied).
     void DrawValues(QPainter &APainter, const IekChartAxisMap &AMap) const;
     // Painted after every series of the chart: labels and symbols.
@@ -110,6 +113,7 @@ public:
     double VertexX(int AIndex, int AVertex) const;
     double VertexY(int AIndex, int AVertex) const;
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
+    bool ValueRangeY(double &ALow, double &AHigh) const override;
     // Outline pen of every polygon; none by default.
     TColor OutlineColor = clNone;
     int OutlineWidth = 1;
@@ -147,6 +151,7 @@ public:
     }
     bool IsGap(int AIndex) const { return FColor.at(std::size_t(AIndex)) == clNone; }
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
+    bool ValueRangeY(double &ALow, double &AHigh) const override;
 
     int PenWidth = 1;
     Qt::PenStyle PenStyle = Qt::SolidLine;
@@ -178,6 +183,8 @@ public:
     // The pixel rectangle of a bar.
     QRectF BarRect(const IekChartAxisMap &AMap, int AIndex) const;
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
+    // The bars from the origin to their values.
+    bool ValueRangeY(double &ALow, double &AHigh) const override;
 
     double YOrigin = 0;
     int BarWidth = 6;

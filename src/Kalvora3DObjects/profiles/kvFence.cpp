@@ -29,6 +29,11 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <osg/CullStack>
+#include <osg/MatrixTransform>
+#include <osg/NodeCallback>
+#include <osg/NodeVisitor>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -281,13 +286,95 @@ double SceneVerticalScale()
 
 } // namespace
 
+namespace {
+
+// Radius in pixels of a sphere of radius ARadius (local units) at the local
+// origin of the frame being culled; 0 when it lies behind the eye.
+double RadiusOnScreen(osg::CullStack &ACull, double ARadius)
+{
+    const osg::RefMatrix *mv = ACull.getModelViewMatrix();
+    const osg::RefMatrix *pr = ACull.getProjectionMatrix();
+    const osg::Viewport *vp = ACull.getViewport();
+    if (!mv || !pr || !vp || ARadius <= 0)
+        return 0;
+    const osg::Vec3d centre = osg::Vec3d(0, 0, 0) * *mv;
+    const double eyeRadius = (osg::Vec3d(ARadius, 0, 0) * *mv - centre).length();
+    const osg::Vec4d a = osg::Vec4d(centre, 1) * *pr;
+    const osg::Vec4d b = osg::Vec4d(centre + osg::Vec3d(eyeRadius, 0, 0), 1) * *pr;
+    if (a.w() <= 0 || b.w() <= 0)
+        return 0;
+    return std::fabs(b.x() / b.w() - a.x() / a.w()) * vp->width() / 2;
+}
+
+// Keeps a handle's sphere within a few pixels on screen, however large its
+// radius is against the view: a handle sized for the scene extent would
+// otherwise cover the view when the camera comes near. The sphere is drawn
+// scaled about its lowest point, so it still rests on the top edge; the
+// mouse picks what was drawn last.
+class FenceHandleScreenSize : public osg::NodeCallback
+{
+public:
+    FenceHandleScreenSize(const TekKvFenceHandle *AHandle, osg::MatrixTransform *ADrawn)
+        : FHandle(AHandle), FDrawn(ADrawn)
+    {
+    }
+
+    void operator()(osg::Node *ANode, osg::NodeVisitor *AVisitor) override
+    {
+        if (osg::CullStack *cs = AVisitor->asCullStack(); cs && FHandle) {
+            const double radius = FHandle->Radius();
+            const double pixels = RadiusOnScreen(*cs, radius);
+            double s = 1;
+            if (pixels > 0)
+                s = std::clamp(pixels, TekKvFenceHandle::MinScreenRadius, TekKvFenceHandle::MaxScreenRadius) / pixels;
+            const osg::Matrixd m = osg::Matrixd::scale(s, s, s) * osg::Matrixd::translate(0, (s - 1) * radius, 0);
+            if (m != FDrawn->getMatrix())
+                FDrawn->setMatrix(m);
+            FLastScale = s;
+        }
+        traverse(ANode, AVisitor);
+    }
+
+    const TekKvFenceHandle *FHandle;
+    osg::MatrixTransform *FDrawn;
+    double FLastScale = 1;
+};
+
+} // namespace
+
 TekKvFenceHandle::TekKvFenceHandle(TComponent *AOwner, TekKvFence *AFence) : TekGLSphere(AOwner), FFence(AFence)
 {
+    // The sphere's own drawing goes under a transform that the cull pass
+    // sizes for the view; the line child keeps its world length.
+    osg::ref_ptr<osg::MatrixTransform> drawn = new osg::MatrixTransform;
+    osg::ref_ptr<osg::Group> sizer = new osg::Group;
+    osg::Group *content = Content();
+    while (content->getNumChildren() > 0) {
+        drawn->addChild(content->getChild(0));
+        content->removeChild(0u);
+    }
+    sizer->addChild(drawn.get());
+    FScreenSize = new FenceHandleScreenSize(this, drawn.get());
+    sizer->addCullCallback(FScreenSize.get());
+    content->addChild(sizer.get());
     FGLLines = new TGLLines(this);
     AddChild(FGLLines);
     FGLLines->SetAntiAliased(true);
     FGLLines->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
     FGLLines->SetLineWidth(1);
+}
+
+TekKvFenceHandle::~TekKvFenceHandle()
+{
+    // A viewer may still hold the nodes for a while.
+    if (auto *cb = dynamic_cast<FenceHandleScreenSize *>(FScreenSize.get()))
+        cb->FHandle = nullptr;
+}
+
+double TekKvFenceHandle::DrawnRadius() const
+{
+    const auto *cb = dynamic_cast<const FenceHandleScreenSize *>(FScreenSize.get());
+    return Radius() * (cb ? cb->FLastScale : 1.0);
 }
 
 double TekKvFenceHandle::Easting() const

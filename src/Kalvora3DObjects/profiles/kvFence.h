@@ -11,6 +11,9 @@
 #include "kvSceneInterfaces.h"
 #include "qmTypes.h"
 
+#include <osg/Callback>
+#include <osg/ref_ptr>
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -141,7 +144,16 @@ class TekKvFenceHandle : public TekGLSphere
 {
 public:
     TekKvFenceHandle(TComponent *AOwner, TekKvFence *AFence);
+    ~TekKvFenceHandle() override;
     QString ClassName() const override { return QStringLiteral("TekKvFenceHandle"); }
+
+    // The sphere is drawn at its radius while that shows between these
+    // radii in pixels, else at the nearer of them.
+    static constexpr double MinScreenRadius = 4;
+    static constexpr double MaxScreenRadius = 8;
+    // The radius (scene units) the sphere was drawn at last; it rests on
+    // the top edge, its centre that far above it.
+    double DrawnRadius() const;
 
     TekKvFence *Fence() const { return FFence; }
     TGLLines *GLLines() const { return FGLLines; }
@@ -160,6 +172,7 @@ public:
 private:
     TekKvFence *FFence;
     TGLLines *FGLLines;
+    osg::ref_ptr<osg::Callback> FScreenSize;
 };
 
 // Runs AOperation up to AMaxTries times. After a failed try that is not the

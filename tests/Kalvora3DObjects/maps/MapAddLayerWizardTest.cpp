@@ -73,8 +73,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 using namespace maptest;
 
@@ -597,6 +599,9 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
                                                ? wellsExtent
                                                : TqmExtent(499000, 503000, 6199000, 6203000);
         const int before = map->Layers()->Count();
+        std::vector<const TekKvMapLayer *> earlier;
+        for (int i = 0; i < before; ++i)
+            earlier.push_back(map->Layers()->Items(i));
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             c.Choose(w);
@@ -609,7 +614,12 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
         AddLayer()->trigger();
         ASSERT_EQ(map->Layers()->Count(), before + 1) << summary.toStdString() << "\n"
                                                       << answers.Texts.join(u'\n').toStdString();
-        TekKvMapLayer *l = map->Layers()->Items(before);
+        // The new layer (a picture or grid goes under the points and lines).
+        TekKvMapLayer *l = nullptr;
+        for (int i = 0; i < map->Layers()->Count(); ++i)
+            if (std::find(earlier.begin(), earlier.end(), map->Layers()->Items(i)) == earlier.end())
+                l = map->Layers()->Items(i);
+        ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->ClassName(), c.LayerClass);
         EXPECT_EQ(l->MapLayerBase(), c.Base);
         ASSERT_NE(l->GISLayer(), nullptr);

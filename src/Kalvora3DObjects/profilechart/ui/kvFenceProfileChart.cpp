@@ -480,6 +480,34 @@ void TekKvFenceProfileChart::PaintTopLabels(QPainter &APainter)
     APainter.restore();
 }
 
+QString TekKvFenceProfileChart::ScaleText() const
+{
+    return QStringLiteral("Scale: ") + QString::number(GetVerticalScale(), 'f', 1);
+}
+
+QRect TekKvFenceProfileChart::ScaleTextRect() const
+{
+    if (!Profile() || !Profile()->Settings().WinShowScale)
+        return QRect();
+    QFont font = this->font();
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QRect plot = PlotRect();
+    const int w = metrics.horizontalAdvance(ScaleText()) + 2, h = metrics.height();
+    // In the title row when there is room beside the title, else just above
+    // the plot; never inside it.
+    int top = plot.top() - h - 1;
+    if (Title() && Title()->visible()) {
+        const QRect row = Title()->outerRect();
+        const int titleWidth = QFontMetrics(Title()->font()).horizontalAdvance(Title()->text());
+        const bool centred = Title()->textFlags() & Qt::AlignHCenter;
+        const int titleRight = centred ? row.center().x() + titleWidth / 2 : row.left() + titleWidth;
+        if (row.height() >= h && plot.right() - w > titleRight + 6)
+            top = row.top() + (row.height() - h) / 2;
+    }
+    return QRect(plot.right() - w - 3, std::max(0, top), w, h);
+}
+
 void TekKvFenceProfileChart::PaintProfileMarks(QPainter &APainter)
 {
     TekKvFenceProfile *profile = Profile();
@@ -527,10 +555,12 @@ void TekKvFenceProfileChart::PaintProfileMarks(QPainter &APainter)
     font.setPixelSize(12);
     APainter.setFont(font);
     const QFontMetrics metrics(font);
-    if (s.WinShowScale) {
+    if (const QRect scale = ScaleTextRect(); !scale.isEmpty()) {
+        APainter.save();
+        APainter.setClipping(false);
         APainter.setPen(Qt::black);
-        APainter.drawText(QPointF(plot.left() + 3, plot.bottom() - 20 + metrics.ascent()),
-                          QStringLiteral("Scale: ") + QString::number(GetVerticalScale(), 'f', 1));
+        APainter.drawText(scale, Qt::AlignRight | Qt::AlignVCenter, ScaleText());
+        APainter.restore();
     }
     if (!Orthogonal() && (s.AxeEasting || s.AxeNorthing))
         PaintTopLabels(APainter);

@@ -97,6 +97,12 @@ public:
     // Where the cursor mark stands (profile distance, elevation); false when none.
     bool CursorMark(double &ADistance, double &AElevation) const;
     bool ElevationMark(double &AElevation) const;
+    // The scale text ("Scale: " and the vertical scale) and where it is
+    // drawn: at the right of the title row, above the plot, so that nothing
+    // drawn in the plot (labels of wells, points) runs under it. An empty
+    // rectangle when the profile does not show its scale.
+    QString ScaleText() const;
+    QRect ScaleTextRect() const;
 
 protected:
     void SeriesAdded(TekChartSeries *ASeries) override;

@@ -1447,7 +1447,22 @@ void TfKvFenceProfileWindow::RefreshCharts()
 {
     ++FChartRefreshCount;
     FChart1->UpdateProfile();
-    FChart2->UpdateProfile();
+    if (!FProfile) {
+        FChart2->UpdateProfile();
+        return;
+    }
+    // Both charts follow where the orthogonal profile stands, and the
+    // orthogonal chart spans the buffers as they are now (they are known
+    // only once the window has opened).
+    FChart1->SetOrthogonalPos(FProfile->OrthoPos());
+    double lo = 0, hi = 0;
+    FChart2->GetBottomRange(lo, hi);
+    if (lo != -FProfile->MaxBuffer() || hi != FProfile->MaxBuffer())
+        FChart2->ResetScale();
+    if (FChart2->OrthogonalPos() != FProfile->OrthoPos())
+        FChart2->SetOrthogonalPos(FProfile->OrthoPos()); // rebuilds the chart
+    else
+        FChart2->UpdateProfile();
 }
 
 void TfKvFenceProfileWindow::RefreshProfileWindow()
