@@ -593,6 +593,9 @@ private:
     void RecordView(const TRenderContextInfo &rci);
     void InstallUpdatePass();
     void RebuildGrid();
+    // The group of the meshes bounds every stack, drawn or not, so that the
+    // cull pass visits it (and takes the view) wherever a stack may show.
+    void UpdateStacksBound();
     void DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance, const TekStackViewInfo &AView);
     void DecideSlot(int ASlot, const TDecisionFrame &AFrame);
     void SyncDecisionSettings();

@@ -13,6 +13,8 @@
 #include "qmMath.h"
 #include "kvSceneUi.h"
 
+#include <osg/BoundingBox>
+#include <osg/BoundingSphere>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
@@ -378,6 +380,7 @@ void TekKvCylinderStacks::RebuildGrid()
     FDecisionSettings.FalseNorthing = p->NorthingToSceneZ(0);
     if (FStacks.empty()) {
         FGridNX = FGridNZ = 0;
+        UpdateStacksBound();
         return;
     }
     double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
@@ -437,9 +440,28 @@ void TekKvCylinderStacks::RebuildGrid()
         }
     }
     UpdateSlotPositions();
+    UpdateStacksBound();
     FDirtyCells.reserve(FCells.size());
     for (size_t c = 0; c < FCells.size(); ++c)
         FDirtyCells.push_back(int(c));
+}
+
+void TekKvCylinderStacks::UpdateStacksBound()
+{
+    osg::BoundingBox box;
+    const double margin = std::max(1.0, 2 * Radius);
+    for (const auto &s : FStacks) {
+        const osg::Vec3d top = s->StackScenePosition();
+        const osg::Vec3d foot = top - s->AxisUp() * (s->Depth() * s->IncScale());
+        box.expandBy(top + osg::Vec3d(0, margin, 0));
+        box.expandBy(foot);
+    }
+    if (box.valid()) {
+        box.expandBy(box.xMin() - margin, box.yMin() - margin, box.zMin() - margin);
+        box.expandBy(box.xMax() + margin, box.yMax() + margin, box.zMax() + margin);
+    }
+    FGLStacks->Node()->setInitialBound(box.valid() ? osg::BoundingSphere(box) : osg::BoundingSphere());
+    FGLStacks->Node()->dirtyBound();
 }
 
 void TekKvCylinderStacks::UpdateSlotPositions()
