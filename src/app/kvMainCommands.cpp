@@ -338,8 +338,7 @@ bool StacksShowInView(const TekKvCylinderStacks *AStacks, const TekKalvoraViewer
     const osg::Matrixd toClip = AViewer->ViewMatrix() * AViewer->ProjectionMatrix();
     auto inside = [&toClip](const osg::Vec3d &AScene) {
         const osg::Vec4d c = osg::Vec4d(AScene, 1.0) * toClip;
-        return c.w() > 0 && std::fabs(c.x()) <= c.w() && std::fabs(c.y()) <= c.w() && c.z() >= -c.w()
-               && c.z() <= c.w();
+        return c.w() > 0 && std::fabs(c.x()) <= c.w() && std::fabs(c.y()) <= c.w() && c.z() >= -c.w() && c.z() <= c.w();
     };
     const double range = std::max(AStacks->MaxDist, AStacks->LayersDist);
     for (int i = 0; i < AStacks->StackCount(); ++i) {

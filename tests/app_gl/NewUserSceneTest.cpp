@@ -536,9 +536,6 @@ protected:
             const NewUserWell &w = *e.first;
             const osg::Vec3d top(p->EastingToSceneX(w.X), p->ElevationToSceneY(w.Elevation), p->NorthingToSceneZ(w.Y));
             const osg::Vec3d clip = top * toWindow;
-            if (qEnvironmentVariableIsSet("KV_DEBUG_CLIP") && &e == &expected.front())
-                std::printf("clip %.3f %.3f %.3f of %.0f %.0f %.0f\n", clip.x(), clip.y(), clip.z(), w.X, w.Y,
-                            w.Elevation);
             if (std::fabs(clip.x()) > 0.97 || std::fabs(clip.y()) > 0.97 || clip.z() < -1 || clip.z() > 1)
                 continue;
             ++r.InView;
@@ -1585,10 +1582,10 @@ TEST_F(NewUserScene, TheProjectsLightsLightTheTerrain)
     edit(lights[QStringLiteral("South")], true, 100, 0, 0);
     const QColor red = look(QStringLiteral("south-red"));
     EXPECT_GE(red.red(), lit.red() - 2) << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
-    EXPECT_LT(red.green() + 10, lit.green()) << "lit " << lit.name().toStdString() << ", red "
-                                             << red.name().toStdString();
-    EXPECT_LT(red.blue() + 10, lit.blue()) << "lit " << lit.name().toStdString() << ", red "
-                                           << red.name().toStdString();
+    EXPECT_LT(red.green() + 10, lit.green())
+        << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
+    EXPECT_LT(red.blue() + 10, lit.blue())
+        << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
 
     edit(lights[QStringLiteral("South")], false, 50, 50, 50);
     const QColor southOff = look(QStringLiteral("south-off"));
