@@ -505,6 +505,9 @@ bool TfMain::OpenProject(const QString &AFileName)
     ClearProject();
     CloseAllViewers();
     ReleaseClosedWindows();
+    // The load holds the event loop: the window is drawn without the closed
+    // views now, not left as the screen has it until the load ends.
+    repaint();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->AutoCreateWorldFiles();

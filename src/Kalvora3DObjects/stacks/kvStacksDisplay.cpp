@@ -266,6 +266,8 @@ constexpr double kDenseCell = 48;
 // The stacks of the changed cells whose meshes a frame builds while the
 // camera moves.
 constexpr std::size_t kMovingMeshStacks = 256;
+// The stacks a frame builds the detail of (beyond the nearest ones).
+constexpr int kDetailsPerFrame = 400;
 
 // Runs the collection's decision and mesh rebuild in the update pass.
 class StacksUpdateCallback : public osg::NodeCallback
@@ -533,11 +535,11 @@ bool TekStackViewSide::InFrontByAngle(double ADx, double ADz) const
     return std::fabs(AngleDifference(FHeading, bearing)) < 90;
 }
 
-void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
+bool TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
                                       const TekStackViewInfo &AView)
 {
     if (!AStack->Visible())
-        return; // a hidden stack is not rendered, so nothing is decided for it
+        return true; // a hidden stack is not rendered, so nothing is decided for it
     const bool front = AClass & kInFront;
     const int every = ShowEveryValid();
     const int idx = AStack->Index();
@@ -548,15 +550,29 @@ void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t A
             AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Indicator_Off();
+    bool decided = true;
     if ((AClass & kInLayersDist) && front) {
         const bool show = idx % every == 0 || ((AClass & kInCloseDist) && ShowAllClose);
-        if (show)
-            AStack->SetVisible_Detail_On();
-        AStack->SetVisible_Indicator_Off();
+        // Thousands of stacks coming into detail at once (a jump of the
+        // camera, a project opened) would hold the frame for their labels:
+        // those beyond a quarter of the detail distance take their turn in
+        // the next frames and show their indicator meanwhile.
+        if (show && !AStack->FDisplay.Layers && FDetailBudget <= 0 && ADistance >= LayersDist / 4) {
+            AStack->SetVisible_Indicator_On();
+            FDetailWaits = true;
+            decided = false;
+        } else {
+            if (show && !AStack->FDisplay.Layers)
+                --FDetailBudget;
+            if (show)
+                AStack->SetVisible_Detail_On();
+            AStack->SetVisible_Indicator_Off();
+        }
     } else
         AStack->SetVisible_Detail_Off();
     if (AStack->FDetailNode)
         AStack->DetailFrame(ADistance, AView);
+    return decided;
 }
 
 void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
@@ -590,7 +606,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
     std::uint8_t &flags = FSlotFlags[k];
     if (cls != FSlotClass[k]) {
         TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
-        DecideStack(s, cls, d, *AFrame.View);
+        const bool decided = DecideStack(s, cls, d, *AFrame.View);
         const TekStackDisplayState &st = s->FDisplay;
         // One decision gives a stack its parts, but for one case: a stack that
         // leaves the detail distance for the indicator's is refused the
@@ -598,7 +614,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
         // the next decision.
         const bool follows = s->Visible() && (cls & kInMaxDist) && (cls & kInFront) && !(cls & kInLayersDist)
                              && !st.Indicator && !st.Layers && s->Index() % ShowEveryValid() == 0;
-        FSlotClass[k] = follows ? kUndecided : cls;
+        FSlotClass[k] = follows || !decided ? kUndecided : cls;
         flags = (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels ? kShows : 0)
                 | (s->Visible() && s->FDetailNode ? kHasDetailNode : 0);
     } else if (flags & kHasDetailNode)
@@ -649,6 +665,8 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     fr.Side = TekStackViewSide(AView.Heading);
     fr.CloseCounts = ShowAllClose && ShowEveryValid() > 1;
     fr.View = &AView;
+    FDetailBudget = kDetailsPerFrame;
+    FDetailWaits = false;
     FActiveNext.clear();
     const double range = std::max(MaxDist, LayersDist);
     const double cx = fr.CX, cz = fr.CZ;
@@ -675,6 +693,9 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
         if (size_t(k) < FSlotVisit.size() && FSlotVisit[size_t(k)] != FFrame)
             DecideSlot(k, fr);
     FActive.swap(FActiveNext);
+    // The stacks whose detail waits are built in the frames that follow.
+    if (FDetailWaits)
+        PostMessageToMainForm(KV_WM_USER + 15, 0, 0);
 }
 
 void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
