@@ -90,6 +90,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <osg/Matrixd>
+#include <osg/Vec3d>
+#include <osg/Vec4d>
+
 #include <algorithm>
 #include <cmath>
 
@@ -293,11 +297,67 @@ void TfMain::BuildCommands()
 
 namespace {
 
-// New stacks (wells) that stand beyond the distance their indicators are
-// drawn at from the active camera cannot be seen where they were added: the
-// camera goes to show them, from above their middle, south of it, looking
-// north and down, higher than the wells and the terrain there (they may lie
-// under it; the terrain shows them through).
+// The ground under a place: the project's terrain model there, else none.
+bool TerrainElevationAt(double AEasting, double ANorthing, double &AElevation)
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    if (!p || p->TerrainModelName().isEmpty())
+        return false;
+    for (TekKvSurface *terrain : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        if (terrain->DisplayName() == p->TerrainModelName() && terrain->ElevationAt(AEasting, ANorthing, AElevation))
+            return true;
+    return false;
+}
+
+// The height above the highest of the stacks' tops and the ground at a place
+// from which the camera sees stacks there: half their detail distance, so
+// that looking level or down the ground in view begins well within the
+// distance their indicators are drawn at.
+double StacksViewHeight(const TekKvCylinderStacks *AStacks)
+{
+    return std::max(1.0, std::min(AStacks->LayersDist, AStacks->MaxDist) / 2);
+}
+
+// The highest stack top of the stacks.
+double HighestStackTop(const TekKvCylinderStacks *AStacks)
+{
+    double top = -1e300;
+    for (int i = 0; i < AStacks->StackCount(); ++i)
+        top = std::max(top, AStacks->Stacks(i)->Elevation());
+    return top;
+}
+
+// Whether a stack of AStacks shows in the view as it stands: within the
+// distance its indicator is drawn at, in front of the camera, and its top or
+// foot inside the picture.
+bool StacksShowInView(const TekKvCylinderStacks *AStacks, const TekKalvoraViewer *AViewer, TekKvCamera *ACamera)
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    if (!p)
+        return false;
+    const osg::Matrixd toClip = AViewer->ViewMatrix() * AViewer->ProjectionMatrix();
+    auto inside = [&toClip](const osg::Vec3d &AScene) {
+        const osg::Vec4d c = osg::Vec4d(AScene, 1.0) * toClip;
+        return c.w() > 0 && std::fabs(c.x()) <= c.w() && std::fabs(c.y()) <= c.w() && c.z() >= -c.w() && c.z() <= c.w();
+    };
+    const double range = std::max(AStacks->MaxDist, AStacks->LayersDist);
+    for (int i = 0; i < AStacks->StackCount(); ++i) {
+        const TekKvCylinderStack *s = AStacks->Stacks(i);
+        if (!s->Visible()
+            || std::hypot(s->Easting() - ACamera->Easting(), s->Northing() - ACamera->Northing()) >= range)
+            continue;
+        const osg::Vec3d top = s->StackScenePosition();
+        if (inside(top) || inside(top - s->AxisUp() * (s->Depth() * s->IncScale())))
+            return true;
+    }
+    return false;
+}
+
+// New stacks (wells) of which none shows from the active camera (beyond the
+// distance their indicators are drawn at, or out of the picture) are not
+// seen where they were added: the camera goes to show them, from above their
+// middle, south of it, looking north and down, higher than the wells and the
+// terrain there (they may lie under it; the terrain shows them through).
 void ShowStacksBeyondTheCamera(const std::vector<TekKvCylinderStacks *> &AStacks)
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -308,31 +368,21 @@ void ShowStacksBeyondTheCamera(const std::vector<TekKvCylinderStacks *> &AStacks
     for (TekKvCylinderStacks *stacks : AStacks) {
         if (!stacks || stacks->StackCount() == 0)
             continue;
-        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300, top = -1e300;
-        bool nearOne = false;
+        if (StacksShowInView(stacks, viewer, camera))
+            continue;
+        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
         for (int i = 0; i < stacks->StackCount(); ++i) {
             const TekKvCylinderStack *s = stacks->Stacks(i);
             minX = std::min(minX, s->Easting());
             maxX = std::max(maxX, s->Easting());
             minY = std::min(minY, s->Northing());
             maxY = std::max(maxY, s->Northing());
-            top = std::max(top, s->Elevation());
-            nearOne =
-                nearOne
-                || std::hypot(s->Easting() - camera->Easting(), s->Northing() - camera->Northing()) < stacks->MaxDist;
         }
-        if (nearOne)
-            continue;
         const double x = (minX + maxX) / 2, y = (minY + maxY) / 2;
-        double ground = top;
-        if (const TekKalvoraSettings *p = ProjectSettings(); p && !p->TerrainModelName().isEmpty())
-            for (TekKvSurface *terrain : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-                if (terrain->DisplayName() == p->TerrainModelName()) {
-                    double z = 0;
-                    if (terrain->ElevationAt(x, y, z))
-                        ground = std::max(ground, z);
-                }
-        const double height = std::max(top, ground) + stacks->LayersDist;
+        double ground = HighestStackTop(stacks), z = 0;
+        if (TerrainElevationAt(x, y, z))
+            ground = std::max(ground, z);
+        const double height = ground + stacks->LayersDist;
         camera->SetCompasAngle(0);
         camera->SetVerticalAngle(-75);
         camera->GoToTarget(x, y - stacks->LayersDist / 2, height);
@@ -449,10 +499,23 @@ void TfMain::ConnectManagerCommands()
                 return;
             }
         }
-        if (byExtent)
-            camera->GoToTarget(x, y, camera->Elevation());
-        else
-            camera->GoToTarget(x, y, s->Elevation());
+        // Stacks show only within their visible distances of the camera:
+        // from higher above them and the ground there than half their detail
+        // distance the ground in view begins beyond them, so the camera comes
+        // down to that height.
+        auto *stacks = dynamic_cast<TekKvCylinderStacks *>(s);
+        if (!stacks || stacks->StackCount() == 0) {
+            camera->GoToTarget(x, y, byExtent ? camera->Elevation() : s->Elevation());
+            return;
+        }
+        double base = HighestStackTop(stacks), ground = 0;
+        if (TerrainElevationAt(x, y, ground))
+            base = std::max(base, ground);
+        camera->GoToTarget(x, y, std::min(camera->Elevation(), base + StacksViewHeight(stacks)));
+        // Stacks deep under the terrain, or a camera that looks up or level,
+        // leave them below the picture: the camera looks down on them.
+        if (!StacksShowInView(stacks, viewer, camera))
+            camera->SetVerticalAngle(-75);
     });
     on("aManagerObjectExport", [tree] { TekKalvoraManagerIO::ExportObject(*tree); });
     on("aManagerObjectImport", [tree] { TekKalvoraManagerIO::ImportObject(*tree); });

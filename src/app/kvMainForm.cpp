@@ -504,7 +504,14 @@ bool TfMain::OpenProject(const QString &AFileName)
     SetActiveTool(TekKvToolType::ttDefault);
     ClearProject();
     CloseAllViewers();
-    ReleaseClosedWindows();
+    // The closed windows go; the memory of the old project is not given back
+    // to the system: the new project takes it again at once, and trimming a
+    // large project's heap and faulting its pages in again for the load cost
+    // most of a second.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The load holds the event loop: the window is drawn without the closed
+    // views now, not left as the screen has it until the load ends.
+    repaint();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
     if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
         datasets->AutoCreateWorldFiles();

@@ -53,6 +53,7 @@
 #include "qmSymbols.h"
 
 #include "TestUtils.h"
+#include "kvFileDialogSteps.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -186,14 +187,17 @@ std::vector<NewUserWell> MakeNewUserWells(const QString &AFile, double ACentreX,
 // each and 20 for every fifth, the numbers in NUMERIC columns (whole values
 // stored as integers), the drilling date as DATE without a time of day (none
 // for every fiftieth). Made by SQL alone, so it takes little time.
-std::vector<NewUserWell> MakeNationalWells(const QString &AFile, int ABoreholes, double ACentreX, double ACentreY)
+// ASpacing: the distance of the boreholes (40 m as in the national
+// database; a larger one spreads fewer boreholes as widely).
+std::vector<NewUserWell> MakeNationalWells(const QString &AFile, int ABoreholes, double ACentreX, double ACentreY,
+                                           double ASpacing = 40.0)
 {
     const int side = int(std::ceil(std::sqrt(double(ABoreholes))));
-    const double x0 = ACentreX - side * 20.0, y0 = ACentreY - side * 20.0;
+    const double x0 = ACentreX - side * ASpacing / 2, y0 = ACentreY - side * ASpacing / 2;
     std::vector<NewUserWell> wells;
     for (int i = 0; i < ABoreholes; ++i)
-        wells.push_back({QStringLiteral("%1. %2").arg(100 + i / 1000).arg(i), x0 + (i % side) * 40.0 + 0.25,
-                         y0 + (i / side) * 40.0 + 0.75, (i % 900) / 10.0, (i % 5 == 0 ? 20 : 19) * 2.5});
+        wells.push_back({QStringLiteral("%1. %2").arg(100 + i / 1000).arg(i), x0 + (i % side) * ASpacing + 0.25,
+                         y0 + (i / side) * ASpacing + 0.75, (i % 900) / 10.0, (i % 5 == 0 ? 20 : 19) * 2.5});
     const QString connection = QStringLiteral("national-wells");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -214,12 +218,13 @@ std::vector<NewUserWell> MakeNationalWells(const QString &AFile, int ABoreholes,
                              "DATE, WATLEVMSL NUMERIC(8,2), SITUATION INTEGER)"),
               numbers
                   + QStringLiteral("INSERT INTO BOREHOLE SELECT printf('%d. %d', 100 + i / 1000, i), %1 + (i % %3) * "
-                                   "40.0 + 0.25, %2 + (i / %3) * 40.0 + 0.75, (i % 900) / 10.0, 'V', CASE WHEN i % 50 "
+                                   "%4 + 0.25, %2 + (i / %3) * %4 + 0.75, (i % 900) / 10.0, 'V', CASE WHEN i % 50 "
                                    "= 0 THEN NULL ELSE date('1950-01-01', '+' || ((i * 7919) % 25567) || ' days') END "
                                    "FROM n")
                         .arg(x0, 0, 'f', 2)
                         .arg(y0, 0, 'f', 2)
-                        .arg(side),
+                        .arg(side)
+                        .arg(ASpacing, 0, 'f', 2),
               numbers
                   + QStringLiteral(", k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 20) INSERT INTO "
                                    "LITHSAMP SELECT printf('%d. %d', 100 + i / 1000, i), j, (j - 1) * 2.5, j * 2.5, "
@@ -1763,4 +1768,371 @@ TEST_F(NewUserMap, ThePrintedMapHoldsTheProfileAtItsScreenSizeAgainstTheTitle)
     EXPECT_LT(printedHeight, onScreen * 1.3 + 4) << "the window draws the profile " << onScreen << " points high";
     EXPECT_LT(printedHeight, 6 * titleHeight + 10)
         << "the profile's drawing stands " << printedHeight << " points high, the title " << titleHeight;
+}
+
+namespace {
+
+// A wide borehole set of the national layout under the New Project's real
+// terrain: a suite of its own (a process of its own beside the others).
+class WideBoreholesScene : public NewUserScene
+{
+protected:
+    // As many boreholes as a test can make quickly, spread as widely as the
+    // national database's 250,000 (20 km square around the scene's centre).
+    static constexpr int kBoreholes = 20000;
+    static constexpr double kSpacing = 142.0;
+
+    QAction *FileCommand(const QString &AText)
+    {
+        for (QAction *m : main->menuBar()->actions())
+            if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                for (QAction *a : m->menu()->actions())
+                    if (a->text() == AText)
+                        return a;
+        return nullptr;
+    }
+    // "Save Project As..." and "Open Project..." of the File menu; the view
+    // and the wells of the opened project are the test's from then on.
+    void SaveAndReopen(const QString &AFileName)
+    {
+        QAction *saveAs = FileCommand(QStringLiteral("Save Project As..."));
+        QAction *open = FileCommand(QStringLiteral("Open Project..."));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_NE(open, nullptr);
+        answer = TModalResult::mrOk;
+        kvtest::ChooseInNextFileDialog(AFileName);
+        saveAs->trigger();
+        pump();
+        ASSERT_TRUE(QFileInfo::exists(AFileName)) << asked.join('\n').toStdString();
+        answer = TModalResult::mrNo;
+        kvtest::ChooseInNextFileDialog(AFileName);
+        open->trigger();
+        pump();
+        const auto reopened = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        ASSERT_EQ(reopened.size(), 1u) << asked.join('\n').toStdString();
+        added = reopened[0];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ViewerWindows(main->MdiArea()).value(0) != nullptr; },
+                                    30000 * kvtest::timeFactor()));
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        viewer->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+    }
+    static double GroundAt(TekKvSurface *ATerrain, double AEasting, double ANorthing)
+    {
+        double z = 0;
+        return ATerrain && ATerrain->ElevationAt(AEasting, ANorthing, z) ? z : 0.0;
+    }
+};
+
+} // namespace
+
+// The boreholes lie around the camera the New Project placed and far north
+// of it: those near it stand below its picture (deep under the terrain).
+// After Finish the camera goes to show them; the camera put back, the project
+// saved and opened again, the wells where the camera then moves are drawn,
+// the near ones with their layers, and "Move Camera To Object Position" ends
+// where they show.
+TEST_F(WideBoreholesScene, WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishAndAfterAReopen)
+{
+    const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(dem));
+    TekKvSurface *terrain = NewProjectWithTerrain(dem);
+    ASSERT_NE(terrain, nullptr);
+    TekKvCamera *cam = viewer->KvCamera();
+    ASSERT_NE(cam, nullptr);
+    const double startE = cam->Easting(), startN = cam->Northing(), startZ = cam->Elevation(),
+                 startTilt = cam->VerticalAngle();
+    const double middleE = startE, middleN = startN + 8000;
+    wells = MakeNationalWells(tmp.filePath(QStringLiteral("wide.sqlite")), kBoreholes, middleE, middleN, kSpacing);
+    AddWellsThroughTheWizard(QStringLiteral("wide.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), kBoreholes);
+    {
+        SCOPED_TRACE("where the camera stands after Finish");
+        const TSeenFromAbove seen = LookFromTheCamera(QStringLiteral("wide-after-finish"), 40);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 300);
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 95) << seen.Drawn << " of " << seen.InView;
+    }
+    // Back where the New Project put the camera, saved and opened again.
+    PlaceCamera(startE, startN, startZ, startTilt);
+    ASSERT_TRUE(ViewDrawsFrames());
+    SaveAndReopen(tmp.filePath(QStringLiteral("wide.kvmod")));
+    ASSERT_EQ(added->StackCount(), kBoreholes);
+    const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(surfaces.size(), 1u);
+    terrain = surfaces[0];
+    // The view from the opened camera (a step aside wakes it).
+    PlaceCamera(startE + 1, startN, startZ, startTilt);
+    ASSERT_TRUE(ViewDrawsFrames());
+    const double nearE = middleE + 1000, nearN = middleN + 2000;
+    {
+        SCOPED_TRACE("reopened, 100 m above the ground among the wells");
+        PlaceCamera(nearE, nearN - 500, GroundAt(terrain, nearE, nearN - 500) + 100, -60);
+        const TSeenFromAbove seen = LookFromTheCamera(QStringLiteral("wide-reopened"), 40);
+        EXPECT_GT(seen.Expected, 300);
+        EXPECT_EQ(seen.Shown, seen.Expected);
+        EXPECT_GT(seen.InView, 100);
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 95) << seen.Drawn << " of " << seen.InView;
+    }
+    {
+        SCOPED_TRACE("a near well in the colours of its layers");
+        // The well nearest the camera's place, seen from 57 m south of it,
+        // level with the middle of its first layers, looking north.
+        const TekKvWell *well = nullptr;
+        double best = 1e300;
+        for (int i = 0; i < added->StackCount(); ++i) {
+            const TekKvWell *w = added->Well(i);
+            const double d = std::hypot(w->Easting() - nearE, w->Northing() - nearN);
+            if (d < best) {
+                best = d;
+                well = w;
+            }
+        }
+        ASSERT_NE(well, nullptr);
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        const TekKalvoraSettings *p = ProjectSettings();
+        int matched = 0;
+        QStringList drawn;
+        for (int l = 0; l < 3; ++l) {
+            const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Items(l));
+            ASSERT_NE(info, nullptr);
+            const double z = well->Elevation() - (info->Top + info->Bottom) / 2;
+            PlaceCamera(well->Easting(), well->Northing() - 57, z, 0);
+            EXPECT_TRUE(ViewDrawsFrames());
+            const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+            if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+                frame.save(QStringLiteral("/tmp/newuser-wide-near-well-%1.png").arg(l));
+            const QColor c = MeanColourAround(view, frame,
+                                              osg::Vec3d(p->EastingToSceneX(well->Easting()), p->ElevationToSceneY(z),
+                                                         p->NorthingToSceneZ(well->Northing())));
+            const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code, clWhite));
+            drawn << QStringLiteral("%1: %2 for %3").arg(info->Code, c.name(), kv::toQColor(rgb).name());
+            // The legend's colour as the lights there make it: a share of it
+            // (the south light stands high above this part of the scene).
+            const double legendSum = kv::redOf(rgb) + kv::greenOf(rgb) + kv::blueOf(rgb);
+            const double k = legendSum > 0 ? (c.red() + c.green() + c.blue()) / legendSum : 0;
+            matched += k > 0.5 && k < 1.2 && std::abs(c.red() - k * kv::redOf(rgb)) <= 25
+                       && std::abs(c.green() - k * kv::greenOf(rgb)) <= 25
+                       && std::abs(c.blue() - k * kv::blueOf(rgb)) <= 25;
+        }
+        EXPECT_TRUE(well->DisplayState().Layers);
+        EXPECT_EQ(matched, 3) << drawn.join(", ").toStdString();
+    }
+    {
+        SCOPED_TRACE("Move Camera To Object Position");
+        PlaceCamera(middleE - 3000, middleN - 3000, GroundAt(terrain, middleE, middleN) + 3200, -20);
+        ASSERT_TRUE(ViewDrawsFrames());
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(added));
+        tree->Menus()->UpdateManagerActions();
+        QAction *move = main->Action(QStringLiteral("aManagerObjectZoomCamera"));
+        ASSERT_NE(move, nullptr);
+        ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
+        move->trigger();
+        TekKvCamera *cam = viewer->KvCamera();
+        EXPECT_NEAR(cam->Easting(), added->ExtentObject()->MinX() + added->ExtentObject()->Width() / 2, 1.0);
+        EXPECT_NEAR(cam->Northing(), added->ExtentObject()->MinY() + added->ExtentObject()->Height() / 2, 1.0);
+        const double above = cam->Elevation() - GroundAt(terrain, cam->Easting(), cam->Northing());
+        EXPECT_LE(above, added->LayersDist / 2 + 100) << above << " m above the ground";
+        const TSeenFromAbove seen = LookFromTheCamera(QStringLiteral("wide-moved-to"), 40);
+        EXPECT_GT(seen.InView, 100);
+        EXPECT_GE(seen.Drawn * 100, seen.InView * 95) << seen.Drawn << " of " << seen.InView;
+    }
+}
+
+namespace {
+
+// What the screen shows of the main window (the X server's picture, not the
+// window's own buffer), the program's other windows above it left out: the
+// share of its pixels that are black.
+double BlackShareOfTheMainWindowOnScreen(QWidget *AMain)
+{
+    QScreen *screen = AMain->screen();
+    if (!screen)
+        return -1;
+    const QRect frame = AMain->frameGeometry();
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QList<QRect> above;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != AMain && w->isVisible() && w->isWindow())
+            above << w->frameGeometry();
+    qint64 black = 0, all = 0;
+    for (int y = frame.top(); y <= frame.bottom(); y += 2)
+        for (int x = frame.left(); x <= frame.right(); x += 2) {
+            if (!shot.valid(x, y))
+                continue;
+            bool covered = false;
+            for (const QRect &r : above)
+                covered = covered || r.contains(x, y);
+            if (covered)
+                continue;
+            const QRgb c = shot.pixel(x, y);
+            ++all;
+            black += qRed(c) + qGreen(c) + qBlue(c) < 12;
+        }
+    return all ? double(black) / double(all) : -1;
+}
+
+// The program's progress window, noting the main window on screen whenever
+// it shows a step or a position.
+class TScreenNotingWindow final : public IqmProgressWindow
+{
+public:
+    TScreenNotingWindow(std::unique_ptr<IqmProgressWindow> AWindow, std::function<void(const QString &)> ANote)
+        : FWindow(std::move(AWindow)), FNote(std::move(ANote))
+    {
+    }
+    void Start(const QString &AText, bool AStopEnabled, bool AShowBar) override
+    {
+        FWindow->Start(AText, AStopEnabled, AShowBar);
+        FText = AText;
+        FNote(AText);
+    }
+    void ShowStatus(const QString &AStatusText) override { FWindow->ShowStatus(AStatusText); }
+    void ShowPosition(int APosition, const QString &AStatusText) override
+    {
+        FWindow->ShowPosition(APosition, AStatusText);
+        FNote(FText + QStringLiteral(" ") + AStatusText);
+    }
+    void Hide() override { FWindow->Hide(); }
+    bool IsVisible() const override { return FWindow->IsVisible(); }
+    QObject *Window() const override { return FWindow->Window(); }
+    QObject *StopButton() const override { return FWindow->StopButton(); }
+
+private:
+    std::unique_ptr<IqmProgressWindow> FWindow;
+    std::function<void(const QString &)> FNote;
+    QString FText;
+};
+
+} // namespace
+
+// While a project opens, the main window stays drawn on the screen at every
+// step the open shows (its status texts and progress windows).
+TEST_F(WideBoreholesScene, TheMainWindowStaysDrawnWhileAProjectOpens)
+{
+    wells = MakeNationalWells(tmp.filePath(QStringLiteral("open.sqlite")), 5000, centreX, centreY);
+    PlaceCamera(centreX, centreY - 1500, 300, -30);
+    AddWellsThroughTheWizard(QStringLiteral("open.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(ViewDrawsFrames());
+    pump();
+    ASSERT_LT(BlackShareOfTheMainWindowOnScreen(main.get()), 0.05) << "black before the open";
+    QStringList black;
+    int notes = 0;
+    auto note = [&](const QString &AStep) {
+        ++notes;
+        const double share = BlackShareOfTheMainWindowOnScreen(main.get());
+        if (share > 0.05)
+            black << QStringLiteral("%1: %2 % black").arg(AStep).arg(share * 100, 0, 'f', 0);
+    };
+    TqmProgressWindowFactory real = SetProgressWindowFactory({});
+    SetProgressWindowFactory([&](TfProgress *AForm, QObject *AOwner) -> std::unique_ptr<IqmProgressWindow> {
+        return std::make_unique<TScreenNotingWindow>(real(AForm, AOwner), note);
+    });
+    auto previous = global.OnShowStatusText;
+    global.OnShowStatusText = [&](TekKalvoraGlobal *AGlobal) {
+        if (previous)
+            previous(AGlobal);
+        note(AGlobal->StatusText());
+    };
+    SaveAndReopen(tmp.filePath(QStringLiteral("open.kvmod")));
+    global.OnShowStatusText = previous;
+    SetProgressWindowFactory(real);
+    EXPECT_GT(notes, 3);
+    EXPECT_TRUE(black.isEmpty()) << black.join('\n').toStdString();
+    EXPECT_EQ(added->StackCount(), 5000);
+}
+
+// The project's lights light the terrain as they light the wells: the New
+// Project's terrain seen from its camera changes its colour with the light
+// "South" tinted red or switched off in its editor, and with every light off.
+TEST_F(NewUserScene, TheProjectsLightsLightTheTerrain)
+{
+    const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(dem));
+    ASSERT_NE(NewProjectWithTerrain(dem), nullptr);
+    std::map<QString, TekKvLightSource *> lights;
+    for (TekKvLightSource *l : TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>())
+        lights[l->DisplayName()] = l;
+    ASSERT_EQ(lights.size(), 3u);
+    ASSERT_NE(lights[QStringLiteral("South")], nullptr);
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    // The terrain: the lower third of the view from the New Project's camera.
+    auto look = [&](const QString &AName) {
+        // The grab draws the view as it stands.
+        QTest::qWait(300);
+        const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            frame.save(QStringLiteral("/tmp/newuser-terrain-light-%1.png").arg(AName));
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = frame.height() * 2 / 3; y < frame.height(); y += 2)
+            for (int x = 0; x < frame.width(); x += 2) {
+                const QRgb c = frame.pixel(x, y);
+                r += qRed(c);
+                g += qGreen(c);
+                b += qBlue(c);
+                ++n;
+            }
+        return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    };
+    // A light's editor through "Object Properties..." of the object manager.
+    auto edit = [&](TekKvLightSource *ALight, bool AShining, int ARed, int AGreen, int ABlue) {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(ALight), false);
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(true);
+        QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        pump();
+        auto *editor = dynamic_cast<TfKvLightSourceEditor *>(ALight->Editor());
+        ASSERT_NE(editor, nullptr);
+        editor->cbShining->setChecked(AShining);
+        editor->tbRed->setValue(ARed);
+        editor->tbGreen->setValue(AGreen);
+        editor->tbBlue->setValue(ABlue);
+        editor->bOK->click();
+        pump();
+        EXPECT_EQ(ALight->Shining(), AShining);
+    };
+    const QColor lit = look(QStringLiteral("lit"));
+    ASSERT_TRUE(lit.isValid());
+    const int litSum = lit.red() + lit.green() + lit.blue();
+    ASSERT_GT(litSum, 60) << "the terrain is not in the view";
+
+    edit(lights[QStringLiteral("South")], true, 100, 0, 0);
+    const QColor red = look(QStringLiteral("south-red"));
+    EXPECT_GE(red.red(), lit.red() - 2) << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
+    EXPECT_LT(red.green() + 10, lit.green())
+        << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
+    EXPECT_LT(red.blue() + 10, lit.blue())
+        << "lit " << lit.name().toStdString() << ", red " << red.name().toStdString();
+
+    edit(lights[QStringLiteral("South")], false, 50, 50, 50);
+    const QColor southOff = look(QStringLiteral("south-off"));
+    const int southOffSum = southOff.red() + southOff.green() + southOff.blue();
+    EXPECT_LT(southOffSum + 20, litSum) << "lit " << lit.name().toStdString() << ", off "
+                                        << southOff.name().toStdString();
+
+    for (const char *name : {"East", "West"})
+        edit(lights[QString::fromLatin1(name)], false, 50, 50, 50);
+    const QColor allOff = look(QStringLiteral("all-off"));
+    EXPECT_LT(allOff.red() + allOff.green() + allOff.blue() + 10, southOffSum)
+        << "south off " << southOff.name().toStdString() << ", all off " << allOff.name().toStdString();
+    EXPECT_GT(allOff.red() + allOff.green() + allOff.blue(), 0) << "the ambient light still shows the terrain";
+
+    // Switched on again, white: as lit at first.
+    for (auto &[name, light] : lights)
+        edit(light, true, 50, 50, 50);
+    const QColor again = look(QStringLiteral("lit-again"));
+    EXPECT_NEAR(again.red(), lit.red(), 3);
+    EXPECT_NEAR(again.green(), lit.green(), 3);
+    EXPECT_NEAR(again.blue(), lit.blue(), 3);
 }

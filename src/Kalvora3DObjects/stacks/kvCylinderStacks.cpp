@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <osg/MatrixTransform>
+
 #include <algorithm>
 #include <cmath>
 
@@ -738,6 +740,12 @@ TekKvCylinderStacks::TekKvCylinderStacks(TComponent *AOwner)
         RecordView(rci);
         return true;
     });
+    // The view is taken whether or not the meshes built so far lie in it:
+    // culled by their bound (a camera that turned or moved away from them),
+    // the group would keep the old camera, and the stacks where the camera
+    // looks now would never be decided. The group bounds all stacks (see
+    // UpdateStacksBound), its meshes are culled one by one.
+    FGLStacks->Node()->setCullingActive(false);
     InstallUpdatePass();
 }
 
@@ -813,6 +821,7 @@ void TekKvCylinderStacks::UpdateVerticalScale()
     for (auto &s : FStacks)
         s->UpdateVerticalScale();
     InvalidateMeshes();
+    UpdateStacksBound();
 }
 
 // ---- meta table ----

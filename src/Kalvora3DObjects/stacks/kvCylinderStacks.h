@@ -593,7 +593,12 @@ private:
     void RecordView(const TRenderContextInfo &rci);
     void InstallUpdatePass();
     void RebuildGrid();
-    void DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance, const TekStackViewInfo &AView);
+    // The group of the meshes bounds every stack, drawn or not, so that the
+    // cull pass visits it (and takes the view) wherever a stack may show.
+    void UpdateStacksBound();
+    // False when the stack's detail waits for a later frame (it shows its
+    // indicator meanwhile).
+    bool DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance, const TekStackViewInfo &AView);
     void DecideSlot(int ASlot, const TDecisionFrame &AFrame);
     void SyncDecisionSettings();
     void UpdateSlotPositions();
@@ -638,6 +643,9 @@ private:
     std::vector<int> FActive, FActiveNext; // slots that show something
     std::uint32_t FFrame = 0;
     int FLastVisits = 0;
+    // The stacks a frame may still build the detail of, and whether one waits.
+    int FDetailBudget = 0;
+    bool FDetailWaits = false;
     TekStackViewInfo FRecordedView;
     TekStackViewInfo FLastDecidedView; // the view of the last frame decided
     bool FViewDecided = false, FViewMoved = false;

@@ -13,6 +13,8 @@
 #include "qmMath.h"
 #include "kvSceneUi.h"
 
+#include <osg/BoundingBox>
+#include <osg/BoundingSphere>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
@@ -264,6 +266,8 @@ constexpr double kDenseCell = 48;
 // The stacks of the changed cells whose meshes a frame builds while the
 // camera moves.
 constexpr std::size_t kMovingMeshStacks = 256;
+// The stacks a frame builds the detail of (beyond the nearest ones).
+constexpr int kDetailsPerFrame = 400;
 
 // Runs the collection's decision and mesh rebuild in the update pass.
 class StacksUpdateCallback : public osg::NodeCallback
@@ -378,6 +382,7 @@ void TekKvCylinderStacks::RebuildGrid()
     FDecisionSettings.FalseNorthing = p->NorthingToSceneZ(0);
     if (FStacks.empty()) {
         FGridNX = FGridNZ = 0;
+        UpdateStacksBound();
         return;
     }
     double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
@@ -437,9 +442,28 @@ void TekKvCylinderStacks::RebuildGrid()
         }
     }
     UpdateSlotPositions();
+    UpdateStacksBound();
     FDirtyCells.reserve(FCells.size());
     for (size_t c = 0; c < FCells.size(); ++c)
         FDirtyCells.push_back(int(c));
+}
+
+void TekKvCylinderStacks::UpdateStacksBound()
+{
+    osg::BoundingBox box;
+    const double margin = std::max(1.0, 2 * Radius);
+    for (const auto &s : FStacks) {
+        const osg::Vec3d top = s->StackScenePosition();
+        const osg::Vec3d foot = top - s->AxisUp() * (s->Depth() * s->IncScale());
+        box.expandBy(top + osg::Vec3d(0, margin, 0));
+        box.expandBy(foot);
+    }
+    if (box.valid()) {
+        box.expandBy(box.xMin() - margin, box.yMin() - margin, box.zMin() - margin);
+        box.expandBy(box.xMax() + margin, box.yMax() + margin, box.zMax() + margin);
+    }
+    FGLStacks->Node()->setInitialBound(box.valid() ? osg::BoundingSphere(box) : osg::BoundingSphere());
+    FGLStacks->Node()->dirtyBound();
 }
 
 void TekKvCylinderStacks::UpdateSlotPositions()
@@ -511,11 +535,11 @@ bool TekStackViewSide::InFrontByAngle(double ADx, double ADz) const
     return std::fabs(AngleDifference(FHeading, bearing)) < 90;
 }
 
-void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
+bool TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
                                       const TekStackViewInfo &AView)
 {
     if (!AStack->Visible())
-        return; // a hidden stack is not rendered, so nothing is decided for it
+        return true; // a hidden stack is not rendered, so nothing is decided for it
     const bool front = AClass & kInFront;
     const int every = ShowEveryValid();
     const int idx = AStack->Index();
@@ -526,15 +550,29 @@ void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t A
             AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Indicator_Off();
+    bool decided = true;
     if ((AClass & kInLayersDist) && front) {
         const bool show = idx % every == 0 || ((AClass & kInCloseDist) && ShowAllClose);
-        if (show)
-            AStack->SetVisible_Detail_On();
-        AStack->SetVisible_Indicator_Off();
+        // Thousands of stacks coming into detail at once (a jump of the
+        // camera, a project opened) would hold the frame for their labels:
+        // those beyond a quarter of the detail distance take their turn in
+        // the next frames and show their indicator meanwhile.
+        if (show && !AStack->FDisplay.Layers && FDetailBudget <= 0 && ADistance >= LayersDist / 4) {
+            AStack->SetVisible_Indicator_On();
+            FDetailWaits = true;
+            decided = false;
+        } else {
+            if (show && !AStack->FDisplay.Layers)
+                --FDetailBudget;
+            if (show)
+                AStack->SetVisible_Detail_On();
+            AStack->SetVisible_Indicator_Off();
+        }
     } else
         AStack->SetVisible_Detail_Off();
     if (AStack->FDetailNode)
         AStack->DetailFrame(ADistance, AView);
+    return decided;
 }
 
 void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
@@ -568,7 +606,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
     std::uint8_t &flags = FSlotFlags[k];
     if (cls != FSlotClass[k]) {
         TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
-        DecideStack(s, cls, d, *AFrame.View);
+        const bool decided = DecideStack(s, cls, d, *AFrame.View);
         const TekStackDisplayState &st = s->FDisplay;
         // One decision gives a stack its parts, but for one case: a stack that
         // leaves the detail distance for the indicator's is refused the
@@ -576,7 +614,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
         // the next decision.
         const bool follows = s->Visible() && (cls & kInMaxDist) && (cls & kInFront) && !(cls & kInLayersDist)
                              && !st.Indicator && !st.Layers && s->Index() % ShowEveryValid() == 0;
-        FSlotClass[k] = follows ? kUndecided : cls;
+        FSlotClass[k] = follows || !decided ? kUndecided : cls;
         flags = (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels ? kShows : 0)
                 | (s->Visible() && s->FDetailNode ? kHasDetailNode : 0);
     } else if (flags & kHasDetailNode)
@@ -627,6 +665,8 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     fr.Side = TekStackViewSide(AView.Heading);
     fr.CloseCounts = ShowAllClose && ShowEveryValid() > 1;
     fr.View = &AView;
+    FDetailBudget = kDetailsPerFrame;
+    FDetailWaits = false;
     FActiveNext.clear();
     const double range = std::max(MaxDist, LayersDist);
     const double cx = fr.CX, cz = fr.CZ;
@@ -653,6 +693,9 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
         if (size_t(k) < FSlotVisit.size() && FSlotVisit[size_t(k)] != FFrame)
             DecideSlot(k, fr);
     FActive.swap(FActiveNext);
+    // The stacks whose detail waits are built in the frames that follow.
+    if (FDetailWaits)
+        PostMessageToMainForm(KV_WM_USER + 15, 0, 0);
 }
 
 void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)

@@ -225,10 +225,19 @@ namespace {
 const char *kVertexShader = R"(#version 120
 uniform float kvInvN;
 varying vec3 vNormal;
+varying vec3 vEyeNormal;
+varying vec3 vEyePos;
 varying vec2 vTex;
 void main()
 {
     vNormal = gl_Normal;
+    // The normal holds the drawn slopes (east, north, up): in the node's axes
+    // (east, up, south) and with the node's scale undone by the normal
+    // matrix, it points in the eye's frame as drawn.
+    mat3 m = mat3(gl_ModelViewMatrix);
+    vec3 scale = vec3(length(m[0]), length(m[1]), length(m[2]));
+    vEyeNormal = gl_NormalMatrix * (vec3(gl_Normal.x, gl_Normal.z, -gl_Normal.y) * scale);
+    vEyePos = vec3(gl_ModelViewMatrix * gl_Vertex);
     // The texture spans the virtual grid: column and row over N - 1.
     vTex = vec2(gl_Vertex.x, -gl_Vertex.z) * kvInvN;
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
@@ -239,6 +248,10 @@ void main()
 // (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z); the dot product with the normal is
 // mixed with white by the brightness and multiplies the texture (TerrainShade
 // computes the same for baked pictures). Pure black texels are transparent.
+// Then the scene's lights light it as they light every other surface: the
+// ambient light of the scene, and of each light that shines (the view tells
+// which, kvLightOn) its ambient part and its diffuse part by the angle at
+// which it falls on the ground.
 const char *kFragmentShader = R"(#version 120
 uniform sampler2D kvGround;
 uniform bool kvShading;
@@ -246,7 +259,10 @@ uniform bool kvTextured;
 uniform float kvOpacity;
 uniform float kvBrightness;
 uniform vec3 kvLight;
+uniform bool kvLightOn[8];
 varying vec3 vNormal;
+varying vec3 vEyeNormal;
+varying vec3 vEyePos;
 varying vec2 vTex;
 void main()
 {
@@ -258,7 +274,16 @@ void main()
         float d = clamp(dot(normalize(vNormal), kvLight), 0.0, 1.0);
         shade = mix(1.0, d, kvBrightness);
     }
-    gl_FragColor = vec4(ground.rgb * shade, kvOpacity);
+    vec3 n = normalize(vEyeNormal);
+    vec3 lit = gl_LightModel.ambient.rgb;
+    for (int i = 0; i < 8; ++i) {
+        if (!kvLightOn[i])
+            continue;
+        vec4 p = gl_LightSource[i].position;
+        vec3 l = normalize(p.w == 0.0 ? p.xyz : p.xyz - vEyePos);
+        lit += gl_LightSource[i].ambient.rgb + gl_LightSource[i].diffuse.rgb * max(dot(n, l), 0.0);
+    }
+    gl_FragColor = vec4(min(ground.rgb * shade * lit, vec3(1.0)), kvOpacity);
 }
 )";
 

@@ -12,11 +12,14 @@
 #include <osg/LightModel>
 #include <osg/LightSource>
 #include <osg/State>
+#include <osg/StateSet>
+#include <osg/Uniform>
 #include <osg/MatrixTransform>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 #include <osgViewer/Viewer>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -261,6 +264,23 @@ void TGLSceneViewer::initializeGL()
     osg::ref_ptr<osg::LightModel> model = new osg::LightModel;
     model->setAmbientIntensity(osg::Vec4(0.2f, 0.2f, 0.2f, 1));
     ss->setAttribute(model.get());
+    SetShaderLightsOn(ss, {0});
+    // A new viewer: the next frame sets the lights' modes on its camera again.
+    FAttachedLights.clear();
+}
+
+// Shaders cannot read which GL lights are switched on: the uniform
+// "kvLightOn" tells them (one flag per light number), so that what a shader
+// lights (the terrain) takes the same lights as the fixed pipeline does.
+void TGLSceneViewer::SetShaderLightsOn(osg::StateSet *AStateSet, const std::vector<int> &ANumbers)
+{
+    osg::Uniform *on = AStateSet->getUniform("kvLightOn");
+    if (!on) {
+        on = new osg::Uniform(osg::Uniform::BOOL, "kvLightOn", TGLLightSource::MaxLights);
+        AStateSet->addUniform(on);
+    }
+    for (int n = 0; n < TGLLightSource::MaxLights; ++n)
+        on->setElement(unsigned(n), std::find(ANumbers.begin(), ANumbers.end(), n) != ANumbers.end());
 }
 
 void TGLSceneViewer::resizeGL(int AWidth, int AHeight)
@@ -371,8 +391,15 @@ void TGLSceneViewer::AttachScene()
     }
     FAttachedLights = std::move(attached);
     // The view's own light shines only in a scene without light sources.
-    FViewer->getCamera()->getOrCreateStateSet()->setMode(GL_LIGHT0,
-                                                         alone ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+    osg::StateSet *top = FViewer->getCamera()->getOrCreateStateSet();
+    top->setMode(GL_LIGHT0, alone ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+    std::vector<int> shining;
+    if (alone)
+        shining.push_back(0);
+    for (const TAttachedLight &a : FAttachedLights)
+        if (a.Shining)
+            shining.push_back(a.Number);
+    SetShaderLightsOn(top, shining);
 }
 
 void TGLSceneViewer::DoAfterRender()

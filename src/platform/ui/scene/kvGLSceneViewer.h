@@ -25,6 +25,7 @@
 
 namespace osg {
 class Group;
+class StateSet;
 } // namespace osg
 
 namespace osgViewer {
@@ -135,6 +136,8 @@ private:
     void ApplyBufferState();
     // Puts the scene and the light sources found in it under the top node.
     void AttachScene();
+    // Tells the shaders of the scene which light numbers shine.
+    static void SetShaderLightsOn(osg::StateSet *AStateSet, const std::vector<int> &ANumbers);
 
     TGLCamera *FCamera = nullptr;
     TGLSceneBuffer FBuffer;
