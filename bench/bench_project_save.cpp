@@ -224,7 +224,8 @@ int main(int argc, char **argv)
     const bool same = digests(loaded) == saved;
     std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%); cores usable: %d; medians of %d rounds\n",
                 objects, totalMB, fileMB, 100.0 * fileMB / totalMB, UsableCores(), Rounds);
-    std::printf("cp -r      : %7.3f s  %7.1f MB/s  (processor %.2f s, mean)\n", copySeconds, totalMB / copySeconds, copyCpu);
+    std::printf("cp -r      : %7.3f s  %7.1f MB/s  (processor %.2f s, mean)\n", copySeconds, totalMB / copySeconds,
+                copyCpu);
     std::printf("save       : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", saveSeconds, totalMB / saveSeconds, saveCpu);
     std::printf("load       : %7.3f s  %7.1f MB/s  (processor %.2f s), %d scene objects loaded\n", loadSeconds,
                 totalMB / loadSeconds, loadCpu, loadedObjects);

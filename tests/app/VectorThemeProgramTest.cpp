@@ -126,8 +126,8 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         form->leName->setText(QStringLiteral("Faults"));
         form->seFactorUp->setValue(2.5);
         // The scale factors' captions follow the scale mode.
-        for (const auto &[mode, caption] : {std::pair{form->rbScaleRelative, "Max Size:"},
-                                            std::pair{form->rbScaleAbsolute, "Factor:"}}) {
+        for (const auto &[mode, caption] :
+             {std::pair{form->rbScaleRelative, "Max Size:"}, std::pair{form->rbScaleAbsolute, "Factor:"}}) {
             mode->click();
             for (QLabel *l : {form->lScaleFactorX, form->lScaleFactorY, form->lScaleFactorZ})
                 EXPECT_EQ(l->text(), QString::fromLatin1(caption));

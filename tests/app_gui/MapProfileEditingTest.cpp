@@ -246,7 +246,8 @@ TEST_F(MapProfileEditing, TheGridMoveToolsOfTheMapWindowMoveTheEditCentre)
     ASSERT_NEAR(clicked.X, 572300, 10);
     ASSERT_NEAR(clicked.Y, 6214800, 10);
     // The node nearest the click: column 16 (572300), row 6 (6214800).
-    const int ni = int(std::lround((clicked.X - (kEast - 500)) / 50)), nj = int(std::lround((clicked.Y - (kNorth - 500)) / 50));
+    const int ni = int(std::lround((clicked.X - (kEast - 500)) / 50)),
+              nj = int(std::lround((clicked.Y - (kNorth - 500)) / 50));
 
     const struct
     {
@@ -670,7 +671,8 @@ TEST_F(MapProfileEditing, ObjectInfoOfTheProfileWindowTellsOfTheClickedTimeStep)
     src->SetSourceName(QStringLiteral("Series"));
     src->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
     src->SetSource(tmp.filePath(QStringLiteral("series.csv")));
-    auto *dataset = dynamic_cast<TekKvDatasetGridTS *>(KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstGridTS));
+    auto *dataset =
+        dynamic_cast<TekKvDatasetGridTS *>(KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstGridTS));
     ASSERT_NE(dataset, nullptr);
     dataset->SetDatasetName(QStringLiteral("Heads"));
     dataset->SetSourceName(QStringLiteral("Series"));
@@ -710,8 +712,7 @@ TEST_F(MapProfileEditing, ObjectInfoOfTheProfileWindowTellsOfTheClickedTimeStep)
         // The pointer resting on the line: the status line names the series.
         global.ShowStatusText(QString());
         const QPoint rest = at + QPoint(1, 0);
-        QMouseEvent move(QEvent::MouseMove, rest, chart->mapToGlobal(rest), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, rest, chart->mapToGlobal(rest), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(chart, &move);
         EXPECT_TRUE(QTest::qWaitFor([&] { return global.StatusText().endsWith(QStringLiteral("  Heads")); }, 5000))
             << global.StatusText().toStdString();

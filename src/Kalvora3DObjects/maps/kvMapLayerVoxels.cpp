@@ -74,9 +74,8 @@ void TekKvMapLayerVoxels::SetElevation(double AElevation)
 void TekKvMapLayerVoxels::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
 {
     TekKvMapLayerPixelBase::GISMouseDown(Button, Shift, X, Y, Easting, Northing);
-    if (!FGISLayer || !FKvVoxels || !FKvVoxels->Editing() || FKvVoxels->EditingPaused()
-        || Button != int(Qt::LeftButton) || !KalvoraGlobal()
-        || KalvoraGlobal()->GetActiveToolType() != TekKvToolType::ttVoxelMoveFreeform)
+    if (!FGISLayer || !FKvVoxels || !FKvVoxels->Editing() || FKvVoxels->EditingPaused() || Button != int(Qt::LeftButton)
+        || !KalvoraGlobal() || KalvoraGlobal()->GetActiveToolType() != TekKvToolType::ttVoxelMoveFreeform)
         return;
     TekVoxelSelectorSet *set = FKvVoxels->Edit_SelectorSet();
     FKvVoxels->Edit_SelectorFreeformFileMoveTo(Easting, Northing, set ? set->FreeformFile().Elevation : 0);

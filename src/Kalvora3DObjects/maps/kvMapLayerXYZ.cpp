@@ -228,8 +228,8 @@ void TekKvMapLayerVectorXYZ::GISMouseMove(int Shift, int X, int Y, double Eastin
     const TekKvToolType tool = KalvoraGlobal()->GetActiveToolType();
     if (tool == TekKvToolType::ttXYZMove) {
         TkvGisLayerVector *v = GISLayerVector();
-        if (FClickedPoint < 0 || FClickedPoint >= FKvXYZPoints->PointCount() || !v
-            || (Shift & Qt::LeftButton) == 0 || !CanSelect() || !FKvXYZPoints->Point(FClickedPoint).Selected
+        if (FClickedPoint < 0 || FClickedPoint >= FKvXYZPoints->PointCount() || !v || (Shift & Qt::LeftButton) == 0
+            || !CanSelect() || !FKvXYZPoints->Point(FClickedPoint).Selected
             || FKvXYZPoints->EditSelectedPointsSnapped())
             return;
         const double dx = Easting - FMouseDownEasting, dy = Northing - FMouseDownNorthing;
@@ -328,9 +328,8 @@ void TekKvMapLayerVectorXYZ::GISMouseSelectCircle(int Button, int Shift, int X, 
     TekKvMapLayerVector::GISMouseSelectCircle(Button, Shift, X, Y, Center, Radius);
     if (Button != int(Qt::LeftButton) || !CanSelect())
         return;
-    SelectShapes([&Center, Radius](const TkvGisPoint &c) {
-        return std::hypot(c.X - Center.X, c.Y - Center.Y) <= Radius;
-    });
+    SelectShapes(
+        [&Center, Radius](const TkvGisPoint &c) { return std::hypot(c.X - Center.X, c.Y - Center.Y) <= Radius; });
 }
 
 void TekKvMapLayerVectorXYZ::ClearSelection()

@@ -163,8 +163,7 @@ void TekKvProfileSeriesSurface::MoveToolToMouse(bool AApply)
     ProfileChart->InvalidateChart();
 }
 
-void TekKvProfileSeriesSurface::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, double,
-                                               double)
+void TekKvProfileSeriesSurface::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, double, double)
 {
     if (AButton != Qt::LeftButton || !EditingThis())
         return;

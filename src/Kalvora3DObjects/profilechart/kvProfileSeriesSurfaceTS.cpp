@@ -17,8 +17,8 @@ void TekKvProfileSeriesSurfaceTS::SetKvObject(TekKvObject *AObject)
     FKvSeries = dynamic_cast<TekKvSurfaceTimeSeries *>(AObject);
 }
 
-void TekKvProfileSeriesSurfaceTS::SeriesMouseDown(TekChartSeries *ASeries, int, Qt::MouseButton,
-                                                  Qt::KeyboardModifiers, int, int)
+void TekKvProfileSeriesSurfaceTS::SeriesMouseDown(TekChartSeries *ASeries, int, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                  int, int)
 {
     auto *line = dynamic_cast<TekChartSeriesSurfaceTS *>(ASeries);
     FClickedTS = line ? line->KvSurfaceTS : nullptr;

@@ -86,8 +86,8 @@ void removeInBackground(QDir &AFolder)
 {
     const QString root = AFolder.absolutePath() + QStringLiteral(".removing");
     static std::atomic<unsigned> serial{0};
-    const QString bin = QDir(root).filePath(
-        QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1)));
+    const QString bin =
+        QDir(root).filePath(QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(serial.fetch_add(1)));
     const bool binMade = QDir().mkpath(bin);
     bool moved = false;
     for (const QString &f : AFolder.entryList(QDir::Files | QDir::Hidden)) {

@@ -2513,8 +2513,8 @@ QString TfKalvoraAddDataWizard::NameAfterFile(const QString &AFile) const
 TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
 {
     // Grids chosen several at once are each named after their file.
-    const QString name = NamedAfterFiles(AKind) ? NameAfterFile(FTmpSourceText)
-                                                : kv::adddata::CleanObjectName(leObjectName->text());
+    const QString name =
+        NamedAfterFiles(AKind) ? NameAfterFile(FTmpSourceText) : kv::adddata::CleanObjectName(leObjectName->text());
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty()
                               ? DefaultGroup(AKind)
                               : kv::adddata::CleanObjectName(cboGroup->currentText());

@@ -419,10 +419,7 @@ class TChunkedWarp
 public:
     TChunkedWarp(const QString &AFileName, TGrid &AGrid, const double *AGeoTransform, const QByteArray &AWkt,
                  TWarpedRows &ARows)
-        : FFileName(QFileInfo(AFileName).absoluteFilePath().toUtf8()),
-          FGrid(AGrid),
-          FWkt(AWkt),
-          FRows(ARows)
+        : FFileName(QFileInfo(AFileName).absoluteFilePath().toUtf8()), FGrid(AGrid), FWkt(AWkt), FRows(ARows)
     {
         std::copy(AGeoTransform, AGeoTransform + 6, FGT);
     }
@@ -508,7 +505,7 @@ private:
     {
         auto *k = static_cast<GDALWarpKernel *>(AKernel);
         auto *self = static_cast<TChunkedWarp *>(AArg);
-        const TWarpChunk chunk{k->nDstXOff, k->nDstYOff, k->nDstXSize, k->nDstYSize, k->nSrcXOff,
+        const TWarpChunk chunk{k->nDstXOff, k->nDstYOff,  k->nDstXSize, k->nDstYSize,       k->nSrcXOff,
                                k->nSrcYOff, k->nSrcXSize, k->nSrcYSize, k->dfSrcXExtraSize, k->dfSrcYExtraSize};
         std::vector<TWarpChunk> pieces = Pieces(chunk, k->pfnTransformer, k->pTransformerArg);
         {
@@ -525,8 +522,7 @@ private:
 
     // The pieces of a chunk; the chunk itself where its scale cannot be
     // given to a piece exactly or its rows cannot be placed in its source.
-    static std::vector<TWarpChunk> Pieces(const TWarpChunk &AChunk, GDALTransformerFunc ATransform,
-                                          void *ATransformArg)
+    static std::vector<TWarpChunk> Pieces(const TWarpChunk &AChunk, GDALTransformerFunc ATransform, void *ATransformArg)
     {
         const double scale = warpRowScale(AChunk.DstH, AChunk.SrcH, AChunk.ExtraY);
         if (AChunk.DstH <= kWarpPieceRows || AChunk.SrcW <= 0 || AChunk.SrcH <= 0 || !(scale > 0) || scale > 1.0
@@ -581,8 +577,7 @@ private:
             piece.DstH = h;
             const double lo = std::floor(minY) - pad, hi = std::ceil(maxY) + pad;
             piece.SrcY = static_cast<int>(std::clamp<double>(lo, AChunk.SrcY, AChunk.SrcY + AChunk.SrcH));
-            piece.SrcH =
-                static_cast<int>(std::clamp<double>(hi, AChunk.SrcY, AChunk.SrcY + AChunk.SrcH)) - piece.SrcY;
+            piece.SrcH = static_cast<int>(std::clamp<double>(hi, AChunk.SrcY, AChunk.SrcY + AChunk.SrcH)) - piece.SrcY;
             if (piece.SrcH <= 0) {
                 piece.SrcY = AChunk.SrcY;
                 piece.SrcH = AChunk.SrcH;

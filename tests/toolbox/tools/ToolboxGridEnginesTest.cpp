@@ -746,9 +746,9 @@ TEST(ToolboxRasterToGrid, OnSeveralCoresTheGridIsTheOneOfOneCoreAndOfGdalwarp)
     t.NoData = -99999;
     for (int r = 0; r < t.NY; ++r)
         for (int c = 0; c < t.NX; ++c)
-            t.Values.push_back((r * 7 + c * 13) % 1009 == 0 ? -99999
-                                                            : 50 + 30 * std::sin(c * 0.01) * std::cos(r * 0.013)
-                                                                  + 0.002 * (r + c));
+            t.Values.push_back((r * 7 + c * 13) % 1009 == 0
+                                   ? -99999
+                                   : 50 + 30 * std::sin(c * 0.01) * std::cos(r * 0.013) + 0.002 * (r + c));
     const QString plain = dir.filePath(QStringLiteral("plain.tif"));
     gridgdal::Write("GTiff", plain, t, GDT_Float32);
     const QString src = dir.filePath(QStringLiteral("src.tif"));

@@ -530,6 +530,6 @@ TqmCoords *TekKvSigns::GetPointData(bool, QString &)
 QString TekKvSigns::InfoText(TekKvSign *ASign)
 {
     // In the number format of the user's settings.
-    return DisplayName() + QStringLiteral("\r\rX: ") + FloatToStrFixed(ASign->Easting(), 1)
-           + QStringLiteral("\rY: ") + FloatToStrFixed(ASign->Northing(), 1);
+    return DisplayName() + QStringLiteral("\r\rX: ") + FloatToStrFixed(ASign->Easting(), 1) + QStringLiteral("\rY: ")
+           + FloatToStrFixed(ASign->Northing(), 1);
 }
