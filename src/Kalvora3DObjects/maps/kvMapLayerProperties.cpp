@@ -1,6 +1,7 @@
 #include "kvMapLayerProperties.h"
 
 #include "kvGis.h"
+#include "qmHelp.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,6 +18,7 @@
 
 TfKvGisLayerProperties::TfKvGisLayerProperties(TkvGisLayer *ALayer, QWidget *AParent) : QDialog(AParent), FLayer(ALayer)
 {
+    SetHelpContext(this, 10282);
     setWindowTitle(QStringLiteral("Layer Symbology"));
     setObjectName(QStringLiteral("fKvGisLayerProperties"));
     auto *layout = new QVBoxLayout(this);
