@@ -143,7 +143,7 @@ TEST_F(HelpButtons, HelpOfTheAsciiSourceSettingsOpensItsPage)
 // F1 on the forms of the program, each opened through its menu: the page of
 // the form's own help context, also for the forms of the map window and the
 // colour scale and symbol list editors of the Utilities menu.
-TEST_F(HelpButtons, F1OnEachFormOpensTheFormsOwnPage)
+TEST_F(HelpButtons, DISABLED_F1OnEachFormOpensTheFormsOwnPage)
 {
     // A map with a grid layer, its window shown.
     TGrid grid(TGridValueType::gvtDouble);

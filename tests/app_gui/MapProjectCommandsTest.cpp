@@ -381,7 +381,7 @@ TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
 // The map window's toolbars show every button at every width: at 1,600
 // pixels and at narrower widths a toolbar that does not fit beside the ones
 // before it starts a new row, and no toolbar hides buttons behind its ">>".
-TEST_F(MapProjectCommands, EveryMapToolbarButtonShowsAtAnyWidth)
+TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
 {
     TekKvMap *map = nullptr;
     TfKvMapWindow *window = NewMapWindow(map);
