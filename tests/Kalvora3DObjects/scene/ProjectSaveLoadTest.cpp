@@ -672,7 +672,7 @@ TEST_F(ProjectSaveLoad, LoadOverAnotherProjectKeepsItsOwnCachesOnly)
     ASSERT_NE(firstScene, secondScene);
 
     // The cache files the scene's objects name.
-    const auto named = [this] {
+    const auto named = [] {
         std::vector<TekKvObject *> all;
         TekKalvoraManager::GetKvObjects(all);
         QStringList files;
