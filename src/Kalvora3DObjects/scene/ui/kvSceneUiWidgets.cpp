@@ -8,7 +8,6 @@
 #include "kvSmallForms.h"
 #include "kvUserQuestion.h"
 #include "qmTextEditor.h"
-#include "qmWidgetUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -105,7 +104,7 @@ void TekKvSceneWidgets::ShowRefreshErrorsBox(const QString &AText, const std::fu
         AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return;
     }
-    QMessageBox box(QMessageBox::Information, QString(), AText, QMessageBox::Ok, QuestionOwnerWindow());
+    QMessageBox box(QMessageBox::Information, QString(), AText, QMessageBox::Ok);
     auto *errors = new QPushButton(QStringLiteral("Show Error List!"));
     errors->setMinimumWidth(200);
     box.addButton(errors, QMessageBox::ActionRole);
@@ -113,7 +112,7 @@ void TekKvSceneWidgets::ShowRefreshErrorsBox(const QString &AText, const std::fu
     errors->disconnect();
     QObject::connect(errors, &QAbstractButton::clicked, AShowErrors);
     box.setDefaultButton(errors);
-    ExecQuestionOnTop(box);
+    box.exec();
 }
 
 void TekKvSceneWidgets::SelectInObjectManager(TekKvObject *AObject)

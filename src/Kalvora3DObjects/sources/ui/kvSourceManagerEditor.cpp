@@ -15,7 +15,6 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmRegistry.h"
-#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +273,6 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
         reg->GetColWidths(this, QStringLiteral("SourcesGrid"), sgSources);
         sgSources->setColumnWidth(colNo, 50);
     }
-    KeepColumnTitlesWhole(sgSources);
 }
 
 TfKalvoraSourceManagerEditor::~TfKalvoraSourceManagerEditor()
