@@ -2306,6 +2306,12 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
 
 void TfKalvoraAddDataWizard::FinishEnter()
 {
+    PrepareObjectName();
+    FillGroupList();
+}
+
+void TfKalvoraAddDataWizard::PrepareObjectName()
+{
     // Objects of the model database are named after their records, grids
     // chosen several at once after their files, a model by its import.
     const Ot kind = GetChosenObjectType();
@@ -2318,7 +2324,6 @@ void TfKalvoraAddDataWizard::FinishEnter()
         leObjectName->clear();
     }
     leObjectName->setEnabled(!automatic);
-    FillGroupList();
 }
 
 QString TfKalvoraAddDataWizard::ModelDBText(const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams,

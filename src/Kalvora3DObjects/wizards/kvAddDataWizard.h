@@ -426,6 +426,8 @@ private:
     bool XYZNext();
     void PreviewXYZ(bool AData);
     void FinishEnter();
+    // The name box: "(automatic)" and disabled where the objects name themselves.
+    void PrepareObjectName();
     // The model database pages.
     TModelDBQuery GetModelDBQuery();
     // The field of the first row of a statement on the model database;
