@@ -556,7 +556,10 @@ int main(int argc, char **argv)
             AWithLogin = *std::max_element(withLogin.begin(), withLogin.end());
             return *std::max_element(took.begin(), took.end());
         };
-        constexpr int Pairs = 5;
+        // KV_BENCH_PAIRS: more pairs, to watch the service's memory over more runs.
+        const int Pairs = qEnvironmentVariableIsSet("KV_BENCH_PAIRS")
+                              ? std::max(1, qEnvironmentVariableIntValue("KV_BENCH_PAIRS"))
+                              : 5;
         std::vector<double> psqlTimes, ourTimes, ourLoginTimes, serviceMB;
         for (int pair = 0; pair < Pairs; ++pair)
             for (int k = 0; k < 2; ++k) {
