@@ -441,9 +441,13 @@ bool TekKvLogs::RefreshData()
                         if (data)
                             ReadLogsFromDataSet(data.get(), ds);
                 }
+                // The new charts span the values as read (a portal's logs
+                // keep automatic axes).
+                const TekKvSource *source = ds->GetSource();
+                if (!source || source->SourceType() != TekKvSourceType::stNbPostGreSQL)
+                    FitValueAxes(made);
                 ResampleAll();
                 SmoothAll();
-                FitValueAxes(made);
                 result = true;
             }
         }
@@ -614,12 +618,9 @@ void TekKvLogs::FitValueAxes(const std::vector<TekKvLogChartDef *> &ACharts)
                         hi = any ? std::max(hi, double(x.Value)) : double(x.Value);
                         any = true;
                     }
-        if (!any)
+        // One value (or none) leaves the axis automatic.
+        if (!any || !(hi > lo))
             continue;
-        if (hi == lo) { // one value: a range around it
-            lo -= 1;
-            hi += 1;
-        }
         c->BottomAxis.Automatic = false;
         c->BottomAxis.Minimum = lo;
         c->BottomAxis.Maximum = hi;
