@@ -344,9 +344,13 @@ TfKalvoraToolsDigitizerCreate::TfKalvoraToolsDigitizerCreate(QWidget *AParent) :
     rl->addWidget(seDefaultBuffer, 0, 1);
     rl->addWidget(rbAuto, 1, 0);
     rl->addWidget(rbFixed, 1, 1);
-    rl->addWidget(new QLabel(QStringLiteral("Top Elevation:"), range), 2, 0);
+    lTopElevation = new QLabel(QStringLiteral("Top Elevation:"), range);
+    lTopElevation->setBuddy(seTopElevation);
+    lBottomElevation = new QLabel(QStringLiteral("Bottom Elevation:"), range);
+    lBottomElevation->setBuddy(seBottomElevation);
+    rl->addWidget(lTopElevation, 2, 0);
     rl->addWidget(seTopElevation, 2, 1);
-    rl->addWidget(new QLabel(QStringLiteral("Bottom Elevation:"), range), 3, 0);
+    rl->addWidget(lBottomElevation, 3, 0);
     rl->addWidget(seBottomElevation, 3, 1);
     layout->addWidget(range);
 
@@ -456,8 +460,11 @@ void TfKalvoraToolsDigitizerCreate::ObjectTypeChanged()
     seDefaultBuffer->setEnabled(i == 0);
     rbAuto->setEnabled(!movement);
     rbFixed->setEnabled(!movement);
-    seTopElevation->setEnabled(!movement && rbFixed->isChecked());
-    seBottomElevation->setEnabled(!movement && rbFixed->isChecked());
+    // The fixed range and its labels are used only with "Fixed".
+    const bool fixed = !movement && rbFixed->isChecked();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{seTopElevation, lTopElevation, seBottomElevation, lBottomElevation})
+        w->setEnabled(fixed);
     gbTopPlot->setVisible(i == 0);
 }
 

@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QDoubleSpinBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class TqmCoords;
@@ -74,6 +75,8 @@ public:
     QRadioButton *rbFixed = nullptr;
     QDoubleSpinBox *seTopElevation = nullptr;
     QDoubleSpinBox *seBottomElevation = nullptr;
+    QLabel *lTopElevation = nullptr;
+    QLabel *lBottomElevation = nullptr;
     QGroupBox *gbTopPlot = nullptr;
     QDoubleSpinBox *seTopPlotLeftTop = nullptr;
     QDoubleSpinBox *seTopPlotLeftBottom = nullptr;

@@ -5,6 +5,8 @@
 // the command line with the fly-through named after it, which starts it.
 #include "AppFixture.h"
 #include "kvFileDialogSteps.h"
+#include "TestUtils.h"
+#include "kvFormatSettings.h"
 
 #include "kvAnimation.h"
 #include "kvAnimationCameraEditor.h"
@@ -36,6 +38,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <array>
@@ -381,4 +386,119 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
     ASSERT_TRUE(TekKvAnimation::AnyDrivesCadencer());
     main.reset();
     EXPECT_FALSE(TekKvAnimation::AnyDrivesCadencer());
+}
+
+// The time series editor keeps the widths the user gave the columns of its
+// object grid: closed and opened again from the object manager, the grid
+// shows them instead of its initial widths.
+TEST_F(AnimationCommands, TimeSeriesEditorKeepsTheColumnWidthsOfItsObjectGrid)
+{
+    const AnimProgramManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()), false);
+    tree->Menus()->UpdateManagerActions();
+    QAction *create = AnimManagerMenuItem(
+        *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QStringLiteral("Time Series Animation")});
+    ASSERT_NE(create, nullptr);
+    create->trigger();
+    pump();
+    TekKvAnimationTimeSeries *made = nullptr;
+    for (TekKvAnimationTimeSeries *o : TekKalvoraManager::GetKvObjectsOf<TekKvAnimationTimeSeries>())
+        made = o;
+    ASSERT_NE(made, nullptr);
+    auto grid = [&]() -> QTableWidget * {
+        auto *editor = qobject_cast<QWidget *>(made->Editor());
+        return editor ? editor->findChild<QTableWidget *>(QStringLiteral("TimeSeriesGrid")) : nullptr;
+    };
+    QTableWidget *g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->columnWidth(0), 50);
+    EXPECT_EQ(g->columnWidth(1), 50);
+    EXPECT_EQ(g->columnWidth(2), 240);
+    g->setColumnWidth(0, 71);
+    g->setColumnWidth(1, 33);
+    g->setColumnWidth(2, 305);
+    qobject_cast<QWidget *>(made->Editor())->close();
+    pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(made->Editor(), nullptr);
+
+    tree->SelectNode(tree->NodeOfObject(made), false);
+    tree->Menus()->UpdateManagerActions();
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+    properties->trigger();
+    pump();
+    g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->columnWidth(0), 71);
+    EXPECT_EQ(g->columnWidth(1), 33);
+    EXPECT_EQ(g->columnWidth(2), 305);
+    qobject_cast<QWidget *>(made->Editor())->close();
+    pump();
+}
+
+// The camera animation's editor shows the travelled time while its flight
+// runs, with two decimals in the user's number format: a comma where the
+// user writes decimals with a comma.
+TEST_F(AnimationCommands, CameraAnimationEditorShowsTheTravelledTimeInTheUsersNumberFormat)
+{
+    const AnimProgramManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    const TqmExtent &e = ProjectSettings()->SceneExtent();
+    for (double f : {0.2, 0.5, 0.8})
+        SharedDigiCoords().AddNew(e.MinX() + e.Width() * f, e.MinY() + e.Height() * f, 100, TekKvDigiType::gdt3D);
+    SharedDigitizerTool(TekKvToolType::ttDigitizerMovement)->MouseDblClick();
+    ASSERT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvMovement>().size(), 1u) << asked.join(u'\n').toStdString();
+
+    tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()), false);
+    tree->Menus()->UpdateManagerActions();
+    QAction *create = AnimManagerMenuItem(
+        *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QStringLiteral("Camera Animation")});
+    ASSERT_NE(create, nullptr);
+    create->trigger();
+    pump();
+    const auto animations = TekKalvoraManager::GetKvObjectsOf<TekKvAnimationCamera>();
+    ASSERT_EQ(animations.size(), 1u);
+    TekKvAnimationCamera *flight = animations[0];
+    auto *editor = AnimTopLevel<TfKvAnimationCameraEditor>();
+    ASSERT_NE(editor, nullptr);
+    AnimChooseMovementInNextSettings(QStringLiteral("Route"));
+    editor->bConfigureCamera->click();
+    ASSERT_EQ(flight->CamMovName(), QStringLiteral("Route"));
+    editor->cbRepeat->setChecked(true); // the flight goes on until the read-out is there
+    EXPECT_TRUE(editor->lTravelledTime->text().isEmpty()) << "empty when the window opens";
+    TakeTheClock();
+
+    struct Case
+    {
+        QChar Separator;
+        const char *Pattern;
+    } cases[] = {{QLatin1Char(','), "^Travelled Time \\[Sec\\]: \\d+,\\d\\d$"},
+                 {QLatin1Char('.'), "^Travelled Time \\[Sec\\]: \\d+\\.\\d\\d$"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("decimal separator ") + char(c.Separator.toLatin1()));
+        TScopedDecimalSeparator separator(c.Separator);
+        editor->lTravelledTime->clear();
+        editor->bStart->click();
+        ASSERT_TRUE(flight->Running()) << asked.join(u'\n').toStdString();
+        // The read-out changes at most five times a second: frames go on
+        // until it shows (the wait only catches a hang).
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                Frame();
+                return !editor->lTravelledTime->text().isEmpty();
+            },
+            60000 * kvtest::timeFactor());
+        ASSERT_TRUE(shown);
+        const QString text = editor->lTravelledTime->text();
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.Pattern)).match(text).hasMatch()) << text.toStdString();
+        editor->bStop->click();
+        EXPECT_FALSE(flight->Running());
+    }
+    editor->close();
+    pump();
 }

@@ -7,6 +7,7 @@
 // grids of the web service, chosen there and read with the login the service
 // accepts.
 #include "AppFixture.h"
+#include "qmTatukDialogs.h"
 #include "kvWebServiceDialogs.h"
 #include "kvSourceRemote.h"
 #include "kvDatasetGrid.h"
@@ -549,10 +550,13 @@ TEST_F(SourceDatasetManagers, PointDatabaseConvertedToSpatiaLiteGivesTheSameRows
                                        return true;
                                    },
                                    [&](QWidget *w) {
-                                       auto *d = SdmAs<QInputDialog>(w);
+                                       // The coordinate-system picker, searched by code.
+                                       auto *d = SdmAs<TfEpsgSelectDialog>(w);
                                        if (!d)
                                            return false;
-                                       d->setIntValue(25832);
+                                       d->eFilter->setText(QStringLiteral("25832"));
+                                       EXPECT_GE(d->VisibleCount(), 1);
+                                       d->SetCode(25832);
                                        QTimer::singleShot(0, d, &QDialog::accept);
                                        return true;
                                    },

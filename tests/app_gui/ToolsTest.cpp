@@ -46,6 +46,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QRadioButton>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 
 namespace {
 
@@ -275,6 +277,72 @@ TEST_F(Tools, ProfileAndRegionDigitizersMakeFencesThroughThePoints)
     EXPECT_EQ(profiles[0]->SegmentCount(), 2);
     EXPECT_EQ(regions[0]->SegmentCount(), 3);
     EXPECT_EQ(GetUniqueNameProfile(QString()), QStringLiteral("Profile1"));
+    FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+// The "Create Object From Digitized Points" form opened by a double click of
+// the digitizer: the kind and "Automatic"/"Fixed" chosen decide which fields
+// can be used; the fixed range's labels go with their fields.
+TEST_F(Tools, CreateFormEnablesTheRangeFieldsByKindAndFixed)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    CreateDigitizerTools();
+    for (double z : {10.0, 50.0})
+        SharedDigiCoords().AddNew(568000 + z, 6212000, z, TekKvDigiType::gdt3D);
+    struct Case
+    {
+        const char *Kind; // the radio button clicked
+        bool Fixed;
+        bool Buffer, AutoFixed, Range, TopPlot;
+    } cases[] = {
+        {"Profile", false, true, true, false, true},
+        {"Profile", true, true, true, true, true},
+        {"Region (Added to Open Maps)", false, false, true, false, false},
+        {"Region (Added to Open Maps)", true, false, true, true, false},
+        {"Movement Path", true, false, false, false, false},
+        {"Movement Path", false, false, false, false, false},
+    };
+    int checked = 0;
+    onDialog = [&](QDialog &d) {
+        auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.Kind) + (c.Fixed ? " fixed" : " automatic"));
+            QRadioButton *kind = nullptr;
+            for (QRadioButton *rb : form.findChildren<QRadioButton *>())
+                if (rb->text() == QLatin1String(c.Kind))
+                    kind = rb;
+            if (!kind) {
+                ADD_FAILURE() << "no kind " << c.Kind;
+                continue;
+            }
+            // Fixed first (while it can be clicked), then the kind.
+            form.rbProfile->click();
+            (c.Fixed ? form.rbFixed : form.rbAuto)->click();
+            kind->click();
+            EXPECT_EQ(form.seDefaultBuffer->isEnabled(), c.Buffer);
+            EXPECT_EQ(form.rbAuto->isEnabled(), c.AutoFixed);
+            EXPECT_EQ(form.rbFixed->isEnabled(), c.AutoFixed);
+            EXPECT_EQ(form.seTopElevation->isEnabled(), c.Range);
+            EXPECT_EQ(form.seBottomElevation->isEnabled(), c.Range);
+            if (!form.lTopElevation || !form.lBottomElevation) {
+                ADD_FAILURE() << "the range labels are missing";
+                continue;
+            }
+            EXPECT_EQ(form.lTopElevation->text(), QStringLiteral("Top Elevation:"));
+            EXPECT_EQ(form.lBottomElevation->text(), QStringLiteral("Bottom Elevation:"));
+            EXPECT_EQ(form.lTopElevation->isEnabled(), c.Range);
+            EXPECT_EQ(form.lBottomElevation->isEnabled(), c.Range);
+            EXPECT_EQ(form.gbTopPlot->isVisibleTo(&form), c.TopPlot);
+            ++checked;
+        }
+        return int(QDialog::Rejected);
+    };
+    SharedDigitizerTool(TekKvToolType::ttDigitizer)->MouseDblClick();
+    EXPECT_EQ(checked, int(std::size(cases)));
     FreeDigitizerTools();
     DeleteAllSceneObjects(&scene);
     global.SetKalvora(nullptr);

@@ -2,6 +2,7 @@
 
 #include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
+#include "kvFormatSettings.h"
 #include "kvFreeform.h"
 #include "kvGLWrappers.h"
 #include "kvKalvora.h"
@@ -478,9 +479,9 @@ void TekKvAnimationSkyTEM::ObjectMouseDblClick(TGLBaseSceneObject *Sender)
 void TekKvAnimationSkyTEM::ObjectMouseShowInfo(TGLBaseSceneObject *Sender)
 {
     Q_UNUSED(Sender);
-    AskUser(DisplayName() + QStringLiteral("\r\rX: ") + QString::number(GetEasting(), 'f', 1) + QStringLiteral("\rY: ")
-                + QString::number(GetNorthing(), 'f', 1) + QStringLiteral("\rZ: ")
-                + QString::number(GetElevation(), 'f', 1) + QStringLiteral("\r"),
+    AskUser(DisplayName() + QStringLiteral("\r\rX: ") + FloatToStrFixed(GetEasting(), 1) + QStringLiteral("\rY: ")
+                + FloatToStrFixed(GetNorthing(), 1) + QStringLiteral("\rZ: ") + FloatToStrFixed(GetElevation(), 1)
+                + QStringLiteral("\r"),
             TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 

@@ -6,6 +6,7 @@
 
 #include "kvAnimationSkyTEM.h"
 #include "kvCacheManager.h"
+#include "kvFormatSettings.h"
 #include "kvFreeform.h"
 #include "kvSurface.h"
 #include "kvSurfaceTerrain.h"
@@ -244,6 +245,27 @@ TEST_F(AnimationRig, SkyTEMPartsTellTheirAnimationAboutTheMouse)
         part->MouseDblClick();
         EXPECT_EQ(answers.Texts,
                   QStringList{QStringLiteral("New SkyTEM Animation\r\rX: 500123.4\rY: 6200456.6\rZ: 75.0\r")});
+    }
+}
+
+// The information click writes the position with one decimal in the user's
+// number format, whichever decimal separator that is.
+TEST_F(AnimationRig, SkyTEMInfoShowsThePositionInTheUsersNumberFormat)
+{
+    auto *a = new TekKvAnimationSkyTEM(fx.RootObject);
+    fx.RootObject->AddChild(a);
+    a->SetEasting(500123.44);
+    a->SetNorthing(6200456.56);
+    a->SetElevation(75);
+    const std::pair<QChar, const char *> cases[] = {
+        {QLatin1Char(','), "New SkyTEM Animation\r\rX: 500123,4\rY: 6200456,6\rZ: 75,0\r"},
+        {QLatin1Char('.'), "New SkyTEM Animation\r\rX: 500123.4\rY: 6200456.6\rZ: 75.0\r"},
+    };
+    for (const auto &[separator, expected] : cases) {
+        TScopedDecimalSeparator scoped(separator);
+        answers.Texts.clear();
+        a->Helicopter()->GLHelicopter()->MouseShowInfo();
+        EXPECT_EQ(answers.Texts, QStringList{QString::fromLatin1(expected)});
     }
 }
 

@@ -5,6 +5,7 @@
 #include "kvAnimationCameraSettingsEditor.h"
 #include "kvCameraServices.h"
 #include "kvDialogButtons.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvMessages.h"
@@ -151,6 +152,6 @@ void TfKvAnimationCameraEditor::ShowTravelledTime(double ASeconds)
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - FEventTick <= 200)
         return;
-    lTravelledTime->setText(QStringLiteral("Travelled Time [Sec]: ") + QString::number(ASeconds, 'f', 2));
+    lTravelledTime->setText(QStringLiteral("Travelled Time [Sec]: ") + FloatToStrFixed(ASeconds, 2));
     FEventTick = now;
 }

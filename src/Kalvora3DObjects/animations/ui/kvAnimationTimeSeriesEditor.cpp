@@ -172,8 +172,10 @@ TfKvAnimationTimeSeriesEditor::TfKvAnimationTimeSeriesEditor(TekKvAnimationTimeS
         close();
     });
 
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, sgTimeSeries->objectName(), sgTimeSeries);
+    }
     Fill();
 }
 
@@ -181,8 +183,10 @@ TfKvAnimationTimeSeriesEditor::~TfKvAnimationTimeSeriesEditor()
 {
     HideTimeScale();
     Unbind();
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
+        reg->SetColWidths(this, sgTimeSeries->objectName(), sgTimeSeries);
+    }
     if (FKvAnimationTimeSeries)
         FKvAnimationTimeSeries->OnBeforeEditorClose(this);
 }

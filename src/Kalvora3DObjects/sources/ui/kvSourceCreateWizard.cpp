@@ -3,6 +3,8 @@
 #include "kvErrors.h"
 #include "kvGridGeometryFrame.h"
 #include "kvKalvoraGlobal.h"
+#include "kvEpsgRequest.h"
+#include "kvObjectEditors.h"
 #include "kvSourceEditors.h"
 #include "kvSourceMappings.h"
 #include "kvUserQuestion.h"
@@ -17,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -631,10 +632,9 @@ void TfrmSpatiaLite_Convert::SetDestinationFilePath(const QString &AValue)
 
 void TfrmSpatiaLite_Convert::EPSGClick()
 {
-    bool ok = false;
-    const int code = QInputDialog::getInt(this, QStringLiteral("Points EPSG"), QStringLiteral("EPSG code:"),
-                                          FEPSG > 0 ? FEPSG : 25832, 1, 999999, 1, &ok);
-    SetEPSG(ok ? code : 0);
+    // The coordinate-system picker; cancelled, no code is chosen.
+    TekKvEpsgRequest request{FEPSG};
+    SetEPSG(KvObjectEditors().RunRequest(KvEpsgPickerKey(), &request) ? request.EPSG : 0);
 }
 
 void TfrmSpatiaLite_Convert::BrowseClick()
