@@ -484,15 +484,19 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
         accept();
     });
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("SeriesGrid"), sgSeries);
+    }
 }
 
 TfKvGraphsChartsEditor::~TfKvGraphsChartsEditor()
 {
     try {
-        if (TqmRegistry *reg = ProgramRegistry())
+        if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
+            reg->SetColWidths(this, QStringLiteral("SeriesGrid"), sgSeries);
+        }
     } catch (...) {
         LogCaught(QStringLiteral("TfKvGraphsChartsEditor"), QStringLiteral("Destroy"));
     }

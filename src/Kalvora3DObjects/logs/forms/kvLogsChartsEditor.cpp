@@ -75,15 +75,21 @@ TfKvLogsChartsEditor::TfKvLogsChartsEditor(QWidget *AOwner) : QDialog(AOwner)
     setObjectName(QStringLiteral("fKvLogsChartsEditor"));
     setWindowTitle(QStringLiteral("Log Charts Editor"));
     BuildControls();
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        for (QTableWidget *g : {sgSeries, GridHeader, GridFooter})
+            reg->GetColWidths(this, g->objectName(), g);
+    }
 }
 
 TfKvLogsChartsEditor::~TfKvLogsChartsEditor()
 {
     try {
-        if (TqmRegistry *reg = ProgramRegistry())
+        if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
+            for (QTableWidget *g : {sgSeries, GridHeader, GridFooter})
+                reg->SetColWidths(this, g->objectName(), g);
+        }
         if (LogCharts)
             LogCharts->UnSelectAll();
     } catch (...) {
