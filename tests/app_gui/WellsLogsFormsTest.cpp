@@ -54,6 +54,7 @@ extern "C" {
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
@@ -908,6 +909,14 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         // "Add" in the series grid: the field becomes a series of the selected chart.
         ASSERT_EQ(e->sgSeries->item(0, 0)->text(), QStringLiteral("GR"));
         EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Add"));
+        // The pointing hand over the "+/-" cell, not over the name.
+        for (const auto &[column, shape] : {std::pair{1, Qt::PointingHandCursor}, std::pair{0, Qt::ArrowCursor}}) {
+            const QPoint at = e->sgSeries->visualItemRect(e->sgSeries->item(0, column)).center();
+            QMouseEvent move(QEvent::MouseMove, at, e->sgSeries->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(e->sgSeries->viewport(), &move);
+            EXPECT_EQ(e->sgSeries->viewport()->cursor().shape(), shape) << "column " << column;
+        }
         e->ToggleSeries(0);
         EXPECT_TRUE(e->LogCharts->Items(1)->SeriesExists(QStringLiteral("GR")));
         EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Remove"));

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -141,6 +142,14 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
             e->cbXValue->setCurrentIndex(e->cbXValue->findText(QStringLiteral("t")));
             emit e->sgSeries->cellClicked(row, 1);
             EXPECT_EQ(e->sgSeries->item(row, 1)->text(), QStringLiteral("Remove"));
+            // The pointing hand over the "+/-" cell, not over the name.
+            for (const auto &[column, shape] : {std::pair{1, Qt::PointingHandCursor}, std::pair{0, Qt::ArrowCursor}}) {
+                const QPoint at = e->sgSeries->visualItemRect(e->sgSeries->item(row, column)).center();
+                QMouseEvent move(QEvent::MouseMove, at, e->sgSeries->viewport()->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(e->sgSeries->viewport(), &move);
+                EXPECT_EQ(e->sgSeries->viewport()->cursor().shape(), shape) << "column " << column;
+            }
             EXPECT_EQ(e->cbPreviewID->count(), 3);
             // A double click on the chart opens the chart settings editor; the
             // left axis' title and range set there go into the chart.
