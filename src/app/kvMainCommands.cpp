@@ -203,31 +203,44 @@ void TfMain::BuildCommands()
         FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
     ConnectManagerCommands();
 
-    // "Tools": the mouse tools and the digitized points.
+    // "Tools": the mouse tools, their two settings dialogs and the info tool.
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
     FToolGroup = new QActionGroup(this);
     FToolGroup->setExclusive(true);
+    QList<QAction *> toolActions;
     for (const TKvToolCommand &c : ToolCommands()) {
         const TekKvToolType type = c.Type;
-        QAction *a = AddAction(type == TekKvToolType::ttNone ? nullptr : tools, QString::fromLatin1(c.Name),
-                               QString::fromLatin1(c.Caption), [type] { SetActiveTool(type); });
+        QAction *a = AddAction(nullptr, QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption),
+                               [type] { SetActiveTool(type); });
         a->setCheckable(true);
+        a->setToolTip(QString::fromLatin1(c.Hint));
         FToolGroup->addAction(a);
         if (type == TekKvToolType::ttNone)
             a->setVisible(false);
+        else
+            toolActions << a;
     }
+    QAction *info = Action(QStringLiteral("aToolInfo"));
+    toolActions.removeAll(info);
+    tools->addActions(toolActions);
     tools->addSeparator();
-    AddAction(tools, QStringLiteral("aToolDigitizerClear"), QStringLiteral("Clear Digitized Points..."),
-              [] { SharedDigiCoords().Clear(); });
     AddAction(tools, QStringLiteral("aToolDigitizerSettings"), QStringLiteral("Digitizer Tool Settings"), [] {
         CreateDigitizerTools();
         SharedDigitizerTool(TekKvToolType::ttDigitizer)->ShowEditor();
     });
-    AddAction(tools, QStringLiteral("aToolMeasureSettings"), QStringLiteral("Measure Tool Settings"), [] {
-        CreateDigitizerTools();
-        SharedDigitizerTool(TekKvToolType::ttMeasure)->ShowEditor();
-    });
-    AddAction(tools, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
+    QAction *measureSettings =
+        AddAction(tools, QStringLiteral("aToolMeasureSettings"), QStringLiteral("Measure Tool Settings"), [] {
+            CreateDigitizerTools();
+            SharedDigitizerTool(TekKvToolType::ttMeasure)->ShowEditor();
+        });
+    measureSettings->setToolTip(QStringLiteral("Measure tool settings"));
+    tools->addSeparator();
+    tools->addAction(info);
+    // On the tools bar; the camera reset is the button beside the flight buttons.
+    AddAction(nullptr, QStringLiteral("aToolDigitizerClear"), QStringLiteral("Clear Digitized Points..."), [] {
+        SharedDigiCoords().Clear();
+    })->setToolTip(QStringLiteral("Clear digitized points"));
+    AddAction(nullptr, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
 
     // "Utilities": the monitors (also on the status bar's shortcut menu),
     // after the editors the toolbox commands put there.
@@ -454,6 +467,11 @@ void TfMain::ConnectManagerCommands()
         tree->RefreshTree();
         EnableDisable(true);
     });
+    for (const auto &[name, hint] : {std::pair{"aManagerStartEditSession", "Start edit session"},
+                                     std::pair{"aManagerStopEditSession", "Stop edit session"},
+                                     std::pair{"aManagerStopAllEditSessions", "Stop all edit sessions"}})
+        if (QAction *a = menus->Action(QString::fromLatin1(name)))
+            a->setToolTip(QString::fromLatin1(hint));
     on("aManagerStopAllEditSessions", [this] {
         KalvoraEditor()->StopAllSessions();
         EnableDisable(true);

@@ -12,10 +12,12 @@ struct TKvToolCommand
     const char *Name;
     const char *Caption;
     TekKvToolType Type;
+    // The tool tip and status text.
+    const char *Hint;
 };
 
-// aToolNone, aToolDefault, aToolInfo, aToolMeasure, aToolDigitizer and the
-// three kind digitizers.
+// aToolNone, aToolDefault, aToolMeasure, aToolDigitizer, the three kind
+// digitizers and aToolInfo, in the order of the "Tools" menu.
 const std::vector<TKvToolCommand> &ToolCommands();
 // The command checked for the tool type; "aToolNone" for types without a
 // command (and for the info tool where AWithInfo is false).

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,8 +44,23 @@ TfWelcome::TfWelcome(QWidget *AParent) : QDialog(AParent)
         QStringLiteral("Open a project from a local disk or a mapped network drive (double click here or press OK)"));
     ListBox = new QListWidget(group);
     ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    gl->addWidget(rbNewProjectWizard);
-    gl->addWidget(rbOpenLocalProject);
+    // Each choice is an icon and its radio button on one row; the icon takes
+    // the radio button's hint, clicks and double clicks.
+    auto row = [this, group, gl](QLabel *&AIcon, const char *AName, QStyle::StandardPixmap APixmap,
+                                 QRadioButton *AButton) {
+        AIcon = new QLabel(group);
+        AIcon->setObjectName(QString::fromLatin1(AName));
+        AIcon->setPixmap(style()->standardIcon(APixmap).pixmap(16, 16));
+        AIcon->setFixedSize(16, 16);
+        AIcon->setToolTip(AButton->toolTip());
+        AIcon->installEventFilter(this);
+        auto *h = new QHBoxLayout;
+        h->addWidget(AIcon);
+        h->addWidget(AButton, 1);
+        gl->addLayout(h);
+    };
+    row(iNewProjectWizard, "iNewProjectWizard", QStyle::SP_FileIcon, rbNewProjectWizard);
+    row(iOpenLocalProject, "iOpenLocalProject", QStyle::SP_DialogOpenButton, rbOpenLocalProject);
     gl->addWidget(ListBox, 1);
     layout->addWidget(group, 1);
 
@@ -227,15 +243,28 @@ bool TfWelcome::eventFilter(QObject *AWatched, QEvent *AEvent)
         ListBoxDeleteSelected();
         return true;
     }
+    // A press on a choice's icon checks its radio button.
+    if (AEvent->type() == QEvent::MouseButtonPress) {
+        if (AWatched == iNewProjectWizard) {
+            rbNewProjectWizard->setChecked(true);
+            rbNewProjectWizardClick();
+            return true;
+        }
+        if (AWatched == iOpenLocalProject) {
+            rbOpenLocalProject->setChecked(true);
+            rbOpenLocalProjectClick();
+            return true;
+        }
+    }
     if (AEvent->type() == QEvent::MouseButtonDblClick) {
-        if (AWatched == rbOpenLocalProject) {
+        if (AWatched == rbOpenLocalProject || AWatched == iOpenLocalProject) {
             rbOpenLocalProject->setChecked(true);
             rbOpenLocalProjectClick();
             ListBox->setCurrentRow(0);
             OKClick();
             return true;
         }
-        if (AWatched == rbNewProjectWizard) {
+        if (AWatched == rbNewProjectWizard || AWatched == iNewProjectWizard) {
             rbNewProjectWizard->setChecked(true);
             rbNewProjectWizardClick();
             OKClick();

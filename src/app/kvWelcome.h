@@ -33,6 +33,8 @@ public:
     // chosen file or empty.
     std::function<QString(const QString &AStartFolder)> BrowseForProject;
 
+    QLabel *iNewProjectWizard = nullptr;
+    QLabel *iOpenLocalProject = nullptr;
     QRadioButton *rbNewProjectWizard = nullptr;
     QRadioButton *rbOpenLocalProject = nullptr;
     QListWidget *ListBox = nullptr;

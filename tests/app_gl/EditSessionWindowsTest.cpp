@@ -28,6 +28,7 @@
 #include "kvViewerForm.h"
 #include "qmGrid.h"
 #include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 #include "scene/kvGLPrimitives.h"
 
 #include <QAction>
@@ -349,6 +350,14 @@ TEST_F(EditSessionWindows, DiscreteGridsOfOneGeometryBelowTheGroupAreEditedToget
         if (f->Grid() == deep)
             deepFrame = f;
     ASSERT_NE(deepFrame, nullptr);
+    // Its symbol list shows the grid's symbols with their colours, 20 rows
+    // when open, each item holding its symbol's value.
+    EXPECT_EQ(deepFrame->cbSymbol->maxVisibleItems(), 20);
+    ASSERT_EQ(deepFrame->cbSymbol->count(), deep->Symbols()->Count());
+    for (int i = 0; i < deepFrame->cbSymbol->count(); ++i) {
+        EXPECT_FALSE(deepFrame->cbSymbol->itemIcon(i).isNull()) << i;
+        EXPECT_EQ(deepFrame->cbSymbol->itemData(i).toInt(), int(deep->Symbols()->Items(i)->Value())) << i;
+    }
     deepFrame->cbLinked->setChecked(true);
     deepFrame->cbSymbol->setCurrentIndex(deepFrame->cbSymbol->findData(5));
 

@@ -12,6 +12,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraSettingsForms.h"
+#include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvViewerForm.h"
@@ -116,6 +117,49 @@ TEST_F(MainToolbars, ToolBarsInTwoRowsWithTheirCommands)
     // No session: nothing to save or stop.
     EXPECT_FALSE(main->Action(QStringLiteral("aFileSaveEdits"))->isEnabled());
     EXPECT_FALSE(main->Action(QStringLiteral("aEditorStop"))->isEnabled());
+}
+
+// The "Tools" menu: the six tools, the two settings dialogs, the info tool,
+// in this order; the tool and edit-session commands show their hints.
+TEST_F(MainToolbars, ToolsMenuInItsOrderAndTheCommandsHints)
+{
+    auto main = Start();
+    QMenu *tools = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QStringLiteral("Tools"))
+            tools = m->menu();
+    ASSERT_NE(tools, nullptr);
+    QStringList items;
+    for (QAction *a : tools->actions())
+        if (a->isVisible())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(items, (QStringList{"aToolDefault", "aToolMeasure", "aToolDigitizer", "aToolDigitizerProfile",
+                                  "aToolDigitizerRegion", "aToolDigitizerMovement", "-", "aToolDigitizerSettings",
+                                  "aToolMeasureSettings", "-", "aToolInfo"}));
+    const std::pair<const char *, const char *> hints[] = {
+        {"aToolDefault", "Default pointer tool"},
+        {"aToolMeasure", "Measure tool"},
+        {"aToolDigitizer", "Digitizer tool"},
+        {"aToolDigitizerProfile", "Profile digitizer tool"},
+        {"aToolDigitizerRegion", "Region digitizer tool"},
+        {"aToolDigitizerMovement", "Movement path digitizer tool"},
+        {"aToolInfo", "Click objects for information"},
+        {"aToolMeasureSettings", "Measure tool settings"},
+        {"aToolDigitizerClear", "Clear digitized points"},
+        {"aManagerStartEditSession", "Start edit session"},
+        {"aManagerStopEditSession", "Stop edit session"},
+        {"aManagerStopAllEditSessions", "Stop all edit sessions"},
+    };
+    // "Clear Digitized Points..." once there are points (until then its tip
+    // says there are none).
+    SharedDigiCoords().AddNew(1000, 2000, 0, TekKvDigiType::gdt3D);
+    main->EnableDisable(false);
+    for (const auto &[name, hint] : hints) {
+        QAction *a = main->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(hint)) << name;
+    }
+    SharedDigiCoords().Clear();
 }
 
 TEST_F(MainToolbars, FlightButtonsSteerTheActiveViewer)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -94,6 +95,43 @@ TEST_F(StartDialogs, RecentProjectsAreOfferedMostRecentFirst)
     w.BrowseForProject = [](const QString &) { return QString(); };
     w.ListBox->setCurrentRow(0);
     EXPECT_FALSE(w.AcceptChoice()); // a cancelled file dialog keeps the welcome dialog open
+}
+
+// Each choice's icon stands beside its radio button with the same hint: a
+// click on it checks the choice, a double click on the "Open Local Project"
+// icon browses for a project and closes the dialog with OK.
+TEST_F(StartDialogs, TheChoicesIconsActAsTheirRadioButtons)
+{
+    for (const QString &f : files)
+        recent.InsertFileName(f);
+    TfWelcome w;
+    w.SetRecentFiles(&recent);
+    w.show();
+    ASSERT_EQ(w.ListBox->currentRow(), 1);
+    for (const auto &[icon, button] :
+         {std::pair{w.iNewProjectWizard, w.rbNewProjectWizard}, std::pair{w.iOpenLocalProject, w.rbOpenLocalProject}}) {
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->size(), QSize(16, 16));
+        EXPECT_FALSE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->toolTip(), button->toolTip());
+    }
+    QTest::mouseClick(w.iNewProjectWizard, Qt::LeftButton);
+    EXPECT_TRUE(w.rbNewProjectWizard->isChecked());
+    EXPECT_FALSE(w.ListBox->isEnabled());
+    QTest::mouseClick(w.iOpenLocalProject, Qt::LeftButton);
+    EXPECT_TRUE(w.rbOpenLocalProject->isChecked());
+    EXPECT_TRUE(w.ListBox->isEnabled());
+    EXPECT_EQ(w.ListBox->currentRow(), 1) << "the project chosen before";
+    QString browsedFrom;
+    w.BrowseForProject = [&](const QString &AStart) {
+        browsedFrom = AStart;
+        return files[2];
+    };
+    QTest::mouseDClick(w.iOpenLocalProject, Qt::LeftButton);
+    EXPECT_FALSE(browsedFrom.isEmpty()) << "the file dialog was shown";
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    EXPECT_EQ(w.OptionIndex(), 2);
+    EXPECT_EQ(w.FileName(), files[2]);
 }
 
 TEST_F(StartDialogs, CancellingAsksFirst)

@@ -52,6 +52,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTabWidget>
+#include <functional>
+#include <QAbstractItemDelegate>
+#include <QLabel>
+#include <QTest>
+#include <QStyleOptionViewItem>
+#include <QPainter>
 #include <QToolBar>
 
 namespace {
@@ -992,4 +999,164 @@ TEST_F(SurfaceCommands, ShowLegendShowsTheColourScaleAndAPressInTheViewSelectsTh
         EXPECT_EQ(main->KalvoraManager()->SelectedKvObject(), c.Selected);
     }
     g->SetSelectObjectOn3DClick(before);
+}
+
+// "Variogram..." of the surface and the 3D grid forms: a grid made by an
+// interpolation other than kriging has no variogram, and the form says so.
+TEST_F(SurfaceCommands, VariogramOfAGridInterpolatedWithoutKrigingSaysThereIsNone)
+{
+    const SurfaceCommandsManagers managers;
+    for (const bool is3D : {false, true}) {
+        SCOPED_TRACE(is3D ? "3D grid" : "surface");
+        const QString file = tmp.filePath(is3D ? QStringLiteral("idw.grd3") : QStringLiteral("idw.grd"));
+        TGrid grid(is3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
+        const int nz = is3D ? 3 : 1;
+        if (is3D)
+            grid.InitGrid(1000, 2000, -30, 1040, 2030, 0, 5, 4, nz, true, TGridValueType::gvtSingle);
+        else
+            grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 5; ++i)
+                    grid.SetValue(i, j, k, i + 10 * j + 100 * k);
+        if (is3D)
+            grid.SaveGRD3Binary(file);
+        else
+            grid.SaveSurferBinary7(file);
+        // The settings of an inverse-distance run, beside the grid file.
+        TekKalvoraInterpolation settings(tmp.path());
+        settings.InterpolationType = is3D ? TekInterpolationType::it3DIDW : TekInterpolationType::it2DIDW;
+        settings.SaveXML(file);
+        ASSERT_TRUE(QFileInfo::exists(GetInterpolationSettingsFileName(file)));
+        QString error;
+        TekKvObject *object = is3D ? static_cast<TekKvObject *>(CreateGrid3DFromGridFile(file, "IDW", nullptr, &error))
+                                   : CreateSurfaceFromGridFile(file, QStringLiteral("IDW"), nullptr, &error);
+        ASSERT_NE(object, nullptr) << error.toStdString();
+        Select(object);
+        main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+        pump();
+        QPushButton *variogram = nullptr;
+        if (auto *form = dynamic_cast<TfKvSurfaceEditor *>(object->Editor()))
+            variogram = form->bVariogram;
+        else if (auto *form3 = dynamic_cast<TfKvGrid3DEditor *>(object->Editor()))
+            variogram = form3->bVariogram;
+        ASSERT_NE(variogram, nullptr);
+        ASSERT_FALSE(variogram->isHidden());
+        ASSERT_TRUE(variogram->isEnabled()) << variogram->toolTip().toStdString();
+        asked.clear();
+        variogram->click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Variogram not available")});
+        if (QWidget *w = qobject_cast<QWidget *>(object->Editor()))
+            w->close();
+        pump();
+    }
+}
+
+// The colour panels of the surface form open the colour dialog as their
+// buttons do, the dialog's first custom colour the panel's; the panel then
+// shows the chosen colour.
+TEST_F(SurfaceCommands, TheSurfaceFormsColourPanelsOpenTheColourDialog)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    terrain->Color = 0x00FF00; // green
+    Select(terrain);
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    pump();
+    auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < form->pcMain->count(); ++i)
+        if (form->pcMain->widget(i)->isAncestorOf(form->pBackColor))
+            form->pcMain->setCurrentIndex(i);
+    if (!form->cbTransparentColor->isChecked())
+        form->cbTransparentColor->click();
+    // Panel and the colour chosen.
+    struct Case
+    {
+        const char *Panel;
+        QLabel *Widget;
+        QColor Chosen;
+    };
+    const Case cases[] = {
+        {"colour", form->pBackColor, QColor(200, 10, 30)},
+        {"transparent colour", form->pTransparentColor, QColor(5, 6, 250)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Panel);
+        ASSERT_TRUE(c.Widget->isEnabled());
+        QColor started, custom;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            started = d->currentColor();
+            custom = QColorDialog::customColor(0);
+            d->setCurrentColor(c.Chosen);
+            d->accept();
+        });
+        QTest::mouseClick(c.Widget, Qt::LeftButton);
+        ASSERT_TRUE(seen) << "the colour dialog was shown";
+        if (c.Widget == form->pBackColor) {
+            EXPECT_EQ(started, QColor(0, 255, 0));
+            EXPECT_EQ(custom, QColor(0, 255, 0));
+        }
+        // The panel shows the chosen colour.
+        EXPECT_TRUE(c.Widget->styleSheet().contains(c.Chosen.name())) << c.Widget->styleSheet().toStdString();
+    }
+    form->close();
+    pump();
+}
+
+// The profile line style list shows a sample of each style before its name:
+// a solid line has no gap, the others gaps of their own pattern; an item not
+// selected draws its line in the surface's colour.
+TEST_F(SurfaceCommands, TheProfileLineStyleListShowsEachStyle)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    terrain->Color = 0x0000FF; // red
+    Select(terrain);
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    pump();
+    auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_NE(form, nullptr);
+    QComboBox *styles = form->cboProLineStyle;
+    ASSERT_EQ(styles->count(), 5);
+    QAbstractItemDelegate *delegate = styles->itemDelegate();
+    QStringList patterns;
+    for (int row = 0; row < styles->count(); ++row) {
+        QImage image(120, 17, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette.setColor(QPalette::Base, Qt::white);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.state = QStyle::State_Enabled;
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, styles->model()->index(row, 0));
+        }
+        QString pattern;
+        for (int x = 2; x <= 30; ++x) {
+            const QColor p = image.pixelColor(x, 8);
+            pattern += p == QColor(Qt::white) ? u'.' : u'-';
+            if (p != QColor(Qt::white))
+                EXPECT_GT(p.red(), 150) << styles->itemText(row).toStdString() << " at " << x;
+        }
+        patterns << pattern;
+        // The name stands right of the sample.
+        bool text = false;
+        for (int x = 34; x < image.width() && !text; ++x)
+            for (int y = 0; y < image.height() && !text; ++y)
+                text = image.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_TRUE(text) << styles->itemText(row).toStdString();
+    }
+    EXPECT_FALSE(patterns[0].contains(u'.')) << patterns[0].toStdString();
+    for (int i = 1; i < patterns.size(); ++i) {
+        EXPECT_TRUE(patterns[i].contains(u'.') && patterns[i].contains(u'-')) << patterns[i].toStdString();
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(patterns[i], patterns[j]) << styles->itemText(i).toStdString();
+    }
+    form->close();
+    pump();
 }

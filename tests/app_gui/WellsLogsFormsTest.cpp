@@ -54,6 +54,7 @@ extern "C" {
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
@@ -593,13 +594,13 @@ TEST_F(WellsLogsForms, LogsRefreshQuestionValidationAndClose)
     };
     const Case cases[] = {
         {"resample", [](TfKvLogsEditor &f) { f.seResampleInterval->setValue(0); },
-         "Resample interval must be larger that zero!"},
+         "Resample interval must be larger than zero!"},
         {"smooth",
          [](TfKvLogsEditor &f) {
              f.cbSmooth->setChecked(true);
              f.seSmoothInterval->setValue(0);
          },
-         "Smooth interval must be larger that zero!"},
+         "Smooth interval must be larger than zero!"},
         {"common depth",
          [](TfKvLogsEditor &f) {
              f.cbPrintSameDepthUse->setChecked(true);
@@ -908,6 +909,14 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         // "Add" in the series grid: the field becomes a series of the selected chart.
         ASSERT_EQ(e->sgSeries->item(0, 0)->text(), QStringLiteral("GR"));
         EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Add"));
+        // The pointing hand over the "+/-" cell, not over the name.
+        for (const auto &[column, shape] : {std::pair{1, Qt::PointingHandCursor}, std::pair{0, Qt::ArrowCursor}}) {
+            const QPoint at = e->sgSeries->visualItemRect(e->sgSeries->item(0, column)).center();
+            QMouseEvent move(QEvent::MouseMove, at, e->sgSeries->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(e->sgSeries->viewport(), &move);
+            EXPECT_EQ(e->sgSeries->viewport()->cursor().shape(), shape) << "column " << column;
+        }
         e->ToggleSeries(0);
         EXPECT_TRUE(e->LogCharts->Items(1)->SeriesExists(QStringLiteral("GR")));
         EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Remove"));
@@ -1035,6 +1044,65 @@ TEST_F(WellsLogsForms, ChartEditorsDisabledCommandsSayWhatTheyMiss)
     });
     form->bPrintSetup->click();
     ASSERT_TRUE(sawEditor);
+    form->close();
+    pump();
+}
+
+// "Report Setup And Print..." of the logs form: the column widths the user
+// gives the series, header and footer grids of the log chart editor come
+// back when the editor opens again.
+TEST_F(WellsLogsForms, LogChartEditorKeepsItsGridsColumnWidths)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddLogsOfDataset(QStringLiteral("Logs W"), QStringLiteral("Log Data Widths"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("W1");
+    log->LogDepth = 10;
+    TekKvLogValues v;
+    v.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 10; d += 1)
+        v.AddNew(d, d);
+    log->LogValuesList.push_back(std::move(v));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+
+    // The grid, its column and the width the user gives it.
+    struct Case
+    {
+        const char *Grid;
+        int Column;
+        int Width;
+    };
+    const Case cases[] = {{"SeriesGrid", 0, 131},
+                          {"SeriesGrid", 1, 57},
+                          {"GridHeader", 0, 33},
+                          {"GridHeader", 1, 141},
+                          {"GridFooter", 0, 29}};
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bPrintSetup->isEnabled()) << form->bPrintSetup->toolTip().toStdString();
+    for (int opening = 1; opening <= 2; ++opening) {
+        bool sawEditor = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+            if (!e)
+                return;
+            sawEditor = true;
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.Grid) + " column " + std::to_string(c.Column));
+                auto *grid = e->findChild<QTableWidget *>(QString::fromLatin1(c.Grid));
+                ASSERT_NE(grid, nullptr);
+                if (opening == 1) {
+                    EXPECT_NE(grid->columnWidth(c.Column), c.Width);
+                    grid->setColumnWidth(c.Column, c.Width);
+                } else
+                    EXPECT_EQ(grid->columnWidth(c.Column), c.Width);
+            }
+            e->bClose->click();
+        });
+        form->bPrintSetup->click();
+        ASSERT_TRUE(sawEditor) << "opening " << opening;
+    }
     form->close();
     pump();
 }

@@ -1,5 +1,6 @@
 #include "kvCylinders.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraGlobal.h"
@@ -21,9 +22,10 @@ double ProjectVerticalScale()
     return p ? p->VerticalScale() : 1.0;
 }
 
+// "0.0" in the program's number format.
 QString OneDecimal(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return QString::number(AValue, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
 
 } // namespace

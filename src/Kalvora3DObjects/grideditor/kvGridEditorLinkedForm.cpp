@@ -36,7 +36,7 @@ TfrGridEditorLinkedFrame::TfrGridEditorLinkedFrame(TekKvObject *AGrid, QWidget *
     gbGrid = new QGroupBox(AGrid ? AGrid->DisplayName() : QString(), this);
     outer->addWidget(gbGrid);
     auto *l = new QHBoxLayout(gbGrid);
-    cbSymbol = new QComboBox(gbGrid);
+    cbSymbol = new TqmSymbolsCombo(gbGrid);
     bAdd = new QPushButton(QStringLiteral("Add..."), gbGrid);
     cbLinked = new QCheckBox(QStringLiteral("Linked"), gbGrid);
     l->addWidget(cbSymbol, 1);
@@ -62,10 +62,19 @@ TfrGridEditorLinkedFrame::TfrGridEditorLinkedFrame(TekKvObject *AGrid, QWidget *
 
 void TfrGridEditorLinkedFrame::FillSymbols()
 {
-    cbSymbol->clear();
-    if (IekLinkedGridObject *grid = Linked(FGrid))
-        for (const auto &[value, name] : grid->LinkedSymbols())
-            cbSymbol->addItem(name, value);
+    cbSymbol->SetSymbols(nullptr);
+    IekLinkedGridObject *grid = Linked(FGrid);
+    if (!grid)
+        return;
+    // Each item holds its symbol's value.
+    if (const TqmSymbols *list = grid->LinkedSymbolList()) {
+        cbSymbol->SetSymbols(list);
+        for (int i = 0; i < list->Count() && i < cbSymbol->count(); ++i)
+            cbSymbol->setItemData(i, int(list->Items(i)->Value()));
+        return;
+    }
+    for (const auto &[value, name] : grid->LinkedSymbols())
+        cbSymbol->addItem(name, value);
 }
 
 void TfrGridEditorLinkedFrame::bAddClick()

@@ -3,6 +3,8 @@
 // (discrete grids of the same geometry as the edited one). The user links
 // grids and picks the symbol each receives; every edit of the edited grid is
 // then repeated on the linked grids, on the same nodes, each with its symbol.
+#include "qmSymbolsEditor.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -27,7 +29,8 @@ public:
     void SelectSymbol(int AValue);
 
     QGroupBox *gbGrid;
-    QComboBox *cbSymbol;
+    // The grid's symbols with their colours, 20 rows when open.
+    TqmSymbolsCombo *cbSymbol;
     QPushButton *bAdd;
     QCheckBox *cbLinked;
 

@@ -521,6 +521,7 @@ public:
     void SetEditIsLinked(bool AValue) override { FEditIsLinked = AValue; }
     std::vector<std::pair<int, QString>> LinkedSymbols() const override;
     bool AddLinkedSymbol(const TqmSymbol &ASymbol) override;
+    const TqmSymbols *LinkedSymbolList() const override { return FSymbols.get(); }
     bool LastEditedSymbol(int &AValue) const override;
     // Repeats the session grid's current edit on this grid with ASymbol as
     // the set value (no edit-log entry).

@@ -4,6 +4,7 @@
 
 #include "kvCylinderStacks.h"
 #include "kvDelaunay.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
@@ -23,9 +24,10 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
+// "0.0" in the program's number format.
 QString N1(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return QString::number(AValue, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
 
 osg::Vec4ub ColorOf(TColor AColor, float AAlpha)

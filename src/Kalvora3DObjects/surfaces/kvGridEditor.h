@@ -35,6 +35,7 @@ public:
 };
 
 class TqmSymbol;
+class TqmSymbols;
 
 // How the grid editor window drives the edited surface or 3D grid.
 class IekKvGridObject
@@ -80,6 +81,9 @@ public:
     // Appends a symbol to the grid's own list and recomputes the symbols the
     // grid uses; false when the grid keeps no list of its own.
     virtual bool AddLinkedSymbol(const TqmSymbol & /*ASymbol*/) { return false; }
+    // The grid's own symbol list (colours and legend texts for the symbol
+    // lists of the linked-grids window); null when the grid keeps none.
+    virtual const TqmSymbols *LinkedSymbolList() const { return nullptr; }
 };
 
 // The grid editor window as the edited object sees it: the object takes the

@@ -1,5 +1,6 @@
 #include "kvSurfaceTimeSeries.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 
 #include "kvCacheFile.h"
@@ -173,7 +174,10 @@ void TekSurfaceTimeStep::MarkDirty()
 QString TekSurfaceTimeStep::InfoText() const
 {
     const QString cr = QStringLiteral("\r");
-    auto f = [](double v) { return QString::number(v, 'f', 1); };
+    // "0.0" in the program's number format.
+    auto f = [](double v) {
+        return QString::number(v, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
+    };
     QString s = (FSurfaceTimeSeries ? FSurfaceTimeSeries->DisplayName() : QString()) + cr + cr;
     if (!FGrid)
         return s;

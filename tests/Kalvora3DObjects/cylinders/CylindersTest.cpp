@@ -325,6 +325,14 @@ TEST_F(CylindersTest, InfoBoxOnlyWithInfoToolAndLeftButton)
         if (k.Shown)
             EXPECT_EQ(FMessages[0], expected);
     }
+    // The numbers "0.0" in the program's number format.
+    {
+        const TScopedDecimalSeparator comma(QLatin1Char(','));
+        SetTool(TekKvToolType::ttInfo);
+        FMessages.clear();
+        c->CylinderMouseUp(c->GLCylinder(), Qt::LeftButton, {}, 0, 0);
+        EXPECT_EQ(FMessages, QStringList{QString(expected).replace(QLatin1Char('.'), QLatin1Char(','))});
+    }
     // A double click asks the object manager to open the selected editor.
     c->CylinderMouseDblClick(c->GLCylinder());
     EXPECT_EQ(FManager.Posted, QList<int>{KvMsgShowEditor});

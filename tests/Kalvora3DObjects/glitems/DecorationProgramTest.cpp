@@ -9,6 +9,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetFrames.h"
+#include "kvFormatSettings.h"
 #include "kvSigns.h"
 #include "kvSurface.h"
 #include "kvSignsEditor.h"
@@ -260,6 +261,31 @@ TEST_F(DecorationProgram, SimpleObjectsEditAndDeleteSayTheyNeedAGeometry)
     form->bClose->click();
 }
 
+// The column widths of the simple objects form's geometry list: 120 and 170
+// on the first opening, the user's widths when the form opens again.
+TEST_F(DecorationProgram, SimpleObjectsFormKeepsTheGeometryListsColumnWidths)
+{
+    ASSERT_NE(FTree, nullptr);
+    TekKvSimpleObjects *o = CreateThroughNewObject<TekKvSimpleObjects>(QStringLiteral("aKvObjectsNewSimpleObjects"));
+    ASSERT_NE(o, nullptr);
+    QPointer<TfKvSimpleObjectsEditor> form = dynamic_cast<TfKvSimpleObjectsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    // Column, width at the first opening, width the user leaves.
+    const int widths[][3] = {{0, 120, 97}, {1, 170, 211}};
+    for (const auto &w : widths) {
+        EXPECT_EQ(form->sgObjects->columnWidth(w[0]), w[1]) << "column " << w[0];
+        form->sgObjects->setColumnWidth(w[0], w[2]);
+    }
+    form->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(form.isNull());
+    QPointer<TfKvSimpleObjectsEditor> again = dynamic_cast<TfKvSimpleObjectsEditor *>(OpenPropertiesThroughManager(o));
+    ASSERT_FALSE(again.isNull());
+    for (const auto &w : widths)
+        EXPECT_EQ(again->sgObjects->columnWidth(w[0]), w[2]) << "column " << w[0];
+    again->bClose->click();
+}
+
 TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
 {
     ASSERT_NE(FTree, nullptr);
@@ -434,7 +460,7 @@ TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
     // An axis with its minimum above its maximum is refused, on its page.
     form->Axes[1].seMinimum->setValue(2000);
     form->bApply->click();
-    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Axis minimum is larger that axis maximum")}));
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Axis minimum is larger than axis maximum")}));
     EXPECT_EQ(form->pcAxes->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(o->AxisY()->Minimum(), 0) << "nothing applied";
 
@@ -879,6 +905,15 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
             links = d;
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->sgLinks->rowCount(), 2);
+    // Each link shows the icon of its style, "Open" in blue, and the grid the
+    // hand cursor.
+    EXPECT_EQ(links->sgLinks->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_NE(links->sgLinks->item(r, 0), nullptr);
+        EXPECT_FALSE(links->sgLinks->item(r, 0)->icon().isNull()) << "row " << r;
+        EXPECT_EQ(links->sgLinks->item(r, 3)->text(), QStringLiteral("Open"));
+        EXPECT_EQ(links->sgLinks->item(r, 3)->foreground().color(), QColor(Qt::blue));
+    }
     for (int r = 0; r < 2; ++r)
         emit links->sgLinks->cellClicked(r, 3);
     EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/w1"))})) << "the date is no address";
@@ -930,6 +965,18 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     EXPECT_EQ(info->leItemPosition->text(), QStringLiteral("[1000.0, 2000.0, 10.0]"));
     EXPECT_EQ(info->sgLinks->rowCount(), 0) << "links come with the next refresh";
     info->bClose->click();
+    // The position in the program-wide number format.
+    {
+        const TScopedDecimalSeparator comma(QLatin1Char(','));
+        loaded[0]->TextItem(1)->ObjectMouseShowInfo();
+        TfKvGenericItemInfoDlg *again = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<TfKvGenericItemInfoDlg *>(w); d && d->isVisible())
+                again = d;
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->leItemPosition->text(), QStringLiteral("[1000,0, 2000,0, 10,0]"));
+        again->bClose->click();
+    }
 }
 
 // Generic charts: New Object opens the charts editor; a line series of the

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -141,6 +142,14 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
             e->cbXValue->setCurrentIndex(e->cbXValue->findText(QStringLiteral("t")));
             emit e->sgSeries->cellClicked(row, 1);
             EXPECT_EQ(e->sgSeries->item(row, 1)->text(), QStringLiteral("Remove"));
+            // The pointing hand over the "+/-" cell, not over the name.
+            for (const auto &[column, shape] : {std::pair{1, Qt::PointingHandCursor}, std::pair{0, Qt::ArrowCursor}}) {
+                const QPoint at = e->sgSeries->visualItemRect(e->sgSeries->item(row, column)).center();
+                QMouseEvent move(QEvent::MouseMove, at, e->sgSeries->viewport()->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(e->sgSeries->viewport(), &move);
+                EXPECT_EQ(e->sgSeries->viewport()->cursor().shape(), shape) << "column " << column;
+            }
             EXPECT_EQ(e->cbPreviewID->count(), 3);
             // A double click on the chart opens the chart settings editor; the
             // left axis' title and range set there go into the chart.
@@ -225,6 +234,93 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
         ASSERT_TRUE(made->RefreshData());
         EXPECT_EQ(made->GraphCount(), o->GraphCount());
         EXPECT_EQ(PointCount(*made), PointCount(*o));
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+// The graph editor of "3D Chart Data Setup...": the series grid's column
+// widths the user leaves come back when the editor opens again.
+TEST(GraphsProgram, GraphEditorKeepsTheSeriesGridsColumnWidths)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    const QString db = tempRoot.filePath(QStringLiteral("meas.sqlite"));
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->SelectNode(TekKalvoraManager::GetKvObject(QStringLiteral("Data"))->TreeNode());
+        QAction *create = main.findChild<QAction *>(QStringLiteral("aKvObjectsNewGraphs"));
+        ASSERT_NE(create, nullptr);
+        main.EnableDisable(true);
+        ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        const auto all = TekKalvoraManager::GetKvObjectsOf<TekKvGraphs>();
+        ASSERT_EQ(all.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+        TekKvGraphs *o = all[0];
+        o->CacheManager()->SetCacheFolder(tempRoot.path());
+        o->CloseEditor();
+        tree->SelectNode(o->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvGraphsEditor> form = dynamic_cast<TfKvGraphsEditor *>(o->Editor());
+        ASSERT_FALSE(form.isNull()) << "the graphs form";
+        QComboBox *c = form->frDataset->cbDataset;
+        c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+        form->bApply->click();
+
+        const std::pair<int, int> widths[] = {{0, 143}, {1, 61}};
+        for (int opening = 1; opening <= 2; ++opening) {
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto *e = dynamic_cast<TfKvGraphsChartsEditor *>(QApplication::activeModalWidget());
+                if (!e)
+                    return;
+                seen = true;
+                for (const auto &[column, width] : widths) {
+                    if (opening == 1) {
+                        EXPECT_NE(e->sgSeries->columnWidth(column), width) << "column " << column;
+                        e->sgSeries->setColumnWidth(column, width);
+                    } else
+                        EXPECT_EQ(e->sgSeries->columnWidth(column), width) << "column " << column;
+                }
+                e->bClose->click();
+            });
+            form->bChartSetup->click();
+            ASSERT_TRUE(seen) << "the graph editor was shown, opening " << opening;
+        }
+        form->bClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

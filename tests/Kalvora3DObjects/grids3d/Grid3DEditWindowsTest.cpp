@@ -91,7 +91,11 @@ TEST(Grid3DEditWindows, EditorAndLinkedGridsWindowsDriveTheSession)
     EXPECT_EQ(gb->Symbols()->Last()->Text(), QStringLiteral("New unit"));
     EXPECT_EQ(ga->Symbols()->Count(), 7); // the edited grid keeps its list
     EXPECT_EQ(frameB->cbSymbol->count(), 8);
-    EXPECT_EQ(frameB->cbSymbol->currentText(), QStringLiteral("New unit"));
+    // The list shows a symbol by its value, code and text, as the symbol lists do.
+    EXPECT_EQ(frameB->cbSymbol->currentText(),
+              gb->Symbols()->Last()->GetLegendText(
+                  {TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode, TqmSymbolFieldType::sftText}));
+    EXPECT_TRUE(frameB->cbSymbol->currentText().endsWith(QStringLiteral("New unit")));
     int symbolB = 0;
     ASSERT_TRUE(frameB->SelectedSymbol(symbolB));
     EXPECT_EQ(symbolB, 8); // the edit below gives B the new symbol

@@ -18,6 +18,7 @@
 #include "TestAnswers.h"
 
 #include <QCheckBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -219,10 +220,20 @@ TEST_F(ODVChart, MessagesForOfflineSourcesAndModelsWithoutData)
     EXPECT_FALSE(chart.UpdatingData());
 }
 
+// Whole numbers in the program's number format: no thousands separator,
+// whatever the locale groups.
 TEST_F(ODVChart, LayerLabelsAreTheResistivitiesAsWholeNumbers)
 {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct TRestore
+    {
+        QLocale Locale;
+        ~TRestore() { QLocale::setDefault(Locale); }
+    } restore{before};
+    const std::pair<float, const char *> layers[] = {{12.4f, "12"}, {250.6f, "251"}, {12345.6f, "12346"}};
     TekKvODVModel *m = AddModel(1, 1, 1);
-    for (float rho : {12.4f, 250.6f}) {
+    for (const auto &[rho, label] : layers) {
         auto *l = static_cast<TekKvCylinderLayerODVInfo *>(m->CylinderLayerInfos()->Add(m));
         l->Rho = rho;
         l->Top = 0;
@@ -231,9 +242,9 @@ TEST_F(ODVChart, LayerLabelsAreTheResistivitiesAsWholeNumbers)
     TekKvODVLayerChart chart;
     chart.SetKvODVModel(m);
     EXPECT_EQ(chart.KvCylinderStack(), m);
-    EXPECT_EQ(chart.GetLayerLabel(0), "12");
-    EXPECT_EQ(chart.GetLayerLabel(1), "251");
-    EXPECT_EQ(chart.GetLayerLabel(2), "");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(chart.GetLayerLabel(i), layers[i].second) << layers[i].first;
+    EXPECT_EQ(chart.GetLayerLabel(3), "");
 }
 
 TEST_F(ODVChart, SettingsFormWritesOnApplyAndTheSettingsAreKept)

@@ -12,6 +12,7 @@
 #include "kvCylinderStacks.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvODVChart.h"
@@ -27,6 +28,7 @@
 #include "TestAnswers.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
@@ -37,6 +39,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -209,10 +214,47 @@ TEST_F(ODVInspector, APickedLayerLeadsToItsModelAndItsInspectorShowsTheModelsLay
     const int rho = inspector->dsLayers->FieldNames().indexOf("RHO");
     const int lay = inspector->dsLayers->FieldNames().indexOf("LAYER");
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(t->data(t->index(0, rho)).toString(), QLocale().toString(rows[0].at("RHO").toDouble(), 'f', 2));
+    EXPECT_EQ(t->data(t->index(0, rho)).toString(), QString::number(rows[0].at("RHO").toDouble(), 'f', 2));
     EXPECT_EQ(t->data(t->index(0, rho), Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::Alignment(Qt::AlignRight | Qt::AlignTop));
     EXPECT_EQ(t->data(t->index(0, lay)).toString(), QString::number(rows[0].at("LAYER").toInt()));
+}
+
+// The float cells are written "0.00" with the program's decimal separator
+// and without a thousands separator, whatever the locale groups.
+TEST_F(ODVInspector, FloatCellsOfTheLayerTableInTheProgramsNumberFormat)
+{
+    TekKvODVModel *model = models->Model(2);
+    QSqlQuery q(conn.Database());
+    q.prepare("UPDATE ODVLAYER SET RHO = 12345.678 WHERE MODEL = ? AND POSITION = ? AND LAYER = "
+              "(SELECT MIN(LAYER) FROM ODVLAYER WHERE MODEL = ? AND POSITION = ?)");
+    for (int i = 0; i < 2; ++i) {
+        q.addBindValue(model->ModelID);
+        q.addBindValue(model->ModelPOS);
+    }
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct TRestore
+    {
+        QLocale Locale;
+        ~TRestore() { QLocale::setDefault(Locale); }
+    } restore{before};
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        SCOPED_TRACE(std::string(1, char(separator.unicode())));
+        const TScopedDecimalSeparator decimal(separator);
+        ASSERT_TRUE(model->InspectEnabled());
+        model->ShowInspector();
+        TfKvODVModelInspector *inspector = InspectorOf(model);
+        ASSERT_NE(inspector, nullptr);
+        QAbstractItemModel *t = inspector->DBGridLayers->model();
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(t->rowCount(), 0);
+        const int rho = inspector->dsLayers->FieldNames().indexOf("RHO");
+        EXPECT_EQ(t->data(t->index(0, rho)).toString(), QStringLiteral("12345") + separator + QStringLiteral("68"));
+        inspector->close();
+        FlushDeletes();
+    }
 }
 
 struct TabCase

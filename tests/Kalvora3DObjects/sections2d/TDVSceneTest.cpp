@@ -19,6 +19,7 @@
 #include "kvTDVModels.h"
 
 #include "TestAnswers.h"
+#include "kvFormatSettings.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -226,17 +227,21 @@ TEST_F(TDVScene, ARayAtTheMeshHitsTheCellOfThatPlace)
         mesh->MousePickPoint(hit.getWorldIntersectPoint());
         ASSERT_GE(mesh->PickedCell(), 0);
         EXPECT_EQ(RowText(model->IDStr, model->Cell(mesh->PickedCell())), RowText(cell));
-        answers.Texts.clear();
-        mesh->MouseShowInfo();
-        ASSERT_EQ(answers.Texts.size(), 1);
-        const QString cr(QChar(13));
-        auto n1 = [](double v) { return QString::number(v, 'f', 1); };
-        EXPECT_EQ(answers.Texts[0], "New TDV Models" + cr + cr + "Model ID: " + QString::number(cell.Model) + cr + cr
-                                        + "Cell ID: " + QString::number(cell.CellNo) + cr
-                                        + "Cell Resistivity: " + n1(10 * cell.Model + cell.Depth) + cr
-                                        + "Cell Easting: " + n1(cell.X) + cr + "Cell Northing: 2000.0" + cr
-                                        + "Cell Elevation: " + n1(-cell.Depth) + cr + "Cell Depth: " + n1(cell.Depth)
-                                        + cr + "Cell Width: 100.0" + cr + "Cell Height: 10.0" + cr);
+        // The numbers "0.0" in the program's number format.
+        for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+            const TScopedDecimalSeparator format(separator);
+            answers.Texts.clear();
+            mesh->MouseShowInfo();
+            ASSERT_EQ(answers.Texts.size(), 1);
+            const QString cr(QChar(13));
+            auto n1 = [separator](double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), separator); };
+            EXPECT_EQ(answers.Texts[0],
+                      "New TDV Models" + cr + cr + "Model ID: " + QString::number(cell.Model) + cr + cr + "Cell ID: "
+                          + QString::number(cell.CellNo) + cr + "Cell Resistivity: " + n1(10 * cell.Model + cell.Depth)
+                          + cr + "Cell Easting: " + n1(cell.X) + cr + "Cell Northing: " + n1(2000) + cr
+                          + "Cell Elevation: " + n1(-cell.Depth) + cr + "Cell Depth: " + n1(cell.Depth) + cr
+                          + "Cell Width: " + n1(100) + cr + "Cell Height: " + n1(10) + cr);
+        }
     }
 }
 

@@ -5,9 +5,12 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetManagerEditor.h"
 #include "kvSurfaceTimeSeriesEditor.h"
+#include "kvFormatSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -18,6 +21,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -120,6 +125,83 @@ TEST_F(SurfaceTimeSeriesEditorTest, ApplyWritesTheControls)
     EXPECT_EQ(series->ProColor, TColor(0x0000FF));
     EXPECT_EQ(series->ColorScaleSubSamp, 3);
     EXPECT_EQ(series->GridTSDatasetName(), QStringLiteral("Heads"));
+}
+
+// The date of the chosen step is shown in the program's date and time
+// format, whatever the locale's own.
+TEST_F(SurfaceTimeSeriesEditorTest, StepDateInTheProgramsFormat)
+{
+    dataset->UseAllSteps = true;
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+    settings.LongTimeFormat = QStringLiteral("HH.mm.ss");
+    const TScopedFormatSettings format(settings);
+    Open();
+    TekGridTimeStepList steps;
+    series->GetStepList(steps);
+    ASSERT_GE(steps.size(), 2u);
+    for (int position : {1, 0}) {
+        form->seStep->setValue(position);
+        const QDateTime when = steps[std::size_t(position)]->DateTime;
+        ASSERT_TRUE(when.isValid());
+        EXPECT_TRUE(form->lStepDate->text().startsWith(when.date().toString(QStringLiteral("yyyy/MM/dd")) + u' '
+                                                       + when.time().toString(QStringLiteral("HH.mm.ss"))))
+            << form->lStepDate->text().toStdString();
+    }
+}
+
+// A click on a colour panel opens the colour dialog at the panel's colour, as
+// its button does; the chosen colour reaches the series on "Apply".
+TEST_F(SurfaceTimeSeriesEditorTest, ColourPanelsOpenTheColourDialog)
+{
+    Open();
+    if (!form->cbTransparentColor->isChecked())
+        form->cbTransparentColor->click();
+    struct Case
+    {
+        const char *Panel;
+        QLabel *Widget;
+        TColor *Shown;
+        QColor Chosen;
+        std::function<TColor()> Applied;
+    };
+    TekKvSurfaceTimeSeries *s = series;
+    const Case cases[] = {
+        {"colour", form->pColor, &form->PanelColor, QColor(200, 10, 30), [s] { return s->Color; }},
+        {"transparent colour", form->pTransparentColor, &form->PanelTransparentColor, QColor(5, 6, 250),
+         [s] { return s->TransparentColor; }},
+        {"profile colour", form->pProColor, &form->PanelProColor, QColor(40, 160, 60), [s] { return s->ProColor; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Panel);
+        ASSERT_TRUE(c.Widget->isEnabled());
+        const QColor before = kv::toQColor(*c.Shown);
+        QColor started;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            started = d->currentColor();
+            d->setCurrentColor(c.Chosen);
+            d->accept();
+        });
+        // The user's click on the panel.
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, c.Widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, c.Widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(c.Widget, &press);
+        QCoreApplication::sendEvent(c.Widget, &release);
+        ASSERT_TRUE(seen) << "the colour dialog was shown";
+        EXPECT_EQ(started, before);
+        EXPECT_EQ(kv::toQColor(*c.Shown), c.Chosen);
+    }
+    form->ApplyClick();
+    for (const Case &c : cases)
+        EXPECT_EQ(kv::toQColor(c.Applied()), c.Chosen) << c.Panel;
 }
 
 // With a range of dataset steps 2..3 the selector runs over the two

@@ -8,6 +8,7 @@
 #include "kvCacheManager.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
+#include "kvFormatSettings.h"
 
 #include <QImage>
 
@@ -171,6 +172,32 @@ TEST_F(SurfaceTimeSeriesTest, StepsBuiltOnDemandAndReleasedWhileAnimating)
 }
 
 // Times and the value range over every step.
+// The information box of a step: its grid's figures, the numbers "0.0" in
+// the program's number format.
+TEST_F(SurfaceTimeSeriesTest, StepInformationInTheProgramsNumberFormat)
+{
+    TekKvSurfaceTimeSeries *s = NewSeries();
+    s->Initialize();
+    s->ShowStep(1, false);
+    TekSurfaceTimeStep *step = s->LoadedStep(1);
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(step->Grid(), nullptr);
+    const TGrid &g = *step->Grid();
+    // Step 1 holds 100 + x + 10 y + 0.25 at node (x, y).
+    const double minValue = 100.25, maxValue = 100 + (kNx - 1) + 10 * (kNy - 1) + 0.25;
+    const QChar cr(13);
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+        const TScopedDecimalSeparator format(separator);
+        auto n1 = [separator](double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), separator); };
+        const QString want =
+            s->DisplayName() + cr + cr + "Columns: " + QString::number(kNx) + cr + "Rows: " + QString::number(kNy) + cr
+            + "Cell size: " + n1(g.NodeSpacingX()) + cr + "Min value: " + n1(minValue) + cr
+            + "Max value: " + n1(maxValue) + cr + "MinX - MaxX: " + n1(g.MinX()) + " - " + n1(g.MaxX()) + cr
+            + "MinY - MaxY: " + n1(g.MinY()) + " - " + n1(g.MaxY()) + cr + "Source: " + g.FileName() + cr;
+        EXPECT_EQ(step->InfoText(), want);
+    }
+}
+
 TEST_F(SurfaceTimeSeriesTest, StartTimeIntervalAndValueRange)
 {
     TekKvSurfaceTimeSeries *s = NewSeries();

@@ -1,6 +1,7 @@
 #include "kvCoordsys.h"
 
 #include "kvDecorationObjects.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraSettings.h"
 #include "kvObjectEditors.h"
 #include "kvObjectUtils.h"
@@ -48,9 +49,10 @@ template <typename F> int CoordsysMultiples(double AMin, double AMax, double ASt
     return n;
 }
 
+// "0.0" in the program's number format.
 QString CoordsysOneDecimal(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return QString::number(AValue, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kvDecorationObjects.h"
 #include "kvErrors.h"
 #include "kvFitSurfaceLinks.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -222,7 +223,7 @@ bool TUrlLinkItem::Execute() const
 }
 
 TekKvGenericContainerSettings::TekKvGenericContainerSettings()
-    : DisplayName(QStringLiteral("New ") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)),
+    : DisplayName(QStringLiteral("New ") + DateTimeToStr(QDateTime::currentDateTime())),
       FEngine(std::make_shared<TekKvGenericDummyPositionEngine>())
 {
 }
@@ -396,8 +397,10 @@ void TekKvGenericItemTemplate::FacePlate(TGLBaseSceneObject *APlate, const osg::
 
 QString GenericItemPositionText(TekKvGenericItemTemplate *AItem)
 {
-    const QChar sep = QLocale().decimalPoint().at(0);
-    auto f = [sep](double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), sep); };
+    // "0.0" in the program-wide format settings.
+    auto f = [](double v) {
+        return QString::number(v, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
+    };
     return QStringLiteral("[") + f(AItem->Easting()) + QStringLiteral(", ") + f(AItem->Northing())
            + QStringLiteral(", ") + f(AItem->Elevation()) + QStringLiteral("]");
 }

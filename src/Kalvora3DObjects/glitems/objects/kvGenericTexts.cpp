@@ -3,6 +3,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "qmXMLUtils.h"
@@ -59,7 +60,7 @@ QString GenericTextFloat(double AValue)
     } else {
         s = GenericTextTrimZeros(QString::number(AValue, 'f', 4));
     }
-    return s.replace(QLatin1Char('.'), QLocale().decimalPoint().at(0));
+    return s.replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
 
 // ================================================================ settings

@@ -5,6 +5,7 @@
 #include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
 #include "kvDecorationObjects.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
@@ -35,9 +36,10 @@ TqmExtent PlaneSceneExtent()
     return p ? p->SceneExtent() : TqmExtent();
 }
 
+// "0.0" in the program's number format.
 QString PlaneOneDecimal(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return QString::number(AValue, 'f', 1).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
 }
 
 void PlaneWF(QDomElement N, const char *AName, double AValue)

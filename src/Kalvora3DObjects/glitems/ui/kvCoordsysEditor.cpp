@@ -248,7 +248,7 @@ bool TfKvCoordsysEditor::ValidateControls()
             pcMain->setCurrentWidget(pcAxes);
             pcAxes->setCurrentIndex(i);
             a.seMinimum->setFocus();
-            AskUser(QStringLiteral("Axis minimum is larger that axis maximum"), TMsgDlgType::mtInformation,
+            AskUser(QStringLiteral("Axis minimum is larger than axis maximum"), TMsgDlgType::mtInformation,
                     {TMsgDlgBtn::mbOK});
             return false;
         }

@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -1327,16 +1328,24 @@ TfKvGenericItemInfoDlg::TfKvGenericItemInfoDlg(QWidget *AOwner, TekKvGenericItem
     f->addRow(bClose);
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
     connect(sgLinks, &QTableWidget::cellClicked, this, [this](int r, int c) { LinkClicked(r, c); });
+    // The links are clicked: the hand cursor over the grid.
+    sgLinks->viewport()->setCursor(Qt::PointingHandCursor);
     if (!AItem)
         return;
     static const char *styles[] = {"Default", "Web", "Picture", "TextFile", "Pdf"};
+    // One icon per link style, in the order of the styles.
+    static const QStyle::StandardPixmap icons[] = {QStyle::SP_FileLinkIcon, QStyle::SP_DriveNetIcon,
+                                                   QStyle::SP_DesktopIcon, QStyle::SP_FileDialogContentsView,
+                                                   QStyle::SP_FileIcon};
     leItemName->setText(AItem->ItemDisplayName());
     leItemPosition->setText(GenericItemPositionText(AItem));
     lbInformation->addItems(AItem->ToString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
     for (const auto &[name, link] : AItem->UrlItems()) {
         const int r = sgLinks->rowCount();
         sgLinks->insertRow(r);
-        sgLinks->setItem(r, 0, new QTableWidgetItem(QString::fromLatin1(styles[int(link->LinkStyle)])));
+        auto *kind = new QTableWidgetItem(style()->standardIcon(icons[int(link->LinkStyle)]), QString());
+        kind->setToolTip(QString::fromLatin1(styles[int(link->LinkStyle)]));
+        sgLinks->setItem(r, 0, kind);
         sgLinks->setItem(r, 1, new QTableWidgetItem(name));
         sgLinks->setItem(r, 2, new QTableWidgetItem(link->UrlValue));
         auto *open = new QTableWidgetItem(QStringLiteral("Open"));

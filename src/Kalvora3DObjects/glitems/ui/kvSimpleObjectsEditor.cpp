@@ -396,8 +396,10 @@ TfKvSimpleObjectsEditor::TfKvSimpleObjectsEditor(QWidget *AOwner)
     connect(bApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("ObjectsGrid"), sgObjects);
+    }
     pcMain->setCurrentIndex(0);
     UpdateActions();
 }
@@ -405,8 +407,10 @@ TfKvSimpleObjectsEditor::TfKvSimpleObjectsEditor(QWidget *AOwner)
 TfKvSimpleObjectsEditor::~TfKvSimpleObjectsEditor()
 {
     try {
-        if (TqmRegistry *reg = ProgramRegistry())
+        if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
+            reg->SetColWidths(this, QStringLiteral("ObjectsGrid"), sgObjects);
+        }
         if (FKvSimpleObjects && FKvSimpleObjects->Editor() == this)
             FKvSimpleObjects->OnBeforeEditorClose(this);
     } catch (...) {

@@ -34,11 +34,36 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// The pointing hand over the "+/-" cells of the series grid's data rows.
+class TGraphsSeriesCursor : public QObject
+{
+public:
+    explicit TGraphsSeriesCursor(QTableWidget *AGrid) : QObject(AGrid), FGrid(AGrid)
+    {
+        AGrid->setMouseTracking(true);
+        AGrid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseMove) {
+            const QModelIndex i = FGrid->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            const QTableWidgetItem *item = i.isValid() ? FGrid->item(i.row(), i.column()) : nullptr;
+            const bool link = i.column() == 1 && item && !item->text().isEmpty();
+            FGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QTableWidget *FGrid;
+};
 
 QDoubleSpinBox *FloatEdit(QWidget *AParent, double AMin, double AMax, double AStep)
 {
@@ -431,6 +456,7 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
     sgSeries->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("+/-")});
     sgSeries->verticalHeader()->setVisible(false);
     sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new TGraphsSeriesCursor(sgSeries);
     left->addWidget(sgSeries);
     auto *preview = new QGroupBox(QStringLiteral("Preview"), this);
     auto *pf = new QFormLayout(preview);
@@ -484,15 +510,19 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
         accept();
     });
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("SeriesGrid"), sgSeries);
+    }
 }
 
 TfKvGraphsChartsEditor::~TfKvGraphsChartsEditor()
 {
     try {
-        if (TqmRegistry *reg = ProgramRegistry())
+        if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
+            reg->SetColWidths(this, QStringLiteral("SeriesGrid"), sgSeries);
+        }
     } catch (...) {
         LogCaught(QStringLiteral("TfKvGraphsChartsEditor"), QStringLiteral("Destroy"));
     }

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QFrame>
 #include <QPainter>
@@ -37,6 +38,30 @@
 #include <algorithm>
 
 namespace {
+
+// The pointing hand over the "+/-" cells of the series grid's data rows.
+class TLogChartsSeriesCursor : public QObject
+{
+public:
+    explicit TLogChartsSeriesCursor(QTableWidget *AGrid) : QObject(AGrid), FGrid(AGrid)
+    {
+        AGrid->setMouseTracking(true);
+        AGrid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseMove) {
+            const QModelIndex i = FGrid->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            const QTableWidgetItem *item = i.isValid() ? FGrid->item(i.row(), i.column()) : nullptr;
+            const bool link = i.column() == 1 && item && !item->text().isEmpty();
+            FGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QTableWidget *FGrid;
+};
 
 QString LogChartsNoSemicolons(QString AText)
 {
@@ -75,15 +100,21 @@ TfKvLogsChartsEditor::TfKvLogsChartsEditor(QWidget *AOwner) : QDialog(AOwner)
     setObjectName(QStringLiteral("fKvLogsChartsEditor"));
     setWindowTitle(QStringLiteral("Log Charts Editor"));
     BuildControls();
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        for (QTableWidget *g : {sgSeries, GridHeader, GridFooter})
+            reg->GetColWidths(this, g->objectName(), g);
+    }
 }
 
 TfKvLogsChartsEditor::~TfKvLogsChartsEditor()
 {
     try {
-        if (TqmRegistry *reg = ProgramRegistry())
+        if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
+            for (QTableWidget *g : {sgSeries, GridHeader, GridFooter})
+                reg->SetColWidths(this, g->objectName(), g);
+        }
         if (LogCharts)
             LogCharts->UnSelectAll();
     } catch (...) {
@@ -103,6 +134,7 @@ void TfKvLogsChartsEditor::BuildControls()
     sgSeries->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("+/-")});
     sgSeries->verticalHeader()->setVisible(false);
     sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new TLogChartsSeriesCursor(sgSeries);
     sv->addWidget(sgSeries);
     auto *vl = new QGroupBox(QStringLiteral("Vertical Line"), selected);
     auto *vf = new QFormLayout(vl);

@@ -461,11 +461,11 @@ bool TfKvLogsEditor::ValidateSettings()
     };
     if (cbResample->isChecked() && seResampleInterval->value() <= 0) {
         pcMain->setCurrentWidget(tsGeneral);
-        return fail(seResampleInterval, QStringLiteral("Resample interval must be larger that zero!"));
+        return fail(seResampleInterval, QStringLiteral("Resample interval must be larger than zero!"));
     }
     if (cbSmooth->isChecked() && seSmoothInterval->value() <= 0) {
         pcMain->setCurrentWidget(tsGeneral);
-        return fail(seSmoothInterval, QStringLiteral("Smooth interval must be larger that zero!"));
+        return fail(seSmoothInterval, QStringLiteral("Smooth interval must be larger than zero!"));
     }
     if (cbPrintSameDepthUse->isChecked() && sePrintSameDepth->value() <= 0) {
         pcMain->setCurrentWidget(tsPrint);

@@ -3,6 +3,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvODVChartSettingsEditor.h"
 #include "kvODVModels.h"
@@ -47,7 +48,7 @@ QString TekKvODVLayerChart::GetLayerLabel(int ALayerIndex)
         return QString();
     const auto *layer =
         dynamic_cast<const TekKvCylinderLayerODVInfo *>(FKvODVModel->CylinderLayerInfos()->Items(ALayerIndex));
-    return layer ? QLocale().toString(std::round(double(layer->Rho)), 'f', 0) : QString();
+    return layer ? FloatToStrFixed(std::round(double(layer->Rho)), 0) : QString();
 }
 
 // ---------------------------------------------------------------- settings

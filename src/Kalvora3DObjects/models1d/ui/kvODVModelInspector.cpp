@@ -1,4 +1,6 @@
 #include "kvODVModelInspector.h"
+
+#include "kvFormatSettings.h"
 #include "qmHelp.h"
 #include "kvObjectEditors.h"
 
@@ -85,7 +87,9 @@ QVariant TKvDataSetTableModel::data(const QModelIndex &AIndex, int ARole) const
     if (ARole == Qt::DisplayRole) {
         if (v.isNull())
             return QString();
-        return isFloat ? QLocale().toString(v.toDouble(), 'f', 2) : v.toString();
+        return isFloat ? QString::number(v.toDouble(), 'f', 2)
+                             .replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator)
+                       : v.toString();
     }
     if (ARole == Qt::EditRole)
         return v;

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -43,11 +45,14 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -73,6 +78,40 @@ TekKvSurface *SurfaceNamed(const QString &AName)
             return s;
     return nullptr;
 }
+
+// The profile line style list: each item shows a sample of its line (black
+// when selected, else in the surface's colour) and then its name.
+class TSurfaceLineStyleDelegate : public QStyledItemDelegate
+{
+public:
+    TSurfaceLineStyleDelegate(QObject *AParent, std::function<QColor()> ALineColor)
+        : QStyledItemDelegate(AParent), FLineColor(std::move(ALineColor))
+    {
+    }
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                              Qt::DashDotDotLine};
+        const bool selected = AOption.state & QStyle::State_Selected;
+        const QRect r = AOption.rect;
+        APainter->save();
+        APainter->fillRect(r, AOption.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+        const int row = std::clamp(AIndex.row(), 0, 4);
+        APainter->setPen(QPen(selected ? QColor(Qt::black) : FLineColor(), 1, styles[row]));
+        APainter->drawLine(r.left() + 2, r.top() + 8, r.left() + 30, r.top() + 8);
+        APainter->setPen(AOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        APainter->drawText(r.adjusted(34, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, AIndex.data().toString());
+        APainter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        const QSize s = QStyledItemDelegate::sizeHint(AOption, AIndex);
+        return {s.width() + 34, std::max(s.height(), 17)};
+    }
+
+private:
+    std::function<QColor()> FLineColor;
+};
 
 void PaintSwatch(QLabel *ALabel, TColor AColor)
 {
@@ -400,6 +439,8 @@ void TfKvSurfaceEditor::BuildControls()
     cboProLineStyle = new QComboBox;
     cboProLineStyle->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
                                QStringLiteral("Dash Dot"), QStringLiteral("Dash Dot Dot")});
+    cboProLineStyle->setItemDelegate(
+        new TSurfaceLineStyleDelegate(cboProLineStyle, [this] { return kv::toQColor(FBackColor); }));
     p->addRow(QStringLiteral("Style:"), cboProLineStyle);
     rbProColorModeSingle = new QRadioButton(QStringLiteral("Single Color"));
     rbProColorMode3D = new QRadioButton(QStringLiteral("Same as 3D (except bitmap)"));
@@ -462,13 +503,7 @@ void TfKvSurfaceEditor::BuildControls()
             ReInterpolateGrid(FInterpolationGridFile);
     });
     // The variograms of the kriging that made the grid.
-    connect(bVariogram, &QPushButton::clicked, this, [this] {
-        if (FInterpolationGridFile.isEmpty())
-            return;
-        TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
-        settings.LoadXML(FInterpolationGridFile);
-        settings.ShowVariogramChart(settings.InterpolationType);
-    });
+    connect(bVariogram, &QPushButton::clicked, this, [this] { VariogramClick(); });
     connect(bExportGrid, &QPushButton::clicked, this, [this] { ExportGridClick(); });
     connect(cbAssociatedPoints, &QComboBox::currentIndexChanged, this, [this] { AssociatedPointsChosen(); });
     connect(bMaterial, &QPushButton::clicked, this, [this] { MaterialClick(); });
@@ -480,20 +515,10 @@ void TfKvSurfaceEditor::BuildControls()
         editor.SetAdvancedPerformanceIntf(&target);
         editor.exec();
     });
-    connect(bBackColor, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
-        if (c.isValid()) {
-            FBackColor = kv::fromQColor(c);
-            PaintSwatch(pBackColor, FBackColor);
-        }
-    });
-    connect(bTransparentColor, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(kv::toQColor(FTransparentColor), this);
-        if (c.isValid()) {
-            FTransparentColor = kv::fromQColor(c);
-            PaintSwatch(pTransparentColor, FTransparentColor);
-        }
-    });
+    connect(bBackColor, &QPushButton::clicked, this, [this] { ChooseBackColor(); });
+    connect(bTransparentColor, &QPushButton::clicked, this, [this] { ChooseTransparentColor(); });
+    pBackColor->installEventFilter(this);
+    pTransparentColor->installEventFilter(this);
     connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
     connect(bSymbols, &QPushButton::clicked, this, [this] { SymbolsClick(); });
     connect(bAttributeColorScale, &QPushButton::clicked, this, [this] { AttributeColorScaleClick(); });
@@ -618,6 +643,58 @@ void TfKvSurfaceEditor::AssociatedPointsChosen()
         cbAssociatedPoints->setCurrentIndex(FAssociationIndex);
         FInitializing = was;
     }
+}
+
+void TfKvSurfaceEditor::ChooseBackColor()
+{
+    // The dialog's first custom colour is the panel's.
+    QColorDialog::setCustomColor(0, kv::toQColor(FBackColor));
+    const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
+    if (c.isValid()) {
+        FBackColor = kv::fromQColor(c);
+        PaintSwatch(pBackColor, FBackColor);
+    }
+}
+
+void TfKvSurfaceEditor::ChooseTransparentColor()
+{
+    const QColor c = QColorDialog::getColor(kv::toQColor(FTransparentColor), this);
+    if (c.isValid()) {
+        FTransparentColor = kv::fromQColor(c);
+        PaintSwatch(pTransparentColor, FTransparentColor);
+    }
+}
+
+bool TfKvSurfaceEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // A click on a colour panel opens its colour dialog, as its button does.
+    if (AEvent->type() == QEvent::MouseButtonRelease) {
+        if (AWatched == pBackColor && pBackColor->isEnabled()) {
+            ChooseBackColor();
+            return true;
+        }
+        if (AWatched == pTransparentColor && pTransparentColor->isEnabled()) {
+            ChooseTransparentColor();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+// The variograms of the kriging that made the grid; other interpolations
+// leave none behind.
+void TfKvSurfaceEditor::VariogramClick()
+{
+    if (FInterpolationGridFile.isEmpty())
+        return;
+    TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+    settings.LoadXML(FInterpolationGridFile);
+    if (settings.InterpolationType != TekInterpolationType::it2DKriging
+        && settings.InterpolationType != TekInterpolationType::it3DKriging) {
+        AskUser(QStringLiteral("Variogram not available"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    settings.ShowVariogramChart(settings.InterpolationType);
 }
 
 void TfKvSurfaceEditor::ExportGridClick()

@@ -154,6 +154,12 @@ public:
 
 private:
     void BuildControls();
+    // The colour dialog on the back colour ("Color..." and its panel) or the
+    // transparent colour ("Transp. Color" and its panel).
+    void ChooseBackColor();
+    void ChooseTransparentColor();
+    void VariogramClick();
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void ShowMode(int AMode);
     int SelectedMode() const;
     int &RememberedResolution(int AMode);

@@ -27,6 +27,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -38,7 +40,29 @@
 
 #include <cmath>
 
+#include <functional>
+
 namespace {
+
+// Runs AClick when the left button is released over an enabled colour panel.
+class TTimeSeriesPanelClick : public QObject
+{
+public:
+    TTimeSeriesPanelClick(QWidget *APanel, std::function<void()> AClick) : QObject(APanel), FClick(std::move(AClick)) {}
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        auto *w = qobject_cast<QWidget *>(AWatched);
+        if (AEvent->type() == QEvent::MouseButtonRelease && w && w->isEnabled()
+            && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
+            FClick();
+            return true;
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    std::function<void()> FClick;
+};
 
 using M = TekKvSurfaceBitmapMode;
 
@@ -314,14 +338,17 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
         FSeries->SetGridTSDatasetName(frDatasetGridTS->GetDatasetName());
         FillSteps();
     });
+    // The button and a click on its panel open the colour dialog.
     auto colorButton = [this](QPushButton *AButton, QLabel *APanel, TColor *AColor) {
-        connect(AButton, &QPushButton::clicked, this, [this, APanel, AColor] {
+        const auto choose = [this, APanel, AColor] {
             const QColor c = QColorDialog::getColor(kv::toQColor(*AColor), this);
             if (c.isValid()) {
                 *AColor = kv::fromQColor(c);
                 PaintSwatch(APanel, *AColor);
             }
-        });
+        };
+        connect(AButton, &QPushButton::clicked, this, choose);
+        APanel->installEventFilter(new TTimeSeriesPanelClick(APanel, choose));
     };
     colorButton(bColor, pColor, &PanelColor);
     colorButton(bTransparentColor, pTransparentColor, &PanelTransparentColor);
@@ -473,8 +500,7 @@ void TfKvSurfaceTimeSeriesEditor::UpdateDateLabel()
     const int p = seStep->value();
     if (p >= 0 && p < int(FStepList.size())) {
         const TekGridTimeStepInfo &info = *FStepList[std::size_t(p)];
-        lStepDate->setText(QLocale().toString(info.DateTime, QLocale::ShortFormat)
-                           + QStringLiteral("  (step %1)").arg(info.StepIndex));
+        lStepDate->setText(DateTimeToStr(info.DateTime) + QStringLiteral("  (step %1)").arg(info.StepIndex));
     } else {
         lStepDate->clear();
     }

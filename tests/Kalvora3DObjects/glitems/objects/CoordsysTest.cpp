@@ -6,6 +6,7 @@
 #include "kvCoordsys.h"
 #include "kvObjectUtils.h"
 #include "qmXMLUtils.h"
+#include "kvFormatSettings.h"
 
 using decorationfixture::TDecorationTest;
 
@@ -163,7 +164,13 @@ TEST_F(CoordsysTest, HandleDragMovesHorizontallyThenVerticallyWithAlt)
     o->SetEasting(567000.25);
     o->SetNorthing(6210000);
     o->SetElevation(3);
-    FMessages.clear();
-    h->MouseShowInfo();
-    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Coordinate System\r\rX: 567000.3\rY: 6210000.0\rZ: 3.0")}));
+    // The numbers "0.0" in the program's number format.
+    for (const auto &[separator, want] :
+         {std::pair{QLatin1Char('.'), "Coordinate System\r\rX: 567000.3\rY: 6210000.0\rZ: 3.0"},
+          std::pair{QLatin1Char(','), "Coordinate System\r\rX: 567000,3\rY: 6210000,0\rZ: 3,0"}}) {
+        const TScopedDecimalSeparator format(separator);
+        FMessages.clear();
+        h->MouseShowInfo();
+        EXPECT_EQ(FMessages, QStringList({QString::fromLatin1(want)}));
+    }
 }

@@ -13,8 +13,10 @@
 #include "kvCylinderStacks.h"
 #include "kvGenericCharts.h"
 #include "kvGenericTexts.h"
+#include "kvFormatSettings.h"
 #include "kvWells.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -258,8 +260,26 @@ TEST_F(GenericItemsTest, FloatLabelsKeepFourDecimalsOrGoScientific)
         {100000, "100000"}, {123456.5, "1.234565E5"}, {0.00005, "5E-5"},
         {-2.5, "-2.5E0"},   {0.0001, "0.0001"},       {99999.99999, "100000"},
     };
-    for (const auto &[v, want] : cases)
-        EXPECT_EQ(GenericTextFloat(v), QString::fromLatin1(want)) << v;
+    // With the program-wide decimal separator, whatever the locale's.
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        const TScopedDecimalSeparator format(separator);
+        for (const auto &[v, want] : cases)
+            EXPECT_EQ(GenericTextFloat(v), QString::fromLatin1(want).replace(QLatin1Char('.'), separator)) << v;
+    }
+}
+
+// New container settings are named "New " and the date and time of their
+// making in the program's date and time format (the text and chart
+// containers name theirs after their kind).
+TEST_F(GenericItemsTest, NewContainersAreNamedAfterTheirMakingInTheProgramsFormat)
+{
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+    settings.LongTimeFormat = QStringLiteral("HH.mm.ss");
+    const TScopedFormatSettings format(settings);
+    const QRegularExpression named(QStringLiteral("^New \\d{4}/\\d{2}/\\d{2} \\d{2}\\.\\d{2}\\.\\d{2}$"));
+    const TekKvGenericContainerSettings container;
+    EXPECT_TRUE(named.match(container.DisplayName).hasMatch()) << container.DisplayName.toStdString();
 }
 
 TEST_F(GenericItemsTest, LinksOpenOnlyWebAddressesAsOneArgument)

@@ -13,6 +13,7 @@
 #include "qmXMLUtils.h"
 
 #include "TestUtils.h"
+#include "kvFormatSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,10 +325,14 @@ TEST_F(ImagePlanesTest, MouseAndInformationOfTheThreePlanes)
     };
     for (const auto &[plane, text] : cases) {
         auto *shape = static_cast<IekKvMouseObjectEvents *>(plane->GLPlane());
-        FMessages.clear();
+        // The numbers "0.0" in the program's number format.
+        for (const QChar separator : {QLatin1Char(','), QLatin1Char('.')}) {
+            const TScopedDecimalSeparator format(separator);
+            FMessages.clear();
+            shape->MouseShowInfo();
+            EXPECT_EQ(FMessages, QStringList({QString(text).replace(QLatin1Char('.'), separator)}));
+        }
         FManager.Posted.clear();
-        shape->MouseShowInfo();
-        EXPECT_EQ(FMessages, QStringList({text}));
         shape->MouseDblClick();
         EXPECT_EQ(FManager.Posted, QList<int>({KvMsgShowEditor}));
         EXPECT_FALSE(shape->MouseMovable());
