@@ -1,4 +1,5 @@
 #include "kvGrid3D.h"
+#include "kvFormatSettings.h"
 
 #include "kvObjectEditors.h"
 
@@ -53,7 +54,7 @@ void ObjectNotifyChanged(TekKvObject *AObject)
 
 QString Num1(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return FloatToStrFixed(AValue, 1);
 }
 
 // "0.0" unless the value is a whole number.

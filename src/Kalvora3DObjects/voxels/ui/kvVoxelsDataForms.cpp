@@ -1,4 +1,5 @@
 #include "kvVoxelsDataForms.h"
+#include "kvFormatSettings.h"
 
 #include "kvAttributesFieldsEditor.h"
 #include "kvCapabilities.h"
@@ -160,7 +161,7 @@ QVariant TKvVoxelsDatasetModel::data(const QModelIndex &AIndex, int ARole) const
     if (FDataSet->IsNull(f))
         return {};
     if (ARole == Qt::DisplayRole && kv::fieldtypes::Floats.contains(FDataSet->FieldType(f)))
-        return QString::number(FDataSet->AsFloat(f), 'f', 2);
+        return FloatToStrFixed(FDataSet->AsFloat(f), 2);
     return FDataSet->AsString(f);
 }
 
