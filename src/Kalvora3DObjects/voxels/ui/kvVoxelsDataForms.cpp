@@ -712,7 +712,7 @@ void TfKvVoxelsEditorFormStatus::UpdateSelection()
         });
     }
     lCount->setText(QStringLiteral("Count: ") + QString::number(count));
-    lVolume->setText(QStringLiteral("Volume: ") + QString::number(volume, 'g', 15));
+    lVolume->setText(QStringLiteral("Volume: ") + FloatToStrGeneral(volume));
 }
 
 void TfKvVoxelsEditorFormStatus::ShowStatusText(const QString &AText)
