@@ -131,7 +131,12 @@ TEST(XYZPointsPropertyForm, ApplyWritesEachControlIntoTheSet)
         {"line visible", [](F &f) { f.cbLineVisible->setChecked(true); }, [](S &s) { return s.GLLines()->Visible(); }},
         {"line width rounded", [](F &f) { f.seLineWidth->setValue(2.6); }, [](S &s) { return s.LinesWidth == 3; }},
         {"line type", [](F &f) { f.cboLineType->setCurrentIndex(1); }, [](S &s) { return s.LinesSplineMode == 1; }},
-        {"antialiased", [](F &f) { f.cbLineAntialised->setChecked(false); }, [](S &s) { return !s.LinesAntiAliased; }},
+        {"antialiased",
+         [](F &f) {
+             EXPECT_EQ(f.cbLineAntialised->text(), QStringLiteral("Antialiased"));
+             f.cbLineAntialised->setChecked(false);
+         },
+         [](S &s) { return !s.LinesAntiAliased; }},
         {"path field", [](F &f) { SetCombo(f.cboLinesPathID, "thick"); },
          [](S &s) { return s.LinesIDField == "thick"; }},
         {"label field", [](F &f) { SetCombo(f.cboLabelField, "name"); }, [](S &s) { return s.LabelField == "name"; }},

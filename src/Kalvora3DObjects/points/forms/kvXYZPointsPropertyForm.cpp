@@ -624,7 +624,7 @@ void TfKvXYZPointsEditor::BuildLine()
     cboLineType = new QComboBox(tsLine);
     cboLineType->addItems({QStringLiteral("Lines"), QStringLiteral("Cubic Spline")});
     f->addRow(QStringLiteral("Line Type:"), cboLineType);
-    cbLineAntialised = new QCheckBox(QStringLiteral("Antialised"), tsLine);
+    cbLineAntialised = new QCheckBox(QStringLiteral("Antialiased"), tsLine);
     f->addRow(cbLineAntialised);
     cbLinesSeparate = new QCheckBox(QStringLiteral("Separate Line Path Segments"), tsLine);
     f->addRow(cbLinesSeparate);
