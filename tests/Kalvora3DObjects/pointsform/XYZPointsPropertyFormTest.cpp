@@ -452,6 +452,24 @@ TEST(XYZPointsPropertyForm, PropertiesOpensTheForm)
         if (auto *f = dynamic_cast<TfKvXYZPointsEditor *>(w); f && f->KvXYZPoints() == fx.Set)
             ++count;
     EXPECT_EQ(count, 1);
+    // The node grid starts with a narrow "#" column; the widths the user gives
+    // its columns, "#" included, come back with the next form.
+    EXPECT_EQ(form->sgNodes->columnWidth(0), 30);
+    form->sgNodes->setColumnWidth(0, 44);
+    form->sgNodes->setColumnWidth(1, 123);
+    form->sgNodes->setColumnWidth(2, 77);
+    form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    fx.Set->ShowEditor();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<TfKvXYZPointsEditor *>(w); f && f->KvXYZPoints() == fx.Set)
+            form = f;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->sgNodes->columnWidth(0), 44);
+    EXPECT_EQ(form->sgNodes->columnWidth(1), 123);
+    EXPECT_EQ(form->sgNodes->columnWidth(2), 77);
     form->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
