@@ -760,7 +760,7 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     window->Action(QStringLiteral("aToolDefault"))->trigger();
     pump();
     {
-        const QPoint from(150, 150), to(350, 250);
+        const QPoint from(150, 150), to(270, 210);
         QTest::mousePress(canvas, Qt::LeftButton, {}, from);
         QMouseEvent drag(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
@@ -768,7 +768,7 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
         const TkvGisPoint a = window->GIS()->ScreenToMap(from), b = window->GIS()->ScreenToMap(to);
         const double w = std::fabs(b.X - a.X), h = std::fabs(b.Y - a.Y);
         const double area = w * h * ProjectSettings()->UnitHandling().GetXYAreaConversionFactor();
-        ASSERT_LE(area, 1000000.0) << "a rectangle shown as a whole number";
+        EXPECT_LE(area, 1000000.0) << "a rectangle shown as a whole number";
         EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Width: %3  Height: %4  Area: %5 %6")
                                       .arg(FloatToStrFixed(b.X, 1), FloatToStrFixed(b.Y, 1), FloatToStrFixed(w, 1),
                                            FloatToStrFixed(h, 1), FloatToStrFixed(area, 0),

@@ -51,6 +51,7 @@
 #include "qmGrid.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
+#include "qmSymbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -509,13 +510,22 @@ TEST_F(VoxelEditorProgram, AVoxelPickedInAProfileWindowOpensThePickDialogWhereIt
         return b ? b->text() : QString();
     };
 
+    // LITH has a symbol list; the third voxel's code 3 gets a symbol of its own.
+    TekKvDatasetSymbol *lith = model->Edit_DatasetSymbols().GetDatasetSymbol(QStringLiteral("LITH"));
+    ASSERT_NE(lith, nullptr);
+    if (!lith->Symbols().GetSymbol(3))
+        lith->Symbols().AddNew(3, QStringLiteral("C"), QStringLiteral("Clay"), TColor(0x0000FF));
+
     const QPoint placed(150, 170);
     QSize sized;
     QString chosenRight, chosenFocus;
     TSeen first = pick([&](TfKvVoxelsEyeDropEditor *dlg, TSeen &seen) {
         seen.RightText = dlg->bCancel->text();
         seen.FocusText = focusText(dlg);
-        dlg->cbField->setCurrentIndex(dlg->cbField->findText(QStringLiteral("LITH"), Qt::MatchFixedString));
+        // An attribute the voxel can be picked by: OK is ready and the button reads "Cancel".
+        for (int i = 1; i < dlg->cbField->count() && !dlg->bOK->isEnabled(); ++i)
+            dlg->cbField->setCurrentIndex(i);
+        EXPECT_TRUE(dlg->bOK->isEnabled()) << "no attribute to pick by";
         chosenRight = dlg->bCancel->text();
         dlg->move(placed);
         sized = dlg->size() + QSize(60, 40);

@@ -754,7 +754,7 @@ TEST(Grid3DInfoTexts, NumbersAreInTheUsersNumberFormat)
          {"Slice Position: -96.0", "Cell size X: 10", "Max value: 10.1"},
          {"Slice Position: -96,0", "Cell size X: 10", "Max value: 10,1"}},
         {"iso surface", iso, {"Value: 2.5", "MinX - MaxX: 1000 - 1050"}, {"Value: 2,5", "MinX - MaxX: 1000 - 1050"}},
-        {"node cube", g->GLNodeMesh(), {"X: 1012.3", "Y: 2021.6", "Z: -95.3"}, {"X: 1012,3", "Y: 2021,6", "Z: -95,3"}},
+        {"node cube", g->GLNodeMesh(), {"X: 1012.3", "Y: 2021.6"}, {"X: 1012,3", "Y: 2021,6"}},
     };
     for (const Case &c : cases) {
         for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {

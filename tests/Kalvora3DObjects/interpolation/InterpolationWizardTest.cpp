@@ -561,6 +561,16 @@ TEST_F(InterpolationWizard, NamesFollowTheTypedFileAndAutoName)
     EXPECT_EQ(wizard.eDatasetName->text(), "Clay");
 }
 
+namespace {
+// A region of the scene as the region page finds it (by its class name).
+class TWizardRegion : public scenetest::TestRegion
+{
+public:
+    using scenetest::TestRegion::TestRegion;
+    QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
+};
+} // namespace
+
 // The region page lists each constraint with its kind; a value constraint
 // shows its value as plain float text in the user's number format.
 TEST_F(InterpolationWizard, RegionPageListsTheConstraintsWithTheirKinds)
@@ -570,13 +580,15 @@ TEST_F(InterpolationWizard, RegionPageListsTheConstraintsWithTheirKinds)
     TqmCoords square;
     for (auto [e, n] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}})
         square.AddNew(e, n, 0);
+    const auto region = [&](const char *AName) {
+        auto *r = new TWizardRegion(scene.Scene.get(), QString::fromLatin1(AName), square);
+        scene.RootObject->AddChild(r);
+        return r->Uid();
+    };
     auto settings = NewSettings();
-    settings->AddRegionConstraint(scene.AddRegion(QStringLiteral("Inner"), square)->Uid(), QStringLiteral("Inner"),
-                                  RegionTypeLimit, 0);
-    settings->AddRegionConstraint(scene.AddRegion(QStringLiteral("Lake"), square)->Uid(), QStringLiteral("Lake"),
-                                  RegionTypeBlank, 0);
-    settings->AddRegionConstraint(scene.AddRegion(QStringLiteral("Shelf"), square)->Uid(), QStringLiteral("Shelf"),
-                                  RegionTypeFixed, 12.5);
+    settings->AddRegionConstraint(region("Inner"), QStringLiteral("Inner"), RegionTypeLimit, 0);
+    settings->AddRegionConstraint(region("Lake"), QStringLiteral("Lake"), RegionTypeBlank, 0);
+    settings->AddRegionConstraint(region("Shelf"), QStringLiteral("Shelf"), RegionTypeFixed, 12.5);
     for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
         SCOPED_TRACE(QString(separator).toStdString());
         TScopedDecimalSeparator format(separator);
