@@ -1,6 +1,6 @@
 #include "kvFreeform.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"

@@ -1,6 +1,6 @@
 #include "kvFreeformLayer.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvClassRegistry.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"

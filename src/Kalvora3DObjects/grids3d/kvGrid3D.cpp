@@ -1,6 +1,6 @@
 #include "kvGrid3D.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 
 #include "kvCacheFile.h"

@@ -1,8 +1,8 @@
 // Node editing of 3D grids through the grid editor engine, the edit session
 // overrides, making 3D grid objects from files, and the class registration.
 #include "kvGrid3D.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"

@@ -1,6 +1,6 @@
 #include "kvMapControls.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvCamera.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraManagerTree.h"

@@ -10,8 +10,8 @@
 #include "kvXYZPointsEditState.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvDateTime.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"

@@ -4,8 +4,8 @@
 #include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditState.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"

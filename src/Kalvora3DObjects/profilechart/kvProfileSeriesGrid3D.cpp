@@ -1,6 +1,6 @@
 #include "kvProfileSeriesGrid3D.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvFenceGeometry.h"
 #include "kvFenceProfile.h"
 #include "kvGrid3D.h"

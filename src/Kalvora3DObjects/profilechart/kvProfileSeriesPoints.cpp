@@ -1,6 +1,6 @@
 #include "kvProfileSeriesPoints.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvFenceProfile.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"

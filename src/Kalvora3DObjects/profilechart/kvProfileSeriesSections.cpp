@@ -1,6 +1,6 @@
 #include "kvProfileSeriesSections.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvFence.h"
 #include "kvFenceProfile.h"
 #include "kvLog.h"

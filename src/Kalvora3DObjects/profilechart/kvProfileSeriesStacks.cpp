@@ -1,6 +1,6 @@
 #include "kvProfileSeriesStacks.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvCylinderStacks.h"
 #include "kvFenceProfile.h"
 #include "kvODVModels.h"

@@ -1,6 +1,6 @@
 #include "kvVoxels.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
 #include "kvVoxelSelectorsScene.h"

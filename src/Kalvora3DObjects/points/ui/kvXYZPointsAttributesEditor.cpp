@@ -1,7 +1,7 @@
 #include "kvXYZPointsAttributesEditor.h"
 #include "qmHelp.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvAttributesFieldsEditor.h"
 
 #include "kvEditor.h"

@@ -1,8 +1,8 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvCommandReasons.h"
 #include "qmHelp.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "kvXYZPointsEditorGenerator.h"
 

@@ -1,6 +1,6 @@
 #include "kvFenceProfileChart.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvFence.h"
 #include "kvFenceGeometry.h"
 #include "kvFenceProfile.h"

@@ -1,6 +1,6 @@
 #include "kvVoxelsDataForms.h"
-#include "kvFormatSettings.h"
 
+#include "kvFormatSettings.h"
 #include "kvAttributesFieldsEditor.h"
 #include "kvCapabilities.h"
 #include "kvEditor.h"
@@ -590,6 +590,14 @@ void TfKvVoxelsEditorFormDataset::EditVisibleFields()
         return;
     // Also when the dialog was answered without its OK button.
     dialog.WriteFields();
+    // The grid keeps at least one column: a choice of none changes nothing.
+    bool any = false;
+    for (const auto &f : fields)
+        any = any || (f.Visible && !FAlwaysHidden.contains(f.Name));
+    if (!any) {
+        AskUser(QStringLiteral("At least one column must be visible!"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
     for (int c = 0; c < int(fields.size()) && c < ds->FieldCount(); ++c) {
         const bool show = fields[size_t(c)].Visible && !FAlwaysHidden.contains(fields[size_t(c)].Name);
         gDataset->setColumnHidden(c, !show);
