@@ -99,6 +99,7 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         ASSERT_FALSE(form.isNull());
         EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Vector Theme")))
             << form->windowTitle().toStdString();
+        EXPECT_EQ(form->cbLineAntialised->text(), QStringLiteral("Antialiased"));
         QStringList tabs;
         for (int i = 0; i < form->pcMain->count(); ++i)
             tabs << form->pcMain->tabText(i);

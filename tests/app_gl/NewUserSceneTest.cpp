@@ -15,6 +15,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvFenceProfileSegy.h"
 #include "kvFence.h"
+#include "kvFormatSettings.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileChart.h"
 #include "kvFenceProfileWindow.h"
@@ -1454,7 +1455,7 @@ TEST_F(NewUserModel, TheNewProfilesWindowHoldsItsWellsAndShowsItsTextsApart)
         EXPECT_FALSE(scale.intersects(c->PlotRect()));
         EXPECT_TRUE(c->rect().contains(scale));
         EXPECT_GT(c->GetVerticalScale(), 0);
-        EXPECT_EQ(c->ScaleText(), QStringLiteral("Scale: ") + QString::number(c->GetVerticalScale(), 'f', 1));
+        EXPECT_EQ(c->ScaleText(), QStringLiteral("Scale: ") + FloatToStrFixed(c->GetVerticalScale(), 1));
     }
     // The orthogonal chart tells where it crosses the profile.
     EXPECT_EQ(ortho->TitleText(), QStringLiteral("Position: %1").arg(std::round(profile->OrthoPos()), 0, 'f', 0));

@@ -10,6 +10,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvFilerEditor.h"
+#include "kvFormatSettings.h"
 #include "kvBaseProject.h"
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
@@ -685,12 +686,17 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     const double length = std::hypot(expected[1].X - expected[0].X, expected[1].Y - expected[0].Y);
     const double next = std::hypot(p2.X - expected[1].X, p2.Y - expected[1].Y);
     const QString unit = ProjectSettings()->UnitHandling().LengthLabel();
-    EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Length: %3 %5  Next: %4 %5")
-                                  .arg(p2.X, 0, 'f', 1)
-                                  .arg(p2.Y, 0, 'f', 1)
-                                  .arg(length, 0, 'f', 1)
-                                  .arg(next, 0, 'f', 1)
-                                  .arg(unit));
+    // Each number in the number format of the user's settings.
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        SCOPED_TRACE(QString(separator).toStdString());
+        TScopedDecimalSeparator format(separator);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(clicks[2]), canvas->mapToGlobal(QPointF(clicks[2])), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &hover);
+        EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Length: %3 %5  Next: %4 %5")
+                                      .arg(FloatToStrFixed(p2.X, 1), FloatToStrFixed(p2.Y, 1),
+                                           FloatToStrFixed(length, 1), FloatToStrFixed(next, 1), unit));
+    }
 
     QString shownName;
     onDialog = [&](QDialog &d) {
@@ -814,6 +820,29 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
         QTest::mouseClick(canvas, Qt::LeftButton, {}, o.At + QPoint(1, 0));
         pump();
         EXPECT_EQ(count(), before + 1);
+    }
+
+    // The pointer tool's rectangle: while it is dragged the status line gives
+    // its width, height and area up to the pointer.
+    SetActiveTool(TekKvToolType::ttDefault);
+    window->Action(QStringLiteral("aToolDefault"))->trigger();
+    pump();
+    {
+        const QPoint from(150, 150), to(270, 210);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drag);
+        const TkvGisPoint a = window->GIS()->ScreenToMap(from), b = window->GIS()->ScreenToMap(to);
+        const double w = std::fabs(b.X - a.X), h = std::fabs(b.Y - a.Y);
+        const double area = w * h * ProjectSettings()->UnitHandling().GetXYAreaConversionFactor();
+        EXPECT_LE(area, 1000000.0) << "a rectangle shown as a whole number";
+        EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Width: %3  Height: %4  Area: %5 %6")
+                                      .arg(FloatToStrFixed(b.X, 1), FloatToStrFixed(b.Y, 1), FloatToStrFixed(w, 1),
+                                           FloatToStrFixed(h, 1), FloatToStrFixed(area, 0),
+                                           ProjectSettings()->UnitHandling().AreaLabel()));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        pump();
     }
 
     window->hide();

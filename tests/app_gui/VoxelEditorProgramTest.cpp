@@ -20,6 +20,7 @@
 #include "kvGrid3D.h"
 #include "kvGLWrappers.h"
 #include "kvGrid3DEyeDropEditor.h"
+#include "kvVoxelsEyeDropEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -50,6 +51,7 @@
 #include "qmGrid.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
+#include "qmSymbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +67,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -448,6 +451,96 @@ TEST_F(VoxelEditorProgram, AGridPickedInAProfileWindowOffersThatProfilesBuffer)
     ASSERT_TRUE(shown) << "the pick dialog did not open again";
     EXPECT_EQ(pos, placed);
     EXPECT_EQ(size, sized);
+    StopSession();
+    profile->SetProfileWindowVisible(false);
+}
+
+// With the Voxels Eye Dropper Tool, a click on a voxel in a profile window
+// opens "Pick Voxels Tool": until an attribute is chosen OK waits and the
+// right-hand button reads "Close" and has the focus; with one it reads
+// "Cancel" and OK has the focus. The dialog opens again where the user moved it.
+TEST_F(VoxelEditorProgram, AVoxelPickedInAProfileWindowOpensThePickDialogWhereItWasLeft)
+{
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Row"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *profileWindow = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(profileWindow, nullptr);
+
+    TfKvVoxelsEditorForm *window = StartSession();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->aToolVoxelsEyeDropperVoxels->isEnabled())
+        << window->aToolVoxelsEyeDropperVoxels->toolTip().toStdString();
+    window->aToolVoxelsEyeDropperVoxels->trigger();
+    pump();
+    TekKvFenceProfileChart *chart = profileWindow->Chart1();
+    chart->replot();
+
+    struct TSeen
+    {
+        bool Shown = false;
+        QString RightText, FocusText;
+        QPoint Pos;
+        QSize Size;
+    };
+    // Opens the dialog with a click 30 m along the profile, 5 m up (the third
+    // voxel); AUser acts in it and closes it.
+    auto pick = [&](const std::function<void(TfKvVoxelsEyeDropEditor *, TSeen &)> &AUser) {
+        TSeen seen;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dlg = dynamic_cast<TfKvVoxelsEyeDropEditor *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen.Shown = true;
+            seen.Pos = dlg->pos();
+            seen.Size = dlg->size();
+            AUser(dlg, seen);
+        });
+        const QPoint at(int(chart->xAxis->coordToPixel(30)), int(chart->yAxis->coordToPixel(5)));
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at);
+        pump();
+        return seen;
+    };
+    auto focusText = [](QWidget *ADialog) {
+        auto *b = qobject_cast<QPushButton *>(ADialog->focusWidget());
+        return b ? b->text() : QString();
+    };
+
+    // LITH has a symbol list; the third voxel's code 3 gets a symbol of its own.
+    TekKvDatasetSymbol *lith = model->Edit_DatasetSymbols().GetDatasetSymbol(QStringLiteral("LITH"));
+    ASSERT_NE(lith, nullptr);
+    if (!lith->Symbols().GetSymbol(3))
+        lith->Symbols().AddNew(3, QStringLiteral("C"), QStringLiteral("Clay"), TColor(0x0000FF));
+
+    const QPoint placed(150, 170);
+    QSize sized;
+    QString chosenRight, chosenFocus;
+    TSeen first = pick([&](TfKvVoxelsEyeDropEditor *dlg, TSeen &seen) {
+        seen.RightText = dlg->bCancel->text();
+        seen.FocusText = focusText(dlg);
+        // An attribute the voxel can be picked by: OK is ready and the button reads "Cancel".
+        for (int i = 1; i < dlg->cbField->count() && !dlg->bOK->isEnabled(); ++i)
+            dlg->cbField->setCurrentIndex(i);
+        EXPECT_TRUE(dlg->bOK->isEnabled()) << "no attribute to pick by";
+        chosenRight = dlg->bCancel->text();
+        dlg->move(placed);
+        sized = dlg->size() + QSize(60, 40);
+        dlg->resize(sized);
+        dlg->bCancel->click();
+    });
+    ASSERT_TRUE(first.Shown) << "the pick dialog did not open";
+    EXPECT_EQ(first.RightText, QStringLiteral("Close"));
+    EXPECT_EQ(first.FocusText, QStringLiteral("Close"));
+    EXPECT_EQ(chosenRight, QStringLiteral("Cancel"));
+
+    TSeen second = pick([](TfKvVoxelsEyeDropEditor *dlg, TSeen &) { dlg->bCancel->click(); });
+    ASSERT_TRUE(second.Shown) << "the pick dialog did not open again";
+    EXPECT_EQ(second.Pos, placed);
+    EXPECT_EQ(second.Size, sized);
     StopSession();
     profile->SetProfileWindowVisible(false);
 }

@@ -1,5 +1,6 @@
 #include "kvFreeform.h"
 
+#include "kvFormatSettings.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -37,7 +38,7 @@ double FreeformVerticalScale()
 
 QString FreeformOneDecimal(double AValue)
 {
-    return QLocale().toString(AValue, 'f', 1);
+    return FloatToStrFixed(AValue, 1);
 }
 
 void FreeformWF3(QDomElement N, const char *AName, double AValue)

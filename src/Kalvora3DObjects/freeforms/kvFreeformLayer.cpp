@@ -1,5 +1,6 @@
 #include "kvFreeformLayer.h"
 
+#include "kvFormatSettings.h"
 #include "kvClassRegistry.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
@@ -374,7 +375,7 @@ QString TekKvFreeformLayer::InfoText()
     if (!FBotSurfaceName.isEmpty())
         s += QStringLiteral("Bottom Surface: ") + FBotSurfaceName + QStringLiteral("\r");
     else
-        s += QStringLiteral("Bottom (infinite): ") + QLocale().toString(InifiniteBottom, 'f', 2) + QStringLiteral("\r");
+        s += QStringLiteral("Bottom (infinite): ") + FloatToStrFixed(InifiniteBottom, 2) + QStringLiteral("\r");
     return s;
 }
 

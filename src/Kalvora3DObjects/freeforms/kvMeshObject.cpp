@@ -70,7 +70,7 @@ void TekMeshObject::AddColoredTriangle(const osg::Vec3f &A, const osg::Vec3f &B,
     if (!AFactory)
         throw EKvMeshError(QStringLiteral("Color factory unassigned"));
     if (Colors.size() != Vertices.size())
-        throw EKvMeshError(QStringLiteral("Number of vertice unequal to number of colors"));
+        throw EKvMeshError(QStringLiteral("Number of vertices unequal to number of colors"));
     const TMeshFalseOrigin o = MeshFalseOrigin();
     AddTriangle(A, B, C);
     for (const osg::Vec3f *v : {&A, &B, &C})

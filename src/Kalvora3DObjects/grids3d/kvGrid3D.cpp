@@ -1,5 +1,6 @@
 #include "kvGrid3D.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 
 #include "kvCacheFile.h"
@@ -53,7 +54,7 @@ void ObjectNotifyChanged(TekKvObject *AObject)
 
 QString Num1(double AValue)
 {
-    return QString::number(AValue, 'f', 1);
+    return FloatToStrFixed(AValue, 1);
 }
 
 // "0.0" unless the value is a whole number.

@@ -2,6 +2,7 @@
 // overrides, making 3D grid objects from files, and the class registration.
 #include "kvGrid3D.h"
 
+#include "kvFormatSettings.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"
@@ -1015,8 +1016,8 @@ QString TekKvGrid3D::EditPreviewInfoText()
     const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
     const osg::Vec3d c = FEditGLPreviewRoot ? FEditGLPreviewRoot->Position() : osg::Vec3d();
     return QStringLiteral("Grid Editor Tool (") + DisplayName() + QStringLiteral(")\r\r") + QStringLiteral("X: ")
-           + QString::number(c.x() + fe, 'f', 1) + QStringLiteral("\r") + QStringLiteral("Y: ")
-           + QString::number(fn - c.z(), 'f', 1);
+           + FloatToStrFixed(c.x() + fe, 1) + QStringLiteral("\r") + QStringLiteral("Y: ")
+           + FloatToStrFixed(fn - c.z(), 1);
 }
 
 // ---------------------------------------------------------------- mesh mouse
@@ -1085,9 +1086,9 @@ QString TekKvGrid3D::NodeInfoText(double AEasting, double ANorthing, double AEle
     const TGrid &g = *FGrid;
     const int i = g.GetValueColumn(AEasting), j = g.GetValueRow(ANorthing), k = g.GetValueLayer(AElevation);
     QString t = DisplayName() + br + br;
-    t += QStringLiteral("X: ") + QString::number(AEasting, 'f', 1) + br;
-    t += QStringLiteral("Y: ") + QString::number(ANorthing, 'f', 1) + br;
-    t += QStringLiteral("Z: ") + QString::number(AElevation, 'f', 1) + br;
+    t += QStringLiteral("X: ") + FloatToStrFixed(AEasting, 1) + br;
+    t += QStringLiteral("Y: ") + FloatToStrFixed(ANorthing, 1) + br;
+    t += QStringLiteral("Z: ") + FloatToStrFixed(AElevation, 1) + br;
     t += QStringLiteral("Column (X): ") + QString::number(i) + br;
     t += QStringLiteral("Row    (Y): ") + QString::number(j) + br;
     t += QStringLiteral("Layer  (Z): ") + QString::number(k) + br;
@@ -1098,7 +1099,7 @@ QString TekKvGrid3D::NodeInfoText(double AEasting, double ANorthing, double AEle
             const TqmSymbol *sym = FSymbols->GetSymbol(int(std::nearbyint(v)));
             value = sym ? sym->Text() : QString::number(std::nearbyint(v), 'f', 0);
         } else
-            value = QString::number(v, 'f', 1);
+            value = FloatToStrFixed(v, 1);
     }
     t += QStringLiteral("Value: ") + value + br + br;
     AddShowInfoStrings(t);
@@ -1110,7 +1111,7 @@ QString TekKvGrid3D::SliceInfoText(const TekGrid3DSlice *ASlice)
     const QString br = QStringLiteral("\r");
     QString t = DisplayName() + br + br;
     t += QStringLiteral("Slice Index: ") + QString::number(ASlice->SliceIndex()) + br;
-    t += QStringLiteral("Slice Position: ") + QString::number(ASlice->SlicePosition(), 'f', 1) + br + br;
+    t += QStringLiteral("Slice Position: ") + FloatToStrFixed(ASlice->SlicePosition(), 1) + br + br;
     AddShowInfoStrings(t);
     return t;
 }
@@ -1119,7 +1120,7 @@ QString TekKvGrid3D::IsoSurfaceInfoText(const TekGrid3DIsoSurface *AIsoSurface)
 {
     const QString br = QStringLiteral("\r");
     QString t = DisplayName() + br + br;
-    QString value = QString::number(AIsoSurface->Value(), 'f', 1);
+    QString value = FloatToStrFixed(AIsoSurface->Value(), 1);
     if (FGrid->Discrete())
         if (const TqmSymbol *sym = FSymbols->GetSymbol(int(std::nearbyint(AIsoSurface->Value()))))
             value = sym->Text();

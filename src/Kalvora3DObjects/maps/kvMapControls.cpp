@@ -1,5 +1,6 @@
 #include "kvMapControls.h"
 
+#include "kvFormatSettings.h"
 #include "kvCamera.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraManagerTree.h"
@@ -329,7 +330,7 @@ constexpr int kExtentMinSide = 3 * kExtentHandle + 4;
 
 QString MapExtentNumber(double AValue)
 {
-    return QLocale().toString(AValue, 'f', 0);
+    return FloatToStrFixed(AValue, 0);
 }
 } // namespace
 
@@ -437,9 +438,10 @@ QString TekKvMapExtent::InfoText() const
     const double w = e.XMax - e.XMin, h = e.YMax - e.YMin;
     TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
     const double area = w * h * units.GetXYAreaConversionFactor();
-    const QString areaText = area <= 1000000
-                                 ? QLocale().toString(area, 'f', 0)
-                                 : QString::number(area, 'E', 5).replace(QStringLiteral("E+0"), QStringLiteral("E+0"));
+    const QString areaText =
+        area <= 1000000
+            ? FloatToStrFixed(area, 0)
+            : QString::number(area, 'E', 5).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
     return QStringList{QStringLiteral("Min X: ") + MapExtentNumber(e.XMin),
                        QStringLiteral("Max X: ") + MapExtentNumber(e.XMax),
                        QStringLiteral("Min Y: ") + MapExtentNumber(e.YMin),

@@ -556,7 +556,7 @@ void TfKvMapEditorLayers::ExportLayer()
     TFileNameQuestion q;
     q.Save = true;
     q.Title = QStringLiteral("Export Vector Layer");
-    q.NameFilters = {QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("MapInfo TAB File (*.tab)")};
+    q.NameFilters = {QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("MapInfo Tab File (*.tab)")};
     q.DefaultSuffix = QStringLiteral("shp");
     q.Owner = this;
     if (!AskFileName(q) || q.FileName.isEmpty())

@@ -14,6 +14,7 @@
 #include "qmColorBar.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
+#include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbolsEditor.h"
 #include "qmTatukUtils.h"
@@ -179,6 +180,7 @@ QUuid TfKvMapLayerDialog::SurfaceGuid(const QString &AName)
 TfKvMapLayerGridEditor::TfKvMapLayerGridEditor(TekKvMapLayerGrid *ALayer)
     : TfKvMapLayerDialog(QStringLiteral("fKvMapLayerGridEditor"), QStringLiteral("Grid Layer")), FKvMapLayerGrid(ALayer)
 {
+    SetHelpContext(this, 10272);
     auto *layout = new QVBoxLayout(this);
     auto *pages = new QTabWidget(this);
     auto *page = new QWidget(pages);
@@ -264,6 +266,7 @@ TfKvMapLayerGridTSEditor::TfKvMapLayerGridTSEditor(TekKvMapLayerGridTS *ALayer)
     : TfKvMapLayerDialog(QStringLiteral("fKvMapLayerGridTSEditor"), QStringLiteral("Grid Time Series Layer")),
       FKvMapLayerGridTS(ALayer)
 {
+    SetHelpContext(this, 10271);
     auto *layout = new QVBoxLayout(this);
     auto *pages = new QTabWidget(this);
     auto *step = new QWidget(pages);
@@ -372,6 +375,7 @@ TfKvMapLayerGrid3DEditor::TfKvMapLayerGrid3DEditor(TekKvMapLayerGrid3D *ALayer)
     : TfKvMapLayerDialog(QStringLiteral("fKvMapLayerGrid3DEditor"), QStringLiteral("3D Grid Layer")),
       FKvMapLayerGrid3D(ALayer)
 {
+    SetHelpContext(this, 10273);
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     auto *pages = new QTabWidget(this);
@@ -404,10 +408,10 @@ TfKvMapLayerGrid3DEditor::TfKvMapLayerGrid3DEditor(TekKvMapLayerGrid3D *ALayer)
     sf->addRow(cb2DGrid);
     seStepInterval = MapLayerDialogsFloatSpin(slice, QStringLiteral("seStepInterval"), 0.00001);
     seStepInterval->setValue(1.0);
-    sf->addRow(MapLayerDialogsLabel(QStringLiteral("lStep"), QStringLiteral("Depht Step Interval:"), slice),
+    sf->addRow(MapLayerDialogsLabel(QStringLiteral("lStep"), QStringLiteral("Depth Step Interval:"), slice),
                seStepInterval);
     seDepthOffset = MapLayerDialogsFloatSpin(slice, QStringLiteral("seDepthOffset"), -1e12);
-    sf->addRow(MapLayerDialogsLabel(QStringLiteral("lOffset"), QStringLiteral("Offset in Depht:"), slice),
+    sf->addRow(MapLayerDialogsLabel(QStringLiteral("lOffset"), QStringLiteral("Offset in Depth:"), slice),
                seDepthOffset);
     chAutoUpdate = new QCheckBox(QStringLiteral("Auto. Update"), slice);
     chAutoUpdate->setObjectName(QStringLiteral("chAutoUpdate"));
@@ -605,10 +609,10 @@ TfKvMapLayerModelGroupEditor::TfKvMapLayerModelGroupEditor(TekKvMapLayerModelGro
     cb2DGrid->setObjectName(QStringLiteral("cb2DGrid"));
     form->addRow(cb2DGrid);
     seDepthStep = MapLayerDialogsFloatSpin(this, QStringLiteral("seDepthStep"), 0.00001);
-    form->addRow(MapLayerDialogsLabel(QStringLiteral("lStep"), QStringLiteral("Depht Step Interval:"), this),
+    form->addRow(MapLayerDialogsLabel(QStringLiteral("lStep"), QStringLiteral("Depth Step Interval:"), this),
                  seDepthStep);
     seDepthOffset = MapLayerDialogsFloatSpin(this, QStringLiteral("seDepthOffset"), -1e12);
-    form->addRow(MapLayerDialogsLabel(QStringLiteral("lOffset"), QStringLiteral("Offset in Depht:"), this),
+    form->addRow(MapLayerDialogsLabel(QStringLiteral("lOffset"), QStringLiteral("Offset in Depth:"), this),
                  seDepthOffset);
     chkAutoUpdate = new QCheckBox(QStringLiteral("Auto. Update"), this);
     chkAutoUpdate->setObjectName(QStringLiteral("chkAutoUpdate"));
@@ -816,6 +820,7 @@ TfKvMapLayerGRDEditor::TfKvMapLayerGRDEditor(TekKvMapLayerGraphic *ALayer)
     : TfKvMapLayerDialog(QStringLiteral("fKvMapLayerGRDEditor"), QStringLiteral("External Grid Layer")),
       FKvMapLayerGraphicGRD(ALayer)
 {
+    SetHelpContext(this, 10306);
     auto *layout = new QVBoxLayout(this);
     ColorBar = new TqmColorBar(this);
     ColorBar->setObjectName(QStringLiteral("ColorBar"));

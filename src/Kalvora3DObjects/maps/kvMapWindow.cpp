@@ -2,6 +2,7 @@
 #include "qmHelp.h"
 #include "kvCapabilities.h"
 #include "kvCommandReasons.h"
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "qmWidgetUtils.h"
 
@@ -1573,27 +1574,39 @@ void TfKvMapWindow::UpdateMapControlPositions()
 
 QString TfKvMapWindow::StatusText(double AEasting, double ANorthing) const
 {
-    QString text = QStringLiteral("X: %1  Y: %2").arg(AEasting, 0, 'f', 1).arg(ANorthing, 0, 'f', 1);
+    // Numbers in the number format of the user's settings.
+    const auto f1 = [](double AValue) { return FloatToStrFixed(AValue, 1); };
+    QString text = QStringLiteral("X: ") + f1(AEasting) + QStringLiteral("  Y: ") + f1(ANorthing);
     const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
     const auto area = [&](double AValue) {
         const double a = AValue * units.GetXYAreaConversionFactor();
-        return (a <= 1000000 ? QString::number(a, 'f', 0) : QString::number(a, 'E', 5)) + u' ' + units.AreaLabel();
+        QString shown = a <= 1000000 ? FloatToStrFixed(a, 0) : QString::number(a, 'E', 5);
+        if (a > 1000000)
+            shown.replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator);
+        return shown + u' ' + units.AreaLabel();
     };
+    const TkvGisViewer *v = FGISWnd->Viewer();
     if (FDrag == TMapDrag::Circle) {
         const QPoint d = FDragEnd - FDragStart;
         const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
-        const TkvGisViewer *v = FGISWnd->Viewer();
         const double r = std::fabs(v->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - v->ScreenToMap(FDragStart).X);
-        text +=
-            QStringLiteral("  Radius: %1 %2  Area: ").arg(r, 0, 'f', 1).arg(units.LengthLabel()) + area(r * r * M_PI);
+        text += QStringLiteral("  Radius: ") + f1(r) + u' ' + units.LengthLabel() + QStringLiteral("  Area: ")
+                + area(r * r * M_PI);
+    }
+    // The rectangle of the pointer tool: its width, height and area up to the pointer.
+    if (FDrag == TMapDrag::Box && std::abs(FDragEnd.x() - FDragStart.x()) > 1
+        && std::abs(FDragEnd.y() - FDragStart.y()) > 1) {
+        const TkvGisPoint start = v->ScreenToMap(FDragStart);
+        const double w = std::fabs(AEasting - start.X), h = std::fabs(ANorthing - start.Y);
+        text += QStringLiteral("  Width: ") + f1(w) + QStringLiteral("  Height: ") + f1(h) + QStringLiteral("  Area: ")
+                + area(w * h);
     }
     const TekKalvoraGlobal *g = KalvoraGlobal();
     if (g && IsDigitizerToolType(g->ActiveToolType()))
         if (const TekKvToolDigitizer *t = ActiveDigitizerTool())
-            text += QStringLiteral("  Length: %1 %3  Next: %2 %3")
-                        .arg(t->GetLengthXYZ(), 0, 'f', 1)
-                        .arg(t->GetLengthNext(AEasting, ANorthing, 0), 0, 'f', 1)
-                        .arg(units.LengthLabel());
+            text += QStringLiteral("  Length: ") + f1(t->GetLengthXYZ()) + u' ' + units.LengthLabel()
+                    + QStringLiteral("  Next: ") + f1(t->GetLengthNext(AEasting, ANorthing, 0)) + u' '
+                    + units.LengthLabel();
     return text;
 }
 
@@ -1602,14 +1615,15 @@ void TfKvMapWindow::PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoord
     if (ACoords.Count() == 0)
         return;
     const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
-    QStringList lines{
-        ATitle, QStringLiteral("Length: %1 %2").arg(units.GetXYZLength(ACoords), 0, 'f', 1).arg(units.LengthLabel()),
-        QStringLiteral("Count:  %1").arg(ACoords.Count())};
+    // Numbers in the number format of the user's settings.
+    QStringList lines{ATitle,
+                      QStringLiteral("Length: ") + FloatToStrFixed(units.GetXYZLength(ACoords), 1) + u' '
+                          + units.LengthLabel(),
+                      QStringLiteral("Count:  %1").arg(ACoords.Count())};
     for (int i = 0; i < ACoords.Count(); ++i)
-        lines << QStringLiteral("%1; %2; %3")
-                     .arg(ACoords[i]->Easting(), 0, 'f', 1)
-                     .arg(ACoords[i]->Northing(), 0, 'f', 1)
-                     .arg(ACoords[i]->Elevation(), 0, 'f', 1);
+        lines << FloatToStrFixed(ACoords[i]->Easting(), 1) + QStringLiteral("; ")
+                     + FloatToStrFixed(ACoords[i]->Northing(), 1) + QStringLiteral("; ")
+                     + FloatToStrFixed(ACoords[i]->Elevation(), 1);
     QFont f(QStringLiteral("Arial Narrow"), 8);
     APainter.setFont(f);
     const QFontMetrics fm(f);

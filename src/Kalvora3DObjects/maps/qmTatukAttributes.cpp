@@ -1,6 +1,7 @@
 #include "qmTatukAttributes.h"
 #include "qmHelp.h"
 
+#include "kvFormatSettings.h"
 #include "kvGisViewerWnd.h"
 #include "kvLog.h"
 #include "qmRegistry.h"
@@ -58,7 +59,7 @@ QString TatukAttributeText(const QVariant &AValue, TkvGisFieldType AType)
     if (!AValue.isValid() || AValue.isNull())
         return {};
     switch (AType) {
-    case TkvGisFieldType::ftFloat: return QString::number(AValue.toDouble(), 'g', 15);
+    case TkvGisFieldType::ftFloat: return FloatToStrGeneral(AValue.toDouble());
     case TkvGisFieldType::ftNumber: return QString::number(AValue.toLongLong());
     case TkvGisFieldType::ftBoolean: return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TkvGisFieldType::ftDate: return AValue.toDate().toString(Qt::ISODate);
@@ -72,7 +73,12 @@ QVariant TatukAttributeValue(const QString &AText, TkvGisFieldType AType, bool *
     QVariant v;
     const QString t = AText.trimmed();
     switch (AType) {
-    case TkvGisFieldType::ftFloat: v = t.isEmpty() ? QVariant() : QVariant(t.toDouble(&ok)); break;
+    case TkvGisFieldType::ftFloat: {
+        double d = 0;
+        ok = t.isEmpty() || TryStrToFloat(t, d, ProgramFormatSettings().DecimalSeparator);
+        v = t.isEmpty() || !ok ? QVariant() : QVariant(d);
+        break;
+    }
     case TkvGisFieldType::ftNumber: v = t.isEmpty() ? QVariant() : QVariant(t.toLongLong(&ok)); break;
     case TkvGisFieldType::ftBoolean:
         ok = t.isEmpty() || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -413,7 +419,7 @@ void TfTatukAttributesDatasetEditor::Fill()
                 // Real numbers are shown with two decimals, right-aligned.
                 const bool real = f.Type == TkvGisFieldType::ftFloat && v.isValid() && !v.isNull();
                 auto *item =
-                    new QTableWidgetItem(real ? QString::number(v.toDouble(), 'f', 2) : TatukAttributeText(v, f.Type));
+                    new QTableWidgetItem(real ? FloatToStrFixed(v.toDouble(), 2) : TatukAttributeText(v, f.Type));
                 if (real)
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 FGrid->setItem(r, c + 1, item);
@@ -508,8 +514,7 @@ void TfTatukAttributesDatasetEditor::CellChanged(int ARow, int AColumn)
     FFilling = true;
     const QVariant kept = FLayerVector->GetField(s, f.Name);
     const bool real = f.Type == TkvGisFieldType::ftFloat && kept.isValid() && !kept.isNull();
-    FGrid->item(ARow, AColumn)
-        ->setText(real ? QString::number(kept.toDouble(), 'f', 2) : TatukAttributeText(kept, f.Type));
+    FGrid->item(ARow, AColumn)->setText(real ? FloatToStrFixed(kept.toDouble(), 2) : TatukAttributeText(kept, f.Type));
     FFilling = false;
     if (FGIS)
         FGIS->update();

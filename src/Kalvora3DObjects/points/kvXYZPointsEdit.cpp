@@ -11,6 +11,7 @@
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
 
+#include "kvFormatSettings.h"
 #include "kvDateTime.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
@@ -1330,9 +1331,9 @@ void TekKvXYZPoints::EditPointMouseMove(int AIndex, TShiftState AShift, int X, i
     SetEdited(true);
     const TekXYZPoint &p = FPoints[size_t(c)];
     if (TekKalvoraGlobal *g = KalvoraGlobal())
-        g->ShowStatusText(QStringLiteral("X=") + QString::number(p.Easting - st.DragStart[0], 'f', 1)
-                          + QStringLiteral(" Y=") + QString::number(p.Northing - st.DragStart[1], 'f', 1)
-                          + QStringLiteral(" Z=") + QString::number(p.Elevation - st.DragStart[2], 'f', 1));
+        g->ShowStatusText(QStringLiteral("X=") + FloatToStrFixed(p.Easting - st.DragStart[0], 1) + QStringLiteral(" Y=")
+                          + FloatToStrFixed(p.Northing - st.DragStart[1], 1) + QStringLiteral(" Z=")
+                          + FloatToStrFixed(p.Elevation - st.DragStart[2], 1));
 }
 
 void TekKvXYZPoints::EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)

@@ -5,6 +5,7 @@
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditState.h"
 
+#include "kvFormatSettings.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -139,8 +140,8 @@ void TekKvXYZPoints::EditSetMouseSnapPosition(QObject *ASender, TGLBaseSceneObje
 
     TekKalvoraGlobal *global = KalvoraGlobal();
     if (snapped && global) {
-        QString text = QStringLiteral("X: ") + QString::number(e, 'f', 1) + QStringLiteral("  Y: ")
-                       + QString::number(n, 'f', 1) + QStringLiteral("  Z: ") + QString::number(z, 'f', 1);
+        QString text = QStringLiteral("X: ") + FloatToStrFixed(e, 1) + QStringLiteral("  Y: ") + FloatToStrFixed(n, 1)
+                       + QStringLiteral("  Z: ") + FloatToStrFixed(z, 1);
         if (owner)
             text += QStringLiteral("  ") + owner->DisplayName() + QStringLiteral(": ") + info;
         global->ShowStatusText(text);

@@ -1,5 +1,6 @@
 #include "kvProfileSeriesGrid3D.h"
 
+#include "kvFormatSettings.h"
 #include "kvFenceGeometry.h"
 #include "kvFenceProfile.h"
 #include "kvGrid3D.h"
@@ -204,7 +205,7 @@ void TekKvProfileSeriesGrid3D::ShowMouseStatus()
     }
     if (grid->IsBlankValue(v) || !std::isfinite(v))
         return;
-    ShowStatusText(head + QStringLiteral(": ") + QString::number(v, 'f', 1));
+    ShowStatusText(head + QStringLiteral(": ") + FloatToStrFixed(v, 1));
 }
 
 void TekKvProfileSeriesGrid3D::ShowInfo()

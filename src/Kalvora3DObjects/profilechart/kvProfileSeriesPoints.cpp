@@ -1,5 +1,6 @@
 #include "kvProfileSeriesPoints.h"
 
+#include "kvFormatSettings.h"
 #include "kvFenceProfile.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -612,7 +613,7 @@ bool SnapTargetUnderMouse(const TekKvProfileChartCore &AChart, const TekKvXYZPoi
         AStack.LayerText = w->Code;
         AStack.Symbol = wells ? wells->Symbols()->GetSymbol(w->Code) : nullptr;
     } else if (const auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
-        AStack.LayerText = QString::number(double(o->Rho), 'f', 1);
+        AStack.LayerText = FloatToStrFixed(double(o->Rho), 1);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "kvProfileSeriesSections.h"
 
+#include "kvFormatSettings.h"
 #include "kvFence.h"
 #include "kvFenceProfile.h"
 #include "kvLog.h"
@@ -157,7 +158,7 @@ void TekKvProfileSeriesTDV::ShowMouseStatus()
     if (!cell)
         return;
     ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvTDVModels->DisplayName()
-                   + QStringLiteral(": ") + QString::number(double(cell->Rho), 'f', 1));
+                   + QStringLiteral(": ") + FloatToStrFixed(double(cell->Rho), 1));
 }
 
 void TekKvProfileSeriesTDV::ShowInfo()

@@ -1,5 +1,6 @@
 #include "kvProfileSeriesStacks.h"
 
+#include "kvFormatSettings.h"
 #include "kvCylinderStacks.h"
 #include "kvFenceProfile.h"
 #include "kvODVModels.h"
@@ -308,7 +309,7 @@ QString TekChartSeriesODV::GetLayerLabelText(int ALayerIndex) const
         dynamic_cast<const TekKvCylinderLayerODVInfo *>(CylinderStack->CylinderLayerInfos()->Items(ALayerIndex));
     if (!layer)
         return QString();
-    return QString::number(double(layer->Rho), 'f', std::abs(layer->Rho) < 10 ? 2 : 0);
+    return FloatToStrFixed(double(layer->Rho), std::abs(layer->Rho) < 10 ? 2 : 0);
 }
 
 void TekKvProfileSeriesODV::SetKvObject(TekKvObject *AObject)
@@ -342,7 +343,7 @@ void TekKvProfileSeriesODV::ShowMouseStatus()
     if (!modelLayer)
         return;
     ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvODVModels->DisplayName()
-                   + QStringLiteral(": ") + QString::number(double(modelLayer->Rho), 'f', 1));
+                   + QStringLiteral(": ") + FloatToStrFixed(double(modelLayer->Rho), 1));
 }
 
 void TekKvProfileSeriesODV::ShowInfo()

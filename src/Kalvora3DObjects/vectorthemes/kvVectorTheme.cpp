@@ -326,7 +326,7 @@ bool TekKvVectorTheme::BuildPointsFromLayer(const TkvGisLayerVector &ALayer, con
                 switch (labelType) {
                 case TkvGisFieldType::ftString:
                 case TkvGisFieldType::ftNumber: p.LabelText = v.toString(); break;
-                case TkvGisFieldType::ftFloat: p.LabelText = QString::number(v.toDouble(), 'f', 2); break;
+                case TkvGisFieldType::ftFloat: p.LabelText = FloatToStrFixed(v.toDouble(), 2); break;
                 case TkvGisFieldType::ftBoolean:
                 case TkvGisFieldType::ftDate: break;
                 }

@@ -1,5 +1,6 @@
 #include "kvVoxels.h"
 
+#include "kvFormatSettings.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
 #include "kvVoxelSelectorsScene.h"
@@ -496,7 +497,7 @@ QString TekKvVoxels::Edit_SelectorInfoText() const
     if (!FEdit_SelectorSet)
         return QString();
     const TekVoxelSelectorFreeformFile &f = FEdit_SelectorSet->FreeformFile();
-    const auto num = [](double v) { return QString::number(v, 'f', 1); };
+    const auto num = [](double v) { return FloatToStrFixed(v, 1); };
     return QStringLiteral("Voxel Editor Tool (") + FDisplayName + QStringLiteral(")\r\rX: ") + num(f.Easting)
            + QStringLiteral("\rY: ") + num(f.Northing) + QStringLiteral("\rZ: ") + num(f.Elevation);
 }
@@ -1300,7 +1301,7 @@ QString TekKvVoxels::ShowInfoText(TqmVoxelOctreeNode *ANode)
     else
         text += QStringLiteral("Voxels: ") + QString::number(ANode->VoxelList().Count()) + QLatin1Char('\r');
     const TqmExtent &e = ANode->Extent();
-    const auto f3 = [](double v) { return QString::number(v, 'f', 3); };
+    const auto f3 = [](double v) { return FloatToStrFixed(v, 3); };
     text += QStringLiteral("Width (X): ") + f3(e.Width()) + QLatin1Char('\r');
     text += QStringLiteral("Height (Y): ") + f3(e.Height()) + QLatin1Char('\r');
     text += QStringLiteral("Depth (Z): ") + f3(e.Depth()) + QLatin1Char('\r');

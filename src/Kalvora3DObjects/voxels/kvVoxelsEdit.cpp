@@ -10,6 +10,7 @@
 #include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
@@ -483,7 +484,7 @@ bool TekKvVoxels::Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh)
             FEdit_SelectorBox->UpdateLines();
         }
         if (ok)
-            Edit_StatusText(QStringLiteral("Limited volume: ") + QString::number(AExtent.Volume(), 'g', 15));
+            Edit_StatusText(QStringLiteral("Limited volume: ") + FloatToStrGeneral(AExtent.Volume()));
         return ok;
     }
     AExtent = FEdit_SelectorExtent;

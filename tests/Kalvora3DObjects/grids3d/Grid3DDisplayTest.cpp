@@ -4,6 +4,7 @@
 // node counts and volumes.
 #include "Grid3DTestGrids.h"
 #include "kvFenceProfile.h"
+#include "kvFormatSettings.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
 #include "kvMessages.h"
@@ -720,4 +721,53 @@ TEST(Grid3DMeshes, LargeMeshesDrawACoarseCopyWhileTheCameraIsNavigated)
     EXPECT_EQ(Grid3DMeshReached(mesh, VT::CULL_VISITOR), std::vector<const osg::Drawable *>{mesh.Geometry()});
     g->SetNavigating(false);
     g->SetNavigatingMouse(false);
+}
+
+// The information tool on a slice, an iso surface and a node cube: positions,
+// values and the statistics lines in the number format of the user's settings.
+TEST(Grid3DInfoTexts, NumbersAreInTheUsersNumberFormat)
+{
+    TProject p;
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetSilentDisplayName(QStringLiteral("Block"));
+    g->SetNodeCubesVisible(true);
+    g->SetGrid(MakeGrid(6, 5, 5, [](int i, int j, int k) { return i * 0.42 + j + k; }));
+    TekGrid3DSlice *slice = g->SlicesXY().AddNew();
+    TekGrid3DIsoSurface *iso = g->AddNewIsoSurface();
+    iso->SetValue(2.5);
+    g->UpdateSlices();
+    g->UpdateIsoSurfaces();
+    auto *node = dynamic_cast<IekKvMousePickPoint *>(g->GLNodeMesh());
+    ASSERT_NE(node, nullptr);
+    node->MousePickPoint(osg::Vec3d(Scene(1012.34, 2021.56, -95.27)));
+
+    struct Case
+    {
+        const char *Name;
+        TGLBaseSceneObject *Item;
+        QStringList Point, Comma; // lines the message holds with "." and with ","
+    };
+    const Case cases[] = {
+        {"slice",
+         slice,
+         {"Slice Position: -96.0", "Cell size X: 10", "Max value: 10.1"},
+         {"Slice Position: -96,0", "Cell size X: 10", "Max value: 10,1"}},
+        {"iso surface", iso, {"Value: 2.5", "MinX - MaxX: 1000 - 1050"}, {"Value: 2,5", "MinX - MaxX: 1000 - 1050"}},
+        {"node cube", g->GLNodeMesh(), {"X: 1012.3", "Y: 2021.6"}, {"X: 1012,3", "Y: 2021,6"}},
+    };
+    for (const Case &c : cases) {
+        for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + QString(separator).toStdString());
+            TScopedDecimalSeparator format(separator);
+            p.Answers.Texts.clear();
+            auto *events = dynamic_cast<IekKvMouseObjectEvents *>(c.Item);
+            ASSERT_NE(events, nullptr);
+            events->MouseShowInfo();
+            ASSERT_EQ(p.Answers.Texts.size(), 1);
+            const QStringList lines = p.Answers.Texts[0].split(QLatin1Char('\r'));
+            for (const QString &want : separator == QLatin1Char('.') ? c.Point : c.Comma)
+                EXPECT_TRUE(lines.contains(want)) << want.toStdString() << " in " << p.Answers.Texts[0].toStdString();
+        }
+    }
 }

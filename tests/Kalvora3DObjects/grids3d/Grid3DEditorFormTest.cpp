@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
@@ -147,4 +149,25 @@ TEST(Grid3DEditorForm, VariogramOfAGridNotMadeByKrigingIsNotAvailable)
         EXPECT_EQ(p.Answers.Texts.contains(QStringLiteral("Variogram not available")), c.NotAvailable)
             << int(c.Type) << ": " << p.Answers.Texts.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// The surface limits page names its fields in plain English.
+TEST(Grid3DEditorForm, SurfaceLimitTextsAreSpelledRight)
+{
+    TProject p;
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetGrid(MakeGrid(3, 2, 4, [](int i, int j, int k) { return double(i + j + k); }));
+    TfKvGrid3DEditor form;
+    form.SetKvGrid3D(g);
+    QStringList texts;
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        texts << l->text();
+    for (const QGroupBox *b : form.findChildren<QGroupBox *>())
+        texts << b->title();
+    for (const char *want :
+         {"Upper Surface (Hides Voxels above this Surface)", "Depth Step Interval", "Offset in Depth"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(want))) << want;
+    for (const char *wrong : {"Depht", "Voxles"})
+        EXPECT_TRUE(texts.filter(QString::fromLatin1(wrong)).isEmpty()) << wrong;
 }

@@ -3,6 +3,7 @@
 // neighbour and kriging through our geostatistics programs), the pages and
 // commands follow the chosen algorithm, and the checks before a run stop it
 // on the page they name.
+#include "../scene/SceneObjectFixtures.h"
 #include "TestAnswers.h"
 #include "TestUtils.h"
 #include "kvGSLibInterpolators.h"
@@ -12,6 +13,7 @@
 #include "kvInterpolationRuns.h"
 #include "kvInterpolationWizard.h"
 #include "kvDatasetManager.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QUuid>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -555,4 +559,50 @@ TEST_F(InterpolationWizard, NamesFollowTheTypedFileAndAutoName)
     wizard.eFileName->setText(Temp.path() + "/Clay.grd");
     EXPECT_EQ(wizard.eObjectName->text(), "Clay");
     EXPECT_EQ(wizard.eDatasetName->text(), "Clay");
+}
+
+namespace {
+// A region of the scene as the region page finds it (by its class name).
+class TWizardRegion : public scenetest::TestRegion
+{
+public:
+    using scenetest::TestRegion::TestRegion;
+    QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
+};
+} // namespace
+
+// The region page lists each constraint with its kind; a value constraint
+// shows its value as plain float text in the user's number format.
+TEST_F(InterpolationWizard, RegionPageListsTheConstraintsWithTheirKinds)
+{
+    kvtest::TAnswers answers;
+    scenetest::SceneOnGlobal scene(Global.get());
+    TqmCoords square;
+    for (auto [e, n] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}})
+        square.AddNew(e, n, 0);
+    const auto region = [&](const char *AName) {
+        auto *r = new TWizardRegion(scene.Scene.get(), QString::fromLatin1(AName), square);
+        scene.RootObject->AddChild(r);
+        return r->Uid();
+    };
+    auto settings = NewSettings();
+    settings->AddRegionConstraint(region("Inner"), QStringLiteral("Inner"), RegionTypeLimit, 0);
+    settings->AddRegionConstraint(region("Lake"), QStringLiteral("Lake"), RegionTypeBlank, 0);
+    settings->AddRegionConstraint(region("Shelf"), QStringLiteral("Shelf"), RegionTypeFixed, 12.5);
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        SCOPED_TRACE(QString(separator).toStdString());
+        TScopedDecimalSeparator format(separator);
+        TfKalvoraInterpolationWizard wizard;
+        wizard.SetSettings(*settings, false);
+        wizard.show();
+        QCoreApplication::processEvents();
+        wizard.rb2DIDW->click();
+        wizard.GoToPage(TfKalvoraInterpolationWizard::pgRegion);
+        ASSERT_EQ(wizard.CurrentPage(), TfKalvoraInterpolationWizard::pgRegion);
+        QStringList lines;
+        for (int i = 0; i < wizard.lbConstraints->count(); ++i)
+            lines << wizard.lbConstraints->item(i)->text();
+        EXPECT_EQ(lines, QStringList({QStringLiteral("Inner (Within)"), QStringLiteral("Lake (Blank)"),
+                                      QStringLiteral("Shelf (Value: 12") + separator + QStringLiteral("5)")}));
+    }
 }

@@ -12,6 +12,7 @@
 #include "kvEarthSkyDome.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
+#include "kvFormatSettings.h"
 #include "kvMap.h"
 #include "kvMapAddLayerWizard.h"
 #include "kvMapEditorLayers.h"
@@ -904,6 +905,18 @@ TEST(MapLayerAttributeTable, RealNumbersShowTwoDecimalsAndEditsNeedLeaveAndAVali
         const QString field = g->horizontalHeaderItem(c.Column)->text();
         EXPECT_EQ(layer.GetField(s, field), c.Kept);
         EXPECT_EQ(g->item(0, c.Column)->text(), QString::fromLatin1(c.Shown));
+    }
+    // With a comma as the user's decimal separator, real numbers are shown
+    // and typed with the comma.
+    {
+        TScopedDecimalSeparator comma(QLatin1Char(','));
+        const Case commaCases[] = {{2, "6,25", 6.25, "6,25"}, {2, "7.5", 6.25, "6,25"}};
+        for (const Case &c : commaCases) {
+            SCOPED_TRACE(c.Typed);
+            g->item(0, c.Column)->setText(QString::fromLatin1(c.Typed));
+            EXPECT_EQ(layer.GetField(s, QStringLiteral("DEPTH")), c.Kept);
+            EXPECT_EQ(g->item(0, c.Column)->text(), QString::fromLatin1(c.Shown));
+        }
     }
     canvas.Viewer()->Remove(&layer);
 }

@@ -33,6 +33,7 @@
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSurface.h"
+#include "qmHelp.h"
 #include "kvVoxelEditParams.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
@@ -50,6 +51,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -220,6 +222,7 @@ TEST_F(MapLayerDialogs, GridLayerSmoothingAndColourScaleReachTheMapAndTheProject
         if (!dlg)
             return false;
         EXPECT_EQ(dlg->windowTitle(), "Grid Layer");
+        EXPECT_EQ(HelpContextOf(dlg), 10272) << "F1 opens the dialog's page";
         EXPECT_TRUE(dlg->bColorScale->isEnabled()) << "a dataset layer has its own colour scale";
         // Smoothing 4: a quick picture at 1 at once, the smooth one half a second later.
         dlg->seColorScaleSubSamp->setValue(4);
@@ -636,6 +639,13 @@ TEST_F(MapLayerDialogs, Grid3DDialogStaysOpenOncePerLayerAndUpdatesOnRequest)
             dlg = d;
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "3D Grid Layer");
+    EXPECT_EQ(HelpContextOf(dlg), 10273) << "F1 opens the dialog's page";
+    for (const auto &[label, text] :
+         {std::pair{"lStep", "Depth Step Interval:"}, std::pair{"lOffset", "Offset in Depth:"}}) {
+        auto *l = dlg->findChild<QLabel *>(QString::fromLatin1(label));
+        ASSERT_NE(l, nullptr) << label;
+        EXPECT_EQ(l->text(), QString::fromLatin1(text));
+    }
     lm->Action(QStringLiteral("aLayerProperties"))->trigger();
     int open = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -858,6 +868,7 @@ TEST_F(MapLayerDialogs, ExternalGridColourZonesFollowTheColourScaleAndAreKept)
         if (!dlg)
             return false;
         EXPECT_EQ(dlg->windowTitle(), "External Grid Layer");
+        EXPECT_EQ(HelpContextOf(dlg), 10306) << "F1 opens the dialog's page";
         WhenLayerDialogModalUp([](QWidget *AEditor) {
             auto *editor = qobject_cast<TfColorScaleEditor *>(AEditor);
             ASSERT_NE(editor, nullptr);
@@ -1006,6 +1017,7 @@ TEST_F(MapLayerDialogs, GridSeriesDialogShowsTheStepItOpensAtAndMovesThroughStep
             return false;
         readAtOpening = series.StepsRead;
         EXPECT_EQ(dlg->windowTitle(), "Grid Time Series Layer");
+        EXPECT_EQ(HelpContextOf(dlg), 10271) << "F1 opens the dialog's page";
         EXPECT_EQ(dlg->tbStepIndex->maximum(), 2);
         EXPECT_EQ(dlg->eStepTime->text(), DateTimeToStr(kv::daysToDateTime(45000.0)));
         dlg->tbStepIndex->setValue(2);

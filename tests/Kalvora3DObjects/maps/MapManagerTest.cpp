@@ -542,7 +542,7 @@ TEST_F(MapManager, ExportWritesAMapInfoTabReadByOgr)
     Asked.clear();
     lm->Action("aLayerExport")->trigger();
     SetFileNameUi(old);
-    EXPECT_TRUE(filters.contains(QStringLiteral("MapInfo TAB File (*.tab)"))) << filters.join(u';').toStdString();
+    EXPECT_TRUE(filters.contains(QStringLiteral("MapInfo Tab File (*.tab)"))) << filters.join(u';').toStdString();
     EXPECT_EQ(Asked, QStringList{"Export complete: " + out});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("export.shp"))));
     const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), out});

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QLocale>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -298,6 +299,16 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
     EXPECT_DOUBLE_EQ(frame->ResultExtent().XMin, 500000);
     EXPECT_DOUBLE_EQ(frame->ResultExtent().YMax, 6200400);
     EXPECT_TRUE(frame->InfoText().startsWith(QStringLiteral("Min X: ")));
+    // Whole numbers without thousands separators, whatever the user's locale.
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QStringList lines = frame->InfoText().split(u'\n');
+        QLocale::setDefault(before);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines[0], QStringLiteral("Min X: 500000"));
+        EXPECT_EQ(lines.filter(QStringLiteral("Max Y: ")), QStringList{QStringLiteral("Max Y: 6200400")});
+    }
 
     // The south-east handle widens and lowers the frame; the other sides keep their exact values.
     const double pixel = window->GIS()->ScreenToMap({1, 0}).X - window->GIS()->ScreenToMap({0, 0}).X;

@@ -545,7 +545,9 @@ TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOr
         // Only the colour changes while the attribute grid is active: the
         // question, and the layer then shows its one colour.
         {
-            TSolidModalAnswer<QColorDialog> pick([](QColorDialog *ADialog) {
+            const QColor panel = kv::toQColor(layer->Color());
+            TSolidModalAnswer<QColorDialog> pick([panel](QColorDialog *ADialog) {
+                EXPECT_EQ(QColorDialog::customColor(0), panel) << "the panel's colour is custom colour A";
                 ADialog->setCurrentColor(QColor(200, 30, 40));
                 ADialog->accept();
             });

@@ -131,7 +131,12 @@ TEST(XYZPointsPropertyForm, ApplyWritesEachControlIntoTheSet)
         {"line visible", [](F &f) { f.cbLineVisible->setChecked(true); }, [](S &s) { return s.GLLines()->Visible(); }},
         {"line width rounded", [](F &f) { f.seLineWidth->setValue(2.6); }, [](S &s) { return s.LinesWidth == 3; }},
         {"line type", [](F &f) { f.cboLineType->setCurrentIndex(1); }, [](S &s) { return s.LinesSplineMode == 1; }},
-        {"antialiased", [](F &f) { f.cbLineAntialised->setChecked(false); }, [](S &s) { return !s.LinesAntiAliased; }},
+        {"antialiased",
+         [](F &f) {
+             EXPECT_EQ(f.cbLineAntialised->text(), QStringLiteral("Antialiased"));
+             f.cbLineAntialised->setChecked(false);
+         },
+         [](S &s) { return !s.LinesAntiAliased; }},
         {"path field", [](F &f) { SetCombo(f.cboLinesPathID, "thick"); },
          [](S &s) { return s.LinesIDField == "thick"; }},
         {"label field", [](F &f) { SetCombo(f.cboLabelField, "name"); }, [](S &s) { return s.LabelField == "name"; }},
@@ -447,6 +452,24 @@ TEST(XYZPointsPropertyForm, PropertiesOpensTheForm)
         if (auto *f = dynamic_cast<TfKvXYZPointsEditor *>(w); f && f->KvXYZPoints() == fx.Set)
             ++count;
     EXPECT_EQ(count, 1);
+    // The node grid starts with a narrow "#" column; the widths the user gives
+    // its columns, "#" included, come back with the next form.
+    EXPECT_EQ(form->sgNodes->columnWidth(0), 30);
+    form->sgNodes->setColumnWidth(0, 44);
+    form->sgNodes->setColumnWidth(1, 123);
+    form->sgNodes->setColumnWidth(2, 77);
+    form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    fx.Set->ShowEditor();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = dynamic_cast<TfKvXYZPointsEditor *>(w); f && f->KvXYZPoints() == fx.Set)
+            form = f;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->sgNodes->columnWidth(0), 44);
+    EXPECT_EQ(form->sgNodes->columnWidth(1), 123);
+    EXPECT_EQ(form->sgNodes->columnWidth(2), 77);
     form->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

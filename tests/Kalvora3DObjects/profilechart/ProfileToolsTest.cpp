@@ -4,6 +4,7 @@
 // edit session's tool bar deleting the selected points through the session,
 // the grid editor's shape painted into a 3D grid by a stroke in the chart, and
 // a polygon digitized in the window selecting the 3D grid's nodes inside it.
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "ProfileSceneFixture.h"
 #include "XYZPointsEditFixture.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -252,6 +254,24 @@ TEST(ProfileTools, ClicksOfTheDigitizingToolsAddPointsAtTheClickedPosition)
     // Digitized points enable their commands.
     w->EnableDisable();
     EXPECT_TRUE(w->Action(QStringLiteral("aDigiDeleteLast"))->isEnabled());
+
+    // The status line of a measurement in the chart: the mouse position and
+    // both lengths, all in the number format of the user's settings.
+    w->Action(QStringLiteral("aToolMeasure"))->trigger();
+    QApplication::processEvents();
+    const QPoint first = Pixel(*c1, 300, 0), next = Pixel(*c1, 420, 10);
+    c1->MouseDown(Qt::LeftButton, Qt::NoModifier, first.x(), first.y());
+    c1->MouseUp(Qt::LeftButton, Qt::NoModifier, first.x(), first.y());
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        SCOPED_TRACE(QString(separator).toStdString());
+        TScopedDecimalSeparator format(separator);
+        c1->MouseMove(Qt::NoModifier, next.x(), next.y());
+        const QString status = KalvoraGlobal()->StatusText();
+        const QString number =
+            QStringLiteral("-?\\d+") + QRegularExpression::escape(QString(separator)) + QStringLiteral("\\d");
+        const QRegularExpression line(QStringLiteral("^X: %1  Y: %1  Z: %1  Length: %1  Next: %1$").arg(number));
+        EXPECT_TRUE(line.match(status).hasMatch()) << status.toStdString();
+    }
 }
 
 TEST(ProfileTools, OpeningTheWindowRefreshesItsChartsOnce)

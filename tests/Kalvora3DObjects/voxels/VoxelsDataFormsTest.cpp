@@ -310,6 +310,12 @@ TEST(VoxelsDataForms, DatasetEditorVisibleFieldsAndWidthsSurviveFiltersAndTheNex
     tick({"ID", "X", "Y"}, false); // cancelled
     form->aVisibleFields->trigger();
     EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
+    // No field ticked: the user is told and the columns stay.
+    answers.Texts.clear();
+    tick({}, true);
+    form->aVisibleFields->trigger();
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("At least one column must be visible!")});
+    EXPECT_EQ(shown(form), QStringLiteral("ID,DX"));
     form->gDataset->setColumnWidth(0, 111);
     // Switching a filter on and off rebuilds the rows, not the columns.
     form->eFilter->setText(QStringLiteral("VAL = 1"));

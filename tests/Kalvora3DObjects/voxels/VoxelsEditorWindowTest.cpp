@@ -90,6 +90,7 @@ TEST(VoxelsEditorWindow, ShowsAndWritesBackTheEditParameters)
     form.SetKvVoxels(&model);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Voxel Editor: Geology"));
     EXPECT_EQ(form.seCenterX->value(), 1234.5);
+    EXPECT_EQ(form.bUpdateExtent->text(), QStringLiteral("Update Selector Extent"));
     EXPECT_TRUE(form.rbFreeformOutside->isChecked());
     EXPECT_EQ(form.Rows(TfrKvVoxelsEditorFormRow::rkCoord).size(), 2u);
     EXPECT_EQ(form.Rows(TfrKvVoxelsEditorFormRow::rkCoord)[1]->objectName(), QStringLiteral("FrameCoord2"));

@@ -8,6 +8,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
+#include "kvFormatSettings.h"
 #include "kvVoxels.h"
 
 #include "TestAnswers.h"
@@ -190,6 +191,13 @@ TEST(VoxelsModel, InformationTexts)
     const QString node = model.ShowInfoText(root);
     EXPECT_TRUE(node.startsWith(QStringLiteral("Geology\r\r"))) << node.toStdString();
     EXPECT_TRUE(node.contains(QStringLiteral("\rDepth: 0\rChildren: "))) << node.toStdString();
+    // The node's extent in the number format of the user's settings.
+    for (const auto &[separator, width] : {std::pair{QLatin1Char('.'), "\rWidth (X): 800.000\r"},
+                                           std::pair{QLatin1Char(','), "\rWidth (X): 800,000\r"}}) {
+        TScopedDecimalSeparator format(separator);
+        const QString text = model.ShowInfoText(root);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(width))) << text.toStdString();
+    }
 }
 
 TEST(VoxelsModel, RefreshRefusesWhileEditedAndKeepsDataWithoutDataset)

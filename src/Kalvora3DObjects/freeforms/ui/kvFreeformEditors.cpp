@@ -23,6 +23,7 @@
 #include "qmSymbolsEditor.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -441,11 +442,7 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
         auto *gf = new QFormLayout(g);
         auto *row = new QHBoxLayout;
         bColor = new QPushButton(QStringLiteral("Color..."), g);
-        pColor = new TekDecorationColorPanel(g, [this] {
-            TColor c = DecorationPanelColor(pColor);
-            if (SceneUi() && SceneUi()->AskColor(c))
-                SetDecorationPanelColor(pColor, c);
-        });
+        pColor = new TekDecorationColorPanel(g, [this] { LayerColorClick(); });
         row->addWidget(bColor);
         row->addWidget(pColor);
         gf->addRow(row);
@@ -462,11 +459,7 @@ TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwn
             InitControls();
         });
         v->addStretch();
-        connect(bColor, &QPushButton::clicked, this, [this] {
-            TColor c = DecorationPanelColor(pColor);
-            if (SceneUi() && SceneUi()->AskColor(c))
-                SetDecorationPanelColor(pColor, c);
-        });
+        connect(bColor, &QPushButton::clicked, this, [this] { LayerColorClick(); });
     }
 
     auto *attributes = new QWidget(pcMain);
@@ -552,6 +545,15 @@ TfKvFreeformLayerEditor::~TfKvFreeformLayerEditor()
     } catch (...) {
         LogCaught(QStringLiteral("TfKvFreeformLayerEditor"), QStringLiteral("Destroy"));
     }
+}
+
+void TfKvFreeformLayerEditor::LayerColorClick()
+{
+    TColor c = DecorationPanelColor(pColor);
+    // The colour dialog offers the panel's colour as its first custom colour too.
+    QColorDialog::setCustomColor(0, kv::toQColor(c));
+    if (SceneUi() && SceneUi()->AskColor(c))
+        SetDecorationPanelColor(pColor, c);
 }
 
 void TfKvFreeformLayerEditor::SetKvFreeformLayer(TekKvFreeformLayer *AValue)

@@ -116,6 +116,7 @@ public:
 private:
     void UpdateEnabling();
     void FillAttributeControls();
+    void LayerColorClick();
     void ColorScaleClick();
     void SymbolsClick();
     bool Validate();

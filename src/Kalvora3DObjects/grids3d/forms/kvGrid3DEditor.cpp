@@ -409,7 +409,7 @@ void TfKvGrid3DEditor::BuildLimits()
     auto *ps = new QWidget(pcLimits);
     pcLimits->addTab(ps, QStringLiteral("Surfaces"));
     auto *ls = new QVBoxLayout(ps);
-    auto *gu = new QGroupBox(QStringLiteral("Upper Surface (Hides Voxles above this Surface)"), ps);
+    auto *gu = new QGroupBox(QStringLiteral("Upper Surface (Hides Voxels above this Surface)"), ps);
     auto *fu = new QFormLayout(gu);
     cbUpperSurface = new QCheckBox(QStringLiteral("Active"), gu);
     fu->addRow(cbUpperSurface);
@@ -417,9 +417,9 @@ void TfKvGrid3DEditor::BuildLimits()
     fu->addRow(QStringLiteral("Surface Name:"), cboUpperSurface);
     seSurfaceStepInterval = Grid3DSpin(gu, 1e-05, kGrid3DHuge, 1, 6);
     seSurfaceStepInterval->setValue(1);
-    fu->addRow(QStringLiteral("Depht Step Interval"), seSurfaceStepInterval);
+    fu->addRow(QStringLiteral("Depth Step Interval"), seSurfaceStepInterval);
     seOffsetUpperSurface = Grid3DSpin(gu, -kGrid3DHuge, kGrid3DHuge, 1, 6);
-    fu->addRow(QStringLiteral("Offset in Depht"), seOffsetUpperSurface);
+    fu->addRow(QStringLiteral("Offset in Depth"), seOffsetUpperSurface);
     chkSurfaceAutoUpdate = new QCheckBox(QStringLiteral("Auto. Update"), gu);
     fu->addRow(chkSurfaceAutoUpdate);
     ls->addWidget(gu);

@@ -99,7 +99,7 @@ void TfrGrid3DSliceFrame::InitControls()
     seSliceIndex->setRange(0, std::max(0, FSlice->SliceIndexMax()));
     tbSliceIndex->setValue(FSlice->SliceIndex());
     seSliceIndex->setValue(FSlice->SliceIndex());
-    lSlicePosition->setText(QString::number(FSlice->SlicePosition(), 'f', 1));
+    lSlicePosition->setText(FloatToStrFixed(FSlice->SlicePosition(), 1));
     FInitializing = false;
 }
 
@@ -136,7 +136,7 @@ void TfrGrid3DSliceFrame::IndexChanged()
         FSlice->UpdateSlice();
     }
     if (FSlice)
-        lSlicePosition->setText(QString::number(FSlice->SlicePosition(), 'f', 1));
+        lSlicePosition->setText(FloatToStrFixed(FSlice->SlicePosition(), 1));
 }
 
 void TfrGrid3DSliceFrame::Remove()

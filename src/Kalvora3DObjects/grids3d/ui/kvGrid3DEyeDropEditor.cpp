@@ -120,6 +120,13 @@ TfKvGrid3DEyeDropEditor::~TfKvGrid3DEyeDropEditor()
         reg->SetValue(this);
 }
 
+void TfKvGrid3DEyeDropEditor::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    // Enter confirms the pick when it can be confirmed, else closes.
+    (bOK->isEnabled() ? bOK : bCancel)->setFocus();
+}
+
 void TfKvGrid3DEyeDropEditor::Initialize(TekKvGrid3DEyeDropSettings *ASettings, TekKvGrid3D *ASrcGrid,
                                          TekKvFenceProfile *AFenceProfile, double AEasting, double ANorthing,
                                          double AElevation)

@@ -60,6 +60,9 @@ public:
     QDoubleSpinBox *seValueMin = nullptr, *seValueMax = nullptr;
     QPushButton *bOK = nullptr, *bCancel = nullptr;
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     void Changed();
     void UpdateEnabled();

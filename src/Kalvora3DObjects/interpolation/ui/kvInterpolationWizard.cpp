@@ -3,6 +3,7 @@
 #include "kvCapabilities.h"
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
+#include "kvFormatSettings.h"
 #include "kvDatasetTabular.h"
 #include "kvInterpolationRuns.h"
 #include "kvInterpolationSources.h"
@@ -1095,7 +1096,7 @@ void TfKalvoraInterpolationWizard::ShowConstraints(int ASelect)
         switch (c->RegionType) {
         case RegionTypeLimit: line += QStringLiteral(" (Within)"); break;
         case RegionTypeBlank: line += QStringLiteral(" (Blank)"); break;
-        default: line += QStringLiteral(" (Value: ") + QString::number(c->RegionValue, 'g', 15) + QLatin1Char(')');
+        default: line += QStringLiteral(" (Value: ") + FloatToStrGeneral(c->RegionValue) + QLatin1Char(')');
         }
         lbConstraints->addItem(line);
     }

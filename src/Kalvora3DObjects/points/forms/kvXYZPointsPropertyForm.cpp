@@ -236,11 +236,11 @@ TfKvXYZPointsEditor::TfKvXYZPointsEditor(QWidget *AOwner, bool AMultiEditMode)
     BuildControls();
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
-        for (int c = 1; c < sgNodes->columnCount(); ++c) {
-            const int w = reg->GetValue(QStringLiteral("\\fKvXYZPointsEditor\\NodesGrid"),
-                                        QStringLiteral("Col%1").arg(c), sgNodes->columnWidth(c));
-            if (w > 0)
-                sgNodes->setColumnWidth(c, w);
+        // The node grid's column widths ("#" included) under "NodesGrid" below the form's key.
+        try {
+            reg->GetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
+        } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfKvXYZPointsEditor"), e.Message());
         }
     }
     RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) {
@@ -256,9 +256,7 @@ TfKvXYZPointsEditor::~TfKvXYZPointsEditor()
         UnregisterMessageWindow(this);
         if (TqmRegistry *reg = ProgramRegistry()) {
             reg->SetValue(this);
-            for (int c = 1; c < sgNodes->columnCount(); ++c)
-                reg->SetValue(QStringLiteral("\\fKvXYZPointsEditor\\NodesGrid"), QStringLiteral("Col%1").arg(c),
-                              sgNodes->columnWidth(c));
+            reg->SetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
         }
         if (FSet && !FMultiEditMode)
             FSet->OnBeforeEditorClose(this);
@@ -624,7 +622,7 @@ void TfKvXYZPointsEditor::BuildLine()
     cboLineType = new QComboBox(tsLine);
     cboLineType->addItems({QStringLiteral("Lines"), QStringLiteral("Cubic Spline")});
     f->addRow(QStringLiteral("Line Type:"), cboLineType);
-    cbLineAntialised = new QCheckBox(QStringLiteral("Antialised"), tsLine);
+    cbLineAntialised = new QCheckBox(QStringLiteral("Antialiased"), tsLine);
     f->addRow(cbLineAntialised);
     cbLinesSeparate = new QCheckBox(QStringLiteral("Separate Line Path Segments"), tsLine);
     f->addRow(cbLinesSeparate);

@@ -1,6 +1,7 @@
 #include "kvXYZPointsAttributesEditor.h"
 #include "qmHelp.h"
 
+#include "kvFormatSettings.h"
 #include "kvAttributesFieldsEditor.h"
 
 #include "kvEditor.h"
@@ -88,7 +89,7 @@ QVariant TKvEditTableModel::data(const QModelIndex &AIndex, int ARole) const
         return {};
     const TFieldType t = q->FieldDefs()[size_t(AIndex.column())].DataType;
     if (ARole == Qt::DisplayRole && (t == TFieldType::ftFloat || t == TFieldType::ftExtended))
-        return QString::number(q->AsFloat(AIndex.column()), 'f', 2);
+        return FloatToStrFixed(q->AsFloat(AIndex.column()), 2);
     return q->AsString(AIndex.column());
 }
 

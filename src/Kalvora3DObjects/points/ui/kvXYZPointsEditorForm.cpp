@@ -2,6 +2,7 @@
 #include "kvCommandReasons.h"
 #include "qmHelp.h"
 
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "kvXYZPointsEditorGenerator.h"
 
@@ -1232,7 +1233,7 @@ void InstallXYZPointsEditing()
                 ATarget.LayerText = w->Code;
                 ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code);
             } else if (auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
-                ATarget.LayerText = QString::number(double(o->Rho), 'f', 1);
+                ATarget.LayerText = FloatToStrFixed(double(o->Rho), 1);
             }
         }
         return true;

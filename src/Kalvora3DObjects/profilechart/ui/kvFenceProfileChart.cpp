@@ -1,5 +1,6 @@
 #include "kvFenceProfileChart.h"
 
+#include "kvFormatSettings.h"
 #include "kvFence.h"
 #include "kvFenceGeometry.h"
 #include "kvFenceProfile.h"
@@ -482,7 +483,7 @@ void TekKvFenceProfileChart::PaintTopLabels(QPainter &APainter)
 
 QString TekKvFenceProfileChart::ScaleText() const
 {
-    return QStringLiteral("Scale: ") + QString::number(GetVerticalScale(), 'f', 1);
+    return QStringLiteral("Scale: ") + FloatToStrFixed(GetVerticalScale(), 1);
 }
 
 QRect TekKvFenceProfileChart::ScaleTextRect() const
@@ -692,9 +693,9 @@ void TekKvFenceProfileChart::MouseMove(Qt::KeyboardModifiers AShift, int X, int 
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         QString status = GetMouseCoordString();
         if (TekKvToolDigitizer *tool = IsDigitizerToolType(g->ActiveToolType()) ? ActiveDigitizerTool() : nullptr)
-            status += QStringLiteral("  Length: ") + QString::number(tool->GetLengthXYZ(), 'f', 1)
+            status += QStringLiteral("  Length: ") + FloatToStrFixed(tool->GetLengthXYZ(), 1)
                       + QStringLiteral("  Next: ")
-                      + QString::number(tool->GetLengthNext(MouseEasting, MouseNorthing, MouseElevation), 'f', 1);
+                      + FloatToStrFixed(tool->GetLengthNext(MouseEasting, MouseNorthing, MouseElevation), 1);
         g->ShowStatusText(status);
     }
     if (FDragBuilder) {

@@ -826,7 +826,7 @@ void TfKvFenceProfileWindow::BuildActions()
     AddAction(QStringLiteral("aAnnotationDelete"), QStringLiteral("Annotation Delete"), [this] {
         if (ShowProfileNotesManager(this, FProfile))
             FProfile->RefreshProfileWindow();
-    })->setToolTip(QStringLiteral("Delete and set visiblility on profile notes"));
+    })->setToolTip(QStringLiteral("Delete and set visibility on profile notes"));
 
     // Object commands: on the builder under the mouse of the clicked chart.
     AddAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), [this] {

@@ -218,7 +218,7 @@ TekKvObject *TfKvFenceProfileGenerator::GenerateClick()
         n = int(std::lround((maxX - minX) / s));
     if (n < 1) {
         GeneratorInform(
-            QStringLiteral("The profile spacing is to large comparted to the area. No profiles are generated"));
+            QStringLiteral("The profile spacing is too large compared to the area. No profiles are generated"));
         return nullptr;
     }
     if (TqmRegistry *r = ProgramRegistry())
@@ -239,6 +239,8 @@ TekKvObject *TfKvFenceProfileGenerator::GenerateClick()
         if (!first)
             first = p;
     }
+    // The new group opens in the object manager with its profiles shown.
+    group->SetTreeNodeExpanded(true);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager()) {
             m->RefreshTree();

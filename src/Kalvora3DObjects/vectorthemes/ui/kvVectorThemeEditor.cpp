@@ -444,7 +444,7 @@ void TfKvVectorThemeEditor::BuildControls()
         seLineWidth = EdFloat(nullptr, 1, 100, 0);
         cboLineType = new QComboBox;
         cboLineType->addItems({QStringLiteral("Lines"), QStringLiteral("Cubic Spline")});
-        cbLineAntialised = new QCheckBox(QStringLiteral("Antialised"));
+        cbLineAntialised = new QCheckBox(QStringLiteral("Antialiased"));
         f->addRow(cbLineVisible);
         f->addRow(QStringLiteral("Line Width:"), seLineWidth);
         f->addRow(QStringLiteral("Line Type:"), cboLineType);

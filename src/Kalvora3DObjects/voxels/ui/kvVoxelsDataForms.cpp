@@ -1,5 +1,6 @@
 #include "kvVoxelsDataForms.h"
 
+#include "kvFormatSettings.h"
 #include "kvAttributesFieldsEditor.h"
 #include "kvCapabilities.h"
 #include "kvEditor.h"
@@ -160,7 +161,7 @@ QVariant TKvVoxelsDatasetModel::data(const QModelIndex &AIndex, int ARole) const
     if (FDataSet->IsNull(f))
         return {};
     if (ARole == Qt::DisplayRole && kv::fieldtypes::Floats.contains(FDataSet->FieldType(f)))
-        return QString::number(FDataSet->AsFloat(f), 'f', 2);
+        return FloatToStrFixed(FDataSet->AsFloat(f), 2);
     return FDataSet->AsString(f);
 }
 
@@ -589,6 +590,14 @@ void TfKvVoxelsEditorFormDataset::EditVisibleFields()
         return;
     // Also when the dialog was answered without its OK button.
     dialog.WriteFields();
+    // The grid keeps at least one column: a choice of none changes nothing.
+    bool any = false;
+    for (const auto &f : fields)
+        any = any || (f.Visible && !FAlwaysHidden.contains(f.Name));
+    if (!any) {
+        AskUser(QStringLiteral("At least one column must be visible!"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
     for (int c = 0; c < int(fields.size()) && c < ds->FieldCount(); ++c) {
         const bool show = fields[size_t(c)].Visible && !FAlwaysHidden.contains(fields[size_t(c)].Name);
         gDataset->setColumnHidden(c, !show);
@@ -711,7 +720,7 @@ void TfKvVoxelsEditorFormStatus::UpdateSelection()
         });
     }
     lCount->setText(QStringLiteral("Count: ") + QString::number(count));
-    lVolume->setText(QStringLiteral("Volume: ") + QString::number(volume, 'g', 15));
+    lVolume->setText(QStringLiteral("Volume: ") + FloatToStrGeneral(volume));
 }
 
 void TfKvVoxelsEditorFormStatus::ShowStatusText(const QString &AText)

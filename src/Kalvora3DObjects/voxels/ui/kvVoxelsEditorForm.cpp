@@ -878,7 +878,7 @@ void TfKvVoxelsEditorForm::BuildControls()
         connect(bAddVoxels, &QPushButton::clicked, aEditVoxelateAdd, &QAction::trigger);
         connect(bCutVoxels, &QPushButton::clicked, aEditVoxelateCutOut, &QAction::trigger);
     }
-    bUpdateExtent = new QPushButton(QStringLiteral("Update Selector Extemt"));
+    bUpdateExtent = new QPushButton(QStringLiteral("Update Selector Extent"));
     bUpdateExtent->setToolTip(QStringLiteral("Update selector limit"));
     right->addWidget(bUpdateExtent);
     connect(bUpdateExtent, &QPushButton::clicked, this, [this] {

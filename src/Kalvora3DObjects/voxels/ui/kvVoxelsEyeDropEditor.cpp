@@ -4,7 +4,9 @@
 #include "kvObjectEditors.h"
 
 #include "dataset/kvClientDataSet.h"
+#include "kvKalvoraGlobal.h"
 #include "kvVoxels.h"
+#include "qmRegistry.h"
 #include "qmSymbolsChart.h"
 #include "qmVoxels.h"
 
@@ -114,9 +116,23 @@ TfKvVoxelsEyeDropEditor::TfKvVoxelsEyeDropEditor(QWidget *AParent) : QDialog(APa
             *FSettings = FBackup;
         reject();
     });
+    // The dialog opens where the user left it.
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
-TfKvVoxelsEyeDropEditor::~TfKvVoxelsEyeDropEditor() = default;
+TfKvVoxelsEyeDropEditor::~TfKvVoxelsEyeDropEditor()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
+}
+
+void TfKvVoxelsEyeDropEditor::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    // Enter confirms the pick when it can be confirmed, else closes.
+    (bOK->isEnabled() ? bOK : bCancel)->setFocus();
+}
 
 void TfKvVoxelsEyeDropEditor::Initialize(TekKvVoxelsEyeDropSettings *ASettings, TekKvVoxels *ASrcVoxels,
                                          TekKvFenceProfile *AFenceProfile, double AEasting, double ANorthing,
@@ -206,6 +222,7 @@ void TfKvVoxelsEyeDropEditor::UpdateEnabled()
     if (FSrcVoxels)
         ok = cbField->currentIndex() > 0 && !(FDiscrete && FSymbols.Count() == 0);
     bOK->setEnabled(ok);
+    bCancel->setText(ok ? QStringLiteral("Cancel") : QStringLiteral("Close"));
     bOK->setToolTip(ok ? QString()
                        : (cbField->currentIndex() <= 0 ? QStringLiteral("Choose the attribute to pick by")
                                                        : QStringLiteral("No symbol was picked at this point")));

@@ -51,6 +51,9 @@ public:
     QDoubleSpinBox *seValueMin = nullptr, *seValueMax = nullptr;
     QPushButton *bOK = nullptr, *bCancel = nullptr, *bUpdatePreview = nullptr;
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     void FieldChosen();
     void Changed();

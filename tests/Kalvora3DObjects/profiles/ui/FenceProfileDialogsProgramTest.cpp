@@ -324,6 +324,10 @@ TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
                 o && o->DisplayName() == QLatin1String(c.name))
                 group = o;
         ASSERT_NE(group, nullptr);
+        // The group opens in the object manager with its profiles shown.
+        TekKvNode *node = tree->NodeOfObject(group);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(tree->isExpanded(tree->Model()->IndexOf(node)));
         ASSERT_EQ(group->Count(), 20);
         for (int i = 0; i < 20; ++i) {
             SCOPED_TRACE(i);
@@ -361,6 +365,26 @@ TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
     const int groups = Root()->Count();
     generate->trigger();
     EXPECT_EQ(asked, QStringList{QStringLiteral("A group object with this name already exists!")});
+    EXPECT_EQ(Root()->Count(), groups);
+
+    // An area narrower than the spacing across the lines gives no vertical
+    // profile: the user is told and nothing is made, the group included.
+    modal = [&](QDialog &ADialog) {
+        auto *g = dynamic_cast<TfKvFenceProfileGenerator *>(&ADialog);
+        g->frExtent->seMinX->setValue(520000);
+        g->frExtent->seMaxX->setValue(520100);
+        g->frExtent->seMinY->setValue(6200000);
+        g->frExtent->seMaxY->setValue(6201000);
+        g->seSpacing->setValue(500);
+        g->SetOrientation(3);
+        g->leGroupName->setText(QStringLiteral("Narrow"));
+        g->bGenerate->click();
+        return int(QDialog::Rejected);
+    };
+    asked.clear();
+    generate->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "The profile spacing is too large compared to the area. No profiles are generated")});
     EXPECT_EQ(Root()->Count(), groups);
 }
 
