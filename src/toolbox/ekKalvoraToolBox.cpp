@@ -312,6 +312,10 @@ void TfKalvoraToolBox::CreateActions()
                       .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
         KvBindCommand(a, {need});
     }
+    // Exporting several grids and importing NFO logs are commands of the
+    // item list's menu only.
+    for (const char *name : {"aExportGrids", "aImportNFOToGerda"})
+        ops->removeAction(Action(QString::fromLatin1(name)));
     // The two-grid tools built so far.
     for (const char *tool : {"aGridMath", "aGridDifference"}) {
         KvCapabilities().Provide(QStringLiteral("ToolboxTool:") + QString::fromLatin1(tool));

@@ -235,6 +235,7 @@ TfKalvoraToolBoxProbeImport::TfKalvoraToolBoxProbeImport(bool ANfo, QWidget *APa
     resize(620, 520);
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+        reg->GetColWidths(this, QStringLiteral("Grid"), sgItems);
         for (auto [edit, name] : {std::pair{eGerdaPath, "Gerda"}, std::pair{eJupiterPath, "Jupiter"}}) {
             const QString p = reg->GetValue(this, QString::fromLatin1(name), QString());
             edit->setText(ToolboxDatabaseExists(p) ? p : QString());
@@ -247,6 +248,7 @@ TfKalvoraToolBoxProbeImport::~TfKalvoraToolBoxProbeImport()
     CloseDatabases();
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+        reg->SetColWidths(this, QStringLiteral("Grid"), sgItems);
         // Addresses are kept without their passwords.
         reg->SetValue(this, QStringLiteral("Gerda"), ToolboxDatabaseDisplayName(eGerdaPath->text()));
         reg->SetValue(this, QStringLiteral("Jupiter"), ToolboxDatabaseDisplayName(eJupiterPath->text()));

@@ -27,6 +27,7 @@
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmMetafile.h"
+#include "qmRegistry.h"
 
 #include <QStackedWidget>
 #include <QAction>
@@ -901,4 +902,58 @@ TEST_F(ExportCommands, ExportProfilesExportsByTheTypeChosenWhenLastClosed)
     EXPECT_EQ(pageShown, 0);
     EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
     EXPECT_EQ(kvtest::readFile(csv), QByteArray("ID;X;Y\r\nP1;500;700\r\nP1;520;710.5\r\n"));
+}
+
+// The two export windows keep their place the way every form of the program
+// keeps it: "FormLeft", "FormTop", "FormWidth" and "FormHeight" under the
+// form's key, and come back there when opened again.
+TEST_F(ExportCommands, ExportWindowsKeepTheirPlacementAsEveryForm)
+{
+    TqmCoords line;
+    line.AddNew(500, 700, 0);
+    line.AddNew(520, 710, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("P1"), line, false, 0, -100, 0, 0, 0, 0);
+    ASSERT_NE(profile, nullptr);
+    AddSurface(QStringLiteral("Top Layer"));
+    main->KalvoraManager()->RefreshTree();
+    const struct
+    {
+        const char *Command;
+        const char *FormKey;
+        QPoint Place;
+    } cases[] = {{"aManagerProfilesExport", "\\fKvFenceProfilesExportEditor", QPoint(131, 77)},
+                 {"aFileExportFiles", "\\fFileExportView", QPoint(143, 61)}};
+    answer = TModalResult::mrYes; // a closing question
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        if (QString::fromLatin1(c.Command) == QLatin1String("aManagerProfilesExport"))
+            Select({profile});
+        QAction *command = Command(c.Command);
+        ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+        int opened = 0;
+        QPoint shown;
+        QSize size;
+        onDialog = [&](QDialog &d) {
+            if (!dynamic_cast<TfKvFenceProfilesExportEditor *>(&d) && !dynamic_cast<TfFileExportView *>(&d))
+                return int(QDialog::Rejected); // the program's welcome
+            if (++opened == 1) {
+                d.move(c.Place);
+                size = d.size();
+            } else {
+                shown = d.pos();
+            }
+            return int(QDialog::Rejected);
+        };
+        command->trigger();
+        TqmRegistry *reg = ProgramRegistry();
+        ASSERT_NE(reg, nullptr);
+        const QString key = QString::fromLatin1(c.FormKey);
+        EXPECT_EQ(reg->GetValue(key, QStringLiteral("FormLeft"), -1), c.Place.x());
+        EXPECT_EQ(reg->GetValue(key, QStringLiteral("FormTop"), -1), c.Place.y());
+        EXPECT_EQ(reg->GetValue(key, QStringLiteral("FormWidth"), -1), size.width());
+        EXPECT_EQ(reg->GetValue(key, QStringLiteral("FormHeight"), -1), size.height());
+        command->trigger();
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(shown, c.Place);
+    }
 }

@@ -16,6 +16,7 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGridEditors.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetFrames.h"
 #include "kvDatasetManagerEditor.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetTypeEditors.h"
@@ -57,6 +58,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +77,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -449,6 +453,139 @@ TEST_F(SourceDatasetManagers, GridDatasetLivesInTheDatasetManagerAndLeavesWithIt
     ASSERT_TRUE(QFile::exists(unpacked + QStringLiteral("/Project.xml")));
     for (const char *gone : {"SdmDepth", "SdmTerrain", "Sdm grid file", "sdmgrid.grd"})
         EXPECT_FALSE(all.contains(gone)) << gone;
+}
+
+// The Dataset Manager's list begins with a fixed column of 40 pixels holding
+// the row number and the icon of the dataset's type 20 pixels from its left
+// edge.
+TEST_F(SourceDatasetManagers, DatasetListShowsTheRowNumberAndTheTypeIconInItsFixedFirstColumn)
+{
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    const std::pair<const char *, TekKvDatasetType> rows[] = {{"Sdm terrain", TekKvDatasetType::dstGrid},
+                                                              {"Sdm points", TekKvDatasetType::dstTabular},
+                                                              {"Sdm wells", TekKvDatasetType::dstWells},
+                                                              {"Sdm picture", TekKvDatasetType::dstGraphic}};
+    for (const auto &[name, type] : rows)
+        datasets->AddNewDataset(type)->SetDatasetName(QString::fromLatin1(name));
+    RunWith("aFileDatasetManager", {[&](QWidget *w) {
+                auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                if (!manager)
+                    return false;
+                QHeaderView *first = manager->lvDatasets->verticalHeader();
+                EXPECT_TRUE(first->isVisible());
+                EXPECT_EQ(first->width(), 40);
+                const QImage look = first->grab().toImage();
+                const qreal scale = look.devicePixelRatio();
+                for (int row = 0; row < int(std::size(rows)); ++row) {
+                    SCOPED_TRACE(rows[row].first);
+                    EXPECT_EQ(manager->lvDatasets->item(row, manager->colName)->text(),
+                              QString::fromLatin1(rows[row].first));
+                    EXPECT_EQ(manager->lvDatasets->model()->headerData(row, Qt::Vertical).toString(),
+                              QString::number(row + 1));
+                    // A point inside the icon's frame, clear of its letter.
+                    const QColor want = DatasetTypeIcon(rows[row].second).toImage().pixelColor(3, 8);
+                    const int y = first->sectionViewportPosition(row) + 2 + 8;
+                    EXPECT_EQ(look.pixelColor(int((20 + 3) * scale), int(y * scale)), want);
+                }
+                SdmClick(manager->bClose);
+                return true;
+            }});
+}
+
+// The Source Manager's first column (50 pixels, kept at that width) shows the
+// row number and the icon of the source's type 20 pixels from its left edge;
+// a cloud portal source has no icon.
+TEST_F(SourceDatasetManagers, SourceListShowsTheRowNumberAndTheTypeIconInItsFirstColumn)
+{
+    TekKalvoraSourceManager *sources = KalvoraSourceManager();
+    const std::pair<const char *, TekKvSourceType> rows[] = {{"Sdm file", TekKvSourceType::stFile},
+                                                             {"Sdm csv", TekKvSourceType::stCSV},
+                                                             {"Sdm access", TekKvSourceType::stAccess},
+                                                             {"Sdm service", TekKvSourceType::stWebService}};
+    for (const auto &[name, type] : rows)
+        sources->AddNewSource(type)->SetSourceName(QString::fromLatin1(name));
+    RunWith("aFileSourceManager", {[&](QWidget *w) {
+                auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                if (!dlg)
+                    return false;
+                QTableWidget *grid = dlg->sgSources;
+                EXPECT_EQ(grid->columnWidth(0), 50);
+                const QImage look = grid->viewport()->grab().toImage();
+                const qreal scale = look.devicePixelRatio();
+                int seen = 0;
+                for (int row = 0; row < grid->rowCount(); ++row) {
+                    const auto *s =
+                        reinterpret_cast<const TekKvSource *>(grid->item(row, 0)->data(Qt::UserRole).value<quintptr>());
+                    const auto *r = std::find_if(std::begin(rows), std::end(rows), [s](const auto &ARow) {
+                        return s && s->SourceName() == QLatin1String(ARow.first);
+                    });
+                    if (r == std::end(rows))
+                        continue;
+                    SCOPED_TRACE(r->first);
+                    ++seen;
+                    EXPECT_EQ(grid->item(row, 0)->text(), QString::number(row + 1));
+                    const QRect cell = grid->visualItemRect(grid->item(row, 0));
+                    const QColor want = SourceTypeIcon(r->second).toImage().pixelColor(3, 8);
+                    EXPECT_EQ(look.pixelColor(int((cell.left() + 20 + 3) * scale), int((cell.top() + 2 + 8) * scale)),
+                              want);
+                }
+                EXPECT_EQ(seen, int(std::size(rows)));
+                SdmClick(dlg->bCancel);
+                return true;
+            }});
+    EXPECT_TRUE(SourceTypeIcon(TekKvSourceType::stNbPostGreSQL).isNull());
+}
+
+// The Dataset Editor puts the focus on "Cancel" each time it becomes active,
+// also when the Source Manager it opened closes; a name rule that fails keeps
+// it on the name edit.
+TEST_F(SourceDatasetManagers, DatasetEditorFocusesCancelWhenItBecomesActive)
+{
+    KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstGrid)->SetDatasetName(QStringLiteral("Sdm terrain"));
+    TfKalvoraDatasetManagerEditor *manager = nullptr;
+    TfDatasetEditor *editor = nullptr;
+    RunWith("aFileDatasetManager",
+            {[&](QWidget *w) {
+                 manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager)
+                     return false;
+                 manager->LocateDatasetName(QStringLiteral("Sdm terrain"));
+                 SdmTrigger(manager->aEdit);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor || !editor->isActiveWindow() || editor->focusWidget() != editor->bCancel)
+                     return false;
+                 editor->eName->setFocus();
+                 SdmClick(editor->bSource);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *sources = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!sources)
+                     return false;
+                 SdmClick(sources->bCancel);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 // Back from the Source Manager: the focus is on "Cancel" again.
+                 if (w != editor || editor->focusWidget() != editor->bCancel)
+                     return false;
+                 editor->eName->clear();
+                 editor->OKClick();
+                 EXPECT_EQ(asked.value(0), QStringLiteral("Name for dataset is missing!"));
+                 EXPECT_EQ(editor->focusWidget(), editor->eName);
+                 EXPECT_TRUE(editor->isVisible());
+                 SdmClick(editor->bCancel);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 if (w != manager)
+                     return false;
+                 SdmClick(manager->bClose);
+                 return true;
+             }});
 }
 
 TEST_F(SourceDatasetManagers, CreateSourceWizardMakesACsvSourceWithItsHeaderLine)
@@ -878,7 +1015,8 @@ TEST_F(SourceDatasetManagers, WellDatasetFrameOfTheDatasetManagerChecksPreviewsA
     ProjectSettings()->SceneExtent() = TqmExtent(0, 100, 0, 100, -10, 10);
     TfKalvoraDatasetManagerEditor *manager = nullptr;
     QString title, table, sql, refusal;
-    bool stayed = false;
+    QStringList hints;
+    bool stayed = false, layersPathEnabled = true;
     RunWith("aFileDatasetManager",
             {[&](QWidget *w) {
                  manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
@@ -899,6 +1037,11 @@ TEST_F(SourceDatasetManagers, WellDatasetFrameOfTheDatasetManagerChecksPreviewsA
                      return false;
                  title = d->windowTitle();
                  TfekKalvoraWellDatasetFrame *f = d->frmWellDataset;
+                 // The hints of the table pages: path, select-source and file buttons.
+                 for (int t = 0; t < 4; ++t)
+                     hints << f->ePath[t]->toolTip() + QLatin1Char('|') + f->bSelectSource[t]->toolTip()
+                                  + QLatin1Char('|') + f->bSelectFile[t]->toolTip();
+                 layersPathEnabled = f->ePath[0]->isEnabled();
                  table = f->cboTableName[0]->currentText();
                  f->mSQLWhere->setPlainText(QStringLiteral("ELEV > 5\n\nAND WELL <> 'B3'"));
                  d->bPreviewSQL->click();
@@ -919,6 +1062,11 @@ TEST_F(SourceDatasetManagers, WellDatasetFrameOfTheDatasetManagerChecksPreviewsA
                  return true;
              }});
     EXPECT_EQ(title, QStringLiteral("Well Dataset"));
+    EXPECT_EQ(hints, QStringList({"Path to source file ||",
+                                  "Path to source file |Select screens source|Select screens local file",
+                                  "Path to source file |Select filters source|Select water levels source",
+                                  "Path to source file |Select filters source|Select tilt source"}));
+    EXPECT_FALSE(layersPathEnabled);
     EXPECT_EQ(table, QStringLiteral("LAYERS"));
     EXPECT_TRUE(sql.contains(QStringLiteral("LAYERS")) && sql.contains(QStringLiteral("ELEV > 5"))
                 && sql.contains(QStringLiteral("AND WELL <> 'B3'")))

@@ -387,6 +387,7 @@ TTfGSLibVariogramEditorAdvanced::TTfGSLibVariogramEditorAdvanced(QWidget *AOwner
     sl->addLayout(sf);
     sgModStructures = new TqmStringGrid(grpStructures);
     sgModStructures->setObjectName("sgModStructures");
+    sgModStructures->SetColCount(8); // the columns of every structure, so their widths can be kept
     sgModStructures->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgModStructures->setEditTriggers(QAbstractItemView::NoEditTriggers);
     InstallVarioGridPainter(sgModStructures, FGSLibMode);
@@ -595,14 +596,19 @@ TTfGSLibVariogramEditorAdvanced::TTfGSLibVariogramEditorAdvanced(QWidget *AOwner
         if (!f.isEmpty() && FOnImport)
             FOnImport(f);
     });
-    if (TqmRegistry *reg = ProgramRegistry())
+    // Placement and the structure grid's column widths as the user left them.
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("Structures"), sgModStructures);
+    }
 }
 
 TTfGSLibVariogramEditorAdvanced::~TTfGSLibVariogramEditorAdvanced()
 {
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
+        reg->SetColWidths(this, QStringLiteral("Structures"), sgModStructures);
+    }
 }
 
 void TTfGSLibVariogramEditorAdvanced::closeEvent(QCloseEvent *AEvent)

@@ -95,6 +95,8 @@ TfrmThemesLSIWizardViewPython::TfrmThemesLSIWizardViewPython(
     cl->addWidget(mode);
     frmInputModels = new TfrmThemesInputModelsFrameView;
     frmInputModels->setObjectName(QStringLiteral("frmInputModels"));
+    frmInputModels->SetCaptions(QStringLiteral("Calculation Type"), QStringLiteral("Advanced w. Relative Uncertainty "),
+                                QStringLiteral("Smooth (Standard)"));
     cl->addWidget(frmInputModels);
     cl->addStretch(1);
     Wizard->AddPage(calc, QStringLiteral("Calculation Type"),

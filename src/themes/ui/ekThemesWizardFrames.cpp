@@ -123,6 +123,7 @@ TfrmThemesInputModelsFrameView::TfrmThemesInputModelsFrameView(QWidget *AParent)
 {
     auto *root = new QVBoxLayout(this);
     auto *box = new QGroupBox(QStringLiteral("Calculation Type - Fixed or Calculated Relative Uncertainty"));
+    gbCalculation = box;
     auto *v = new QVBoxLayout(box);
     rbCalc = new QRadioButton(QStringLiteral("Calculate Relative Uncertainty "));
     rbNoCalc = new QRadioButton(QStringLiteral("No Calculated Uncertainty"));
@@ -141,6 +142,13 @@ TfrmThemesInputModelsFrameView::TfrmThemesInputModelsFrameView(QWidget *AParent)
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{rbCalc, rbNoCalc, cbFilter})
         connect(b, &QAbstractButton::toggled, this, [this] { UpdateEnabled(); });
     UpdateEnabled();
+}
+
+void TfrmThemesInputModelsFrameView::SetCaptions(const QString &AGroup, const QString &ACalc, const QString &ANoCalc)
+{
+    gbCalculation->setTitle(AGroup);
+    rbCalc->setText(ACalc);
+    rbNoCalc->setText(ANoCalc);
 }
 
 void TfrmThemesInputModelsFrameView::UpdateEnabled()

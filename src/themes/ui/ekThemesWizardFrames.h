@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -56,12 +57,15 @@ class TfrmThemesInputModelsFrameView : public QWidget
     Q_OBJECT
 public:
     explicit TfrmThemesInputModelsFrameView(QWidget *AParent = nullptr);
+    // The group's caption and the two choices' captions (calculated, fixed).
+    void SetCaptions(const QString &AGroup, const QString &ACalc, const QString &ANoCalc);
     void SetRegValues(bool ACalcMode, bool AUseFilter, double AFilterLimit);
     void GetRegValues(bool &ACalcMode, bool &AUseFilter, double &AFilterLimit) const;
     bool IsSTDCalcMode() const;
     // The limit, or 1.7e308 without the filter.
     double STDValueFilter() const;
 
+    QGroupBox *gbCalculation = nullptr;
     QRadioButton *rbCalc = nullptr;
     QRadioButton *rbNoCalc = nullptr;
     QCheckBox *cbFilter = nullptr;

@@ -19,9 +19,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -270,5 +275,43 @@ TEST_F(VariogramEditorViews, MainViewKeepsItsPlacementAndStructureColumnWidths)
         EXPECT_EQ(v->pos(), QPoint(120, 80));
         EXPECT_EQ(v->StructureGrid()->columnWidth(0), 140);
         EXPECT_EQ(v->StructureGrid()->columnWidth(3), 66);
+    });
+}
+
+// "Advanced..." opens its dialog where the user left it, with the structure
+// grid's column widths.
+TEST_F(VariogramEditorViews, AdvancedDialogKeepsItsPlacementAndStructureColumnWidths)
+{
+    QTemporaryDir home;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), home.path()};
+    ASSERT_NE(ProgramRegistry(), nullptr);
+    const auto withAdvanced = [&](const std::function<void(TTfGSLibVariogramEditorAdvanced *)> &AStep) {
+        TVariogramEditorController c(nullptr, QString(), FSession.get());
+        WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+            Child<QPushButton>(v, "btnAdvanced")->click();
+            TTfGSLibVariogramEditorAdvanced *a = c.AdvancedDialog();
+            ASSERT_NE(a, nullptr);
+            AStep(a);
+            a->close();
+            QApplication::processEvents();
+        });
+    };
+    // A place on the screen, where a restored dialog is left.
+    QPoint place;
+    withAdvanced([&place](TTfGSLibVariogramEditorAdvanced *a) {
+        const QRect screen = a->screen()->availableGeometry();
+        place = QPoint(screen.left() + std::max(0, screen.width() - a->frameGeometry().width()) / 2, screen.top() + 90);
+        a->move(place);
+        auto *grid = Child<QTableWidget>(a, "sgModStructures");
+        grid->setColumnWidth(0, 130);
+        grid->setColumnWidth(5, 71);
+        grid->setColumnWidth(7, 59);
+    });
+    withAdvanced([&place](TTfGSLibVariogramEditorAdvanced *a) {
+        EXPECT_EQ(a->pos(), place);
+        auto *grid = Child<QTableWidget>(a, "sgModStructures");
+        EXPECT_EQ(grid->columnWidth(0), 130);
+        EXPECT_EQ(grid->columnWidth(5), 71);
+        EXPECT_EQ(grid->columnWidth(7), 59);
     });
 }

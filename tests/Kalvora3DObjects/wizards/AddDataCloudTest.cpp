@@ -10,6 +10,7 @@
 #include "WizardSupport.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetTabular.h"
+#include "kvDatasetTypeEditors.h"
 #include "kvGrid3D.h"
 #include "kvJupiterFixture.h"
 
@@ -40,6 +41,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlDatabase>
@@ -316,6 +318,66 @@ TEST_F(CloudWizard, XYZPointsOfATableThroughTheCloudPagesEqualTheLocalFile)
                 << answers.Texts.join('\n').toStdString();
         }
     EXPECT_EQ(cloud, 1);
+}
+
+// The "Tabular Dataset" dialog of a dataset on a cloud source: its table list
+// holds the tables the service serves (less those FROM names), "Add" is on,
+// and the field lists are the fields of the chosen tables, the stored names
+// selected.
+TEST_F(CloudWizard, TabularDatasetDialogOfACloudSourceListsTheServedTablesAndFields)
+{
+    {
+        W wizard;
+        ToCloudEntry(wizard, QStringLiteral("Jupiter test"));
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGeneric0");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+        d.Choose("cbTables", "BOREHOLE");
+        d.Click("bAddTable");
+        d.Choose("cbX", "XUTM");
+        d.Choose("cbY", "YUTM");
+        d.Choose("cbZ", "ELEVATION");
+        d.Choose("cbID", "BOREHOLENO");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Cloud points"), answers));
+    }
+    auto points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 1u);
+    auto *tab = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset(points[0]->DatasetName()));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(dynamic_cast<TekKvSourceNimbora *>(tab->GetSource()), nullptr);
+    QStringList tables, xs, ids;
+    QString x, z, id, from;
+    bool addEnabled = false, xEditable = true;
+    cloudtest::CloudOnDialog<TfKalvoraDatasetTabularEditor>([&](TfKalvoraDatasetTabularEditor *dlg) {
+        for (int i = 0; i < dlg->cboTableNames->count(); ++i)
+            tables << dlg->cboTableNames->itemText(i);
+        addEnabled = dlg->bAppendTableName->isEnabled();
+        xEditable = dlg->cbX->isEditable();
+        for (int i = 0; i < dlg->cbX->count(); ++i)
+            xs << dlg->cbX->itemText(i);
+        for (int i = 0; i < dlg->cbID->count(); ++i)
+            ids << dlg->cbID->itemText(i);
+        x = dlg->cbX->currentText();
+        z = dlg->cbZ->currentText();
+        id = dlg->cbID->currentText();
+        from = dlg->edFrom->text();
+        dlg->reject();
+    });
+    EXPECT_FALSE(tab->ShowConfigEditor());
+    EXPECT_TRUE(tables.contains(QStringLiteral("LITHSAMP"))) << tables.join('|').toStdString();
+    EXPECT_FALSE(tables.contains(QStringLiteral("BOREHOLE"), Qt::CaseInsensitive));
+    EXPECT_TRUE(addEnabled);
+    EXPECT_FALSE(xEditable);
+    EXPECT_TRUE(xs.contains(QStringLiteral("XUTM")) && xs.contains(QStringLiteral("BOREHOLENO")))
+        << xs.join('|').toStdString();
+    EXPECT_EQ(ids.value(0), QString()); // no ID is a choice
+    EXPECT_EQ(x, QStringLiteral("XUTM"));
+    EXPECT_EQ(z, QStringLiteral("ELEVATION"));
+    EXPECT_EQ(id, QStringLiteral("BOREHOLENO"));
+    EXPECT_EQ(from, QStringLiteral("BOREHOLE"));
 }
 
 // A layer table of one's own choice (WELLLAYERS: key, position, elevation,

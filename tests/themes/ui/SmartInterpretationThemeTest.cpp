@@ -28,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -719,6 +720,28 @@ TEST_F(SmartInterpretationTheme, TheRouteMapAndTheJumpButtonsGoToTheirPagesAndHe
     w->HelpButton()->click();
     SetWebOpener(old);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.kalvora3d.example/wiki/Smart_Interpretation_Wizard")});
+    wizard->Wizard->CancelButton()->click();
+    QApplication::processEvents();
+}
+
+// The "Calculation Type" page of the wizard opened from the point editor: the
+// vertical mode and the uncertainty choices under this wizard's own captions.
+TEST_F(SmartInterpretationTheme, CalculationTypePageShowsItsOwnCaptions)
+{
+    TfKvYZPointsEditorForm *form = StartEditor();
+    ASSERT_TRUE(form);
+    SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 3, 3);
+    TfrmThemesLSIWizardViewPython *wizard = OpenWizard(form);
+    ASSERT_TRUE(wizard);
+    const std::pair<QString, QString> captions[] = {
+        {wizard->rbElevationCalcMode->text(), QStringLiteral("Elevations")},
+        {wizard->rbDepthCalcMode->text(), QStringLiteral("Depths (Terrain Model is Used to Calculate Point Depths)")},
+        {wizard->frmInputModels->gbCalculation->title(), QStringLiteral("Calculation Type")},
+        {wizard->frmInputModels->rbCalc->text(), QStringLiteral("Advanced w. Relative Uncertainty ")},
+        {wizard->frmInputModels->rbNoCalc->text(), QStringLiteral("Smooth (Standard)")},
+    };
+    for (const auto &[shown, want] : captions)
+        EXPECT_EQ(shown, want);
     wizard->Wizard->CancelButton()->click();
     QApplication::processEvents();
 }

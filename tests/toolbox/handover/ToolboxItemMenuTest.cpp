@@ -278,6 +278,43 @@ TEST(ToolboxItemMenu, HoldsTheToolsAfterTheItemCommandsAndEachRunsOnTheSelectedG
     EXPECT_TRUE(about);
 }
 
+// The window's "Operations" menu holds the tools in their order; exporting
+// several grids and importing NFO logs are left to the item list's menu.
+TEST(ToolboxItemMenu, OperationsMenuHoldsTheToolsInTheirOrder)
+{
+    TfKalvoraToolBox tb;
+    tb.PrepareShow();
+    QStringList captions;
+    for (QAction *m : tb.menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Operations"))
+            for (QAction *a : m->menu()->actions())
+                captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    const QStringList expected{"Convert Grid Value Type...",
+                               "Stack Multiple 2D Grids in 3D Grid...",
+                               "Unstack Single 3D Grid to Multiple 2D Grids...",
+                               "Grid Value Operations...",
+                               "Blank Grids Using Geometry...",
+                               "Blank Grid Using Grid...",
+                               "Grid Math...",
+                               "Grid Order Consistency Check...",
+                               "Adjust Grid Difference...",
+                               "Resample and Mosaic Grids...",
+                               "Reproject Grid...",
+                               "Create Isoline...",
+                               "-",
+                               "Simplify Polyline...",
+                               "-",
+                               "Export...",
+                               "-",
+                               "Import Text Files To Grids...",
+                               "Import GeoProbe Data to GERDA/Jupiter (*.inf)...",
+                               "-",
+                               "Interpolate...",
+                               "-",
+                               "Calculate Well Quality..."};
+    EXPECT_EQ(captions, expected);
+}
+
 TEST(ToolboxItemMenu, UnstackingTwentyLayersListsTwentyGridsWithoutDrawingThem)
 {
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include "ekKalvoraToolBoxGridExportType.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekTatukDialogs.h"
+#include "kvFormatSettings.h"
 #include "kvGridGeometryFrame.h"
 #include "qmGrid.h"
 #include "kvKalvoraGlobal.h"
@@ -261,6 +262,40 @@ TEST(ToolboxToolDialogs, ResampleAndMosaicThroughTheMenuMatchesGdalwarp)
 }
 
 // "Resample and Mosaic Grids" fits a screen of 1600 x 1000 with its frame.
+// The grid geometry frame of Resample in the toolbox: no scene to take the
+// extent of ("Scene Extent" disabled, saying why), the Z row disabled for a
+// 2D result, and the grid's size in the program-wide number format.
+TEST(ToolboxToolDialogs, ResampleGridGeometryHasNoSceneExtentAndShowsSizesInTheProgramFormat)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TekKalvoraGlobal global(QStringLiteral("ToolboxResampleGeometryTest"), dir.filePath(QStringLiteral("tmp")));
+    global.SetAppType(TAppType::atToolbox);
+    const TScopedDecimalSeparator comma(QLatin1Char(','));
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "geometry_a.grd", 8, 6, std::vector<double>(8 * 6, 1.5), 0, 0);
+    tb.AddFile(a, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {a});
+    bool seen = false;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *frame = d->findChild<TfrKalvoraGridGeometry *>(QStringLiteral("frGridGeometry"));
+        ASSERT_NE(frame, nullptr);
+        seen = true;
+        EXPECT_FALSE(frame->bSceneExtent->isEnabled());
+        EXPECT_FALSE(frame->bSceneExtent->toolTip().isEmpty());
+        for (QWidget *z : std::initializer_list<QWidget *>{frame->lZ, frame->lZMax, frame->lZSpacing, frame->lZNodes,
+                                                           frame->eMinZ, frame->eNodesZ})
+            EXPECT_FALSE(z->isEnabled()) << z->objectName().toStdString();
+        frame->eMinX->setValue(0);
+        frame->eMaxX->setValue(1000.5);
+        EXPECT_EQ(frame->lWidth->text(), QStringLiteral("Width (X): 1000,50"));
+        toolDlgButton(d, "bClose")->click();
+    });
+    tb.Action(QStringLiteral("aGridResample"))->trigger();
+    EXPECT_TRUE(seen);
+}
+
 TEST(ToolboxToolDialogs, ResampleFitsA1600By1000Screen)
 {
     QTemporaryDir dir;

@@ -3,8 +3,12 @@
 #include "ProbeImportFixture.h"
 #include "ekToolboxProbeImport.h"
 #include "kvJupiterFixture.h"
+#include "kvKalvoraGlobal.h"
+#include "qmRegistry.h"
 
+#include <QAction>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,4 +238,46 @@ TEST(ProbeImport, AddressesLoseTheirPasswordWhereverTheyAreShown)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ToolboxDatabaseDisplayName(c.Text), c.Shown) << c.Text;
+}
+
+// The import form opened again from the menu comes back with the file grid's
+// column widths the user left it with.
+TEST(ProbeImport, FormKeepsTheColumnWidthsOfItsFileGrid)
+{
+    QTemporaryDir dir;
+    TekKalvoraGlobal global(QStringLiteral("ProbeImportWidthsTest"), dir.filePath(QStringLiteral("tmp")));
+    ASSERT_NE(ProgramRegistry(), nullptr);
+    const QString log = probeimport::WriteProbeLog(QDir(dir.path()), QStringLiteral("B_1"), 500100, 6100200);
+    const auto openForm = [&](const std::function<void(QTableWidget *)> &AStep) {
+        TfKalvoraToolBox tb;
+        tb.AddFile(log, false);
+        tb.PrepareShow();
+        for (int r = 0; r < tb.ItemList()->count(); ++r)
+            if (tb.RowItem(r))
+                tb.ItemList()->item(r)->setSelected(true);
+        tb.UpdateActions();
+        QAction *a = tb.Action(QStringLiteral("aImportINFToGerda"));
+        ASSERT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+        bool seen = false;
+        probeimport::AnswerNextModalOfProbeImport([&](QWidget *w) {
+            auto *form = qobject_cast<TfKalvoraToolBoxProbeImport *>(w);
+            if (form) {
+                seen = true;
+                AStep(form->findChild<QTableWidget *>(QStringLiteral("sgItems")));
+            }
+            w->close();
+        });
+        a->trigger();
+        EXPECT_TRUE(seen);
+    };
+    openForm([](QTableWidget *AGrid) {
+        ASSERT_NE(AGrid, nullptr);
+        AGrid->setColumnWidth(0, 44);
+        AGrid->setColumnWidth(1, 210);
+    });
+    openForm([](QTableWidget *AGrid) {
+        ASSERT_NE(AGrid, nullptr);
+        EXPECT_EQ(AGrid->columnWidth(0), 44);
+        EXPECT_EQ(AGrid->columnWidth(1), 210);
+    });
 }

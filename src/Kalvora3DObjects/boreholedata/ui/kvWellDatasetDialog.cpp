@@ -39,6 +39,7 @@ namespace {
 
 const char *const TabCaptions[4] = {"Layers", "Screens", "Water Levels", "Inclinations"};
 const char *const FileHints[4] = {"", "Select screens local file", "Select water levels source", "Select tilt source"};
+const char *const SourceHints[4] = {"", "Select screens source", "Select filters source", "Select filters source"};
 
 bool FieldMapped(ST t)
 {
@@ -115,6 +116,7 @@ TfekKalvoraWellDatasetFrame::TfekKalvoraWellDatasetFrame(QWidget *AParent) : QWi
         FTabs[t] = new QWidget(pcTables);
         ePath[t] = new QLineEdit(FTabs[t]);
         ePath[t]->setReadOnly(true);
+        ePath[t]->setToolTip(QStringLiteral("Path to source file "));
         cboTableName[t] = new QComboBox(FTabs[t]);
         cboTableName[t]->setEditable(true);
         bSelectSource[t] = new QPushButton(QStringLiteral("Select Source..."), FTabs[t]);
@@ -162,6 +164,7 @@ TfekKalvoraWellDatasetFrame::TfekKalvoraWellDatasetFrame(QWidget *AParent) : QWi
     bSelectSource[0]->setVisible(false);
     bRemoveSource[0]->setVisible(false);
     bSelectFile[0]->setVisible(false);
+    ePath[0]->setEnabled(false);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
@@ -279,7 +282,7 @@ void TfekKalvoraWellDatasetFrame::UpdateControlStates()
         bRemoveSource[t]->setEnabled(src != nullptr);
         const bool canSelect = TekKalvoraSourceManager::HasSourceManagerDialog();
         bSelectSource[t]->setEnabled(canSelect);
-        bSelectSource[t]->setToolTip(canSelect ? QString()
+        bSelectSource[t]->setToolTip(canSelect ? QString::fromLatin1(SourceHints[t])
                                                : QStringLiteral("This program has no source manager dialog."));
         // "Assign Fields": a source and, unless the source maps its own
         // fields, a table.

@@ -355,9 +355,10 @@ void TfKalvoraDatasetGridEditor::FillTimeSteps()
         w->setEnabled(dfs);
     FFilling = false;
     if (FSteps.empty())
-        AskUser(QStringLiteral("The source does not contain any time steps. Only dynamic timeteps can be used for grid "
-                               "datasets"),
-                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+        AskUser(
+            QStringLiteral("The source does not contain any time steps. Only dynamic timesteps can be used for grid "
+                           "datasets"),
+            TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
     else
         ShowStepTime();
 }

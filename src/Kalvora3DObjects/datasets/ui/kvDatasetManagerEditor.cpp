@@ -1,5 +1,6 @@
 #include "kvDatasetManagerEditor.h"
 
+#include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -75,6 +79,29 @@ QString DsmNameUsedText(const QString &AName)
 {
     return QStringLiteral("The name: \"") + AName + QStringLiteral("\" is used by other dataset");
 }
+
+// The list's fixed first column: the row number, and the dataset type's icon
+// 20 pixels from the left edge and 2 from the top.
+class TDsmRowHeader final : public QHeaderView
+{
+public:
+    explicit TDsmRowHeader(QTableWidget *AGrid) : QHeaderView(Qt::Vertical, AGrid), FGrid(AGrid) {}
+
+protected:
+    void paintSection(QPainter *APainter, const QRect &ARect, int ARow) const override
+    {
+        APainter->save();
+        QHeaderView::paintSection(APainter, ARect, ARow);
+        APainter->restore();
+        const TekKvDataset *d = DsmRowDataset(FGrid, ARow);
+        if (!d || d->DatasetType() == TekKvDatasetType::dstNone || d->DatasetType() == TekKvDatasetType::dstDHIWells)
+            return;
+        APainter->drawPixmap(ARect.left() + 20, ARect.top() + 2, DatasetTypeIcon(d->DatasetType()));
+    }
+
+private:
+    QTableWidget *FGrid;
+};
 } // namespace
 
 // ---- Dataset Manager ----------------------------------------------------------------------
@@ -93,7 +120,11 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
     lvDatasets->setSelectionMode(QAbstractItemView::SingleSelection);
     lvDatasets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDatasets->horizontalHeader()->setStretchLastSection(true);
+    lvDatasets->setVerticalHeader(new TDsmRowHeader(lvDatasets));
     lvDatasets->verticalHeader()->setDefaultSectionSize(20);
+    lvDatasets->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lvDatasets->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lvDatasets->verticalHeader()->setFixedWidth(40);
     lvDatasets->setContextMenuPolicy(Qt::CustomContextMenu);
     lvDatasets->setMinimumWidth(500);
     lvDatasets->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Source"),
@@ -946,6 +977,8 @@ void TfDatasetEditor::SourceClick()
     TekKalvoraSourceManager *sources = KalvoraSourceManager();
     if (!FDataset || !sources)
         return;
+    // Back from the Source Manager the dialog is active again.
+    const auto backToCancel = qScopeGuard([this] { bCancel->setFocus(); });
     TekKvSource *chosen = FDataset->GetSource();
     if (!sources->SelectSource(FDataset->SourceTypeSet(), FDataset->SourceSubTypeSet(), chosen,
                                FDataset->DatasetType()))
@@ -979,6 +1012,7 @@ bool TfDatasetEditor::Validate()
     // must not be empty or clash with another dataset's.
     const QString name = QString(typed).remove(u'/');
     auto refuse = [this](const QString &AText) {
+        FKeepFocus = true;
         AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         eName->setFocus();
         return false;
@@ -990,12 +1024,23 @@ bool TfDatasetEditor::Validate()
     if (name.contains(u'\\'))
         return refuse(QStringLiteral("Dataset name can not contain the character '\\'"));
     if (cbExtentFixed->isChecked() && (eMinX->value() >= eMaxX->value() || eMinY->value() >= eMaxY->value())) {
+        FKeepFocus = true;
         AskUser(QStringLiteral("The extent minimum must be less than its maximum!"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         eMinX->setFocus();
         return false;
     }
     return true;
+}
+
+bool TfDatasetEditor::event(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::WindowActivate) {
+        if (!FKeepFocus)
+            bCancel->setFocus();
+        FKeepFocus = false;
+    }
+    return QDialog::event(AEvent);
 }
 
 void TfDatasetEditor::Apply()
@@ -1042,6 +1087,7 @@ void TfDatasetEditor::ConfigClick()
 {
     if (!FDataset)
         return;
+    const auto backToCancel = qScopeGuard([this] { bCancel->setFocus(); });
     if (FDataset->ShowConfigEditor()) {
         if (FDataset->MetaDataMustUpdate())
             FDataset->UpdateMetaData();

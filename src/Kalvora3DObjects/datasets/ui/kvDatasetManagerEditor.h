@@ -133,12 +133,18 @@ public:
     QPushButton *bOK;
     QPushButton *bCancel;
 
+protected:
+    // Each time the dialog becomes active again the focus goes to "Cancel",
+    // except right after a name rule sent it to the name edit.
+    bool event(QEvent *AEvent) override;
+
 private:
     void FillControls();
     void ProposeDatasetName();
     void UpdateButtons();
     TekKvDataset *FDataset = nullptr;
     QString FOldName;
+    bool FKeepFocus = false;
 };
 
 // The dialogs as the dataset layer asks for them (installed at start-up).

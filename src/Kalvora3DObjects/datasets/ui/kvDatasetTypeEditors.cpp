@@ -11,6 +11,7 @@
 #include "kvModelDB.h"
 #include "kvModelDBWidgets.h"
 #include "kvSourceASCII.h"
+#include "kvSourceRemote.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
@@ -184,6 +185,22 @@ void TabFillFieldCombo(QComboBox *ACombo, const QStringList &ANames, bool AOptio
 }
 
 // An editable box holding only the stored name.
+// A cloud source serving a database: its tables and their fields come from
+// the cloud data service.
+TekKvSourceNimbora *TabCloudDatabase(TekKvSource *ASource)
+{
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource);
+    if (!cloud)
+        return nullptr;
+    switch (cloud->SourceType()) {
+    case TekKvSourceType::stNbAccess:
+    case TekKvSourceType::stNbFirebird:
+    case TekKvSourceType::stNbMSSQL:
+    case TekKvSourceType::stNbOracle: return cloud;
+    default: return nullptr;
+    }
+}
+
 void TabTypedFieldCombo(QComboBox *ACombo, const QString &AStored)
 {
     ACombo->clear();
@@ -398,14 +415,19 @@ void TfKalvoraDatasetTabularEditor::InitControls()
     if (modelDB) {
         FillModels();
     } else {
-        // The tables a database offers, and those FROM already names.
+        // The tables a database (or the database a cloud source serves)
+        // offers, and those FROM already names.
         auto *db = dynamic_cast<TekKvSourceDatabase *>(s);
+        TekKvSourceNimbora *cloud = TabCloudDatabase(s);
         cboTableNames->clear();
-        if (db) {
+        if (db || cloud) {
             cboTableNames->setEditable(false);
             QStringList tables;
             try {
-                db->GetTableNames(tables);
+                if (db)
+                    db->GetTableNames(tables);
+                else
+                    cloud->GetServedNames(tables);
             } catch (const kv::EKvError &e) {
                 SourceLog(QStringLiteral("Tabular Dataset: the table names could not be read: ") + e.Message());
                 AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
@@ -418,8 +440,8 @@ void TfKalvoraDatasetTabularEditor::InitControls()
         } else {
             cboTableNames->setEditable(true);
         }
-        cboTableNames->setEnabled(db);
-        bAppendTableName->setEnabled(db);
+        cboTableNames->setEnabled(db || cloud);
+        bAppendTableName->setEnabled(db || cloud);
         const bool fromDataset = sub == TekKvSourceSubType::sstCSVCSV || sub == TekKvSourceSubType::sstCSVTXT
                                  || sub == TekKvSourceSubType::sstASCIIFile || sub == TekKvSourceSubType::sstTmpDB_GDB;
         if (fromDataset) {
@@ -456,7 +478,36 @@ void TfKalvoraDatasetTabularEditor::InitControls()
 
 void TfKalvoraDatasetTabularEditor::FillFieldCombos()
 {
-    auto *db = dynamic_cast<TekKvSourceDatabase *>(FDataset ? FDataset->GetSource() : nullptr);
+    TekKvSource *source = FDataset ? FDataset->GetSource() : nullptr;
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(source);
+    // The names typed so far win over the stored ones.
+    const auto keep = [](const QComboBox *ACombo, const QString &AStored) {
+        return ACombo->currentText().isEmpty() ? AStored : ACombo->currentText();
+    };
+    if (TekKvSourceNimbora *cloud = TabCloudDatabase(source); cloud && cboTableNames->count() > 0) {
+        // The service tells no field types: every field of the chosen tables
+        // is offered for every role.
+        QStringList all;
+        for (const QString &t : FTableNames) {
+            QStringList names;
+            try {
+                cloud->GetServedNames(names, t);
+            } catch (const kv::EKvError &e) {
+                SourceLog(QStringLiteral("Tabular Dataset: the fields of ") + t + QStringLiteral(" could not be read: ")
+                          + e.Message());
+            }
+            TabMerge(all, names);
+        }
+        const QString x = keep(cbX, FDataset->FieldNameX), y = keep(cbY, FDataset->FieldNameY),
+                      z = keep(cbZ, FDataset->FieldNameZ), id = keep(cbID, FDataset->FieldNameID),
+                      uid = keep(cbUID, FDataset->FieldNameUID);
+        TabFillFieldCombo(cbX, all, false, x, QStringLiteral("X"));
+        TabFillFieldCombo(cbY, all, false, y, QStringLiteral("Y"));
+        TabFillFieldCombo(cbZ, all, true, z, QStringLiteral("Z"));
+        TabFillFieldCombo(cbID, all, true, id, QStringLiteral("ID"));
+        TabFillFieldCombo(cbUID, all, true, uid, QString());
+        return;
+    }
     if (db && !FTableNames.isEmpty()) {
         QStringList numeric, ids;
         for (const QString &t : FTableNames) {
@@ -471,10 +522,6 @@ void TfKalvoraDatasetTabularEditor::FillFieldCombos()
             TabMerge(numeric, n);
             TabMerge(ids, i);
         }
-        // The names typed so far win over the stored ones.
-        const auto keep = [](const QComboBox *ACombo, const QString &AStored) {
-            return ACombo->currentText().isEmpty() ? AStored : ACombo->currentText();
-        };
         const QString x = keep(cbX, FDataset->FieldNameX), y = keep(cbY, FDataset->FieldNameY),
                       z = keep(cbZ, FDataset->FieldNameZ), id = keep(cbID, FDataset->FieldNameID),
                       uid = keep(cbUID, FDataset->FieldNameUID);

@@ -296,9 +296,7 @@ TfKvFenceProfilesExportEditor::TfKvFenceProfilesExportEditor(QWidget *AOwner) : 
 
     // The stored settings.
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+        r->GetValue(this);
         eCsvFile->setText(r->GetValue(this, QStringLiteral("CsvFileName"), QString()));
         eBitmapDir->setText(r->GetValue(this, QStringLiteral("BitmapDirectory"), QString()));
         eReportDir->setText(r->GetValue(this, QStringLiteral("ReportDir"), QString()));
@@ -327,7 +325,7 @@ TfKvFenceProfilesExportEditor::TfKvFenceProfilesExportEditor(QWidget *AOwner) : 
 TfKvFenceProfilesExportEditor::~TfKvFenceProfilesExportEditor()
 {
     if (TqmRegistry *r = ProgramRegistry()) {
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
         r->SetValue(this, QStringLiteral("ExportType"), ExportType());
         r->SetValue(this, QStringLiteral("CsvFileName"), eCsvFile->text());
         r->SetValue(this, QStringLiteral("BitmapDirectory"), eBitmapDir->text());

@@ -204,18 +204,15 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
     connect(Wizard, &TekWizardControl::FinishClicked, this, [this] { FinishClick(); });
     connect(Wizard, &TekWizardControl::CancelClicked, this, [this] { reject(); });
 
-    if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
-    }
+    if (TqmRegistry *r = ProgramRegistry())
+        r->GetValue(this);
     Wizard->SetActivePage(pgWelcome);
 }
 
 TfFileExportView::~TfFileExportView()
 {
     if (TqmRegistry *r = ProgramRegistry())
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
 }
 
 TGridExportFileFormat TfFileExportView::Grid2DFormat() const

@@ -1,5 +1,7 @@
 #include "kvGridGeometryFrame.h"
 
+#include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -42,9 +44,10 @@ QSpinBox *GgNodesEdit(QWidget *AParent, const QString &AName)
     return e;
 }
 
+// Sizes in the program-wide number format.
 QString GgNumber(double AValue)
 {
-    return QString::number(AValue, 'f', 2);
+    return FloatToStrFixed(AValue, 2);
 }
 } // namespace
 
@@ -90,7 +93,7 @@ TfrKalvoraGridGeometry::TfrKalvoraGridGeometry(QWidget *AParent)
     eg->addWidget(new QLabel(QStringLiteral("Y Max:"), extentBox), 1, 2);
     eg->addWidget(eMaxY, 1, 3);
     lZ = new QLabel(QStringLiteral("Z Min:"), extentBox);
-    auto *lZMax = new QLabel(QStringLiteral("Z Max:"), extentBox);
+    lZMax = new QLabel(QStringLiteral("Z Max:"), extentBox);
     eg->addWidget(lZ, 2, 0);
     eg->addWidget(eMinZ, 2, 1);
     eg->addWidget(lZMax, 2, 2);
@@ -108,7 +111,8 @@ TfrKalvoraGridGeometry::TfrKalvoraGridGeometry(QWidget *AParent)
     auto *sf = new QFormLayout(spacingBox);
     sf->addRow(QStringLiteral("X:"), eSpacingX);
     sf->addRow(QStringLiteral("Y:"), eSpacingY);
-    sf->addRow(QStringLiteral("Z:"), eSpacingZ);
+    lZSpacing = new QLabel(QStringLiteral("Z:"), spacingBox);
+    sf->addRow(lZSpacing, eSpacingZ);
     auto *nodesBox = new QGroupBox(QStringLiteral("Node Count"), this);
     eNodesX = GgNodesEdit(nodesBox, QStringLiteral("eNodesX"));
     eNodesY = GgNodesEdit(nodesBox, QStringLiteral("eNodesY"));
@@ -116,7 +120,8 @@ TfrKalvoraGridGeometry::TfrKalvoraGridGeometry(QWidget *AParent)
     auto *nf = new QFormLayout(nodesBox);
     nf->addRow(QStringLiteral("X:"), eNodesX);
     nf->addRow(QStringLiteral("Y:"), eNodesY);
-    nf->addRow(QStringLiteral("Z:"), eNodesZ);
+    lZNodes = new QLabel(QStringLiteral("Z:"), nodesBox);
+    nf->addRow(lZNodes, eNodesZ);
     auto *infoBox = new QGroupBox(QStringLiteral("Grid Info"), this);
     lWidth = new QLabel(infoBox);
     lHeight = new QLabel(infoBox);
@@ -279,8 +284,12 @@ void TfrKalvoraGridGeometry::UpdateInfo()
 void TfrKalvoraGridGeometry::EnableDisable()
 {
     const bool threeD = FType == TGridGeometryType::ggt3D;
-    for (QWidget *w : std::initializer_list<QWidget *>{lZ, eMinZ, eMaxZ, eSpacingZ, eNodesZ})
+    for (QWidget *w : std::initializer_list<QWidget *>{lZ, lZMax, lZSpacing, lZNodes, eMinZ, eMaxZ, eSpacingZ, eNodesZ})
         w->setEnabled(threeD);
+    // The grid toolbox has no scene.
+    const bool scene = !KalvoraGlobal() || KalvoraGlobal()->AppType() == TAppType::atKalvora;
+    bSceneExtent->setEnabled(scene);
+    bSceneExtent->setToolTip(scene ? QString() : QStringLiteral("The grid toolbox has no scene extent"));
     bAdjust->setEnabled(ExtentMismatch());
     bAdjust->setToolTip(bAdjust->isEnabled() ? QStringLiteral("Fit the spacings to the extent and node counts")
                                              : QStringLiteral("The last nodes already lie on the maxima"));

@@ -80,7 +80,7 @@ public:
     QSpinBox *eNodesX, *eNodesY, *eNodesZ;
     QPushButton *bSceneExtent, *bDataExtent, *bAdjust;
     QLabel *lWidth, *lHeight, *lDepth, *lNodes;
-    QLabel *lZ;
+    QLabel *lZ, *lZMax, *lZSpacing, *lZNodes;
 
 private:
     struct TAxis

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -33,7 +35,72 @@
 #include <algorithm>
 #include <type_traits>
 
+QPixmap SourceTypeIcon(TekKvSourceType AType)
+{
+    using T = TekKvSourceType;
+    struct TLook
+    {
+        char Letter;
+        QRgb Colour;
+    };
+    // One picture per kind of source; the cloud sources share one.
+    TLook look{};
+    switch (AType) {
+    case T::stFile: look = {'F', 0x3070C0}; break;
+    case T::stAccess:
+    case T::stSpatiaLite: look = {'A', 0xA04040}; break;
+    case T::stCSV: look = {'C', 0x40A060}; break;
+    case T::stFirebird: look = {'B', 0xC06020}; break;
+    case T::stODBC: look = {'O', 0x606060}; break;
+    case T::stDFS:
+    case T::stPFS: look = {'D', 0x2090A0}; break;
+    case T::stWebService: look = {'W', 0x8060A0}; break;
+    case T::stNb:
+    case T::stNbAccess:
+    case T::stNbFirebird:
+    case T::stNbMSSQL:
+    case T::stNbFile:
+    case T::stNbOracle: look = {'N', 0x20A0C0}; break;
+    case T::stOracle: look = {'R', 0xB03030}; break;
+    case T::stMSSQL: look = {'M', 0x705090}; break;
+    case T::stFileSegy: look = {'Y', 0x505050}; break;
+    default: return {};
+    }
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(look.Colour));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(look.Letter)));
+    return pixmap;
+}
+
 namespace {
+
+// The first column: the row number, and the source type's icon 20 pixels from
+// the cell's left edge and 2 from its top.
+class TSmeNumberDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        QStyledItemDelegate::paint(APainter, AOption, AIndex);
+        const auto *s = reinterpret_cast<const TekKvSource *>(AIndex.data(Qt::UserRole).value<quintptr>());
+        if (!s)
+            return;
+        const QPixmap icon = SourceTypeIcon(s->SourceType());
+        if (!icon.isNull())
+            APainter->drawPixmap(AOption.rect.left() + 20, AOption.rect.top() + 2, icon);
+    }
+};
 
 const QString kGeneralSettings = QStringLiteral("\\GeneralSettings");
 const QString kLastDirSource = QStringLiteral("LastDirSource");
@@ -165,6 +232,7 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
     const int widths[colCount] = {50, 50, 50, 50, 40, 400};
     for (int c = 0; c < colCount; ++c)
         sgSources->setColumnWidth(c, widths[c]);
+    sgSources->setItemDelegateForColumn(colNo, new TSmeNumberDelegate(sgSources));
     sgSources->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(sgSources, 1);
 

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -116,3 +117,7 @@ private:
 // the edit dialog of every source class this program has. Programs call it
 // once at start-up.
 void InstallSourceDialogs();
+
+// The icon of a source type in the Source Manager's first column (a null
+// pixmap for the types that have none).
+QPixmap SourceTypeIcon(TekKvSourceType AType);

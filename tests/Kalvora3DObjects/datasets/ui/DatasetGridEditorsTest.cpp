@@ -231,7 +231,7 @@ TEST(GridDatasetDialogSteps, TheDatePickerChoosesTheStepAndOkWritesIt)
         EXPECT_EQ(dlg.lTimeSteps->text(), QStringLiteral("N/A"));
         EXPECT_EQ(dlg.lLastTime->text(), QStringLiteral("N/A"));
         EXPECT_EQ(answers.Texts,
-                  QStringList({"The source does not contain any time steps. Only dynamic timeteps can be used for "
+                  QStringList({"The source does not contain any time steps. Only dynamic timesteps can be used for "
                                "grid datasets"}));
     }
     SetKalvoraSourceManager(nullptr);
