@@ -525,7 +525,24 @@ bool TfMain::OpenProject(const QString &AFileName)
     // nothing (the camera the opening activates counts as opened).
     FSavedDigest = ok ? KalvoraFilerEditor()->ProjectDigest() : QByteArray();
     FDigestAfterOpen = ok;
+    TakeBackActivation();
     return ok;
+}
+
+void TfMain::TakeBackActivation()
+{
+    // The open's file dialog and progress windows had the keyboard; with them
+    // gone no window of the program is active, and where no window manager
+    // gives it back the program stays inactive: its rendering sleeps (as it
+    // does when the user turns to another program) and the opened project's
+    // view shows its first frame until the next input. The main window takes
+    // the activation back.
+    if (!isVisible() || isMinimized())
+        return;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return;
+    activateWindow();
+    WakeRendering();
 }
 
 bool TfMain::SaveCurrentProject(bool AShowDone)

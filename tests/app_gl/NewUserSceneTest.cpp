@@ -1839,9 +1839,7 @@ protected:
 // saved and opened again, the wells where the camera then moves are drawn,
 // the near ones with their layers, and "Move Camera To Object Position" ends
 // where they show.
-// Held back: after the reopen the new view draws no frame within the wait in
-// this tree (the view the test waits on is not yet found to be the cause).
-TEST_F(WideBoreholesScene, DISABLED_WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishAndAfterAReopen)
+TEST_F(WideBoreholesScene, WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishAndAfterAReopen)
 {
     const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
     ASSERT_TRUE(QFileInfo::exists(dem));
@@ -1872,7 +1870,17 @@ TEST_F(WideBoreholesScene, DISABLED_WellsAddedFromTheNewProjectCameraAreDrawnAft
     const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
     ASSERT_EQ(surfaces.size(), 1u);
     terrain = surfaces[0];
-    // The view from the opened camera (a step aside wakes it).
+    // The open's file dialog and progress windows gone, the main window is
+    // the active one again and the opened view draws without any input (no
+    // window manager here gives the activation back).
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, 30000 * kvtest::timeFactor()))
+        << "active window: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    pump();
+    EXPECT_TRUE(main->RenderingAwake()) << "the program's rendering sleeps after the open";
+    ASSERT_TRUE(ViewDrawsFrames()) << "the opened view draws no frame";
+    // The view from the opened camera a step aside.
     PlaceCamera(startE + 1, startN, startZ, startTilt);
     ASSERT_TRUE(ViewDrawsFrames());
     const double nearE = middleE + 1000, nearN = middleN + 2000;
