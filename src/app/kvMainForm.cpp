@@ -307,6 +307,8 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     switch (Msg) {
     case KV_WM_USER + 10:
         ActivateFirstCamera();
+        // The windows of the load that were still shown when it ended are gone.
+        TakeBackActivation();
         if (FDigestAfterOpen && !FSavedDigest.isEmpty())
             FSavedDigest = KalvoraFilerEditor()->ProjectDigest();
         FDigestAfterOpen = false;
