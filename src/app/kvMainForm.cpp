@@ -307,6 +307,8 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     switch (Msg) {
     case KV_WM_USER + 10:
         ActivateFirstCamera();
+        // The windows of the load that were still shown when it ended are gone.
+        TakeBackActivation();
         if (FDigestAfterOpen && !FSavedDigest.isEmpty())
             FSavedDigest = KalvoraFilerEditor()->ProjectDigest();
         FDigestAfterOpen = false;
@@ -525,7 +527,24 @@ bool TfMain::OpenProject(const QString &AFileName)
     // nothing (the camera the opening activates counts as opened).
     FSavedDigest = ok ? KalvoraFilerEditor()->ProjectDigest() : QByteArray();
     FDigestAfterOpen = ok;
+    TakeBackActivation();
     return ok;
+}
+
+void TfMain::TakeBackActivation()
+{
+    // The open's file dialog and progress windows had the keyboard; with them
+    // gone no window of the program is active, and where no window manager
+    // gives it back the program stays inactive: its rendering sleeps (as it
+    // does when the user turns to another program) and the opened project's
+    // view shows its first frame until the next input. The main window takes
+    // the activation back.
+    if (!isVisible() || isMinimized())
+        return;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return;
+    activateWindow();
+    WakeRendering();
 }
 
 bool TfMain::SaveCurrentProject(bool AShowDone)

@@ -216,6 +216,9 @@ private:
     // buffers of the old scene), and the memory of the closed project goes
     // back to the system.
     void ReleaseClosedWindows();
+    // After an open: the main window becomes the active window again when no
+    // window of the program is active.
+    void TakeBackActivation();
 
     void FormCreate();
     void BuildCommands();

@@ -596,13 +596,10 @@ TekKvMapLayer *TFacadeMapFactory::AddorReplaceGridMapLayer(const QString &AMapNa
         if (l->MapLayerBase() == TekKvMapLayerBase::mlbExternal && l->GetDisplayName() == ALayerName)
             map->DeleteLayer(l);
     }
-    TekKvMapLayer *layer = map->CreateLayerExternal(AGridFileName, ALayerName);
+    // The grid is coloured by the theme's colour scale.
+    TekKvMapLayer *layer = map->CreateLayerExternal(AGridFileName, ALayerName, AColorScale);
     if (!layer)
         return nullptr;
-    if (AColorScale && layer->ColorScale()) {
-        layer->ColorScale()->Assign(AColorScale);
-        layer->RefreshData();
-    }
     if (TkvGisLayer *gis = layer->GISLayer())
         gis->Params.Transparency = 50;
     map->RefreshData();

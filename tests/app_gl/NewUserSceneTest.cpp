@@ -1830,6 +1830,122 @@ protected:
         double z = 0;
         return ATerrain && ATerrain->ElevationAt(AEasting, ANorthing, z) ? z : 0.0;
     }
+    // The camera 110 m above the wells' ground (the top of the well nearest
+    // the place) looking north and down as the New Project's camera does. Of
+    // the wells within the layers' distance in front of it and in the view:
+    // how many show their layers, and how many the frame draws in the colour
+    // of one of their layers as the lights make it (standing out from the
+    // frame without the wells), not as the indicator's grey line. Only layers
+    // of a coloured legend entry count (a grey one would match the indicator).
+    struct TLayersSeen
+    {
+        int Near = 0, WithLayers = 0, Checked = 0, Coloured = 0;
+        QStringList Missed;
+    };
+    TLayersSeen LayersSeenFrom(double AEasting, double ANorthing, const QString &APictureName)
+    {
+        TLayersSeen r;
+        const TekKvWell *nearest = nullptr;
+        double best = 1e300;
+        for (int i = 0; i < added->StackCount(); ++i) {
+            const TekKvWell *w = added->Well(i);
+            const double d = std::hypot(w->Easting() - AEasting, w->Northing() - ANorthing);
+            if (d < best) {
+                best = d;
+                nearest = w;
+            }
+        }
+        if (!nearest)
+            return r;
+        PlaceCamera(AEasting, ANorthing, nearest->Elevation() + 110, -20);
+        EXPECT_TRUE(ViewDrawsFrames());
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        const TekKalvoraSettings *p = ProjectSettings();
+        const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+        auto inView = [&](const osg::Vec3d &AAt) {
+            const osg::Vec3d clip = AAt * toWindow;
+            return std::fabs(clip.x()) < 0.95 && std::fabs(clip.y()) < 0.95 && clip.z() > -1 && clip.z() < 1;
+        };
+        auto axisAt = [&](const TekKvWell *AWell, double ADepth) {
+            return osg::Vec3d(p->EastingToSceneX(AWell->Easting()), p->ElevationToSceneY(AWell->Elevation() - ADepth),
+                              p->NorthingToSceneZ(AWell->Northing()));
+        };
+        std::vector<const TekKvWell *> near;
+        for (int i = 0; i < added->StackCount(); ++i) {
+            const TekKvWell *w = added->Well(i);
+            const double dx = w->Easting() - AEasting, dy = w->Northing() - ANorthing;
+            if (dy > 1 && std::hypot(dx, dy) < added->LayersDist && inView(axisAt(w, 12.5)))
+                near.push_back(w);
+        }
+        r.Near = int(near.size());
+        // The frames that give the waiting wells their layers.
+        auto withLayers = [&] {
+            int n = 0;
+            for (const TekKvWell *w : near)
+                n += w->DisplayState().Layers;
+            return n;
+        };
+        (void)QTest::qWaitFor(
+            [&] {
+                viewer->KalvoraViewer()->update();
+                return withLayers() == r.Near;
+            },
+            30000 * kvtest::timeFactor());
+        r.WithLayers = withLayers();
+        EXPECT_TRUE(ViewDrawsFrames());
+        const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(false);
+        const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(true);
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            with.save(QStringLiteral("/tmp/newuser-%1.png").arg(APictureName));
+        for (const TekKvWell *w : near) {
+            bool coloured = false, checked = false;
+            QStringList seen;
+            for (int l = 0; l < w->CylinderLayerInfos()->Count() && !coloured; ++l) {
+                const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(l));
+                if (!info)
+                    continue;
+                const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code, clWhite));
+                const int lr = kv::redOf(rgb), lg = kv::greenOf(rgb), lb = kv::blueOf(rgb);
+                if (std::max({lr, lg, lb}) - std::min({lr, lg, lb}) < 60)
+                    continue;
+                const osg::Vec3d at = axisAt(w, (info->Top + info->Bottom) / 2);
+                if (!inView(at))
+                    continue;
+                checked = true;
+                const osg::Vec3d clip = at * toWindow;
+                const QPoint px(int((clip.x() + 1) / 2 * with.width()), int((1 - clip.y()) / 2 * with.height()));
+                for (int y = px.y() - 1; y <= px.y() + 1 && !coloured; ++y)
+                    for (int x = px.x() - 1; x <= px.x() + 1 && !coloured; ++x) {
+                        if (!with.valid(x, y))
+                            continue;
+                        const QRgb c = with.pixel(x, y);
+                        const double k = double(qRed(c) + qGreen(c) + qBlue(c)) / (lr + lg + lb);
+                        coloured = PixelContrast(c, without.pixel(x, y)) >= 60 && k > 0.35 && k < 1.3
+                                   && std::abs(qRed(c) - k * lr) <= 30 && std::abs(qGreen(c) - k * lg) <= 30
+                                   && std::abs(qBlue(c) - k * lb) <= 30;
+                        if (x == px.x() && y == px.y())
+                            seen << QStringLiteral("%1 %2 for %3")
+                                        .arg(info->Code, QColor(c).name(), QColor(lr, lg, lb).name());
+                    }
+            }
+            r.Checked += checked;
+            r.Coloured += coloured;
+            if (checked && !coloured && r.Missed.size() < 5)
+                r.Missed << w->IDStr() + QStringLiteral(": ") + seen.join(QStringLiteral(", "));
+        }
+        return r;
+    }
+    static void ExpectLayersInColour(const TLayersSeen &ASeen)
+    {
+        EXPECT_GT(ASeen.Near, 30);
+        EXPECT_EQ(ASeen.WithLayers, ASeen.Near) << "wells near the camera without their layers";
+        EXPECT_GT(ASeen.Checked, 10);
+        EXPECT_GE(ASeen.Coloured * 100, ASeen.Checked * 70)
+            << ASeen.Coloured << " of " << ASeen.Checked << " near wells in their layers' colours; missed "
+            << ASeen.Missed.join(QStringLiteral("; ")).toStdString();
+    }
 };
 
 } // namespace
@@ -1840,9 +1956,7 @@ protected:
 // saved and opened again, the wells where the camera then moves are drawn,
 // the near ones with their layers, and "Move Camera To Object Position" ends
 // where they show.
-// Held back: after the reopen the new view draws no frame within the wait in
-// this tree (the view the test waits on is not yet found to be the cause).
-TEST_F(WideBoreholesScene, DISABLED_WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishAndAfterAReopen)
+TEST_F(WideBoreholesScene, WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishAndAfterAReopen)
 {
     const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
     ASSERT_TRUE(QFileInfo::exists(dem));
@@ -1865,6 +1979,11 @@ TEST_F(WideBoreholesScene, DISABLED_WellsAddedFromTheNewProjectCameraAreDrawnAft
         EXPECT_GT(seen.InView, 300);
         EXPECT_GE(seen.Drawn * 100, seen.InView * 95) << seen.Drawn << " of " << seen.InView;
     }
+    const double nearE = middleE + 1000, nearN = middleN + 2000;
+    {
+        SCOPED_TRACE("110 m above the wells' ground among them, before the reopen");
+        ExpectLayersInColour(LayersSeenFrom(nearE, nearN - 500, QStringLiteral("wide-layers-after-finish")));
+    }
     // Back where the New Project put the camera, saved and opened again.
     PlaceCamera(startE, startN, startZ, startTilt);
     ASSERT_TRUE(ViewDrawsFrames());
@@ -1873,10 +1992,23 @@ TEST_F(WideBoreholesScene, DISABLED_WellsAddedFromTheNewProjectCameraAreDrawnAft
     const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
     ASSERT_EQ(surfaces.size(), 1u);
     terrain = surfaces[0];
-    // The view from the opened camera (a step aside wakes it).
+    // The open's file dialog and progress windows gone, the main window is
+    // the active one again and the opened view draws without any input (no
+    // window manager here gives the activation back).
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }, 30000 * kvtest::timeFactor()))
+        << "active window: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    pump();
+    EXPECT_TRUE(main->RenderingAwake()) << "the program's rendering sleeps after the open";
+    ASSERT_TRUE(ViewDrawsFrames()) << "the opened view draws no frame";
+    // The view from the opened camera a step aside.
     PlaceCamera(startE + 1, startN, startZ, startTilt);
     ASSERT_TRUE(ViewDrawsFrames());
-    const double nearE = middleE + 1000, nearN = middleN + 2000;
+    {
+        SCOPED_TRACE("reopened, 110 m above the wells' ground among them");
+        ExpectLayersInColour(LayersSeenFrom(nearE, nearN - 500, QStringLiteral("wide-layers-reopened")));
+    }
     {
         SCOPED_TRACE("reopened, 100 m above the ground among the wells");
         PlaceCamera(nearE, nearN - 500, GroundAt(terrain, nearE, nearN - 500) + 100, -60);

@@ -30,6 +30,7 @@
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCheckBox>
 #include <array>
 #include <QApplication>
@@ -223,6 +224,11 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
         EXPECT_EQ(d->seTrans->value(), 1);
         EXPECT_EQ(d->seTime->value(), 1000);
         EXPECT_TRUE(d->rbNewSurface->isChecked());
+        // The storage coefficient's label, spelt right.
+        QStringList labels;
+        for (const QLabel *l : d->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Storage coeff. "))) << labels.join('|').toStdString();
         d->cbGrid->setCurrentText(QStringLiteral("Water table"));
         d->cbCyl->setCurrentText(QStringLiteral("P1"));
         d->seQ->setValue(5);

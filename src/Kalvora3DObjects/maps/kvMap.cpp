@@ -1097,7 +1097,8 @@ std::unique_ptr<TekKvMapLayer> LayerForFile(const QString &AFileName, TekKvMap *
 }
 } // namespace
 
-TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QString &ADisplayName)
+TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QString &ADisplayName,
+                                             const TqmColorScale *AColorScale)
 {
     QString file = AFileName;
     std::unique_ptr<TekKvMapLayer> layer;
@@ -1122,6 +1123,10 @@ TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QSt
         return nullptr;
     }
     layer->SetMapLayerBase(TekKvMapLayerBase::mlbExternal);
+    if (auto *grd = dynamic_cast<TekKvMapLayerGraphicGRD *>(layer.get()); grd && AColorScale && grd->ColorScale()) {
+        grd->ColorScale()->Assign(AColorScale);
+        grd->UseColorScale = true;
+    }
     layer->SetExternalFileName(file);
     layer->SetDisplayName(ADisplayName.isEmpty() ? QFileInfo(file).completeBaseName() : ADisplayName);
     layer->RefreshData();

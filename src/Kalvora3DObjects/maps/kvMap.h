@@ -236,7 +236,9 @@ public:
 
     // Layers from a source (the layer is refreshed and, when it has a GIS
     // layer, added to the list; nil otherwise).
-    TekKvMapLayer *CreateLayerExternal(const QString &AFileName, const QString &ADisplayName = QString());
+    // With AColorScale a Surfer grid is coloured by a copy of it.
+    TekKvMapLayer *CreateLayerExternal(const QString &AFileName, const QString &ADisplayName = QString(),
+                                       const TqmColorScale *AColorScale = nullptr);
     TekKvMapLayer *CreateLayerObject(TekKvObject *AKvObject);
     // A layer of a dataset by its kind of map data: points and shapes a vector
     // layer, grids a grid layer (with a copy of AColorScale when given), grid

@@ -135,6 +135,18 @@ void TekKvMapLayerGraphicASC::RefreshDataExternal()
         Tatuk_ApplyGreyScale(p, p->GridMin(), p->GridMax());
 }
 
+void TekKvMapLayerGraphicGRD::RefreshDataExternal()
+{
+    TekKvMapLayerGraphic::RefreshDataExternal();
+    TkvGisLayerPixel *p = GISLayerPixel();
+    if (!p || !p->IsGrid() || !p->Params.AltitudeMapZones.isEmpty())
+        return;
+    if (UseColorScale && ColorScale())
+        Tatuk_ApplyColorScale(p, ColorScale());
+    else
+        Tatuk_ApplyGreyScale(p, p->GridMin(), p->GridMax());
+}
+
 TekKvMapLayerGraphicWMS::TekKvMapLayerGraphicWMS(TekKvMap *AKvMap) : TekKvMapLayerGraphic(AKvMap)
 {
     FMapLayerBase = TekKvMapLayerBase::mlbWeb;

@@ -86,6 +86,11 @@ class TekKvMapLayerGraphicGRD : public TekKvMapLayerGraphicASC
 public:
     using TekKvMapLayerGraphicASC::TekKvMapLayerGraphicASC;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicGRD"); }
+    // A grid without colour zones of its own gets them from the layer's
+    // colour scale when set, else the grey ramp. Not stored in the project:
+    // the zones are kept with the GIS layer's configuration.
+    bool UseColorScale = false;
+    void RefreshDataExternal() override;
 };
 
 class TekKvMapLayerGraphicWMS : public TekKvMapLayerGraphic

@@ -155,7 +155,11 @@ void TekKvFenceRegion::SetBlankingActive(bool Value)
 QString TekKvFenceRegion::InfoText()
 {
     const double area = GetArea();
-    QString areaText = area > 1000000 ? QString::asprintf("%.5E", area) : FloatToStrFixed(area, 0);
+    // In the number format of the user's settings.
+    QString areaText =
+        area > 1000000
+            ? QString::asprintf("%.5E", area).replace(QLatin1Char('.'), ProgramFormatSettings().DecimalSeparator)
+            : FloatToStrFixed(area, 0);
     QString unit;
     if (const TekKalvoraSettings *s = ProjectSettings())
         unit = s->UnitHandling().AreaLabel();

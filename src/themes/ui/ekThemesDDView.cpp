@@ -72,7 +72,7 @@ TfrmThemesDDView::TfrmThemesDDView(QWidget *AOwner, TOnExecuteDrawdown AOnExecut
     pf->addRow(QStringLiteral("Transmiss. [m^2/sec]"), seTrans);
     seS = DDSpin(0, 8, 0.00001);
     seS->setObjectName(QStringLiteral("seS"));
-    pf->addRow(QStringLiteral("Strorage coeff. "), seS);
+    pf->addRow(QStringLiteral("Storage coeff. "), seS);
     seTime = DDSpin(0, 4, 1);
     seTime->setObjectName(QStringLiteral("seTime"));
     pf->addRow(QStringLiteral("Pumping time [hours]"), seTime);

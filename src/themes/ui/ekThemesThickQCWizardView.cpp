@@ -82,7 +82,7 @@ TfrmThickQCWizard::TfrmThickQCWizard(QWidget *AOwner, ThickQC::TCalcParams *ACal
     auto *need = new TThemeNeedPanel(TThemeNeed::ThicknessQC, welcome);
     const int pNeed = Wizard->AddPage(
         need, QStringLiteral("Welcome"),
-        QStringLiteral("Do quality control of a voxel model, either with resistity or lithology values."));
+        QStringLiteral("Do quality control of a voxel model, either with resistivity or lithology values."));
 
     auto *gridPage = new QGroupBox(QStringLiteral("Calculation Mode"));
     auto *gl = new QGridLayout(gridPage);

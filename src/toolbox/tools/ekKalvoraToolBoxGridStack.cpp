@@ -3,6 +3,7 @@
 
 #include "ekToolboxGridEngines.h"
 #include "ekToolboxToolDialogs.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
@@ -157,7 +158,7 @@ void TfKalvoraToolBoxGridStack2D3D::FillList()
     sgGrids->setRowCount(n);
     for (int i = 0; i < n; ++i) {
         const double elev = StackLayerElevation(i, n, seBottomElev->value(), seSpacing->value());
-        sgGrids->setItem(i, 0, new QTableWidgetItem(QString::number(elev, 'f', 1)));
+        sgGrids->setItem(i, 0, new QTableWidgetItem(FloatToStrFixed(elev, 1)));
         sgGrids->setItem(i, 1, new QTableWidgetItem(FItemsGrid->Items(i)->FileName()));
     }
 }

@@ -424,6 +424,36 @@ TEST_F(LogsDialogs, TabularDialogWritesOnOkAndUndoesOnCancel)
     }
 }
 
+// "Assign Fields": with "ID" unticked the logs keep no ID column, whatever
+// the ID box shows; ticked, the box's column is kept.
+TEST_F(LogsDialogs, TabularFieldsFormKeepsTheIDColumnOnlyWhileIDIsTicked)
+{
+    UseTable();
+    const struct
+    {
+        bool UseID;
+        const char *Stored;
+    } cases[] = {{false, ""}, {true, "ID"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.UseID ? "ID ticked" : "ID unticked");
+        ds.FieldNameID = "ID";
+        TfKalvoraDatasetLogsTabularEditor dlg(nullptr, &ds);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *form = dynamic_cast<TfKalvoraDatasetLogsTabularFieldsEditor *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            form->cbID->setCurrentIndex(form->cbID->findText("ID"));
+            form->chUseID->setChecked(c.UseID);
+            shown = form->cbID->currentText();
+            form->bOK->click();
+        });
+        dlg.Frame->bSetFieldsLayersClick();
+        EXPECT_EQ(shown, "ID");
+        EXPECT_EQ(ds.FieldNameID, c.Stored);
+        dlg.reject();
+    }
+}
+
 TEST_F(LogsDialogs, TabularPreviewsReadTheStoredColumns)
 {
     UseTable();

@@ -892,6 +892,32 @@ TEST_F(MapLayerDialogs, ExternalGridColourZonesFollowTheColourScaleAndAreKept)
         << "the zones are kept with the layer";
 }
 
+// A Surfer grid added with a colour scale (as a theme adds its result grid)
+// is coloured by that scale, not by the grey ramp, and keeps its colours.
+TEST_F(MapLayerDialogs, ExternalGridAddedWithAColourScaleShowsItsColours)
+{
+    const QString grd = writeSurferGrid(dir.path(), 20, 10, 500000, 6200000, 25);
+    TqmColorScale scale;
+    scale.Clear();
+    scale.ColorNodes().AddNew(0, kv::rgbColor(255, 0, 0));   // red at the lowest value
+    scale.ColorNodes().AddNew(199, kv::rgbColor(0, 0, 255)); // blue at the highest
+    TekKvMapLayer *layer = map->CreateLayerExternal(grd, QStringLiteral("Drawdown"), &scale);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ClassName(), "TekKvMapLayerGraphicGRD");
+    EXPECT_EQ(layer->GetDisplayName(), QStringLiteral("Drawdown"));
+    window->resize(700, 500);
+    const TqmExtent gridExtent(500000, 500500, 6200000, 6200250);
+    map->ZoomToExtent(&gridExtent);
+    const double minX = 500000 + 12.5, minY = 6200000 + 12.5;
+    const QColor lowest = MapColorAt(minX, minY);
+    EXPECT_GT(lowest.red(), 200) << "the scale's red, not the grey ramp's black";
+    EXPECT_LT(lowest.blue(), 60);
+    const std::unique_ptr<TekKvMap> loaded = Reloaded();
+    ASSERT_EQ(loaded->Layers()->Count(), 1);
+    EXPECT_GT(LayerDialogsPixelAt(loaded->Layers()->Items(0), minX, minY).red(), 200)
+        << "the colours are kept with the layer";
+}
+
 // ---------------------------------------------------------------- colour scale legend
 
 namespace {

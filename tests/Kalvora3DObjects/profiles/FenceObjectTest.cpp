@@ -4,6 +4,7 @@
 #include "kvCacheFile.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetWells.h"
+#include "kvFormatSettings.h"
 #include "kvLog.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
@@ -50,6 +51,11 @@ TEST(FenceRegion, InformationShowsTheAreaInTheUnitFormat)
                                                "200.0\rLength: 6000.0\rSegments: 4\rArea: 2.00000E+06")))
         << text.toStdString();
     EXPECT_TRUE(square.InfoText().contains(QStringLiteral("Area: 1000000"))) << square.InfoText().toStdString();
+    // With a comma as the user's decimal separator.
+    TScopedDecimalSeparator comma(QLatin1Char(','));
+    const QString withComma = big.InfoText();
+    EXPECT_TRUE(withComma.contains(QStringLiteral("\rHeight: 200,0\rLength: 6000,0\r"))) << withComma.toStdString();
+    EXPECT_TRUE(withComma.contains(QStringLiteral("\rArea: 2,00000E+06"))) << withComma.toStdString();
 }
 
 TEST(FenceProfile, SideTestOfATwoNodeProfile)

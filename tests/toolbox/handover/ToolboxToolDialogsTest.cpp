@@ -1171,6 +1171,33 @@ TEST(ToolboxToolDialogs, GridOrderConsistencyThroughTheMenuCountsTheBrokenPairs)
     EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
 }
 
+// The stack's list shows the layer elevations in the program-wide number
+// format.
+TEST(ToolboxToolDialogs, StackListShowsTheElevationsInTheProgramFormat)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const TScopedDecimalSeparator comma(QLatin1Char(','));
+    TfKalvoraToolBox tb;
+    const QString g1 = toolDlgGrid(dir, "e1.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString g2 = toolDlgGrid(dir, "e2.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    for (const QString &f : {g1, g2})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g1, g2});
+    QStringList elevations;
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seBottomElev"))->setValue(-12.5);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacing"))->setValue(2.5);
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int r = 0; r < grids->rowCount(); ++r)
+            elevations << grids->item(r, 0)->text();
+        d->reject();
+    });
+    tb.Action(QStringLiteral("aGridStack2Dto3D"))->trigger();
+    EXPECT_EQ(elevations, (QStringList{"-10,0", "-12,5"}));
+}
+
 TEST(ToolboxToolDialogs, StackGridsAndUnstackTheResultThroughTheMenu)
 {
     QTemporaryDir dir;

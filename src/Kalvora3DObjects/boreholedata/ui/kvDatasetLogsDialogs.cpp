@@ -744,7 +744,8 @@ void TfKalvoraDatasetLogsTabularFieldsEditor::bOKClick()
         return;
     }
     TekKvDatasetLogs *ds = FKvDatasetLogs;
-    ds->FieldNameID = cbID->currentText();
+    // "ID" unticked: the logs have no ID column, whatever the box shows.
+    ds->FieldNameID = chUseID->isChecked() ? cbID->currentText() : QString();
     ds->FieldNameX = cbX->currentText();
     ds->FieldNameY = cbY->currentText();
     ds->FieldNameZ = cbElev->currentText();

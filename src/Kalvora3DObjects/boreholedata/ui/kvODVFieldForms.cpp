@@ -203,7 +203,7 @@ TfekKalvoraODVDatasetLayerFieldsForm::TfekKalvoraODVDatasetLayerFieldsForm(
     chkGrouping = new QCheckBox(QStringLiteral("Model Grouping Index (e.g. Flight line):"), sorting);
     cboGrouping = NewCombo(sorting);
     const QString groupingHint =
-        QStringLiteral("Enable grouing of individual 1D models. E.g. for a flight line when performing AEM surveys.");
+        QStringLiteral("Enable grouping of individual 1D models. E.g. for a flight line when performing AEM surveys.");
     chkGrouping->setToolTip(groupingHint);
     cboGrouping->setToolTip(groupingHint);
     cboXPosition = NewCombo(position);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -74,10 +75,22 @@ bool TekKvSceneWidgets::ProgressFull(QProgressBar *ABar)
 
 void TekKvSceneWidgets::ShowStatusText(QStatusBar *AStatusBar, QLabel *APanel, const QString &AText)
 {
-    if (APanel->text() != AText) {
-        APanel->setText(AText);
-        AStatusBar->repaint();
+    if (APanel->text() == AText)
+        return;
+    APanel->setText(AText);
+    // Work that holds the event loop (a project loading) shows its steps at
+    // once, but a quick series of them is not drawn one by one: drawing the
+    // status bar draws the main window again, composed by OpenGL once a 3D
+    // view was in it, about a frame each time. The texts that come within a
+    // tenth of a second of the last one drawn are drawn with the next one
+    // or when the events run.
+    static QElapsedTimer drawn;
+    if (drawn.isValid() && drawn.elapsed() < 100) {
+        AStatusBar->update();
+        return;
     }
+    AStatusBar->repaint();
+    drawn.start();
 }
 
 void TekKvSceneWidgets::BeginFilerStatus(const QString &ACaption, const QString &ATitle, const QString &AFileName)

@@ -48,7 +48,7 @@ TFrmASCIISourceSettingFrame::TFrmASCIISourceSettingFrame(QWidget *AParent) : QFr
     rbDot->setObjectName(QStringLiteral("rbDot"));
     rbComma = new QRadioButton(QStringLiteral("Comma ( , )"), this);
     rbComma->setObjectName(QStringLiteral("rbComma"));
-    chLineIntersperced = new QCheckBox(QStringLiteral("Lines Intersperced (GeoSoft)"), this);
+    chLineIntersperced = new QCheckBox(QStringLiteral("Lines Interspersed (GeoSoft)"), this);
     chLineIntersperced->setObjectName(QStringLiteral("chLineIntersperced"));
     mmPreview = new QPlainTextEdit(this);
     mmPreview->setObjectName(QStringLiteral("mmPreview"));
