@@ -32,6 +32,20 @@ TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons ABu
 // The look of the question being answered now; nullptr while no question
 // asked with a look is being answered.
 const TUserQuestionLook *CurrentUserQuestionLook();
+// Makes ALook the look of the questions asked while it lives, also of those
+// asked straight to a message box (a question asked through AskUser has the
+// look it was asked with, or none).
+class TUserQuestionLookScope
+{
+public:
+    explicit TUserQuestionLookScope(const TUserQuestionLook &ALook);
+    ~TUserQuestionLookScope();
+    TUserQuestionLookScope(const TUserQuestionLookScope &) = delete;
+    TUserQuestionLookScope &operator=(const TUserQuestionLookScope &) = delete;
+
+private:
+    const TUserQuestionLook *FOuter;
+};
 
 // What opens a help page of the program, given its help context number.
 // Returns the previous one.

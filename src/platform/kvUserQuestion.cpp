@@ -148,6 +148,16 @@ const TUserQuestionLook *CurrentUserQuestionLook()
     return currentLook();
 }
 
+TUserQuestionLookScope::TUserQuestionLookScope(const TUserQuestionLook &ALook)
+    : FOuter(std::exchange(currentLook(), &ALook))
+{
+}
+
+TUserQuestionLookScope::~TUserQuestionLookScope()
+{
+    currentLook() = FOuter;
+}
+
 bool CanAskUser()
 {
     return bool(messageHandler()) || bool(userInterface());

@@ -8,6 +8,7 @@
 #include "dataset/kvCsvDataSet.h"
 #include "kvAnsiCodec.h"
 #include "qmUtils.h"
+#include "qmUtilsCSV.h"
 #include "qmXMLUtils.h"
 
 #include <QDir>
@@ -23,27 +24,6 @@ QString quoted(const QString &text)
     QString t = text;
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-bool isTextType(TFieldType t)
-{
-    return t == TFieldType::ftString || t == TFieldType::ftWideString || t == TFieldType::ftMemo
-           || t == TFieldType::ftWideMemo;
-}
-
-bool isIntegerType(TFieldType t)
-{
-    switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte: return true;
-    default: return false;
-    }
 }
 
 void showError(const QString &text)
@@ -130,28 +110,28 @@ bool TqmSymbols::OpenCSV(const QString &fileName)
         return false;
     }
 
-    // Required columns: Code and Text as text, Red, Green and Blue as integers.
+    // Required columns: Code and Text as text, Red, Green and Blue as
+    // integers; what is missing is told as every CSV import tells it.
+    using F = TFieldType;
+    const TFieldTypeSet textTypes{F::ftString, F::ftWideString, F::ftMemo, F::ftWideMemo};
+    const TFieldTypeSet integerTypes{F::ftSmallint, F::ftInteger,  F::ftWord,     F::ftAutoInc,
+                                     F::ftLargeint, F::ftLongWord, F::ftShortint, F::ftByte};
+    TqmFieldDefs requiredDefs;
+    requiredDefs.AddNew(QStringLiteral("Code"), F::ftString, textTypes);
+    requiredDefs.AddNew(QStringLiteral("Text"), F::ftString, textTypes);
+    for (const char *component : {"Red", "Green", "Blue"})
+        requiredDefs.AddNew(QLatin1String(component), F::ftInteger, integerTypes);
+    if (!CheckCSVRequiredFields(QDir::toNativeSeparators(fileName), csv.get(), &requiredDefs))
+        return false;
+
     struct Required
     {
         const char *name;
-        bool text;
         int index;
     };
-    Required required[] = {
-        {"Code", true, -1}, {"Text", true, -1}, {"Red", false, -1}, {"Green", false, -1}, {"Blue", false, -1}};
-    QStringList missing;
-    for (Required &r : required) {
+    Required required[] = {{"Code", -1}, {"Text", -1}, {"Red", -1}, {"Green", -1}, {"Blue", -1}};
+    for (Required &r : required)
         r.index = csv->FindFieldIndex(QLatin1String(r.name));
-        const bool typeOk =
-            r.index >= 0 && (r.text ? isTextType(csv->FieldType(r.index)) : isIntegerType(csv->FieldType(r.index)));
-        if (!typeOk)
-            missing << QLatin1String(r.name);
-    }
-    if (!missing.isEmpty()) {
-        showError(QStringLiteral("Required fields not found in csv file: ") + QDir::toNativeSeparators(fileName)
-                  + QLatin1Char('\n') + missing.join(QLatin1Char('\n')));
-        return false;
-    }
     const int valueField = csv->FindFieldIndex(QStringLiteral("Value"));
 
     // Read everything first: a record without a colour component is reported

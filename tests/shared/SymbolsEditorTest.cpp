@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -197,6 +198,53 @@ TEST_F(SymbolsEditorTest, PredefinedAndCsvImport)
     EXPECT_EQ(editor.LastDir(), QFileInfo(csv).absolutePath());
     EXPECT_FALSE(editor.ImportCSVFile(dir.filePath(QStringLiteral("missing.csv"))));
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(SymbolsEditorTest, ImportFromUserFolderNamesTheMissingColumns)
+{
+    TqmRegistry reg(QStringLiteral("Software\\Ekor\\Shared"));
+    reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("UserSymbolDir"), dir.path());
+    struct Case
+    {
+        const char *File;
+        QByteArray Content;
+        QString Missing; // what the message lists after the file name; empty: imported
+    };
+    const std::vector<Case> cases{
+        {"no blue.csv", "VALUE;CODE;RED;GREEN;TEXT\r\n1;\"a\";1;2;\"t\"\r\n",
+         QStringLiteral("\r\"Blue\" of type Integer (whole number)")},
+        {"no code.csv", "VALUE;RED;GREEN;BLUE;TEXT\r\n1;x;2;3;\"t\"\r\n",
+         QStringLiteral("\r\"Code\" of type Text\r\"Red\" of type Integer (whole number)")},
+        {"glacial clay.csv", "VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n7;\"ml\";1;2;3;\"Clay\"\r\n", QString()},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(writeFile(dir.filePath(QLatin1String(c.File)), c.Content));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        messages.clear();
+        // Import > User Defined > the file.
+        editor.bImport->click();
+        QAction *item = nullptr;
+        for (QMenu *menu : editor.findChildren<QMenu *>())
+            for (QAction *a : menu->actions())
+                if (a->text() == QLatin1String(c.File))
+                    item = a;
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        for (QMenu *menu : editor.findChildren<QMenu *>())
+            menu->close();
+        const QString path = QDir::toNativeSeparators(dir.filePath(QLatin1String(c.File)));
+        if (c.Missing.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(list.Count(), 1);
+            EXPECT_EQ(list[0]->Text(), QStringLiteral("Clay"));
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Required fields not found in csv file: ") + path
+                                            + QLatin1Char('\r') + c.Missing});
+            EXPECT_EQ(list.Count(), 3); // the list as it was
+        }
+    }
+    reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("UserSymbolDir"), QString());
 }
 
 TEST_F(SymbolsEditorTest, ExportToUserFolder)

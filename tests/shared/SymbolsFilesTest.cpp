@@ -7,6 +7,7 @@
 #include "qmUtils.h"
 
 #include <QDomDocument>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,8 +148,9 @@ TEST(SymbolsFilesTest, CsvReadingRules)
     ASSERT_TRUE(kvtest::writeFile(noBlue, "VALUE;CODE;RED;GREEN;TEXT\r\n1;\"a\";1;2;\"t\"\r\n"));
     EXPECT_FALSE(s.OpenCSV(noBlue));
     ASSERT_EQ(catcher.messages.size(), 1);
-    EXPECT_TRUE(catcher.messages[0].startsWith("Required fields not found in csv file: "));
-    EXPECT_TRUE(catcher.messages[0].endsWith("\nBlue"));
+    EXPECT_EQ(catcher.messages[0], QStringLiteral("Required fields not found in csv file: ")
+                                       + QDir::toNativeSeparators(noBlue)
+                                       + QStringLiteral("\r\r\"Blue\" of type Integer (whole number)"));
     EXPECT_EQ(s.Count(), 2);
 
     // A record without a colour component is reported, not read.

@@ -674,9 +674,9 @@ QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
         if (QFile::copy(ASourcePath, part) && QFile::rename(part, target))
             return target;
         QFile::remove(part);
+        // The question comes again: the user may choose another place.
         AskUser(QStringLiteral("Could not save the database as %1").arg(target), TMsgDlgType::mtError,
                 {TMsgDlgBtn::mbOK});
-        return {};
     }
 }
 

@@ -516,7 +516,7 @@ void TfColorScaleEditor::bClearClick()
     if (FColorScale == nullptr)
         return;
     if (MessageDlgOwnerCentered(this, QStringLiteral("Clear all colors?"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes})
+                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}, TMsgDlgBtn::mbNo)
         != TModalResult::mrYes)
         return;
     FColorScale->Clear();

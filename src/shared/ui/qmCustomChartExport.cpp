@@ -187,7 +187,8 @@ void TfCustomChartExport::bExportClick()
     bool save = true;
     if (QFileInfo::exists(fileName))
         save = MessageDlgOwnerCentered(this, QStringLiteral("Overwrite existing file: ") + fileName,
-                                       TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                                       TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo},
+                                       TMsgDlgBtn::mbNo)
                == TModalResult::mrYes;
     if (save && FChart) {
         const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();

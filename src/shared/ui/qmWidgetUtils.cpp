@@ -144,6 +144,16 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
     return TModalResult::mrCancel;
 }
 
+TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                                     TMsgDlgBtn ADefault)
+{
+    TUserQuestionLook look;
+    look.HasDefaultButton = true;
+    look.DefaultButton = ADefault;
+    const TUserQuestionLookScope scope(look);
+    return MessageDlgOwnerCentered(AOwner, AText, AType, AButtons);
+}
+
 namespace {
 const char kActionTagProperty[] = "kvActionTag";
 }

@@ -21,6 +21,9 @@ void AdjustComboDropDownWidth(QComboBox *ACombo);
 // windows (offscreen/minimal platform, no QApplication) the first of OK, Yes,
 // Cancel found in AButtons is answered and the text goes to the debug log.
 TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
+// The same with ADefault as the default button (the answer of Enter).
+TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                                     TMsgDlgBtn ADefault);
 
 // Keeps a top-level window wholly inside the work area of the screen nearest
 // to its centre: larger than that area it is made as large as the area, and

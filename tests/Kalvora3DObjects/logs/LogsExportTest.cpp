@@ -130,3 +130,25 @@ TEST_F(LogsExport, NoLogsSaysSoAndTheSavedCopyIsOffered)
     if (kvtest::haveProgram(QStringLiteral("sqlite3")))
         EXPECT_EQ(LogsExportSqlite(target, QStringLiteral("SELECT COUNT(*) FROM Log_Values")), QStringList{"1"});
 }
+
+TEST_F(LogsExport, SavedCopyThatCannotBeWrittenAsksAgain)
+{
+    LogsExportAdd(logs, QStringLiteral("B1"), 0, 0, 10, {{QStringLiteral("GR"), {{1, 2}}}});
+    // First a folder that does not exist, then a place that takes the copy.
+    const QStringList targets{dir.filePath(QStringLiteral("no/such/folder/saved.sqlite")),
+                              dir.filePath(QStringLiteral("saved.sqlite"))};
+    int asked = 0;
+    const TFileNameHandler previousUi = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+        EXPECT_EQ(AQuestion.Title, QStringLiteral("Save Result Database"));
+        if (asked >= targets.size())
+            return false;
+        AQuestion.FileName = targets[asked++];
+        return true;
+    });
+    logs.ExportNimboraFile();
+    SetFileNameUi(previousUi);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(QFile::exists(targets[0]));
+    EXPECT_TRUE(QFile::exists(targets[1]));
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Could not save the database as ") + targets[0]});
+}

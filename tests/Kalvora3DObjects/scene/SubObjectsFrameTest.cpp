@@ -5,6 +5,8 @@
 #include "kvSubObjectsFrame.h"
 #include "qmUtils.h"
 
+#include <kvUserHelp.h>
+
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
@@ -86,6 +88,39 @@ TEST(SubObjectsFrame, AddCheckDeleteAndEdit)
     // A new one gets the next identifier, not a freed one.
     frame.aAddPlaneDoc->trigger();
     EXPECT_EQ(o.SubObjects()->Items(1)->SubObjectID(), 3);
+}
+
+TEST(SubObjectsFrame, DeleteQuestionDefaultsToNo)
+{
+    TekSubObjectFactory::RegisterClass(QStringLiteral("TekSubObjectPlaneDoc"),
+                                       [](IekSubObjectsHost *h) { return new DocSubObject(h); });
+    struct Restore
+    {
+        ~Restore() { RegisterSubObjectPlaneClasses(); }
+    } restore;
+    TestObject o(nullptr);
+    o.SubI_InitItems();
+    TfrSubObjectsFrame frame;
+    frame.SetSubObjectsHost(&o);
+    frame.SetSubObjects(o.SubObjects());
+    frame.aAddPlaneDoc->trigger();
+    ASSERT_EQ(o.SubObjects()->Count(), 1);
+
+    // Enter answers the default button: the sub-object stays.
+    bool asked = false;
+    TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons buttons) {
+        asked = true;
+        EXPECT_EQ(text, QStringLiteral("Delete selected sub object?"));
+        EXPECT_TRUE(buttons.contains(TMsgDlgBtn::mbYes) && buttons.contains(TMsgDlgBtn::mbNo));
+        const TUserQuestionLook *look = CurrentUserQuestionLook();
+        const bool noIsDefault = look && look->HasDefaultButton && look->DefaultButton == TMsgDlgBtn::mbNo;
+        EXPECT_TRUE(noIsDefault);
+        return noIsDefault ? TModalResult::mrNo : TModalResult::mrYes;
+    });
+    frame.bDelete->click();
+    SetMessageDlgHandler(old);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(o.SubObjects()->Count(), 1);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ void TfrSubObjectsFrame::DeleteSelected()
     if (!FSubObjects || row < 0 || row >= FSubObjects->Count())
         return;
     if (MessageDlgOwnerCentered(window(), QStringLiteral("Delete selected sub object?"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbNo)
         != TModalResult::mrYes)
         return;
     TekSubObject *s = FSubObjects->Items(row);
