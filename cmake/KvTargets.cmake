@@ -421,15 +421,19 @@ endfunction()
 # KML libraries), which look up mostly their own symbols, came a hundred and
 # more libraries later: most of a program's start went into those walks.
 # kv_order_load_scopes() puts, in front of each program's and loadable
-# module's own list, the outside libraries it loads anyway that bind the most
-# symbols (the C and C++ runtime, then by their number of symbol
-# relocations, those our libraries link directly counted as 5000 more), so
-# that a lookup ends after a few libraries. What a program
+# module's own list, the outside libraries it loads anyway to which the most
+# lookups go: by the number of references the outside libraries' dynamic
+# relocations make to the symbols each defines (cmake/KvLoadOrder.py, its
+# own included), those our libraries link directly counted as 5000 more, so
+# that a lookup ends after a few libraries. Qt Core, bound to from every Qt
+# library but with few relocations of its own, came seventeenth by the
+# relocation counts alone: Kalvora3D's start walked 2.5 times as many
+# libraries. What a program
 # loads stays the same: only libraries of its own closure are named, where it
 # links them.
 option(KV_LOAD_ORDER "Put the heavily bound outside libraries first in each program's load order" ON)
-# Outside libraries with at least this many symbol relocations go first.
-set(KV_LOAD_ORDER_MIN_RELOCATIONS 300)
+# Outside libraries to which at least this many lookups go come first.
+set(KV_LOAD_ORDER_MIN_BINDINGS 300)
 set(KV_LOAD_ORDER_DIRECT_WEIGHT 5000)
 
 # The shared library files a target links, through our targets and the
@@ -515,12 +519,16 @@ function(kv_order_load_scopes)
     return()
   endif()
   find_program(_readelf NAMES readelf)
-  if(NOT _readelf)
-    message(STATUS "Load order: no readelf, left as linked")
+  find_program(_nm NAMES nm)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT _readelf OR NOT _nm OR NOT Python3_Interpreter_FOUND)
+    message(STATUS "Load order: no readelf, nm or Python, left as linked")
     return()
   endif()
   kv_collect_targets(${PROJECT_SOURCE_DIR} _all)
-  # The relocation counts, once per library file (kept in the cache between runs).
+  # Each program's and module's closure of outside libraries, and all of them.
+  set(_targets)
+  set(_every)
   foreach(_t ${_all})
     get_target_property(_type ${_t} TYPE)
     if(NOT _type STREQUAL "EXECUTABLE" AND NOT _type STREQUAL "MODULE_LIBRARY")
@@ -539,33 +547,56 @@ function(kv_order_load_scopes)
       continue()
     endif()
     list(REMOVE_DUPLICATES _front)
+    list(REMOVE_DUPLICATES _direct)
+    set(_front_${_t} ${_front})
+    set(_direct_${_t} ${_direct})
+    list(APPEND _targets ${_t})
+    list(APPEND _every ${_front})
+  endforeach()
+  if(NOT _targets)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _every)
+  # How many lookups end in each library (cmake/KvLoadOrder.py), once for all.
+  set(_weights_file ${CMAKE_BINARY_DIR}/kv_load_order.txt)
+  execute_process(
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/KvLoadOrder.py ${_weights_file}
+              ${CMAKE_BINARY_DIR}/kv_load_order_symbols.json ${_every}
+      RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(STATUS "Load order: cmake/KvLoadOrder.py failed (${_rc}), left as linked")
+    return()
+  endif()
+  file(STRINGS ${_weights_file} _lines)
+  foreach(_line ${_lines})
+    string(REGEX MATCH "^([0-9]+) (.+)$" _m "${_line}")
+    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_2}" _id)
+    set(_w_${_id} ${CMAKE_MATCH_1})
+  endforeach()
+  foreach(_t ${_targets})
+    set(_direct ${_direct_${_t}})
     set(_weighed)
-    foreach(_lib ${_front})
+    foreach(_lib ${_front_${_t}})
       string(MAKE_C_IDENTIFIER "${_lib}" _id)
-      if(NOT DEFINED KV_RELOCS_${_id})
-        execute_process(COMMAND sh -c "${_readelf} -rW '${_lib}' | grep -c -E 'R_X86_64_(64|GLOB_DAT|JUMP_SLOT) '"
-                        OUTPUT_VARIABLE _n OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(NOT _n MATCHES "^[0-9]+$")
-          set(_n 0)
-        endif()
-        set(KV_RELOCS_${_id} ${_n} CACHE INTERNAL "")
+      set(_n 0)
+      if(DEFINED _w_${_id})
+        set(_n ${_w_${_id}})
       endif()
-      set(_n ${KV_RELOCS_${_id}})
       # The libraries our own code links are where most of its references
-      # go (Qt Core binds few symbols of its own but is bound to thousands
-      # of times): they come before the large ones of their closures.
+      # go (the weights count only the outside libraries' references).
       if(_lib IN_LIST _direct)
         math(EXPR _n "${_n} + ${KV_LOAD_ORDER_DIRECT_WEIGHT}")
       endif()
+      # The C and C++ runtime first, as linked: every library binds to them,
+      # and what they define stays theirs.
       get_filename_component(_name ${_lib} NAME)
-      # The C and C++ runtime first: every library binds to them.
       if(_name MATCHES "^lib(c|m|stdc\\+\\+|gcc_s)\\.so")
-        set(_n 99999999)
+        set(_n 999999999)
       endif()
-      if(_n GREATER_EQUAL KV_LOAD_ORDER_MIN_RELOCATIONS OR _lib IN_LIST _direct)
+      if(_n GREATER_EQUAL KV_LOAD_ORDER_MIN_BINDINGS OR _lib IN_LIST _direct)
         # Sortable: the count zero-padded, so that a descending sort orders by it.
         string(LENGTH "${_n}" _len)
-        math(EXPR _pad "8 - ${_len}")
+        math(EXPR _pad "9 - ${_len}")
         string(REPEAT "0" ${_pad} _zeros)
         list(APPEND _weighed "${_zeros}${_n}|${_lib}")
       endif()

@@ -4,7 +4,7 @@
 // the file ahead of it, and a writer thread hands the lines it makes to the
 // output's driver, so reading, contouring and writing overlap. The calling
 // thread keeps the progress form up to date and passes its Stop on.
-#include "ekToolboxGridEngines.h"
+#include "ekToolboxGdalModule.h"
 
 #include "kvLog.h"
 #include "qmProgress.h"
@@ -472,6 +472,8 @@ void contourMoveIntoPlace(const QString &AStaging, const QString &AOutput, bool 
 
 } // namespace
 
+namespace toolboxgdal {
+
 QString ContourOutputDriver(const QString &AOutput)
 {
     GDALAllRegister();
@@ -531,7 +533,7 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
         noData = GDALAdjustValueToDataType(GDT_Float32, noData, &clamped, &rounded);
     }
 
-    const QString driverName = ContourOutputDriver(AOutput);
+    const QString driverName = toolboxgdal::ContourOutputDriver(AOutput);
     GDALDriverH driver = driverName.isEmpty() ? nullptr : GDALGetDriverByName(driverName.toUtf8().constData());
     if (!driver)
         throw EToolboxToolError(QStringLiteral("No vector format writes %1").arg(AOutput));
@@ -660,3 +662,5 @@ bool ToolboxContourFile(const QString &AGridFile, const QString &AOutput, const 
     contourMoveIntoPlace(staging.path(), AOutput, driverName == QLatin1String("ESRI Shapefile"));
     return true;
 }
+
+} // namespace toolboxgdal

@@ -1,5 +1,5 @@
 // Raster files read and warped by GDAL (with PROJ) into single-precision grids.
-#include "ekToolboxGridEngines.h"
+#include "ekToolboxGdalModule.h"
 
 #include "kvLog.h"
 #include "qmGrid.h"
@@ -645,6 +645,8 @@ private:
 
 } // namespace
 
+namespace toolboxgdal {
+
 QString ToolboxEpsgName(int AEpsg)
 {
     if (AEpsg <= 0)
@@ -677,7 +679,7 @@ TekRasterFileInfo ToolboxRasterFileInfo(const QString &AFileName)
     info.MinY = std::min(y0, y1);
     info.MaxY = std::max(y0, y1);
     info.Epsg = rasterEpsgOf(h);
-    info.CSName = ToolboxEpsgName(info.Epsg);
+    info.CSName = toolboxgdal::ToolboxEpsgName(info.Epsg);
     return info;
 }
 
@@ -715,7 +717,7 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
                          TToolboxGridRowSink *ARows)
 {
     AError.clear();
-    const TekRasterFileInfo info = ToolboxRasterFileInfo(AFileName);
+    const TekRasterFileInfo info = toolboxgdal::ToolboxRasterFileInfo(AFileName);
     if (!info.Opened) {
         AError = QStringLiteral("Cannot read the raster file ") + AFileName;
         return false;
@@ -827,3 +829,5 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
     AGrid.ResetValueProperties();
     return true;
 }
+
+} // namespace toolboxgdal

@@ -1,0 +1,81 @@
+# Outside libraries loaded on their first call (KV_ON_DEMAND_GDAL).
+#
+# GDAL with PROJ brings some 110 shared libraries of its own into every
+# program that links it, and the dynamic loader's work on them (mapping them,
+# binding their symbols) was about half of a program's start, although a
+# program uses them only once a map layer, a raster or a coordinate transform
+# is read. kv_add_on_demand_library(<name> <imported targets...>) makes the
+# shared library <name> that exports every function of those libraries under
+# its own name: a library of ours links it in their place (with their headers),
+# and the first call of any of the functions loads the outside library that
+# defines it (cmake/ondemand/kvOnDemandLoad.cpp); from then on each entry
+# jumps straight to its function. Only functions go through it: a library
+# that refers to data of the outside libraries (type information of a class
+# it derives from one of theirs, a variable) links them directly.
+#
+# Off in the sanitizer and fuzzing builds, which link the outside libraries
+# as they are.
+option(KV_ON_DEMAND_GDAL "Load GDAL and PROJ on their first call instead of at start" ON)
+set(KV_ON_DEMAND_BUILT OFF)
+if(KV_ON_DEMAND_GDAL AND KV_SHARED_LIBS AND NOT KV_SANITIZE AND NOT KV_FUZZ
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    # The entries are written in assembly (kv_on_demand_stub.py).
+    enable_language(ASM)
+    set(KV_ON_DEMAND_BUILT ON)
+  endif()
+endif()
+
+function(kv_on_demand_location target out)
+  set(_props IMPORTED_LOCATION_RELWITHDEBINFO IMPORTED_LOCATION_RELEASE IMPORTED_LOCATION_NOCONFIG IMPORTED_LOCATION)
+  get_target_property(_configs ${target} IMPORTED_CONFIGURATIONS)
+  if(_configs)
+    foreach(_c ${_configs})
+      list(APPEND _props IMPORTED_LOCATION_${_c})
+    endforeach()
+  endif()
+  foreach(_p ${_props})
+    get_target_property(_loc ${target} ${_p})
+    if(_loc)
+      get_filename_component(_loc ${_loc} REALPATH)
+      set(${out} ${_loc} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "kv_add_on_demand_library: no library file for ${target}")
+endfunction()
+
+# kv_add_on_demand_library(<name> <imported targets...>): the stand-in library
+# when KV_ON_DEMAND_GDAL is on and the build is neither sanitized nor fuzzed,
+# else an interface library that links the targets themselves.
+function(kv_add_on_demand_library name)
+  set(_targets ${ARGN})
+  if(NOT KV_ON_DEMAND_BUILT)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${_targets})
+    return()
+  endif()
+  set(_files)
+  foreach(_t ${_targets})
+    kv_on_demand_location(${_t} _loc)
+    list(APPEND _files ${_loc})
+  endforeach()
+  set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.S)
+  set(_generator ${PROJECT_SOURCE_DIR}/cmake/ondemand/kv_on_demand_stub.py)
+  add_custom_command(OUTPUT ${_stub}
+      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} ${_files}
+      DEPENDS ${_generator} ${_files}
+      COMMENT "Entries of ${name} for ${_targets}"
+      VERBATIM)
+  add_library(${name} SHARED ${_stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF DEFINE_SYMBOL "")
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  kv_target_warnings(${name})
+  # Their headers (and compile definitions) without their libraries.
+  foreach(_t ${_targets})
+    target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${_t},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${_t},INTERFACE_COMPILE_DEFINITIONS>)
+  endforeach()
+endfunction()

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Writes the assembly of a library that stands in for outside shared
+libraries and loads them on the first call (cmake/KvOnDemand.cmake).
+
+Every function the outside libraries export (strong text symbols) becomes a
+small entry of the same name: it jumps through its slot of a table, and while
+the slot is empty it hands its number to kvOnDemandResolve (kvOnDemandLoad.cpp),
+which loads the library that defines the function, looks the function up there,
+fills the slot and returns its address; the entry then jumps there with the
+caller's registers as they were. The table, the names and the library names are
+written beside the entries.
+
+Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY...
+"""
+import os
+import subprocess
+import sys
+
+# Names of the C++ standard library's and the compiler's own instantiations
+# that a library may export as strong symbols; they stay with their owners.
+SKIP_PREFIXES = ('_ZNSt', '_ZNKSt', '_ZSt', '_ZN9__gnu_cxx', '_ZNK9__gnu_cxx', '_ZGV', '__')
+SKIP_NAMES = {'_init', '_fini', 'main'}
+
+
+def soname(path):
+    out = subprocess.run(['readelf', '-dW', path], check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if '(SONAME)' in line and '[' in line:
+            return line[line.index('[') + 1:line.rindex(']')]
+    return os.path.basename(path)
+
+
+def functions(path):
+    out = subprocess.run(['nm', '-D', '--defined-only', path], check=True, capture_output=True, text=True).stdout
+    names = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) != 3 or parts[1] != 'T':
+            continue
+        name = parts[2]
+        if '@' in name or name in SKIP_NAMES or name.startswith(SKIP_PREFIXES):
+            continue
+        names.append(name)
+    return names
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    output, libraries = sys.argv[1], sys.argv[2:]
+    entries = []  # (name, library index)
+    seen = set()
+    for index, path in enumerate(libraries):
+        for name in functions(path):
+            if name not in seen:
+                seen.add(name)
+                entries.append((name, index))
+    if not entries:
+        sys.exit('kv_on_demand_stub.py: no functions in ' + ' '.join(libraries))
+    lines = [
+        '# Written by cmake/ondemand/kv_on_demand_stub.py: do not edit.',
+        '\t.text',
+        # The common path of an empty slot: %r11 holds the entry's number.
+        # The argument registers (and %rax, the vector count of a variadic
+        # call) are kept around the lookup, then the function runs in place
+        # of the entry.
+        '\t.p2align 4',
+        '\t.type kv_on_demand_common,@function',
+        'kv_on_demand_common:',
+        '\t.cfi_startproc',
+        '\tpushq %rbp',
+        '\t.cfi_def_cfa_offset 16',
+        '\t.cfi_offset %rbp, -16',
+        '\tmovq %rsp, %rbp',
+        '\t.cfi_def_cfa_register %rbp',
+        '\tpushq %rdi',
+        '\tpushq %rsi',
+        '\tpushq %rdx',
+        '\tpushq %rcx',
+        '\tpushq %r8',
+        '\tpushq %r9',
+        '\tpushq %rax',
+        '\tsubq $136, %rsp',
+    ]
+    for i in range(8):
+        lines.append(f'\tmovdqu %xmm{i}, {16 * i}(%rsp)')
+    lines += [
+        '\tmovl %r11d, %edi',
+        '\tcall kvOnDemandResolve@PLT',
+        '\tmovq %rax, %r11',
+    ]
+    for i in range(8):
+        lines.append(f'\tmovdqu {16 * i}(%rsp), %xmm{i}')
+    lines += [
+        '\taddq $136, %rsp',
+        '\tpopq %rax',
+        '\tpopq %r9',
+        '\tpopq %r8',
+        '\tpopq %rcx',
+        '\tpopq %rdx',
+        '\tpopq %rsi',
+        '\tpopq %rdi',
+        '\tpopq %rbp',
+        '\t.cfi_def_cfa %rsp, 8',
+        '\tjmp *%r11',
+        '\t.cfi_endproc',
+        '\t.size kv_on_demand_common, .-kv_on_demand_common',
+    ]
+    for i, (name, _) in enumerate(entries):
+        lines += [
+            f'\t.globl "{name}"',
+            f'\t.type "{name}",@function',
+            f'"{name}":',
+            f'\tmovq kvOnDemandSlots+{8 * i}(%rip), %r11',
+            '\ttestq %r11, %r11',
+            f'\tjz 1f',
+            '\tjmp *%r11',
+            f'1:\tmovl ${i}, %r11d',
+            '\tjmp kv_on_demand_common',
+            f'\t.size "{name}", .-"{name}"',
+        ]
+    lines += [
+        '\t.bss',
+        '\t.p2align 3',
+        '\t.globl kvOnDemandSlots',
+        '\t.hidden kvOnDemandSlots',
+        'kvOnDemandSlots:',
+        f'\t.zero {8 * len(entries)}',
+        '\t.section .rodata',
+        '\t.globl kvOnDemandCount',
+        '\t.hidden kvOnDemandCount',
+        '\t.p2align 2',
+        'kvOnDemandCount:',
+        f'\t.long {len(entries)}',
+        '\t.globl kvOnDemandLibraryCount',
+        '\t.hidden kvOnDemandLibraryCount',
+        'kvOnDemandLibraryCount:',
+        f'\t.long {len(libraries)}',
+        # Per entry: the offset of its name in kvOnDemandNames and its library.
+        '\t.globl kvOnDemandNameOffsets',
+        '\t.hidden kvOnDemandNameOffsets',
+        'kvOnDemandNameOffsets:',
+    ]
+    offset = 0
+    for name, _ in entries:
+        lines.append(f'\t.long {offset}')
+        offset += len(name) + 1
+    lines += ['\t.globl kvOnDemandLibraryOf', '\t.hidden kvOnDemandLibraryOf', 'kvOnDemandLibraryOf:']
+    for _, index in entries:
+        lines.append(f'\t.byte {index}')
+    lines += ['\t.globl kvOnDemandNames', '\t.hidden kvOnDemandNames', 'kvOnDemandNames:']
+    for name, _ in entries:
+        lines.append(f'\t.asciz "{name}"')
+    # The library names, one after the other, in the order of LIBRARY.
+    lines += ['\t.globl kvOnDemandLibraries', '\t.hidden kvOnDemandLibraries', 'kvOnDemandLibraries:']
+    for path in libraries:
+        lines.append(f'\t.asciz "{soname(path)}"')
+    lines.append('\t.section .note.GNU-stack,"",@progbits')
+    text = '\n'.join(lines) + '\n'
+    old = None
+    if os.path.exists(output):
+        with open(output, encoding='utf-8') as f:
+            old = f.read()
+    if old != text:
+        with open(output, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+
+if __name__ == '__main__':
+    main()
