@@ -36,9 +36,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 namespace {
@@ -372,4 +376,60 @@ TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
     disable(free);
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
     EXPECT_FALSE(free->Enabled());
+}
+
+// The map window's toolbars show every button at every width: at 1,600
+// pixels and at narrower widths a toolbar that does not fit beside the ones
+// before it starts a new row, and no toolbar hides buttons behind its ">>".
+TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
+{
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto *resizeTimer = window->findChild<QTimer *>(QStringLiteral("ResizeTimer"));
+    ASSERT_NE(resizeTimer, nullptr);
+    struct Case
+    {
+        int Width;
+        bool Wrapped;
+    };
+    for (const Case c : {Case{1600, false}, Case{1000, true}, Case{700, true}, Case{410, true}}) {
+        window->resize(c.Width, 700);
+        pump();
+        // The layout follows once the resizes have come to rest.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !resizeTimer->isActive(); }));
+        pump();
+        std::set<int> rows;
+        QStringList hidden;
+        int bars = 0;
+        for (QToolBar *t : window->findChildren<QToolBar *>()) {
+            if (!t->isVisible())
+                continue;
+            ++bars;
+            rows.insert(t->geometry().top());
+            if (auto *more = t->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")); more && more->isVisible())
+                hidden << t->objectName() + QStringLiteral(" >>");
+            for (QAction *a : t->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                QWidget *b = t->widgetForAction(a);
+                if (!b || !b->isVisible() || !t->rect().contains(b->geometry()))
+                    hidden << t->objectName() + QLatin1Char(' ') + a->objectName();
+            }
+        }
+        EXPECT_EQ(bars, 8) << c.Width;
+        EXPECT_TRUE(hidden.isEmpty()) << c.Width << ": " << hidden.join(", ").toStdString();
+        EXPECT_GE(window->width(), std::min(c.Width, window->minimumWidth())) << c.Width;
+        if (c.Wrapped)
+            EXPECT_GE(rows.size(), 2u) << c.Width;
+        else
+            EXPECT_EQ(rows.size(), 1u) << c.Width << " pixels hold all toolbars in one row";
+    }
+    for (const char *name : {"aAddLayer", "aMapLayers", "aMapProperties", "aGeneralRefreshData"}) {
+        auto *tb = window->findChild<QToolBar *>(QStringLiteral("tbMap"));
+        ASSERT_NE(tb, nullptr);
+        QWidget *b = tb->widgetForAction(window->Action(QString::fromLatin1(name)));
+        EXPECT_TRUE(b && b->isVisible()) << name;
+    }
 }

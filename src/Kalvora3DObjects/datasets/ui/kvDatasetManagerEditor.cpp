@@ -7,6 +7,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +226,7 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
         const int width = reg->GetValue(this, QStringLiteral("GridPanelWidth"), 620);
         spPreview->setSizes({std::max(width, 500), std::max(width / 2, 250)});
     }
+    KeepColumnTitlesWhole(lvDatasets);
     // A cell's full text as its hint when the column is too narrow for it.
     lvDatasets->setMouseTracking(true);
     connect(lvDatasets, &QTableWidget::itemEntered, this, [this](QTableWidgetItem *AItem) {

@@ -15,6 +15,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,6 +274,7 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
         reg->GetColWidths(this, QStringLiteral("SourcesGrid"), sgSources);
         sgSources->setColumnWidth(colNo, 50);
     }
+    KeepColumnTitlesWhole(sgSources);
 }
 
 TfKalvoraSourceManagerEditor::~TfKalvoraSourceManagerEditor()
