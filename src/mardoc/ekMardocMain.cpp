@@ -236,11 +236,11 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
         const QMargins margins = edtWellDatabase->textMargins();
         const int text = edtWellDatabase->fontMetrics().horizontalAdvance(edtWellDatabase->placeholderText())
                          + margins.left() + margins.right() + 4;
-        edtWellDatabase->setMinimumWidth(
-            edtWellDatabase->style()
-                ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(text, edtWellDatabase->sizeHint().height()),
-                                   edtWellDatabase)
-                .width());
+        edtWellDatabase->setMinimumWidth(edtWellDatabase->style()
+                                             ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                                                QSize(text, edtWellDatabase->sizeHint().height()),
+                                                                edtWellDatabase)
+                                             .width());
     }
     // A path typed (or pasted) and Enter opens that database.
     // A file that is not there is said so, and the open database stays.

@@ -4,14 +4,18 @@
 // program waits for it, owned by the window the user works in, and the
 // windows that stay on top of the others (the Grid Editor, the progress
 // window) give way to it until it closes: "Save possible edits in: ...
-// source?" after "Stop Edit Session" with the Grid Editor open, and the
-// question about a map's unsaved edits when the scene extent moves.
+// source?" after "Stop Edit Session" with the Grid Editor open, the
+// question about a map's unsaved edits when the scene extent moves, and the
+// Add Data wizard's refusal of a SEG-Y file while its "Process Info" shows.
 #include "AppFixture.h"
 #include "MapTestSupport.h"
+#include "TestUtils.h"
 
+#include "kvAddDataWizard.h"
 #include "kvApplication.h"
 #include "kvCacheManager.h"
 #include "kvEditor.h"
+#include "kvFenceProfileSegy.h"
 #include "kvExtentFrame.h"
 #include "kvExtentMove.h"
 #include "kvKalvora.h"
@@ -32,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -229,8 +234,8 @@ protected:
 TEST_F(QuestionsOnTop, TheSaveEditsQuestionIsOnTopOfTheGridEditor)
 {
     QString error;
-    TekKvSurface *surface = CreateSurfaceFromGridFile(WriteGrid(QStringLiteral("Terrain")),
-                                                      QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *surface =
+        CreateSurfaceFromGridFile(WriteGrid(QStringLiteral("Terrain")), QStringLiteral("Terrain"), nullptr, &error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     tree->RefreshTree();
@@ -357,4 +362,61 @@ TEST_F(QuestionsOnTop, TheMapEditsQuestionOfAnExtentMoveIsOnTop)
     EXPECT_EQ(seen.Owner, moveShown) << "the extent move the program waits on owns it";
     EXPECT_TRUE(seen.StayingOnTop.isEmpty()) << seen.StayingOnTop.join('|').toStdString();
     EXPECT_TRUE(seen.Above.isEmpty()) << "above the question: " << seen.Above.join('|').toStdString();
+}
+
+// The Add Data wizard refuses a real SEG-Y file whose traces carry no
+// coordinates (all at 0,0) while its progress window ("Process Info", a
+// window that stays on top) shows the steps of Finish: the refusal is on top
+// of the progress window and the wizard, with the keyboard focus.
+TEST_F(QuestionsOnTop, TheRefusalOfASegyFileIsOnTopOfTheProgressWindow)
+{
+    const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/subsurface_test.segy");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    TQuestionSeen seen, closing;
+    QWidget *wizardShown = nullptr;
+    bool finished = true;
+    kvtest::TModalSteps steps({
+        // The user's part in the wizard: the file, its pages and Finish.
+        [&](QWidget *AWindow) {
+            auto *w = qobject_cast<TfKalvoraAddDataWizard *>(AWindow);
+            if (!w || !HasXFocus(w))
+                return false;
+            wizardShown = w;
+            QTimer::singleShot(0, w, [&, w] {
+                w->NextClick();
+                w->NextClick();
+                w->SourceFilesChosen({file});
+                w->NextClick();
+                w->NextClick();
+                w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Section"));
+                finished = w->FinishClick();
+                // Then the wizard is closed, as with Escape.
+                static_cast<QDialog *>(w)->reject();
+            });
+            return true;
+        },
+        AnswerQuestion(seen, QStringLiteral("The data could not be added: "), QMessageBox::Ok),
+        AnswerQuestion(closing, QStringLiteral("Cancel the add data wizard?"), QMessageBox::Yes),
+    });
+    onDialog = [](QDialog &d) {
+        if (qobject_cast<TfKalvoraAddDataWizard *>(&d))
+            return d.exec();
+        return int(QDialog::Rejected);
+    };
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add && add->isEnabled()) << (add ? add->toolTip().toStdString() : "");
+    add->trigger();
+    onDialog = {};
+    ASSERT_NE(wizardShown, nullptr);
+    ASSERT_TRUE(steps.Done()) << steps.Seen.join('|').toStdString();
+    EXPECT_FALSE(finished);
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.Text.contains(QStringLiteral("carry no coordinates"))) << seen.Text.toStdString();
+    EXPECT_TRUE(seen.ProgressShown) << "the refusal comes while the progress window shows";
+    EXPECT_TRUE(seen.Focus);
+    EXPECT_EQ(seen.Owner, wizardShown) << "the wizard the program waits on owns it, not the progress window";
+    EXPECT_TRUE(seen.StayingOnTop.isEmpty()) << seen.StayingOnTop.join('|').toStdString();
+    EXPECT_TRUE(seen.Above.isEmpty()) << "above the question: " << seen.Above.join('|').toStdString();
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>().empty());
 }

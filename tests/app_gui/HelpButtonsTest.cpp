@@ -143,7 +143,7 @@ TEST_F(HelpButtons, HelpOfTheAsciiSourceSettingsOpensItsPage)
 // F1 on the forms of the program, each opened through its menu: the page of
 // the form's own help context, also for the forms of the map window and the
 // colour scale and symbol list editors of the Utilities menu.
-TEST_F(HelpButtons, DISABLED_F1OnEachFormOpensTheFormsOwnPage)
+TEST_F(HelpButtons, F1OnEachFormOpensTheFormsOwnPage)
 {
     // A map with a grid layer, its window shown.
     TGrid grid(TGridValueType::gvtDouble);
@@ -212,10 +212,14 @@ TEST_F(HelpButtons, DISABLED_F1OnEachFormOpensTheFormsOwnPage)
     TfKvMapEditorLayers *layers = nullptr;
     const Case cases[] = {
         {"Color Scale Editor",
-         [&](QString &ATitle) { return onNextModal(trigger(main->Action(QStringLiteral("aUtilColorScaleEditor"))), ATitle); },
+         [&](QString &ATitle) {
+             return onNextModal(trigger(main->findChild<QAction *>(QStringLiteral("aUtilColorScaleEditor"))), ATitle);
+         },
          "Color_Scale_Editor"},
         {"Symbol List Editor",
-         [&](QString &ATitle) { return onNextModal(trigger(main->Action(QStringLiteral("aUtilSymbolsEditor"))), ATitle); },
+         [&](QString &ATitle) {
+             return onNextModal(trigger(main->findChild<QAction *>(QStringLiteral("aUtilSymbolsEditor"))), ATitle);
+         },
          "Symbol_List_Editor"},
         {"Map Window",
          [&](QString &ATitle) {

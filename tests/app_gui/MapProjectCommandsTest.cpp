@@ -381,6 +381,10 @@ TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
 // The map window's toolbars show every button at every width: at 1,600
 // pixels and at narrower widths a toolbar that does not fit beside the ones
 // before it starts a new row, and no toolbar hides buttons behind its ">>".
+// The window keeps the size it was given; the map below the rows gives up
+// the height of the rows added. Held back while the buttons show their
+// captions: the eight toolbars are then about 5,300 pixels wide, the feature
+// editor's alone about 1,580, which one row of 1,600 pixels cannot hold.
 TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
 {
     TekKvMap *map = nullptr;
@@ -389,6 +393,7 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
     window->show();
     auto *resizeTimer = window->findChild<QTimer *>(QStringLiteral("ResizeTimer"));
     ASSERT_NE(resizeTimer, nullptr);
+    const int minimumWidth = window->minimumWidth();
     struct Case
     {
         int Width;
@@ -408,7 +413,8 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
                 continue;
             ++bars;
             rows.insert(t->geometry().top());
-            if (auto *more = t->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")); more && more->isVisible())
+            if (auto *more = t->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+                more && more->isVisible())
                 hidden << t->objectName() + QStringLiteral(" >>");
             for (QAction *a : t->actions()) {
                 if (a->isSeparator() || !a->isVisible())
@@ -420,7 +426,14 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
         }
         EXPECT_EQ(bars, 8) << c.Width;
         EXPECT_TRUE(hidden.isEmpty()) << c.Width << ": " << hidden.join(", ").toStdString();
-        EXPECT_GE(window->width(), std::min(c.Width, window->minimumWidth())) << c.Width;
+        EXPECT_EQ(window->size(), QSize(c.Width, 700));
+        EXPECT_EQ(window->minimumWidth(), minimumWidth) << "the toolbars never widen the window";
+        // The map starts below the last row of toolbars.
+        int rowsBottom = 0;
+        for (QToolBar *t : window->findChildren<QToolBar *>())
+            if (t->isVisible())
+                rowsBottom = std::max(rowsBottom, t->geometry().bottom());
+        EXPECT_GT(window->Canvas()->mapTo(window, QPoint(0, 0)).y(), rowsBottom) << c.Width;
         if (c.Wrapped)
             EXPECT_GE(rows.size(), 2u) << c.Width;
         else

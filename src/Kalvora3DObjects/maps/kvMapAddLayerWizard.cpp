@@ -977,8 +977,7 @@ bool TfKvMapAddLayerWizard::FinishClick()
         }
     } else if (rbTypeExternal->isChecked()) {
         for (const QString &f : ExternalFiles) {
-            const QString whyNot =
-                QStringLiteral("No layer could be opened from the file %1.").arg(ShownFileName(f));
+            const QString whyNot = QStringLiteral("No layer could be opened from the file %1.").arg(ShownFileName(f));
             try {
                 note(FKvMap->CreateLayerExternal(f), whyNot);
             } catch (const std::exception &e) {

@@ -53,11 +53,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -446,7 +443,6 @@ void TfKvMapWindow::showEvent(QShowEvent *e)
     FGISWnd->setFocus();
     if (TekKalvoraEditor *editor = KalvoraEditor(); editor && editor->Editing())
         AddEditorToolbar();
-    UpdateToolbarSizes();
     AddExtentToHistory();
     UpdateActionStates();
 }
@@ -741,7 +737,6 @@ void TfKvMapWindow::CreateActions()
     connect(showToolbars, &QAction::toggled, this, [this](bool on) {
         for (QToolBar *t : FToolbars)
             t->setVisible(on);
-        UpdateToolbarSizes();
     });
     connect(MakeAction(QStringLiteral("aToolZoomToCamera"), QStringLiteral("Zoom to Camera Position"),
                        QStringLiteral("Center Map to Camera Position")),
@@ -821,19 +816,18 @@ void TfKvMapWindow::CreateToolbars()
         }
         FToolbars.push_back(t);
     };
-    // In the order of their rows when the window is narrow (UpdateToolbarSizes).
     bar("tbTools", {"aToolDefault", "aToolSelectCircle", "aToolMeasure", "|", "aToolDigitizerProfile",
                     "aToolDigitizerRegion", "aToolDigitizerMovement", "aDigiClear"});
     bar("tbExtent", {"aExtentVisible", "aExtentZoomTo", "aExtentMove", "aExtentDraw"});
-    bar("tbCylinder", {"aToolDigitizerCylinderZ"});
-    bar("tbPseudoWell", {"aToolPseudoWell"});
     bar("tbZoom", {"aToolZoomToCamera", "aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx",
                    "aFullExtent", "aToolBack", "aToolForward"});
     bar("tbMap", {"aExportSurface", "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData"});
-    bar("tbGraticules", {"aGraticulesVisible"});
     bar("tbFeatureEditor",
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
+    bar("tbCylinder", {"aToolDigitizerCylinderZ"});
+    bar("tbPseudoWell", {"aToolPseudoWell"});
+    bar("tbGraticules", {"aGraticulesVisible"});
     // Buttons with a hint of their own: theirs while the command works, the
     // command's reason while it is off (after the button took the command's
     // change).
@@ -858,45 +852,6 @@ void TfKvMapWindow::CreateToolbars()
     FEditorBar = addToolBar(QStringLiteral("tbEditor"));
     FEditorBar->setObjectName(QStringLiteral("tbEditor"));
     FEditorBar->setVisible(false);
-    FResizeTimer = new QTimer(this);
-    FResizeTimer->setObjectName(QStringLiteral("ResizeTimer"));
-    FResizeTimer->setSingleShot(true);
-    FResizeTimer->setInterval(200);
-    connect(FResizeTimer, &QTimer::timeout, this, &TfKvMapWindow::UpdateToolbarSizes);
-}
-
-void TfKvMapWindow::UpdateToolbarSizes()
-{
-    std::vector<QToolBar *> bars = FToolbars;
-    if (FEditorBar)
-        bars.push_back(FEditorBar);
-    // A toolbar is as wide as all its buttons (its size hint); the area of
-    // the rows is the window's width, less the toolbars' own spacing.
-    const int spacing = std::max(0, style()->pixelMetric(QStyle::PM_ToolBarItemSpacing));
-    const int available = width();
-    int used = 0, widest = 0;
-    bool rowEmpty = true;
-    for (QToolBar *t : bars) {
-        removeToolBarBreak(t);
-        if (t->isHidden())
-            continue;
-        const int w = t->sizeHint().width() + spacing;
-        widest = std::max(widest, w);
-        if (!rowEmpty && used + w > available) {
-            insertToolBarBreak(t);
-            used = 0;
-        }
-        used += w;
-        rowEmpty = false;
-    }
-    setMinimumWidth(std::max(410, widest));
-}
-
-void TfKvMapWindow::resizeEvent(QResizeEvent *e)
-{
-    QMainWindow::resizeEvent(e);
-    if (FResizeTimer)
-        FResizeTimer->start();
 }
 
 void TfKvMapWindow::AddEditorToolbar()
@@ -908,7 +863,6 @@ void TfKvMapWindow::AddEditorToolbar()
     if (FEditorBar->actions().isEmpty())
         editor->EditorToolbarActionsAdd(FEditorBar, TekEditorWindowType::ewtMap);
     FEditorBar->setVisible(!FEditorBar->actions().isEmpty());
-    UpdateToolbarSizes();
 }
 
 void TfKvMapWindow::RemoveEditorToolbar()
@@ -926,7 +880,6 @@ void TfKvMapWindow::RemoveEditorToolbar()
     for (QAction *a : actions)
         if (a->parent() == FEditorBar)
             delete a;
-    UpdateToolbarSizes();
 }
 
 TekKvObject *TfKvMapWindow::ClickedObject() const
@@ -1118,7 +1071,6 @@ void TfKvMapWindow::SetShowToolbars(bool v)
     Action(QStringLiteral("aShowToolbars"))->setChecked(v);
     for (QToolBar *t : FToolbars)
         t->setVisible(v);
-    UpdateToolbarSizes();
 }
 
 void TfKvMapWindow::DrawExtentObject(const TqmExtent *AExtent)

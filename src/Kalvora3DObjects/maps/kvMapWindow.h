@@ -27,7 +27,6 @@ class QPainter;
 class TekKvMapControl;
 class TekKvMapExtent;
 class TekKvMapFeatureEditing;
-class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -91,13 +90,6 @@ public:
     // the session ends or the window closes.
     void AddEditorToolbar();
     void RemoveEditorToolbar();
-    // Lays the toolbars out in rows so that every button shows: in the order
-    // tools, extent, cylinder, pseudo well, zoom, map, graticules, feature
-    // editor and the edit session's bar, a toolbar that no longer fits beside
-    // the ones before it starts a new row. Runs 200 ms after the last resize
-    // (a burst of resizes lays them out once) and when the session's bar
-    // comes or goes; the window is never narrower than its widest toolbar.
-    void UpdateToolbarSizes();
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
@@ -166,7 +158,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
@@ -207,7 +198,6 @@ private:
     QActionGroup *FToolGroup = nullptr;
     std::vector<QToolBar *> FToolbars;
     QToolBar *FEditorBar = nullptr;
-    QTimer *FResizeTimer = nullptr;
     QMap<QString, QAction *> FActions;
     int FHistoryIndex = -1;
     bool FUpdatingLegend = false;

@@ -7,6 +7,7 @@
 #include "ekKalvoraToolBox.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "qmGrid.h"
 #include "qmHelp.h"
 
 #include <QAction>
@@ -82,9 +83,17 @@ TEST(ToolboxHelp, F1OnTheWindowAndItsToolDialogsOpensTheirPages)
     RegisterGeneralSettingsEditor();
     const QString a = ToolboxHelpGrid(dir, "a.grd", 10);
     const QString b = ToolboxHelpGrid(dir, "b.grd", 20);
+    // A grid of classes (byte values): the one the symbols are edited for.
+    TGrid classGrid(TGridValueType::gvtByte);
+    classGrid.InitGrid(0, 0, 0, 20, 20, 20, 3, 3, 3, true, TGridValueType::gvtByte);
+    classGrid.FillBlanks();
+    classGrid.SetValue(1, 1, 1, 2.0);
+    const QString classes = dir.filePath(QStringLiteral("classes.grd3"));
+    classGrid.SaveGRD3(classes);
     TfKalvoraToolBox tb;
     tb.AddFile(a, false);
     tb.AddFile(b, false);
+    tb.AddFile(classes, false);
     tb.PrepareShow();
     const auto pressF1 = [&](QWidget *AWidget) {
         opened.clear();
@@ -113,7 +122,7 @@ TEST(ToolboxHelp, F1OnTheWindowAndItsToolDialogsOpensTheirPages)
         {"aUtilColorScaleEditor", {}, QStringLiteral("Color Scale Editor"), 5000},
         {"aUtilSymbolsEditor", {}, QStringLiteral("Symbol List Editor"), 5009},
         {"aItemColorScale", {a}, QStringLiteral("Color Scale Editor"), 5000},
-        {"aItemSymbols", {a}, QStringLiteral("Symbol List Editor"), 5009},
+        {"aItemSymbols", {classes}, QStringLiteral("Symbol List Editor"), 5009},
     };
     for (const Case &c : cases) {
         ToolboxHelpSelect(tb, c.Selected);
