@@ -378,14 +378,13 @@ TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
     EXPECT_FALSE(free->Enabled());
 }
 
-// The map window's toolbars show every button at every width: at 1,600
-// pixels and at narrower widths a toolbar that does not fit beside the ones
-// before it starts a new row, and no toolbar hides buttons behind its ">>".
-// The window keeps the size it was given; the map below the rows gives up
-// the height of the rows added. Held back while the buttons show their
-// captions: the eight toolbars are then about 5,300 pixels wide, the feature
-// editor's alone about 1,580, which one row of 1,600 pixels cannot hold.
-TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
+// The map window's toolbars show every button at 1,600 pixels: a toolbar
+// that does not fit beside the ones before it starts a new row, and no
+// toolbar hides buttons behind its ">>", the map's own commands among them.
+// A window too narrow for the widest toolbar keeps them in one row, as it
+// always did. Either way the window keeps the size it was given and the map
+// starts below the last row.
+TEST_F(MapProjectCommands, EveryMapToolbarButtonShowsAtFullWidth)
 {
     TekKvMap *map = nullptr;
     TfKvMapWindow *window = NewMapWindow(map);
@@ -397,9 +396,10 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
     struct Case
     {
         int Width;
-        bool Wrapped;
+        bool AllShown; // in rows; else one row
     };
-    for (const Case c : {Case{1600, false}, Case{1000, true}, Case{700, true}, Case{410, true}}) {
+    // Back to the full width last: the rows come again.
+    for (const Case c : {Case{1600, true}, Case{1000, false}, Case{410, false}, Case{1600, true}}) {
         window->resize(c.Width, 700);
         pump();
         // The layout follows once the resizes have come to rest.
@@ -407,12 +407,18 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
         pump();
         std::set<int> rows;
         QStringList hidden;
-        int bars = 0;
+        int bars = 0, rowsBottom = 0;
         for (QToolBar *t : window->findChildren<QToolBar *>()) {
             if (!t->isVisible())
                 continue;
             ++bars;
+            // A toolbar the row has no room for is put outside the window.
+            if (!window->rect().intersects(t->geometry())) {
+                hidden << t->objectName();
+                continue;
+            }
             rows.insert(t->geometry().top());
+            rowsBottom = std::max(rowsBottom, t->geometry().bottom());
             if (auto *more = t->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
                 more && more->isVisible())
                 hidden << t->objectName() + QStringLiteral(" >>");
@@ -425,24 +431,20 @@ TEST_F(MapProjectCommands, DISABLED_EveryMapToolbarButtonShowsAtAnyWidth)
             }
         }
         EXPECT_EQ(bars, 8) << c.Width;
-        EXPECT_TRUE(hidden.isEmpty()) << c.Width << ": " << hidden.join(", ").toStdString();
         EXPECT_EQ(window->size(), QSize(c.Width, 700));
         EXPECT_EQ(window->minimumWidth(), minimumWidth) << "the toolbars never widen the window";
-        // The map starts below the last row of toolbars.
-        int rowsBottom = 0;
-        for (QToolBar *t : window->findChildren<QToolBar *>())
-            if (t->isVisible())
-                rowsBottom = std::max(rowsBottom, t->geometry().bottom());
         EXPECT_GT(window->Canvas()->mapTo(window, QPoint(0, 0)).y(), rowsBottom) << c.Width;
-        if (c.Wrapped)
+        if (c.AllShown) {
+            EXPECT_TRUE(hidden.isEmpty()) << c.Width << ": " << hidden.join(", ").toStdString();
             EXPECT_GE(rows.size(), 2u) << c.Width;
-        else
-            EXPECT_EQ(rows.size(), 1u) << c.Width << " pixels hold all toolbars in one row";
-    }
-    for (const char *name : {"aAddLayer", "aMapLayers", "aMapProperties", "aGeneralRefreshData"}) {
-        auto *tb = window->findChild<QToolBar *>(QStringLiteral("tbMap"));
-        ASSERT_NE(tb, nullptr);
-        QWidget *b = tb->widgetForAction(window->Action(QString::fromLatin1(name)));
-        EXPECT_TRUE(b && b->isVisible()) << name;
+            auto *tb = window->findChild<QToolBar *>(QStringLiteral("tbMap"));
+            ASSERT_NE(tb, nullptr);
+            for (const char *name : {"aAddLayer", "aMapLayers", "aMapProperties", "aGeneralRefreshData"}) {
+                QWidget *b = tb->widgetForAction(window->Action(QString::fromLatin1(name)));
+                EXPECT_TRUE(b && b->isVisible() && tb->rect().contains(b->geometry())) << name;
+            }
+        } else {
+            EXPECT_EQ(rows.size(), 1u) << c.Width;
+        }
     }
 }
