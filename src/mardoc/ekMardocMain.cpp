@@ -34,6 +34,8 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QLocale>
 #include <QSqlField>
@@ -226,6 +228,20 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     edtWellDatabase = new QLineEdit(central);
     edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
     edtWellDatabase->setPlaceholderText(QStringLiteral("Type a database file and press Enter, or choose it with ..."));
+    // Wide enough for the whole hint (the text margins and the frame of the style around it).
+    {
+        QStyleOptionFrame frame;
+        frame.initFrom(edtWellDatabase);
+        frame.lineWidth = edtWellDatabase->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edtWellDatabase);
+        const QMargins margins = edtWellDatabase->textMargins();
+        const int text = edtWellDatabase->fontMetrics().horizontalAdvance(edtWellDatabase->placeholderText())
+                         + margins.left() + margins.right() + 4;
+        edtWellDatabase->setMinimumWidth(edtWellDatabase->style()
+                                             ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                                                QSize(text, edtWellDatabase->sizeHint().height()),
+                                                                edtWellDatabase)
+                                             .width());
+    }
     // A path typed (or pasted) and Enter opens that database.
     // A file that is not there is said so, and the open database stays.
     connect(edtWellDatabase, &QLineEdit::returnPressed, this, [this] {
@@ -1136,8 +1152,8 @@ void TfMain::LoadLegend()
             MessageDlgHandler()(ACaption + QStringLiteral("\n") + AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             return;
         }
-        QMessageBox box(QMessageBox::Critical, ACaption, AText, QMessageBox::Ok, this);
-        box.exec();
+        QMessageBox box(QMessageBox::Critical, ACaption, AText, QMessageBox::Ok, QuestionOwnerWindow(this));
+        ExecQuestionOnTop(box);
     };
     for (const QString &error : r.ConversionErrors)
         showError(cConversionErrorCaption, error);

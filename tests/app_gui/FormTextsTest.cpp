@@ -30,14 +30,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -471,4 +475,83 @@ TEST_F(FormTexts, NamesFilledFromTheFileNameAreReplacedByTyping)
     EXPECT_TRUE(filledDataset.startsWith(QStringLiteral("gstop_idw"))) << filledDataset.toStdString();
     EXPECT_EQ(typedObject, QStringLiteral("GS top IDW"));
     EXPECT_EQ(typedDataset, QStringLiteral("GS top"));
+}
+
+// The fields say what they take and look as they work: the Add Data
+// wizard's file kind of an SQLite database names the SQLite files; the new
+// shape file's name of the map's "Add Layer..." comes from its save dialog,
+// so the field looks read-only, and the summary shows the file with this
+// platform's separator.
+TEST_F(FormTexts, TheFieldsSayWhatTheyTakeAndLookAsTheyWork)
+{
+    const QString sqlite = tmp.filePath(QStringLiteral("wells.sqlite"));
+    kvtest::writeFile(sqlite, "");
+    QString kindText;
+    bool kindChecked = false;
+    Select(TextsChild(main->Kalvora()->KvRootObject(), QStringLiteral("Data")));
+    main->EnableDisable(true);
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({sqlite});
+        if (auto *rb = w->findChild<QRadioButton *>(QStringLiteral("rbAccessDatabase"))) {
+            kindText = rb->text();
+            kindChecked = rb->isChecked();
+        }
+        return int(QDialog::Rejected);
+    };
+    if (QAction *a = Command("aKvObjectsAddDataWizard"))
+        a->trigger();
+    onDialog = nullptr;
+    EXPECT_TRUE(kindChecked) << "an SQLite file is read where an Access database is";
+    for (const char *pattern : {"*.sqlite", "*.db", "*.mdb", "*.accdb"})
+        EXPECT_TRUE(kindText.contains(QString::fromLatin1(pattern))) << kindText.toStdString() << " lacks " << pattern;
+
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select(maps);
+    if (QAction *a = Command("aKvObjectsNewMap"))
+        a->trigger();
+    pump();
+    TekKvMap *map = nullptr;
+    for (int i = 0; maps && i < maps->Count(); ++i)
+        if (auto *m = dynamic_cast<TekKvMap *>(maps->Children(i)))
+            map = m;
+    auto *window = map ? dynamic_cast<TfKvMapWindow *>(map->MapWindow()) : nullptr;
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    pump();
+    const QString shp = tmp.filePath(QStringLiteral("digitized"));
+    const TFileNameHandler oldFile = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+        AQuestion.FileName = shp;
+        return true;
+    });
+    bool readOnly = false, looksReadOnly = false, takesFocus = true;
+    QString shown, summary;
+    TextsOnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
+        w->rbTypeExternal->setChecked(true);
+        w->rbExternalNew->setChecked(true);
+        readOnly = w->eExternalNew->isReadOnly();
+        looksReadOnly = w->eExternalNew->palette().color(QPalette::Base) == w->palette().color(QPalette::Window);
+        takesFocus = w->eExternalNew->focusPolicy() != Qt::NoFocus;
+        if (auto *b = w->findChild<QToolButton *>(QStringLiteral("bExternalNew")))
+            b->click();
+        shown = w->eExternalNew->text();
+        w->UpdateFinish();
+        summary = w->mFinish->toPlainText();
+        w->reject();
+    });
+    window->Action(QStringLiteral("aAddLayer"))->trigger();
+    pump();
+    SetFileNameUi(oldFile);
+    window->close();
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(looksReadOnly) << "the field has the window's colour, not an edit's";
+    EXPECT_FALSE(takesFocus);
+    EXPECT_EQ(shown, shp + QStringLiteral(".shp"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("..") + QDir::separator() + QStringLiteral("digitized.shp")))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("..\\"))) << summary.toStdString();
 }

@@ -452,7 +452,7 @@ TEST_F(MapAddLayerPages, EachLayerTypeWalksItsPagesAndTheLayerMadeIsDrawn)
          {"Layer Type", "External File", "Finish"},
          QStringLiteral("Background theme from external file. Data in external file layers are not visible as 3D "
                         "objects. Features in ESRI shape files may be edited in the map."),
-         QStringLiteral("A layer for each of these files will be added to the map:\n..\\aerial.bmp\n"),
+         QStringLiteral("A layer for each of these files will be added to the map:\n../aerial.bmp\n"),
          QStringLiteral("TekKvMapLayerGraphicBMP"),
          nullptr,
          [&](const QImage &AImage, TekKvMapLayer *) {

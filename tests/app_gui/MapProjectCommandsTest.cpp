@@ -36,9 +36,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 namespace {
@@ -372,4 +376,75 @@ TEST_F(MapProjectCommands, DisablingASurfaceUnderASolidLayerOfAMapAsksFirst)
     disable(free);
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
     EXPECT_FALSE(free->Enabled());
+}
+
+// The map window's toolbars show every button at 1,600 pixels: a toolbar
+// that does not fit beside the ones before it starts a new row, and no
+// toolbar hides buttons behind its ">>", the map's own commands among them.
+// A window too narrow for the widest toolbar keeps them in one row, as it
+// always did. Either way the window keeps the size it was given and the map
+// starts below the last row.
+TEST_F(MapProjectCommands, EveryMapToolbarButtonShowsAtFullWidth)
+{
+    TekKvMap *map = nullptr;
+    TfKvMapWindow *window = NewMapWindow(map);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto *resizeTimer = window->findChild<QTimer *>(QStringLiteral("ResizeTimer"));
+    ASSERT_NE(resizeTimer, nullptr);
+    const int minimumWidth = window->minimumWidth();
+    struct Case
+    {
+        int Width;
+        bool AllShown; // in rows; else one row
+    };
+    // Back to the full width last: the rows come again.
+    for (const Case c : {Case{1600, true}, Case{1000, false}, Case{410, false}, Case{1600, true}}) {
+        window->resize(c.Width, 700);
+        pump();
+        // The layout follows once the resizes have come to rest.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !resizeTimer->isActive(); }));
+        pump();
+        std::set<int> rows;
+        QStringList hidden;
+        int bars = 0, rowsBottom = 0;
+        for (QToolBar *t : window->findChildren<QToolBar *>()) {
+            if (!t->isVisible())
+                continue;
+            ++bars;
+            // A toolbar the row has no room for is put outside the window.
+            if (!window->rect().intersects(t->geometry())) {
+                hidden << t->objectName();
+                continue;
+            }
+            rows.insert(t->geometry().top());
+            rowsBottom = std::max(rowsBottom, t->geometry().bottom());
+            if (auto *more = t->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+                more && more->isVisible())
+                hidden << t->objectName() + QStringLiteral(" >>");
+            for (QAction *a : t->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                QWidget *b = t->widgetForAction(a);
+                if (!b || !b->isVisible() || !t->rect().contains(b->geometry()))
+                    hidden << t->objectName() + QLatin1Char(' ') + a->objectName();
+            }
+        }
+        EXPECT_EQ(bars, 8) << c.Width;
+        EXPECT_EQ(window->size(), QSize(c.Width, 700));
+        EXPECT_EQ(window->minimumWidth(), minimumWidth) << "the toolbars never widen the window";
+        EXPECT_GT(window->Canvas()->mapTo(window, QPoint(0, 0)).y(), rowsBottom) << c.Width;
+        if (c.AllShown) {
+            EXPECT_TRUE(hidden.isEmpty()) << c.Width << ": " << hidden.join(", ").toStdString();
+            EXPECT_GE(rows.size(), 2u) << c.Width;
+            auto *tb = window->findChild<QToolBar *>(QStringLiteral("tbMap"));
+            ASSERT_NE(tb, nullptr);
+            for (const char *name : {"aAddLayer", "aMapLayers", "aMapProperties", "aGeneralRefreshData"}) {
+                QWidget *b = tb->widgetForAction(window->Action(QString::fromLatin1(name)));
+                EXPECT_TRUE(b && b->isVisible() && tb->rect().contains(b->geometry())) << name;
+            }
+        } else {
+            EXPECT_EQ(rows.size(), 1u) << c.Width;
+        }
+    }
 }

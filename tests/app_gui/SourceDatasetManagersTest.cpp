@@ -69,6 +69,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1189,4 +1191,41 @@ TEST_F(SourceDatasetManagers, WebServiceGridWhoseStoredAccountIsRefusedAsksForTh
             EXPECT_TRUE(surface->Grid()->Empty());
         }
     }
+}
+
+// The column titles of both managers show whole: each column is at least as
+// wide as its title's text in the header's font and the style's margins.
+TEST_F(SourceDatasetManagers, TheManagersShowTheirColumnTitlesWhole)
+{
+    QStringList cut;
+    int tables = 0;
+    const auto measure = [&](QTableWidget *ATable) {
+        ++tables;
+        QHeaderView *header = ATable->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < ATable->columnCount(); ++c) {
+            const QString title = ATable->horizontalHeaderItem(c) ? ATable->horizontalHeaderItem(c)->text() : QString();
+            if (!title.isEmpty() && ATable->columnWidth(c) < fm.horizontalAdvance(title) + margins)
+                cut << title + QStringLiteral(": ") + QString::number(ATable->columnWidth(c));
+        }
+    };
+    RunWith("aFileSourceManager", {[&](QWidget *w) {
+                auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                if (!dlg)
+                    return false;
+                measure(dlg->sgSources);
+                QTimer::singleShot(0, dlg, &QDialog::reject);
+                return true;
+            }});
+    RunWith("aFileDatasetManager", {[&](QWidget *w) {
+                auto *dlg = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                if (!dlg)
+                    return false;
+                measure(dlg->lvDatasets);
+                QTimer::singleShot(0, dlg, &QDialog::reject);
+                return true;
+            }});
+    EXPECT_EQ(tables, 2);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }

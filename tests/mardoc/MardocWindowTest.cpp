@@ -925,3 +925,30 @@ TEST(MardocWindow, ARefusedPostShowsTheDatabasesReason)
         EXPECT_EQ(Sqlite3(db, "SELECT * FROM LITHSAMP ORDER BY 1, 2"), before);
     }
 }
+
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+// The database field's hint ("Type a database file and press Enter, or
+// choose it with ...") shows whole in the window as it opens: the room the
+// style leaves for text in the field holds the hint in the field's font.
+TEST(MardocWindow, TheDatabaseFieldShowsItsWholeHint)
+{
+    Answers answers;
+    TfMain w;
+    w.show();
+    QCoreApplication::processEvents();
+    QLineEdit *e = w.findChild<QLineEdit *>(QStringLiteral("edtWellDatabase"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->text().isEmpty());
+    const QString hint = e->placeholderText();
+    ASSERT_TRUE(hint.startsWith(QStringLiteral("Type a database file"))) << hint.toStdString();
+    QStyleOptionFrame frame;
+    frame.initFrom(e);
+    frame.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e);
+    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &frame, e);
+    const QMargins m = e->textMargins();
+    // Two pixels of the field's own margin at each side of the text.
+    const int room = contents.width() - m.left() - m.right() - 4;
+    EXPECT_GE(room, e->fontMetrics().horizontalAdvance(hint)) << "field " << e->width() << " pixels wide";
+}

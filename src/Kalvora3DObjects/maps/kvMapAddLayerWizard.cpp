@@ -34,6 +34,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QPalette>
 #include <QEvent>
 #include <QGridLayout>
 #include <QFileDialog>
@@ -57,6 +58,13 @@
 #include <tuple>
 
 namespace {
+
+// A chosen file as the summaries show it: its name below "..", with this
+// platform's separator.
+QString ShownFileName(const QString &AFileName)
+{
+    return QStringLiteral("..") + QDir::separator() + QFileInfo(AFileName).fileName();
+}
 
 // The object types whose geometry a map layer can draw.
 bool AddLayerWizardOffersType(TekKvObjectType AType)
@@ -251,7 +259,15 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     nl->addWidget(rbExternalNew);
     eExternalNew = new QLineEdit(external);
     eExternalNew->setObjectName(QStringLiteral("eExternalNew"));
+    // The name comes from the save dialog of "..." (which asks before an
+    // existing file is replaced): the field shows it and looks it.
     eExternalNew->setReadOnly(true);
+    eExternalNew->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette p = eExternalNew->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        eExternalNew->setPalette(p);
+    }
     auto *browseNew = new QToolButton(external);
     browseNew->setObjectName(QStringLiteral("bExternalNew"));
     browseNew->setText(QStringLiteral("..."));
@@ -835,7 +851,7 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
                     "Each bitmap must be georeferenced with a ArcInfo world file or Mapinfo tab file!")
                               << QStringLiteral("These files do not have a world file or tab file:");
                 for (const QString &f : FNoWorldFiles)
-                    FValidateStrs << QStringLiteral("..\\") + QFileInfo(f).fileName();
+                    FValidateStrs << ShownFileName(f);
                 ok = false;
             }
         }
@@ -872,11 +888,11 @@ void TfKvMapAddLayerWizard::UpdateFinish()
                     lines << u'"' + clbObjects->item(i)->text() + u'"';
         } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
             lines << QStringLiteral("A shape file will be created and added to the map:")
-                  << QStringLiteral("..\\") + QFileInfo(ExternalNewFile).fileName() << QString();
+                  << ShownFileName(ExternalNewFile) << QString();
         } else if (rbTypeExternal->isChecked()) {
             lines << QStringLiteral("A layer for each of these files will be added to the map:");
             for (const QString &f : ExternalFiles)
-                lines << QStringLiteral("..\\") + QFileInfo(f).fileName();
+                lines << ShownFileName(f);
             lines << QString();
         } else {
             lines << (rbWebServiceTypeWMS->isChecked() ? QStringLiteral("A WMS layer will be added from this URL:")
@@ -949,7 +965,7 @@ bool TfKvMapAddLayerWizard::FinishClick()
             }
     } else if (rbTypeExternal->isChecked() && rbExternalNew->isChecked()) {
         const QString whyNot =
-            QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(ExternalNewFile).fileName());
+            QStringLiteral("No layer could be opened from the file %1.").arg(ShownFileName(ExternalNewFile));
         try {
             CreateEmptyShapeFile(ExternalNewFile);
             note(FKvMap->CreateLayerExternal(ExternalNewFile), whyNot);
@@ -961,8 +977,7 @@ bool TfKvMapAddLayerWizard::FinishClick()
         }
     } else if (rbTypeExternal->isChecked()) {
         for (const QString &f : ExternalFiles) {
-            const QString whyNot =
-                QStringLiteral("No layer could be opened from the file ..\\%1.").arg(QFileInfo(f).fileName());
+            const QString whyNot = QStringLiteral("No layer could be opened from the file %1.").arg(ShownFileName(f));
             try {
                 note(FKvMap->CreateLayerExternal(f), whyNot);
             } catch (const std::exception &e) {

@@ -18,9 +18,9 @@
 
 TfKvGisLayerProperties::TfKvGisLayerProperties(TkvGisLayer *ALayer, QWidget *AParent) : QDialog(AParent), FLayer(ALayer)
 {
+    SetHelpContext(this, 10282);
     setWindowTitle(QStringLiteral("Layer Symbology"));
     setObjectName(QStringLiteral("fKvGisLayerProperties"));
-    SetHelpContext(this, 10282);
     auto *layout = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
     layout->addWidget(tabs);

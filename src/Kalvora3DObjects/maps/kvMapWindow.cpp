@@ -54,8 +54,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -444,6 +447,7 @@ void TfKvMapWindow::showEvent(QShowEvent *e)
     FGISWnd->setFocus();
     if (TekKalvoraEditor *editor = KalvoraEditor(); editor && editor->Editing())
         AddEditorToolbar();
+    UpdateToolbarSizes();
     AddExtentToHistory();
     UpdateActionStates();
 }
@@ -738,6 +742,7 @@ void TfKvMapWindow::CreateActions()
     connect(showToolbars, &QAction::toggled, this, [this](bool on) {
         for (QToolBar *t : FToolbars)
             t->setVisible(on);
+        UpdateToolbarSizes();
     });
     connect(MakeAction(QStringLiteral("aToolZoomToCamera"), QStringLiteral("Zoom to Camera Position"),
                        QStringLiteral("Center Map to Camera Position")),
@@ -817,18 +822,19 @@ void TfKvMapWindow::CreateToolbars()
         }
         FToolbars.push_back(t);
     };
+    // In the order of their rows when the window is narrow (UpdateToolbarSizes).
     bar("tbTools", {"aToolDefault", "aToolSelectCircle", "aToolMeasure", "|", "aToolDigitizerProfile",
                     "aToolDigitizerRegion", "aToolDigitizerMovement", "aDigiClear"});
     bar("tbExtent", {"aExtentVisible", "aExtentZoomTo", "aExtentMove", "aExtentDraw"});
+    bar("tbCylinder", {"aToolDigitizerCylinderZ"});
+    bar("tbPseudoWell", {"aToolPseudoWell"});
     bar("tbZoom", {"aToolZoomToCamera", "aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx",
                    "aFullExtent", "aToolBack", "aToolForward"});
     bar("tbMap", {"aExportSurface", "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData"});
+    bar("tbGraticules", {"aGraticulesVisible"});
     bar("tbFeatureEditor",
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
-    bar("tbCylinder", {"aToolDigitizerCylinderZ"});
-    bar("tbPseudoWell", {"aToolPseudoWell"});
-    bar("tbGraticules", {"aGraticulesVisible"});
     // Buttons with a hint of their own: theirs while the command works, the
     // command's reason while it is off (after the button took the command's
     // change).
@@ -853,6 +859,67 @@ void TfKvMapWindow::CreateToolbars()
     FEditorBar = addToolBar(QStringLiteral("tbEditor"));
     FEditorBar->setObjectName(QStringLiteral("tbEditor"));
     FEditorBar->setVisible(false);
+    FResizeTimer = new QTimer(this);
+    FResizeTimer->setObjectName(QStringLiteral("ResizeTimer"));
+    FResizeTimer->setSingleShot(true);
+    FResizeTimer->setInterval(200);
+    connect(FResizeTimer, &QTimer::timeout, this, &TfKvMapWindow::UpdateToolbarSizes);
+}
+
+void TfKvMapWindow::UpdateToolbarSizes()
+{
+    std::vector<QToolBar *> bars = FToolbars;
+    if (FEditorBar)
+        bars.push_back(FEditorBar);
+    // A toolbar is as wide as all its buttons (its size hint); a row is as
+    // wide as the window. Rows are made only where they show every button,
+    // that is when each toolbar fits the window's width; a narrower window
+    // keeps its toolbars in one row (buttons behind their ">>"), so that
+    // rows do not take the map's height and still hide buttons. The window
+    // keeps its size either way: a further row takes its height from the map.
+    const int spacing = std::max(0, style()->pixelMetric(QStyle::PM_ToolBarItemSpacing));
+    const int available = width();
+    std::vector<int> widths;
+    bool eachFits = true;
+    for (QToolBar *t : bars) {
+        // The buttons take the style's sizes before they are measured.
+        t->ensurePolished();
+        widths.push_back(t->sizeHint().width() + spacing);
+        if (!t->isHidden())
+            eachFits = eachFits && widths.back() <= available;
+    }
+    int used = 0;
+    bool rowEmpty = true;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        QToolBar *t = bars[i];
+        bool newRow = false;
+        if (!t->isHidden()) {
+            newRow = eachFits && !rowEmpty && used + widths[i] > available;
+            if (newRow)
+                used = 0;
+            used += widths[i];
+            rowEmpty = false;
+        }
+        // Only a changed row is laid out again.
+        if (newRow == toolBarBreak(t))
+            continue;
+        if (newRow)
+            insertToolBarBreak(t);
+        else
+            removeToolBarBreak(t);
+    }
+}
+
+void TfKvMapWindow::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    // The rows follow at once, so that the map's size is the final one when
+    // the resize is done; the timer lays them out again once the resizes
+    // have come to rest (the size hints of the buttons then settled too).
+    if (e->size().width() != e->oldSize().width())
+        UpdateToolbarSizes();
+    if (FResizeTimer)
+        FResizeTimer->start();
 }
 
 void TfKvMapWindow::AddEditorToolbar()
@@ -864,6 +931,7 @@ void TfKvMapWindow::AddEditorToolbar()
     if (FEditorBar->actions().isEmpty())
         editor->EditorToolbarActionsAdd(FEditorBar, TekEditorWindowType::ewtMap);
     FEditorBar->setVisible(!FEditorBar->actions().isEmpty());
+    UpdateToolbarSizes();
 }
 
 void TfKvMapWindow::RemoveEditorToolbar()
@@ -881,6 +949,7 @@ void TfKvMapWindow::RemoveEditorToolbar()
     for (QAction *a : actions)
         if (a->parent() == FEditorBar)
             delete a;
+    UpdateToolbarSizes();
 }
 
 TekKvObject *TfKvMapWindow::ClickedObject() const
@@ -1072,6 +1141,7 @@ void TfKvMapWindow::SetShowToolbars(bool v)
     Action(QStringLiteral("aShowToolbars"))->setChecked(v);
     for (QToolBar *t : FToolbars)
         t->setVisible(v);
+    UpdateToolbarSizes();
 }
 
 void TfKvMapWindow::DrawExtentObject(const TqmExtent *AExtent)

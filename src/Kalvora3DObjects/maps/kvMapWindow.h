@@ -27,6 +27,7 @@ class QPainter;
 class TekKvMapControl;
 class TekKvMapExtent;
 class TekKvMapFeatureEditing;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -90,6 +91,15 @@ public:
     // the session ends or the window closes.
     void AddEditorToolbar();
     void RemoveEditorToolbar();
+    // Lays the toolbars out in rows so that every button shows: in the order
+    // tools, extent, cylinder, pseudo well, zoom, map, graticules, feature
+    // editor and the edit session's bar, a toolbar that no longer fits beside
+    // the ones before it starts a new row. Only where each toolbar fits the
+    // window's width; a narrower window keeps them in one row. Runs on every
+    // change of the window's width, again 200 ms after the last resize, and
+    // when the toolbars or the session's bar come or go. It never sizes the
+    // window: further rows take their height from the map.
+    void UpdateToolbarSizes();
     // The cross of the pointer of another map window or of the 3D view.
     void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
@@ -158,6 +168,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
@@ -198,6 +209,7 @@ private:
     QActionGroup *FToolGroup = nullptr;
     std::vector<QToolBar *> FToolbars;
     QToolBar *FEditorBar = nullptr;
+    QTimer *FResizeTimer = nullptr;
     QMap<QString, QAction *> FActions;
     int FHistoryIndex = -1;
     bool FUpdatingLegend = false;

@@ -154,7 +154,7 @@ const TKindText kKinds[TfKalvoraAddDataWizard::FileKindCount] = {
     {"rb3DGrid", "3D Grid (*.grd3)"},
     {"rbArcInfoASCIIGrid", "ArcInfo ASCII Grid (*.asc)"},
     {"rbVerticalMapperGrid", "Vertical Mapper Grid (*.grd)"},
-    {"rbAccessDatabase", "Access Database (*.mdb, *.accdb)"},
+    {"rbAccessDatabase", "Access or SQLite Database (*.mdb, *.accdb, *.sqlite, *.db)"},
     {"rbFirebirdDatabase", "Firebird Database (*.gdb, *.fdb)"},
     {"rbCSVFile", "CSV File (*.csv, *.txt)"},
     {"rbGeoSoftXYZFile", "ASCII file (*.txt, *.csv, *.XYZ, ...)"},

@@ -7,20 +7,28 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 // ================================================================ controls and actions
 
@@ -50,6 +58,20 @@ void AdjustComboDropDownWidth(QComboBox *ACombo)
         ACombo->view()->setMinimumWidth(widest);
     else
         ACombo->view()->setMinimumWidth(0);
+}
+
+void KeepColumnTitlesWhole(QTableView *ATable)
+{
+    QHeaderView *header = ATable ? ATable->horizontalHeader() : nullptr;
+    if (!header)
+        return;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int needed = header->sectionSizeHint(c);
+        if (ATable->columnWidth(c) < needed)
+            ATable->setColumnWidth(c, needed);
+    }
 }
 
 namespace {
@@ -90,7 +112,7 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
         {TMsgDlgBtn::mbHelp, QMessageBox::Help, TModalResult::mrHelp},
         {TMsgDlgBtn::mbClose, QMessageBox::Close, TModalResult::mrClose},
     };
-    QMessageBox box(AOwner);
+    QMessageBox box(QuestionOwnerWindow(AOwner));
     box.setText(AText);
     // The text can be selected and copied: an address or a file name in it
     // is often what the user needs next.
@@ -137,7 +159,7 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
             if (look->HasDefaultButton && look->DefaultButton == m.btn)
                 box.setDefaultButton(b);
         }
-    const int r = box.exec();
+    const int r = ExecQuestionOnTop(box);
     for (const Map &m : kMap)
         if (r == m.std)
             return m.result;
@@ -152,6 +174,111 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
     look.DefaultButton = ADefault;
     const TUserQuestionLookScope scope(look);
     return MessageDlgOwnerCentered(AOwner, AText, AType, AButtons);
+}
+
+namespace {
+// The progress window ("Process Info") by its form name.
+bool IsProgressWindow(const QWidget *AWindow)
+{
+    return AWindow && AWindow->objectName() == QLatin1String("fProgress");
+}
+
+QWidget *ShownWindowOf(QWidget *AWidget)
+{
+    QWidget *w = AWidget ? AWidget->window() : nullptr;
+    return w && w->isVisible() && !IsProgressWindow(w) ? w : nullptr;
+}
+
+// While a question is open, the windows that stay on top of the others lose
+// that rank (on their native window: the widget is neither hidden nor shown
+// again) and get it back when the question closes. A question asked while
+// another is open finds them given way already.
+class TStaysOnTopGiveWay
+{
+public:
+    explicit TStaysOnTopGiveWay(const QWidget *AQuestion)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            QWindow *native = w->windowHandle();
+            if (w == AQuestion || !w->isVisible() || !native || !(native->flags() & Qt::WindowStaysOnTopHint))
+                continue;
+            native->setFlags(native->flags() & ~Qt::WindowStaysOnTopHint);
+            FWindows.emplace_back(w);
+        }
+    }
+    ~TStaysOnTopGiveWay()
+    {
+        for (const QPointer<QWidget> &w : FWindows)
+            if (w && w->windowHandle())
+                w->windowHandle()->setFlags(w->windowHandle()->flags() | Qt::WindowStaysOnTopHint);
+    }
+    TStaysOnTopGiveWay(const TStaysOnTopGiveWay &) = delete;
+    TStaysOnTopGiveWay &operator=(const TStaysOnTopGiveWay &) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> FWindows;
+};
+} // namespace
+
+namespace {
+class TFrontOnFirstPaint : public QObject
+{
+public:
+    explicit TFrontOnFirstPaint(QWidget *AWindow) : FWindow(AWindow) { AWindow->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AWatched == FWindow && AEvent->type() == QEvent::Paint && !FDone) {
+            FDone = true;
+            QTimer::singleShot(0, FWindow, [w = FWindow] {
+                if (!w)
+                    return;
+                w->raise();
+                w->activateWindow();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    bool FDone = false;
+};
+} // namespace
+
+QWidget *QuestionOwnerWindow(QWidget *AOwner)
+{
+    if (QWidget *w = ShownWindowOf(AOwner))
+        return w;
+    if (QWidget *w = ShownWindowOf(QApplication::activeModalWidget()))
+        return w;
+    QWidget *active = QApplication::activeWindow();
+    // The progress window is active after a click on it: its owner is meant.
+    if (IsProgressWindow(active))
+        active = active->parentWidget();
+    if (QWidget *w = ShownWindowOf(active))
+        return w;
+    QWidget *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || IsProgressWindow(w) || w->windowType() != Qt::Window)
+            continue;
+        if (qobject_cast<QMainWindow *>(w))
+            return w;
+        if (!shown)
+            shown = w;
+    }
+    return shown;
+}
+
+int ExecQuestionOnTop(QDialog &ABox)
+{
+    const TStaysOnTopGiveWay giveWay(&ABox);
+    // Once it is on the screen (its first paint, in its own event loop) it
+    // comes to the front and takes the keyboard, also from a window whose
+    // own activation came late (a window shown just before it).
+    TFrontOnFirstPaint front(&ABox);
+    return ABox.exec();
 }
 
 namespace {

@@ -5,9 +5,11 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QMenu;
 class QObject;
+class QTableView;
 class QWidget;
 
 // ---- Controls, actions and messages ----
@@ -15,6 +17,10 @@ class QWidget;
 void PopupMenuBelowControl(QObject *ASender, QMenu *APopupMenu);
 void DisableOEMConvert(QWidget *AEdit);
 void AdjustComboDropDownWidth(QComboBox *ACombo);
+// Widens every shown column of the table that is narrower than its title
+// needs (the header's size hint of the section): a default or a stored
+// width never cuts a column's title.
+void KeepColumnTitlesWhole(QTableView *ATable);
 
 // Shows a modal message owned by and centred on AOwner. When a handler is set
 // (tests, batch runs) it answers instead; without a display that can show
@@ -24,6 +30,18 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
 // The same with ADefault as the default button (the answer of Enter).
 TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                                      TMsgDlgBtn ADefault);
+
+// The window a question or message belongs to: AOwner's window when it is
+// shown; else the innermost modal window the program waits on, else the
+// active window, else the main window shown; never the progress window
+// ("Process Info"), which is no window the user works in.
+QWidget *QuestionOwnerWindow(QWidget *AOwner = nullptr);
+// Runs a modal question or message box (owned by QuestionOwnerWindow) on
+// top of the program's windows: raised and given the keyboard focus once
+// shown, while the windows that stay on top of the others (the progress
+// window, the editors' tool windows) give way until it closes. Returns the
+// box's exec() result.
+int ExecQuestionOnTop(QDialog &ABox);
 
 // Keeps a top-level window wholly inside the work area of the screen nearest
 // to its centre: larger than that area it is made as large as the area, and

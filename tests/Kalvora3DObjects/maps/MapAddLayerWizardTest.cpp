@@ -786,7 +786,7 @@ TEST_F(MapAddLayerWizard, PicturesWithoutWorldFileAreListedUntilTheyGetOne)
     });
     AddLayer()->trigger();
     EXPECT_EQ(summary, QStringLiteral("Each bitmap must be georeferenced with a ArcInfo world file or Mapinfo tab "
-                                      "file!\nThese files do not have a world file or tab file:\n..\\a.jpg"));
+                                      "file!\nThese files do not have a world file or tab file:\n../a.jpg"));
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(layersBefore, 0) << "Finish makes nothing while a picture lacks its world file";
     EXPECT_FALSE(buttonAfter);

@@ -1029,7 +1029,7 @@ TEST_F(MapFeatureEdits, ANewEmptyPolygonShapeFileTakesADigitizedFeature)
     });
     Trigger("aAddLayer");
     SetFileNameUi(oldFile);
-    EXPECT_EQ(summary, QStringLiteral("A shape file will be created and added to the map:\n..\\digitized.shp\n"));
+    EXPECT_EQ(summary, QStringLiteral("A shape file will be created and added to the map:\n../digitized.shp\n"));
     ASSERT_EQ(Window->GIS()->ItemCount(), 2);
     auto *digitized = dynamic_cast<TkvGisLayerVector *>(Window->GIS()->Item(1));
     ASSERT_NE(digitized, nullptr);

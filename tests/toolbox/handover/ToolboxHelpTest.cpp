@@ -7,6 +7,7 @@
 #include "ekKalvoraToolBox.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "qmGrid.h"
 #include "qmHelp.h"
 
 #include <QAction>
@@ -82,9 +83,17 @@ TEST(ToolboxHelp, F1OnTheWindowAndItsToolDialogsOpensTheirPages)
     RegisterGeneralSettingsEditor();
     const QString a = ToolboxHelpGrid(dir, "a.grd", 10);
     const QString b = ToolboxHelpGrid(dir, "b.grd", 20);
+    // A grid of classes (byte values): the one the symbols are edited for.
+    TGrid classGrid(TGridValueType::gvtByte);
+    classGrid.InitGrid(0, 0, 0, 20, 20, 20, 3, 3, 3, true, TGridValueType::gvtByte);
+    classGrid.FillBlanks();
+    classGrid.SetValue(1, 1, 1, 2.0);
+    const QString classes = dir.filePath(QStringLiteral("classes.grd3"));
+    classGrid.SaveGRD3(classes);
     TfKalvoraToolBox tb;
     tb.AddFile(a, false);
     tb.AddFile(b, false);
+    tb.AddFile(classes, false);
     tb.PrepareShow();
     const auto pressF1 = [&](QWidget *AWidget) {
         opened.clear();
@@ -108,6 +117,12 @@ TEST(ToolboxHelp, F1OnTheWindowAndItsToolDialogsOpensTheirPages)
         {"aFileGeneralSettings", {}, QStringLiteral("General Settings"), 10356},
         // A tool without a page of its own: the toolbox window's.
         {"aExportGrids", {a, b}, QStringLiteral("Export Grids"), 10308},
+        // The colour scale and symbol editors of the Utilities menu and of
+        // the selected grid: their own pages.
+        {"aUtilColorScaleEditor", {}, QStringLiteral("Color Scale Editor"), 5000},
+        {"aUtilSymbolsEditor", {}, QStringLiteral("Symbol List Editor"), 5009},
+        {"aItemColorScale", {a}, QStringLiteral("Color Scale Editor"), 5000},
+        {"aItemSymbols", {classes}, QStringLiteral("Symbol List Editor"), 5009},
     };
     for (const Case &c : cases) {
         ToolboxHelpSelect(tb, c.Selected);
@@ -131,5 +146,43 @@ TEST(ToolboxHelp, F1OnTheWindowAndItsToolDialogsOpensTheirPages)
         EXPECT_EQ(title, c.Title) << c.Action;
         EXPECT_EQ(fromDialog, QStringList{pages.at(c.Context)}) << c.Action;
     }
+
+    // "Layer Symbology..." of the map's "Layer Manager...": its own page.
+    ASSERT_FALSE(pages.count(10282) == 0 || pages.at(10282).isEmpty()) << "HelpIds.txt lacks 10282";
+    ToolboxHelpSelect(tb, {a});
+    if (QAction *show = tb.Action(QStringLiteral("aItemShowSelected")); show && show->isEnabled())
+        show->trigger();
+    QAction *layers = tb.Action(QStringLiteral("aLayerManager"));
+    ASSERT_TRUE(layers && layers->isEnabled());
+    QStringList titles, fromSymbology;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || (!titles.isEmpty() && titles.last() == d->windowTitle()))
+            return;
+        titles << d->windowTitle();
+        if (titles.size() == 1) {
+            auto *list = d->findChild<QListWidget *>();
+            QAction *symbology = d->findChild<QAction *>(QStringLiteral("aLayerSymbology"));
+            if (!list || list->count() == 0 || !symbology) {
+                d->reject();
+                return;
+            }
+            list->setCurrentRow(0);
+            QTimer::singleShot(0, symbology, &QAction::trigger);
+            return;
+        }
+        fromSymbology = pressF1(d->focusWidget() ? d->focusWidget() : d);
+        d->reject();
+        if (auto *manager = qobject_cast<QDialog *>(d->parentWidget()))
+            QTimer::singleShot(0, manager, &QDialog::reject);
+    });
+    timer.start();
+    layers->trigger();
+    timer.stop();
+    ASSERT_EQ(titles.size(), 2) << titles.join('|').toStdString();
+    EXPECT_EQ(titles.value(1), QStringLiteral("Layer Symbology"));
+    EXPECT_EQ(fromSymbology, QStringList{pages.at(10282)});
     SetWebOpener(oldOpener);
 }

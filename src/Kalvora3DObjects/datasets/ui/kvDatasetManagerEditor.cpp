@@ -8,6 +8,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,6 +257,7 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
         const int width = reg->GetValue(this, QStringLiteral("GridPanelWidth"), 620);
         spPreview->setSizes({std::max(width, 500), std::max(width / 2, 250)});
     }
+    KeepColumnTitlesWhole(lvDatasets);
     // A cell's full text as its hint when the column is too narrow for it.
     lvDatasets->setMouseTracking(true);
     connect(lvDatasets, &QTableWidget::itemEntered, this, [this](QTableWidgetItem *AItem) {

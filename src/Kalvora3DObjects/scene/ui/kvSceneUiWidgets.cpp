@@ -8,6 +8,7 @@
 #include "kvSmallForms.h"
 #include "kvUserQuestion.h"
 #include "qmTextEditor.h"
+#include "qmWidgetUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,7 +118,7 @@ void TekKvSceneWidgets::ShowRefreshErrorsBox(const QString &AText, const std::fu
         AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return;
     }
-    QMessageBox box(QMessageBox::Information, QString(), AText, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QString(), AText, QMessageBox::Ok, QuestionOwnerWindow());
     auto *errors = new QPushButton(QStringLiteral("Show Error List!"));
     errors->setMinimumWidth(200);
     box.addButton(errors, QMessageBox::ActionRole);
@@ -125,7 +126,7 @@ void TekKvSceneWidgets::ShowRefreshErrorsBox(const QString &AText, const std::fu
     errors->disconnect();
     QObject::connect(errors, &QAbstractButton::clicked, AShowErrors);
     box.setDefaultButton(errors);
-    box.exec();
+    ExecQuestionOnTop(box);
 }
 
 void TekKvSceneWidgets::SelectInObjectManager(TekKvObject *AObject)

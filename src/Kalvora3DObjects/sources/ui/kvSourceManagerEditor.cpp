@@ -15,6 +15,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,6 +342,7 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
         reg->GetColWidths(this, QStringLiteral("SourcesGrid"), sgSources);
         sgSources->setColumnWidth(colNo, 50);
     }
+    KeepColumnTitlesWhole(sgSources);
 }
 
 TfKalvoraSourceManagerEditor::~TfKalvoraSourceManagerEditor()
