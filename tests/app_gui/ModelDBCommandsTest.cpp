@@ -11,6 +11,8 @@
 
 #include "kvAddDataWizard.h"
 #include "kvDatasetsInProgram.h"
+#include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
 #include "kvSourcesInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManagerTree.h"
@@ -21,8 +23,10 @@
 #include "kvTestServers.h"
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
+#include "kvXYZPoints.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -289,6 +293,76 @@ TEST_P(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
     pump();
     ASSERT_TRUE(imported) << message.toStdString();
     EXPECT_EQ(Summary(), before);
+}
+
+// The point set's "Interpolated Grid:" list on entering the Digitized Points
+// page: the entry chosen before, "(none)" included, while it is listed; else
+// the grid its interpolation writes.
+TEST_P(ModelDBCommands, DigitizedPointsGridListKeepsTheChoiceMadeBefore)
+{
+    const QString file = MakeTarget();
+    if (file.isEmpty())
+        GTEST_SKIP() << "Firebird: " << Server().Error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ModelDBBuildScene(TekKalvoraManager::Scene()->KvRootObject(), work, *KalvoraSourceManager(),
+                                              *KalvoraDatasetManager(), *main->KalvoraManager()));
+    auto *points = TekKalvoraManager::GetKvObjectsOf<TekKvXYZPoints>().at(0);
+    ASSERT_EQ(points->DisplayName(), QStringLiteral("Picks"));
+    IekKvInterpolation *interpolation = InterpolationSourceOf(points);
+    ASSERT_NE(interpolation, nullptr);
+    interpolation->InterpInterpolation()->ReplaceName = QStringLiteral("Top_Sand");
+    QAction *exportCmd = main->Action(QStringLiteral("aFileExportModelDB"));
+    ASSERT_NE(exportCmd, nullptr);
+    ASSERT_TRUE(exportCmd->isEnabled()) << exportCmd->toolTip().toStdString();
+    QStringList shown;
+    bool reached = false;
+    onDialog = [&](QDialog &d) {
+        auto *w = qobject_cast<TfKalvoraModelDBExport *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->SetFileName(file);
+        if (Firebird()) {
+            w->eFbHost->setText(Server().Host);
+            w->sbFbPort->setValue(Server().Port);
+            w->eFbUser->setText(Server().User);
+            w->eFbPassword->setText(Server().Password);
+        }
+        if (!w->NextClick())
+            return int(QDialog::Rejected);
+        w->eModelName->setText(QStringLiteral("Lists"));
+        while (w->Wizard()->ActivePage() != TfKalvoraModelDBExport::wpGrids)
+            if (!w->NextClick())
+                return int(QDialog::Rejected);
+        reached = true;
+        w->bCheckAll->click();
+        QComboBox *list = nullptr;
+        // The page entered again after going back to the grids.
+        const auto enter = [&] {
+            if (w->Wizard()->ActivePage() == TfKalvoraModelDBExport::wpDigiPoints)
+                w->Wizard()->GoBack();
+            w->NextClick();
+            EXPECT_EQ(w->Wizard()->ActivePage(), TfKalvoraModelDBExport::wpDigiPoints);
+            list = w->XYZInfos().Items(0)->InfoComboBox;
+            shown << list->currentText();
+        };
+        enter(); // first entry: the interpolated grid
+        list->setCurrentIndex(list->findText(QStringLiteral("(none)")));
+        enter(); // "(none)" chosen by hand stays
+        list->setCurrentIndex(list->findText(QStringLiteral("Base Sand")));
+        enter(); // so does a grid chosen by hand
+        // Unticked, the grid chosen leaves the list: the interpolated grid again.
+        w->Wizard()->GoBack();
+        for (int i = 0; i < w->GridInfos().Count(); ++i)
+            if (w->GridInfos().Items(i)->KvSurface->DisplayName() == QLatin1String("Base Sand"))
+                w->GridInfos().Items(i)->InfoCheckBox->click();
+        enter();
+        return int(QDialog::Rejected);
+    };
+    answer = TModalResult::mrYes;
+    exportCmd->trigger();
+    pump();
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(shown, QStringList({"Top_Sand", "(none)", "Base Sand", "Top_Sand"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ModelDBCommands, ::testing::Values("SQLite", "Firebird"));

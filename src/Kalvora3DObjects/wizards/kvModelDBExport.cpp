@@ -861,7 +861,8 @@ void TfKalvoraModelDBExport::UpdateXYZGridLists()
         TekExportXYZInfo *row = FXYZInfos.Items(i);
         const QString before = row->InfoComboBox->currentText();
         ModelDBExportFillGrids(row->InfoComboBox, kModelDBExportNone, FGridInfos);
-        int at = before.isEmpty() || before == kModelDBExportNone ? -1 : row->InfoComboBox->findText(before);
+        // The entry chosen before ("(none)" too) when it is still there.
+        int at = before.isEmpty() ? -1 : row->InfoComboBox->findText(before);
         const auto &services = TekKvXYZPoints::EditServices();
         if (at < 0 && services.InterpReplaceName) {
             const QString replaced = services.InterpReplaceName(row->KvXYZPoints);

@@ -117,7 +117,7 @@ TfKalvoraDatasetLogsEditor::TfKalvoraDatasetLogsEditor(QWidget *AParent) : QDial
     lbLogName->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbLogName->setToolTip(QStringLiteral("Available log names for selected log type"));
     bRefreshList = new QPushButton(QStringLiteral("Refresh"), gbAvailable);
-    bRefreshList->setToolTip(QStringLiteral("Refresh log types and log named from source"));
+    bRefreshList->setToolTip(QStringLiteral("Refresh log types and log names from source"));
     bAdd = new QPushButton(QStringLiteral("Add"), gbAvailable);
     bAdd->setToolTip(QStringLiteral("Add selected log"));
     lAvailable->addWidget(lbLogType, 0, 0);

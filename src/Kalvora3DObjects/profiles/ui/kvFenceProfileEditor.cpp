@@ -111,19 +111,9 @@ TfKvFenceProfileEditor::TfKvFenceProfileEditor(QWidget *AParent) : QWidget(APare
     sgBuffers->setColumnWidth(0, 250);
     sgBuffers->setColumnWidth(1, 90);
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
-        for (auto [grid, key] : {std::pair{sgNodes, "NodesGrid"}, std::pair{sgBuffers, "BuffersGrid"}}) {
-            const QStringList widths =
-                r->GetValue(this, QString::fromLatin1(key), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-            for (int c = 0; c < widths.size() && c < grid->ColCount(); ++c) {
-                bool ok = false;
-                const int w = widths[c].toInt(&ok);
-                if (ok && w > 0)
-                    grid->setColumnWidth(c, w);
-            }
-        }
+        r->GetValue(this);
+        r->GetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
+        r->GetColWidths(this, QStringLiteral("BuffersGrid"), sgBuffers);
     }
     pcMain->setCurrentWidget(tsGeneral);
 }
@@ -131,13 +121,9 @@ TfKvFenceProfileEditor::TfKvFenceProfileEditor(QWidget *AParent) : QWidget(APare
 TfKvFenceProfileEditor::~TfKvFenceProfileEditor()
 {
     if (TqmRegistry *r = ProgramRegistry()) {
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
-        for (auto [grid, key] : {std::pair{sgNodes, "NodesGrid"}, std::pair{sgBuffers, "BuffersGrid"}}) {
-            QStringList widths;
-            for (int c = 0; c < grid->ColCount(); ++c)
-                widths << QString::number(grid->columnWidth(c));
-            r->SetValue(this, QString::fromLatin1(key), widths.join(QLatin1Char(',')));
-        }
+        r->SetValue(this);
+        r->SetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
+        r->SetColWidths(this, QStringLiteral("BuffersGrid"), sgBuffers);
     }
     if (TekKvFenceProfile *p = KvFenceProfile())
         p->OnBeforeEditorClose(this);

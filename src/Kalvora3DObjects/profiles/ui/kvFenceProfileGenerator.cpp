@@ -104,9 +104,7 @@ TfKvFenceProfileGenerator::TfKvFenceProfileGenerator(QWidget *AParent) : QDialog
 
     int orientation = 0;
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+        r->GetValue(this);
         seSpacing->setValue(r->GetValue(this, QStringLiteral("Spacing"), seSpacing->value()));
         seTop->setValue(r->GetValue(this, QStringLiteral("Top"), seTop->value()));
         seBottom->setValue(r->GetValue(this, QStringLiteral("Bottom"), seBottom->value()));
@@ -119,7 +117,7 @@ TfKvFenceProfileGenerator::TfKvFenceProfileGenerator(QWidget *AParent) : QDialog
 TfKvFenceProfileGenerator::~TfKvFenceProfileGenerator()
 {
     if (TqmRegistry *r = ProgramRegistry()) {
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
         r->SetValue(this, QStringLiteral("Spacing"), seSpacing->value());
         r->SetValue(this, QStringLiteral("Top"), seTop->value());
         r->SetValue(this, QStringLiteral("Bottom"), seBottom->value());

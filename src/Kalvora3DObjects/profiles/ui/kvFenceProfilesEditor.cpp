@@ -89,14 +89,8 @@ TfKvFenceProfilesEditor::TfKvFenceProfilesEditor(QWidget *AParent) : QDialog(APa
     sgBuffers->setColumnWidth(0, 250);
     sgBuffers->setColumnWidth(1, 90);
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
-        const QStringList widths =
-            r->GetValue(this, QStringLiteral("BuffersGrid"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (int c = 0; c < widths.size() && c < sgBuffers->ColCount(); ++c)
-            if (const int w = widths[c].toInt(); w > 0)
-                sgBuffers->setColumnWidth(c, w);
+        r->GetValue(this);
+        r->GetColWidths(this, QStringLiteral("BuffersGrid"), sgBuffers);
     }
     pcMain->setCurrentWidget(tsGeneral);
 }
@@ -104,11 +98,8 @@ TfKvFenceProfilesEditor::TfKvFenceProfilesEditor(QWidget *AParent) : QDialog(APa
 TfKvFenceProfilesEditor::~TfKvFenceProfilesEditor()
 {
     if (TqmRegistry *r = ProgramRegistry()) {
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
-        QStringList widths;
-        for (int c = 0; c < sgBuffers->ColCount(); ++c)
-            widths << QString::number(sgBuffers->columnWidth(c));
-        r->SetValue(this, QStringLiteral("BuffersGrid"), widths.join(QLatin1Char(',')));
+        r->SetValue(this);
+        r->SetColWidths(this, QStringLiteral("BuffersGrid"), sgBuffers);
     }
 }
 

@@ -71,16 +71,8 @@ TfKvFenceRegionEditor::TfKvFenceRegionEditor(QWidget *AParent) : QWidget(AParent
     sgNodes->SetCells(1, 0, QStringLiteral("Easting"));
     sgNodes->SetCells(2, 0, QStringLiteral("Northing"));
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
-        const QStringList widths = r->GetValue(this, QStringLiteral("NodesGrid"), QString()).split(QLatin1Char(','));
-        for (int c = 0; c < widths.size() && c < sgNodes->ColCount(); ++c) {
-            bool ok = false;
-            const int w = widths[c].toInt(&ok);
-            if (ok && w > 0)
-                sgNodes->setColumnWidth(c, w);
-        }
+        r->GetValue(this);
+        r->GetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
     }
     pcMain->setCurrentWidget(tsGeneral);
 }
@@ -88,11 +80,8 @@ TfKvFenceRegionEditor::TfKvFenceRegionEditor(QWidget *AParent) : QWidget(AParent
 TfKvFenceRegionEditor::~TfKvFenceRegionEditor()
 {
     if (TqmRegistry *r = ProgramRegistry()) {
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
-        QStringList widths;
-        for (int c = 0; c < sgNodes->ColCount(); ++c)
-            widths << QString::number(sgNodes->columnWidth(c));
-        r->SetValue(this, QStringLiteral("NodesGrid"), widths.join(QLatin1Char(',')));
+        r->SetValue(this);
+        r->SetColWidths(this, QStringLiteral("NodesGrid"), sgNodes);
     }
     if (TekKvFenceRegion *region = KvFenceRegion())
         region->OnBeforeEditorClose(this);

@@ -202,16 +202,14 @@ TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent, bool AMultiEditMode)
     BuildControls();
     // The placement of the last form.
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+        r->GetValue(this);
     }
 }
 
 TfKvSurfaceEditor::~TfKvSurfaceEditor()
 {
     if (TqmRegistry *r = ProgramRegistry())
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
 }
 
 void TfKvSurfaceEditor::BuildControls()

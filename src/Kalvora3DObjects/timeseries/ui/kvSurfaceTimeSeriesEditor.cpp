@@ -113,16 +113,14 @@ TfKvSurfaceTimeSeriesEditor::TfKvSurfaceTimeSeriesEditor(QWidget *AParent) : QWi
     });
     BuildControls();
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+        r->GetValue(this);
     }
 }
 
 TfKvSurfaceTimeSeriesEditor::~TfKvSurfaceTimeSeriesEditor()
 {
     if (TqmRegistry *r = ProgramRegistry())
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
     if (FSeries)
         FSeries->OnBeforeEditorClose(this);
 }

@@ -41,9 +41,7 @@ TfKvFenceProfileAnnotationManager::TfKvFenceProfileAnnotationManager(QWidget *AP
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     FOK->setDefault(true);
     if (TqmRegistry *r = ProgramRegistry()) {
-        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
-        if (!placement.isEmpty())
-            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+        r->GetValue(this);
     }
     FillList();
 }
@@ -51,7 +49,7 @@ TfKvFenceProfileAnnotationManager::TfKvFenceProfileAnnotationManager(QWidget *AP
 TfKvFenceProfileAnnotationManager::~TfKvFenceProfileAnnotationManager()
 {
     if (TqmRegistry *r = ProgramRegistry())
-        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+        r->SetValue(this);
 }
 
 void TfKvFenceProfileAnnotationManager::FillList()
