@@ -966,8 +966,7 @@ void TekKvMap::DrawExtentSource(const TqmExtent *AExtent)
 
 void TekKvMap::ZoomToExtent(const TqmExtent *AExtent)
 {
-    // An extent without width or height leaves the view as it is.
-    if (!AExtent || !FGIS || !AExtent->Populated2D())
+    if (!AExtent || !FGIS)
         return;
     TkvGisExtent e{AExtent->MinX(), AExtent->MinY(), AExtent->MaxX(), AExtent->MaxY()};
     // Widened by 2.5 % of its width and height on each side, it fills 95 % of

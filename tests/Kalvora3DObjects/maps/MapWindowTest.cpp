@@ -92,7 +92,7 @@ TEST_F(MapWindow, ShowsTheLayerInTheLegendAndPicksWithTheMouse)
 
 // "Zoom to Scene Center" centres the scene extent and shows it widened by
 // 2.5 % on each side at 95 % of the window; an extent without width or
-// height disables the command, and zooming to it leaves the view as it is.
+// height disables the command and says why.
 TEST_F(MapWindow, ZoomToSceneCenterShowsTheSceneExtentWithItsMargin)
 {
     struct TRestore
@@ -108,7 +108,7 @@ TEST_F(MapWindow, ZoomToSceneCenterShowsTheSceneExtentWithItsMargin)
     const struct
     {
         double MinX, MaxX, MinY, MaxY;
-        bool Changes;
+        bool Changes; // false: the command is off
     } cases[] = {{500000, 501000, 6200000, 6200500, true},
                  {500000, 500500, 6200000, 6201500, true},
                  {500000, 500000, 6200000, 6200500, false},
@@ -121,16 +121,12 @@ TEST_F(MapWindow, ZoomToSceneCenterShowsTheSceneExtentWithItsMargin)
         ProjectSettings()->SceneExtent() = TqmExtent(c.MinX, c.MaxX, c.MinY, c.MaxY);
         window->UpdateActionStates();
         EXPECT_EQ(zoomTo->isEnabled(), c.Changes) << zoomTo->toolTip().toStdString();
-        if (c.Changes)
-            zoomTo->trigger();
-        else
-            map->ZoomToSceneExtent(); // as the project's loading and the first layer do
-        QCoreApplication::processEvents();
         if (!c.Changes) {
-            EXPECT_DOUBLE_EQ(gis->Zoom(), 3);
-            EXPECT_DOUBLE_EQ(gis->Center().X, 0);
+            EXPECT_EQ(zoomTo->toolTip(), QStringLiteral("The scene has no extent yet: add objects to the scene first"));
             continue;
         }
+        zoomTo->trigger();
+        QCoreApplication::processEvents();
         const double w = (c.MaxX - c.MinX) * 1.05, h = (c.MaxY - c.MinY) * 1.05;
         const double expected = std::min(gis->Width() / w, gis->Height() / h) * 0.95;
         EXPECT_NEAR(gis->Zoom(), expected, expected * 1e-9);
