@@ -319,11 +319,13 @@ void RegisterProgramClasses()
         // Profile constraints: the fence profiles by display name, and a
         // profile's polyline with its buffer for the point set (its buffer
         // information brought up to date first).
+        // The object manager's list walked from its last profile to its first.
         s.ProfileNames = [] {
             QStringList names;
-            for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
-                if (p->GetOnline() && p->Enabled())
-                    names << p->DisplayName();
+            const std::vector<TekKvFenceProfile *> profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+            for (auto it = profiles.rbegin(); it != profiles.rend(); ++it)
+                if ((*it)->GetOnline() && (*it)->Enabled())
+                    names << (*it)->DisplayName();
             return names;
         };
         s.ProfileZone = [](const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone) {

@@ -15,11 +15,15 @@
 #include "kvSurface.h"
 #include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
+#include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
 #include "qmSpatialIndex.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,4 +171,39 @@ TEST(PointEditingProgram, ProfileConstraintsTakeTheProfilesPolylineAndBuffer)
     EXPECT_EQ(remarks(), expected);
     f.Answers.SetAnswer(TModalResult::mrNo);
     KalvoraEditor()->StopSession(f.Set);
+}
+
+// "Change Point Properties" offers the profiles as the object manager lists
+// them from the last to the first, the first of the list chosen.
+TEST(PointEditingProgram, ThePropertiesDialogOffersTheProfilesFromTheLastToTheFirst)
+{
+    NEED_SQLITE();
+    RegisterProgramClasses();
+    xyzedittest::TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    for (const char *name : {"First", "Second", "Third"}) {
+        auto *profile = new TekKvFenceProfile(f.Fx.RootObject);
+        f.Fx.RootObject->AddChild(profile);
+        profile->SetDisplayName(QString::fromLatin1(name));
+        profile->FenceNodes()->AddNew(499900, 6100040, 0);
+        profile->FenceNodes()->AddNew(500100, 6100040, 0);
+        profile->UpdateOnline();
+    }
+    QStringList offered;
+    QString chosen;
+    bool shown = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (auto *dialog = dynamic_cast<TfrmKvXYZPointsValueChangeForm *>(QApplication::activeModalWidget())) {
+            shown = true;
+            for (int i = 0; i < dialog->ProfileBox()->count(); ++i)
+                offered << dialog->ProfileBox()->itemText(i);
+            chosen = dialog->ProfileBox()->currentText();
+            dialog->reject();
+        }
+    });
+    f.Set->EditMultiPropsDlg();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(offered, (QStringList{"Third", "Second", "First"}));
+    EXPECT_EQ(chosen, QStringLiteral("Third"));
 }

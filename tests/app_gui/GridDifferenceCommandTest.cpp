@@ -15,6 +15,7 @@
 #include "kvMainForm.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
+#include "kvUserHelp.h"
 #include "qmGrid.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QTableWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QMenu>
@@ -278,6 +280,98 @@ TEST_F(GridDifferenceCommand, TheAdjustmentEditorEditsACopyOfTheMatrix)
         editor.bCancel->click();
     }
     EXPECT_EQ(handed->Count(), 0) << "Cancel leaves the settings as they were";
+}
+
+// The editor opens at its layout's height; the cell group is usable only on
+// a cell that can be adjusted; the grid box shows its text as hint when the
+// mouse enters it.
+TEST_F(GridDifferenceCommand, TheAdjustmentEditorsCellGroupAndGridBoxFollowTheCurrentPosition)
+{
+    TekGTGridInfoAdjustList infos;
+    for (const char *n : {"Top", "Middle", "Base"})
+        infos.Add()->DisplayName = QString::fromLatin1(n);
+    TekGTAdjustController controller;
+    TfGridAdjustView editor(&infos, controller.AdjustSettings(), controller.AdjustEngine(),
+                            QStringLiteral("_Adjusted"));
+    EXPECT_EQ(editor.height(), 380);
+    ASSERT_NE(editor.cellGroup, nullptr);
+    const struct
+    {
+        int Row, Col;
+        bool Usable;
+        const char *Grid;
+    } cases[] = {{1, 0, true, "Middle"}, {1, 1, false, "Middle"}, {2, 1, true, "Base"}, {0, 0, false, "Top"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.Row << ", column " << c.Col);
+        editor.sgMatrix->setCurrentCell(c.Row, c.Col);
+        EXPECT_EQ(editor.cellGroup->isEnabled(), c.Usable);
+        EXPECT_EQ(editor.seMin->isEnabled(), c.Usable);
+        EXPECT_EQ(editor.cbGrid->currentText(), QString::fromLatin1(c.Grid));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(editor.cbGrid, &enter);
+        EXPECT_EQ(editor.cbGrid->toolTip(), QString::fromLatin1(c.Grid));
+    }
+    editor.bCancel->click();
+}
+
+// The editor's questions before a change of the whole matrix or a run with
+// missing grids have the answer that changes nothing as their default: taken,
+// the matrix stays as it was and no run starts.
+TEST_F(GridDifferenceCommand, TheAdjustmentEditorsQuestionsDefaultToLeavingTheMatrixAsItIs)
+{
+    TekGTGridInfoAdjustList all, present;
+    for (const char *n : {"Top", "Middle", "Base"}) {
+        all.Add()->DisplayName = QString::fromLatin1(n);
+        if (QByteArray(n) != "Base")
+            present.Add()->DisplayName = QString::fromLatin1(n);
+    }
+    TekGTAdjustController controller;
+    TekGTAdjustSettings *handed = controller.AdjustSettings();
+    handed->InitDefault(all);
+    // Every question answered with its default button.
+    QStringList questions;
+    const TMessageDlgHandler before =
+        SetMessageDlgHandler([&questions](const QString &AText, TMsgDlgType, TMsgDlgButtons AButtons) {
+            questions << AText;
+            const TUserQuestionLook *look = CurrentUserQuestionLook();
+            if (!look || !look->HasDefaultButton)
+                return TModalResult::mrYes;
+            switch (look->DefaultButton) {
+            case TMsgDlgBtn::mbNo: return TModalResult::mrNo;
+            case TMsgDlgBtn::mbCancel: return TModalResult::mrCancel;
+            default: return TModalResult::mrYes;
+            }
+        });
+    const struct
+    {
+        const char *Action;
+        const char *Question;
+    } cases[] = {
+        {"aDefaultSetup", "Generate default adjustment cells from all available grid files?"},
+        {"aDefaultSetupRows", "Generate default adjustment cells for current grid files?"},
+        {"aLockAll", "Lock all adjustment cells?"},
+        {"bExecute", "These grid names or files are not present: \n\nBase\n\nContinue anyway?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
+        TfGridAdjustView editor(&present, handed, controller.AdjustEngine(), QStringLiteral("_Adjusted"));
+        TekGTAdjustSettings *copy = editor.WorkingSettings();
+        ASSERT_EQ(copy->Count(), 3);
+        copy->Items(1)->Items(0)->MinDiff = 4.5;
+        copy->Items(1)->Items(0)->MaxMoveDown = -2;
+        questions.clear();
+        if (QByteArray(c.Action).startsWith('b'))
+            editor.bExecute->click();
+        else
+            editor.findChild<QAction *>(QString::fromLatin1(c.Action))->trigger();
+        EXPECT_EQ(questions, QStringList{QString::fromLatin1(c.Question)});
+        EXPECT_EQ(copy->Count(), 3);
+        EXPECT_DOUBLE_EQ(copy->Items(1)->Items(0)->MinDiff, 4.5);
+        EXPECT_DOUBLE_EQ(copy->Items(1)->Items(0)->MaxMoveDown, -2);
+        EXPECT_NE(editor.result(), int(QDialog::Accepted)) << "no run closed the editor";
+        editor.bCancel->click();
+    }
+    SetMessageDlgHandler(before);
 }
 
 // A surface drawn from a difference grid of an earlier run shows the new

@@ -56,6 +56,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -614,6 +615,66 @@ TEST_F(VoxelEditorProgram, TheFormsDatasetPickerChoosesTheVoxelDatasetTheModelRe
     form = open();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->frDataset->GetDatasetName(), QStringLiteral("Geology voxels"));
+    form->close();
+    pump();
+}
+
+// The "Profile" page's outline colour opens the colour dialog from its
+// "Color..." button and from its colour box; the colour chosen reaches the
+// model with "OK". A material's colour box opens nothing: only its
+// "Color..." does.
+TEST_F(VoxelEditorProgram, TheProfileOutlineColourIsChosenFromItsButtonOrItsColourBox)
+{
+    const auto open = [this] {
+        Run(model, "aManagerObjectProperties");
+        return dynamic_cast<TfKvVoxelsEditor *>(model->Editor());
+    };
+    // Answers the colour dialog with AColour; tells whether one was open.
+    const auto answerColourDialog = [](QColor AColour, bool &AOpened) {
+        AOpened = false;
+        QTimer::singleShot(0, qApp, [AColour, &AOpened] {
+            if (auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+                AOpened = true;
+                d->setCurrentColor(AColour);
+                d->accept();
+            }
+        });
+    };
+    const struct
+    {
+        const char *What;
+        bool Panel;
+        QColor Colour;
+    } cases[] = {{"Color...", false, QColor(255, 0, 0)}, {"colour box", true, QColor(0, 0, 255)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TfKvVoxelsEditor *form = open();
+        ASSERT_NE(form, nullptr);
+        form->pcMain->setCurrentWidget(form->tsProfile);
+        pump();
+        const TColor before = model->ProNodesOutlineColor;
+        bool opened = false;
+        answerColourDialog(c.Colour, opened);
+        if (c.Panel)
+            QTest::mouseClick(form->pProOutlineColor, Qt::LeftButton);
+        else
+            form->bProOutlineColor->click();
+        pump();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(model->ProNodesOutlineColor, before) << "nothing reaches the model before OK";
+        form->bOK->click();
+        pump();
+        EXPECT_EQ(kv::toQColor(model->ProNodesOutlineColor), c.Colour);
+    }
+    TfKvVoxelsEditor *form = open();
+    ASSERT_NE(form, nullptr);
+    form->pcMain->setCurrentWidget(form->tsVoxelPoints);
+    pump();
+    bool opened = false;
+    answerColourDialog(QColor(0, 255, 0), opened);
+    QTest::mouseClick(form->frPointMaterial->pColor, Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(opened) << "a material's colour box does not react to clicks";
     form->close();
     pump();
 }

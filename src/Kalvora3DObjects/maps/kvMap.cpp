@@ -969,9 +969,11 @@ void TekKvMap::ZoomToExtent(const TqmExtent *AExtent)
     if (!AExtent || !FGIS)
         return;
     TkvGisExtent e{AExtent->MinX(), AExtent->MinY(), AExtent->MaxX(), AExtent->MaxY()};
-    // A margin of 5 % around the extent.
-    const double mx = e.Width() * 0.05, my = e.Height() * 0.05;
-    e = {e.XMin - mx, e.YMin - my, e.XMax + mx, e.YMax + my};
+    // Widened by 2.5 % of its width and height on each side, it fills 95 % of
+    // the window: the viewer fits the widened extent scaled by 1 / 0.95.
+    const double cx = (e.XMin + e.XMax) / 2, cy = (e.YMin + e.YMax) / 2;
+    const double hw = e.Width() * 1.05 / 0.95 / 2, hh = e.Height() * 1.05 / 0.95 / 2;
+    e = {cx - hw, cy - hh, cx + hw, cy + hh};
     FGIS->SetVisibleExtent(e);
     FExtentHistory->Add(new TqmExtent(e.XMin, e.XMax, e.YMin, e.YMax));
 }

@@ -90,6 +90,51 @@ TEST_F(MapWindow, ShowsTheLayerInTheLegendAndPicksWithTheMouse)
     EXPECT_EQ(window->Canvas()->Pick(at, 3), nullptr);
 }
 
+// "Zoom to Scene Center" centres the scene extent and shows it widened by
+// 2.5 % on each side at 95 % of the window; an extent without width or
+// height disables the command and says why.
+TEST_F(MapWindow, ZoomToSceneCenterShowsTheSceneExtentWithItsMargin)
+{
+    struct TRestore
+    {
+        TqmExtent Extent = ProjectSettings()->SceneExtent();
+        ~TRestore() { ProjectSettings()->SceneExtent() = Extent; }
+    } restore;
+    window->resize(700, 600);
+    QCoreApplication::processEvents();
+    QAction *zoomTo = window->Action(QStringLiteral("aExtentZoomTo"));
+    ASSERT_NE(zoomTo, nullptr);
+    const TkvGisViewer *gis = map->GIS();
+    const struct
+    {
+        double MinX, MaxX, MinY, MaxY;
+        bool Changes; // false: the command is off
+    } cases[] = {{500000, 501000, 6200000, 6200500, true},
+                 {500000, 500500, 6200000, 6201500, true},
+                 {500000, 500000, 6200000, 6200500, false},
+                 {500000, 501000, 6200000, 6200000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.MaxX - c.MinX << " x " << c.MaxY - c.MinY);
+        // A view elsewhere first.
+        map->GIS()->SetCenter({0, 0});
+        map->GIS()->SetZoom(3);
+        ProjectSettings()->SceneExtent() = TqmExtent(c.MinX, c.MaxX, c.MinY, c.MaxY);
+        window->UpdateActionStates();
+        EXPECT_EQ(zoomTo->isEnabled(), c.Changes) << zoomTo->toolTip().toStdString();
+        if (!c.Changes) {
+            EXPECT_EQ(zoomTo->toolTip(), QStringLiteral("The scene has no extent yet: add objects to the scene first"));
+            continue;
+        }
+        zoomTo->trigger();
+        QCoreApplication::processEvents();
+        const double w = (c.MaxX - c.MinX) * 1.05, h = (c.MaxY - c.MinY) * 1.05;
+        const double expected = std::min(gis->Width() / w, gis->Height() / h) * 0.95;
+        EXPECT_NEAR(gis->Zoom(), expected, expected * 1e-9);
+        EXPECT_NEAR(gis->Center().X, (c.MinX + c.MaxX) / 2, 1e-6);
+        EXPECT_NEAR(gis->Center().Y, (c.MinY + c.MaxY) / 2, 1e-6);
+    }
+}
+
 TEST_F(MapWindow, WheelZoomsAroundThePointerAndClosingHidesTheMap)
 {
     const double zoom = map->GIS()->Zoom();

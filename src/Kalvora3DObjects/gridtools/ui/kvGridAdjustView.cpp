@@ -5,12 +5,14 @@
 #include "kvGridToolsProject.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,11 +48,35 @@ QPushButton *gavButton(QAction *AAction)
     return b;
 }
 
+// A question whose default answer is ADefault, the one that changes nothing.
+TModalResult gavAsk(const QString &AText, TMsgDlgButtons AButtons, TMsgDlgBtn ADefault)
+{
+    TUserQuestionLook look;
+    look.HasDefaultButton = true;
+    look.DefaultButton = ADefault;
+    return AskUser(AText, TMsgDlgType::mtConfirmation, AButtons, 0, look);
+}
+
 bool gavConfirm(const QString &AText)
 {
-    return AskUser(AText, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbCancel})
-           == TModalResult::mrYes;
+    return gavAsk(AText, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbCancel) == TModalResult::mrYes;
 }
+
+// Gives a combo box the hint of its text when the mouse enters it.
+class TGavTextHint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Enter)
+            if (auto *combo = qobject_cast<QComboBox *>(AWatched))
+                combo->setToolTip(combo->currentText());
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
 
 } // namespace
 
@@ -90,6 +116,7 @@ TfGridAdjustView::TfGridAdjustView(TekGTGridInfoAdjustList *AGridInfos, TekGTAdj
     seDown = gavSpin("seDown");
     cbGrid = new QComboBox;
     cbGrid->setObjectName(QStringLiteral("cbGrid"));
+    cbGrid->installEventFilter(new TGavTextHint(this));
     cbFillBlanks = new QCheckBox(QStringLiteral("Fill Blank Values"));
     cbFillBlanks->setObjectName(QStringLiteral("cbFillBlanks"));
     cbFillBlanks->setToolTip(QStringLiteral("Fill the blank values using the selected grids"));
@@ -170,7 +197,7 @@ TfGridAdjustView::TfGridAdjustView(TekGTGridInfoAdjustList *AGridInfos, TekGTAdj
         }
     });
 
-    auto *cellGroup = new QGroupBox(QStringLiteral("Cell (adjustment of grid pair)"));
+    cellGroup = new QGroupBox(QStringLiteral("Cell (adjustment of grid pair)"));
     cellGroup->setObjectName(QStringLiteral("gbCell"));
     auto *cl = new QVBoxLayout(cellGroup);
     auto *thick = new QGroupBox(QStringLiteral("Layer Thickness"));
@@ -254,6 +281,8 @@ TfGridAdjustView::TfGridAdjustView(TekGTGridInfoAdjustList *AGridInfos, TekGTAdj
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+    // The stored width and place, at the height the matrix is laid out for.
+    resize(width(), 380);
     Refresh();
 }
 
@@ -388,6 +417,7 @@ void TfGridAdjustView::WriteBack()
 void TfGridAdjustView::UpdateControlStates()
 {
     const bool on = FCell && FCell->Enabled;
+    cellGroup->setEnabled(on);
     seMin->setEnabled(on);
     seMax->setEnabled(on);
     seUp->setEnabled(on && FCell->EnabledUp);
@@ -405,9 +435,9 @@ bool TfGridAdjustView::NameCheck()
             missing += FCopy->Items(r)->DisplayName() + QLatin1Char('\n');
     if (missing.isEmpty())
         return true;
-    return AskUser(QStringLiteral("These grid names or files are not present: \n\n") + missing
-                       + QStringLiteral("\nContinue anyway?"),
-                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+    return gavAsk(QStringLiteral("These grid names or files are not present: \n\n") + missing
+                      + QStringLiteral("\nContinue anyway?"),
+                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbNo)
            == TModalResult::mrYes;
 }
 

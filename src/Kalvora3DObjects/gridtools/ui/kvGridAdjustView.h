@@ -46,6 +46,8 @@ public:
     QPushButton *bExport = nullptr;
     QPushButton *bCancel = nullptr;
     QMenu *pmMatrix = nullptr;
+    // "Cell (adjustment of grid pair)": usable while the current cell can be adjusted.
+    QWidget *cellGroup = nullptr;
 
 private:
     void FillControls();

@@ -52,6 +52,7 @@ public:
     QLineEdit *TextBox() const { return edText; }
     QCheckBox *ProfileCheck() const { return ckProfile; }
     QCheckBox *RegionCheck() const { return ckRegion; }
+    QComboBox *ProfileBox() const { return cbProfile; }
     QComboBox *RegionBox() const { return cbRegion; }
 
 private:

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -76,6 +78,23 @@ public:
         for (int i = 0; i < std::abs(ASteps); ++i)
             v = ASteps > 0 ? v * 2 : v / 2;
         setValue(v);
+    }
+};
+
+// A colour box that tells OnClick when the left button presses it.
+class TVoxelsClickPanel : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *AEvent) override
+    {
+        if (AEvent->button() == Qt::LeftButton && OnClick)
+            OnClick();
+        else
+            QFrame::mousePressEvent(AEvent);
     }
 };
 
@@ -798,7 +817,8 @@ void TfKvVoxelsEditor::BuildPages()
     fo2->addRow(QStringLiteral("Width:"), seProOutlineWidth);
     auto *hc = new QHBoxLayout;
     bProOutlineColor = new QPushButton(QStringLiteral("Color..."), go);
-    pProOutlineColor = new QFrame(go);
+    auto *outlinePanel = new TVoxelsClickPanel(go);
+    pProOutlineColor = outlinePanel;
     pProOutlineColor->setFrameShape(QFrame::Box);
     pProOutlineColor->setFixedSize(24, 18);
     hc->addWidget(bProOutlineColor);
@@ -807,10 +827,13 @@ void TfKvVoxelsEditor::BuildPages()
     fo2->addRow(hc);
     vpr->addWidget(go);
     vpr->addStretch();
-    connect(bProOutlineColor, &QPushButton::clicked, this, [this] {
+    // The button and the colour box both open the colour dialog.
+    const auto pickOutlineColor = [this] {
         if (VoxelsPickColor(this, FProOutlineColor))
             VoxelsPaintPanel(pProOutlineColor, FProOutlineColor);
-    });
+    };
+    connect(bProOutlineColor, &QPushButton::clicked, this, pickOutlineColor);
+    outlinePanel->OnClick = pickOutlineColor;
 }
 
 void TfKvVoxelsEditor::SetKvVoxels(TekKvVoxels *AValue)
