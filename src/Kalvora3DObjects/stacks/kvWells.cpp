@@ -34,6 +34,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <algorithm>
 #include <set>
@@ -58,22 +59,43 @@ int FieldOf(TDataSet *AData, const QString &AName)
 
 // ================================================================= layer records
 
+TekKvWells *TekKvCylinderLayerWellInfo::Wells() const
+{
+    // A well's layers are made by its list with the well, and a well belongs
+    // to its wells object from its start.
+    return CylinderStack ? static_cast<TekKvWell *>(CylinderStack)->Wells() : nullptr;
+}
+
+QString TekKvCylinderLayerWellInfo::Code() const
+{
+    const TekKvWells *w = Wells();
+    return w ? w->LayerCodeText(FCode) : QString();
+}
+
+void TekKvCylinderLayerWellInfo::SetCode(const QString &AValue)
+{
+    TekKvWells *w = Wells();
+    if (!w && !AValue.isEmpty())
+        throw kv::EKvError(QStringLiteral("A layer outside a wells object cannot hold the code \"%1\"").arg(AValue));
+    FCode = w ? w->LayerCodeIndex(AValue) : 0;
+}
+
 void TekKvCylinderLayerWellInfo::LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep)
 {
     TekKvCylinderLayerInfo::LoadXML(LayerNode, AXMLDecimalSep);
-    Code = XMLReadString(LayerNode, QStringLiteral("Code"), Code);
+    SetCode(XMLReadString(LayerNode, QStringLiteral("Code"), Code()));
 }
 
 void TekKvCylinderLayerWellInfo::SaveStream(TekKvCacheFile *ACacheFile) const
 {
     TekKvCylinderLayerInfo::SaveStream(ACacheFile);
-    ACacheFile->WriteStr(Code);
+    ACacheFile->WriteStr(Code());
 }
 
 void TekKvCylinderLayerWellInfo::LoadStream(TekKvCacheFile *ACacheFile)
 {
     TekKvCylinderLayerInfo::LoadStream(ACacheFile);
-    Code = ACacheFile->ReadStrShared(); // a few codes over millions of layers
+    SetCode(ACacheFile->ReadStrShared()); // a few codes over millions of layers
 }
 
 TekKvCylinderLayerInfo *TekKvCylinderLayerWellInfos::Add(TekKvCylinderStack *ACylinderStack)
@@ -180,7 +202,7 @@ void TekKvWell::UpdateColors()
         TekKvCylinderLayerInfos *infos = CylinderLayerInfos();
         for (int i = 0; i < infos->Count(); ++i) {
             auto *l = static_cast<TekKvCylinderLayerWellInfo *>(infos->Items(i));
-            l->Color = w->LayerColor(l->Code);
+            l->Color = w->LayerCodeColor(l->CodeIndex());
         }
     }
     TekKvCylinderStack::UpdateColors();
@@ -215,8 +237,9 @@ QString TekKvWell::InfoTextLayer(int LayerIndex) const
     t += QStringLiteral("Layer Top (depth): ") + N1(l->Top) + CR;
     t += QStringLiteral("Layer Bottom (depth): ") + N1(l->Bottom) + CR;
     t += QStringLiteral("Layer Thickness: ") + N1(l->Bottom - l->Top) + CR;
-    t += QStringLiteral("Layer Lithology: ") + l->Code + CR;
-    t += QStringLiteral("Layer Description: ") + Wells()->Symbols()->GetText(l->Code) + CR;
+    const QString code = l->Code();
+    t += QStringLiteral("Layer Lithology: ") + code + CR;
+    t += QStringLiteral("Layer Description: ") + Wells()->Symbols()->GetText(code) + CR;
     t += QStringLiteral("Layer Top (elevation): ") + N1(e - l->Top) + CR;
     t += QStringLiteral("Layer Bottom (elevation): ") + N1(e - l->Bottom) + CR;
     t += l->Infinite ? QStringLiteral("Layer Infinite: Yes") : QStringLiteral("Layer Infinite: No");
@@ -452,7 +475,7 @@ double TekKvWell::GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, 
     const TekKvCylinderLayerInfos *infos = CylinderLayerInfos();
     for (int i = 0; i < infos->Count(); ++i) {
         const auto *l = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(i));
-        if (!CodeList.contains(l->Code, Qt::CaseInsensitive))
+        if (!CodeList.contains(l->Code(), Qt::CaseInsensitive))
             continue;
         const double top = Elevation() - l->Top, bottom = Elevation() - l->Bottom;
         if (bottom >= AVoxelTop || AVoxelBottom >= top)
@@ -655,7 +678,6 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         fProgress->Hide();
         throw kv::EKvError(QStringLiteral("The layer rows have no well key field \"%1\"").arg(L.FieldNameWellKey));
     }
-    QHash<QString, QString> codes; // one shared text per code
     int count = 0;
     unsigned newKeys = 0;
     QElapsedTimer sinceEvents;
@@ -670,7 +692,7 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         float Bottom = 0;
         bool Infinite = false;
         std::uint16_t Number = 0;
-        QString Code;
+        std::uint32_t Code = 0; // place in the table of codes
     };
     std::vector<TLayerRow> layers;
     TLayerRow *prevLayer = nullptr;
@@ -686,7 +708,7 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 l->Top = r.Top;
                 l->Bottom = r.Bottom;
                 l->Infinite = r.Infinite;
-                l->Code = std::move(r.Code);
+                l->SetCodeIndex(r.Code);
             }
         }
         layers.clear();
@@ -772,13 +794,9 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 prevLayer->Infinite = false;
             }
             const double bottom = (fBottom < 0 || d->IsNull(fBottom)) ? 0.0 : d->AsFloat(fBottom);
-            QString code = (fRock < 0 || d->IsNull(fRock)) ? QString() : d->AsString(fRock);
             if (!std::isfinite(top) || !std::isfinite(bottom))
                 continue;
-            auto shared = codes.constFind(code);
-            if (shared == codes.constEnd())
-                shared = codes.insert(code, code);
-            code = shared.value();
+            const std::uint32_t code = (fRock < 0 || d->IsNull(fRock)) ? 0 : LayerCodeIndex(d->AsString(fRock));
             if (firstRow || !MergeWellLayers || !prevLayer || code != prevLayer->Code) {
                 TLayerRow &l = layers.emplace_back();
                 l.Number = std::uint16_t(number);
@@ -1027,81 +1045,92 @@ void TekKvWells::SetLegendVisible(bool Value)
 
 TColor TekKvWells::LayerColor(const QString &ACode)
 {
-    if (!FColorPass)
-        return FSymbols.GetColor(ACode, clWhite);
-    // Layers read together share their code's text: the same data is the
-    // same code.
-    for (const TCodeColor &c : FCodeColors)
-        if (c.Code.constData() == ACode.constData() && c.Code.size() == ACode.size())
-            return c.Color;
-    for (const TCodeColor &c : FCodeColors)
-        if (c.Code == ACode)
-            return c.Color;
-    const TColor color = FSymbols.GetColor(ACode, clWhite);
-    constexpr std::size_t kept = 256;
-    if (FCodeColors.size() < kept)
-        FCodeColors.push_back({ACode, color});
-    return color;
+    return FSymbols.GetColor(ACode, clWhite);
+}
+
+TColor TekKvWells::LayerCodeColor(std::uint32_t AIndex)
+{
+    if (!FColorPass || AIndex >= FLayerCodes.size())
+        return FSymbols.GetColor(LayerCodeText(AIndex), clWhite);
+    if (FCodeColors.size() < FLayerCodes.size()) {
+        FCodeColors.resize(FLayerCodes.size(), clWhite);
+        FCodeColorSet.resize(FLayerCodes.size(), false);
+    }
+    if (!FCodeColorSet[AIndex]) {
+        FCodeColors[AIndex] = FSymbols.GetColor(FLayerCodes[AIndex], clWhite);
+        FCodeColorSet[AIndex] = true;
+    }
+    return FCodeColors[AIndex];
 }
 
 void TekKvWells::UpdateColors()
 {
+    // Each code's colour is looked up once in the pass, not once per layer.
     struct TPass
     {
         TekKvWells &W;
         explicit TPass(TekKvWells &AW) : W(AW)
         {
             W.FCodeColors.clear();
+            W.FCodeColorSet.clear();
             W.FColorPass = true;
         }
         ~TPass()
         {
             W.FColorPass = false;
             W.FCodeColors.clear();
+            W.FCodeColorSet.clear();
         }
     } pass(*this);
     TekKvCylinderStacks::UpdateColors();
 }
 
+std::uint32_t TekKvWells::LayerCodeIndex(const QString &ACode)
+{
+    if (ACode.isEmpty())
+        return 0;
+    // Runs of layers share a code: the last one asked for first.
+    const QString &last = FLayerCodes[FLastCodePlace];
+    if (last.size() == ACode.size() && (last.constData() == ACode.constData() || last == ACode))
+        return FLastCodePlace;
+    auto it = FLayerCodePlaces.constFind(ACode);
+    if (it == FLayerCodePlaces.constEnd()) {
+        if (FLayerCodes.size() >= std::numeric_limits<std::uint32_t>::max())
+            throw kv::EKvError(QStringLiteral("Too many layer codes in %1").arg(DisplayName()));
+        it = FLayerCodePlaces.insert(ACode, std::uint32_t(FLayerCodes.size()));
+        FLayerCodes.push_back(ACode);
+    }
+    FLastCodePlace = it.value();
+    return FLastCodePlace;
+}
+
+void TekKvWells::Clear()
+{
+    TekKvCylinderStacks::Clear();
+    // No layer is left to hold a place of the table.
+    FLayerCodes.assign(1, QString());
+    FLayerCodePlaces.clear();
+    FLastCodePlace = 0;
+}
+
 void TekKvWells::UpdateSymbolsUsed()
 {
     FSymbolsUsed.Clear();
-    std::set<int> values;
-    QHash<QString, int> seen;
-    // Layers read together share their code's text: the texts met so far
-    // are known by their data, a few of them over millions of layers.
-    struct TSeenText
-    {
-        const QChar *Data;
-        qsizetype Size;
-    };
-    std::vector<TSeenText> texts;
-    constexpr std::size_t keptTexts = 64;
-    const QChar *lastCode = nullptr;
-    qsizetype lastSize = -1;
+    // The codes the layers use, by their place in the table (each text once).
+    std::vector<bool> used(FLayerCodes.size(), false);
     for (int i = 0; i < StackCount(); ++i) {
         const TekKvCylinderLayerInfos *infos = Stacks(i)->CylinderLayerInfos();
         const int n = infos->Count();
         for (int l = 0; l < n; ++l) {
-            const QString &code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->Code;
-            // Runs of layers share one code text: the one just counted.
-            if (code.constData() == lastCode && code.size() == lastSize)
-                continue;
-            lastCode = code.constData();
-            lastSize = code.size();
-            if (std::any_of(texts.begin(), texts.end(),
-                            [&](const TSeenText &t) { return t.Data == lastCode && t.Size == lastSize; }))
-                continue;
-            if (texts.size() < keptTexts)
-                texts.push_back({lastCode, lastSize});
-            // Each code has one value: it counts once.
-            if (seen.constFind(code) == seen.constEnd()) {
-                const int value = FSymbols.GetValue(code);
-                seen.insert(code, value);
-                values.insert(value);
-            }
+            const std::uint32_t code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->CodeIndex();
+            if (code < used.size())
+                used[code] = true;
         }
     }
+    std::set<int> values;
+    for (std::size_t c = 0; c < used.size(); ++c)
+        if (used[c])
+            values.insert(FSymbols.GetValue(FLayerCodes[c]));
     for (int v : values)
         if (const TqmSymbol *s = FSymbols.GetSymbol(std::int32_t(v))) {
             auto *copy = new TqmSymbol;

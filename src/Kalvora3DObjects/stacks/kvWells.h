@@ -18,16 +18,28 @@ class TekKvWells;
 // Profile style of screens (ordinals are stored).
 enum class TekKvFilterProStyle { pfsSolidLine, pfsCrossHatch };
 
+// A layer of a well. Its lithology code is kept as its place in the wells
+// object's table of codes (a few texts over millions of layers), so a record
+// holds four bytes for it; the record reaches the table through its well.
 class TekKvCylinderLayerWellInfo : public TekKvCylinderLayerInfo
 {
 public:
     using TekKvCylinderLayerInfo::TekKvCylinderLayerInfo;
-    QString Code;
-    QString GetLabelText() const override { return Code; }
+    // The lithology code (empty for none).
+    QString Code() const;
+    void SetCode(const QString &AValue);
+    // The code's place in the wells object's table (0: the empty code).
+    std::uint32_t CodeIndex() const { return FCode; }
+    void SetCodeIndex(std::uint32_t AValue) { FCode = AValue; }
+    QString GetLabelText() const override { return Code(); }
     void LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
     void SaveStream(TekKvCacheFile *ACacheFile) const override;
     void LoadStream(TekKvCacheFile *ACacheFile) override;
     int MinRecordSize(int AVersion) const override { return TekKvCylinderLayerInfo::MinRecordSize(AVersion) + 2; }
+
+private:
+    TekKvWells *Wells() const;
+    std::uint32_t FCode = 0;
 };
 
 class TekKvCylinderLayerWellInfos : public TekKvCylinderLayerInfos
@@ -125,7 +137,19 @@ public:
     // code). Inside UpdateColors the answers are remembered per code, so the
     // symbol list is searched once per code rather than once per layer.
     TColor LayerColor(const QString &ACode);
+    // The same for the code at a place of the table of codes.
+    TColor LayerCodeColor(std::uint32_t AIndex);
     void UpdateColors() override;
+    // ---- the table of the layers' codes ----
+    // The place of a code in the table, added when new (0 is the empty code).
+    std::uint32_t LayerCodeIndex(const QString &ACode);
+    // The code at a place of the table (empty outside it).
+    QString LayerCodeText(std::uint32_t AIndex) const
+    {
+        return AIndex < FLayerCodes.size() ? FLayerCodes[AIndex] : QString();
+    }
+    int LayerCodeCount() const { return int(FLayerCodes.size()); }
+    void Clear() override;
     TqmSymbols *SymbolsUsed() { return &FSymbolsUsed; }
     TqmSymbols *SymbolsSource() { return &FSymbolsSource; }
     TekKvSourceModeWells SourceMode = TekKvSourceModeWells::smwJupiter;
@@ -227,12 +251,15 @@ private:
     TGLMaterial FFilterMaterial;
     TGLMaterial FWaterLevelMaterial;
     QHash<QString, int> FWellIndex; // upper-case key -> first well
-    struct TCodeColor
-    {
-        QString Code;
-        TColor Color = 0;
-    };
-    std::vector<TCodeColor> FCodeColors; // LayerColor's answers during UpdateColors
+    // The layers' codes: each text once, the empty code first; the index
+    // finds a text's place.
+    std::vector<QString> FLayerCodes{QString()};
+    QHash<QString, std::uint32_t> FLayerCodePlaces;
+    std::uint32_t FLastCodePlace = 0; // the place last asked for (runs of layers share a code)
+    // The colours of the codes during UpdateColors (by place; unset ones
+    // are looked up in the symbols once).
+    std::vector<TColor> FCodeColors;
+    std::vector<bool> FCodeColorSet;
     bool FColorPass = false;
     bool FLastReadFailed = false;
     bool FReadStopped = false;

@@ -136,7 +136,7 @@ TEST_F(WellsCache, EveryVersionGateReads)
         EXPECT_EQ(w->IncDirection(), v > 5 ? 45.0f : 0.0f) << v;
         EXPECT_TRUE(w->Disabled()) << v;
         ASSERT_EQ(w->CylinderLayerInfos()->Count(), 1) << v;
-        EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(0))->Code, "ML");
+        EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(0))->Code(), "ML");
         ASSERT_EQ(w->FilterInfos().size(), 1u) << v;
         EXPECT_EQ(w->FilterInfos()[0].DefaultsUsed, v > 14 ? "Bottom: 2 below top" : "") << v;
         EXPECT_EQ(w->FilterInfos()[0].IntakeNumber, v > 15 ? 3 : 1) << v;

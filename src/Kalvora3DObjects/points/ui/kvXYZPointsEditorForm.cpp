@@ -1229,8 +1229,8 @@ void InstallXYZPointsEditing()
             ATarget.LayerBottom = info->Bottom;
             ATarget.LayerNumber = info->LayerNumber;
             if (auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info)) {
-                ATarget.LayerText = w->Code;
-                ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code);
+                ATarget.LayerText = w->Code();
+                ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code());
             } else if (auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
                 ATarget.LayerText = QString::number(double(o->Rho), 'f', 1);
             }
