@@ -33,9 +33,11 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -49,6 +51,61 @@ QString N1(double v)
 
 const QChar CR(13);
 
+// The wells objects by their numbers, for the layer records (which keep a
+// number of four bytes, not a pointer). Numbers are never given twice, so a
+// record that outlives its object finds none. Lookups take no lock: the
+// chunks are made once and stay, and a slot changes atomically; numbering
+// and freeing are under the lock.
+class TWellsNumbers
+{
+public:
+    std::uint32_t Add(TekKvWells *AWells)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FNext >= kChunk * kChunks)
+            return 0;
+        const std::uint32_t number = FNext++;
+        std::atomic<std::atomic<TekKvWells *> *> &chunk = FChunks[number / kChunk];
+        if (!chunk.load(std::memory_order_acquire)) {
+            auto *made = new std::atomic<TekKvWells *>[kChunk];
+            for (std::uint32_t i = 0; i < kChunk; ++i)
+                made[i].store(nullptr, std::memory_order_relaxed);
+            chunk.store(made, std::memory_order_release);
+        }
+        chunk.load(std::memory_order_relaxed)[number % kChunk].store(AWells, std::memory_order_release);
+        return number;
+    }
+    void Remove(std::uint32_t ANumber)
+    {
+        if (std::atomic<TekKvWells *> *slot = Slot(ANumber))
+            slot->store(nullptr, std::memory_order_release);
+    }
+    TekKvWells *Find(std::uint32_t ANumber) const
+    {
+        const std::atomic<TekKvWells *> *slot = Slot(ANumber);
+        return slot ? slot->load(std::memory_order_acquire) : nullptr;
+    }
+
+private:
+    static constexpr std::uint32_t kChunk = 4096, kChunks = 4096;
+    std::atomic<TekKvWells *> *Slot(std::uint32_t ANumber) const
+    {
+        if (ANumber == 0 || ANumber >= kChunk * kChunks)
+            return nullptr;
+        std::atomic<TekKvWells *> *chunk = FChunks[ANumber / kChunk].load(std::memory_order_acquire);
+        return chunk ? chunk + ANumber % kChunk : nullptr;
+    }
+    std::mutex FLock;
+    std::uint32_t FNext = 1;
+    std::atomic<std::atomic<TekKvWells *> *> FChunks[kChunks] = {};
+};
+
+TWellsNumbers &WellsNumbers()
+{
+    static TWellsNumbers numbers; // lives to the end of the run (chunks are never freed)
+    return numbers;
+}
+
 // A field of the row set by name; -1 when the name is empty or missing.
 int FieldOf(TDataSet *AData, const QString &AName)
 {
@@ -59,11 +116,20 @@ int FieldOf(TDataSet *AData, const QString &AName)
 
 // ================================================================= layer records
 
+// Millions of these are held at once: a field more or a pointer in place of
+// a number shows as tens of megabytes.
+static_assert(sizeof(TekKvCylinderLayerWellInfo) <= 32, "a well layer record takes 32 bytes");
+
+TekKvCylinderLayerWellInfo::TekKvCylinderLayerWellInfo(TekKvCylinderStack *AStack) : TekKvCylinderLayerInfo(AStack)
+{
+    // A well belongs to its wells object from its start.
+    if (const TekKvWells *w = AStack ? static_cast<TekKvWell *>(AStack)->Wells() : nullptr)
+        FWells = w->Number();
+}
+
 TekKvWells *TekKvCylinderLayerWellInfo::Wells() const
 {
-    // A well's layers are made by its list with the well, and a well belongs
-    // to its wells object from its start.
-    return CylinderStack ? static_cast<TekKvWell *>(CylinderStack)->Wells() : nullptr;
+    return TekKvWells::OfNumber(FWells);
 }
 
 QString TekKvCylinderLayerWellInfo::Code() const
@@ -98,16 +164,11 @@ void TekKvCylinderLayerWellInfo::LoadStream(TekKvCacheFile *ACacheFile)
     SetCode(ACacheFile->ReadStrShared()); // a few codes over millions of layers
 }
 
-TekKvCylinderLayerInfo *TekKvCylinderLayerWellInfos::Add(TekKvCylinderStack *ACylinderStack)
-{
-    return Emplace<TekKvCylinderLayerWellInfo>(ACylinderStack);
-}
-
 // ================================================================= one well
 
 TekKvWell::TekKvWell(TekKvWells *AWells) : TekKvCylinderStack(AWells)
 {
-    SetCylinderLayerInfos(std::make_unique<TekKvCylinderLayerWellInfos>());
+    SetLayerRecordClass<TekKvCylinderLayerWellInfo>();
 }
 
 TekKvWells *TekKvWell::Wells() const
@@ -490,6 +551,7 @@ double TekKvWell::GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, 
 TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
 {
     FObjectType = TekKvObjectType::otCylStacksWells;
+    FNumber = WellsNumbers().Add(this);
     FDisplayName = QStringLiteral("New Wells");
     FEnabledSupported = true;
     SetInifiniteThickness(2);
@@ -523,7 +585,15 @@ TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
         FSymbols.InitPredefined(QStringLiteral("Jupiter Extended"));
 }
 
-TekKvWells::~TekKvWells() = default;
+TekKvWells::~TekKvWells()
+{
+    WellsNumbers().Remove(FNumber);
+}
+
+TekKvWells *TekKvWells::OfNumber(std::uint32_t ANumber)
+{
+    return WellsNumbers().Find(ANumber);
+}
 
 std::unique_ptr<TekKvCylinderStack> TekKvWells::CreateStack()
 {
@@ -600,6 +670,9 @@ bool TekKvWells::RefreshData()
                             ReadWellWaterLevels(ds);
                         ReadWellInclinations(ds);
                     }
+                    // The index of the keys serves these reads only; its
+                    // memory goes before the wells are drawn.
+                    FWellIndex = QHash<QString, int>();
                     result = !FReadStopped;
                 }
                 // A read that went through keeps its rock symbols.
@@ -678,6 +751,8 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         fProgress->Hide();
         throw kv::EKvError(QStringLiteral("The layer rows have no well key field \"%1\"").arg(L.FieldNameWellKey));
     }
+    // A few purposes over all wells: each text is kept once.
+    QHash<QString, QString> purposes;
     int count = 0;
     unsigned newKeys = 0;
     QElapsedTimer sinceEvents;
@@ -755,8 +830,13 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                     QString label = key;
                     label.remove(QLatin1Char(' '));
                     w->SetTopLabelText(label);
-                    if (fPurpose >= 0 && !d->IsNull(fPurpose))
-                        w->SetPurpose(d->AsString(fPurpose));
+                    if (fPurpose >= 0 && !d->IsNull(fPurpose)) {
+                        const QString purpose = d->AsString(fPurpose);
+                        auto shared = purposes.constFind(purpose);
+                        if (shared == purposes.constEnd())
+                            shared = purposes.insert(purpose, purpose);
+                        w->SetPurpose(shared.value());
+                    }
                     if (fDrill >= 0 && !d->IsNull(fDrill))
                         w->SetDrillDate(kv::dateTimeToDays(d->AsDateTime(fDrill)));
                     if (fLabel >= 0)

@@ -24,7 +24,8 @@ enum class TekKvFilterProStyle { pfsSolidLine, pfsCrossHatch };
 class TekKvCylinderLayerWellInfo : public TekKvCylinderLayerInfo
 {
 public:
-    using TekKvCylinderLayerInfo::TekKvCylinderLayerInfo;
+    // AStack: a well (of a wells object) or nil.
+    explicit TekKvCylinderLayerWellInfo(TekKvCylinderStack *AStack);
     // The lithology code (empty for none).
     QString Code() const;
     void SetCode(const QString &AValue);
@@ -40,12 +41,9 @@ public:
 private:
     TekKvWells *Wells() const;
     std::uint32_t FCode = 0;
-};
-
-class TekKvCylinderLayerWellInfos : public TekKvCylinderLayerInfos
-{
-public:
-    TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
+    // The wells object's number (TekKvWells::Number; 0: none): four bytes
+    // where a pointer would take eight.
+    std::uint32_t FWells = 0;
 };
 
 struct TekKvWellFilterInfo
@@ -149,6 +147,11 @@ public:
         return AIndex < FLayerCodes.size() ? FLayerCodes[AIndex] : QString();
     }
     int LayerCodeCount() const { return int(FLayerCodes.size()); }
+    // The object's number among the wells objects of the run (never given
+    // twice; 0 when the run has used up the numbers), and the object of a
+    // number while it lives (nil after).
+    std::uint32_t Number() const { return FNumber; }
+    static TekKvWells *OfNumber(std::uint32_t ANumber);
     void Clear() override;
     TqmSymbols *SymbolsUsed() { return &FSymbolsUsed; }
     TqmSymbols *SymbolsSource() { return &FSymbolsSource; }
@@ -256,6 +259,7 @@ private:
     std::vector<QString> FLayerCodes{QString()};
     QHash<QString, std::uint32_t> FLayerCodePlaces;
     std::uint32_t FLastCodePlace = 0; // the place last asked for (runs of layers share a code)
+    std::uint32_t FNumber = 0;
     // The colours of the codes during UpdateColors (by place; unset ones
     // are looked up in the symbols once).
     std::vector<TColor> FCodeColors;

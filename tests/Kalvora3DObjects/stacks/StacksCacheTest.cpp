@@ -183,6 +183,75 @@ TEST_F(WellsCache, RoundTripComparesEqual)
     EXPECT_EQ(f.readAll(), LegacyWellsFile(18)) << "byte for byte what the current version writes";
 }
 
+// A layer keeps its code as a place in its own wells object's table of codes:
+// two objects side by side, texts that differ only in case, the empty code,
+// the cache into a third object, and a cleared object that starts its table
+// over all keep every layer's text.
+TEST_F(WellsCache, LayerCodesStayWithTheirObjectThroughCacheAndClear)
+{
+    struct TWellCodes
+    {
+        TekKvWells *Wells;
+        QStringList Codes;
+    };
+    TekKvWells a, b;
+    const std::vector<TWellCodes> wells = {
+        {&a, {"ML", "DS", "", "ml", "ML"}}, {&b, {"GS", "ML", "GS"}}, {&a, {"DS", "KS", "ML"}}};
+    auto add = [](TekKvWells &AWells, const QStringList &ACodes) {
+        auto s = AWells.CreateStack();
+        s->SetIDStr(QString::number(AWells.StackCount() + 1));
+        for (int l = 0; l < ACodes.size(); ++l) {
+            auto *info = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+            info->Top = float(l);
+            info->Bottom = float(l + 1);
+            info->LayerNumber = std::uint16_t(l + 1);
+            info->SetCode(ACodes[l]);
+        }
+        AWells.AddStack(std::move(s));
+    };
+    auto codesOf = [](const TekKvWell *AWell) {
+        QStringList codes;
+        for (int l = 0; l < AWell->CylinderLayerInfos()->Count(); ++l)
+            codes << static_cast<const TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Items(l))->Code();
+        return codes;
+    };
+    for (const TWellCodes &w : wells)
+        add(*w.Wells, w.Codes);
+    EXPECT_EQ(codesOf(a.Well(0)), wells[0].Codes);
+    EXPECT_EQ(codesOf(b.Well(0)), wells[1].Codes);
+    EXPECT_EQ(codesOf(a.Well(1)), wells[2].Codes);
+    EXPECT_EQ(a.LayerCodeCount(), 5) << "the empty code, ML, DS, ml and KS, each once";
+    EXPECT_EQ(b.LayerCodeCount(), 3);
+
+    const QString path = dir.filePath("codes.kvdat");
+    {
+        TekKvCacheFile out(QStringLiteral("TekKvWells"));
+        out.SetFileNameFull(path);
+        out.StreamCreate();
+        out.WriteHeader();
+        a.SaveStacksStream(&out);
+        out.StreamFree();
+    }
+    TekKvWells c;
+    {
+        TekKvCacheFile in(QStringLiteral("TekKvWells"));
+        in.SetFileNameFull(path);
+        in.StreamOpen();
+        in.ReadHeader();
+        c.LoadStacksStream(&in);
+    }
+    ASSERT_EQ(c.StackCount(), 2);
+    EXPECT_EQ(codesOf(c.Well(0)), wells[0].Codes);
+    EXPECT_EQ(codesOf(c.Well(1)), wells[2].Codes);
+
+    a.Clear();
+    add(a, {"PL", "ML"});
+    EXPECT_EQ(codesOf(a.Well(0)), QStringList({"PL", "ML"}));
+    EXPECT_EQ(a.LayerCodeCount(), 3) << "a cleared object's table holds only the codes of its new layers";
+    EXPECT_EQ(codesOf(b.Well(0)), wells[1].Codes) << "the other object's layers are untouched";
+    EXPECT_EQ(codesOf(c.Well(1)), wells[2].Codes);
+}
+
 } // namespace
 
 namespace {
