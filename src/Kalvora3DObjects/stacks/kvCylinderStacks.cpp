@@ -330,6 +330,50 @@ void TekKvCylinderStack::DecisionChanged()
         FCylinderStacks->InvalidateDecision(FSlot);
 }
 
+namespace {
+
+// Whether ALabel is AID with its spaces taken out (nothing is made).
+bool IsIDWithoutSpaces(const QString &AID, const QString &ALabel)
+{
+    qsizetype k = 0;
+    for (const QChar c : AID) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (k >= ALabel.size() || ALabel[k] != c)
+            return false;
+        ++k;
+    }
+    return k == ALabel.size();
+}
+
+} // namespace
+
+void TekKvCylinderStack::SetIDStr(const QString &Value)
+{
+    // A label made of the old ID stays what it was.
+    if (FTopLabelIsID) {
+        FTopLabelText = TopLabelText();
+        FTopLabelIsID = false;
+    }
+    FIDStr = Value;
+}
+
+QString TekKvCylinderStack::TopLabelText() const
+{
+    if (!FTopLabelIsID)
+        return FTopLabelText;
+    QString label = FIDStr;
+    label.remove(QLatin1Char(' '));
+    return label;
+}
+
+void TekKvCylinderStack::SetTopLabelText(const QString &Value)
+{
+    // An ID without spaces is its own label already (the texts share their data).
+    FTopLabelIsID = !Value.isEmpty() && Value.size() != FIDStr.size() && IsIDWithoutSpaces(FIDStr, Value);
+    FTopLabelText = FTopLabelIsID ? QString() : Value;
+}
+
 void TekKvCylinderStack::SetEasting(double Value)
 {
     FEasting = Value;
@@ -549,7 +593,7 @@ void TekKvCylinderStack::LoadXML(const QDomElement &WellNode, QChar AXMLDecimalS
     FEasting = XMLReadFloat(WellNode, QStringLiteral("KvX"), FEasting, AXMLDecimalSep);
     FNorthing = XMLReadFloat(WellNode, QStringLiteral("KvY"), FNorthing, AXMLDecimalSep);
     FElevation = XMLReadFloat(WellNode, QStringLiteral("KvZ"), FElevation, AXMLDecimalSep);
-    FTopLabelText = XMLReadString(WellNode, QStringLiteral("TopLabelText"), QString());
+    SetTopLabelText(XMLReadString(WellNode, QStringLiteral("TopLabelText"), QString()));
     FOrigElevation = float(XMLReadFloat(WellNode, QStringLiteral("OrigElevation"), FOrigElevation, AXMLDecimalSep));
     FElevation = FOrigElevation;
     FDisabled = XMLReadBool(WellNode, QStringLiteral("Disabled"), FDisabled);
@@ -601,7 +645,7 @@ void TekKvCylinderStack::LoadObjectBase(TekKvCacheFile *ACacheFile)
 void TekKvCylinderStack::SaveStream(TekKvCacheFile *ACacheFile)
 {
     SaveObjectBase(ACacheFile);
-    ACacheFile->WriteStr(FTopLabelText);
+    ACacheFile->WriteStr(TopLabelText());
     ACacheFile->WriteSin(FOrigElevation);
     ACacheFile->WriteBoo(FDisabled);
     ACacheFile->WriteStr(FIncExcRemark);
@@ -620,7 +664,7 @@ void TekKvCylinderStack::LoadStream(TekKvCacheFile *ACacheFile)
 {
     const int v = ACacheFile->VersionRead();
     LoadObjectBase(ACacheFile);
-    FTopLabelText = ACacheFile->ReadStr();
+    SetTopLabelText(ACacheFile->ReadStr());
     FOrigElevation = ACacheFile->ReadSin();
     FDisabled = ACacheFile->ReadBoo();
     FIncExcRemark = ACacheFile->ReadStr();

@@ -211,7 +211,7 @@ public:
     TekKvCylinderLayerInfos *CylinderLayerInfos() const { return &FCylinderLayerInfos; }
 
     QString IDStr() const { return FIDStr; }
-    void SetIDStr(const QString &Value) { FIDStr = Value; }
+    void SetIDStr(const QString &Value);
     double Easting() const { return FEasting; }
     void SetEasting(double Value);
     double Northing() const { return FNorthing; }
@@ -219,8 +219,11 @@ public:
     // Top of the stack (world elevation).
     double Elevation() const { return FElevation; }
     void SetElevation(double Value);
-    QString TopLabelText() const { return FTopLabelText; }
-    void SetTopLabelText(const QString &Value) { FTopLabelText = Value; }
+    // The label above the stack. Most stacks are labelled with their ID
+    // without its spaces: that label is not kept twice (a national database
+    // has hundreds of thousands of wells).
+    QString TopLabelText() const;
+    void SetTopLabelText(const QString &Value);
     float OrigElevation() const { return FOrigElevation; }
     void SetOrigElevation(float Value) { FOrigElevation = Value; }
     QString IncExcRemark() const { return FIncExcRemark; }
@@ -260,7 +263,7 @@ public:
     const TekStackDisplayState &DisplayState() const { return FDisplay; }
 
     // ---- virtual operations ----
-    virtual QString GetTopLabelText() { return FTopLabelText; }
+    virtual QString GetTopLabelText() { return TopLabelText(); }
     virtual void LoadXML(const QDomElement &WellNode, QChar AXMLDecimalSep);
     virtual void SaveStream(TekKvCacheFile *ACacheFile);
     virtual void LoadStream(TekKvCacheFile *ACacheFile);
@@ -343,6 +346,7 @@ private:
     bool FNullElevation = false;
     bool FFitted = false;
     bool FHideLabels = false;
+    bool FTopLabelIsID = false; // the label is the ID without its spaces (FTopLabelText stays empty)
     bool FVisible = true;
     bool FBlanked = false;
     osg::Vec4f FIncNormal{0, 1, 0, 0};

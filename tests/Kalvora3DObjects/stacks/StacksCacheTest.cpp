@@ -252,6 +252,52 @@ TEST_F(WellsCache, LayerCodesStayWithTheirObjectThroughCacheAndClear)
     EXPECT_EQ(codesOf(c.Well(1)), wells[2].Codes);
 }
 
+// A stack's label above it: the ID without its spaces is kept once, in the
+// ID, yet reads, writes and outlives a change of the ID as any other label.
+TEST_F(WellsCache, TopLabelsReadAsSetThroughAnIDChangeAndTheCache)
+{
+    struct TCase
+    {
+        const char *ID, *Label;
+    };
+    const TCase cases[] = {
+        {"100. 1234", "100.1234"}, {"W1", "W1"}, {"W 1", ""}, {"W 1", "W 1"}, {"W 1", "X1"}, {" A B ", "AB"}};
+    TekKvWells a;
+    for (const TCase &c : cases) {
+        auto s = a.CreateStack();
+        s->SetIDStr(QString::fromLatin1(c.ID));
+        s->SetTopLabelText(QString::fromLatin1(c.Label));
+        EXPECT_EQ(s->TopLabelText(), c.Label) << c.ID;
+        EXPECT_EQ(s->GetTopLabelText(), c.Label) << c.ID;
+        a.AddStack(std::move(s));
+    }
+    const QString path = dir.filePath("labels.kvdat");
+    {
+        TekKvCacheFile out(QStringLiteral("TekKvWells"));
+        out.SetFileNameFull(path);
+        out.StreamCreate();
+        out.WriteHeader();
+        a.SaveStacksStream(&out);
+        out.StreamFree();
+    }
+    TekKvWells b;
+    {
+        TekKvCacheFile in(QStringLiteral("TekKvWells"));
+        in.SetFileNameFull(path);
+        in.StreamOpen();
+        in.ReadHeader();
+        b.LoadStacksStream(&in);
+    }
+    ASSERT_EQ(b.StackCount(), int(std::size(cases)));
+    for (int i = 0; i < b.StackCount(); ++i) {
+        EXPECT_EQ(b.Stacks(i)->IDStr(), cases[i].ID);
+        EXPECT_EQ(b.Stacks(i)->TopLabelText(), cases[i].Label) << cases[i].ID;
+        // The label made of the old ID stays when the ID changes.
+        a.Stacks(i)->SetIDStr(QStringLiteral("9 9"));
+        EXPECT_EQ(a.Stacks(i)->TopLabelText(), cases[i].Label) << cases[i].ID;
+    }
+}
+
 } // namespace
 
 namespace {
