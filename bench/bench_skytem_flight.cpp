@@ -86,7 +86,7 @@ int main(int argc, char **argv)
             info->Top = float(l * 5);
             info->Bottom = float(l * 5 + 5);
             info->LayerNumber = std::uint16_t(l + 1);
-            info->Code = QStringLiteral("ML");
+            info->SetCode(QStringLiteral("ML"));
         }
         wells->AddStack(std::move(s));
     }

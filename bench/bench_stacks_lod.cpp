@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             info->Top = float(l * 5);
             info->Bottom = float(l * 5 + 5);
             info->LayerNumber = std::uint16_t(l + 1);
-            info->Code = shared[size_t(rng() % shared.size())];
+            info->SetCode(shared[size_t(rng() % shared.size())]);
         }
         wells.AddStack(std::move(s));
     }

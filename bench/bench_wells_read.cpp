@@ -26,6 +26,7 @@
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "qmTypes.h"
+#include "qmUtils.h"
 
 #include "bench_peer.h"
 #include "bench_wells_sums.h"
@@ -312,7 +313,7 @@ int RunSize(int boreholes)
     std::vector<double> finishes, plains;
     int wellsFinish = 0, wellsReopen = 0;
     std::size_t verticesFinish = 0, verticesReopen = 0;
-    long rssFinish = 0, peakFinish = 0, rssReopen = 0;
+    long rssFinish = 0, peakFinish = 0, rssReopen = 0, startFinish = 0;
     TDrawnSums drawn;
     QDomDocument doc;
     QDomElement node = doc.createElement("Object");
@@ -327,6 +328,12 @@ int RunSize(int boreholes)
             // The dataset is new there: its metadata (wells, rock symbols,
             // extent) comes with the read.
             ds.SetMetaDataMustUpdate(true);
+            // The memory the earlier reads and runs of this bench freed goes
+            // back to the system first (as the wells object's refresh gives
+            // back the rows' memory), so that the peak is the Finish's own and
+            // not what those left in the heap.
+            TrimWorkingSet();
+            const long rssBefore = StatusKB("VmRSS:");
             benchpeer::ResetPeak();
             t.restart();
             TekKvWells w;
@@ -338,6 +345,7 @@ int RunSize(int boreholes)
             w.UpdateLevelOfDetail(view);
             finishes.push_back(double(t.nsecsElapsed()) / 1e9);
             peakFinish = std::max(peakFinish, StatusKB("VmHWM:"));
+            startFinish = std::max(startFinish, rssBefore);
             wellsFinish = w.StackCount();
             verticesFinish = w.MeshVertexCount();
             rssFinish = std::max(rssFinish, StatusKB("VmRSS:"));
@@ -385,9 +393,9 @@ int RunSize(int boreholes)
     std::printf("ratio: %.2f (finish to screen / dataset read)\n", finish / bestDs);
     std::printf("reopened from the caches: %d wells, %zu vertices in %.3f s (limit 3 s)\n", wellsReopen, verticesReopen,
                 bestReopen);
-    std::printf("memory: resident %ld MB with the wells made, peak %ld MB in the finish (goal 400 MB at 250,000), "
-                "%ld MB reopened\n",
-                rssFinish / 1024, peakFinish / 1024, rssReopen / 1024);
+    std::printf("memory: resident %ld MB with the wells made, peak %ld MB in the finish (goal 400 MB at 250,000; "
+                "%ld MB at its start at most), %ld MB reopened\n",
+                rssFinish / 1024, peakFinish / 1024, startFinish / 1024, rssReopen / 1024);
     std::printf("summary %d boreholes: plain %.3f s, finish %.3f s, ratio %.2f, finish peak %ld MB\n", boreholes,
                 plainMedian, finish, finish / plainMedian, peakFinish / 1024);
     SetKalvoraDatasetManager(nullptr);

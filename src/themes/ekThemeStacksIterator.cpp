@@ -89,5 +89,5 @@ TKvWellStacksIterator::TKvWellStacksIterator(const TekKvWells *AWells)
 QString TKvWellStacksIterator::GetCurrentStackLayerValuestring() const
 {
     const auto *l = dynamic_cast<const TekKvCylinderLayerWellInfo *>(&Layer("GetCurrentStackLayerValuestring"));
-    return l ? l->Code : QString();
+    return l ? l->Code() : QString();
 }

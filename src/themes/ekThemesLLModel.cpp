@@ -271,7 +271,7 @@ void TThemesLLModel::ExecuteGroupCalculation(const TLLWellSearch &F, IPointPersi
             const TekKvCylinderLayerInfos *infos = well->CylinderLayerInfos();
             for (int l = 0; l < infos->Count(); ++l) {
                 const auto *info = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l));
-                layers.push_back({info->Top, info->Bottom, info->Code});
+                layers.push_back({info->Top, info->Bottom, info->Code()});
             }
             double depth = 0;
             if (!FindGroupRun(layers, F.ATargetLayerCodeList, F.ATargetLayerMinThickness, F.ATargetLayerMaxThickness,

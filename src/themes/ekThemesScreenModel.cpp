@@ -207,7 +207,7 @@ bool TScreenModel::WriteScreenCSV(const QString &AFileName, const TScreenParams 
                 if (!l)
                     continue;
                 if ((l->Top < top && top < l->Bottom) || (l->Top >= top && l->Top < bottom))
-                    codes << l->Code;
+                    codes << l->Code();
             }
             QString layers, description;
             int count = 0;

@@ -178,7 +178,7 @@ bool TWellQCModel::CollectRows(const WellQC::TCalcParams &AParams)
             bool counts = false;
             if (AParams.FWellMode) {
                 const auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(l);
-                const int v = symbols && w ? symbols->GetValue(w->Code) : 0;
+                const int v = symbols && w ? symbols->GetValue(w->Code()) : 0;
                 counts = std::binary_search(lithology.begin(), lithology.end(), v);
             } else if (const auto *m = dynamic_cast<const TekKvCylinderLayerODVInfo *>(l)) {
                 counts = m->Rho >= AParams.FMinRes && m->Rho < AParams.FMaxRes;

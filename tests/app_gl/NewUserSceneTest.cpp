@@ -1124,9 +1124,9 @@ TEST_F(NewUserScene, ANearWellIsDrawnInTheColoursOfItsLithologyLegend)
     for (int l = 0; l < well->CylinderLayerInfos()->Count(); ++l) {
         const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(well->CylinderLayerInfos()->Items(l));
         ASSERT_NE(info, nullptr);
-        SCOPED_TRACE(info->Code.toStdString());
-        codes << info->Code;
-        const TColor expected = legend->GetColor(info->Code, clWhite);
+        SCOPED_TRACE(info->Code().toStdString());
+        codes << info->Code();
+        const TColor expected = legend->GetColor(info->Code(), clWhite);
         // From 57 m south of the well, level with the middle of the layer,
         // looking north: the middle of the layer on the axis, and the pixels
         // around it.
@@ -2049,8 +2049,8 @@ TEST_F(WideBoreholesScene, WellsAddedFromTheNewProjectCameraAreDrawnAfterFinishA
             const QColor c = MeanColourAround(view, frame,
                                               osg::Vec3d(p->EastingToSceneX(well->Easting()), p->ElevationToSceneY(z),
                                                          p->NorthingToSceneZ(well->Northing())));
-            const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code, clWhite));
-            drawn << QStringLiteral("%1: %2 for %3").arg(info->Code, c.name(), kv::toQColor(rgb).name());
+            const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code(), clWhite));
+            drawn << QStringLiteral("%1: %2 for %3").arg(info->Code(), c.name(), kv::toQColor(rgb).name());
             // The legend's colour as the lights there make it: a share of it
             // (the south light stands high above this part of the scene).
             const double legendSum = kv::redOf(rgb) + kv::greenOf(rgb) + kv::blueOf(rgb);

@@ -290,7 +290,7 @@ TEST_F(ViewerCommands, HideLabelsAndWellReportsOnAPickedWellLayer)
         auto *l = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         l->Top = float(i * 30);
         l->Bottom = float(i * 30 + 30);
-        l->Code = i == 0 ? QStringLiteral("ML") : QStringLiteral("DS");
+        l->SetCode(i == 0 ? QStringLiteral("ML") : QStringLiteral("DS"));
         l->LayerNumber = std::uint16_t(i + 1);
     }
     TekKvWell *well = static_cast<TekKvWell *>(wells->AddStack(std::move(s)));

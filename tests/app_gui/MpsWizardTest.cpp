@@ -337,11 +337,11 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
         auto *top = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         top->Top = 0;
         top->Bottom = 5;
-        top->Code = e == 0 ? "KVCLAY" : "KVSAND";
+        top->SetCode(e == 0 ? "KVCLAY" : "KVSAND");
         auto *bottom = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         bottom->Top = 5;
         bottom->Bottom = 10;
-        bottom->Code = "KVSAND";
+        bottom->SetCode("KVSAND");
         wells->AddStack(std::move(s));
     }
     wells->UpdateSymbolsUsed();
@@ -730,7 +730,7 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
         auto *layer = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         layer->Top = 0;
         layer->Bottom = 10;
-        layer->Code = e == 0 ? "KVCLAY" : "KVSAND";
+        layer->SetCode(e == 0 ? "KVCLAY" : "KVSAND");
         wells->AddStack(std::move(s));
     }
     wells->UpdateSymbolsUsed();

@@ -569,7 +569,7 @@ QString WellLayersText(const TekKvCylinderStack *AWell)
     QStringList out;
     for (int i = 0; i < AWell->CylinderLayerInfos()->Count(); ++i) {
         const auto *l = dynamic_cast<const TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Items(i));
-        out << QStringLiteral("%1 %2-%3").arg(l ? l->Code : QString()).arg(double(l->Top)).arg(double(l->Bottom));
+        out << QStringLiteral("%1 %2-%3").arg(l ? l->Code() : QString()).arg(double(l->Top)).arg(double(l->Bottom));
     }
     return out.join(u',');
 }

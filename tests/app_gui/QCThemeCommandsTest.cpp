@@ -541,7 +541,7 @@ TEST_F(QCThemeCommands, LayerModelQCOfWellsCountsTheChosenLithologiesInsideTheRe
             auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
             info->Top = top;
             info->Bottom = bottom;
-            info->Code = QString::fromLatin1(code);
+            info->SetCode(QString::fromLatin1(code));
         }
     }
     // W3 lies outside the region.

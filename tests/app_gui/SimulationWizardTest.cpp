@@ -1069,11 +1069,11 @@ void AddTransWell(TekKvWells &AWells, double AE, double AN)
     auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
     clay->Top = 0;
     clay->Bottom = 3;
-    clay->Code = "CL";
+    clay->SetCode("CL");
     auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
     sand->Top = 3;
     sand->Bottom = 4;
-    sand->Code = "SA";
+    sand->SetCode("SA");
     AWells.AddStack(std::move(s));
 }
 
@@ -1173,11 +1173,11 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
         auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         clay->Top = 0;
         clay->Bottom = 3;
-        clay->Code = "KVCLAY";
+        clay->SetCode("KVCLAY");
         auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         sand->Top = 3;
         sand->Bottom = 4;
-        sand->Code = "KVSAND";
+        sand->SetCode("KVSAND");
         wells->AddStack(std::move(s));
     }
     wells->UpdateSymbolsUsed();

@@ -107,7 +107,7 @@ public:
         auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
         info->Top = 0;
         info->Bottom = 5;
-        info->Code = QStringLiteral("SAND");
+        info->SetCode(QStringLiteral("SAND"));
         return w;
     }
     // Three models of two layers each.

@@ -1241,7 +1241,7 @@ QString AttribEditSummary(TekKvCylinderStacks *AStacks)
         for (int l = 0; l < s->CylinderLayerInfos()->Count(); ++l) {
             TekKvCylinderLayerInfo *info = s->CylinderLayerInfos()->Items(l);
             if (auto *w = dynamic_cast<TekKvCylinderLayerWellInfo *>(info))
-                values << w->Code;
+                values << w->Code();
             else if (auto *m = dynamic_cast<TekKvCylinderLayerODVInfo *>(info))
                 values << QString::number(double(m->Rho));
         }

@@ -31,7 +31,7 @@ void LLAddStack(TStacks &AStacks, const QString &AId, double AE, double AN, doub
         i->Top = top;
         i->Bottom = bottom;
         if constexpr (std::is_same_v<TInfo, TekKvCylinderLayerWellInfo>)
-            i->Code = value;
+            i->SetCode(value);
         else
             i->Rho = value.toFloat();
     }

@@ -30,7 +30,7 @@ TekKvCylinderStack *StacksIteratorAdd(TStacks &AStacks, const QString &AId, doub
         i->Top = top;
         i->Bottom = bottom;
         if constexpr (std::is_same_v<TInfo, TekKvCylinderLayerWellInfo>)
-            i->Code = QString::number(int(value));
+            i->SetCode(QString::number(int(value)));
         else
             i->Rho = value;
     }

@@ -168,7 +168,7 @@ TGrid TOneDToThreeDModel::HardGrid(const TOneDToThreeDParameters &P)
                     best->GetLayer(P.GridWorldMinZ + z * P.GridCellSizeZ));
                 if (!layer)
                     continue;
-                const int value = categoryOfLayer(layer->Code);
+                const int value = categoryOfLayer(layer->Code());
                 if (value >= 0 && value < TGrid::WordBlank)
                     values[hard.NodeIndex(x, y, z)] = static_cast<std::uint16_t>(value);
             }

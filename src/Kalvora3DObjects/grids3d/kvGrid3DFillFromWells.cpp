@@ -26,7 +26,7 @@ std::vector<TekWellFillWell> WellsForFill(const TekKvWells &AWells)
             layer.Top = w->Elevation() - info->Top;
             layer.Bottom = w->Elevation() - info->Bottom;
             if (const auto *wellInfo = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info))
-                layer.Code = wellInfo->Code;
+                layer.Code = wellInfo->Code();
             f.Layers.push_back(layer);
         }
         wells.push_back(std::move(f));

@@ -94,16 +94,11 @@ void TekKvCylinderLayerODVInfo::LoadStream(TekKvCacheFile *ACacheFile)
     Rho = ACacheFile->ReadSin();
 }
 
-TekKvCylinderLayerInfo *TekKvCylinderLayerODVInfos::Add(TekKvCylinderStack *ACylinderStack)
-{
-    return Emplace<TekKvCylinderLayerODVInfo>(ACylinderStack);
-}
-
 // ================================================================= one model
 
 TekKvODVModel::TekKvODVModel(TekKvODVModels *AModels) : TekKvCylinderStack(AModels)
 {
-    SetCylinderLayerInfos(std::make_unique<TekKvCylinderLayerODVInfos>());
+    SetLayerRecordClass<TekKvCylinderLayerODVInfo>();
 }
 
 TekKvODVModel::~TekKvODVModel()

@@ -45,12 +45,6 @@ public:
     int MinRecordSize(int AVersion) const override { return TekKvCylinderLayerInfo::MinRecordSize(AVersion) + 4; }
 };
 
-class TekKvCylinderLayerODVInfos : public TekKvCylinderLayerInfos
-{
-public:
-    TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
-};
-
 // One layer as a reader hands it to the model builder.
 struct TLayerRec
 {

@@ -262,7 +262,7 @@ void TekKvProfileSeriesGrid3D::PickFromBelowMouse()
         const auto *layer = static_cast<const TekKvCylinderLayerInfo *>(ProfileChart->MouseObject);
         if (auto *wells = dynamic_cast<TekKvWells *>(stacks->KvCylinderStacks())) {
             if (const auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(layer))
-                if (const TqmSymbol *s = wells->Symbols()->GetSymbol(w->Code))
+                if (const TqmSymbol *s = wells->Symbols()->GetSymbol(w->Code()))
                     FKvGrid3D->EditPickSymbol(s);
         } else if (dynamic_cast<TekKvODVModels *>(stacks->KvCylinderStacks())) {
             if (const auto *m = dynamic_cast<const TekKvCylinderLayerODVInfo *>(layer))

@@ -610,8 +610,8 @@ bool SnapTargetUnderMouse(const TekKvProfileChartCore &AChart, const TekKvXYZPoi
     AStack.LayerBottom = info->Bottom;
     AStack.LayerNumber = info->LayerNumber;
     if (const auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info)) {
-        AStack.LayerText = w->Code;
-        AStack.Symbol = wells ? wells->Symbols()->GetSymbol(w->Code) : nullptr;
+        AStack.LayerText = w->Code();
+        AStack.Symbol = wells ? wells->Symbols()->GetSymbol(w->Code()) : nullptr;
     } else if (const auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
         AStack.LayerText = FloatToStrFixed(double(o->Rho), 1);
     }

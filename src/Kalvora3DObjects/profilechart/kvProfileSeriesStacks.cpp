@@ -122,7 +122,7 @@ QString TekChartSeriesWell::GetLayerLabelText(int ALayerIndex) const
         return QString();
     const auto *layer =
         dynamic_cast<const TekKvCylinderLayerWellInfo *>(CylinderStack->CylinderLayerInfos()->Items(ALayerIndex));
-    return layer ? layer->Code : QString();
+    return layer ? layer->Code() : QString();
 }
 
 void TekChartSeriesWell::AfterDrawValues(QPainter &APainter, const IekChartAxisMap &AMap) const
@@ -399,7 +399,7 @@ void TekKvProfileSeriesWells::ShowMouseStatus()
     auto *wellLayer = dynamic_cast<const TekKvCylinderLayerWellInfo *>(layer);
     if (!wellLayer)
         return;
-    const TqmSymbol *symbol = FKvWells->Symbols()->GetSymbol(wellLayer->Code);
+    const TqmSymbol *symbol = FKvWells->Symbols()->GetSymbol(wellLayer->Code());
     if (!symbol)
         return;
     ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvWells->DisplayName()

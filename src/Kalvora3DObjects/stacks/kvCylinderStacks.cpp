@@ -111,37 +111,36 @@ void TekKvCylinderLayerInfos::FreeBlock(TBlock &ABlock)
 
 void TekKvCylinderLayerInfos::Clear()
 {
-    FItems.clear();
     FreeBlock(FFirst);
-    for (TBlock &b : FMore)
-        FreeBlock(b);
-    FMore.clear();
+    if (FMore)
+        for (TBlock &b : FMore->Blocks)
+            FreeBlock(b);
+    FMore.reset();
     FPlanned = 0;
-    FIndexed = false;
 }
 
 void TekKvCylinderLayerInfos::Reserve(int ACount)
 {
-    if (FIndexed)
-        FItems.reserve(size_t(std::max(ACount, 0)));
+    if (FMore)
+        FMore->Items.reserve(size_t(std::max(ACount, 0)));
     FPlanned = std::max(FPlanned, ACount);
 }
 
 void TekKvCylinderLayerInfos::MakeIndex()
 {
-    if (FIndexed)
+    if (FMore)
         return;
-    FItems.reserve(size_t(std::max(FPlanned, FFirst.Used)));
+    FMore = std::make_unique<TMore>();
+    FMore->Items.reserve(size_t(std::max(FPlanned, FFirst.Used)));
     for (int i = 0; i < FFirst.Used; ++i)
-        FItems.push_back(FFirst.At(i));
-    FIndexed = true;
+        FMore->Items.push_back(FFirst.At(i));
 }
 
 void *TekKvCylinderLayerInfos::Room(std::size_t ASize)
 {
     // A block starts at the strictest alignment and its records follow each
     // other at their own size, which keeps their alignment.
-    TBlock *last = FMore.empty() ? &FFirst : &FMore.back();
+    TBlock *last = !FMore || FMore->Blocks.empty() ? &FFirst : &FMore->Blocks.back();
     if (!last->Memory || last->Used == last->Capacity || last->ItemSize != ASize) {
         // A reserved count gets its block at once; otherwise blocks double.
         const int have = Count();
@@ -155,16 +154,11 @@ void *TekKvCylinderLayerInfos::Room(std::size_t ASize)
             last = &FFirst;
         } else {
             MakeIndex();
-            FMore.push_back(b);
-            last = &FMore.back();
+            FMore->Blocks.push_back(b);
+            last = &FMore->Blocks.back();
         }
     }
     return last->Memory + size_t(last->Used++) * last->ItemSize;
-}
-
-TekKvCylinderLayerInfo *TekKvCylinderLayerInfos::Add(TekKvCylinderStack *ACylinderStack)
-{
-    return Emplace<TekKvCylinderLayerInfo>(ACylinderStack);
 }
 
 void TekKvCylinderLayerInfos::SortByLayerNumber()
@@ -176,12 +170,13 @@ void TekKvCylinderLayerInfos::SortByLayerNumber()
     if (sorted)
         return;
     MakeIndex();
+    std::vector<TekKvCylinderLayerInfo *> &items = FMore->Items;
     bool swapped = true;
     while (swapped) {
         swapped = false;
-        for (size_t i = 1; i < FItems.size(); ++i)
-            if (FItems[i]->LayerNumber < FItems[i - 1]->LayerNumber) {
-                std::swap(FItems[i], FItems[i - 1]);
+        for (size_t i = 1; i < items.size(); ++i)
+            if (items[i]->LayerNumber < items[i - 1]->LayerNumber) {
+                std::swap(items[i], items[i - 1]);
                 swapped = true;
             }
     }
@@ -189,8 +184,7 @@ void TekKvCylinderLayerInfos::SortByLayerNumber()
 
 // ================================================================= one stack
 
-TekKvCylinderStack::TekKvCylinderStack(TekKvCylinderStacks *ACylinderStacks)
-    : FCylinderStacks(ACylinderStacks), FCylinderLayerInfos(std::make_unique<TekKvCylinderLayerInfos>())
+TekKvCylinderStack::TekKvCylinderStack(TekKvCylinderStacks *ACylinderStacks) : FCylinderStacks(ACylinderStacks)
 {
     if (FCylinderStacks)
         FIncScale = float(ProjectSettings()->VerticalScale());
@@ -323,11 +317,6 @@ void TekKvCylinderStack::LabelMouseDown(TShiftState Shift)
     }
 }
 
-void TekKvCylinderStack::SetCylinderLayerInfos(std::unique_ptr<TekKvCylinderLayerInfos> AInfos)
-{
-    FCylinderLayerInfos = std::move(AInfos);
-}
-
 void TekKvCylinderStack::CellChanged()
 {
     if (FCylinderStacks && FCell >= 0)
@@ -339,6 +328,50 @@ void TekKvCylinderStack::DecisionChanged()
 {
     if (FCylinderStacks && FSlot >= 0)
         FCylinderStacks->InvalidateDecision(FSlot);
+}
+
+namespace {
+
+// Whether ALabel is AID with its spaces taken out (nothing is made).
+bool IsIDWithoutSpaces(const QString &AID, const QString &ALabel)
+{
+    qsizetype k = 0;
+    for (const QChar c : AID) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (k >= ALabel.size() || ALabel[k] != c)
+            return false;
+        ++k;
+    }
+    return k == ALabel.size();
+}
+
+} // namespace
+
+void TekKvCylinderStack::SetIDStr(const QString &Value)
+{
+    // A label made of the old ID stays what it was.
+    if (FTopLabelIsID) {
+        FTopLabelText = TopLabelText();
+        FTopLabelIsID = false;
+    }
+    FIDStr = Value;
+}
+
+QString TekKvCylinderStack::TopLabelText() const
+{
+    if (!FTopLabelIsID)
+        return FTopLabelText;
+    QString label = FIDStr;
+    label.remove(QLatin1Char(' '));
+    return label;
+}
+
+void TekKvCylinderStack::SetTopLabelText(const QString &Value)
+{
+    // An ID without spaces is its own label already (the texts share their data).
+    FTopLabelIsID = !Value.isEmpty() && Value.size() != FIDStr.size() && IsIDWithoutSpaces(FIDStr, Value);
+    FTopLabelText = FTopLabelIsID ? QString() : Value;
 }
 
 void TekKvCylinderStack::SetEasting(double Value)
@@ -386,14 +419,14 @@ void TekKvCylinderStack::SetHideLabels(bool Value)
 
 double TekKvCylinderStack::Depth() const
 {
-    const TekKvCylinderLayerInfo *last = FCylinderLayerInfos->Last();
+    const TekKvCylinderLayerInfo *last = FCylinderLayerInfos.Last();
     return last ? double(last->Bottom) : 0.0;
 }
 
 TekKvCylinderLayerInfo *TekKvCylinderStack::GetLayerFromDepth(double ADepth) const
 {
-    for (int i = 0; i < FCylinderLayerInfos->Count(); ++i) {
-        TekKvCylinderLayerInfo *l = FCylinderLayerInfos->Items(i);
+    for (int i = 0; i < FCylinderLayerInfos.Count(); ++i) {
+        TekKvCylinderLayerInfo *l = FCylinderLayerInfos.Items(i);
         if (l->Top <= ADepth && ADepth < l->Bottom)
             return l;
     }
@@ -402,8 +435,8 @@ TekKvCylinderLayerInfo *TekKvCylinderStack::GetLayerFromDepth(double ADepth) con
 
 TekKvCylinderLayerInfo *TekKvCylinderStack::GetLayer(double AElevation) const
 {
-    for (int i = 0; i < FCylinderLayerInfos->Count(); ++i) {
-        TekKvCylinderLayerInfo *l = FCylinderLayerInfos->Items(i);
+    for (int i = 0; i < FCylinderLayerInfos.Count(); ++i) {
+        TekKvCylinderLayerInfo *l = FCylinderLayerInfos.Items(i);
         if (FElevation - l->Bottom < AElevation && AElevation <= FElevation - l->Top)
             return l;
     }
@@ -412,7 +445,7 @@ TekKvCylinderLayerInfo *TekKvCylinderStack::GetLayer(double AElevation) const
 
 void TekKvCylinderStack::UpdateInfiniteLayer()
 {
-    TekKvCylinderLayerInfo *last = FCylinderLayerInfos->Last();
+    TekKvCylinderLayerInfo *last = FCylinderLayerInfos.Last();
     if (last && last->Infinite && FCylinderStacks)
         last->Bottom = float(last->Top + FCylinderStacks->InifiniteThickness());
     CellChanged();
@@ -453,7 +486,7 @@ bool TekKvCylinderStack::SetVisible_Detail_On()
     TekKvCylinderStacks *c = FCylinderStacks;
     if (c && c->ProAttribOffset != 0 && (FTopLabel || FLayerLabels))
         FreeLabels();
-    if (!FDisplay.Layers && FCylinderLayerInfos->Count() >= 1) {
+    if (!FDisplay.Layers && FCylinderLayerInfos.Count() >= 1) {
         FDisplay.Layers = true;
         built = true;
     }
@@ -480,8 +513,8 @@ bool TekKvCylinderStack::SetVisible_Detail_On()
         FLayerLabels = new TGLDummyCube(EnsureDetailNode());
         FDetailNode->AddChild(FLayerLabels);
         QString prev;
-        for (int i = 0; i < FCylinderLayerInfos->Count(); ++i) {
-            const TekKvCylinderLayerInfo *info = FCylinderLayerInfos->Items(i);
+        for (int i = 0; i < FCylinderLayerInfos.Count(); ++i) {
+            const TekKvCylinderLayerInfo *info = FCylinderLayerInfos.Items(i);
             const QString text = info->GetLabelText();
             if (text == prev)
                 continue;
@@ -560,7 +593,7 @@ void TekKvCylinderStack::LoadXML(const QDomElement &WellNode, QChar AXMLDecimalS
     FEasting = XMLReadFloat(WellNode, QStringLiteral("KvX"), FEasting, AXMLDecimalSep);
     FNorthing = XMLReadFloat(WellNode, QStringLiteral("KvY"), FNorthing, AXMLDecimalSep);
     FElevation = XMLReadFloat(WellNode, QStringLiteral("KvZ"), FElevation, AXMLDecimalSep);
-    FTopLabelText = XMLReadString(WellNode, QStringLiteral("TopLabelText"), QString());
+    SetTopLabelText(XMLReadString(WellNode, QStringLiteral("TopLabelText"), QString()));
     FOrigElevation = float(XMLReadFloat(WellNode, QStringLiteral("OrigElevation"), FOrigElevation, AXMLDecimalSep));
     FElevation = FOrigElevation;
     FDisabled = XMLReadBool(WellNode, QStringLiteral("Disabled"), FDisabled);
@@ -568,7 +601,7 @@ void TekKvCylinderStack::LoadXML(const QDomElement &WellNode, QChar AXMLDecimalS
     FNullElevation = XMLReadBool(WellNode, QStringLiteral("NullElevation"), FNullElevation);
     const QDomElement layers = XMLFindChildNode(WellNode, QStringLiteral("Layers"));
     for (QDomElement n = layers.firstChildElement(); !n.isNull(); n = n.nextSiblingElement())
-        FCylinderLayerInfos->Add(this)->LoadXML(n, AXMLDecimalSep);
+        FCylinderLayerInfos.Add(this)->LoadXML(n, AXMLDecimalSep);
 }
 
 void TekKvCylinderStack::SaveObjectBase(TekKvCacheFile *ACacheFile) const
@@ -612,7 +645,7 @@ void TekKvCylinderStack::LoadObjectBase(TekKvCacheFile *ACacheFile)
 void TekKvCylinderStack::SaveStream(TekKvCacheFile *ACacheFile)
 {
     SaveObjectBase(ACacheFile);
-    ACacheFile->WriteStr(FTopLabelText);
+    ACacheFile->WriteStr(TopLabelText());
     ACacheFile->WriteSin(FOrigElevation);
     ACacheFile->WriteBoo(FDisabled);
     ACacheFile->WriteStr(FIncExcRemark);
@@ -620,18 +653,18 @@ void TekKvCylinderStack::SaveStream(TekKvCacheFile *ACacheFile)
     ACacheFile->WriteBoo(FHideLabels);
     ACacheFile->WriteSin(FIncDirection);
     ACacheFile->WriteSin(FIncAngle);
-    if (FCylinderLayerInfos->Count() > 65535)
+    if (FCylinderLayerInfos.Count() > 65535)
         throw ECacheFileException(QStringLiteral("Stack %1 has more than 65535 layers").arg(FIDStr));
-    ACacheFile->WriteWor(std::uint16_t(FCylinderLayerInfos->Count()));
-    for (int i = 0; i < FCylinderLayerInfos->Count(); ++i)
-        FCylinderLayerInfos->Items(i)->SaveStream(ACacheFile);
+    ACacheFile->WriteWor(std::uint16_t(FCylinderLayerInfos.Count()));
+    for (int i = 0; i < FCylinderLayerInfos.Count(); ++i)
+        FCylinderLayerInfos.Items(i)->SaveStream(ACacheFile);
 }
 
 void TekKvCylinderStack::LoadStream(TekKvCacheFile *ACacheFile)
 {
     const int v = ACacheFile->VersionRead();
     LoadObjectBase(ACacheFile);
-    FTopLabelText = ACacheFile->ReadStr();
+    SetTopLabelText(ACacheFile->ReadStr());
     FOrigElevation = ACacheFile->ReadSin();
     FDisabled = ACacheFile->ReadBoo();
     FIncExcRemark = ACacheFile->ReadStr();
@@ -646,12 +679,12 @@ void TekKvCylinderStack::LoadStream(TekKvCacheFile *ACacheFile)
     if (n > 0) {
         // One block for the stack's layers (a count read from a damaged file
         // is at most 65,535 records, and the check below refuses it).
-        FCylinderLayerInfos->Reserve(FCylinderLayerInfos->Count() + n);
-        TekKvCylinderLayerInfo *probe = FCylinderLayerInfos->Add(this);
+        FCylinderLayerInfos.Reserve(FCylinderLayerInfos.Count() + n);
+        TekKvCylinderLayerInfo *probe = FCylinderLayerInfos.Add(this);
         CheckCount(ACacheFile, n, probe->MinRecordSize(v), "layer");
         probe->LoadStream(ACacheFile);
         for (int i = 1; i < n; ++i)
-            FCylinderLayerInfos->Add(this)->LoadStream(ACacheFile);
+            FCylinderLayerInfos.Add(this)->LoadStream(ACacheFile);
     }
 }
 

@@ -55,17 +55,21 @@ bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue
 class TekKvCylinderLayerInfo
 {
 public:
-    explicit TekKvCylinderLayerInfo(TekKvCylinderStack *ACylinderStack) : CylinderStack(ACylinderStack) {}
+    // A record is made for its stack (a class of record may take what it
+    // needs of it; the base keeps nothing).
+    explicit TekKvCylinderLayerInfo(TekKvCylinderStack *) {}
     virtual ~TekKvCylinderLayerInfo() = default;
     TekKvCylinderLayerInfo(const TekKvCylinderLayerInfo &) = delete;
     TekKvCylinderLayerInfo &operator=(const TekKvCylinderLayerInfo &) = delete;
 
+    // A national database holds millions of layers: the fields are packed
+    // (no pointer back to the stack), so that a subclass's four-byte fields
+    // follow without padding.
     float Top = 0;
     float Bottom = 0;
-    bool Infinite = false;
-    std::uint16_t LayerNumber = 0;
     TColor Color = 0;
-    TekKvCylinderStack *CylinderStack; // not owned
+    std::uint16_t LayerNumber = 0;
+    bool Infinite = false;
 
     float Thickness() const { return Bottom - Top; }
 
@@ -84,46 +88,54 @@ public:
 // a reader that knows the count reserves it first and gets one block. While
 // the records are the first block's, in order, they are reached through it;
 // a second block or a sort that moves records makes an index of them.
-// Records keep their place in memory until the list is cleared.
+// Records keep their place in memory until the list is cleared. The list is
+// part of its stack (no allocation of its own); the class of its records is
+// set by the stack's class.
 class TekKvCylinderLayerInfos
 {
 public:
     TekKvCylinderLayerInfos() = default;
-    virtual ~TekKvCylinderLayerInfos();
+    ~TekKvCylinderLayerInfos();
     TekKvCylinderLayerInfos(const TekKvCylinderLayerInfos &) = delete;
     TekKvCylinderLayerInfos &operator=(const TekKvCylinderLayerInfos &) = delete;
 
-    int Count() const { return FIndexed ? int(FItems.size()) : FFirst.Used; }
+    int Count() const { return FMore ? int(FMore->Items.size()) : FFirst.Used; }
     // Raises EKvError outside 0..Count()-1.
     TekKvCylinderLayerInfo *Items(int Index) const
     {
         if (Index < 0 || Index >= Count())
             throw kv::EKvError(QStringLiteral("No layer %1 of %2").arg(Index).arg(Count()));
-        return FIndexed ? FItems[size_t(Index)] : FFirst.At(Index);
+        return FMore ? FMore->Items[size_t(Index)] : FFirst.At(Index);
     }
     TekKvCylinderLayerInfo *GetItem(int Index) const { return Items(Index); }
     TekKvCylinderLayerInfo *Last() const { return Count() == 0 ? nullptr : Items(Count() - 1); }
-    // A new info of the list's own item class for the stack, appended.
-    virtual TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack);
+    // A new info of the list's record class for the stack, appended.
+    TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) { return FMake(*this, ACylinderStack); }
+    // The class of the records Add makes (TekKvCylinderLayerInfo unless the
+    // stack's class sets its own before the first record).
+    template <class T> void SetRecordClass() { FMake = &Make<T>; }
     void Clear();
     // Room for that many infos in all (a reader that knows the count).
     void Reserve(int ACount);
     // Stable sort by LayerNumber (neighbour swaps; equal numbers keep their order).
     void SortByLayerNumber();
 
-protected:
+private:
     // Makes an info of class T in the list's blocks and appends it (every
     // Add of one list makes the same class).
     template <class T> T *Emplace(TekKvCylinderStack *ACylinderStack)
     {
         static_assert(alignof(T) <= alignof(std::max_align_t) && sizeof(T) % alignof(T) == 0);
         T *info = new (Room(sizeof(T))) T(ACylinderStack);
-        if (FIndexed)
-            FItems.push_back(info);
+        if (FMore)
+            FMore->Items.push_back(info);
         return info;
     }
+    template <class T> static TekKvCylinderLayerInfo *Make(TekKvCylinderLayerInfos &AList, TekKvCylinderStack *AStack)
+    {
+        return AList.Emplace<T>(AStack);
+    }
 
-private:
     struct TBlock
     {
         std::byte *Memory = nullptr;
@@ -138,14 +150,20 @@ private:
     // Memory for one more info of that size (a multiple of its alignment;
     // the caller constructs it).
     void *Room(std::size_t ASize);
-    // The index of the records (from here on the order is FItems').
+    // The index of the records (from here on the order is its Items').
     void MakeIndex();
     static void FreeBlock(TBlock &ABlock);
-    std::vector<TekKvCylinderLayerInfo *> FItems; // the records in order, when FIndexed
+    // A list with more than its first block, or sorted, indexes its records
+    // (few lists do: the parts are made then).
+    struct TMore
+    {
+        std::vector<TekKvCylinderLayerInfo *> Items; // the records in order
+        std::vector<TBlock> Blocks;                  // the blocks after the first
+    };
     TBlock FFirst;
-    std::vector<TBlock> FMore;
+    std::unique_ptr<TMore> FMore;
     int FPlanned = 0; // the count a reader reserved
-    bool FIndexed = false;
+    TekKvCylinderLayerInfo *(*FMake)(TekKvCylinderLayerInfos &, TekKvCylinderStack *) = &Make<TekKvCylinderLayerInfo>;
 };
 
 // ---- one stack -----------------------------------------------------------------
@@ -190,10 +208,10 @@ public:
     TekKvCylinderStack &operator=(const TekKvCylinderStack &) = delete;
 
     TekKvCylinderStacks *CylinderStacks() const { return FCylinderStacks; }
-    TekKvCylinderLayerInfos *CylinderLayerInfos() const { return FCylinderLayerInfos.get(); }
+    TekKvCylinderLayerInfos *CylinderLayerInfos() const { return &FCylinderLayerInfos; }
 
     QString IDStr() const { return FIDStr; }
-    void SetIDStr(const QString &Value) { FIDStr = Value; }
+    void SetIDStr(const QString &Value);
     double Easting() const { return FEasting; }
     void SetEasting(double Value);
     double Northing() const { return FNorthing; }
@@ -201,8 +219,11 @@ public:
     // Top of the stack (world elevation).
     double Elevation() const { return FElevation; }
     void SetElevation(double Value);
-    QString TopLabelText() const { return FTopLabelText; }
-    void SetTopLabelText(const QString &Value) { FTopLabelText = Value; }
+    // The label above the stack. Most stacks are labelled with their ID
+    // without its spaces: that label is not kept twice (a national database
+    // has hundreds of thousands of wells).
+    QString TopLabelText() const;
+    void SetTopLabelText(const QString &Value);
     float OrigElevation() const { return FOrigElevation; }
     void SetOrigElevation(float Value) { FOrigElevation = Value; }
     QString IncExcRemark() const { return FIncExcRemark; }
@@ -242,7 +263,7 @@ public:
     const TekStackDisplayState &DisplayState() const { return FDisplay; }
 
     // ---- virtual operations ----
-    virtual QString GetTopLabelText() { return FTopLabelText; }
+    virtual QString GetTopLabelText() { return TopLabelText(); }
     virtual void LoadXML(const QDomElement &WellNode, QChar AXMLDecimalSep);
     virtual void SaveStream(TekKvCacheFile *ACacheFile);
     virtual void LoadStream(TekKvCacheFile *ACacheFile);
@@ -269,7 +290,7 @@ public:
     TekKvCylinderLayerInfo *GetLayer(double AElevation) const;
     void UpdateIndicator() {} // the indicator always spans first top to last bottom when drawn
     void UpdateInfiniteLayer();
-    void UpdateLayerOrder() { FCylinderLayerInfos->SortByLayerNumber(); }
+    void UpdateLayerOrder() { FCylinderLayerInfos.SortByLayerNumber(); }
     // Modal remark dialog (an input box) for the data-use remark.
     void ShowIncExcEditor();
 
@@ -297,8 +318,8 @@ public:
     void SetVisible_Indicator_Off();
 
 protected:
-    // Replaces the layer list by a subclass list (constructors only).
-    void SetCylinderLayerInfos(std::unique_ptr<TekKvCylinderLayerInfos> AInfos);
+    // The class of the stack's layer records (constructors only).
+    template <class T> void SetLayerRecordClass() { FCylinderLayerInfos.SetRecordClass<T>(); }
     // The object part of a record: ID, position, sub-item count.
     void SaveObjectBase(TekKvCacheFile *ACacheFile) const;
     void LoadObjectBase(TekKvCacheFile *ACacheFile);
@@ -313,7 +334,7 @@ private:
     void FreeDetailNode();
 
     TekKvCylinderStacks *FCylinderStacks;
-    std::unique_ptr<TekKvCylinderLayerInfos> FCylinderLayerInfos;
+    mutable TekKvCylinderLayerInfos FCylinderLayerInfos;
     QString FIDStr;
     double FEasting = 0;
     double FNorthing = 0;
@@ -325,6 +346,7 @@ private:
     bool FNullElevation = false;
     bool FFitted = false;
     bool FHideLabels = false;
+    bool FTopLabelIsID = false; // the label is the ID without its spaces (FTopLabelText stays empty)
     bool FVisible = true;
     bool FBlanked = false;
     osg::Vec4f FIncNormal{0, 1, 0, 0};

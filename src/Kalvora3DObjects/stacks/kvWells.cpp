@@ -33,8 +33,11 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -48,6 +51,61 @@ QString N1(double v)
 
 const QChar CR(13);
 
+// The wells objects by their numbers, for the layer records (which keep a
+// number of four bytes, not a pointer). Numbers are never given twice, so a
+// record that outlives its object finds none. Lookups take no lock: the
+// chunks are made once and stay, and a slot changes atomically; numbering
+// and freeing are under the lock.
+class TWellsNumbers
+{
+public:
+    std::uint32_t Add(TekKvWells *AWells)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (FNext >= kChunk * kChunks)
+            return 0;
+        const std::uint32_t number = FNext++;
+        std::atomic<std::atomic<TekKvWells *> *> &chunk = FChunks[number / kChunk];
+        if (!chunk.load(std::memory_order_acquire)) {
+            auto *made = new std::atomic<TekKvWells *>[kChunk];
+            for (std::uint32_t i = 0; i < kChunk; ++i)
+                made[i].store(nullptr, std::memory_order_relaxed);
+            chunk.store(made, std::memory_order_release);
+        }
+        chunk.load(std::memory_order_relaxed)[number % kChunk].store(AWells, std::memory_order_release);
+        return number;
+    }
+    void Remove(std::uint32_t ANumber)
+    {
+        if (std::atomic<TekKvWells *> *slot = Slot(ANumber))
+            slot->store(nullptr, std::memory_order_release);
+    }
+    TekKvWells *Find(std::uint32_t ANumber) const
+    {
+        const std::atomic<TekKvWells *> *slot = Slot(ANumber);
+        return slot ? slot->load(std::memory_order_acquire) : nullptr;
+    }
+
+private:
+    static constexpr std::uint32_t kChunk = 4096, kChunks = 4096;
+    std::atomic<TekKvWells *> *Slot(std::uint32_t ANumber) const
+    {
+        if (ANumber == 0 || ANumber >= kChunk * kChunks)
+            return nullptr;
+        std::atomic<TekKvWells *> *chunk = FChunks[ANumber / kChunk].load(std::memory_order_acquire);
+        return chunk ? chunk + ANumber % kChunk : nullptr;
+    }
+    std::mutex FLock;
+    std::uint32_t FNext = 1;
+    std::atomic<std::atomic<TekKvWells *> *> FChunks[kChunks] = {};
+};
+
+TWellsNumbers &WellsNumbers()
+{
+    static TWellsNumbers numbers; // lives to the end of the run (chunks are never freed)
+    return numbers;
+}
+
 // A field of the row set by name; -1 when the name is empty or missing.
 int FieldOf(TDataSet *AData, const QString &AName)
 {
@@ -58,34 +116,59 @@ int FieldOf(TDataSet *AData, const QString &AName)
 
 // ================================================================= layer records
 
+// Millions of these are held at once: a field more or a pointer in place of
+// a number shows as tens of megabytes.
+static_assert(sizeof(TekKvCylinderLayerWellInfo) <= 32, "a well layer record takes 32 bytes");
+
+TekKvCylinderLayerWellInfo::TekKvCylinderLayerWellInfo(TekKvCylinderStack *AStack) : TekKvCylinderLayerInfo(AStack)
+{
+    // A well belongs to its wells object from its start.
+    if (const TekKvWells *w = AStack ? static_cast<TekKvWell *>(AStack)->Wells() : nullptr)
+        FWells = w->Number();
+}
+
+TekKvWells *TekKvCylinderLayerWellInfo::Wells() const
+{
+    return TekKvWells::OfNumber(FWells);
+}
+
+QString TekKvCylinderLayerWellInfo::Code() const
+{
+    const TekKvWells *w = Wells();
+    return w ? w->LayerCodeText(FCode) : QString();
+}
+
+void TekKvCylinderLayerWellInfo::SetCode(const QString &AValue)
+{
+    TekKvWells *w = Wells();
+    if (!w && !AValue.isEmpty())
+        throw kv::EKvError(QStringLiteral("A layer outside a wells object cannot hold the code \"%1\"").arg(AValue));
+    FCode = w ? w->LayerCodeIndex(AValue) : 0;
+}
+
 void TekKvCylinderLayerWellInfo::LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep)
 {
     TekKvCylinderLayerInfo::LoadXML(LayerNode, AXMLDecimalSep);
-    Code = XMLReadString(LayerNode, QStringLiteral("Code"), Code);
+    SetCode(XMLReadString(LayerNode, QStringLiteral("Code"), Code()));
 }
 
 void TekKvCylinderLayerWellInfo::SaveStream(TekKvCacheFile *ACacheFile) const
 {
     TekKvCylinderLayerInfo::SaveStream(ACacheFile);
-    ACacheFile->WriteStr(Code);
+    ACacheFile->WriteStr(Code());
 }
 
 void TekKvCylinderLayerWellInfo::LoadStream(TekKvCacheFile *ACacheFile)
 {
     TekKvCylinderLayerInfo::LoadStream(ACacheFile);
-    Code = ACacheFile->ReadStrShared(); // a few codes over millions of layers
-}
-
-TekKvCylinderLayerInfo *TekKvCylinderLayerWellInfos::Add(TekKvCylinderStack *ACylinderStack)
-{
-    return Emplace<TekKvCylinderLayerWellInfo>(ACylinderStack);
+    SetCode(ACacheFile->ReadStrShared()); // a few codes over millions of layers
 }
 
 // ================================================================= one well
 
 TekKvWell::TekKvWell(TekKvWells *AWells) : TekKvCylinderStack(AWells)
 {
-    SetCylinderLayerInfos(std::make_unique<TekKvCylinderLayerWellInfos>());
+    SetLayerRecordClass<TekKvCylinderLayerWellInfo>();
 }
 
 TekKvWells *TekKvWell::Wells() const
@@ -180,7 +263,7 @@ void TekKvWell::UpdateColors()
         TekKvCylinderLayerInfos *infos = CylinderLayerInfos();
         for (int i = 0; i < infos->Count(); ++i) {
             auto *l = static_cast<TekKvCylinderLayerWellInfo *>(infos->Items(i));
-            l->Color = w->LayerColor(l->Code);
+            l->Color = w->LayerCodeColor(l->CodeIndex());
         }
     }
     TekKvCylinderStack::UpdateColors();
@@ -215,8 +298,9 @@ QString TekKvWell::InfoTextLayer(int LayerIndex) const
     t += QStringLiteral("Layer Top (depth): ") + N1(l->Top) + CR;
     t += QStringLiteral("Layer Bottom (depth): ") + N1(l->Bottom) + CR;
     t += QStringLiteral("Layer Thickness: ") + N1(l->Bottom - l->Top) + CR;
-    t += QStringLiteral("Layer Lithology: ") + l->Code + CR;
-    t += QStringLiteral("Layer Description: ") + Wells()->Symbols()->GetText(l->Code) + CR;
+    const QString code = l->Code();
+    t += QStringLiteral("Layer Lithology: ") + code + CR;
+    t += QStringLiteral("Layer Description: ") + Wells()->Symbols()->GetText(code) + CR;
     t += QStringLiteral("Layer Top (elevation): ") + N1(e - l->Top) + CR;
     t += QStringLiteral("Layer Bottom (elevation): ") + N1(e - l->Bottom) + CR;
     t += l->Infinite ? QStringLiteral("Layer Infinite: Yes") : QStringLiteral("Layer Infinite: No");
@@ -452,7 +536,7 @@ double TekKvWell::GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, 
     const TekKvCylinderLayerInfos *infos = CylinderLayerInfos();
     for (int i = 0; i < infos->Count(); ++i) {
         const auto *l = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(i));
-        if (!CodeList.contains(l->Code, Qt::CaseInsensitive))
+        if (!CodeList.contains(l->Code(), Qt::CaseInsensitive))
             continue;
         const double top = Elevation() - l->Top, bottom = Elevation() - l->Bottom;
         if (bottom >= AVoxelTop || AVoxelBottom >= top)
@@ -467,6 +551,7 @@ double TekKvWell::GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, 
 TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
 {
     FObjectType = TekKvObjectType::otCylStacksWells;
+    FNumber = WellsNumbers().Add(this);
     FDisplayName = QStringLiteral("New Wells");
     FEnabledSupported = true;
     SetInifiniteThickness(2);
@@ -500,7 +585,15 @@ TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
         FSymbols.InitPredefined(QStringLiteral("Jupiter Extended"));
 }
 
-TekKvWells::~TekKvWells() = default;
+TekKvWells::~TekKvWells()
+{
+    WellsNumbers().Remove(FNumber);
+}
+
+TekKvWells *TekKvWells::OfNumber(std::uint32_t ANumber)
+{
+    return WellsNumbers().Find(ANumber);
+}
 
 std::unique_ptr<TekKvCylinderStack> TekKvWells::CreateStack()
 {
@@ -577,6 +670,9 @@ bool TekKvWells::RefreshData()
                             ReadWellWaterLevels(ds);
                         ReadWellInclinations(ds);
                     }
+                    // The index of the keys serves these reads only; its
+                    // memory goes before the wells are drawn.
+                    FWellIndex = QHash<QString, int>();
                     result = !FReadStopped;
                 }
                 // A read that went through keeps its rock symbols.
@@ -655,7 +751,8 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         fProgress->Hide();
         throw kv::EKvError(QStringLiteral("The layer rows have no well key field \"%1\"").arg(L.FieldNameWellKey));
     }
-    QHash<QString, QString> codes; // one shared text per code
+    // A few purposes over all wells: each text is kept once.
+    QHash<QString, QString> purposes;
     int count = 0;
     unsigned newKeys = 0;
     QElapsedTimer sinceEvents;
@@ -670,7 +767,7 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
         float Bottom = 0;
         bool Infinite = false;
         std::uint16_t Number = 0;
-        QString Code;
+        std::uint32_t Code = 0; // place in the table of codes
     };
     std::vector<TLayerRow> layers;
     TLayerRow *prevLayer = nullptr;
@@ -686,7 +783,7 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 l->Top = r.Top;
                 l->Bottom = r.Bottom;
                 l->Infinite = r.Infinite;
-                l->Code = std::move(r.Code);
+                l->SetCodeIndex(r.Code);
             }
         }
         layers.clear();
@@ -733,8 +830,13 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                     QString label = key;
                     label.remove(QLatin1Char(' '));
                     w->SetTopLabelText(label);
-                    if (fPurpose >= 0 && !d->IsNull(fPurpose))
-                        w->SetPurpose(d->AsString(fPurpose));
+                    if (fPurpose >= 0 && !d->IsNull(fPurpose)) {
+                        const QString purpose = d->AsString(fPurpose);
+                        auto shared = purposes.constFind(purpose);
+                        if (shared == purposes.constEnd())
+                            shared = purposes.insert(purpose, purpose);
+                        w->SetPurpose(shared.value());
+                    }
                     if (fDrill >= 0 && !d->IsNull(fDrill))
                         w->SetDrillDate(kv::dateTimeToDays(d->AsDateTime(fDrill)));
                     if (fLabel >= 0)
@@ -772,13 +874,9 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
                 prevLayer->Infinite = false;
             }
             const double bottom = (fBottom < 0 || d->IsNull(fBottom)) ? 0.0 : d->AsFloat(fBottom);
-            QString code = (fRock < 0 || d->IsNull(fRock)) ? QString() : d->AsString(fRock);
             if (!std::isfinite(top) || !std::isfinite(bottom))
                 continue;
-            auto shared = codes.constFind(code);
-            if (shared == codes.constEnd())
-                shared = codes.insert(code, code);
-            code = shared.value();
+            const std::uint32_t code = (fRock < 0 || d->IsNull(fRock)) ? 0 : LayerCodeIndex(d->AsString(fRock));
             if (firstRow || !MergeWellLayers || !prevLayer || code != prevLayer->Code) {
                 TLayerRow &l = layers.emplace_back();
                 l.Number = std::uint16_t(number);
@@ -1027,81 +1125,92 @@ void TekKvWells::SetLegendVisible(bool Value)
 
 TColor TekKvWells::LayerColor(const QString &ACode)
 {
-    if (!FColorPass)
-        return FSymbols.GetColor(ACode, clWhite);
-    // Layers read together share their code's text: the same data is the
-    // same code.
-    for (const TCodeColor &c : FCodeColors)
-        if (c.Code.constData() == ACode.constData() && c.Code.size() == ACode.size())
-            return c.Color;
-    for (const TCodeColor &c : FCodeColors)
-        if (c.Code == ACode)
-            return c.Color;
-    const TColor color = FSymbols.GetColor(ACode, clWhite);
-    constexpr std::size_t kept = 256;
-    if (FCodeColors.size() < kept)
-        FCodeColors.push_back({ACode, color});
-    return color;
+    return FSymbols.GetColor(ACode, clWhite);
+}
+
+TColor TekKvWells::LayerCodeColor(std::uint32_t AIndex)
+{
+    if (!FColorPass || AIndex >= FLayerCodes.size())
+        return FSymbols.GetColor(LayerCodeText(AIndex), clWhite);
+    if (FCodeColors.size() < FLayerCodes.size()) {
+        FCodeColors.resize(FLayerCodes.size(), clWhite);
+        FCodeColorSet.resize(FLayerCodes.size(), false);
+    }
+    if (!FCodeColorSet[AIndex]) {
+        FCodeColors[AIndex] = FSymbols.GetColor(FLayerCodes[AIndex], clWhite);
+        FCodeColorSet[AIndex] = true;
+    }
+    return FCodeColors[AIndex];
 }
 
 void TekKvWells::UpdateColors()
 {
+    // Each code's colour is looked up once in the pass, not once per layer.
     struct TPass
     {
         TekKvWells &W;
         explicit TPass(TekKvWells &AW) : W(AW)
         {
             W.FCodeColors.clear();
+            W.FCodeColorSet.clear();
             W.FColorPass = true;
         }
         ~TPass()
         {
             W.FColorPass = false;
             W.FCodeColors.clear();
+            W.FCodeColorSet.clear();
         }
     } pass(*this);
     TekKvCylinderStacks::UpdateColors();
 }
 
+std::uint32_t TekKvWells::LayerCodeIndex(const QString &ACode)
+{
+    if (ACode.isEmpty())
+        return 0;
+    // Runs of layers share a code: the last one asked for first.
+    const QString &last = FLayerCodes[FLastCodePlace];
+    if (last.size() == ACode.size() && (last.constData() == ACode.constData() || last == ACode))
+        return FLastCodePlace;
+    auto it = FLayerCodePlaces.constFind(ACode);
+    if (it == FLayerCodePlaces.constEnd()) {
+        if (FLayerCodes.size() >= std::numeric_limits<std::uint32_t>::max())
+            throw kv::EKvError(QStringLiteral("Too many layer codes in %1").arg(DisplayName()));
+        it = FLayerCodePlaces.insert(ACode, std::uint32_t(FLayerCodes.size()));
+        FLayerCodes.push_back(ACode);
+    }
+    FLastCodePlace = it.value();
+    return FLastCodePlace;
+}
+
+void TekKvWells::Clear()
+{
+    TekKvCylinderStacks::Clear();
+    // No layer is left to hold a place of the table.
+    FLayerCodes.assign(1, QString());
+    FLayerCodePlaces.clear();
+    FLastCodePlace = 0;
+}
+
 void TekKvWells::UpdateSymbolsUsed()
 {
     FSymbolsUsed.Clear();
-    std::set<int> values;
-    QHash<QString, int> seen;
-    // Layers read together share their code's text: the texts met so far
-    // are known by their data, a few of them over millions of layers.
-    struct TSeenText
-    {
-        const QChar *Data;
-        qsizetype Size;
-    };
-    std::vector<TSeenText> texts;
-    constexpr std::size_t keptTexts = 64;
-    const QChar *lastCode = nullptr;
-    qsizetype lastSize = -1;
+    // The codes the layers use, by their place in the table (each text once).
+    std::vector<bool> used(FLayerCodes.size(), false);
     for (int i = 0; i < StackCount(); ++i) {
         const TekKvCylinderLayerInfos *infos = Stacks(i)->CylinderLayerInfos();
         const int n = infos->Count();
         for (int l = 0; l < n; ++l) {
-            const QString &code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->Code;
-            // Runs of layers share one code text: the one just counted.
-            if (code.constData() == lastCode && code.size() == lastSize)
-                continue;
-            lastCode = code.constData();
-            lastSize = code.size();
-            if (std::any_of(texts.begin(), texts.end(),
-                            [&](const TSeenText &t) { return t.Data == lastCode && t.Size == lastSize; }))
-                continue;
-            if (texts.size() < keptTexts)
-                texts.push_back({lastCode, lastSize});
-            // Each code has one value: it counts once.
-            if (seen.constFind(code) == seen.constEnd()) {
-                const int value = FSymbols.GetValue(code);
-                seen.insert(code, value);
-                values.insert(value);
-            }
+            const std::uint32_t code = static_cast<const TekKvCylinderLayerWellInfo *>(infos->Items(l))->CodeIndex();
+            if (code < used.size())
+                used[code] = true;
         }
     }
+    std::set<int> values;
+    for (std::size_t c = 0; c < used.size(); ++c)
+        if (used[c])
+            values.insert(FSymbols.GetValue(FLayerCodes[c]));
     for (int v : values)
         if (const TqmSymbol *s = FSymbols.GetSymbol(std::int32_t(v))) {
             auto *copy = new TqmSymbol;

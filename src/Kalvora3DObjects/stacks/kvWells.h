@@ -18,22 +18,32 @@ class TekKvWells;
 // Profile style of screens (ordinals are stored).
 enum class TekKvFilterProStyle { pfsSolidLine, pfsCrossHatch };
 
+// A layer of a well. Its lithology code is kept as its place in the wells
+// object's table of codes (a few texts over millions of layers), so a record
+// holds four bytes for it; the record reaches the table through its well.
 class TekKvCylinderLayerWellInfo : public TekKvCylinderLayerInfo
 {
 public:
-    using TekKvCylinderLayerInfo::TekKvCylinderLayerInfo;
-    QString Code;
-    QString GetLabelText() const override { return Code; }
+    // AStack: a well (of a wells object) or nil.
+    explicit TekKvCylinderLayerWellInfo(TekKvCylinderStack *AStack);
+    // The lithology code (empty for none).
+    QString Code() const;
+    void SetCode(const QString &AValue);
+    // The code's place in the wells object's table (0: the empty code).
+    std::uint32_t CodeIndex() const { return FCode; }
+    void SetCodeIndex(std::uint32_t AValue) { FCode = AValue; }
+    QString GetLabelText() const override { return Code(); }
     void LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
     void SaveStream(TekKvCacheFile *ACacheFile) const override;
     void LoadStream(TekKvCacheFile *ACacheFile) override;
     int MinRecordSize(int AVersion) const override { return TekKvCylinderLayerInfo::MinRecordSize(AVersion) + 2; }
-};
 
-class TekKvCylinderLayerWellInfos : public TekKvCylinderLayerInfos
-{
-public:
-    TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
+private:
+    TekKvWells *Wells() const;
+    std::uint32_t FCode = 0;
+    // The wells object's number (TekKvWells::Number; 0: none): four bytes
+    // where a pointer would take eight.
+    std::uint32_t FWells = 0;
 };
 
 struct TekKvWellFilterInfo
@@ -125,7 +135,24 @@ public:
     // code). Inside UpdateColors the answers are remembered per code, so the
     // symbol list is searched once per code rather than once per layer.
     TColor LayerColor(const QString &ACode);
+    // The same for the code at a place of the table of codes.
+    TColor LayerCodeColor(std::uint32_t AIndex);
     void UpdateColors() override;
+    // ---- the table of the layers' codes ----
+    // The place of a code in the table, added when new (0 is the empty code).
+    std::uint32_t LayerCodeIndex(const QString &ACode);
+    // The code at a place of the table (empty outside it).
+    QString LayerCodeText(std::uint32_t AIndex) const
+    {
+        return AIndex < FLayerCodes.size() ? FLayerCodes[AIndex] : QString();
+    }
+    int LayerCodeCount() const { return int(FLayerCodes.size()); }
+    // The object's number among the wells objects of the run (never given
+    // twice; 0 when the run has used up the numbers), and the object of a
+    // number while it lives (nil after).
+    std::uint32_t Number() const { return FNumber; }
+    static TekKvWells *OfNumber(std::uint32_t ANumber);
+    void Clear() override;
     TqmSymbols *SymbolsUsed() { return &FSymbolsUsed; }
     TqmSymbols *SymbolsSource() { return &FSymbolsSource; }
     TekKvSourceModeWells SourceMode = TekKvSourceModeWells::smwJupiter;
@@ -227,12 +254,16 @@ private:
     TGLMaterial FFilterMaterial;
     TGLMaterial FWaterLevelMaterial;
     QHash<QString, int> FWellIndex; // upper-case key -> first well
-    struct TCodeColor
-    {
-        QString Code;
-        TColor Color = 0;
-    };
-    std::vector<TCodeColor> FCodeColors; // LayerColor's answers during UpdateColors
+    // The layers' codes: each text once, the empty code first; the index
+    // finds a text's place.
+    std::vector<QString> FLayerCodes{QString()};
+    QHash<QString, std::uint32_t> FLayerCodePlaces;
+    std::uint32_t FLastCodePlace = 0; // the place last asked for (runs of layers share a code)
+    std::uint32_t FNumber = 0;
+    // The colours of the codes during UpdateColors (by place; unset ones
+    // are looked up in the symbols once).
+    std::vector<TColor> FCodeColors;
+    std::vector<bool> FCodeColorSet;
     bool FColorPass = false;
     bool FLastReadFailed = false;
     bool FReadStopped = false;

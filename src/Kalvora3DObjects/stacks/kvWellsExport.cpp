@@ -94,7 +94,7 @@ int TekKvWells::WriteLithologyCSV(const QString &AFileName, QStringList &AColNam
                                             static_cast<const TekKvCylinderLayerWellInfo *>(layers->Items(l));
                                         AOut << id << ';' << WellsExportNumber(w->Elevation() - info->Top) << ';'
                                              << WellsExportNumber(w->Elevation() - info->Bottom) << ';'
-                                             << WellsExportField(info->Code) << '\n';
+                                             << WellsExportField(info->Code()) << '\n';
                                         ++ARows;
                                     }
                                 }

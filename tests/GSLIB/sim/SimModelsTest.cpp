@@ -158,7 +158,7 @@ protected:
                 auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
                 info->Top = float(w.Layers[l].first);
                 info->Bottom = float(w.Layers[l].second);
-                info->Code = l % 2 ? w.Codes[l].toLower() : w.Codes[l];
+                info->SetCode(l % 2 ? w.Codes[l].toLower() : w.Codes[l]);
             }
             testWells.push_back(w);
         }

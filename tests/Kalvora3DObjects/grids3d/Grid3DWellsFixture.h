@@ -41,7 +41,7 @@ inline TekKvWell *AddFillWell(TekKvWells &AWells, const QString &AID, double AEa
         auto *i = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
         i->Top = l.Top;
         i->Bottom = l.Bottom;
-        i->Code = QString::fromLatin1(l.Code);
+        i->SetCode(QString::fromLatin1(l.Code));
         i->LayerNumber = std::uint16_t(number++);
     }
     return static_cast<TekKvWell *>(AWells.AddStack(std::move(s)));
@@ -103,7 +103,7 @@ inline std::int64_t BruteForceFill(const TGrid &AStart, const TqmSymbols &ASymbo
                     continue;
                 const auto *layer = dynamic_cast<const TekKvCylinderLayerWellInfo *>(
                     chosen->GetLayer(AStart.MinZ() + k * AStart.NodeSpacingZ()));
-                const TqmSymbol *symbol = layer ? ASymbols.GetSymbol(layer->Code) : nullptr;
+                const TqmSymbol *symbol = layer ? ASymbols.GetSymbol(layer->Code()) : nullptr;
                 if (symbol) {
                     AExpected.SetValue(i, j, k, symbol->Value());
                     ++set;

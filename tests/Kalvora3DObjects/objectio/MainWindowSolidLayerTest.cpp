@@ -631,7 +631,7 @@ protected:
         clay->Top = 0;
         clay->Bottom = 60;
         clay->Color = 0x00FF00;
-        clay->Code = QStringLiteral("ML");
+        clay->SetCode(QStringLiteral("ML"));
         clay->LayerNumber = 1;
         Wells->AddStack(std::move(well));
 

@@ -735,7 +735,7 @@ TekKvWells *GeneratorWells(TEditFixture &AF, const std::vector<std::tuple<double
             auto *l = static_cast<TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Add(w));
             l->Top = top;
             l->Bottom = bottom;
-            l->Code = QString::fromLatin1(code);
+            l->SetCode(QString::fromLatin1(code));
         }
     }
     return wells;

@@ -39,7 +39,7 @@ inline TekKvWell *AddWell(TekKvWells &AWells, const QString &AID, double AEastin
         i->Top = l.Top;
         i->Bottom = l.Bottom;
         i->Color = l.Color;
-        i->Code = l.Code;
+        i->SetCode(l.Code);
         i->LayerNumber = std::uint16_t(number++);
     }
     return static_cast<TekKvWell *>(AWells.AddStack(std::move(s)));

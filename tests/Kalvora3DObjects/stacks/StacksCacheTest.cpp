@@ -136,7 +136,7 @@ TEST_F(WellsCache, EveryVersionGateReads)
         EXPECT_EQ(w->IncDirection(), v > 5 ? 45.0f : 0.0f) << v;
         EXPECT_TRUE(w->Disabled()) << v;
         ASSERT_EQ(w->CylinderLayerInfos()->Count(), 1) << v;
-        EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(0))->Code, "ML");
+        EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(0))->Code(), "ML");
         ASSERT_EQ(w->FilterInfos().size(), 1u) << v;
         EXPECT_EQ(w->FilterInfos()[0].DefaultsUsed, v > 14 ? "Bottom: 2 below top" : "") << v;
         EXPECT_EQ(w->FilterInfos()[0].IntakeNumber, v > 15 ? 3 : 1) << v;
@@ -181,6 +181,121 @@ TEST_F(WellsCache, RoundTripComparesEqual)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), LegacyWellsFile(18)) << "byte for byte what the current version writes";
+}
+
+// A layer keeps its code as a place in its own wells object's table of codes:
+// two objects side by side, texts that differ only in case, the empty code,
+// the cache into a third object, and a cleared object that starts its table
+// over all keep every layer's text.
+TEST_F(WellsCache, LayerCodesStayWithTheirObjectThroughCacheAndClear)
+{
+    struct TWellCodes
+    {
+        TekKvWells *Wells;
+        QStringList Codes;
+    };
+    TekKvWells a, b;
+    const std::vector<TWellCodes> wells = {
+        {&a, {"ML", "DS", "", "ml", "ML"}}, {&b, {"GS", "ML", "GS"}}, {&a, {"DS", "KS", "ML"}}};
+    auto add = [](TekKvWells &AWells, const QStringList &ACodes) {
+        auto s = AWells.CreateStack();
+        s->SetIDStr(QString::number(AWells.StackCount() + 1));
+        for (int l = 0; l < ACodes.size(); ++l) {
+            auto *info = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+            info->Top = float(l);
+            info->Bottom = float(l + 1);
+            info->LayerNumber = std::uint16_t(l + 1);
+            info->SetCode(ACodes[l]);
+        }
+        AWells.AddStack(std::move(s));
+    };
+    auto codesOf = [](const TekKvWell *AWell) {
+        QStringList codes;
+        for (int l = 0; l < AWell->CylinderLayerInfos()->Count(); ++l)
+            codes << static_cast<const TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Items(l))->Code();
+        return codes;
+    };
+    for (const TWellCodes &w : wells)
+        add(*w.Wells, w.Codes);
+    EXPECT_EQ(codesOf(a.Well(0)), wells[0].Codes);
+    EXPECT_EQ(codesOf(b.Well(0)), wells[1].Codes);
+    EXPECT_EQ(codesOf(a.Well(1)), wells[2].Codes);
+    EXPECT_EQ(a.LayerCodeCount(), 5) << "the empty code, ML, DS, ml and KS, each once";
+    EXPECT_EQ(b.LayerCodeCount(), 3);
+
+    const QString path = dir.filePath("codes.kvdat");
+    {
+        TekKvCacheFile out(QStringLiteral("TekKvWells"));
+        out.SetFileNameFull(path);
+        out.StreamCreate();
+        out.WriteHeader();
+        a.SaveStacksStream(&out);
+        out.StreamFree();
+    }
+    TekKvWells c;
+    {
+        TekKvCacheFile in(QStringLiteral("TekKvWells"));
+        in.SetFileNameFull(path);
+        in.StreamOpen();
+        in.ReadHeader();
+        c.LoadStacksStream(&in);
+    }
+    ASSERT_EQ(c.StackCount(), 2);
+    EXPECT_EQ(codesOf(c.Well(0)), wells[0].Codes);
+    EXPECT_EQ(codesOf(c.Well(1)), wells[2].Codes);
+
+    a.Clear();
+    add(a, {"PL", "ML"});
+    EXPECT_EQ(codesOf(a.Well(0)), QStringList({"PL", "ML"}));
+    EXPECT_EQ(a.LayerCodeCount(), 3) << "a cleared object's table holds only the codes of its new layers";
+    EXPECT_EQ(codesOf(b.Well(0)), wells[1].Codes) << "the other object's layers are untouched";
+    EXPECT_EQ(codesOf(c.Well(1)), wells[2].Codes);
+}
+
+// A stack's label above it: the ID without its spaces is kept once, in the
+// ID, yet reads, writes and outlives a change of the ID as any other label.
+TEST_F(WellsCache, TopLabelsReadAsSetThroughAnIDChangeAndTheCache)
+{
+    struct TCase
+    {
+        const char *ID, *Label;
+    };
+    const TCase cases[] = {
+        {"100. 1234", "100.1234"}, {"W1", "W1"}, {"W 1", ""}, {"W 1", "W 1"}, {"W 1", "X1"}, {" A B ", "AB"}};
+    TekKvWells a;
+    for (const TCase &c : cases) {
+        auto s = a.CreateStack();
+        s->SetIDStr(QString::fromLatin1(c.ID));
+        s->SetTopLabelText(QString::fromLatin1(c.Label));
+        EXPECT_EQ(s->TopLabelText(), c.Label) << c.ID;
+        EXPECT_EQ(s->GetTopLabelText(), c.Label) << c.ID;
+        a.AddStack(std::move(s));
+    }
+    const QString path = dir.filePath("labels.kvdat");
+    {
+        TekKvCacheFile out(QStringLiteral("TekKvWells"));
+        out.SetFileNameFull(path);
+        out.StreamCreate();
+        out.WriteHeader();
+        a.SaveStacksStream(&out);
+        out.StreamFree();
+    }
+    TekKvWells b;
+    {
+        TekKvCacheFile in(QStringLiteral("TekKvWells"));
+        in.SetFileNameFull(path);
+        in.StreamOpen();
+        in.ReadHeader();
+        b.LoadStacksStream(&in);
+    }
+    ASSERT_EQ(b.StackCount(), int(std::size(cases)));
+    for (int i = 0; i < b.StackCount(); ++i) {
+        EXPECT_EQ(b.Stacks(i)->IDStr(), cases[i].ID);
+        EXPECT_EQ(b.Stacks(i)->TopLabelText(), cases[i].Label) << cases[i].ID;
+        // The label made of the old ID stays when the ID changes.
+        a.Stacks(i)->SetIDStr(QStringLiteral("9 9"));
+        EXPECT_EQ(a.Stacks(i)->TopLabelText(), cases[i].Label) << cases[i].ID;
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ void WellsExportLayer(TekKvWell *AWell, float ATop, float ABottom, const QString
     auto *i = static_cast<TekKvCylinderLayerWellInfo *>(AWell->CylinderLayerInfos()->Add(AWell));
     i->Top = ATop;
     i->Bottom = ABottom;
-    i->Code = ACode;
+    i->SetCode(ACode);
 }
 
 QString WellsExportNum(double AValue)

@@ -139,7 +139,7 @@ TEST_F(WellsScene, LayersInSceneCoordinatesEqualTheFixture)
             const TekKvCylinderLayerInfo *info = infos->Items(l);
             EXPECT_FLOAT_EQ(info->Top, float(layers[size_t(l)]->Top));
             EXPECT_FLOAT_EQ(info->Bottom, float(layers[size_t(l)]->Bottom));
-            EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(info)->Code, layers[size_t(l)]->RockSymbol);
+            EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(info)->Code(), layers[size_t(l)]->RockSymbol);
             // The drawn cylinder of the layer spans the fixture's elevations in
             // scene Y: a point just inside its top and bottom picks it.
             const double yTop = (b.Elevation - layers[size_t(l)]->Top) * VS;
@@ -181,8 +181,8 @@ TEST_F(WellsScene, PickingALayerShowsItsInformation)
         + kv::daysToDateTime(well->DrillDate()).date().toString(ProgramFormatSettings().ShortDateFormat) + cr
         + "Well Elevation: " + n1(e) + cr + "Well Depth: " + n1(well->Depth()) + cr + "Well Infinite: No" + cr + cr
         + "Layer nr: 2" + cr + "Layer Top (depth): " + n1(l->Top) + cr + "Layer Bottom (depth): " + n1(l->Bottom) + cr
-        + "Layer Thickness: " + n1(l->Bottom - l->Top) + cr + "Layer Lithology: " + l->Code + cr
-        + "Layer Description: " + w.Symbols()->GetText(l->Code) + cr + "Layer Top (elevation): " + n1(e - l->Top) + cr
+        + "Layer Thickness: " + n1(l->Bottom - l->Top) + cr + "Layer Lithology: " + l->Code() + cr
+        + "Layer Description: " + w.Symbols()->GetText(l->Code()) + cr + "Layer Top (elevation): " + n1(e - l->Top) + cr
         + "Layer Bottom (elevation): " + n1(e - l->Bottom) + cr + "Layer Infinite: No";
     EXPECT_EQ(answers.Texts[0].toStdString(), want.toStdString());
     EXPECT_NE(well->DrillDate(), 0) << "the drill date comes from the rows";
@@ -295,7 +295,7 @@ void ExpectSameWells(TekKvWells &a, TekKvWells &b)
             const auto *q = static_cast<const TekKvCylinderLayerWellInfo *>(y->CylinderLayerInfos()->Items(l));
             EXPECT_EQ(p->Top, q->Top);
             EXPECT_EQ(p->Bottom, q->Bottom);
-            EXPECT_EQ(p->Code, q->Code);
+            EXPECT_EQ(p->Code(), q->Code());
             EXPECT_EQ(p->Color, q->Color);
             EXPECT_EQ(p->Infinite, q->Infinite);
         }
@@ -421,7 +421,7 @@ TEST_F(WellsScene, OverlapLengthAndWaterLevelPoints)
     auto *l = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
     l->Top = 0;
     l->Bottom = 10; // elevation 20 to 10
-    l->Code = "ML";
+    l->SetCode("ML");
     TekKvWell *well = static_cast<TekKvWell *>(w.AddStack(std::move(s)));
     struct Case
     {
@@ -558,7 +558,7 @@ TEST_F(WellsColumnMap, NextTopIsTheBottomAndMergedRunsOfOneCode)
             EXPECT_FLOAT_EQ(a->Items(i)->Top, want[size_t(i)].Top) << merge << i;
             EXPECT_FLOAT_EQ(a->Items(i)->Bottom, want[size_t(i)].Bottom) << merge << i;
             EXPECT_EQ(a->Items(i)->Infinite, want[size_t(i)].Infinite) << merge << i;
-            EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(a->Items(i))->Code, want[size_t(i)].Code);
+            EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(a->Items(i))->Code(), want[size_t(i)].Code);
         }
         // A null elevation stands at -99.9 until a fit surface gives one.
         EXPECT_TRUE(w.Well(1)->NullElevation());

@@ -146,7 +146,7 @@ protected:
                 const auto *info = infos->Items(l);
                 const auto *well = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info);
                 layers
-                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
+                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code() : QString());
             }
             for (const TekKvWellFilterInfo &f : w->FilterInfos())
                 screens << QStringLiteral("%1/%2/%3/%4")

@@ -72,7 +72,7 @@ protected:
                 const auto *info = infos->Items(l);
                 const auto *well = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info);
                 layers
-                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code : QString());
+                    << QStringLiteral("%1/%2/%3").arg(info->Top).arg(info->Bottom).arg(well ? well->Code() : QString());
             }
             rows << QStringLiteral("%1|%2|%3|%4")
                         .arg(w->IDStr())

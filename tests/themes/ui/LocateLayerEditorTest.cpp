@@ -217,7 +217,7 @@ TEST(LocateLayerEditor, LithologyGroupRunsOfWellsWithTheirIdentifiers)
             auto *info = static_cast<TekKvCylinderLayerWellInfo *>(stack->CylinderLayerInfos()->Add(stack));
             info->Top = top;
             info->Bottom = bottom;
-            info->Code = QString::fromLatin1(code);
+            info->SetCode(QString::fromLatin1(code));
         }
     }
     TekKalvoraEditor *editor = KalvoraEditor();

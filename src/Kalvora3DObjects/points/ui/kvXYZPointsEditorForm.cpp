@@ -1230,8 +1230,8 @@ void InstallXYZPointsEditing()
             ATarget.LayerBottom = info->Bottom;
             ATarget.LayerNumber = info->LayerNumber;
             if (auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info)) {
-                ATarget.LayerText = w->Code;
-                ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code);
+                ATarget.LayerText = w->Code();
+                ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code());
             } else if (auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
                 ATarget.LayerText = FloatToStrFixed(double(o->Rho), 1);
             }

@@ -158,7 +158,7 @@ int TfKvXYZPointsEditorGenerator::Generate()
             for (int k = 0; k < n; ++k) {
                 const auto *layer =
                     dynamic_cast<const TekKvCylinderLayerWellInfo *>(layers->Items(down ? k : n - 1 - k));
-                if (!layer || layer->Code != code)
+                if (!layer || layer->Code() != code)
                     continue;
                 const double z = well->Elevation() - (atTop ? layer->Top : layer->Bottom);
                 if (FKvXYZPoints->EditInsertPointAt(well->Easting(), well->Northing(), z) >= 0)
