@@ -1282,7 +1282,7 @@ TEST(ToolboxToolDialogs, BlankGridsUsingGeometryThroughTheMenu)
     });
     blank->trigger();
     ASSERT_FALSE(answers.Texts.isEmpty());
-    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger that zero"));
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger than zero"));
     EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
     ASSERT_TRUE(QFileInfo::exists(out));
     const gridgdal::TRaster r = gridgdal::Read(out);
