@@ -842,13 +842,25 @@ void TfKalvoraToolBox::UpdateActions()
         a->setStatusTip(a->toolTip());
         KvReapplyBinding(a);
     };
-    auto set = [this](const char *name, bool enabled) {
-        if (QAction *a = Action(QString::fromLatin1(name)))
-            a->setEnabled(enabled);
+    // The project's commands keep their hint while they can run and say what
+    // the project lacks while they cannot.
+    const struct
+    {
+        const char *Name, *Hint, *Missing;
+        bool Enabled;
+    } project[] = {
+        {"aFileAddSource", "Add files used in the current Kalvora3D project",
+         "The Kalvora3D project has no grid or text file source", FAvailableSource >= 1},
+        {"aFileAddObjectRegions", "Add region objects from current Kalvora3D project",
+         "The Kalvora3D project has no region object", FAvailableRegion >= 1},
+        {"aFileAddObjectProfiles", "Add profile objects from current Kalvora3D project",
+         "The Kalvora3D project has no profile object", FAvailableProfile >= 1},
     };
-    set("aFileAddSource", FAvailableSource >= 1);
-    set("aFileAddObjectRegions", FAvailableRegion >= 1);
-    set("aFileAddObjectProfiles", FAvailableProfile >= 1);
+    for (const auto &p : project)
+        if (QAction *a = Action(QString::fromLatin1(p.Name))) {
+            a->setEnabled(p.Enabled);
+            a->setToolTip(QString::fromLatin1(p.Enabled ? p.Hint : p.Missing));
+        }
     rule("aFileRemove", n >= 1, QStringLiteral("Select the items to remove"));
     if (QAction *a = Action(QStringLiteral("aFileRemove")); a && a->isEnabled())
         a->setToolTip(QStringLiteral("Remove selected items from list"));

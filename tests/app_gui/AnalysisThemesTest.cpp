@@ -48,6 +48,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -1032,6 +1034,14 @@ protected:
             if (!AUpper.isEmpty())
                 w->cbUpperSurface->setCurrentText(AUpper);
             EXPECT_TRUE(w->Wizard->GoNext());
+            // The result's name field itself is labelled "Grid Prefix".
+            EXPECT_EQ(w->frmResult2DGrid->lName->text(), QStringLiteral("Grid Prefix"));
+            auto *nameForm = qobject_cast<QFormLayout *>(w->frmResult2DGrid->layout());
+            EXPECT_EQ(nameForm ? nameForm->labelForField(w->frmResult2DGrid->eName) : nullptr,
+                      w->frmResult2DGrid->lName);
+            auto *resultForm = qobject_cast<QFormLayout *>(w->frmResult2DGrid->parentWidget()->layout());
+            EXPECT_EQ(resultForm ? resultForm->labelForField(w->frmResult2DGrid) : nullptr, nullptr)
+                << "no second label beside the frame";
             w->frmResult2DGrid->SetObjectName(APrefix);
             w->edtGridDirectory->setText(AFolder);
             w->chkAddtoMap->setChecked(false);

@@ -54,6 +54,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -418,14 +419,22 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
     {
         QString Name, Folder, Message;
     };
-    const std::vector<Case> cases = {{"", outDir, "Please enter an object name."},
+    const std::vector<Case> cases = {{"", outDir, "Please enter an object name"},
                                      {"Sim", "", "Please select a folder"}};
     for (const Case &c : cases) {
         asked.clear();
         int page = -1;
         OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
             FitDefaultModel(w);
-            w->findChild<QLineEdit *>("leObjectName")->setText(c.Name);
+            // The new object's group node comes first, then its name.
+            auto *nameEdit = w->findChild<QLineEdit *>("leObjectName");
+            auto *form = qobject_cast<QFormLayout *>(nameEdit->parentWidget()->layout());
+            const QLayoutItem *first = form ? form->itemAt(0, QFormLayout::LabelRole) : nullptr;
+            auto *groupLabel = first ? qobject_cast<QLabel *>(first->widget()) : nullptr;
+            auto *nameLabel = form ? qobject_cast<QLabel *>(form->labelForField(nameEdit)) : nullptr;
+            EXPECT_EQ(groupLabel ? groupLabel->text() : QString(), "Object Group Node (Optional):");
+            EXPECT_EQ(nameLabel ? nameLabel->text() : QString(), "Name Of New Object:");
+            nameEdit->setText(c.Name);
             w->findChild<QLineEdit *>("eGridDirectory")->setText(c.Folder);
             TekWizardControl *wiz = w->Wizard();
             for (int i = 0; i < 3; ++i)

@@ -178,8 +178,8 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
     cbGroupNode = new QComboBox(grpObject);
     cbGroupNode->setObjectName("cbGroupNode");
     cbGroupNode->setEditable(true);
-    of->addRow("Object Name:", leObjectName);
-    of->addRow("Group Node (Optional):", cbGroupNode);
+    of->addRow("Object Group Node (Optional):", cbGroupNode);
+    of->addRow("Name Of New Object:", leObjectName);
     ol->addWidget(grpObject);
     auto *grpFolder = new QGroupBox("3D Grid File Output Folder", output);
     auto *fl = new QHBoxLayout(grpFolder);
@@ -202,7 +202,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
         "to the scene using the provided base name for filenames, dataset names and 3D object names.");
     FWizard->Events(outputPage).Next = [this] {
         if (leObjectName->text().trimmed().isEmpty()) {
-            AskUser("Please enter an object name.", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            AskUser("Please enter an object name", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             leObjectName->setFocus();
             return false;
         }

@@ -184,7 +184,8 @@ TfrmAquiferWizard::TfrmAquiferWizard(QWidget *AOwner, TAquiferParams *ACalcParam
     auto *rf = new QFormLayout(resultBox);
     frmResult2DGrid = new TFrame2;
     frmResult2DGrid->setObjectName(QStringLiteral("frmResult2DGrid"));
-    rf->addRow(QStringLiteral("Grid Prefix"), frmResult2DGrid);
+    frmResult2DGrid->SetNameLabel(QStringLiteral("Grid Prefix"));
+    rf->addRow(frmResult2DGrid);
     auto *folderRow = new QHBoxLayout;
     edtGridDirectory = new QLineEdit;
     edtGridDirectory->setObjectName(QStringLiteral("edtGridDirectory"));

@@ -26,7 +26,14 @@ TFrame2::TFrame2(QWidget *AParent) : QWidget(AParent)
     eName = new QLineEdit;
     eName->setObjectName(QStringLiteral("eName"));
     f->addRow(QStringLiteral("Object Group Node (Optional):"), cbGroup);
-    f->addRow(QStringLiteral("Name Of New Object:"), eName);
+    lName = new QLabel(QStringLiteral("Name Of New Object:"));
+    lName->setObjectName(QStringLiteral("lName"));
+    f->addRow(lName, eName);
+}
+
+void TFrame2::SetNameLabel(const QString &AText)
+{
+    lName->setText(AText);
 }
 
 void TFrame2::Initialize(TekKvObjectType AObjectType)

@@ -12,6 +12,7 @@ class QCheckBox;
 class QGroupBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,9 +32,13 @@ public:
     QString ObjectName() const;
     void SetObjectName(const QString &AValue);
     void SetEnable(bool AValue);
+    // The label of the name field ("Name Of New Object:" unless a wizard
+    // names it after what it makes).
+    void SetNameLabel(const QString &AText);
 
     QComboBox *cbGroup = nullptr;
     QLineEdit *eName = nullptr;
+    QLabel *lName = nullptr;
 
 private:
     TekKvObjectType FObjectType = TekKvObjectType::otObject;

@@ -149,7 +149,7 @@ void TfKalvoraToolBoxGridBlankGeometry::bExecuteClick()
     const auto mode = static_cast<TekBlankGeometryMode>(rgGeometry->checkedId());
     if (mode != TekBlankGeometryMode::bgmPolygon && seRadius->value() == 0) {
         seRadius->setFocus();
-        ToolboxInform(QStringLiteral("Radius must be larger that zero"));
+        ToolboxInform(QStringLiteral("Radius must be larger than zero"));
         return;
     }
     if (mode == TekBlankGeometryMode::bgmLine

@@ -2,6 +2,7 @@
 #include "qmHelp.h"
 
 #include "ekToolboxToolDialogs.h"
+#include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,11 +50,8 @@ bool exportTypeReadNumber(const QTableWidgetItem *AItem, double &AValue)
 {
     if (!AItem)
         return false;
-    bool ok = false;
-    AValue = QLocale().toDouble(AItem->text().trimmed(), &ok);
-    if (!ok)
-        AValue = AItem->text().trimmed().toDouble(&ok);
-    return ok;
+    // "From" and "To" are typed in the program's number format, as they are shown.
+    return TryStrToFloat(AItem->text(), AValue, ProgramFormatSettings().DecimalSeparator);
 }
 
 // The "Symbol Value" cells: the legend text of the cell's symbol, underlined,
@@ -256,8 +253,8 @@ void TfKalvoraToolBoxGridExportType::FillTable()
     }
     for (int i = 0; i < n; ++i) {
         const TqmInterval *iv = (*FIntervals)[i];
-        Grid->setItem(i, 0, new QTableWidgetItem(QLocale().toString(iv->Value1(), 'f', 1)));
-        Grid->setItem(i, 1, new QTableWidgetItem(QLocale().toString(iv->Value2(), 'f', 1)));
+        Grid->setItem(i, 0, new QTableWidgetItem(FloatToStrFixed(iv->Value1(), 1)));
+        Grid->setItem(i, 1, new QTableWidgetItem(FloatToStrFixed(iv->Value2(), 1)));
         Grid->setItem(i, 2, symbolCell(QString::number(iv->Int())));
     }
 }

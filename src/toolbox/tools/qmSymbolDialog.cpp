@@ -1,17 +1,18 @@
 #include "qmSymbolDialog.h"
 
-#include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
+#include "qmTextEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfSymbolDialog::TfSymbolDialog(QWidget *AParent) : QDialog(AParent)
+TfSymbolDialog::TfSymbolDialog(QWidget *AParent)
+    : QDialog(AParent), FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
 {
     setObjectName(QStringLiteral("fSymbolDialog"));
     setWindowTitle(QStringLiteral("Symbol Dialog"));
@@ -33,14 +34,12 @@ TfSymbolDialog::TfSymbolDialog(QWidget *AParent) : QDialog(AParent)
     l->addLayout(buttons);
     connect(bOK, &QPushButton::clicked, this, &TfSymbolDialog::OKClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    if (TqmRegistry *reg = ProgramRegistry())
-        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+    FRegistry->GetValue(SharedDialogKeyName(objectName()), this);
 }
 
 TfSymbolDialog::~TfSymbolDialog()
 {
-    if (TqmRegistry *reg = ProgramRegistry())
-        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+    FRegistry->SetValue(SharedDialogKeyName(objectName()), this);
 }
 
 int TfSymbolDialog::exec()

@@ -2,7 +2,10 @@
 // "Symbol Dialog": picks one symbol of a symbol list (by its value).
 #include <QDialog>
 
+#include <memory>
+
 class QPushButton;
+class TqmRegistry;
 class TqmSymbols;
 class TqmSymbolsCombo;
 
@@ -24,4 +27,6 @@ public:
 
 private:
     void OKClick();
+    // The dialog's own settings store under the shared-library root.
+    std::unique_ptr<TqmRegistry> FRegistry;
 };

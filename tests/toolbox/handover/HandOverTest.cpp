@@ -222,6 +222,9 @@ TEST(ToolboxHandOver, ToolboxListsTheGridsAsGdalReadsThem)
     tb->PrepareShow();
     EXPECT_TRUE(tb->Action("aFileAddSource")->isEnabled());
     EXPECT_FALSE(tb->Action("aFileAddObjectRegions")->isEnabled());
+    EXPECT_EQ(tb->Action("aFileAddSource")->toolTip(), "Add files used in the current Kalvora3D project");
+    EXPECT_EQ(tb->Action("aFileAddObjectRegions")->toolTip(), "The Kalvora3D project has no region object");
+    EXPECT_EQ(tb->Action("aFileAddObjectProfiles")->toolTip(), "The Kalvora3D project has no profile object");
     tb->AddSourceFiles(tb->Sources());
 
     QListWidget *list = tb->ItemList();
@@ -660,4 +663,5 @@ TEST(ToolboxHandOver, AddFilesFromSourceManagerListsTheFilesOfTheChosenSources)
     other.SetSourceManager(pictureOnly);
     other.PrepareShow();
     EXPECT_FALSE(other.Action("aFileAddSource")->isEnabled());
+    EXPECT_EQ(other.Action("aFileAddSource")->toolTip(), "The Kalvora3D project has no grid or text file source");
 }

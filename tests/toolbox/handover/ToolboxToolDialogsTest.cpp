@@ -16,6 +16,7 @@
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
+#include "qmTextEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -1307,7 +1309,7 @@ TEST(ToolboxToolDialogs, BlankGridsUsingGeometryThroughTheMenu)
     });
     blank->trigger();
     ASSERT_FALSE(answers.Texts.isEmpty());
-    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger that zero"));
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger than zero"));
     EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
     ASSERT_TRUE(QFileInfo::exists(out));
     const gridgdal::TRaster r = gridgdal::Read(out);
@@ -1603,6 +1605,126 @@ TEST(ToolboxToolDialogs, ConvertGridValueTypeRejectsAnUnreadableIntervalTable)
         EXPECT_TRUE(stillOpen) << "nothing converted, the dialog stays";
         EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Numeric format error in intervals grid")});
     }
+}
+
+// The symbol dialog keeps its placement in the shared-library settings, under
+// the program's name and its own, and comes back with it.
+TEST(ToolboxToolDialogs, ConvertGridValueTypeSymbolDialogKeepsItsPlacementInTheSharedSettings)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    TqmRegistry shared(QStringLiteral("Software\\Ekor\\Shared"));
+    const QString key = SharedDialogKeyName(QStringLiteral("fSymbolDialog"));
+    QSize wanted, reopened;
+    for (int round = 0; round < 2; ++round) {
+        toolDlgSelect(tb, {src});
+        bool seen = false;
+        toolDlgAnswer([&](QDialog *d) {
+            auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+            d->findChild<QRadioButton *>(QStringLiteral("rbType2"))->click();
+            d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+            toolDlgAnswerCaption(QStringLiteral("Symbol Dialog"), [&](QDialog *sd) {
+                seen = true;
+                if (round == 0) {
+                    wanted = sd->size().expandedTo(sd->minimumSizeHint()) + QSize(57, 23);
+                    sd->resize(wanted);
+                } else
+                    reopened = sd->size();
+                toolDlgButton(sd, "bClose")->click();
+            });
+            toolDlgPressCell(table, 0, 2);
+            d->reject();
+        });
+        tb.Action(QStringLiteral("aGridExportType"))->trigger();
+        ASSERT_TRUE(seen) << "round " << round;
+        if (round == 0) {
+            EXPECT_EQ(shared.GetValue(key, QStringLiteral("FormWidth"), 0), wanted.width());
+            EXPECT_EQ(shared.GetValue(key, QStringLiteral("FormHeight"), 0), wanted.height());
+        }
+    }
+    EXPECT_EQ(reopened, wanted);
+}
+
+// "From" and "To" are shown and read in the program's number format, whatever
+// the system locale says; a number in another format fails the reading.
+TEST(ToolboxToolDialogs, ConvertGridValueTypeIntervalTableIsInTheProgramNumberFormat)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    QString exportTo;
+    const TGrid::TExportSaveDialogHandler previous =
+        TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &D) {
+            D.FileName = exportTo;
+            D.FilterIndex = 1;
+            return true;
+        });
+    const struct
+    {
+        const char *What;
+        char Separator;
+        const char *Bound; // typed as [0, Bound) -> 0 and [Bound, 100) -> 1
+        bool Reads;
+    } cases[] = {
+        {"comma format, comma typed", ',', "9,5", true},
+        {"comma format, point typed", ',', "9.5", false},
+        {"point format, point typed", '.', "9.5", true},
+        {"point format, comma typed", '.', "9,5", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        const TScopedDecimalSeparator format{QLatin1Char(c.Separator)};
+        exportTo = dir.filePath(QStringLiteral("format%1.grd3").arg(++n));
+        toolDlgSelect(tb, {src});
+        answers.Texts.clear();
+        QStringList shown;
+        toolDlgAnswer([&](QDialog *d) {
+            auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+            d->findChild<QRadioButton *>(QStringLiteral("rbType3"))->click();
+            d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < 2; ++col)
+                    shown << table->item(r, col)->text();
+            if (table->rowCount() != 2) {
+                ADD_FAILURE() << "the table starts with two intervals";
+                d->reject();
+                return;
+            }
+            const QString bound = QString::fromLatin1(c.Bound);
+            const QString texts[2][3] = {{QStringLiteral("0"), bound, QStringLiteral("0")},
+                                         {bound, QStringLiteral("100"), QStringLiteral("1")}};
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 3; ++col)
+                    table->item(r, col)->setText(texts[r][col]);
+            toolDlgButton(d, "bExport")->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        tb.Action(QStringLiteral("aGridExportType"))->trigger();
+        const QRegularExpression fixed(QStringLiteral("^-?\\d+\\%1\\d$").arg(QLatin1Char(c.Separator)));
+        EXPECT_FALSE(shown.isEmpty());
+        for (const QString &t : shown)
+            EXPECT_TRUE(fixed.match(t).hasMatch()) << "shown as \"" << t.toStdString() << "\"";
+        if (!c.Reads) {
+            EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Numeric format error in intervals grid")});
+            EXPECT_FALSE(QFileInfo::exists(exportTo)) << "nothing converted";
+            continue;
+        }
+        ASSERT_TRUE(QFileInfo::exists(exportTo)) << answers.Texts.join(u'|').toStdString();
+        const TGrid r(exportTo);
+        const double expected[8] = {0, 1, 0, 1, 1, 1, 1, 0}; // 9.99 falls in [9.5, 100)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(r.GetValue(i % 2, (i / 2) % 2, i / 4), expected[i]) << "node " << i;
+    }
+    TGrid::SetExportSaveDialogHandler(previous);
 }
 
 namespace {
