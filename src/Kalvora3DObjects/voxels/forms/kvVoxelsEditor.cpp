@@ -1,6 +1,7 @@
 #include "kvVoxelsEditor.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
+#include "kvPanelClick.h"
 #include "kvSceneUi.h"
 
 #include "kvDatasetFrames.h"
@@ -133,6 +134,7 @@ TfrKvVoxelsMaterialFrame::TfrKvVoxelsMaterialFrame(QWidget *AParent) : QGroupBox
     f->addRow(bLegend);
     for (QRadioButton *r : {rbSingleColor, rbColorScale, rbSymbols})
         connect(r, &QRadioButton::toggled, this, [this] { EnableDisable(); });
+    PanelActsAsButton(pColor, bColor);
     connect(bColor, &QPushButton::clicked, this, [this] {
         TColor c = FColor;
         if (VoxelsPickColor(this, c))
@@ -807,6 +809,7 @@ void TfKvVoxelsEditor::BuildPages()
     fo2->addRow(hc);
     vpr->addWidget(go);
     vpr->addStretch();
+    PanelActsAsButton(pProOutlineColor, bProOutlineColor);
     connect(bProOutlineColor, &QPushButton::clicked, this, [this] {
         if (VoxelsPickColor(this, FProOutlineColor))
             VoxelsPaintPanel(pProOutlineColor, FProOutlineColor);
