@@ -14,6 +14,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
+#include "kvPanelClick.h"
 #include "kvPointObjects.h"
 #include "kvProfileChartCore.h"
 #include "kvPseudoWell.h"
@@ -571,6 +572,7 @@ TfToolsDigitizerEditor::TfToolsDigitizerEditor(TekKvToolDigitizer *ATool, QWidge
             SetSwatchColor(c);
     };
     connect(colorButton, &QPushButton::clicked, this, pick);
+    PanelActsAsButton(pColor, colorButton);
     const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
     layout->addLayout(buttons.Layout);
     connect(buttons.OK, &QPushButton::clicked, this, [this] {

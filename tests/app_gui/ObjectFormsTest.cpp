@@ -6,6 +6,7 @@
 #include "AppFixture.h"
 
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
+#include "kvColor.h"
 #include "kvDigitizerForms.h"
 #include "kvFreeformLayer.h"
 #include "scene/kvGLFreeForm.h"
@@ -28,6 +29,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QListWidget>
@@ -541,4 +544,47 @@ TEST_F(ObjectForms, MenuCaptionsAndHints)
     EXPECT_TRUE(titles.contains(QStringLiteral("Horizontal Position Field Names"))) << titles.join(u',').toStdString();
     EXPECT_TRUE(titles.contains(QStringLiteral("Vertical Field Name")));
     editor->close();
+}
+
+// "Tools" > digitizer settings: a click on the colour panel opens the colour
+// dialog at the panel's colour, as "Color..." does; OK gives the tool the colour.
+TEST_F(ObjectForms, DigitizerToolColourPanelOpensTheColourDialog)
+{
+    CreateDigitizerTools();
+    TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttDigitizer);
+    ASSERT_NE(tool, nullptr);
+    tool->SetColor(kv::fromQColor(QColor(10, 20, 30)));
+    const QColor chosen(200, 100, 50);
+    QColor started;
+    bool seen = false;
+    formSeen = [&](QDialog &d) {
+        auto *form = qobject_cast<TfToolsDigitizerEditor *>(&d);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, [&] {
+            auto *c = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!c)
+                return;
+            seen = true;
+            started = c->currentColor();
+            c->setCurrentColor(chosen);
+            c->accept();
+        });
+        // The user's click on the panel.
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, form->pColor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, form->pColor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(form->pColor, &press);
+        QCoreApplication::sendEvent(form->pColor, &release);
+        EXPECT_EQ(form->SwatchColor(), chosen);
+        form->Apply();
+        return int(QDialog::Accepted);
+    };
+    Run(QStringLiteral("aToolDigitizerSettings"));
+    EXPECT_TRUE(seen) << "the colour dialog was shown";
+    EXPECT_EQ(started, QColor(10, 20, 30));
+    EXPECT_EQ(kv::toQColor(tool->Color()), chosen);
+    formSeen = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 #include "kvObjectEditors.h"
+#include "kvUserHelp.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
@@ -732,8 +733,12 @@ bool TekKvGridEditor::ApplyEditNodeChanges(TGrid &AGrid, std::unique_ptr<TekGrid
             const QString key = TekKalvoraGlobal::GeneralSettingsKey();
             const bool warn = reg ? reg->GetValue(key, QStringLiteral("GridEdgeWarning"), true) : true;
             if (warn) {
-                const TModalResult answer =
-                    AskUser(kEdgeQuestion, TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+                // "No" is the default: a quick Enter leaves the grid as it is.
+                TUserQuestionLook look;
+                look.HasDefaultButton = true;
+                look.DefaultButton = TMsgDlgBtn::mbNo;
+                const TModalResult answer = AskUser(kEdgeQuestion, TMsgDlgType::mtWarning,
+                                                    TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0, look);
                 if (reg)
                     reg->SetValue(key, QStringLiteral("GridEdgeWarning"), false);
                 if (answer != TModalResult::mrYes)

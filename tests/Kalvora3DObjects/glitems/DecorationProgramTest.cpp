@@ -561,7 +561,7 @@ TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
     h->frExtent->seMinX->setValue(2000);
     h->frExtent->seMaxX->setValue(2000);
     h->bApply->click();
-    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Min X must be less that Max X!")}));
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Min X must be less than Max X!")}));
     h->frExtent->seMinX->setValue(20000);
     h->frExtent->seMaxX->setValue(21000);
     FMessages.clear();

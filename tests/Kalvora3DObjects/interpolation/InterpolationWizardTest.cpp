@@ -348,7 +348,7 @@ TEST_F(InterpolationWizard, ChecksStopTheRunOnTheirPage)
         {"no dataset name", [](TfKalvoraInterpolationWizard &W, const QString &) { W.eDatasetName->clear(); },
          TfKalvoraInterpolationWizard::pgDestination, "Dataset name is missing!"},
         {"no grid", [](TfKalvoraInterpolationWizard &W, const QString &) { W.frGeometry->eMaxX->setValue(-10); },
-         TfKalvoraInterpolationWizard::pgGeometry, "Min X must be less that Max X!"},
+         TfKalvoraInterpolationWizard::pgGeometry, "Min X must be less than Max X!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -55,10 +55,10 @@ TEST_F(ExtentFrameTest, MinMaxCheckNamesTheAxisThatIsWrong)
 {
     const CheckCase cases[] = {
         {TqmExtent(0, 100, 0, 50), true, "", ""},
-        {TqmExtent(100, 100, 0, 50), false, "Min X must be less that Max X!", "seMinX"},
-        {TqmExtent(200, 100, 0, 50), false, "Min X must be less that Max X!", "seMinX"},
-        {TqmExtent(0, 100, 50, 50), false, "Min Y must be less that Max Y!", "seMinY"},
-        {TqmExtent(0, 100, 60, 50), false, "Min Y must be less that Max Y!", "seMinY"},
+        {TqmExtent(100, 100, 0, 50), false, "Min X must be less than Max X!", "seMinX"},
+        {TqmExtent(200, 100, 0, 50), false, "Min X must be less than Max X!", "seMinX"},
+        {TqmExtent(0, 100, 50, 50), false, "Min Y must be less than Max Y!", "seMinY"},
+        {TqmExtent(0, 100, 60, 50), false, "Min Y must be less than Max Y!", "seMinY"},
     };
     for (const CheckCase &c : cases) {
         TfrKalvoraExtent frame;

@@ -3,6 +3,7 @@
 // of a grid written and read back by GDAL.
 #include "../../shared/GridGdal.h"
 #include "TestAnswers.h"
+#include "kvUserHelp.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
@@ -538,7 +539,13 @@ TEST_F(GridEditorTest, EdgeGuardOnAGridCutFromAGdalFile)
     };
     for (const Case &c : cases) {
         ProgramRegistry()->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("GridEdgeWarning"), true);
-        kvtest::TAnswers ask(c.Answer);
+        // "No" is the question's default button.
+        bool noIsDefault = false;
+        kvtest::TAnswers ask([&](const QString &, TMsgDlgType, TMsgDlgButtons) {
+            const TUserQuestionLook *look = CurrentUserQuestionLook();
+            noIsDefault = look && look->HasDefaultButton && look->DefaultButton == TMsgDlgBtn::mbNo;
+            return c.Answer;
+        });
         TGrid file(path, true, c.Type);
         std::unique_ptr<TGrid> cut = file.ExtractGrid(500, 1900, 500, 1900, true);
         ASSERT_FALSE(cut->SourceEdgeMinX());
@@ -558,6 +565,7 @@ TEST_F(GridEditorTest, EdgeGuardOnAGridCutFromAGdalFile)
         RecordingLog log;
         EXPECT_EQ(Engine.ApplyEditNodeChanges(*cut, nullptr, std::move(l), false, false, true, &log), c.Applied);
         EXPECT_EQ(ask.Texts.size(), c.Questions);
+        EXPECT_EQ(noIsDefault, c.Questions > 0);
         EXPECT_EQ(cut->GetValue(0, 3), west); // the protected column never changes
         EXPECT_EQ(cut->GetValue(1, 3), inner + (c.Applied ? 5 : 0));
         EXPECT_EQ(log.Entries.size(), c.Applied ? 1u : 0u);

@@ -4,6 +4,7 @@
 // page of the form changes what the scene shows, and the settings survive
 // saving and loading the project.
 #include "kvCacheManager.h"
+#include "kvColor.h"
 #include "kvAppDialogs.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetManager.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QMouseEvent>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -99,6 +102,98 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
         // The dataset has no source: a refresh keeps the (empty) model.
         EXPECT_TRUE(model->RefreshData());
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 0);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+// A click on any colour panel of the form opens the colour dialog at the
+// panel's colour, as its "Color..." button does; Apply gives the model the
+// chosen colours.
+TEST(VoxelsNewObject, ColourPanelsOpenTheColourDialog)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    const TMessageDlgHandler old =
+        SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraDatasetManager datasets;
+        TekKalvoraDatasetManager *before = KalvoraDatasetManager();
+        SetKalvoraDatasetManager(&datasets);
+        struct TRestore
+        {
+            TekKalvoraDatasetManager *Manager;
+            ~TRestore() { SetKalvoraDatasetManager(Manager); }
+        } restore{before};
+        auto ds = std::make_unique<TekKvDatasetVoxels>();
+        ds->SetDatasetName(QStringLiteral("Geology voxels"));
+        datasets.Add(std::move(ds));
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->SelectNode(TekKalvoraManager::Scene()->KvRootObject()->TreeNode());
+        QAction *a = main.findChild<QAction *>(QStringLiteral("aKvObjectsNewVoxels"));
+        ASSERT_NE(a, nullptr);
+        main.EnableDisable(true);
+        a->trigger();
+        const auto models = TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>();
+        ASSERT_EQ(models.size(), 1u);
+        TekKvVoxels *model = models[0];
+        auto *form = dynamic_cast<TfKvVoxelsEditor *>(model->Editor());
+        ASSERT_NE(form, nullptr);
+        form->frDataset->cbDataset->setCurrentIndex(0);
+        for (TfrKvVoxelsMaterialFrame *f : {form->frPointMaterial, form->frCubeMaterial, form->frNodeMaterial})
+            f->rbSingleColor->setChecked(true);
+        struct Case
+        {
+            const char *Panel;
+            QFrame *Widget;
+            QColor Chosen;
+            std::function<TColor()> Applied;
+        };
+        const Case cases[] = {
+            {"voxel points", form->frPointMaterial->pColor, QColor(200, 10, 30),
+             [model] { return model->VoxelPointMaterial().Color; }},
+            {"voxel cubes", form->frCubeMaterial->pColor, QColor(5, 6, 250),
+             [model] { return model->VoxelCubeMaterial().Color; }},
+            {"node cubes", form->frNodeMaterial->pColor, QColor(40, 160, 60),
+             [model] { return model->NodeCubeMaterial().Color; }},
+            {"profile outline", form->pProOutlineColor, QColor(90, 80, 70),
+             [model] { return model->ProNodesOutlineColor; }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.Panel);
+            ASSERT_TRUE(c.Widget->isEnabled());
+            const QColor before = c.Widget->palette().color(QPalette::Window);
+            QColor started;
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                seen = true;
+                started = d->currentColor();
+                d->setCurrentColor(c.Chosen);
+                d->accept();
+            });
+            // The user's click on the panel.
+            const QPointF at(5, 5);
+            QMouseEvent press(QEvent::MouseButtonPress, at, c.Widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, c.Widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(c.Widget, &press);
+            QCoreApplication::sendEvent(c.Widget, &release);
+            ASSERT_TRUE(seen) << "the colour dialog was shown";
+            EXPECT_EQ(started, before);
+            EXPECT_EQ(c.Widget->palette().color(QPalette::Window), c.Chosen);
+        }
+        ASSERT_TRUE(form->Apply());
+        for (const Case &c : cases)
+            EXPECT_EQ(kv::toQColor(c.Applied()), c.Chosen) << c.Panel;
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

@@ -83,6 +83,7 @@ void TekKvPseudoWellsForm::FormShow()
     c.SetColorSceme(TqmChartColorSceme::ccsWhite);
     QCPAxis *left = c.LeftAxis(), *right = c.RightAxis(), *bottom = c.BottomAxis();
     right->setVisible(true);
+    left->setLabel(QStringLiteral("Surfaces"));
     right->setLabel(QStringLiteral("Elevation"));
     bottom->setLabel(FContent.BottomTitle);
     bottom->setTickLabelRotation(-45);

@@ -7,6 +7,7 @@
 #include "kvKalvoraManager.h"
 #include "kvLabelFrames.h"
 #include "kvMaterialEditor.h"
+#include "kvPanelClick.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
@@ -295,6 +296,7 @@ void TfKvFenceProfilesEditor::BuildControls()
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(bApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
     connect(bClose, &QPushButton::clicked, this, [this] { reject(); });
+    PanelActsAsButton(pColor, bColor);
     connect(bColor, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(kv::toQColor(FColor), this);
         if (c.isValid())

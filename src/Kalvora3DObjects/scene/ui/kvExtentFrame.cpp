@@ -194,9 +194,9 @@ bool TfrKalvoraExtent::fail(QDoubleSpinBox *AEdit, const QString &AMessage)
 bool TfrKalvoraExtent::ValidateMinMax()
 {
     if (!(MinX() < MaxX()))
-        return fail(seMinX, QStringLiteral("Min X must be less that Max X!"));
+        return fail(seMinX, QStringLiteral("Min X must be less than Max X!"));
     if (!(MinY() < MaxY()))
-        return fail(seMinY, QStringLiteral("Min Y must be less that Max Y!"));
+        return fail(seMinY, QStringLiteral("Min Y must be less than Max Y!"));
     return true;
 }
 

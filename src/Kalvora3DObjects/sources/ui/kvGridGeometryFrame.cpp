@@ -416,9 +416,9 @@ bool TfrKalvoraGridGeometry::Validate(bool AShowError)
         const char *Message;
     };
     const TCheck checks[] = {
-        {eMinX->value() >= eMaxX->value(), eMinX, "Min X must be less that Max X!"},
-        {eMinY->value() >= eMaxY->value(), eMinY, "Min Y must be less that Max Y!"},
-        {z && eMinZ->value() >= eMaxZ->value(), eMinZ, "Min Z must be less that Max Z!"},
+        {eMinX->value() >= eMaxX->value(), eMinX, "Min X must be less than Max X!"},
+        {eMinY->value() >= eMaxY->value(), eMinY, "Min Y must be less than Max Y!"},
+        {z && eMinZ->value() >= eMaxZ->value(), eMinZ, "Min Z must be less than Max Z!"},
         {eSpacingX->value() == 0, eSpacingX, "Set X node spacing!"},
         {eSpacingY->value() == 0, eSpacingY, "Set Y node spacing!"},
         {z && eSpacingZ->value() == 0, eSpacingZ, "Set Z node spacing!"},

@@ -1,6 +1,7 @@
 #include "kvVoxelsEditor.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
+#include "kvPanelClick.h"
 #include "kvSceneUi.h"
 
 #include "kvDatasetFrames.h"
@@ -152,6 +153,7 @@ TfrKvVoxelsMaterialFrame::TfrKvVoxelsMaterialFrame(QWidget *AParent) : QGroupBox
     f->addRow(bLegend);
     for (QRadioButton *r : {rbSingleColor, rbColorScale, rbSymbols})
         connect(r, &QRadioButton::toggled, this, [this] { EnableDisable(); });
+    PanelActsAsButton(pColor, bColor);
     connect(bColor, &QPushButton::clicked, this, [this] {
         TColor c = FColor;
         if (VoxelsPickColor(this, c))

@@ -93,6 +93,7 @@ TEST_F(CylinderForms, ChartWindowDrawsTheGridsAtTheWell)
     EXPECT_DOUBLE_EQ(form->cGrid->RightAxis()->range().lower, -35);
     EXPECT_DOUBLE_EQ(form->cGrid->LeftAxis()->range().upper, 15);
     EXPECT_EQ(form->cGrid->RightAxis()->label(), QStringLiteral("Elevation"));
+    EXPECT_EQ(form->cGrid->LeftAxis()->label(), QStringLiteral("Surfaces"));
     double e = 0;
     ASSERT_TRUE(top->ElevationAt(1021, 2032, e, true));
     ASSERT_EQ(form->LineSeries().size(), 1u);

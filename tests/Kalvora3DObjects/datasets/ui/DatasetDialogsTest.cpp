@@ -357,17 +357,17 @@ TEST(GridGeometryFrame, ValidationMessagesInOrder)
     using G = TGridGeometryType;
     const Case cases[] = {
         {G::ggt2D, 0, 100, 0, 50, 0, 0, 0, nullptr},
-        {G::ggt2D, 100, 100, 0, 50, 0, 0, 0, "Min X must be less that Max X!"},
-        {G::ggt2D, 0, 100, 60, 50, 0, 0, 0, "Min Y must be less that Max Y!"},
+        {G::ggt2D, 100, 100, 0, 50, 0, 0, 0, "Min X must be less than Max X!"},
+        {G::ggt2D, 0, 100, 60, 50, 0, 0, 0, "Min Y must be less than Max Y!"},
         {G::ggt2D, 0, 100, 0, 50, 5, 5, 0, nullptr}, // Z is not checked in 2D
-        {G::ggt3D, 0, 100, 0, 50, 5, 5, 0, "Min Z must be less that Max Z!"},
+        {G::ggt3D, 0, 100, 0, 50, 5, 5, 0, "Min Z must be less than Max Z!"},
         {G::ggt2D, 0, 100, 0, 50, 0, 0, 'X', "Set X node spacing!"},
         {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Y', "Set Y node spacing!"},
         {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Z', nullptr}, // nor its spacing
         {G::ggt3D, 0, 100, 0, 50, 0, 10, 'Z', "Set Z node spacing!"},
         {G::ggt3D, 0, 100, 0, 50, 0, 10, 0, nullptr},
         // Both wrong: the extent is reported first.
-        {G::ggt2D, 100, 0, 0, 50, 0, 0, 'X', "Min X must be less that Max X!"},
+        {G::ggt2D, 100, 0, 0, 50, 0, 0, 'X', "Min X must be less than Max X!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message ? c.message : "valid");

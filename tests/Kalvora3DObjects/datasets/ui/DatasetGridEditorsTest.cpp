@@ -129,7 +129,7 @@ TEST_F(GridDatasetDialog, AStoredGridOutsideTheModelShowsNoneAndOkAsksForOne)
     answers.Texts.clear();
     dlg.bOK->click();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Min X must be less that Max X!"));
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Min X must be less than Max X!"));
     EXPECT_FALSE(dataset.ExtentIsFixed());
 }
 

@@ -96,7 +96,7 @@ TEST(DatasetTypeEditors, GraphicDialogChecksTheExtentAndWritesIt)
         d->frExtent->seMinX->setValue(2000);
         d->frExtent->seMaxX->setValue(1000);
         Press(d, QDialogButtonBox::Ok); // refused: stays open
-        EXPECT_EQ(answers.Texts.value(0), "Min X must be less that Max X!");
+        EXPECT_EQ(answers.Texts.value(0), "Min X must be less than Max X!");
         d->frExtent->seMinX->setValue(1000);
         d->frExtent->seMaxX->setValue(2000);
         d->frExtent->seMinY->setValue(2500);
@@ -605,7 +605,7 @@ TEST(DatasetTypeEditors, VoxelAndSegyDialogsCheckColumnsAndTheFixedExtent)
         d.frExtent->seMaxY->setValue(d.frExtent->seMinY->value() + 10);
         Press(&d, QDialogButtonBox::Ok);
         EXPECT_EQ(d.result() == QDialog::Accepted, !fixed);
-        EXPECT_EQ(answers.Texts, fixed ? QStringList({"Min X must be less that Max X!"}) : QStringList());
+        EXPECT_EQ(answers.Texts, fixed ? QStringList({"Min X must be less than Max X!"}) : QStringList());
         EXPECT_EQ(ds.ExtentIsFixed(), false);
     }
     ResetProjectSettings();

@@ -8,6 +8,7 @@
 #include "TestUtils.h"
 
 #include "kvAppDialogs.h"
+#include "kvColor.h"
 #include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
 #include "kvFileNamesQuestion.h"
@@ -32,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -41,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -265,6 +268,53 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
     EXPECT_EQ(profiles[0]->Top(), 120);
     EXPECT_EQ(profiles[5]->Top(), 90);
     EXPECT_FALSE(profiles[0]->OutlineVisible());
+}
+
+// A click on the form's colour panel opens the colour dialog at the panel's
+// colour, as "Color" does; the panel takes the chosen colour.
+TEST_F(ProfileDialogsProgram, ManyProfilesColourPanelOpensTheColourDialog)
+{
+    auto *group = new TekKvObject(Root());
+    Root()->AddChild(group);
+    group->SetSilentDisplayName(QStringLiteral("Lines"));
+    for (int i = 0; i < 2; ++i)
+        NewProfile(group, QStringLiteral("L%1").arg(i), 500000, 6200000 + 100 * i, 100 + i);
+    Select(group);
+    QAction *multi = Command("aManagerProfilesEditor");
+    ASSERT_TRUE(multi->isEnabled()) << multi->toolTip().toStdString();
+    const QColor chosen(200, 100, 50);
+    QColor before, started, after;
+    bool seen = false;
+    modal = [&](QDialog &ADialog) {
+        auto *e = dynamic_cast<TfKvFenceProfilesEditor *>(&ADialog);
+        EXPECT_NE(e, nullptr);
+        if (!e)
+            return int(QDialog::Rejected);
+        before = kv::toQColor(e->PanelColor());
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            started = d->currentColor();
+            d->setCurrentColor(chosen);
+            d->accept();
+        });
+        // The user's click on the panel.
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, e->pColor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, e->pColor->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(e->pColor, &press);
+        QCoreApplication::sendEvent(e->pColor, &release);
+        after = kv::toQColor(e->PanelColor());
+        return int(QDialog::Rejected);
+    };
+    multi->trigger();
+    ASSERT_TRUE(seen) << "the colour dialog was shown";
+    EXPECT_EQ(started, before);
+    EXPECT_EQ(after, chosen);
 }
 
 TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
