@@ -96,6 +96,9 @@ private:
     std::vector<TqmVoxelFieldValue> FItems;
 };
 
+// Fired after a field of the voxel's record was written (sender, field index).
+using TFieldChangeEvent = std::function<void(TqmVoxel *, int AField)>;
+
 // Notifications of a voxel to the scene layer. One set is usually shared by all
 // voxels of a model; the voxel keeps a pointer (not owned).
 struct TqmVoxelEvents
@@ -103,7 +106,7 @@ struct TqmVoxelEvents
     std::function<void(TqmVoxel *)> OnDestroy;
     std::function<void(TqmVoxel *)> OnSelect;
     std::function<void(TqmVoxel *)> OnUnSelect;
-    std::function<void(TqmVoxel *, int AField)> OnFieldChange;
+    TFieldChangeEvent OnFieldChange;
 };
 
 class TqmVoxel
