@@ -1906,7 +1906,7 @@ protected:
                 const auto *info = dynamic_cast<const TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Items(l));
                 if (!info)
                     continue;
-                const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code, clWhite));
+                const TColor rgb = kv::colorToRGB(added->Symbols()->GetColor(info->Code(), clWhite));
                 const int lr = kv::redOf(rgb), lg = kv::greenOf(rgb), lb = kv::blueOf(rgb);
                 if (std::max({lr, lg, lb}) - std::min({lr, lg, lb}) < 60)
                     continue;
@@ -1927,7 +1927,7 @@ protected:
                                    && std::abs(qBlue(c) - k * lb) <= 30;
                         if (x == px.x() && y == px.y())
                             seen << QStringLiteral("%1 %2 for %3")
-                                        .arg(info->Code, QColor(c).name(), QColor(lr, lg, lb).name());
+                                        .arg(info->Code(), QColor(c).name(), QColor(lr, lg, lb).name());
                     }
             }
             r.Checked += checked;
