@@ -17,11 +17,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -498,4 +502,56 @@ void KeepDialogInsideScreen(QWidget *ADialog)
                         std::min(ADialog->height(), area.height() - extraH));
     }
     KeepWindowInsideScreen(ADialog);
+}
+
+namespace {
+
+class TTextCellsHandCursor : public QObject
+{
+public:
+    TTextCellsHandCursor(QTableWidget *AGrid, int AColumn) : QObject(AGrid), FGrid(AGrid), FColumn(AColumn)
+    {
+        AGrid->setMouseTracking(true);
+        AGrid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseMove) {
+            const QModelIndex i = FGrid->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            const QTableWidgetItem *item = i.isValid() ? FGrid->item(i.row(), i.column()) : nullptr;
+            const bool link = i.column() == FColumn && item && !item->text().isEmpty();
+            FGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QTableWidget *FGrid;
+    int FColumn;
+};
+
+} // namespace
+
+void ShowHandOverTextCells(QTableWidget *AGrid, int AColumn)
+{
+    if (AGrid)
+        new TTextCellsHandCursor(AGrid, AColumn);
+}
+
+QPixmap LetterIcon(QRgb AColour, char ALetter)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(AColour));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(ALetter)));
+    return pixmap;
 }

@@ -9,7 +9,9 @@ class QDialog;
 class QLineEdit;
 class QMenu;
 class QObject;
+class QPixmap;
 class QTableView;
+class QTableWidget;
 class QWidget;
 
 // ---- Controls, actions and messages ----
@@ -21,6 +23,11 @@ void AdjustComboDropDownWidth(QComboBox *ACombo);
 // needs (the header's size hint of the section): a default or a stored
 // width never cuts a column's title.
 void KeepColumnTitlesWhole(QTableView *ATable);
+// The pointing hand over the cells of column AColumn of the grid's rows that
+// hold a text (cells that act as links, such as "+" and "-" cells).
+void ShowHandOverTextCells(QTableWidget *AGrid, int AColumn);
+// A 16 x 16 icon: a rounded square of AColour with ALetter in white bold.
+QPixmap LetterIcon(QRgb AColour, char ALetter);
 
 // Shows a modal message owned by and centred on AOwner. When a handler is set
 // (tests, batch runs) it answers instead; without a display that can show

@@ -1,4 +1,5 @@
 #include "kvDatasetFrames.h"
+#include "qmWidgetUtils.h"
 
 #include "kvSourceRemote.h"
 
@@ -172,20 +173,7 @@ QPixmap DatasetTypeIcon(TekKvDatasetType AType)
                 {'V', 0x609030}, {'2', 0xA05080}, {'Y', 0x505050}, {'X', 0x3080A0}};
     const auto i = size_t(AType);
     const auto &l = look[i < std::size(look) ? i : 0];
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgb(l.Colour));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(l.Letter)));
-    return pixmap;
+    return LetterIcon(l.Colour, l.Letter);
 }
 
 void TfrKalvoraDataset::changeEvent(QEvent *AEvent)

@@ -1,4 +1,5 @@
 #include "kvGraphsEditor.h"
+#include "qmWidgetUtils.h"
 #include "kvObjectEditors.h"
 
 #include "kvCapabilities.h"
@@ -40,30 +41,6 @@
 #include <algorithm>
 
 namespace {
-
-// The pointing hand over the "+/-" cells of the series grid's data rows.
-class TGraphsSeriesCursor : public QObject
-{
-public:
-    explicit TGraphsSeriesCursor(QTableWidget *AGrid) : QObject(AGrid), FGrid(AGrid)
-    {
-        AGrid->setMouseTracking(true);
-        AGrid->viewport()->installEventFilter(this);
-    }
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::MouseMove) {
-            const QModelIndex i = FGrid->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
-            const QTableWidgetItem *item = i.isValid() ? FGrid->item(i.row(), i.column()) : nullptr;
-            const bool link = i.column() == 1 && item && !item->text().isEmpty();
-            FGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        }
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-
-private:
-    QTableWidget *FGrid;
-};
 
 QDoubleSpinBox *FloatEdit(QWidget *AParent, double AMin, double AMax, double AStep)
 {
@@ -456,7 +433,7 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
     sgSeries->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("+/-")});
     sgSeries->verticalHeader()->setVisible(false);
     sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    new TGraphsSeriesCursor(sgSeries);
+    ShowHandOverTextCells(sgSeries, 1);
     left->addWidget(sgSeries);
     auto *preview = new QGroupBox(QStringLiteral("Preview"), this);
     auto *pf = new QFormLayout(preview);

@@ -1,4 +1,5 @@
 #include "kvLogsChartsEditor.h"
+#include "qmWidgetUtils.h"
 #include "qmChartEditor.h"
 
 #include "kvCapabilities.h"
@@ -38,30 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-// The pointing hand over the "+/-" cells of the series grid's data rows.
-class TLogChartsSeriesCursor : public QObject
-{
-public:
-    explicit TLogChartsSeriesCursor(QTableWidget *AGrid) : QObject(AGrid), FGrid(AGrid)
-    {
-        AGrid->setMouseTracking(true);
-        AGrid->viewport()->installEventFilter(this);
-    }
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::MouseMove) {
-            const QModelIndex i = FGrid->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
-            const QTableWidgetItem *item = i.isValid() ? FGrid->item(i.row(), i.column()) : nullptr;
-            const bool link = i.column() == 1 && item && !item->text().isEmpty();
-            FGrid->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        }
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-
-private:
-    QTableWidget *FGrid;
-};
 
 QString LogChartsNoSemicolons(QString AText)
 {
@@ -134,7 +111,7 @@ void TfKvLogsChartsEditor::BuildControls()
     sgSeries->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("+/-")});
     sgSeries->verticalHeader()->setVisible(false);
     sgSeries->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    new TLogChartsSeriesCursor(sgSeries);
+    ShowHandOverTextCells(sgSeries, 1);
     sv->addWidget(sgSeries);
     auto *vl = new QGroupBox(QStringLiteral("Vertical Line"), selected);
     auto *vf = new QFormLayout(vl);

@@ -67,20 +67,7 @@ QPixmap SourceTypeIcon(TekKvSourceType AType)
     case T::stFileSegy: look = {'Y', 0x505050}; break;
     default: return {};
     }
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgb(look.Colour));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(look.Letter)));
-    return pixmap;
+    return LetterIcon(look.Colour, look.Letter);
 }
 
 namespace {
