@@ -353,8 +353,8 @@ TEST_F(ManagerCommands, ZoomMapsToTheObjectExtentOrTellWhyNot)
             EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
             EXPECT_NEAR((e.XMin + e.XMax) / 2, MidX() - 300, 1e-3);
             EXPECT_NEAR((e.YMin + e.YMax) / 2, MidY(), 1e-3);
-            // The box with a margin of a twentieth on each side fills the map's width.
-            EXPECT_NEAR(e.XMax - e.XMin, 220, 1e-3);
+            // The box widened by 2.5 % on each side fills 95 % of the map's width.
+            EXPECT_NEAR(e.XMax - e.XMin, 200 * 1.05 / 0.95, 1e-3);
             EXPECT_LE(e.YMin, MidY() - 110);
             EXPECT_GE(e.YMax, MidY() + 110);
         } else {

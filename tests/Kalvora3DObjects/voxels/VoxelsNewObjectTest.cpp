@@ -24,6 +24,7 @@
 #include "kvVoxelsRender.h"
 #include "VoxelsTestSupport.h"
 
+#include <vector>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -107,10 +108,11 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
     SetModalHandler(oldModal);
 }
 
-// A click on any colour panel of the form opens the colour dialog at the
-// panel's colour, as its "Color..." button does; Apply gives the model the
-// chosen colours.
-TEST(VoxelsNewObject, ColourPanelsOpenTheColourDialog)
+// A click on the profile outline's colour panel opens the colour dialog at the
+// panel's colour, as its "Color..." button does; the material frames' panels
+// do not react to clicks (only their "Color..." buttons open the dialog).
+// Apply gives the model the colours chosen and keeps the others.
+TEST(VoxelsNewObject, OnlyTheOutlinesColourPanelOpensTheColourDialog)
 {
     RegisterProgramClasses();
     const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
@@ -153,17 +155,19 @@ TEST(VoxelsNewObject, ColourPanelsOpenTheColourDialog)
             QFrame *Widget;
             QColor Chosen;
             std::function<TColor()> Applied;
+            bool Opens;
         };
         const Case cases[] = {
             {"voxel points", form->frPointMaterial->pColor, QColor(200, 10, 30),
-             [model] { return model->VoxelPointMaterial().Color; }},
+             [model] { return model->VoxelPointMaterial().Color; }, false},
             {"voxel cubes", form->frCubeMaterial->pColor, QColor(5, 6, 250),
-             [model] { return model->VoxelCubeMaterial().Color; }},
+             [model] { return model->VoxelCubeMaterial().Color; }, false},
             {"node cubes", form->frNodeMaterial->pColor, QColor(40, 160, 60),
-             [model] { return model->NodeCubeMaterial().Color; }},
+             [model] { return model->NodeCubeMaterial().Color; }, false},
             {"profile outline", form->pProOutlineColor, QColor(90, 80, 70),
-             [model] { return model->ProNodesOutlineColor; }},
+             [model] { return model->ProNodesOutlineColor; }, true},
         };
+        std::vector<QColor> expected;
         for (const Case &c : cases) {
             SCOPED_TRACE(c.Panel);
             ASSERT_TRUE(c.Widget->isEnabled());
@@ -187,13 +191,18 @@ TEST(VoxelsNewObject, ColourPanelsOpenTheColourDialog)
                                 Qt::NoModifier);
             QCoreApplication::sendEvent(c.Widget, &press);
             QCoreApplication::sendEvent(c.Widget, &release);
-            ASSERT_TRUE(seen) << "the colour dialog was shown";
-            EXPECT_EQ(started, before);
-            EXPECT_EQ(c.Widget->palette().color(QPalette::Window), c.Chosen);
+            // The answer's timer runs now, with or without a dialog.
+            QCoreApplication::processEvents();
+            ASSERT_EQ(seen, c.Opens) << (c.Opens ? "the colour dialog was shown" : "no colour dialog");
+            const QColor now = c.Opens ? c.Chosen : before;
+            if (c.Opens)
+                EXPECT_EQ(started, before);
+            EXPECT_EQ(c.Widget->palette().color(QPalette::Window), now);
+            expected.push_back(now);
         }
         ASSERT_TRUE(form->Apply());
-        for (const Case &c : cases)
-            EXPECT_EQ(kv::toQColor(c.Applied()), c.Chosen) << c.Panel;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(kv::toQColor(cases[i].Applied()), expected[i]) << cases[i].Panel;
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

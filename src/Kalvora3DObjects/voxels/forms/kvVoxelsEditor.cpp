@@ -1,7 +1,6 @@
 #include "kvVoxelsEditor.h"
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
-#include "kvPanelClick.h"
 #include "kvSceneUi.h"
 
 #include "kvDatasetFrames.h"
@@ -153,7 +152,6 @@ TfrKvVoxelsMaterialFrame::TfrKvVoxelsMaterialFrame(QWidget *AParent) : QGroupBox
     f->addRow(bLegend);
     for (QRadioButton *r : {rbSingleColor, rbColorScale, rbSymbols})
         connect(r, &QRadioButton::toggled, this, [this] { EnableDisable(); });
-    PanelActsAsButton(pColor, bColor);
     connect(bColor, &QPushButton::clicked, this, [this] {
         TColor c = FColor;
         if (VoxelsPickColor(this, c))
