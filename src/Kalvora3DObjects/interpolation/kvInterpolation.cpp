@@ -1028,6 +1028,20 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
     KvObjectEditors().RunRequest(VariogramEditorKey(), &ask);
 }
 
+void TekKalvoraInterpolation::ShowVariogramsOfGrid(const QString &AInterpolationFile)
+{
+    if (AInterpolationFile.isEmpty())
+        return;
+    TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+    settings.LoadXML(AInterpolationFile);
+    if (settings.InterpolationType != TekInterpolationType::it2DKriging
+        && settings.InterpolationType != TekInterpolationType::it3DKriging) {
+        AskUser(QStringLiteral("Variogram not available"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    settings.ShowVariogramChart(settings.InterpolationType);
+}
+
 void TekKalvoraInterpolation::ShowVariogramChart(TekInterpolationType AInterpolationType)
 {
     if (AInterpolationType != TekInterpolationType::it2DKriging

@@ -203,6 +203,9 @@ public:
     // in the "Variogram Chart" window (registered with the variogram editor,
     // under VariogramChartKey()).
     void ShowVariogramChart(TekInterpolationType AInterpolationType);
+    // The variograms of the kriging whose settings file made a grid; other
+    // interpolations leave none behind: the user is told so.
+    static void ShowVariogramsOfGrid(const QString &AInterpolationFile);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const;

@@ -609,19 +609,8 @@ void TfKvGrid3DEditor::BuildInterpolation()
             ReInterpolateGrid(FInterpolationGridFile);
     });
     // The variograms of the kriging that made the grid.
-    connect(bVariogram, &QPushButton::clicked, this, [this] {
-        if (FInterpolationGridFile.isEmpty())
-            return;
-        TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
-        settings.LoadXML(FInterpolationGridFile);
-        if (settings.InterpolationType != TekInterpolationType::it2DKriging
-            && settings.InterpolationType != TekInterpolationType::it3DKriging) {
-            // Only a kriging leaves variograms behind.
-            AskUser(QStringLiteral("Variogram not available"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-            return;
-        }
-        settings.ShowVariogramChart(settings.InterpolationType);
-    });
+    connect(bVariogram, &QPushButton::clicked, this,
+            [this] { TekKalvoraInterpolation::ShowVariogramsOfGrid(FInterpolationGridFile); });
 }
 
 // ---------------------------------------------------------------- filling

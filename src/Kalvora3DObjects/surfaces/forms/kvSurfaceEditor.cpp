@@ -679,20 +679,10 @@ bool TfKvSurfaceEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
-// The variograms of the kriging that made the grid; other interpolations
-// leave none behind.
+// The variograms of the kriging that made the grid.
 void TfKvSurfaceEditor::VariogramClick()
 {
-    if (FInterpolationGridFile.isEmpty())
-        return;
-    TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
-    settings.LoadXML(FInterpolationGridFile);
-    if (settings.InterpolationType != TekInterpolationType::it2DKriging
-        && settings.InterpolationType != TekInterpolationType::it3DKriging) {
-        AskUser(QStringLiteral("Variogram not available"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-        return;
-    }
-    settings.ShowVariogramChart(settings.InterpolationType);
+    TekKalvoraInterpolation::ShowVariogramsOfGrid(FInterpolationGridFile);
 }
 
 void TfKvSurfaceEditor::ExportGridClick()
