@@ -272,10 +272,7 @@ TEST_F(QuestionsOnTop, TheSaveEditsQuestionIsOnTopOfTheGridEditor)
 // A move of the scene extent through "Project Settings..." asks about the
 // unsaved edits of a map's layer while the project settings, the extent
 // move and the map window are open: the question is on top of them.
-// Held back: on a busy machine the extent move's window is hidden while the
-// question is open, and the question then shows without the keyboard (no
-// window of the program is active), so that the test waits for ever.
-TEST_F(QuestionsOnTop, DISABLED_TheMapEditsQuestionOfAnExtentMoveIsOnTop)
+TEST_F(QuestionsOnTop, TheMapEditsQuestionOfAnExtentMoveIsOnTop)
 {
     if (!maptest::haveGdalTools())
         GTEST_SKIP() << "GDAL command line tools are not installed";
@@ -320,8 +317,9 @@ TEST_F(QuestionsOnTop, DISABLED_TheMapEditsQuestionOfAnExtentMoveIsOnTop)
     const TqmExtent moved(old.MinX() + 1000, old.MaxX() + 1000, old.MinY(), old.MaxY());
     TQuestionSeen seen;
     QDialog *moveShown = nullptr;
-    // The user's part: the new extent in the project settings and OK, the
-    // move in its window, the answer to the question.
+    // The user's part: the new extent in the project settings and OK, then
+    // the answer to the question. The move's window starts the move itself
+    // once shown and closes when it is done.
     kvtest::TModalSteps steps({
         [&](QWidget *AWindow) {
             auto *p = qobject_cast<TfKalvoraProjectSettingsEditor *>(AWindow);
@@ -335,20 +333,11 @@ TEST_F(QuestionsOnTop, DISABLED_TheMapEditsQuestionOfAnExtentMoveIsOnTop)
             });
             return true;
         },
-        [&](QWidget *AWindow) {
-            auto *m = qobject_cast<TfKalvoraExtentMoveEditor *>(AWindow);
-            if (!m || !HasXFocus(m))
-                return false;
-            moveShown = m;
-            QTimer::singleShot(0, m, [m, moved] {
-                m->MoveSceneExtent(moved.MinX(), moved.MaxX(), moved.MinY(), moved.MaxY());
-                m->accept();
-            });
-            return true;
-        },
         AnswerQuestion(seen, QStringLiteral("The map layer \""), QMessageBox::Yes),
     });
     onDialog = [&](QDialog &d) {
+        if (qobject_cast<TfKalvoraExtentMoveEditor *>(&d))
+            moveShown = &d;
         if (qobject_cast<TfKalvoraProjectSettingsEditor *>(&d) || qobject_cast<TfKalvoraExtentMoveEditor *>(&d))
             return d.exec();
         return int(QDialog::Rejected);
@@ -363,6 +352,7 @@ TEST_F(QuestionsOnTop, DISABLED_TheMapEditsQuestionOfAnExtentMoveIsOnTop)
     EXPECT_TRUE(seen.Text.contains(QStringLiteral("unsaved edits"))) << seen.Text.toStdString();
     EXPECT_TRUE(seen.Focus);
     EXPECT_EQ(seen.Owner, moveShown) << "the extent move the program waits on owns it";
+    EXPECT_DOUBLE_EQ(ProjectSettings()->SceneExtent().MinX(), moved.MinX()) << "the move went on after the answer";
     EXPECT_TRUE(seen.StayingOnTop.isEmpty()) << seen.StayingOnTop.join('|').toStdString();
     EXPECT_TRUE(seen.Above.isEmpty()) << "above the question: " << seen.Above.join('|').toStdString();
 }
