@@ -2192,7 +2192,8 @@ TEST_F(WideBoreholesScene, TheMainWindowStaysDrawnWhileAProjectOpens)
 
 // The project's lights light the terrain as they light the wells: the New
 // Project's terrain seen from its camera changes its colour with the light
-// "South" tinted red or switched off in its editor, and with every light off.
+// "South" tinted red or switched off in its editor, and with every light off;
+// the view draws each change without waiting for input.
 TEST_F(NewUserScene, TheProjectsLightsLightTheTerrain)
 {
     const QString dem = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
@@ -2240,9 +2241,14 @@ TEST_F(NewUserScene, TheProjectsLightsLightTheTerrain)
         editor->tbRed->setValue(ARed);
         editor->tbGreen->setValue(AGreen);
         editor->tbBlue->setValue(ABlue);
+        // The user takes longer than the rendering's rest without input: the
+        // change itself brings the view to draw it.
+        main->SleepRendering();
+        ASSERT_FALSE(main->RenderingAwake());
         editor->bOK->click();
         pump();
         EXPECT_EQ(ALight->Shining(), AShining);
+        EXPECT_TRUE(main->RenderingAwake()) << "the light's change is not drawn until the next input";
     };
     const QColor lit = look(QStringLiteral("lit"));
     ASSERT_TRUE(lit.isValid());

@@ -132,6 +132,10 @@ void TGLLightSource::UpdateLight()
     light->setDiffuse(lit ? FDiffuse : kDark);
     light->setAmbient(lit ? FAmbient : kDark);
     light->setSpecular(lit ? FSpecular : kDark);
+    // A light of a shown scene changed what every lit object looks like: the
+    // views draw it without waiting for input.
+    if (Scene())
+        NotifySceneChanged();
 }
 
 void TGLLightSource::UpdateStateSet()
@@ -140,4 +144,6 @@ void TGLLightSource::UpdateStateSet()
     if (FLightNumber < 0 || !FStateSet.lock(ss))
         return;
     ss->setMode(GLenum(GL_LIGHT0 + FLightNumber), FShining ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+    if (Scene())
+        NotifySceneChanged();
 }
