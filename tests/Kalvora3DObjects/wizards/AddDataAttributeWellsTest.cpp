@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -140,6 +141,12 @@ TEST_F(AddDataAttributeWells, ACsvLayerTableBecomesAGroupOfAnObjectPerAttributeW
     ASSERT_TRUE(frame->bAssignFields[0]->isEnabled()) << frame->bAssignFields[0]->toolTip().toStdString();
     OnNextDialog<TDatasetAttribWellGroupEditor>([](TDatasetAttribWellGroupEditor *e) {
         EXPECT_EQ(e->windowTitle(), "Attribute Well Group Editor");
+        // The two value lists say what they take.
+        QStringList labels;
+        for (const QLabel *l : e->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains("Number values (e.g. Resistivity):")) << labels.join('|').toStdString();
+        EXPECT_TRUE(labels.contains("Category Values (e.g. Lithology):")) << labels.join('|').toStdString();
         PickAttributes(e, {"LITH", "SAND"}, {"RES"});
         e->bOK->click();
     });

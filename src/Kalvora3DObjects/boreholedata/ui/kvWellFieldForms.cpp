@@ -941,7 +941,7 @@ TDatasetAttribWellGroupEditor::TDatasetAttribWellGroupEditor(QWidget *AOwner, Te
     g4->addLayout(categoryButtons, 3, 1);
     g4->addWidget(Label("Number values (e.g. Resistivity):", values), 0, 2);
     g4->addWidget(lstNumber, 1, 2);
-    g4->addWidget(Label("Categori Values (e.g. Lithology):", values), 2, 2);
+    g4->addWidget(Label("Category Values (e.g. Lithology):", values), 2, 2);
     g4->addWidget(lstCategory, 3, 2);
 
     auto *top = new QHBoxLayout;
