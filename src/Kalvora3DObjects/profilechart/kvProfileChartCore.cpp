@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 TekKvProfileChartCore::TekKvProfileChartCore() = default;
@@ -139,38 +140,33 @@ void TekKvProfileChartCore::UpdateSeriesList()
 {
     Clear();
     std::vector<TekKvObject *> objects;
-    auto collect = [&objects](const char *AClass) {
+    // Objects of the named classes, in the object manager's order.
+    auto collect = [&objects](std::initializer_list<const char *> AClasses) {
         std::vector<TekKvObject *> found;
-        const QString cls = QString::fromLatin1(AClass);
-        TekKalvoraManager::GetKvObjects(found, [&cls](TekKvObject *o) { return o->ClassName() == cls; });
+        TekKalvoraManager::GetKvObjects(found, [&AClasses](TekKvObject *o) {
+            const QString cls = o->ClassName();
+            return std::any_of(AClasses.begin(), AClasses.end(),
+                               [&cls](const char *c) { return cls == QLatin1String(c); });
+        });
         objects.insert(objects.end(), found.begin(), found.end());
     };
-    // In the order the builders are made: surfaces always, wells unless
-    // only surfaces are shown.
+    // In the order the builders are made (series of no drawing group keep
+    // it): surfaces always, the other kinds unless only surfaces are shown.
     if (!FSurfacesOnly) {
-        collect("TekKvGrid3D");
-        collect("TekKvVoxels");
-        collect("TekKvXYZPoints");
-        collect("TekKvChem5");
+        collect({"TekKvCylinderZ", "TekKvPseudoWell"});
+        collect({"TekKvFreeformLayer"});
+        collect({"TekKvGrid3D"});
+        collect({"TekKvVoxels"});
+        collect({"TekKvXYZPoints", "TekKvChem5"});
     }
-    collect("TekKvSurface");
-    collect("TekKvSurfaceTimeSeries");
-    if (!FSurfacesOnly)
-        collect("TekKvFreeformLayer");
-    if (!FSurfacesOnly)
-        collect("TekKvODVModels");
-    if (!FSurfacesOnly)
-        collect("TekKvWells");
-    if (!FSurfacesOnly)
-        collect("TekKvLogs");
-    if (!FSurfacesOnly)
-        collect("TekKvGraphs");
-    if (!FSurfacesOnly)
-        collect("TekKvTDVModels");
-    if (!FSurfacesOnly)
-        collect("TekKvCylinderZ");
-    if (!FSurfacesOnly)
-        collect("TekKvPseudoWell");
+    collect({"TekKvSurface"});
+    collect({"TekKvSurfaceTimeSeries"});
+    if (!FSurfacesOnly) {
+        collect({"TekKvODVModels", "TekKvTDVModels"});
+        collect({"TekKvWells"});
+        collect({"TekKvLogs"});
+        collect({"TekKvGraphs"});
+    }
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {
@@ -212,8 +208,8 @@ void TekKvProfileChartCore::UpdateSeriesOrder()
     };
     std::stable_sort(FSeries.begin(), FSeries.end(),
                      [&group](const TekChartSeries *a, const TekChartSeries *b) { return group(a) < group(b); });
-    // Series drawn over the wells and 1D models (the groups of the stacks:
-    // 4 excluded, 6 1D models, 7 the others) go right after the last of them.
+    // Series drawn over the wells and 1D models go right after the last of
+    // them (the sections share the 1D models' group).
     auto over = [](const TekChartSeries *s) { return s->Tag() && s->Tag()->SeriesOverStacks(s); };
     std::vector<TekChartSeries *> lifted;
     std::copy_if(FSeries.begin(), FSeries.end(), std::back_inserter(lifted), over);
@@ -221,7 +217,7 @@ void TekKvProfileChartCore::UpdateSeriesOrder()
         FSeries.erase(std::remove_if(FSeries.begin(), FSeries.end(), over), FSeries.end());
         std::size_t at = 0;
         for (std::size_t i = 0; i < FSeries.size(); ++i)
-            if (const int g = group(FSeries[i]); g == 4 || g == 6 || g == 7)
+            if (dynamic_cast<const TekChartSeriesCylinderStack *>(FSeries[i]))
                 at = i + 1;
         FSeries.insert(FSeries.begin() + std::ptrdiff_t(at), lifted.begin(), lifted.end());
     }

@@ -52,6 +52,9 @@ public:
     TekChartSeriesDigi *DigiSeries() const;
 
     void UpdateSeries() override;
+    // The digitized points are drawn over every other series; the measured
+    // points follow the series of no group.
+    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return Measure ? 0 : 17; }
     // The digitizer's vertices near the profile (within MaxBuffer of a
     // segment; on the orthogonal chart within its buffer) in profile coordinates.
     void UpdateCoordsFenceFromKvDigiCoords();

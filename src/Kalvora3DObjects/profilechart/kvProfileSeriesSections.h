@@ -48,6 +48,8 @@ public:
     int GetTransparency() override;
     void UpdateSeries() override;
     void ShowInfo() override;
+    // Drawn with the 1D models, behind the wells in use.
+    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 6; }
     // The cell of a polygon of one of this builder's series; nil without
     // series or for another kind of series.
     TekKvTDVCell *GetTDVCell(int AValueIndex, TekChartSeries *AChartSeries) const;

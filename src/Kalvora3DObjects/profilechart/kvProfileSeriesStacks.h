@@ -98,6 +98,8 @@ public:
                          Qt::KeyboardModifiers AShift, int X, int Y) override;
     void ShowMouseStatus() override;
     void ShowInfo() override;
+    // Drawn with the sections, between the excluded wells and the others.
+    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 6; }
     std::unique_ptr<TekChartSeriesCylinderStack> CreateStackSeries(TekKvCylinderStack *AStack) override;
     // Whether the clicked model has an inspector; False without a clicked model.
     bool InspectEnabled() const;

@@ -29,6 +29,8 @@ public:
     void ShowMouseStatus() override;
     // The clicked step's information, else nothing.
     void ShowInfo() override;
+    // Drawn behind the surfaces.
+    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 9; }
     // The step whose line was clicked last, while the series still has it; nullptr.
     TekSurfaceTimeStep *ClickedTS() const;
 

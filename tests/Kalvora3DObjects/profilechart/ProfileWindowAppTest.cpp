@@ -11,12 +11,16 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvKalvoraManager.h"
 #include "kvProfileChartSeries.h"
+#include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
+#include "kvProfileSeriesSections.h"
 #include "kvProfileSeriesSurface.h"
 #include "kvProgramClasses.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
+#include "kvTDVModels.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 
@@ -29,6 +33,8 @@
 #include <QImage>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -372,4 +378,92 @@ TEST_F(ProfileWindowProgram, DisabledGridEditorCommandsSayWhatTheyWaitFor)
         EXPECT_NE(a->toolTip(), only3D) << a->objectName().toStdString();
     }
     Run(grid3D, "aManagerStopEditSession");
+}
+
+// The profile window draws the 3D grid at the back, the 2D sections over it
+// (with the 1D models, behind the wells), the surfaces over the sections and
+// the digitized points over everything.
+TEST_F(ProfileWindowProgram, TheChartDrawsSectionsBetweenTheGridsAndTheSurfaces)
+{
+    QString error;
+    TekKvSurface *surface = RampSurface(&error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TekKvGrid3D *grid3D = BlockGrid3D(true, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+    // A section made with New Object in the Data group, with two cells on
+    // the profile line.
+    TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
+    ASSERT_NE(group, nullptr);
+    Main->KalvoraManager()->RefreshTree();
+    Main->KalvoraManager()->SelectNode(group->TreeNode());
+    Main->EnableDisable(true);
+    QAction *create = Main->findChild<QAction *>(QStringLiteral("aKvObjectsNewTDVModels"));
+    ASSERT_TRUE(create && create->isEnabled()) << (create ? create->toolTip().toStdString() : "none");
+    create->trigger();
+    ProfileProgramPump();
+    const auto sections = TekKalvoraManager::GetKvObjectsOf<TekKvTDVModels>();
+    ASSERT_EQ(sections.size(), 1u);
+    TekKvTDVModels *tdv = sections[0];
+    tdv->CloseEditor();
+    TekKvTDVModel *model = tdv->AddModel();
+    model->IDStr = QStringLiteral("line");
+    for (int i = 0; i < 2; ++i) {
+        TekKvTDVCell c;
+        c.Easting = 1020 + 40 * i;
+        c.Northing = 2060;
+        c.Elevation = -10;
+        c.OrigDepth = 20;
+        c.Distance = float(40 * i);
+        c.Rho = float(10 + 10 * i);
+        c.CellWidth = 40;
+        c.CellHeight = 10;
+        c.CellID = QString::number(i);
+        model->Cells.push_back(c);
+    }
+    tdv->UpdateCellAngles();
+    tdv->ColorScale()->FitToMinMax(10, 20);
+    tdv->UpdateGeometry();
+
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    TekKvProfileChartCore &chart = *window->Chart1();
+
+    // The drawing position (0 at the back) of the first series of a builder.
+    const std::vector<TekChartSeries *> &order = chart.Series();
+    auto firstOf = [&order](const TekKvProfileSeries *ABuilder) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i]->Tag() == ABuilder)
+                return int(i);
+        return -1;
+    };
+    const int gridAt = firstOf(chart.FindProfileSeries(grid3D));
+    auto *sectionBuilder = dynamic_cast<TekKvProfileSeriesTDV *>(chart.FindProfileSeries(tdv));
+    ASSERT_NE(sectionBuilder, nullptr);
+    ASSERT_GT(sectionBuilder->ChartSeriesList().Count(), 0);
+    const int sectionAt = firstOf(sectionBuilder);
+    const int surfaceAt = firstOf(chart.FindProfileSeries(surface));
+    const TekKvProfileSeries *digitizer = nullptr;
+    for (const TekChartSeries *s : order)
+        if (auto *d = dynamic_cast<const TekKvProfileSeriesDigi *>(s->Tag()); d && !d->Measure)
+            digitizer = d;
+    ASSERT_NE(digitizer, nullptr);
+    const int digitizerAt = firstOf(digitizer);
+    ASSERT_GE(gridAt, 0);
+    ASSERT_GE(surfaceAt, 0);
+    EXPECT_LT(gridAt, sectionAt);
+    EXPECT_LT(sectionAt, surfaceAt);
+    EXPECT_LT(surfaceAt, digitizerAt);
+    // Every section series lies below the surface's.
+    for (int i = 0; i < sectionBuilder->ChartSeriesList().Count(); ++i) {
+        const auto at = std::find(order.begin(), order.end(), sectionBuilder->ChartSeriesList().Items(i));
+        ASSERT_NE(at, order.end());
+        EXPECT_LT(int(at - order.begin()), surfaceAt);
+    }
 }
