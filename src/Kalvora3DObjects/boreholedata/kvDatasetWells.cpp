@@ -759,7 +759,7 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadCloudGenericFilterWaterLevels(
         // Each read under the limit; one that reaches it says so (the join
         // would miss rows).
         const QString limited =
-            QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.");
+            QStringLiteral(": Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.");
         auto run = [this, &limited](TekKvSourceNimbora *ASource, const QVariantMap &ABind) {
             std::unique_ptr<TDataSet> rows = ASource->RunStatement(QStringLiteral("Generic.TableRows"), ABind);
             if (!rows)
@@ -1322,7 +1322,7 @@ TekKvDatasetWells::GetData_FilterWaterLevels(TWLThemeType AThemeType, const QDat
     const QString where = SQLWhere;
     std::unique_ptr<TDataSet> rows =
         ReadTable(src, rkLayers | rkFilters | rkWaterLevels,
-                  QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for "
+                  QStringLiteral(": Not all WATER LEVELS are loaded, since maximum records are exceeded for "
                                  "Nimbora."),
                   [&](QStringList &l, const TekWellsTables &t) {
                       GenerateFilterWaterLevels(src, l, e, where, AThemeType, ADateFrom, ADateTo, ASeasonFilter,

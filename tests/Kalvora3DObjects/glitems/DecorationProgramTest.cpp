@@ -46,6 +46,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -731,6 +733,105 @@ TEST_F(DecorationProgram, SignsFittedToASurfaceFromAGridFileStandOnIt)
     again->bOK->click();
     for (int i = 0; i < o->SignCount(); ++i)
         EXPECT_DOUBLE_EQ(o->Sign(i)->Elevation(), o->Sign(i)->OrigElevation);
+}
+
+// The link grid of the "Generic Text Editor" and of the "Item Information"
+// window shows a link's style as the style's icon, 20 pixels right of and 2
+// below the cell's corner, and no text; the style's name is the cell's tip.
+TEST_F(DecorationProgram, LinkGridsShowTheIconOfTheLinkStyle)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    TDecorationManagers managers(FTempRoot.path());
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, managers.Sources, managers.Datasets));
+    TekKvGenericTexts *o = CreateThroughNewObject<TekKvGenericTexts>(QStringLiteral("aGenericText"));
+    ASSERT_NE(o, nullptr);
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvGenericTextEditor> form = dynamic_cast<TfKvGenericTextEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull());
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+
+    // What the type cell of a grid's first row paints, against the icon
+    // painted where it belongs.
+    auto typeCell = [](QTableWidget *AGrid, QImage &AWant) {
+        const QRect cell(0, 0, AGrid->columnWidth(0), 24);
+        QStyleOptionViewItem option;
+        option.initFrom(AGrid);
+        option.widget = AGrid;
+        option.rect = cell;
+        option.state = QStyle::State_Enabled;
+        QImage got(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        got.fill(Qt::white);
+        {
+            QPainter painter(&got);
+            AGrid->itemDelegateForColumn(0)
+                ? AGrid->itemDelegateForColumn(0)->paint(&painter, option, AGrid->model()->index(0, 0))
+                : AGrid->itemDelegate()->paint(&painter, option, AGrid->model()->index(0, 0));
+        }
+        AWant = QImage(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        AWant.fill(Qt::white);
+        QPainter painter(&AWant);
+        const QIcon icon = AGrid->item(0, 0)->icon();
+        icon.paint(&painter, QRect(QPoint(20, 2), GenericLinkIconSize()));
+        return got;
+    };
+    const struct
+    {
+        int TypeIndex;
+        TLinkStyle Style;
+        const char *Name;
+    } cases[] = {
+        {0, TLinkStyle::lsDefault, "Default"},   {1, TLinkStyle::lsWeb, "Web"}, {2, TLinkStyle::lsImage, "Picture"},
+        {3, TLinkStyle::lsTextFile, "TextFile"}, {4, TLinkStyle::lsPdf, "Pdf"},
+    };
+    TfKvGenericLinkFrame *links = form->frLink;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Name);
+        links->leLinkName->setText(QStringLiteral("Report"));
+        links->cboFieldNameUrl->setCurrentIndex(links->cboFieldNameUrl->findText(QStringLiteral("d")));
+        links->cboLinkType->setCurrentIndex(k.TypeIndex);
+        ASSERT_TRUE(links->btnAddLink->isEnabled());
+        links->btnAddLink->click();
+        ASSERT_EQ(links->sgUrlLinks->rowCount(), 1);
+        const QTableWidgetItem *type = links->sgUrlLinks->item(0, 0);
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->text().isEmpty()) << type->text().toStdString();
+        EXPECT_EQ(type->toolTip(), QString::fromLatin1(k.Name));
+        EXPECT_EQ(type->icon().pixmap(GenericLinkIconSize()).toImage(),
+                  GenericLinkStyleIcon(k.Style).pixmap(GenericLinkIconSize()).toImage());
+        QImage want;
+        EXPECT_TRUE(typeCell(links->sgUrlLinks, want) == want) << "only the icon, 20 right of and 2 below the corner";
+        links->sgUrlLinks->selectRow(0);
+        ASSERT_TRUE(links->btnRemove->isEnabled());
+        links->btnRemove->click();
+        ASSERT_EQ(links->sgUrlLinks->rowCount(), 0);
+    }
+    // Labels with a picture link; the information window of one of them.
+    links->leLinkName->setText(QStringLiteral("Photo"));
+    links->cboFieldNameUrl->setCurrentIndex(links->cboFieldNameUrl->findText(QStringLiteral("d")));
+    links->cboLinkType->setCurrentIndex(2);
+    links->btnAddLink->click();
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    form->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_GT(o->ItemCount(), 1);
+    o->TextItem(1)->ObjectMouseShowInfo();
+    TfKvGenericItemInfoDlg *info = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<TfKvGenericItemInfoDlg *>(w); d && d->isVisible())
+            info = d;
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->sgLinks->rowCount(), 1);
+    EXPECT_EQ(info->sgLinks->item(0, 0)->toolTip(), QStringLiteral("Picture"));
+    QImage want;
+    EXPECT_TRUE(typeCell(info->sgLinks, want) == want) << "only the icon, 20 right of and 2 below the corner";
+    info->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Generic texts placed on a surface read from a grid file: the position

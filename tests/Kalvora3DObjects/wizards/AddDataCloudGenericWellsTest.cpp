@@ -12,6 +12,7 @@
 #include "kvSourceRemote.h"
 #include "kvWellDatasetDialog.h"
 #include "kvWellFieldForms.h"
+#include "kvTestServers.h"
 
 #include "TestUtils.h"
 
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -210,6 +212,38 @@ protected:
         return out;
     }
 
+    // The wizard's cloud pages on AEntry: the served tables of the borehole
+    // fixture on every tab of the wells page, finished as AName.
+    void AddCloudWells(const QString &AEntry, const QString &AName)
+    {
+        W wizard;
+        ToCloudEntry(wizard, AEntry);
+        Driver d(wizard);
+        ASSERT_EQ(d.Page(), W::wpObjectNimbora);
+        d.Click("rgNbGeneric1");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
+        ASSERT_NE(frame, nullptr);
+        TekKvSourceNimbora *cloud = nullptr;
+        for (int i = 0; i < Sources().Count(); ++i)
+            if (auto *s = dynamic_cast<TekKvSourceNimbora *>(Sources().Items(i)); s && s->DataName() == AEntry)
+                cloud = s;
+        ASSERT_NE(cloud, nullptr) << AEntry.toStdString();
+        for (int tab : {1, 2, 3}) {
+            wizardtest::OnNextDialog<TfKalvoraSourceManagerEditor>([&](TfKalvoraSourceManagerEditor *ADialog) {
+                ADialog->SelectSource(cloud);
+                ADialog->bOK->click();
+            });
+            frame->bSelectSource[tab]->click();
+        }
+        ChooseTables(frame);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(AName, answers));
+    }
+
     static TekKvSourceNimbora *CloudSource()
     {
         for (int i = 0; i < Sources().Count(); ++i)
@@ -357,6 +391,44 @@ TEST_F(CloudGenericWells, ScreensAndWaterLevelsThroughTheCloudPagesEqualTheLocal
     answers.Texts.clear();
     EXPECT_EQ(ThemeRows(set, themes[0]), QStringList{QStringLiteral("no rows")});
     EXPECT_TRUE(answers.Texts.join('\n').contains(QLatin1String("a condition of your own cannot go")))
+        << answers.Texts.join('\n').toStdString();
+}
+
+// A water-level theme read of served tables that reaches the row limit of
+// the served database's entry says so, with the dataset's name in front.
+TEST_F(CloudGenericWells, AThemeReadAtTheRowLimitSaysSo)
+{
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    const QJsonObject entry{{"DataType", "Jupiter"},
+                            {"DataName", "Jupiter limited"},
+                            {"DataVersion", 1},
+                            {"Description", "Boreholes, a few rows a read"},
+                            {"SrcDriverName", "Firebird"},
+                            {"SrcHostName", pg.Host},
+                            {"SrcPort", pg.Port},
+                            {"SrcDatabase", cloudtest::service().JupiterDatabase},
+                            {"SrcUserName", pg.User},
+                            {"EPSG", 25832},
+                            {"MaxLimit", 20},
+                            {"MinX", 500000},
+                            {"MaxX", 520000},
+                            {"MinY", 6100000},
+                            {"MaxY", 6120000}};
+    QString out;
+    ASSERT_EQ(cloudtest::runAdminOnEntry(QStringLiteral("add-source"), entry, {}, &out), 0) << out.toStdString();
+    AddCloudWells(QStringLiteral("Jupiter limited"), QStringLiteral("Limited cloud wells"));
+    if (HasFatalFailure())
+        return;
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 1u);
+    auto *set = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset(wells[0]->GetDatasetName()));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetSourceLayers()->SrcMaxLimit(), 20);
+    answers.Texts.clear();
+    ThemeRows(set, {"levels", TWLThemeType::ttWL, {}, {}, false, 0, {1, 31}, {1, 12}});
+    EXPECT_TRUE(answers.Texts.contains(
+        set->DatasetName()
+        + QStringLiteral(": Not all WATER LEVELS are loaded, since maximum records are exceeded for Nimbora.")))
         << answers.Texts.join('\n').toStdString();
 }
 

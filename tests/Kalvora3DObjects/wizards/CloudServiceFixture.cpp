@@ -163,6 +163,7 @@ void CloudInit(TCloudRunning &run)
         s.Catalogue = kvtest::createPostgresDatabase(QStringLiteral("nbcat"), &err);
         CloudCatalogueName() = s.Catalogue;
         const QString jupiter = kvtest::createPostgresDatabase(QStringLiteral("nbjupiter"), &err);
+        s.JupiterDatabase = jupiter;
         s.GerdaDatabase = kvtest::createPostgresDatabase(QStringLiteral("nbgerda"), &err);
         if (s.Catalogue.isEmpty() || jupiter.isEmpty() || s.GerdaDatabase.isEmpty()) {
             s.Error = QStringLiteral("no database: ") + err;

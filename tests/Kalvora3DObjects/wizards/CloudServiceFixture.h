@@ -33,6 +33,7 @@ struct Service
     QString GerdaModelsFile; // the 1D- and 2D-model fixtures in SQLite
     QString GerdaLogsFile;   // the log fixture in SQLite
     QString GerdaDatabase;   // the served GERDA database (PostgreSQL)
+    QString JupiterDatabase; // the served borehole database of "Jupiter test" (PostgreSQL)
     QString Catalogue;       // catalogue database name
     QString StderrFile;      // what the service wrote
 };

@@ -22,6 +22,7 @@
 #include "qmRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -41,13 +42,45 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+QIcon GenericLinkStyleIcon(TLinkStyle AStyle)
+{
+    // One icon per link style, in the order of the styles.
+    static const QStyle::StandardPixmap icons[] = {QStyle::SP_FileLinkIcon, QStyle::SP_DriveNetIcon,
+                                                   QStyle::SP_DesktopIcon, QStyle::SP_FileDialogContentsView,
+                                                   QStyle::SP_FileIcon};
+    const int i = int(AStyle);
+    return QApplication::style()->standardIcon(icons[i >= 0 && i < int(std::size(icons)) ? i : 0]);
+}
+
 namespace {
+
+// The type column of a link grid: the icon of the row's link style, 20
+// pixels right of and 2 below the cell's top-left corner, and no text.
+class TekGenericLinkIconDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        QStyleOptionViewItem o(AOption);
+        initStyleOption(&o, AIndex);
+        o.text.clear();
+        o.icon = QIcon();
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget *w = o.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, APainter, w);
+        const QIcon icon = qvariant_cast<QIcon>(AIndex.data(Qt::DecorationRole));
+        if (!icon.isNull())
+            icon.paint(APainter, QRect(AOption.rect.topLeft() + QPoint(20, 2), GenericLinkIconSize()));
+    }
+};
 
 // A button's state with what it misses while it is disabled: enabled when
 // AMissing is empty, else disabled with AMissing as its tip.
@@ -524,6 +557,7 @@ TfKvGenericLinkFrame::TfKvGenericLinkFrame(QWidget *AParent) : QWidget(AParent)
     sgUrlLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgUrlLinks->setColumnWidth(0, 60);
     sgUrlLinks->setColumnWidth(1, 100);
+    sgUrlLinks->setItemDelegateForColumn(0, new TekGenericLinkIconDelegate(sgUrlLinks));
     sgUrlLinks->horizontalHeader()->setStretchLastSection(true);
     f->addRow(sgUrlLinks);
     auto *buttons = new QHBoxLayout;
@@ -561,7 +595,9 @@ void TfKvGenericLinkFrame::InitUrlGrid(const std::vector<TUrlFieldItem> &AItems)
     QStringList free = FFieldNames;
     for (int i = 0; i < int(AItems.size()); ++i) {
         const TUrlFieldItem &u = AItems[size_t(i)];
-        sgUrlLinks->setItem(i, 0, new QTableWidgetItem(QString::fromLatin1(styles[int(u.LinkStyle)])));
+        auto *kind = new QTableWidgetItem(GenericLinkStyleIcon(u.LinkStyle), QString());
+        kind->setToolTip(QString::fromLatin1(styles[int(u.LinkStyle)]));
+        sgUrlLinks->setItem(i, 0, kind);
         sgUrlLinks->setItem(i, 1, new QTableWidgetItem(u.UrlName));
         sgUrlLinks->setItem(i, 2, new QTableWidgetItem(u.FieldName));
         free.removeAll(u.FieldName); // a field is linked at most once
@@ -1322,6 +1358,7 @@ TfKvGenericItemInfoDlg::TfKvGenericItemInfoDlg(QWidget *AOwner, TekKvGenericItem
     const int widths[] = {150, 88, 49, 46};
     for (int i = 0; i < 4; ++i)
         sgLinks->setColumnWidth(i, widths[i]);
+    sgLinks->setItemDelegateForColumn(0, new TekGenericLinkIconDelegate(sgLinks));
     f->addRow(new QLabel(QStringLiteral("External Link:")));
     f->addRow(sgLinks);
     bClose = new QPushButton(QStringLiteral("Close"));
@@ -1333,17 +1370,13 @@ TfKvGenericItemInfoDlg::TfKvGenericItemInfoDlg(QWidget *AOwner, TekKvGenericItem
     if (!AItem)
         return;
     static const char *styles[] = {"Default", "Web", "Picture", "TextFile", "Pdf"};
-    // One icon per link style, in the order of the styles.
-    static const QStyle::StandardPixmap icons[] = {QStyle::SP_FileLinkIcon, QStyle::SP_DriveNetIcon,
-                                                   QStyle::SP_DesktopIcon, QStyle::SP_FileDialogContentsView,
-                                                   QStyle::SP_FileIcon};
     leItemName->setText(AItem->ItemDisplayName());
     leItemPosition->setText(GenericItemPositionText(AItem));
     lbInformation->addItems(AItem->ToString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
     for (const auto &[name, link] : AItem->UrlItems()) {
         const int r = sgLinks->rowCount();
         sgLinks->insertRow(r);
-        auto *kind = new QTableWidgetItem(style()->standardIcon(icons[int(link->LinkStyle)]), QString());
+        auto *kind = new QTableWidgetItem(GenericLinkStyleIcon(link->LinkStyle), QString());
         kind->setToolTip(QString::fromLatin1(styles[int(link->LinkStyle)]));
         sgLinks->setItem(r, 0, kind);
         sgLinks->setItem(r, 1, new QTableWidgetItem(name));

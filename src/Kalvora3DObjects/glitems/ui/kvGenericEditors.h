@@ -7,7 +7,9 @@
 #include "kvGenericItems.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -213,6 +215,13 @@ public:
 private:
     std::vector<const TUrlLinkItem *> FLinks;
 };
+
+// The icon of a link style in the link grids, and the size it is drawn at.
+QIcon GenericLinkStyleIcon(TLinkStyle AStyle);
+inline QSize GenericLinkIconSize()
+{
+    return {16, 16};
+}
 
 // Registers the two editors and the information window, and installs the
 // generic charts' painter.
