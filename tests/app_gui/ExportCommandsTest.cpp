@@ -814,6 +814,93 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
     }
 }
 
+// An object's name that holds folder separators never leads a file out of the
+// folder it is written to: Export to Files, the profile pictures and the
+// profile reports name their files after the object, "/" and "\" made "_".
+TEST_F(ExportCommands, ExportedFilesStayInTheirFolderWhateverTheObjectsName)
+{
+    struct TCase
+    {
+        QString Name;     // the object's display name
+        QString FileBase; // the name its files take
+    };
+    const std::vector<TCase> cases{{QStringLiteral("../Beside"), QStringLiteral(".._Beside")},
+                                   {QStringLiteral("Top/Layer"), QStringLiteral("Top_Layer")},
+                                   {QStringLiteral("Base\\Layer"), QStringLiteral("Base_Layer")}};
+    const QString out = tmp.filePath(QStringLiteral("files/out"));
+    const QString pictures = tmp.filePath(QStringLiteral("profiles/pictures"));
+    const QString reports = tmp.filePath(QStringLiteral("profiles/reports"));
+    for (const QString &folder : {out, pictures, reports})
+        QDir().mkpath(folder);
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Overview"));
+    std::vector<TekKvObject *> profiles;
+    for (const TCase &c : cases) {
+        TekKvSurface *surface = AddSurface(QStringLiteral("Surface%1").arg(profiles.size()));
+        ASSERT_NE(surface, nullptr);
+        surface->SetDisplayName(c.Name);
+        TqmCoords line;
+        line.AddNew(500, 700, 0);
+        line.AddNew(520, 710, 0);
+        profiles.push_back(CreateProfile(c.Name, line, false, 0, -100, 0, 0, 0, 0));
+        ASSERT_NE(profiles.back(), nullptr);
+    }
+    main->KalvoraManager()->RefreshTree();
+    answer = TModalResult::mrYes;
+    onDialog = [&](QDialog &d) {
+        auto *view = dynamic_cast<TfFileExportView *>(&d);
+        if (!view)
+            return int(QDialog::Rejected);
+        view->eOutputFolder->setText(out);
+        for (int i = 0; i < view->clGrids2D->count(); ++i)
+            view->clGrids2D->item(i)->setCheckState(Qt::Checked);
+        view->cbGrid2DFormat->setCurrentIndex(2); // ArcInfo ASCII
+        view->Wizard->SetActivePage(TfFileExportView::pgFinish);
+        view->FinishClick();
+        view->reject();
+        return int(QDialog::Rejected);
+    };
+    Command("aFileExportFiles")->trigger();
+
+    Select(profiles);
+    onDialog = [&](QDialog &d) {
+        auto *editor = dynamic_cast<TfKvFenceProfilesExportEditor *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->SetExportType(2);
+        editor->eBitmapDir->setText(pictures);
+        editor->rbPng->setChecked(true);
+        editor->rbFixedSize->setChecked(true);
+        editor->ePrefix->clear();
+        editor->ePostfix->clear();
+        editor->bExport->click();
+        EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+        editor->SetExportType(3);
+        editor->eReportDir->setText(reports);
+        editor->bExport->click();
+        EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+        return int(QDialog::Accepted);
+    };
+    Command("aManagerProfilesExport")->trigger();
+
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("2D Grids/") + c.FileBase + ".asc")));
+        EXPECT_TRUE(QFileInfo::exists(QDir(pictures).filePath(c.FileBase + QStringLiteral(".png"))));
+        EXPECT_TRUE(QFileInfo::exists(QDir(reports).filePath(c.FileBase + QStringLiteral(".xml"))));
+    }
+    // Nothing beside or below the folders the files were written to.
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"out"});
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"2D Grids", "Points"}));
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("profiles"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"pictures", "reports"}));
+    for (const QString &folder : {QDir(out).filePath(QStringLiteral("2D Grids")), pictures, reports})
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << folder.toStdString();
+}
+
 // The dialog keeps its settings: closed on the report it stores the JPEG type
 // and the fixed size, so the next opening shows JPEG on the images page (and
 // the report chosen). "Export and Close" without a CSV file says so and closes.

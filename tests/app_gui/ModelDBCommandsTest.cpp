@@ -24,7 +24,9 @@
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
+#include "qmProgress.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <map>
 
@@ -363,6 +366,85 @@ TEST_P(ModelDBCommands, DigitizedPointsGridListKeepsTheChoiceMadeBefore)
     pump();
     ASSERT_TRUE(reached);
     EXPECT_EQ(shown, QStringList({"Top_Sand", "(none)", "Base Sand", "Top_Sand"}));
+}
+
+// "Stop" on the progress of a profile group skips the rest of that group's
+// profiles, and on the progress of a data object the rest of its items; the
+// export goes on and completes.
+TEST_P(ModelDBCommands, StopEndsTheProfileGroupAndTheDataObjectBeingWritten)
+{
+    const QString file = MakeTarget();
+    if (file.isEmpty())
+        GTEST_SKIP() << "Firebird: " << Server().Error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ModelDBBuildScene(TekKalvoraManager::Scene()->KvRootObject(), work, *KalvoraSourceManager(),
+                                              *KalvoraDatasetManager(), *main->KalvoraManager()));
+    // Stop is pressed as soon as the progress of these steps shows, the first time each.
+    QStringList stopped;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = fProgress->Text();
+        if (!fProgress->IsShowing() || stopped.contains(text))
+            return;
+        if (!text.startsWith(QStringLiteral("Writing profile group Model Database ("))
+            && !text.startsWith(QStringLiteral("Exporting Included/Excluded data (")))
+            return;
+        auto *stop = qobject_cast<QAbstractButton *>(fProgress->StopButton());
+        if (stop && stop->isVisible() && stop->isEnabled()) {
+            stop->click();
+            stopped << text;
+        }
+    });
+    QAction *exportCmd = main->Action(QStringLiteral("aFileExportModelDB"));
+    ASSERT_NE(exportCmd, nullptr);
+    bool exported = false;
+    QString message;
+    answer = TModalResult::mrOk;
+    onDialog = [&](QDialog &d) {
+        auto *w = qobject_cast<TfKalvoraModelDBExport *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->SetFileName(file);
+        if (Firebird()) {
+            w->eFbHost->setText(Server().Host);
+            w->sbFbPort->setValue(Server().Port);
+            w->eFbUser->setText(Server().User);
+            w->eFbPassword->setText(Server().Password);
+        }
+        if (!w->NextClick()) {
+            message = w->LastMessage();
+            return int(QDialog::Rejected);
+        }
+        w->eModelName->setText(QStringLiteral("Stopped"));
+        while (w->Wizard()->ActivePage() != TfKalvoraModelDBExport::wpProfiles)
+            if (!w->NextClick())
+                return int(QDialog::Rejected);
+        w->bCheckAll->click();
+        w->NextClick();
+        w->bCheckAll->click();
+        watch.start();
+        exported = w->FinishClick();
+        watch.stop();
+        message = w->LastMessage();
+        return exported ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    exportCmd->trigger();
+    pump();
+    ASSERT_TRUE(exported) << message.toStdString() << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked.contains("Export completed"));
+    EXPECT_EQ(stopped, (QStringList{"Writing profile group Model Database (Section_A)",
+                                    "Exporting Included/Excluded data (Bores)"}));
+    if (!Firebird()) {
+        QString rows;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                     {file, QStringLiteral("SELECT COUNT(*) FROM PROFILEGROUP; SELECT COUNT(*) FROM "
+                                                           "PROFILE; SELECT COUNT(*) FROM INCEXCDATA;")},
+                                     &rows),
+                  0);
+        // The group is written; Stop came before its first profile and after the first item.
+        EXPECT_EQ(rows.simplified(), "1 0 1");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ModelDBCommands, ::testing::Values("SQLite", "Firebird"));

@@ -95,6 +95,15 @@ TqmCustomChart *NewVariogramChart(QWidget *AParent, const QString &AObjectName)
     return c;
 }
 
+void SetFormRowEnabled(QWidget *AField, bool AEnabled)
+{
+    AField->setEnabled(AEnabled);
+    QWidget *parent = AField->parentWidget();
+    if (auto *form = parent ? qobject_cast<QFormLayout *>(parent->layout()) : nullptr)
+        if (QWidget *label = form->labelForField(AField))
+            label->setEnabled(AEnabled);
+}
+
 void UpdateVariogramChart(TqmCustomChart *AChart, TekGSLibSession *ASession)
 {
     AChart->clearGraphs();
@@ -145,6 +154,7 @@ TfGSLibVariogramChartEditor::TfGSLibVariogramChartEditor(QWidget *AParent) : QDi
     setObjectName("fGSLibVariogramChartEditor");
     setWindowTitle("Variogram Chart Editor");
     auto *lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
     auto spin = [this](const char *AName) {
         auto *s = new QDoubleSpinBox(this);
         s->setObjectName(AName);
@@ -205,10 +215,10 @@ void TfGSLibVariogramChartEditor::SetChart(TqmCustomChart *AChart)
 
 void TfGSLibVariogramChartEditor::UpdateEnabled()
 {
-    seLeftMin->setEnabled(!cbLeftAuto->isChecked());
-    seLeftMax->setEnabled(!cbLeftAuto->isChecked());
-    seBottomMin->setEnabled(!cbBottomAuto->isChecked());
-    seBottomMax->setEnabled(!cbBottomAuto->isChecked());
+    SetFormRowEnabled(seLeftMin, !cbLeftAuto->isChecked());
+    SetFormRowEnabled(seLeftMax, !cbLeftAuto->isChecked());
+    SetFormRowEnabled(seBottomMin, !cbBottomAuto->isChecked());
+    SetFormRowEnabled(seBottomMax, !cbBottomAuto->isChecked());
 }
 
 void TfGSLibVariogramChartEditor::ApplySettings()

@@ -23,6 +23,8 @@ bool VariogramAxisAuto(const QCPAxis *AAxis);
 void SetVariogramAxisAuto(QCPAxis *AAxis, bool AAuto);
 // A chart with the variogram look: white, no legend, no zoom or panning.
 TqmCustomChart *NewVariogramChart(QWidget *AParent, const QString &AObjectName);
+// Enables or disables a field of a form row together with the row's label.
+void SetFormRowEnabled(QWidget *AField, bool AEnabled);
 
 class TfGSLibVariogramChartEditor : public QDialog
 {

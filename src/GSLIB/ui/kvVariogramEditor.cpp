@@ -771,6 +771,7 @@ TTfGSLibVariogramSimulationView::TTfGSLibVariogramSimulationView(QWidget *AOwner
     FColorScale->FitToMinMax(FMinValue, FMaxValue);
     FKey = QUuid::createUuid().toString();
     auto *lay = new QHBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
     imgSimulation = new QLabel(this);
     imgSimulation->setObjectName("imgSimulation");
     imgSimulation->setFixedSize(300, 300);
@@ -794,8 +795,8 @@ TTfGSLibVariogramSimulationView::TTfGSLibVariogramSimulationView(QWidget *AOwner
     sf->addRow("Vertical Scale (Z):", edtVerticalScale);
     sf->addRow("Active Z:", seAtZ);
     sf->addRow(cbRandomSeed);
-    edtVerticalScale->setEnabled(FGSLibMode == TekGSLibMode::gsli3D);
-    seAtZ->setEnabled(FGSLibMode == TekGSLibMode::gsli3D);
+    SetFormRowEnabled(edtVerticalScale, FGSLibMode == TekGSLibMode::gsli3D);
+    SetFormRowEnabled(seAtZ, FGSLibMode == TekGSLibMode::gsli3D);
     tabs->addTab(settings, "Settings");
     auto *stats = new QWidget(tabs);
     auto *stl = new QVBoxLayout(stats);

@@ -60,9 +60,17 @@ void SaveGridInExportFormat(TGrid &AGrid, TGridExportFileFormat AFormat, const Q
     }
 }
 
+QString ExportFileNamePart(const QString &ADisplayName)
+{
+    QString name = ADisplayName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
+}
+
 QString FreeExportFileName(const QString &AFolder, const QString &ADisplayName, const QString &AExtension)
 {
-    QString base = ADisplayName;
+    QString base = ExportFileNamePart(ADisplayName);
     base.replace(QLatin1Char(' '), QLatin1Char('_'));
     const QDir dir(AFolder);
     QString name = dir.filePath(base + AExtension);

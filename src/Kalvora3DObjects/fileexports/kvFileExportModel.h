@@ -38,8 +38,13 @@ QString GridExportExtension(TGridExportFileFormat AFormat);
 QString PointExportExtension(TPointExportFileFormat AFormat);
 // Writes a grid (2D or 3D) in the format to the file.
 void SaveGridInExportFormat(TGrid &AGrid, TGridExportFileFormat AFormat, const QString &AFileName);
+// A display name as the name of one file: the folder separators ("/" and
+// "\\") become "_", so that an object's name never leads out of the folder
+// its files are written to.
+QString ExportFileNamePart(const QString &ADisplayName);
 // The free file name for an object in the folder: the display name with blanks
-// replaced by "_" and the extension; when that exists, "name(1)", "name(2)", ...
+// (and folder separators) replaced by "_" and the extension; when that
+// exists, "name(1)", "name(2)", ...
 QString FreeExportFileName(const QString &AFolder, const QString &ADisplayName, const QString &AExtension);
 // Prepares a sub-folder of the output folder: an empty one is removed and
 // made again, one that holds files stays. Returns its path.

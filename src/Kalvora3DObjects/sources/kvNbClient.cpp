@@ -104,6 +104,9 @@ TekNbClient::TekNbClient(int AOnlineTimeout)
       FOnlineTimeout(AOnlineTimeout),
       FGeusURL(NbDefaultGeusHost)
 {
+    // The survey's host is a setting of the installation (general settings).
+    if (const TekKalvoraGlobal *global = KalvoraGlobal(); global && !global->URL_GEUS_Nimbora().trimmed().isEmpty())
+        FGeusURL = global->URL_GEUS_Nimbora().trimmed();
     if (!FHostInfos) {
         FHostInfos = std::make_shared<TqmHostInfos>();
         FHostInfos->SetTimeout(FOnlineTimeout > 0 ? FOnlineTimeout : 5000);
@@ -149,6 +152,17 @@ void TekNbClient::LogOffCheck()
         Logoff();
 }
 
+namespace {
+// The connect time-out of a login: the general settings' "Nimbora service
+// timeout" (60000 ms unless set).
+int NbConnectTimeout()
+{
+    const TekKalvoraGlobal *global = KalvoraGlobal();
+    const int ms = global ? global->OnlineTimeoutNb() : 0;
+    return ms > 0 ? ms : 60000;
+}
+} // namespace
+
 bool TekNbClient::AliveHost(const QString &AHostName, int APort, bool AShowError, bool AForceValidate)
 {
     if (LoggedIn())
@@ -169,7 +183,7 @@ bool TekNbClient::AliveNimbora(const QString &AHostName, int APort, bool AShowEr
         return false;
     TNbConnection trial;
     try {
-        trial.Connect(AHostName, APort, QStringLiteral("KvPublic"), QString(), FOnlineTimeout);
+        trial.Connect(AHostName, APort, QStringLiteral("KvPublic"), QString(), NbConnectTimeout());
         trial.Disconnect();
         return true;
     } catch (const ENbTransportError &e) {
@@ -202,7 +216,7 @@ bool TekNbClient::Login(const QString &AHostName, int APort, QString &AUserName,
         Logoff();
     FOpenedOn.clear();
     try {
-        FConnection->Connect(AHostName, APort, AUserName, APassword, 60000);
+        FConnection->Connect(AHostName, APort, AUserName, APassword, NbConnectTimeout());
     } catch (const ENbTransportError &e) {
         // The session call answers 401 only for a user name or password it does not accept.
         if (e.HttpStatus() == 401)

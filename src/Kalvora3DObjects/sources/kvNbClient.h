@@ -46,7 +46,9 @@ class TekNbClient
 {
 public:
     // The client asks the program's host-check cache (SharedHostInfos) when
-    // there is one, else a cache of its own.
+    // there is one, else a cache of its own. The survey's host and the connect
+    // time-out of a login come from the general settings ("URL_GEUS_Nimbora",
+    // "OnlineTimeoutNb").
     explicit TekNbClient(int AOnlineTimeout = 5000);
     ~TekNbClient();
     TekNbClient(const TekNbClient &) = delete;

@@ -3,6 +3,7 @@
 
 #include "kvBoreholeDialogHelpers.h"
 #include "kvCapabilities.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvCylinderStacks.h"
 #include "kvDatasetTabular.h"
@@ -1315,8 +1316,28 @@ void TfKalvoraModelDBExport::ExportGrids()
         TModelDBInsert::Row(c, QStringLiteral("Grid"), g);
         TModelDBInsert::Row(c, QStringLiteral("Model_Grid"),
                             {{QStringLiteral("ModelID"), FModelID}, {QStringLiteral("GridID"), grid}});
-        // The nodes: the surface's own grid, cropped to the other extent.
-        const TGrid *values = row->KvSurface->Grid();
+        // The nodes: with "Current Scene Extent" the surface's own grid; with
+        // "Other Extent" its grid dataset read again for that extent (which
+        // may reach beyond what the scene holds) and cropped to the nodes
+        // inside it; no values without the dataset.
+        const TGrid *values = nullptr;
+        std::unique_ptr<TGrid> read;
+        if (rbOtherExtent->isChecked()) {
+            TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+            auto *source =
+                datasets ? dynamic_cast<TekKvDatasetGrid *>(datasets->GetDataset(row->KvSurface->GridDatasetName()))
+                         : nullptr;
+            if (source) {
+                TekKvDatasetGrid copy;
+                copy.Assign(source);
+                copy.SetExtentIsFixed(true);
+                copy.ExtentFixed() = FExtent;
+                read = copy.GetData(TGridValueType::gvtDouble);
+                values = read.get();
+            }
+        } else {
+            values = row->KvSurface->Grid();
+        }
         int x0 = 0, y0 = 0, nx = 0, ny = 0;
         if (values && values->NumNodesX() > 0 && values->NumNodesY() > 0) {
             nx = values->NumNodesX();
@@ -1476,7 +1497,7 @@ void TfKalvoraModelDBExport::ExportProfileGroups()
         TekKvObject *g = row->KvGroupObject;
         fProgress->Initialize(QStringLiteral("Writing profile group Model Database (") + g->DisplayName()
                                   + QLatin1Char(')'),
-                              g->Count(), 1, true, false);
+                              g->Count(), 1, true, true);
         const int group = ModelDBExportNextID(c, QStringLiteral("ProfileGroup"), QStringLiteral("ProfileGroupID"));
         TModelDBRow gr{{QStringLiteral("ProfileGroupID"), group}, {QStringLiteral("Name"), g->DisplayName()}};
         ModelDBExportWhenSet(gr, QStringLiteral("CoorSysID"), FCoorSysID);
@@ -1484,11 +1505,13 @@ void TfKalvoraModelDBExport::ExportProfileGroups()
         TModelDBInsert::Row(c, QStringLiteral("ProfileGroup"), gr);
         TModelDBInsert::Row(c, QStringLiteral("Model_ProfileGroup"),
                             {{QStringLiteral("ModelID"), FModelID}, {QStringLiteral("ProfileGroupID"), group}});
-        for (int k = g->Count() - 1; k >= 0; --k) {
-            fProgress->UpdateStatus();
+        // The children from the last to the first; Stop skips the rest of this group.
+        for (int k = g->Count() - 1; k >= 0 && !fProgress->Stopped(); --k) {
             auto *p = dynamic_cast<TekKvFenceProfile *>(g->Children(k));
-            if (!p || p->ClassName().compare(QLatin1String("TekKvFenceProfile"), Qt::CaseInsensitive) != 0)
+            if (!p || p->ClassName().compare(QLatin1String("TekKvFenceProfile"), Qt::CaseInsensitive) != 0) {
+                fProgress->UpdateStatus();
                 continue;
+            }
             const int profile = ModelDBExportNextID(c, QStringLiteral("Profile"), QStringLiteral("ProfileID"));
             TModelDBInsert::Row(c, QStringLiteral("Profile"),
                                 {{QStringLiteral("ProfileID"), profile},
@@ -1501,6 +1524,7 @@ void TfKalvoraModelDBExport::ExportProfileGroups()
             const TqmCoords &fence = *p->FenceNodes();
             for (int n = 0; n < fence.Count(); ++n)
                 nodes.Exec({profile, n + 1, fence[n]->Easting(), fence[n]->Northing()});
+            fProgress->UpdateStatus();
         }
         fProgress->Hide();
     }
@@ -1530,17 +1554,19 @@ void TfKalvoraModelDBExport::ExportIncExcData()
                 ++count;
         fProgress->Initialize(QStringLiteral("Exporting Included/Excluded data (") + o->DisplayName()
                                   + QLatin1Char(')'),
-                              count, 200, true, false);
+                              count, 200, true, true);
         TModelDBInsert insert(c, QStringLiteral("IncExcData"),
                               {QStringLiteral("ModelID"), QStringLiteral("DataID"), QStringLiteral("ExtDataType"),
                                QStringLiteral("Include"), QStringLiteral("Remark")});
+        // Every item advances the progress, inside the extent or not; Stop ends this object's items.
         for (int k = 0; k < table->Count(); ++k) {
             auto *item = dynamic_cast<TekMetaTableItemCylinderStack *>(table->Items(k));
-            if (!inside(item))
-                continue;
+            if (inside(item))
+                insert.Exec({FModelID, table->Keys(k), type, item->Disabled ? QStringLiteral("0") : QStringLiteral("1"),
+                             item->Remark});
             fProgress->UpdateStatus();
-            insert.Exec({FModelID, table->Keys(k), type, item->Disabled ? QStringLiteral("0") : QStringLiteral("1"),
-                         item->Remark});
+            if (fProgress->Stopped())
+                break;
         }
         fProgress->Hide();
     }

@@ -6,6 +6,7 @@
 #include "kvGSLibSession.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
+#include "kvVariogramChart.h"
 #include "kvVariogramEditor.h"
 #include "qmCustomChart.h"
 #include "qmStringGrid.h"
@@ -15,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -251,6 +254,78 @@ TEST_F(VariogramEditorViews, SimulationPreviewsPaintTheirOwnRuns)
         QApplication::processEvents();
         EXPECT_EQ(c.SimulationDialogs().size(), 1u);
     });
+}
+
+// The label of a form row's field.
+QWidget *RowLabel(QWidget *AField)
+{
+    auto *form = qobject_cast<QFormLayout *>(AField->parentWidget()->layout());
+    return form ? form->labelForField(AField) : nullptr;
+}
+
+// A field that means nothing in the mode or with the setting chosen is greyed
+// with its label: the preview's "Vertical Scale (Z):" and "Active Z:" outside
+// 3D, the chart editor's "Min:" and "Max:" while the axis scales itself.
+TEST_F(VariogramEditorViews, FieldsThatMeanNothingAreGreyedWithTheirLabels)
+{
+    for (const TekGSLibMode mode : {TekGSLibMode::gsli2D, TekGSLibMode::gsli3D}) {
+        const bool is3D = mode == TekGSLibMode::gsli3D;
+        SCOPED_TRACE(is3D ? "3D" : "2D");
+        FSession->SetMode(mode);
+        TVariogramEditorController c(nullptr, QString(), FSession.get());
+        WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+            Child<QPushButton>(v, "btnSimulation")->click();
+            ASSERT_EQ(c.SimulationDialogs().size(), 1u);
+            TTfGSLibVariogramSimulationView *preview = c.SimulationDialogs().begin()->second;
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->layout()->sizeConstraint(), QLayout::SetFixedSize);
+            for (const char *name : {"edtVerticalScale", "seAtZ"}) {
+                auto *field = Child<QDoubleSpinBox>(preview, name);
+                QWidget *label = RowLabel(field);
+                ASSERT_NE(label, nullptr) << name;
+                EXPECT_EQ(field->isEnabled(), is3D) << name;
+                EXPECT_EQ(label->isEnabled(), is3D) << name;
+            }
+            preview->close();
+            QApplication::processEvents();
+            if (is3D)
+                return;
+            // "Properties..." of the chart's pop-up menu opens the chart editor.
+            bool edited = false;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                QAction *properties = nullptr;
+                for (QAction *a : menu->actions())
+                    if (a->text() == QLatin1String("Properties..."))
+                        properties = a;
+                ASSERT_NE(properties, nullptr);
+                QTimer::singleShot(0, [&] {
+                    auto *dlg = qobject_cast<TfGSLibVariogramChartEditor *>(QApplication::activeModalWidget());
+                    ASSERT_NE(dlg, nullptr);
+                    EXPECT_EQ(dlg->windowTitle(), "Variogram Chart Editor");
+                    EXPECT_EQ(dlg->layout()->sizeConstraint(), QLayout::SetFixedSize);
+                    for (const bool autoScale : {true, false, true}) {
+                        for (const char *box : {"cbLeftAuto", "cbBottomAuto"})
+                            Child<QCheckBox>(dlg, box)->setChecked(autoScale);
+                        for (const char *name : {"seLeftMin", "seLeftMax", "seBottomMin", "seBottomMax"}) {
+                            auto *field = Child<QDoubleSpinBox>(dlg, name);
+                            QWidget *label = RowLabel(field);
+                            ASSERT_NE(label, nullptr) << field->objectName().toStdString();
+                            EXPECT_EQ(field->isEnabled(), !autoScale) << field->objectName().toStdString();
+                            EXPECT_EQ(label->isEnabled(), !autoScale) << field->objectName().toStdString();
+                        }
+                    }
+                    edited = true;
+                    dlg->reject();
+                });
+                properties->trigger();
+                menu->close();
+            });
+            emit v->Chart()->customContextMenuRequested(QPoint(10, 10));
+            EXPECT_TRUE(edited);
+        });
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kvSourceCreateWizard.h"
 #include "kvSourceEditors.h"
 #include "kvSourceManagerEditor.h"
+#include "kvKalvoraGlobal.h"
 #include "kvNbClient.h"
 #include "kvNbDialogs.h"
 #include "kvObjectEditors.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -828,4 +830,37 @@ TEST_F(SourceDialogs, CloudLoginDialogShowsTheHostAndKeepsTheUserTyped)
         EXPECT_EQ(registry.GetValue(QStringLiteral("\\fNbClientLogin"), QStringLiteral("UserName"), QString()),
                   c.WithRegistry ? QStringLiteral("typed-user") : QStringLiteral("before"));
     }
+}
+
+// A cloud source logs in with the connect time-out of the general settings
+// ("Nimbora service timeout") and knows the survey's host from them: a
+// service that takes the connection and never answers ends the login after
+// that time, with it in the message.
+TEST_F(SourceDialogs, CloudSourceLogsInWithTheServiceTimeoutAndTheSurveysHostOfTheSettings)
+{
+    QTemporaryDir home;
+    TekKalvoraGlobal own{QStringLiteral("Kalvora3DLoginTest"), home.path()};
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    ASSERT_NE(global, nullptr);
+    const int keptTimeout = global->OnlineTimeoutNb();
+    const QString keptHost = global->URL_GEUS_Nimbora();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    for (const int timeout : {1200, 2500}) {
+        SCOPED_TRACE(timeout);
+        global->SetOnlineTimeoutNb(timeout);
+        global->SetURL_GEUS_Nimbora(QStringLiteral("survey-%1.example.invalid").arg(timeout));
+        TekKvSourceNimbora source;
+        source.SetSourceName(QStringLiteral("cloud"));
+        source.SetSource(QStringLiteral("127.0.0.1"));
+        source.SetPort(silent.serverPort());
+        source.SetOpen(true);
+        EXPECT_FALSE(source.GetOpen());
+        EXPECT_TRUE(source.LastError().contains(QStringLiteral("within %1 ms").arg(timeout)))
+            << source.LastError().toStdString();
+        ASSERT_NE(source.NimboraClient(), nullptr);
+        EXPECT_EQ(source.NimboraClient()->GeusURL(), QStringLiteral("survey-%1.example.invalid").arg(timeout));
+    }
+    global->SetOnlineTimeoutNb(keptTimeout);
+    global->SetURL_GEUS_Nimbora(keptHost);
 }

@@ -679,3 +679,66 @@ TEST_F(ModelDBExportTarget, RowsListTheExportableObjectsAndOtherExtentCropsTheGr
               0);
     EXPECT_EQ(out.simplified(), "2|2|505000.0|6105000.0 1=10.25 3=20.25 4=21.25 5");
 }
+
+// "Other Extent" reads the surface's grid dataset again for that extent, so an
+// extent larger than the scene's exports the nodes inside it that the scene
+// does not hold; "Current Scene Extent" exports the surface's grid as the
+// scene holds it.
+TEST_F(ModelDBExportTarget, OtherExtentReadsTheSurfacesGridAgainForThatExtent)
+{
+    struct TCase
+    {
+        const char *What;
+        bool Other;
+        const char *Rows; // Grid2DReg and the cells written
+    };
+    const TCase cases[] = {
+        {"the scene's western column", false, "1|2|505000.0|6105000.0 1=10.25 2=20.25"},
+        {"the whole file", true, "3|2|505000.0|6105000.0 1=10.25 3=12.25 4=20.25 5=21.25 6=22.25"},
+    };
+    ASSERT_NO_FATAL_FAILURE(BuildModel());
+    MdbFind<TekKvSurface>(QStringLiteral("Base Sand"))->SetEnabled(false);
+    // The scene holds the western column of the surface's grid only.
+    ProjectSettings()->SceneExtent() = TqmExtent(504960, 505040, 6104960, 6105140);
+    TekKvSurface *top = MdbFind<TekKvSurface>(QStringLiteral("Top_Sand"));
+    ASSERT_TRUE(top->RefreshData());
+    ASSERT_EQ(top->Grid()->NumNodesX(), 1);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString file = work.filePath(QStringLiteral("other%1.sqlite").arg(int(c.Other)));
+        {
+            TSqlConnection db;
+            db.SetDatabaseName(file);
+            db.Open();
+            for (const char *sql : kModelDBSchema)
+                db.ExecSQL(QString::fromLatin1(sql));
+            db.Close();
+        }
+        kvtest::TAnswers answers;
+        {
+            E wizard;
+            ASSERT_TRUE(wizard.NextClick());
+            wizard.SetFileName(file);
+            ASSERT_TRUE(wizard.NextClick());
+            while (wizard.Wizard()->ActivePage() != E::wpModelArea)
+                ASSERT_TRUE(wizard.NextClick());
+            if (c.Other) {
+                wizard.rbOtherExtent->setChecked(true);
+                wizard.frExtent->InitControls(TqmExtent(504900, 505250, 6104900, 6105200));
+            }
+            ASSERT_TRUE(wizard.NextClick());
+            wizard.bCheckAll->click();
+            while (wizard.Wizard()->ActivePage() != E::wpFinish)
+                ASSERT_TRUE(wizard.NextClick());
+            ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        }
+        QString out;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                     {file, QStringLiteral("SELECT NCOLS, NROWS, XLOWLEFT, YLOWLEFT FROM GRID2DREG; "
+                                                           "SELECT group_concat(CELLNO || '=' || FLOATVAL, ' ') FROM "
+                                                           "CELLVALUE;")},
+                                     &out),
+                  0);
+        EXPECT_EQ(out.simplified(), QString::fromLatin1(c.Rows));
+    }
+}

@@ -4,6 +4,7 @@
 #include "kvFenceProfile.h"
 #include "kvFenceProfileWindow.h"
 #include "kvFenceProfileChart.h"
+#include "kvFileExportModel.h"
 #include "kvGis.h"
 #include "chart/kvImageWriters.h"
 #include "kvKalvoraGlobal.h"
@@ -508,7 +509,8 @@ QString TfKvFenceProfilesExportEditor::GetProfileFileName(TekKvFenceProfile *APr
     QString dir = QDir::fromNativeSeparators(eBitmapDir->text().trimmed());
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    return dir + ePrefix->text() + AProfile->GetDisplayName() + ePostfix->text() + ProfilesExportExtension(ImageType());
+    return dir + ExportFileNamePart(ePrefix->text() + AProfile->GetDisplayName() + ePostfix->text())
+           + ProfilesExportExtension(ImageType());
 }
 
 bool TfKvFenceProfilesExportEditor::EnsureProfileWindow(TekKvFenceProfile *AProfile) const
@@ -769,9 +771,10 @@ bool TfKvFenceProfilesExportEditor::ExportReport()
     QString lastError;
     try {
         for (TekKvFenceProfile *profile : FProfiles) {
-            const QString name = profile->GetDisplayName();
+            // The report and its pictures stay in their folders whatever the profile's name.
+            const QString name = ExportFileNamePart(profile->GetDisplayName());
             TReportFill fill;
-            fill.Title = name;
+            fill.Title = profile->GetDisplayName();
             if (info.Map.Found) {
                 fill.MapFile = QDir(temp).filePath(name + QStringLiteral("_Map.jpg"));
                 QFile::remove(fill.MapFile);
