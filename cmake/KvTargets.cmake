@@ -273,16 +273,16 @@ endfunction()
 
 # Layer libraries (KV_LAYER_LIBS, on; off in the sanitizer and fuzzing
 # builds, which keep one shared library per kv_add_library): the libraries of
-# one layer (the folder's KV_LAYER or the library's LAYER: core, the platform
-# and the shared units; objects, the scene, sources, data sets, maps and the
-# object types under them, which the toolbox shares with the modelling
-# program; program, the modelling program's own subsystems and forms;
-# toolbox; welldb) and one
-# kind go into one shared library, kv_layer_<layer> for the model libraries
-# and kv_layer_<layer>_ui for the user-interface ones, so that a program loads
-# a few files instead of ninety, and the calls between the libraries of a
-# layer are bound when it is linked instead of looked up at every start. A
-# model library never shares a file with a widget library.
+# one layer and one kind go into one shared library, kv_layer_<layer> for the
+# model libraries and kv_layer_<layer>_ui for the user-interface ones, so that
+# a program loads a few files instead of ninety, and the calls between the
+# libraries of a layer are bound when it is linked instead of looked up at
+# every start. A model library never shares a file with a widget library.
+# The layer is the folder's KV_LAYER or the library's LAYER: core (the
+# platform and the shared units), objects (the scene, sources, data sets, maps
+# and the object types under them, which the toolbox shares with the
+# modelling program), program (the modelling program's own subsystems and
+# forms), toolbox, welldb.
 # Each library keeps its name, its folder and its compile: <name> is an object
 # library (its include root and what it links are its usage, as before), and
 # the layer's library takes its objects. Whatever else links <name> (programs,
@@ -321,7 +321,7 @@ function(kv_add_library name)
       add_library(${_layer} SHARED)
       set_target_properties(${_layer} PROPERTIES DEFINE_SYMBOL "" LINKER_LANGUAGE CXX AUTOMOC OFF)
       # The references of the layer's code to its own functions are bound
-      # when it is linked (see below).
+      # when it is linked, as a library's own are (below).
       if(KV_LOAD_ORDER)
         target_link_options(${_layer} PRIVATE "LINKER:-Bsymbolic-functions")
       endif()
