@@ -5,8 +5,9 @@
 // library of the tree against a C program that does nothing, each timed from
 // its start to its end. One warm-up start of each, then five pairs,
 // interleaved; prints the median of both, their ratio and the peak resident
-// memory of both processes, and the toolbox's time less its 100 ms start
-// timer against the bare window. Fails when a program shows no window within
+// memory of both processes, the number of shared libraries each window
+// program has loaded when its window is mapped (all, and the suite's own), and
+// the toolbox's time less its 100 ms start timer against the bare window. Fails when a program shows no window within
 // a minute, Kalvora3D's first window is not its main window ("Kalvora3D") or
 // the toolbox's is not its tool window ("Kalvora3D Toolbox").
 // Run it pinned, so that both sides of a pair have the same cores:
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,34 @@ struct TStart
     double Seconds = -1; // -1: no window
     double PeakMB = 0;
     std::string Title;
+    int Libraries = 0, SuiteLibraries = 0; // shared libraries mapped, and of them the suite's (libkv_*)
 };
+
+// Counts the shared library files a running process has mapped.
+void benchCountLibraries(pid_t APid, TStart &AStart)
+{
+    std::FILE *maps = std::fopen(("/proc/" + std::to_string(APid) + "/maps").c_str(), "r");
+    if (!maps)
+        return;
+    std::set<std::string> files;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        const char *path = std::strchr(line, '/');
+        if (!path)
+            continue;
+        std::string file(path);
+        while (!file.empty() && (file.back() == '\n' || file.back() == ' '))
+            file.pop_back();
+        const std::size_t slash = file.rfind('/');
+        if (file.find(".so", slash) != std::string::npos)
+            files.insert(file);
+    }
+    std::fclose(maps);
+    AStart.Libraries = static_cast<int>(files.size());
+    AStart.SuiteLibraries = static_cast<int>(std::count_if(files.begin(), files.end(), [](const std::string &AFile) {
+        return AFile.compare(AFile.rfind('/') + 1, 6, "libkv_") == 0;
+    }));
+}
 
 // Starts the program and waits for its first top-level window to be mapped.
 TStart benchStart(xcb_connection_t *AConn, const std::vector<std::string> &AArgs, const std::vector<std::string> &AEnv)
@@ -128,6 +157,7 @@ TStart benchStart(xcb_connection_t *AConn, const std::vector<std::string> &AArgs
             if (!m->override_redirect) {
                 s.Seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
                 s.Title = benchWindowName(AConn, m->window);
+                benchCountLibraries(pid, s);
             }
         }
         std::free(e);
@@ -169,6 +199,7 @@ struct TPair
 {
     std::vector<double> Ours, Peer;
     double OursMB = 0, PeerMB = 0;
+    int OursLibraries = 0, OursSuiteLibraries = 0, PeerLibraries = 0;
     double MedianOurs() const { return benchMedian(Ours); }
     double MedianPeer() const { return benchMedian(Peer); }
 };
@@ -179,6 +210,9 @@ void benchPrint(const char *AOurs, const char *APeer, const TPair &APair, const 
     std::printf("  %-26s %.3f s  peak %.0f MB\n", APeer, p, APair.PeerMB);
     std::printf("  %-26s %.3f s  peak %.0f MB\n", AOurs, o, APair.OursMB);
     std::printf("  ratio %s / %s %.2f (%s)\n", AOurs, APeer, o / p, AGoal);
+    if (APair.OursLibraries > 0)
+        std::printf("  shared libraries loaded: %s %d, %d of them the suite's; %s %d\n", AOurs, APair.OursLibraries,
+                    APair.OursSuiteLibraries, APeer, APair.PeerLibraries);
 }
 
 } // namespace
@@ -250,6 +284,9 @@ int main(int argc, char **argv)
         APair.Ours.push_back(o.Seconds);
         APair.PeerMB = std::max(APair.PeerMB, p.PeakMB);
         APair.OursMB = std::max(APair.OursMB, o.PeakMB);
+        APair.OursLibraries = o.Libraries;
+        APair.OursSuiteLibraries = o.SuiteLibraries;
+        APair.PeerLibraries = p.Libraries;
     };
     for (int round = 0; round < 6 && !failed; ++round) {
         const bool keep = round > 0; // the first round warms up

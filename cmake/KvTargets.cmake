@@ -1,9 +1,13 @@
 # Helpers that keep every library and test executable alike.
 #
-# kv_add_library(<name> [UI] [STATIC] DIR <folder> SOURCES <files...> [INSTALLERS <files...>] [DEPS <targets...>])
+# kv_add_library(<name> [UI] [STATIC] [OWN_FILE] [LAYER <layer>] DIR <folder> SOURCES <files...>
+#                [INSTALLERS <files...>] [DEPS <targets...>])
 #   One library from exactly the files listed (relative to <folder>): shared
 #   (KV_SHARED_LIBS, on) unless marked STATIC, so that the many programs and
-#   test programs that link it hold no copy of their own.
+#   test programs that link it hold no copy of their own. Its code goes into
+#   the shared library of its layer (KV_LAYER_LIBS, below) unless it is marked
+#   OWN_FILE (a file of its own, for a library a program loads with dlopen);
+#   LAYER names the layer when it is not the folder's KV_LAYER.
 #   A model library links no Qt Widgets and opens no window; forms, dialogs
 #   and widgets go into a user-interface library (named <model>_ui, or marked
 #   UI), which scripts/check-layering treats as such.
@@ -267,14 +271,74 @@ function(kv_check_target_headers name)
   endif()
 endfunction()
 
+# Layer libraries (KV_LAYER_LIBS, on; off in the sanitizer and fuzzing
+# builds, which keep one shared library per kv_add_library): the libraries of
+# one layer and one kind go into one shared library, kv_layer_<layer> for the
+# model libraries and kv_layer_<layer>_ui for the user-interface ones, so that
+# a program loads a few files instead of ninety, and the calls between the
+# libraries of a layer are bound when it is linked instead of looked up at
+# every start. A model library never shares a file with a widget library.
+# The layer is the folder's KV_LAYER or the library's LAYER: core (the
+# platform and the shared units), objects (the scene, sources, data sets, maps
+# and the object types under them, which the toolbox shares with the
+# modelling program), program (the modelling program's own subsystems and
+# forms), toolbox, welldb.
+# Each library keeps its name, its folder and its compile: <name> is an object
+# library (its include root and what it links are its usage, as before), and
+# the layer's library takes its objects. Whatever else links <name> (programs,
+# test programs, the libraries outside the layers) links <name>_lib in its
+# place (kv_link_layer_libraries, run last, rewrites those links): an
+# interface that brings <name>'s usage and its layer's library, not its
+# objects. scripts/check-layering keeps checking each library on its own.
+# A library marked OWN_FILE (one a program loads with dlopen) and a static one
+# stay files of their own.
+option(KV_LAYER_LIBS "Combine the suite's libraries into one shared library per layer and kind" ON)
+if(KV_LAYER_LIBS AND KV_SHARED_LIBS AND NOT KV_SANITIZE AND NOT KV_FUZZ)
+  set(KV_USE_LAYER_LIBS ON)
+else()
+  set(KV_USE_LAYER_LIBS OFF)
+endif()
+
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "UI;STATIC" "DIR" "DEPS;SOURCES;INSTALLERS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;STATIC;OWN_FILE" "DIR;LAYER" "DEPS;SOURCES;INSTALLERS" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "kv_add_library(${name}): list the library's files with SOURCES")
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
-  if(KV_SHARED_LIBS AND NOT ARG_STATIC)
+  set(_kind model)
+  if(ARG_UI OR name MATCHES "_ui$")
+    set(_kind ui)
+  endif()
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER ${KV_LAYER})
+  endif()
+  if(KV_USE_LAYER_LIBS AND ARG_LAYER AND NOT ARG_STATIC AND NOT ARG_OWN_FILE)
+    set(_layer kv_layer_${ARG_LAYER})
+    if(_kind STREQUAL "ui")
+      string(APPEND _layer _ui)
+    endif()
+    if(NOT TARGET ${_layer})
+      add_library(${_layer} SHARED)
+      set_target_properties(${_layer} PROPERTIES DEFINE_SYMBOL "" LINKER_LANGUAGE CXX AUTOMOC OFF)
+      # The references of the layer's code to its own functions are bound
+      # when it is linked, as a library's own are (below).
+      if(KV_LOAD_ORDER)
+        target_link_options(${_layer} PRIVATE "LINKER:-Bsymbolic-functions")
+      endif()
+      set_property(GLOBAL APPEND PROPERTY KV_LAYER_TARGETS ${_layer})
+    endif()
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    # The layer's library takes the objects in the order the libraries are
+    # added, lowest first, so that their static objects are made in that order.
+    target_link_libraries(${_layer} PRIVATE ${name})
+    add_library(${name}_lib INTERFACE)
+    target_link_libraries(${name}_lib INTERFACE ${name} ${_layer})
+    set_target_properties(${name} PROPERTIES KV_LAYER_TARGET ${_layer})
+    set_property(GLOBAL APPEND PROPERTY KV_LAYERED_LIBRARIES ${name})
+    set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_FILES "${_layer}|${_kind}")
+  elseif(KV_SHARED_LIBS AND NOT ARG_STATIC)
     add_library(${name} SHARED ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_FILES "${name}|${_kind}")
     # No <name>_EXPORTS macro: the objects compile alike whichever way the
     # library is built, and nothing of ours reads it.
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
@@ -291,10 +355,6 @@ function(kv_add_library name)
   target_include_directories(${name} PUBLIC ${ARG_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kv_target_warnings(${name})
-  set(_kind model)
-  if(ARG_UI OR name MATCHES "_ui$")
-    set(_kind ui)
-  endif()
   if(_kind STREQUAL "ui")
     kv_use_precompiled_headers(${name} Ui)
   else()
@@ -324,6 +384,74 @@ function(kv_add_library name)
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_MANIFEST "${name}|${_kind}|${ARG_DIR}|${_all_text}")
 endfunction()
 
+# The links of the layer libraries, once every target is made (called last
+# but for the load order): each layer's library links the layer libraries of
+# the libraries its own link (publicly, so that a program gets the lower
+# layers too), and follows the dependencies added to them (add_dependencies);
+# every other target that links a library of a layer, but the object
+# libraries (which take only its usage), links <name>_lib in its place, so
+# that the objects are in the layer's library alone.
+function(kv_link_layer_libraries)
+  get_property(_libs GLOBAL PROPERTY KV_LAYERED_LIBRARIES)
+  if(NOT _libs)
+    return()
+  endif()
+  get_property(_layers GLOBAL PROPERTY KV_LAYER_TARGETS)
+  foreach(_name ${_libs})
+    get_target_property(_layer ${_name} KV_LAYER_TARGET)
+    get_target_property(_links ${_name} LINK_LIBRARIES)
+    foreach(_l ${_links})
+      if(_l MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+        set(_l ${CMAKE_MATCH_1})
+      endif()
+      if(_l IN_LIST _libs)
+        get_target_property(_other ${_l} KV_LAYER_TARGET)
+        if(NOT _other STREQUAL _layer)
+          target_link_libraries(${_layer} PUBLIC ${_other})
+        endif()
+      endif()
+    endforeach()
+    get_target_property(_manual ${_name} MANUALLY_ADDED_DEPENDENCIES)
+    if(_manual)
+      add_dependencies(${_layer} ${_manual})
+    endif()
+  endforeach()
+  kv_collect_targets(${PROJECT_SOURCE_DIR} _all)
+  foreach(_t ${_all})
+    get_target_property(_type ${_t} TYPE)
+    get_target_property(_imported ${_t} IMPORTED)
+    string(REGEX REPLACE "_lib$" "" _base "${_t}")
+    if(_imported OR _type STREQUAL "OBJECT_LIBRARY" OR _t IN_LIST _layers OR (_t MATCHES "_lib$" AND _base IN_LIST _libs))
+      continue()
+    endif()
+    set(_props INTERFACE_LINK_LIBRARIES)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND _props LINK_LIBRARIES)
+    endif()
+    foreach(_p ${_props})
+      get_target_property(_links ${_t} ${_p})
+      if(NOT _links)
+        continue()
+      endif()
+      set(_new)
+      set(_changed OFF)
+      foreach(_l ${_links})
+        if(_l IN_LIST _libs)
+          set(_l ${_l}_lib)
+          set(_changed ON)
+        elseif(_l MATCHES "^\\$<LINK_ONLY:([^>]+)>$" AND CMAKE_MATCH_1 IN_LIST _libs)
+          set(_l "$<LINK_ONLY:${CMAKE_MATCH_1}_lib>")
+          set(_changed ON)
+        endif()
+        list(APPEND _new "${_l}")
+      endforeach()
+      if(_changed)
+        set_property(TARGET ${_t} PROPERTY ${_p} "${_new}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Writes build/kv_libraries.txt for scripts/check-layering: one library a
 # line, in the order they were added (lowest layer first).
 function(kv_write_library_manifest)
@@ -337,6 +465,18 @@ function(kv_write_library_manifest)
     string(APPEND _text "${_line}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/kv_libraries.txt "${_text}")
+  # The shared library files of ours and the kind of code in each ("file|kind"
+  # a line), for tests/checks/check_library_files.py.
+  get_property(_files GLOBAL PROPERTY KV_LIBRARY_FILES)
+  list(REMOVE_DUPLICATES _files)
+  set(_text "")
+  foreach(_f ${_files})
+    string(REPLACE "|" ";" _f "${_f}")
+    list(GET _f 0 _target)
+    list(GET _f 1 _kind)
+    string(APPEND _text "$<TARGET_FILE:${_target}>|${_kind}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/kv_library_files.txt CONTENT "${_text}")
 endfunction()
 
 function(kv_add_tests name)
