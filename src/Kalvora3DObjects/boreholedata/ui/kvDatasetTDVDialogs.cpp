@@ -474,8 +474,8 @@ void TfrmTDVDatasetSourceFrame::FillProfiles(TekKvSource *ASource)
     FProfilesSource = s;
     if (s) {
         eProfiles->setText(s->SourceDisplay());
-        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(s);
-            db && !IsType(s, TekKvSourceType::stCSV) && !IsType(s, TekKvSourceType::stASCIIFile)) {
+        // A text file source lists the table its settings make of the file.
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(s); db && !IsType(s, TekKvSourceType::stCSV)) {
             QStringList tables;
             try {
                 db->GetTableNames(tables);
