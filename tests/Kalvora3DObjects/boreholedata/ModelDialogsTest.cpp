@@ -21,6 +21,7 @@
 #include "kvDatasetInfo.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
+#include "kvDatasetLogsDialogs.h"
 #include "kvExtentFrame.h"
 #include "kvASCIISourceSettingsForm.h"
 #include "kvKalvoraSettings.h"
@@ -38,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -416,6 +418,28 @@ TEST_F(ModelDialogs, TextFileAsSectionsSourceOffersItsTableAndItsColumns)
     EXPECT_EQ(ds.SourceInfoProfiles()->TableName, tables[0]);
     EXPECT_TRUE(ds.DatasetTDVProfileFieldInfo()->FieldNameX.startsWith("PX", Qt::CaseInsensitive));
     EXPECT_TRUE(ds.DatasetTDVProfileFieldInfo()->FieldNameY.startsWith("PY", Qt::CaseInsensitive));
+}
+
+// The memos of additional WHERE conditions keep their vertical scroll bar
+// in view, also while they hold no line.
+TEST(WhereMemos, ShowTheirVerticalScrollBar)
+{
+    TfKalvoraDatasetTDVEditor sections;
+    TfKalvoraDatasetLogsEditor logs;
+    const struct
+    {
+        const char *Name;
+        QDialog *Dialog;
+        QPlainTextEdit *Memo;
+    } cases[] = {{"2D models", &sections, sections.mSQLWhere}, {"GERDA logs", &logs, logs.mSQLGerda}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.Memo->toPlainText().isEmpty());
+        EXPECT_TRUE(c.Memo->verticalScrollBar()->isVisible());
+        c.Dialog->hide();
+    }
 }
 
 TEST_F(ModelDialogs, GerdaSourceNeedsOnlyTheExtentAndPreviewsReadTheRows)

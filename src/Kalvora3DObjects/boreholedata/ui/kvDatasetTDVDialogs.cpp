@@ -702,6 +702,7 @@ TfKalvoraDatasetTDVEditor::TfKalvoraDatasetTDVEditor(QWidget *AParent) : QDialog
     frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
     cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
     mSQLWhere = new QPlainTextEdit(this);
+    mSQLWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     main->addWidget(frExtent);
     main->addWidget(cbExtentFixed);
     main->addWidget(new QLabel(QStringLiteral("Additional \"WHERE\" conditions (optional)"), this));
