@@ -27,6 +27,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvWaitCursor.h"
 
 #include "kvGisWeb.h"
 
@@ -264,6 +265,8 @@ bool TekKvMapLayers::RefreshData()
             FKvMap->GIS()->Update();
         FKvMap->StoreGISConfig();
         FKvMap->StoreHierarchy();
+        // The hourglass until the map is drawn again, also when a layer fails.
+        const kv::TWaitCursor wait;
         TekKalvoraGlobal *g = KalvoraGlobal();
         for (const auto &l : FItems)
             if (l->Online()) {

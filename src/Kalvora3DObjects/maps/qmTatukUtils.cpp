@@ -4,6 +4,7 @@
 #include "qmColorScale.h"
 #include "qmSymbols.h"
 #include "qmTypes.h"
+#include "kvWaitCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,8 @@ void Tatuk_ApplyColorScale(TkvGisLayerPixel *ALayer, const TqmColorScale *AColor
 void Tatuk_ApplySymbols(TkvGisLayerVector *ALayer, const TqmSymbols *ASymbols, const QString &AFieldName,
                         bool AOnlyUsed, bool AMatchByValue)
 {
+    // The hourglass while the shapes are matched and the map drawn again.
+    const kv::TWaitCursor wait;
     if (!ALayer || !ASymbols || ASymbols->Count() < 2)
         return;
     TkvGisShapeType t = TkvGisShapeType::stUnknown;

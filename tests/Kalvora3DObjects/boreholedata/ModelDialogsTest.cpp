@@ -21,7 +21,9 @@
 #include "kvDatasetInfo.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
+#include "kvDatasetLogsDialogs.h"
 #include "kvExtentFrame.h"
+#include "kvASCIISourceSettingsForm.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -36,12 +38,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace modeldialogstest {
 
@@ -323,6 +329,116 @@ TEST_F(ModelDialogs, DialogWritesOnOkAndCancelUndoesTheMappingAndTheNewSource)
         EXPECT_DOUBLE_EQ(ds.ExtentFixed().MaxX(), 1150);
         EXPECT_EQ(ds.SQLWhere, "\"RHO > 1\",\"AND DIST >= 0\"");
         EXPECT_TRUE(ds.SourceInfoProfiles()->SourceName.isEmpty());
+    }
+}
+
+// Runs AStep on the dialog of type T once it shows: the command may pump
+// events (reading a file) before its dialog opens, so the step looks again
+// at the next turns of the event loop.
+template <typename T> void OnNextDialog(std::function<void(T *)> AStep, int ATurns = 1000)
+{
+    QTimer::singleShot(0, [AStep, ATurns] {
+        T *dlg = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible())
+                dlg = d;
+        if (dlg)
+            AStep(dlg);
+        else if (ATurns > 0)
+            OnNextDialog<T>(AStep, ATurns - 1);
+        else
+            ADD_FAILURE() << "no dialog opened";
+    });
+}
+
+TEST_F(ModelDialogs, TextFileAsSectionsSourceOffersItsTableAndItsColumns)
+{
+    // Cells from the user table, positions from a blank-separated text file of
+    // section coordinates chosen on the sections page.
+    MapTable();
+    ds.DatasetTDVFieldInfo()->FieldNameX.clear();
+    ds.DatasetTDVFieldInfo()->FieldNameY.clear();
+    ds.DatasetTDVFieldInfo()->UseProfileCoords = true;
+    const QString text = dir.filePath("sections.txt");
+    kvtest::writeFile(text, "MID PX PY\n1 1000 2000\n2 1050 2000\n");
+    answers.SetFileName(text);
+    QStringList tables, columns;
+    bool editable = true, accepted = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = dynamic_cast<TfKalvoraDatasetTDVEditor *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        dlg->Frame->pcSources->setCurrentWidget(dlg->Frame->tsProfiles);
+        OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+            f->Frame()->seColNamesLine->setValue(1);
+            f->Frame()->rbSpace->setChecked(true);
+            f->Frame()->rbDot->setChecked(true);
+            f->OKButton()->click();
+            if (f->isVisible())
+                f->reject();
+        });
+        dlg->Frame->bProfilesLocal->click();
+        QComboBox *box = dlg->Frame->cboProfilesTableName;
+        editable = box->isEditable();
+        for (int i = 0; i < box->count(); ++i)
+            tables << box->itemText(i);
+        // The user picks the file's table from the list.
+        if (!tables.isEmpty())
+            box->setCurrentIndex(0);
+        EXPECT_TRUE(dlg->Frame->bSetFieldsProfiles->isEnabled());
+        OnNextDialog<TfKalvoraDatasetTDVProfileUTMsEditor>([&columns](TfKalvoraDatasetTDVProfileUTMsEditor *f) {
+            // The text source names its columns after the file's header.
+            auto pick = [f](QComboBox *ABox, const QString &AStart) {
+                for (int i = 0; i < ABox->count(); ++i)
+                    if (ABox->itemText(i).startsWith(AStart, Qt::CaseInsensitive))
+                        ABox->setCurrentIndex(i);
+            };
+            for (int i = 0; i < f->Frame->cbbX->count(); ++i)
+                columns << f->Frame->cbbX->itemText(i).toUpper();
+            pick(f->Frame->cbbX, QStringLiteral("PX"));
+            pick(f->Frame->cbbY, QStringLiteral("PY"));
+            f->bOK->click();
+            if (f->isVisible())
+                f->reject();
+        });
+        answers.Texts.clear();
+        dlg->Frame->bSetFieldsProfiles->click();
+        dlg->bOK->click();
+        accepted = dlg->result() == QDialog::Accepted;
+        if (!accepted)
+            dlg->reject();
+    });
+    ds.ShowConfigEditor();
+    EXPECT_FALSE(editable) << "the table of a text source is picked from its list";
+    ASSERT_EQ(tables.size(), 1) << tables.join('|').toStdString();
+    EXPECT_FALSE(tables[0].isEmpty());
+    for (const char *column : {"MID", "PX", "PY"})
+        EXPECT_EQ(columns.filter(QRegularExpression(QStringLiteral("^%1").arg(QLatin1String(column)))).size(), 1)
+            << column << ": " << columns.join(',').toStdString() << " " << answers.Texts.join('|').toStdString();
+    ASSERT_TRUE(accepted) << answers.Texts.join('|').toStdString();
+    EXPECT_EQ(ds.SourceInfoProfiles()->TableName, tables[0]);
+    EXPECT_TRUE(ds.DatasetTDVProfileFieldInfo()->FieldNameX.startsWith("PX", Qt::CaseInsensitive));
+    EXPECT_TRUE(ds.DatasetTDVProfileFieldInfo()->FieldNameY.startsWith("PY", Qt::CaseInsensitive));
+}
+
+// The memos of additional WHERE conditions keep their vertical scroll bar
+// in view, also while they hold no line.
+TEST(WhereMemos, ShowTheirVerticalScrollBar)
+{
+    TfKalvoraDatasetTDVEditor sections;
+    TfKalvoraDatasetLogsEditor logs;
+    const struct
+    {
+        const char *Name;
+        QDialog *Dialog;
+        QPlainTextEdit *Memo;
+    } cases[] = {{"2D models", &sections, sections.mSQLWhere}, {"GERDA logs", &logs, logs.mSQLGerda}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.Memo->toPlainText().isEmpty());
+        EXPECT_TRUE(c.Memo->verticalScrollBar()->isVisible());
+        c.Dialog->hide();
     }
 }
 

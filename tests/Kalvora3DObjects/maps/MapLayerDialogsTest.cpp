@@ -46,14 +46,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
@@ -73,6 +76,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace maptest;
@@ -328,6 +332,96 @@ TEST_F(MapLayerDialogs, VectorLayerTakesSymbolColoursByCodeAndKeepsThem)
     for (const TkvGisParamSection &s : back->ParamsList)
         green = green || s.Color == QColor(0, 255, 0);
     EXPECT_TRUE(green) << "the symbol sections are kept with the layer";
+}
+
+// The commands that read all of a map's layers again or give a vector layer
+// its symbol colours show the hourglass while they work and the default
+// pointer after; the map is drawn again while the hourglass shows.
+TEST_F(MapLayerDialogs, RefreshingTheLayersAndImportingSymbolsShowTheHourglass)
+{
+    const QString shp = writeSquaresShapefile(dir.path(), 2);
+    TekKvMapLayer *layer = map->CreateLayerExternal(shp);
+    ASSERT_NE(layer, nullptr);
+    const QString csv = dir.filePath(QStringLiteral("symbols.csv"));
+    {
+        auto *v = static_cast<TkvGisLayerVector *>(layer->GISLayer());
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&f) << "VALUE;CODE;RED;GREEN;BLUE;TEXT\n1;"
+                        << v->GetField(v->Shape(0), QStringLiteral("CODE")).toString()
+                        << ";0;255;0;First\n2;ZZZ;0;0;255;None\n";
+    }
+    window->GIS()->FullExtent();
+    QCoreApplication::processEvents();
+
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Run;
+    } cases[] = {
+        {"Refresh From Data on the map's tool bar",
+         [&] {
+             auto *bar = window->findChild<QToolBar *>(QStringLiteral("tbMap"));
+             ASSERT_NE(bar, nullptr);
+             QAction *refresh = nullptr;
+             for (QAction *a : bar->actions())
+                 if (a->objectName() == QLatin1String("aGeneralRefreshData"))
+                     refresh = a;
+             ASSERT_NE(refresh, nullptr);
+             ASSERT_TRUE(refresh->isEnabled()) << refresh->toolTip().toStdString();
+             auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(refresh));
+             ASSERT_NE(button, nullptr);
+             button->click();
+         }},
+        {"Import of the vector layer dialog",
+         [&] {
+             TfKvMapEditorLayers *lm = ManagerOn(layer);
+             ui.DialogAnswer = [&](QObject *ADialog) {
+                 auto *dlg = qobject_cast<TfKvMapLayerVectorEditor *>(ADialog);
+                 EXPECT_NE(dlg, nullptr);
+                 if (!dlg)
+                     return false;
+                 answers.SetFileName(csv);
+                 dlg->bSymbolFile->click();
+                 WhenLayerDialogModalUp([](QWidget *AModal) {
+                     auto *select = qobject_cast<TfTatukSelectField *>(AModal);
+                     if (!select) {
+                         AModal->close();
+                         return;
+                     }
+                     const auto found = select->Fields()->findItems(QStringLiteral("CODE"), Qt::MatchExactly);
+                     if (!found.isEmpty())
+                         select->Fields()->setCurrentItem(found.first());
+                     select->accept();
+                 });
+                 dlg->bVectorLayerField->click();
+                 EXPECT_TRUE(dlg->bSymbolsImport->isEnabled());
+                 dlg->bSymbolsImport->click();
+                 dlg->bClose->click();
+                 return true;
+             };
+             lm->Action(QStringLiteral("aLayerProperties"))->trigger();
+             lm->close();
+         }},
+    };
+    TkvGisViewer *gis = window->GIS();
+    const std::function<void()> draw = gis->OnChanged;
+    ASSERT_TRUE(bool(draw));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The pointer at every drawing the command asks for.
+        std::vector<int> shapes;
+        gis->OnChanged = [&] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? int(cursor->shape()) : -1);
+            draw();
+        };
+        c.Run();
+        gis->OnChanged = draw;
+        EXPECT_NE(std::find(shapes.begin(), shapes.end(), int(Qt::WaitCursor)), shapes.end())
+            << "drawings: " << shapes.size();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the default pointer after the command";
+    }
 }
 
 // ---------------------------------------------------------------- layer source

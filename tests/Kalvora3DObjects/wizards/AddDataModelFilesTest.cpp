@@ -493,7 +493,10 @@ TEST_F(ModelFilesWizard, ASectionsSourceOfTheTwoDPageGoesAgainWhenFinishFails)
     auto *text = dynamic_cast<TekKvSourceASCII *>(Sources().GetSource_Source(sections));
     ASSERT_NE(text, nullptr);
     text->SetOpen(true);
-    frame->cboProfilesTableName->setEditText(text->TableName());
+    // Its table is picked from the list of the text source's tables.
+    ASSERT_FALSE(frame->cboProfilesTableName->isEditable());
+    frame->cboProfilesTableName->setCurrentIndex(frame->cboProfilesTableName->findText(text->TableName()));
+    ASSERT_EQ(frame->cboProfilesTableName->currentText(), text->TableName());
     OnNextDialog<TfKalvoraDatasetTDVProfileUTMsEditor>([](TfKalvoraDatasetTDVProfileUTMsEditor *f) {
         Pick(f->Frame->cbbX, "E");
         Pick(f->Frame->cbbY, "N");

@@ -90,6 +90,7 @@ TfKalvoraDatasetLogsEditor::TfKalvoraDatasetLogsEditor(QWidget *AParent) : QDial
     frExtentGerda->gbMapping->setTitle(QStringLiteral("Horizontal Extent (uses X and Y fields)"));
     cbExtentFixedGerda = new QCheckBox(QStringLiteral("Fixed Extent"), gbWhere);
     mSQLGerda = new QPlainTextEdit(gbWhere);
+    mSQLGerda->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lWhere->addWidget(frExtentGerda);
     lWhere->addWidget(cbExtentFixedGerda);
     lWhere->addWidget(new QLabel(QStringLiteral("Additional conditions (optional)"), gbWhere));

@@ -474,8 +474,8 @@ void TfrmTDVDatasetSourceFrame::FillProfiles(TekKvSource *ASource)
     FProfilesSource = s;
     if (s) {
         eProfiles->setText(s->SourceDisplay());
-        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(s);
-            db && !IsType(s, TekKvSourceType::stCSV) && !IsType(s, TekKvSourceType::stASCIIFile)) {
+        // A text file source lists the table its settings make of the file.
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(s); db && !IsType(s, TekKvSourceType::stCSV)) {
             QStringList tables;
             try {
                 db->GetTableNames(tables);
@@ -702,6 +702,7 @@ TfKalvoraDatasetTDVEditor::TfKalvoraDatasetTDVEditor(QWidget *AParent) : QDialog
     frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
     cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
     mSQLWhere = new QPlainTextEdit(this);
+    mSQLWhere->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     main->addWidget(frExtent);
     main->addWidget(cbExtentFixed);
     main->addWidget(new QLabel(QStringLiteral("Additional \"WHERE\" conditions (optional)"), this));
