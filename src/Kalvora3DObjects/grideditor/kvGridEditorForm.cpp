@@ -61,6 +61,8 @@ constexpr unsigned kMsgEditorRefresh = 0x7E9;
 const QString kNone = QStringLiteral("(none)");
 
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
+// The point shape of themes drawn as pipes (see IekGridEditVectorTheme::PointType).
+constexpr int kPipePointType = 10;
 const QString kNoProfilePolygon = QStringLiteral(
     "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
 const QString kNeedsShape = QStringLiteral("Only for the shape geometries: the selections have no centre to move");
@@ -408,6 +410,12 @@ QWidget *TfKvGridEditorForm::BuildToolsPage()
     for (QWidget *w : std::initializer_list<QWidget *>{cbVectorTheme, rbPipe, rbBox, seVectorHoriz, seVectorUp,
                                                        seVectorDown, cbVectorRel})
         KvBindCommand(w, {kvcap::VectorThemes});
+    connect(cbVectorTheme, &QComboBox::currentIndexChanged, this, [this] { GeometryChanged(); });
+    for (QRadioButton *rb : {rbPipe, rbBox})
+        connect(rb, &QRadioButton::clicked, this, [this] { PipeModeClicked(); });
+    for (QDoubleSpinBox *e : {seVectorHoriz, seVectorUp, seVectorDown})
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+    connect(cbVectorRel, &QCheckBox::clicked, this, [this] { ValueChanged(); });
     pgGeometry->addWidget(vector);
     // 3D grid mask.
     auto *grid3D = new QWidget(pgGeometry);
@@ -1220,6 +1228,38 @@ void TfKvGridEditorForm::EnableDisable()
                                        ? QStringLiteral("Grid operations are not set up for this editor")
                                        : QString());
     KvBindCommand(aEditGridOperation, is3D ? QStringList{kvcap::GridOperations} : QStringList());
+    // Pipe and box widen the line features of themes drawn as pipes or as
+    // boxes along lines; the sizes are those of the box.
+    if (g == TekGridEditGeometry::gegVector && FEditSettings && !FEditSettings->VectorSettings.SrcName.isEmpty()) {
+        TekKvGridVectorSettings &vs = FEditSettings->VectorSettings;
+        vs.SrcObject = TekKalvoraManager::GetKvObject(vs.SrcName, [](TekKvObject *AObject) {
+            return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr;
+        });
+        if (const auto *theme = dynamic_cast<const IekGridEditVectorTheme *>(vs.SrcObject)) {
+            const bool widened =
+                theme->PointType() == kPipePointType || theme->ShapeType() == TekVectorShapeType::stPolylineBox;
+            const QString notWidened = QStringLiteral("Only the lines of a theme drawn as pipes or as boxes along "
+                                                      "lines are widened by a pipe or a box");
+            for (QRadioButton *rb : {rbPipe, rbBox}) {
+                rb->setEnabled(widened);
+                rb->setToolTip(widened ? QString() : notWidened);
+            }
+            const bool multi = cbAlgorithm->currentText() == QLatin1String("Blend Multiple");
+            cbVectorRel->setEnabled(!multi);
+            cbVectorRel->setToolTip(multi ? QStringLiteral("Blend Multiple weighs every node by its covered part")
+                                          : QString());
+            const bool box = widened && rbBox->isChecked();
+            for (QWidget *w : std::initializer_list<QWidget *>{seVectorHoriz, seVectorUp, seVectorDown, lbVectorHoriz,
+                                                               lbVectorUp, lbVectorDown}) {
+                w->setEnabled(box);
+                w->setToolTip(box ? QString() : QStringLiteral("The sizes of the box: choose Box"));
+            }
+            for (QWidget *w :
+                 std::initializer_list<QWidget *>{rbPipe, rbBox, seVectorHoriz, seVectorUp, seVectorDown, cbVectorRel})
+                KvReapplyBinding(w);
+        }
+    }
+    cbVectorTheme->setToolTip(cbVectorTheme->currentText());
     // 3D grid mask: each limit with its check box.
     const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
     seUpperLimit->setEnabled(source3D && cbUpperLimit->isChecked());
@@ -1376,6 +1416,20 @@ void TfKvGridEditorForm::GeometryChanged()
         return;
     ReadControls(*FEditSettings);
     FEditSettings->Geometry = g;
+    InitControls(*FEditSettings);
+    if (FGridObject)
+        FGridObject->EditUpdatePreview();
+}
+
+void TfKvGridEditorForm::PipeModeClicked()
+{
+    if (FInitializing || !FEditSettings)
+        return;
+    TekKvGridVectorSettings &vs = FEditSettings->VectorSettings;
+    if (rbPipe->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmPipe;
+    else if (rbBox->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmBox;
     InitControls(*FEditSettings);
     if (FGridObject)
         FGridObject->EditUpdatePreview();

@@ -192,6 +192,7 @@ private:
     // Events of the controls.
     void ValueChanged();
     void GeometryChanged();
+    void PipeModeClicked();
     void AlgorithmChanged();
     void ModeClicked();
     void MoveCenter(double ADX, double ADY, double ADZ);
