@@ -18,6 +18,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
+#include "kvCameraServices.h"
 #include "kvMessages.h"
 #include "kvObject.h"
 #include "kvSurface.h"
@@ -39,6 +40,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -122,6 +124,10 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
         // The shortcuts the user chose ("Edit Shortcuts...").
         reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     }
+    // The window sees every key first (see eventFilter).
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
             const bool was = FInitializing;
@@ -849,9 +855,10 @@ void TfKvGridEditorForm::ShowPreviewSettings()
 // grid file being edited.
 QString TfKvGridEditorForm::SaveSnapshot()
 {
-    if (!FSurface || !FGrid)
+    if (!FGridObject || !FGrid)
         return QString();
-    return SaveGridSnapshot(*FGrid, FSurface->GridDatasetName(), false);
+    // A surface's grid in the 2D export dialog, a 3D grid's in the 3D one.
+    return SaveGridSnapshot(*FGrid, FGridObject->EditGridDatasetName(), !FSurface);
 }
 
 void TfKvGridEditorForm::PreviewWindowClosed()
@@ -1193,10 +1200,8 @@ void TfKvGridEditorForm::EnableDisable()
     const bool linkable = dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
     cbShowLinked->setEnabled(linkable);
     cbShowLinked->setToolTip(linkable ? QString() : QStringLiteral("Only 3D grids are edited with linked grids"));
-    aFileSaveSnapShot->setEnabled(FSurface && FGrid);
-    aFileSaveSnapShot->setToolTip(!FSurface ? QStringLiteral("Snapshots are taken of edited surfaces")
-                                  : !FGrid  ? kNoGrid
-                                            : QString());
+    aFileSaveSnapShot->setEnabled(FGridObject && FGrid);
+    aFileSaveSnapShot->setToolTip(FGridObject && FGrid ? QString() : kNoGrid);
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.
@@ -1419,6 +1424,27 @@ void TfKvGridEditorForm::GeometryChanged()
     InitControls(*FEditSettings);
     if (FGridObject)
         FGridObject->EditUpdatePreview();
+}
+
+// Every key pressed in the window keeps the 3D view rendering; Ctrl+Z undoes
+// and Ctrl+Shift+Z redoes when they can, and the arrow keys are kept from the
+// fields.
+bool TfKvGridEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::KeyPress) {
+        PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
+        const auto *k = static_cast<QKeyEvent *>(AEvent);
+        const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        if (k->key() == Qt::Key_Z && (mods & Qt::ControlModifier)) {
+            QAction *a = (mods & Qt::ShiftModifier) ? aEditRedo : aEditUndo;
+            if (a->isEnabled())
+                a->trigger();
+            return true;
+        }
+        if (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)
+            return true;
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TfKvGridEditorForm::PipeModeClicked()

@@ -172,6 +172,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void BuildControls();
