@@ -41,7 +41,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QDir>
@@ -671,11 +670,12 @@ TEST_F(SurfaceCommands, TheGridEditorsKeysKeepTheViewRenderingUndoRedoAndLeaveTh
 
     // The rendering rests, as it does after ten seconds without input.
     global.SetStopCadencerOnDeactivate(true);
+    // As the keyboard gives them: the modifiers pressed and released around the key.
     auto press = [](QWidget *AWidget, int AKey, Qt::KeyboardModifiers AModifiers) {
-        QKeyEvent down(QEvent::KeyPress, AKey, AModifiers);
-        QApplication::sendEvent(AWidget, &down);
-        QKeyEvent up(QEvent::KeyRelease, AKey, AModifiers);
-        QApplication::sendEvent(AWidget, &up);
+        QTest::keyClick(AWidget, Qt::Key(AKey), AModifiers);
+        // The program's keyboard state keeps no modifier held after the click.
+        for (Qt::Key k : {Qt::Key_Control, Qt::Key_Shift})
+            QTest::keyRelease(AWidget, k, Qt::NoModifier);
     };
     const double centre = form->seCenterX->value();
     for (int key : {int(Qt::Key_Up), int(Qt::Key_Down)}) {
