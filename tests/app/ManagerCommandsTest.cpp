@@ -11,6 +11,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetManagerEditor.h"
 #include "kvDatasetsInProgram.h"
+#include "kvFormatSettings.h"
 #include "kvEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfilesEditor.h"
@@ -718,6 +719,55 @@ TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)
     fit->trigger();
     EXPECT_EQ(shown, 2);
     EXPECT_DOUBLE_EQ(set->Point(0).Elevation, before);
+    answer = TModalResult::mrNo;
+    KalvoraEditor()->StopAllSessions();
+}
+
+// "Set Point Value For Selected Points..." and "Set Elevation For Selected
+// Points..." of the point editor read and offer the number in the program's
+// number format, whichever decimal separator it has.
+TEST_F(ManagerCommands, PointValueAndElevationDialogsTakeTheProgramsNumberFormat)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    answer = TModalResult::mrYes;
+    Select({set});
+    Run("aManagerStartEditSession");
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(set->PointCount(), 5);
+    const struct
+    {
+        QChar Separator;
+        const char *Value, *Elevation, *Initial;
+    } cases[] = {{QLatin1Char(','), "12,5", "7,25", "0,0"}, {QLatin1Char('.'), "-3.5", "8.75", "0.0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.Separator.unicode())));
+        const TScopedDecimalSeparator separator(c.Separator);
+        form->Action("aSelectAll")->trigger();
+        asked.clear();
+        {
+            TMgrInputAnswers type({QString::fromLatin1(c.Value)});
+            form->Action("aSelectSetPointValue")->trigger();
+            ASSERT_EQ(type.Labels.size(), 1);
+            EXPECT_TRUE(type.Labels[0].endsWith(QLatin1Char('|') + QString::fromLatin1(c.Initial)))
+                << type.Labels[0].toStdString();
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        const double value = StrToFloat(QString::fromLatin1(c.Value), c.Separator);
+        for (int i = 0; i < set->PointCount(); ++i)
+            EXPECT_DOUBLE_EQ(set->Point(i).PointValue, value) << i;
+        {
+            TMgrInputAnswers type({QString::fromLatin1(c.Elevation)});
+            form->Action("aSelectSetElevation")->trigger();
+        }
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        const double elevation = StrToFloat(QString::fromLatin1(c.Elevation), c.Separator);
+        for (int i = 0; i < set->PointCount(); ++i)
+            if (set->Point(i).SnapType == 0)
+                EXPECT_DOUBLE_EQ(set->Point(i).Elevation, elevation) << i;
+    }
     answer = TModalResult::mrNo;
     KalvoraEditor()->StopAllSessions();
 }

@@ -629,6 +629,82 @@ TEST_F(SurfaceCommands, TheGridEditorsDisabledCommandsSayWhatTheyMiss)
     EXPECT_FALSE(s->Editing());
 }
 
+// Keys pressed in the grid editor window of a surface's edit session: every
+// one keeps the 3D view rendering (the main window is told), Ctrl+Z undoes the
+// applied edit and Ctrl+Shift+Z redoes it, and the arrow keys do not step the
+// window's fields.
+TEST_F(SurfaceCommands, TheGridEditorsKeysKeepTheViewRenderingUndoRedoAndLeaveTheFieldsAlone)
+{
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(s, nullptr) << error.toStdString();
+    Select(s);
+    main->EnableDisable(true);
+    QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+    ASSERT_TRUE(start && start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    pump();
+    ASSERT_TRUE(s->Editing());
+    auto *form = dynamic_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    form->cbGeometry->setCurrentText(QStringLiteral("Ellipsis"));
+    form->seSizeX[0]->setValue(25);
+    form->seSizeY[0]->setValue(25);
+    form->cbAlgorithm->setCurrentText(QStringLiteral("Set Value"));
+    form->seSetValue->setValue(7.25);
+    form->rbOverwriteAll->click();
+    s->EditMoveTo(1050, 2050, 0);
+    const double before = s->Grid()->GetValue(5, 5);
+    ASSERT_NE(before, 7.25);
+    form->aEditApply->trigger();
+    pump();
+    ASSERT_DOUBLE_EQ(s->Grid()->GetValue(5, 5), 7.25);
+
+    // The rendering rests, as it does after ten seconds without input.
+    global.SetStopCadencerOnDeactivate(true);
+    // As the keyboard gives them: the modifiers pressed and released around the key.
+    auto press = [](QWidget *AWidget, int AKey, Qt::KeyboardModifiers AModifiers) {
+        QTest::keyClick(AWidget, Qt::Key(AKey), AModifiers);
+        // The program's keyboard state keeps no modifier held after the click.
+        for (Qt::Key k : {Qt::Key_Control, Qt::Key_Shift})
+            QTest::keyRelease(AWidget, k, Qt::NoModifier);
+    };
+    const double centre = form->seCenterX->value();
+    for (int key : {int(Qt::Key_Up), int(Qt::Key_Down)}) {
+        main->SleepRendering();
+        ASSERT_FALSE(main->RenderingAwake());
+        press(form->seCenterX, key, Qt::NoModifier);
+        EXPECT_DOUBLE_EQ(form->seCenterX->value(), centre) << key;
+        pump();
+        EXPECT_TRUE(main->RenderingAwake()) << "a key in the window keeps the view rendering";
+    }
+    // The window takes the session's undo state with its next refresh.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->aEditUndo->isEnabled(); }, 60000 * kvtest::timeFactor()));
+    press(form->seSetValue, Qt::Key_Z, Qt::ControlModifier);
+    pump();
+    EXPECT_DOUBLE_EQ(s->Grid()->GetValue(5, 5), before) << "Ctrl+Z undoes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->aEditRedo->isEnabled(); }, 60000 * kvtest::timeFactor()));
+    press(form->seSetValue, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    pump();
+    EXPECT_DOUBLE_EQ(s->Grid()->GetValue(5, 5), 7.25) << "Ctrl+Shift+Z redoes";
+
+    QAction *stop = main->Action(QStringLiteral("aManagerStopEditSession"));
+    main->EnableDisable(true);
+    ASSERT_TRUE(stop->isEnabled());
+    answer = TModalResult::mrNo;
+    stop->trigger();
+    pump();
+    EXPECT_FALSE(s->Editing());
+}
+
 // "3D Preview Settings..." of a 3D grid's edit session: the opacity chosen
 // there shapes the preview at once, and the next start of the program draws
 // the preview of a new session with it before the dialog is opened again.

@@ -18,6 +18,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
+#include "kvCameraServices.h"
 #include "kvMessages.h"
 #include "kvObject.h"
 #include "kvSurface.h"
@@ -39,6 +40,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -61,6 +63,8 @@ constexpr unsigned kMsgEditorRefresh = 0x7E9;
 const QString kNone = QStringLiteral("(none)");
 
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
+// The point shape of themes drawn as pipes (see IekGridEditVectorTheme::PointType).
+constexpr int kPipePointType = 10;
 const QString kNoProfilePolygon = QStringLiteral(
     "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
 const QString kNeedsShape = QStringLiteral("Only for the shape geometries: the selections have no centre to move");
@@ -120,6 +124,10 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
         // The shortcuts the user chose ("Edit Shortcuts...").
         reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     }
+    // The window sees every key first (see eventFilter).
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
             const bool was = FInitializing;
@@ -408,6 +416,12 @@ QWidget *TfKvGridEditorForm::BuildToolsPage()
     for (QWidget *w : std::initializer_list<QWidget *>{cbVectorTheme, rbPipe, rbBox, seVectorHoriz, seVectorUp,
                                                        seVectorDown, cbVectorRel})
         KvBindCommand(w, {kvcap::VectorThemes});
+    connect(cbVectorTheme, &QComboBox::currentIndexChanged, this, [this] { GeometryChanged(); });
+    for (QRadioButton *rb : {rbPipe, rbBox})
+        connect(rb, &QRadioButton::clicked, this, [this] { PipeModeClicked(); });
+    for (QDoubleSpinBox *e : {seVectorHoriz, seVectorUp, seVectorDown})
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+    connect(cbVectorRel, &QCheckBox::clicked, this, [this] { ValueChanged(); });
     pgGeometry->addWidget(vector);
     // 3D grid mask.
     auto *grid3D = new QWidget(pgGeometry);
@@ -841,9 +855,10 @@ void TfKvGridEditorForm::ShowPreviewSettings()
 // grid file being edited.
 QString TfKvGridEditorForm::SaveSnapshot()
 {
-    if (!FSurface || !FGrid)
+    if (!FGridObject || !FGrid)
         return QString();
-    return SaveGridSnapshot(*FGrid, FSurface->GridDatasetName(), false);
+    // A surface's grid in the 2D export dialog, a 3D grid's in the 3D one.
+    return SaveGridSnapshot(*FGrid, FGridObject->EditGridDatasetName(), !FSurface);
 }
 
 void TfKvGridEditorForm::PreviewWindowClosed()
@@ -1185,10 +1200,8 @@ void TfKvGridEditorForm::EnableDisable()
     const bool linkable = dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
     cbShowLinked->setEnabled(linkable);
     cbShowLinked->setToolTip(linkable ? QString() : QStringLiteral("Only 3D grids are edited with linked grids"));
-    aFileSaveSnapShot->setEnabled(FSurface && FGrid);
-    aFileSaveSnapShot->setToolTip(!FSurface ? QStringLiteral("Snapshots are taken of edited surfaces")
-                                  : !FGrid  ? kNoGrid
-                                            : QString());
+    aFileSaveSnapShot->setEnabled(FGridObject && FGrid);
+    aFileSaveSnapShot->setToolTip(FGridObject && FGrid ? QString() : kNoGrid);
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.
@@ -1220,6 +1233,38 @@ void TfKvGridEditorForm::EnableDisable()
                                        ? QStringLiteral("Grid operations are not set up for this editor")
                                        : QString());
     KvBindCommand(aEditGridOperation, is3D ? QStringList{kvcap::GridOperations} : QStringList());
+    // Pipe and box widen the line features of themes drawn as pipes or as
+    // boxes along lines; the sizes are those of the box.
+    if (g == TekGridEditGeometry::gegVector && FEditSettings && !FEditSettings->VectorSettings.SrcName.isEmpty()) {
+        TekKvGridVectorSettings &vs = FEditSettings->VectorSettings;
+        vs.SrcObject = TekKalvoraManager::GetKvObject(vs.SrcName, [](TekKvObject *AObject) {
+            return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr;
+        });
+        if (const auto *theme = dynamic_cast<const IekGridEditVectorTheme *>(vs.SrcObject)) {
+            const bool widened =
+                theme->PointType() == kPipePointType || theme->ShapeType() == TekVectorShapeType::stPolylineBox;
+            const QString notWidened = QStringLiteral("Only the lines of a theme drawn as pipes or as boxes along "
+                                                      "lines are widened by a pipe or a box");
+            for (QRadioButton *rb : {rbPipe, rbBox}) {
+                rb->setEnabled(widened);
+                rb->setToolTip(widened ? QString() : notWidened);
+            }
+            const bool multi = cbAlgorithm->currentText() == QLatin1String("Blend Multiple");
+            cbVectorRel->setEnabled(!multi);
+            cbVectorRel->setToolTip(multi ? QStringLiteral("Blend Multiple weighs every node by its covered part")
+                                          : QString());
+            const bool box = widened && rbBox->isChecked();
+            for (QWidget *w : std::initializer_list<QWidget *>{seVectorHoriz, seVectorUp, seVectorDown, lbVectorHoriz,
+                                                               lbVectorUp, lbVectorDown}) {
+                w->setEnabled(box);
+                w->setToolTip(box ? QString() : QStringLiteral("The sizes of the box: choose Box"));
+            }
+            for (QWidget *w :
+                 std::initializer_list<QWidget *>{rbPipe, rbBox, seVectorHoriz, seVectorUp, seVectorDown, cbVectorRel})
+                KvReapplyBinding(w);
+        }
+    }
+    cbVectorTheme->setToolTip(cbVectorTheme->currentText());
     // 3D grid mask: each limit with its check box.
     const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
     seUpperLimit->setEnabled(source3D && cbUpperLimit->isChecked());
@@ -1376,6 +1421,41 @@ void TfKvGridEditorForm::GeometryChanged()
         return;
     ReadControls(*FEditSettings);
     FEditSettings->Geometry = g;
+    InitControls(*FEditSettings);
+    if (FGridObject)
+        FGridObject->EditUpdatePreview();
+}
+
+// Every key pressed in the window keeps the 3D view rendering; Ctrl+Z undoes
+// and Ctrl+Shift+Z redoes when they can, and the arrow keys are kept from the
+// fields.
+bool TfKvGridEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::KeyPress) {
+        PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
+        const auto *k = static_cast<QKeyEvent *>(AEvent);
+        const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        if (k->key() == Qt::Key_Z && (mods & Qt::ControlModifier)) {
+            QAction *a = (mods & Qt::ShiftModifier) ? aEditRedo : aEditUndo;
+            if (a->isEnabled())
+                a->trigger();
+            return true;
+        }
+        if (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)
+            return true;
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TfKvGridEditorForm::PipeModeClicked()
+{
+    if (FInitializing || !FEditSettings)
+        return;
+    TekKvGridVectorSettings &vs = FEditSettings->VectorSettings;
+    if (rbPipe->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmPipe;
+    else if (rbBox->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmBox;
     InitControls(*FEditSettings);
     if (FGridObject)
         FGridObject->EditUpdatePreview();

@@ -172,6 +172,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void BuildControls();
@@ -192,6 +193,7 @@ private:
     // Events of the controls.
     void ValueChanged();
     void GeometryChanged();
+    void PipeModeClicked();
     void AlgorithmChanged();
     void ModeClicked();
     void MoveCenter(double ADX, double ADY, double ADZ);

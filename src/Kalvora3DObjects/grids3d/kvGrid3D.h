@@ -476,6 +476,7 @@ public:
     void EditPickValue(double AValue) override;
     void EditPickSymbol(const TqmSymbol *ASymbol) override;
     TGrid *EditGrid() override { return FGrid.get(); }
+    QString EditGridDatasetName() const override { return GridDatasetName(); }
 
     // Applies the current tool of the session at each world point (easting,
     // northing, elevation) in turn, as a click of the "move and apply" tool

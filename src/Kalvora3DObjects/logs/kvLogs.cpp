@@ -664,7 +664,8 @@ void TekKvLogs::GetFieldNames(QStringList &AStrings)
         }
         using F = TFieldType;
         ds->GetFieldNames(AStrings, TFieldTypeSet{F::ftString, F::ftSmallint, F::ftInteger, F::ftWord, F::ftFloat,
-                                                  F::ftBCD, F::ftLargeint});
+                                                  F::ftBCD, F::ftWideString, F::ftLargeint, F::ftLongWord,
+                                                  F::ftShortint, F::ftByte, F::ftExtended, F::ftSingle});
         for (const QString &n : {ds->FieldNameX, ds->FieldNameY, ds->FieldNameZ, ds->FieldNameID})
             AStrings.removeIf([&](const QString &a) { return a.compare(n, Qt::CaseInsensitive) == 0; });
     } catch (...) {
@@ -1195,12 +1196,16 @@ void TekKvLogs::LoadCache()
         // file of the object's folder, read once into the meta table. The
         // logo of that time (a metafile) is taken when it can be read, and
         // then deleted; one that cannot be read stays where it is.
+        // Whatever was taken from the old files is written in the current
+        // form at once: the old files are gone after this.
+        bool taken = false;
         const QString oldLogo = QDir(LocalDir()).filePath(QStringLiteral("~LogoFile.wmf"));
         if (!LocalDir().isEmpty() && QFileInfo::exists(oldLogo)) {
             QFile old(oldLogo);
             if (old.open(QIODevice::ReadOnly) && SetLogoData(old.readAll())) {
                 old.close();
                 QFile::remove(oldLogo);
+                taken = true;
             } else {
                 WriteLogLine(
                     QStringLiteral("TekKvLogs: the old logo %1 cannot be read here; left in place").arg(oldLogo));
@@ -1214,8 +1219,10 @@ void TekKvLogs::LoadCache()
                 LogCaught(QStringLiteral("TekKvLogs"), QStringLiteral("LoadCache"));
             }
             QFile::remove(legacy);
-            SaveCache();
+            taken = true;
         }
+        if (taken)
+            SaveCache();
         return;
     }
     if (cm->VersionRead() != 1 || !Enabled())

@@ -1813,14 +1813,13 @@ bool TekKvXYZPoints::EditAskReal(const QString &ACaption, double &AValue)
     IekKvSceneUi *ui = SceneUi();
     if (!ui)
         return false;
-    QString text = QStringLiteral("0.0");
+    // The number in the program's own format, as it shows its numbers.
+    const QChar separator = ProgramFormatSettings().DecimalSeparator;
+    QString text = FloatToStrFixed(0, 1, separator);
     if (!ui->AskText(ACaption, QStringLiteral("Enter a real number"), text))
         return false;
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        v = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v)) {
+    double v = 0;
+    if (!TryStrToFloat(text, v, separator) || !std::isfinite(v)) {
         AskUser(QStringLiteral("The point elevation must be real number!"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel});
         return false;

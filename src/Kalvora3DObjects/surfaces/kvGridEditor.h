@@ -60,6 +60,8 @@ public:
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
     // The edited grid (a surface's or a 3D grid's); nullptr when none.
     virtual TGrid *EditGrid() { return nullptr; }
+    // The name of the dataset whose file holds the edited grid; empty when none.
+    virtual QString EditGridDatasetName() const { return QString(); }
 };
 
 // A discrete grid object (its values are symbol codes) that can repeat the

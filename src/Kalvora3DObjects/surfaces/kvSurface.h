@@ -285,6 +285,7 @@ public:
     void EditRedo() override;
     void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
     TGrid *EditGrid() override { return FGrid.get(); }
+    QString EditGridDatasetName() const override { return GridDatasetName(); }
     bool EditPreviewFormGetVisible() override;
     void EditPreviewFormSetVisible(bool AVisible) override;
     bool EditLinkedFormGetVisible() override { return false; }

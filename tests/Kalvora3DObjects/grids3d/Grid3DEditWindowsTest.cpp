@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -188,6 +189,53 @@ TEST(Grid3DEditWindows, TheBottomSurfaceLimitChangesOnlyNodesAboveTheSurface)
     EXPECT_GT(above, 0);
     EXPECT_GT(below, 0);
     grid->StopEditing();
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
+}
+
+// "Save Snapshot..." of the grid editor window in a 3D grid session: the 3D
+// export dialog takes a copy of the edited 3D grid, and the 3D grid's own file
+// is refused.
+TEST(Grid3DEditWindows, SaveSnapshotCopiesTheEdited3DGridButNeverOverItsFile)
+{
+    TProject p;
+    InstallGridEditorForm();
+    InstallGrid3DEditWindows();
+    auto made = MakeGrid(5, 4, 3, [](int i, int j, int k) { return double(i + 10 * j + 100 * k); });
+    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
+    made->SaveGRD3Binary(file);
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    ASSERT_NE(g, nullptr);
+    g->StartEditing();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(g->ShowEditorForm());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->aFileSaveSnapShot->isEnabled()) << form->aFileSaveSnapShot->toolTip().toStdString();
+    QString answer;
+    QStringList titles, filters;
+    const auto oldSave = TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &ADialog) {
+        titles << ADialog.Title;
+        filters << ADialog.Filter;
+        ADialog.FileName = answer;
+        return true;
+    });
+    const QByteArray before = kvtest::readFile(file);
+    answer = file;
+    p.Answers.Texts.clear();
+    form->aFileSaveSnapShot->trigger();
+    EXPECT_EQ(p.Answers.Texts, QStringList{QStringLiteral("Can not overwrite the grid file that is being edited!\r")
+                                           + QFileInfo(file).absoluteFilePath()});
+    EXPECT_EQ(kvtest::readFile(file), before);
+    answer = p.Dir.filePath(QStringLiteral("snapshot.grd3"));
+    form->aFileSaveSnapShot->trigger();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[1], QStringLiteral("Save grid snapshot"));
+    EXPECT_TRUE(filters[1].contains(QStringLiteral("grd3"), Qt::CaseInsensitive)) << filters[1].toStdString();
+    TGrid back(TGridValueType::gvtSingle);
+    back.Open(answer);
+    ASSERT_EQ(back.NumNodesZ(), 3);
+    EXPECT_DOUBLE_EQ(back.GetValue(3, 2, 1), 123);
+    TGrid::SetExportSaveDialogHandler(oldSave);
+    g->StopEditing();
     KvObjectEditors().Register(GridEditorWindowKey(), {});
     KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
 }

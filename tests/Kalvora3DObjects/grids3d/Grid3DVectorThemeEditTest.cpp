@@ -12,6 +12,8 @@
 #include <QDoubleSpinBox>
 #include <QRadioButton>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 using namespace grid3dtest;
@@ -75,6 +77,77 @@ TEST(Grid3DVectorThemeEdit, BoxAlongALineFeatureSetsTheNodesInside)
         for (int j = 0; j < 6; ++j)
             for (int i = 0; i < 8; ++i)
                 EXPECT_EQ(g->Grid()->GetValue(i, j, k), j == 2 && k == 2 ? 5.0 : 1.0) << i << ' ' << j << ' ' << k;
+    g->StopEditing();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes), false);
+}
+
+// The vector page of the window: choosing a theme or the pipe or box takes
+// effect in the edit at once, and pipe, box and their sizes are offered only
+// for themes whose lines they widen; "Rel" is not offered to Blend Multiple,
+// which weighs every node itself.
+TEST(Grid3DVectorThemeEdit, ThePipeAndBoxControlsFollowTheChosenTheme)
+{
+    TProject p;
+    InstallGridEditorForm();
+    InstallGrid3DEditWindows();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes));
+    auto grid = MakeGrid(8, 6, 4, [](int, int, int) { return 1.0; });
+    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
+    grid->SaveGRD3Binary(file);
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    ASSERT_NE(g, nullptr);
+    struct Case
+    {
+        const char *Name;
+        TekKvShapeType Shape;
+        int PointType;
+        bool Widened;
+    };
+    const Case cases[] = {
+        {"Beams", TekKvShapeType::stPolylineBox, pskFreeform, true},
+        {"Pipes", TekKvShapeType::stPolyline, pskPipe, true},
+        {"Blocks", TekKvShapeType::stPolygon, pskExtrusionSolid, false},
+        {"Lines", TekKvShapeType::stPolyline, pskCube, false},
+    };
+    for (const Case &c : cases) {
+        auto *theme = new TekKvVectorTheme(p.Root());
+        p.Root()->AddChild(theme);
+        theme->SetDisplayName(QString::fromLatin1(c.Name));
+        theme->ThemeShapeType = c.Shape;
+        theme->Set().PointType = c.PointType;
+    }
+    g->StartEditing();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(g->ShowEditorForm());
+    ASSERT_NE(form, nullptr);
+    form->cbGeometry->setCurrentIndex(form->cbGeometry->findText(QStringLiteral("Vector Theme")));
+    ASSERT_EQ(form->cbVectorTheme->count(), int(std::size(cases)));
+    TekGridEditorSettings &es = *g->EditSettings();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->cbVectorTheme->setCurrentIndex(form->cbVectorTheme->findText(QString::fromLatin1(c.Name)));
+        EXPECT_EQ(es.VectorSettings.SrcName, QString::fromLatin1(c.Name)) << "the chosen theme is the edit's";
+        EXPECT_EQ(form->rbPipe->isEnabled(), c.Widened);
+        EXPECT_EQ(form->rbBox->isEnabled(), c.Widened);
+        if (!c.Widened) {
+            EXPECT_FALSE(form->rbBox->toolTip().isEmpty()) << "a disabled control says why";
+            EXPECT_FALSE(form->seVectorHoriz->isEnabled());
+            continue;
+        }
+        form->rbBox->click();
+        EXPECT_EQ(es.VectorSettings.PipeMode, TekGridEditPipeMode::gepmBox);
+        for (QDoubleSpinBox *e : {form->seVectorHoriz, form->seVectorUp, form->seVectorDown})
+            EXPECT_TRUE(e->isEnabled());
+        form->rbPipe->click();
+        EXPECT_EQ(es.VectorSettings.PipeMode, TekGridEditPipeMode::gepmPipe);
+        for (QDoubleSpinBox *e : {form->seVectorHoriz, form->seVectorUp, form->seVectorDown})
+            EXPECT_FALSE(e->isEnabled()) << "the sizes are the box's";
+    }
+    EXPECT_TRUE(form->cbVectorRel->isEnabled());
+    form->cbAlgorithm->setCurrentIndex(form->cbAlgorithm->findText(QStringLiteral("Blend Multiple")));
+    EXPECT_FALSE(form->cbVectorRel->isEnabled());
+    EXPECT_FALSE(form->cbVectorRel->toolTip().isEmpty());
+    form->cbAlgorithm->setCurrentIndex(form->cbAlgorithm->findText(QStringLiteral("Set Value")));
+    EXPECT_TRUE(form->cbVectorRel->isEnabled());
     g->StopEditing();
     KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes), false);
 }

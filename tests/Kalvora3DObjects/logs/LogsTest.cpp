@@ -19,7 +19,9 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -581,6 +583,27 @@ TEST(LogsCache, TheHeadersOfAProjectFromBeforeTheCachesAreReadOnce)
     TekKvCacheFile *meta = l.CacheManager()->GetCacheFile(TekKvLogs::MetaTableCacheName(), false);
     ASSERT_NE(meta, nullptr);
     EXPECT_TRUE(QFileInfo::exists(meta->FileNameFull())) << "written in the current form";
+}
+
+// A logo of those projects alone is kept in the logo cache file when its old
+// file is taken away.
+TEST(LogsCache, TheLogoOfAProjectFromBeforeTheCachesIsWrittenToItsCacheFile)
+{
+    QTemporaryDir dir;
+    TekKvLogs l;
+    l.SetLocalDir(dir.path());
+    l.CacheManager()->SetCacheFolder(dir.path());
+    const QString old = QDir(dir.path()).filePath("~LogoFile.wmf");
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(old, "PNG"));
+    ASSERT_EQ(l.CacheManager()->VersionRead(), 0);
+    l.LoadCache();
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_EQ(l.PrintLogoImage.size(), QSize(8, 4));
+    TekKvCacheFile *cached = l.CacheManager()->GetCacheFile(TekKvLogs::LogoCacheName(), false);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_GT(QFileInfo(cached->FileNameFull()).size(), 0) << "the logo is lost with its old file";
 }
 
 TEST(LogsBlanking, LogsNearAPolylineGetTheVisibility)
