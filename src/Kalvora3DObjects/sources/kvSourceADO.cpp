@@ -28,7 +28,7 @@ TekKvSourceADO::~TekKvSourceADO() = default;
 
 QString TekKvSourceADO::ConnectFailureHint() const
 {
-    return ConvertedDatabaseConnectHint();
+    return kv::sources::ConvertedDatabaseConnectHint();
 }
 
 bool TekKvSourceADO::GetOpen()
