@@ -24,6 +24,7 @@
 #include "TestUtils.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
