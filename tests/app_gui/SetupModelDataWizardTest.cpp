@@ -234,7 +234,7 @@ TEST_F(SetupModelDataWizard, NamesThatBecomeOneNameAreDuplicates)
                 ASSERT_TRUE(w.Wizard()->GoBack());
             }
         }
-        w.reject();
+        w.Wizard()->CancelButton()->click();
     };
     answer = TModalResult::mrYes;
     Run();
