@@ -21,12 +21,6 @@ class AppFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Started on the machine itself, whatever session runs the tests.
-        for (const char *v : kRemoteSessionVariables)
-            if (qEnvironmentVariableIsSet(v)) {
-                remoteSession.emplace_back(v, qgetenv(v));
-                qunsetenv(v);
-            }
         RegisterProgramClasses();
         oldModal = SetModalHandler([this](QDialog &d) {
             dialogs << d.metaObject()->className();
@@ -50,8 +44,6 @@ protected:
         SetMessageDlgHandler(old);
         SetModalHandler(oldModal);
         SetModelessHandler(oldModeless);
-        for (const auto &[name, value] : remoteSession)
-            qputenv(name, value);
     }
     // Runs the main window's start now, as its 200 ms timer does in the
     // program (the welcome dialog, closed as a user who closes it), so that it
@@ -79,9 +71,6 @@ protected:
         return false;
     }
 
-    static constexpr const char *kRemoteSessionVariables[] = {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY",
-                                                              "XRDP_SESSION"};
-    std::vector<std::pair<const char *, QByteArray>> remoteSession;
     QTemporaryDir tempRoot;
     TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
     QTemporaryDir tmp;
