@@ -363,6 +363,11 @@ void TfMain::LoadTimerTimer()
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetIsStartingUp(false);
     CreateDigitizerTools();
+    // The 3D view needs the machine's own graphics; over a remote session it
+    // crawls or fails, so the user is told and the program goes on.
+    if (IsRemoteSession())
+        ask(this, QStringLiteral("Kalvora3D is not supported on terminal server or remote desktop!"),
+            TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
     const QString arg = FArguments.value(0);
     WriteLogLine(QStringLiteral("ParamStr = ") + arg);
     const QString ext = QFileInfo(arg).suffix().toLower();

@@ -1235,6 +1235,39 @@ TEST_F(MainWindow, StartingWithARunFileFallsBackToTheWelcomeDialog)
     EXPECT_NE(main.Kalvora()->KvRootObject(), nullptr); // cancelled: the base project
 }
 
+// Started in a remote session (a secure shell or a remote desktop), the
+// program warns once that it is not made for it and goes on to the welcome
+// dialog; started on the machine itself it warns of nothing.
+TEST_F(MainWindow, ARemoteSessionIsWarnedOfAndTheStartGoesOn)
+{
+    const struct
+    {
+        const char *Variable;
+        bool Warned;
+    } cases[] = {{"SSH_CONNECTION", true}, {"XRDP_SESSION", true}, {nullptr, false}};
+    const QString warning = QStringLiteral("Kalvora3D is not supported on terminal server or remote desktop!");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Variable ? c.Variable : "local");
+        if (c.Variable)
+            qputenv(c.Variable, "10.0.0.7 52144 10.0.0.1 22");
+        asked.clear();
+        types.clear();
+        dialogs.clear();
+        {
+            TfMain main;
+            main.LoadTimerTimer();
+        }
+        if (c.Variable)
+            qunsetenv(c.Variable);
+        EXPECT_EQ(asked.count(warning), c.Warned ? 1 : 0) << asked.join('|').toStdString();
+        if (c.Warned) {
+            ASSERT_FALSE(types.empty());
+            EXPECT_EQ(types[std::size_t(asked.indexOf(warning))], TMsgDlgType::mtWarning);
+        }
+        EXPECT_EQ(dialogs.value(0), QStringLiteral("TfWelcome"));
+    }
+}
+
 TEST_F(MainWindow, RecoveredCopyIsRenamedOldEvenWithoutAnEarlierOne)
 {
     const QString project = tmp.filePath(QStringLiteral("model.kvmod"));

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
+#include <QTableWidget>
 #include <QSqlQuery>
 #include <QToolBar>
 
@@ -193,6 +194,50 @@ TEST_F(SetupModelDataWizard, SurfaceModelFromAListFileBuildsGridsSurfacesAndSoli
     ASSERT_NE(between, nullptr);
     EXPECT_EQ(between->TopSurfaceName(), QStringLiteral("Clay"));
     EXPECT_EQ(between->BotSurfaceName(), QStringLiteral("Sand"));
+}
+
+// Names of a list page that differ only in letter case, or that become one
+// name once blanks and dashes are replaced, are refused on Next with the
+// first of them: their objects would share a name, a dataset name and a grid
+// file. Distinct names pass.
+TEST_F(SetupModelDataWizard, NamesThatBecomeOneNameAreDuplicates)
+{
+    const struct
+    {
+        const char *First;
+        const char *Second;
+        bool Refused;
+    } cases[] = {{"a b", "a-b", true}, {"Abc", "aBC", true}, {"Clay", "Clay sand", false}};
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.rbSurfaceModel->click();
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpSurfaces);
+        QTableWidget *grid = w.Grid(TfKalvoraSetupModelDataWizard::lkSurfaces);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->rowCount(), 1); // "New"
+        w.ListAdd(TfKalvoraSetupModelDataWizard::lkSurfaces);
+        ASSERT_EQ(grid->rowCount(), 2);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.First) + " / " + c.Second);
+            ASSERT_EQ(w.Wizard()->ActivePage(), TfKalvoraSetupModelDataWizard::wpSurfaces);
+            grid->item(0, 1)->setText(QString::fromUtf8(c.First));
+            grid->item(1, 1)->setText(QString::fromUtf8(c.Second));
+            asked.clear();
+            types.clear();
+            const bool went = w.Wizard()->GoNext();
+            EXPECT_EQ(went, !c.Refused) << asked.join('|').toStdString();
+            if (c.Refused) {
+                EXPECT_EQ(asked.value(0), QStringLiteral("Duplicate object name: ") + QString::fromUtf8(c.First));
+                ASSERT_FALSE(types.empty());
+                EXPECT_EQ(types[0], TMsgDlgType::mtError);
+                EXPECT_EQ(grid->currentRow(), 0);
+            } else {
+                ASSERT_TRUE(w.Wizard()->GoBack());
+            }
+        }
+        w.Wizard()->CancelButton()->click();
+    };
+    answer = TModalResult::mrYes;
+    Run();
 }
 
 TEST_F(SetupModelDataWizard, PointAndGrid3DModelsAppearUnderTheirGroups)

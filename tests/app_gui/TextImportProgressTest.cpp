@@ -7,6 +7,8 @@
 #include "AppFixture.h"
 
 #include "kvAddDataWizard.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
 #include "kvASCIISourceSettingsForm.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvoraManager.h"
@@ -17,10 +19,12 @@
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
+#include "qmTypes.h"
 
 #include "TestUtils.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -128,8 +132,9 @@ protected:
         return file;
     }
     // Add Data on the "Data" group: the file, its settings (names in line 1,
-    // blanks between values, a decimal point), points of E, N and H, Finish.
-    QString AddPoints(const QString &AFile, const QString &AName)
+    // blanks between values, a decimal point, line records among the data
+    // lines when asked), points of E, N and H, Finish.
+    QString AddPoints(const QString &AFile, const QString &AName, bool ALineRecords = false)
     {
         QString failure;
         onDialog = [&](QDialog &d) {
@@ -143,12 +148,13 @@ protected:
                 failure = QStringLiteral("no source settings page: ") + w->LastMessage();
                 return int(QDialog::Rejected);
             }
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [ALineRecords] {
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (auto *f = dynamic_cast<TfrmASCIISourceSettingsForm *>(top); f && f->isVisible()) {
                         f->Frame()->seColNamesLine->setValue(1);
                         f->Frame()->rbSpace->setChecked(true);
                         f->Frame()->rbDot->setChecked(true);
+                        f->Frame()->chLineIntersperced->setChecked(ALineRecords);
                         f->OKButton()->click();
                     }
             });
@@ -232,5 +238,58 @@ TEST_F(TextImportProgress, LargeFilesShowTheImportOfTheirLinesAndSmallOnesDoNot)
                   0)
             << out.toStdString();
         EXPECT_EQ(out.trimmed(), QString::number(c.Lines));
+    }
+}
+
+// A text file of 250 columns with line records among its lines: with the
+// line column it is one column more than a table of the conversion holds, so
+// it lies in two part tables joined by their row number. Each line is one
+// point, in the file's order, whether the points read every column or only
+// their own.
+TEST_F(TextImportProgress, AFileWiderThanOneTableGivesEachLineOnce)
+{
+    QByteArray text = "E N H";
+    for (int c = 4; c <= 250; ++c)
+        text += " C" + QByteArray::number(c);
+    text += '\n';
+    const int lines = 4;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 2 == 0)
+            text += "Line " + QByteArray::number(10 + i) + '\n';
+        text += QByteArray::number(500000 + i * 100) + ' ' + QByteArray::number(6100000 + i * 50) + ' '
+                + QByteArray::number(i) + ".5";
+        for (int c = 4; c <= 250; ++c)
+            text += ' ' + QByteArray::number(i * 1000 + c);
+        text += '\n';
+    }
+    const QString file = tmp.filePath(QStringLiteral("wide.xyz"));
+    kvtest::writeFile(file, text);
+    const QString failure = AddPoints(file, QStringLiteral("Wide survey"), true);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString() << " | " << asked.join('|').toStdString();
+    TekKvSourceASCII *source = nullptr;
+    for (int i = 0; i < KalvoraSourceManager()->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSourceASCII *>(KalvoraSourceManager()->Items(i)); s && s->Source() == file)
+            source = s;
+    ASSERT_NE(source, nullptr);
+    ASSERT_FALSE(source->SelectAllFieldsAllowed()) << source->TableName().toStdString();
+    TekKvXYZPoints *points = nullptr;
+    for (TekKvXYZPoints *p : TekKalvoraManager::GetKvObjectsOf<TekKvXYZPoints>())
+        if (p->DisplayName() == QLatin1String("Wide survey"))
+            points = p;
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->PointCount(), lines);
+    auto *dataset = dynamic_cast<TekKvDatasetTabular *>(KalvoraDatasetManager()->GetDataset(points->DatasetName()));
+    ASSERT_NE(dataset, nullptr);
+    for (const QString &fields : {QStringLiteral("*"), QString()}) {
+        SCOPED_TRACE(fields.toStdString());
+        dataset->Fields = fields;
+        const std::unique_ptr<TqmCoords> coords = dataset->GetData_Points();
+        ASSERT_NE(coords, nullptr);
+        ASSERT_EQ(coords->Count(), lines);
+        for (int i = 0; i < lines; ++i) {
+            EXPECT_DOUBLE_EQ(coords->GetItem(i)->Easting(), 500000 + i * 100);
+            EXPECT_DOUBLE_EQ(coords->GetItem(i)->Northing(), 6100000 + i * 50);
+            EXPECT_DOUBLE_EQ(coords->GetItem(i)->Elevation(), i + 0.5);
+        }
     }
 }

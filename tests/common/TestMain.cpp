@@ -18,6 +18,10 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
+    // The program as started on the machine itself, whatever session runs the
+    // tests (a remote session makes the main window warn at its start).
+    for (const char *v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION"})
+        qunsetenv(v);
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

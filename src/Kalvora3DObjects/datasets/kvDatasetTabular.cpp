@@ -266,7 +266,24 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
     if (!ASource)
         return;
     ASQL << QStringLiteral("SELECT ") + SQLTopClause(ASource, FSrcMaxLimit);
-    if (!FieldsAll(N.Fields)) {
+    // A converted text file may lie in several part tables joined by their
+    // row number: "*" over them repeats that column, so the part tables'
+    // columns are named (a well-log dataset names its own).
+    const auto *ascii =
+        ASource->GetSourceType() == ST::stASCIIFile ? dynamic_cast<const TekKvSourceASCII *>(ASource) : nullptr;
+    const bool wellLog = DatasetType() == TekKvDatasetType::dstLogs;
+    if (ascii && !wellLog && (!ascii->SelectAllFieldsAllowed() || !FieldsAll(N.Fields))) {
+        QString line = QStringLiteral("  ") + N.X + QLatin1Char(',') + N.Y;
+        if (!N.Z.isEmpty())
+            line += QLatin1Char(',') + N.Z;
+        ASQL << line;
+        if (!N.ID.isEmpty())
+            ASQL << QStringLiteral(", ") + N.ID;
+        if (!N.Fields.trimmed().isEmpty())
+            ASQL << QStringLiteral(", ") + N.Fields;
+    } else if (ascii && !wellLog) {
+        ASQL << QStringLiteral("  *");
+    } else if (!FieldsAll(N.Fields)) {
         QString line = QStringLiteral("  ") + N.X + QStringLiteral(", ") + N.Y;
         if (!N.Z.isEmpty())
             line += QStringLiteral(", ") + N.Z;
@@ -308,6 +325,8 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
     }
     SQLAddWhereText(cond, N.Where, !cond.isEmpty());
     SQLAddRowNumLimit(ASource, cond, FSrcMaxLimit, !cond.isEmpty());
+    if (ascii)
+        SQLAddWhereText(cond, ascii->WhereJoin(), !cond.isEmpty());
     if (IsGerdaSubType(ASource->SourceSubType())) {
         QString join = QString::fromLatin1(GerdaJoin);
         if (ASource->SourceSubType() != SST::sstAccessGerda && ASource->SourceSubType() != SST::sstNbAccessGerda)
@@ -320,6 +339,9 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
     }
     if (!cond.isEmpty())
         ASQL << QStringLiteral("WHERE") << cond;
+    // The rows in the order of the file's lines.
+    if (ascii && !ascii->SelectSortOrder().isEmpty())
+        ASQL << QStringLiteral("    ORDER BY ") + ascii->SelectSortOrder();
 }
 
 void TekKvDatasetTabular::GenerateSQL_PortalPoints(const TekKvSource *ASource, QStringList &ASQL,
@@ -442,6 +464,9 @@ QString TekKvDatasetTabular::GenerateSQL_MinMaxXY(const TekKvSource *ASource, co
       << QStringLiteral("  ") + FromListText(ASource, N.From);
     QStringList cond;
     SQLAddWhereText(cond, N.Where, false);
+    if (ASource && ASource->SourceSubType() == SST::sstASCIIFile)
+        if (const auto *ascii = dynamic_cast<const TekKvSourceASCII *>(ASource))
+            SQLAddWhereText(cond, ascii->WhereJoin(), !cond.isEmpty());
     if (ASource && IsGerdaSubType(ASource->SourceSubType()))
         SQLAddWhereText(cond,
                         QStringLiteral("\"ODVPOS.\"\"POSITION\"\" = ODVDOI.\"\"POSITION\"\" AND ODVPOS.MODEL = "
@@ -449,6 +474,7 @@ QString TekKvDatasetTabular::GenerateSQL_MinMaxXY(const TekKvSource *ASource, co
                         !cond.isEmpty());
     if (!cond.isEmpty())
         l << QStringLiteral("WHERE") << cond;
+    LogSQL(l, QStringLiteral("Tabular_MinMaxXY"));
     return l.join(QLatin1Char('\n'));
 }
 
@@ -460,6 +486,7 @@ QString TekKvDatasetTabular::GenerateSQL_ModelDB_MinMaxXY(const QString &AWhere)
       << QStringLiteral("FROM DigiModelPoints") << QStringLiteral("WHERE")
       << QStringLiteral("  (DigiModelID = ") + QString::number(ModDBDigiModelID) + QLatin1Char(')');
     SQLAddWhereText(l, AWhere, true);
+    LogSQL(l, QStringLiteral("Tabular_ModelDB_MinMaxXY"));
     return l.join(QLatin1Char('\n'));
 }
 

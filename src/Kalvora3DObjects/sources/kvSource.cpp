@@ -461,6 +461,13 @@ QString TekKvSourceDatabase::CheckedTableName(const QString &ATableName)
     for (const QString &n : names)
         if (n.compare(ATableName.trimmed(), Qt::CaseInsensitive) == 0)
             return n;
+    // A converted text file offers its part tables as one entry ("Table1,Table2");
+    // each part table is a table of its own.
+    if (GetSourceType() == TekKvSourceType::stASCIIFile)
+        for (const QString &n : names)
+            for (const QString &part : n.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (part.trimmed().compare(ATableName.trimmed(), Qt::CaseInsensitive) == 0)
+                    return part.trimmed();
     return {};
 }
 

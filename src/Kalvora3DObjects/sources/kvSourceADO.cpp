@@ -2,6 +2,7 @@
 #include "kvSourcePassword.h"
 
 #include "dataset/kvCsvDataSet.h"
+#include "kvConvertedFiles.h"
 #include "kvAccessSql.h"
 #include "kvFormatSettings.h"
 #include "kvSqlConnection.h"
@@ -27,7 +28,7 @@ TekKvSourceADO::~TekKvSourceADO() = default;
 
 QString TekKvSourceADO::ConnectFailureHint() const
 {
-    return {};
+    return kv::sources::ConvertedDatabaseConnectHint();
 }
 
 bool TekKvSourceADO::GetOpen()

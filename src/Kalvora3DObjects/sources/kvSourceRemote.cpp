@@ -5,6 +5,7 @@
 #include "kvNbClient.h"
 #include "kvSQLDialects.h"
 #include "kvServiceSoap.h"
+#include "kvSourceMappings.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmXMLUtils.h"
@@ -256,6 +257,10 @@ void TekKvSourceNimbora::SetOpen(bool AValue)
                 QStringLiteral("Nimbora has no entry %1 %2;%3").arg(FDataType, FDataName).arg(FDataVersion));
         FTOCRecord = *rec;
         FSrcMaxLimit = rec->MaxLimit;
+        // The service names the kind of database that serves the data now.
+        const TekKvSourceType served = NbDriverNameToSourceType(rec->SrcDriverName);
+        if (SourceDomainOf(served) == TekSourceDomainType::sdtNimbora && served != FSourceType)
+            FSourceType = served;
         FIsOpen = true;
     } catch (const kv::EKvError &e) {
         FIsOpen = false;

@@ -999,9 +999,11 @@ bool TfKalvoraSetupModelDataWizard::ListNext(TListKind AKind)
             SmdInfo(SmdMissingName(AKind) + QString::number(r + 1));
             return false;
         }
+    // Names that become one name ("a b" and "a-b" both become "a_b") would
+    // share one object name, one table and one grid file: they are twins too.
     for (int r = 0; r < n; ++r)
         for (int s = r + 1; s < n; ++s)
-            if (typed[r].compare(typed[s], Qt::CaseInsensitive) == 0) {
+            if (name(r).compare(name(s), Qt::CaseInsensitive) == 0) {
                 grid->setCurrentCell(r, 1);
                 AskUser(QStringLiteral("Duplicate object name: ") + typed[r], TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                 return false;

@@ -932,6 +932,25 @@ TEST_F(CloudService, WithoutTheLoginDialogARefusedSourceStaysClosed)
     KvObjectEditors().RegisterRunOf<TekNbLoginRequest>(TekNbLoginRequest::Key(), RunNbClientLogin);
 }
 
+// A cloud source kept as served by another kind of database (the service
+// moved the data since the project was saved) takes the kind the service's
+// entry names when it opens.
+TEST_F(CloudService, OpeningTakesTheKindOfDatabaseTheServiceNames)
+{
+    TekKvSourceNimbora source;
+    source.SetSource(cloudtest::service().Host);
+    source.SetPort(cloudtest::service().Port);
+    source.SetDataType(QStringLiteral("Jupiter"));
+    source.SetDataName(QStringLiteral("Jupiter test"));
+    source.SetDataVersion(1);
+    source.SetSourceType(TekKvSourceType::stNbAccess);
+    source.SetOpen(true);
+    ASSERT_TRUE(source.Open()) << source.LastError().toStdString();
+    EXPECT_EQ(source.TOCRecord().SrcDriverName, QStringLiteral("Firebird"));
+    EXPECT_EQ(source.SourceType(), TekKvSourceType::stNbFirebird);
+    source.SetOpen(false);
+}
+
 TEST_F(CloudService, AGridNameWithAPathIsRefusedBeforeTheServiceStoresIt)
 {
     QString out;

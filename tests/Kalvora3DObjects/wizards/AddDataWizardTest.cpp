@@ -598,6 +598,28 @@ TEST_F(AddDataWizard, DigitisedModelPointsBecomeAPointSetNamedAfterTheirModel)
     EXPECT_EQ(tab->FieldNameID, "DigiPointID");
 }
 
+// An Access file that does not open: the connection's failure is told with
+// the way to the database engine, once.
+TEST_F(AddDataWizard, AnAccessFileThatDoesNotOpenTellsWhereTheEngineIsHad)
+{
+    const QString bad = work.filePath("broken.mdb");
+    kvtest::writeFile(bad, "no access file");
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, bad);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    d.Click("rbAccessJupiter");
+    EXPECT_FALSE(d.Next());
+    const QStringList shown = answers.Texts.filter("Unable to connect to the database. Error reported :\n");
+    ASSERT_EQ(shown.size(), 1) << answers.Texts.join('\n').toStdString();
+    EXPECT_TRUE(
+        shown[0].contains("\nProblems with ACCESS databases can be resolved \nby downloading the Access Database "))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("Download section")) << shown[0].toStdString();
+}
+
 // Each fault is refused on the page where it was chosen, Finish stays disabled.
 TEST_F(AddDataWizard, FaultsAreRefusedOnTheirPageAndFinishStaysDisabled)
 {
