@@ -477,6 +477,8 @@ TekKvSurface *TFacadeObjectFactory::AddGridObject(const QString &AGroupName, con
     else
         surface->ColorScale()->InitPredefined(QStringLiteral("Terrain 0-175 (blue sea)"));
     surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
+    // Shaded where the graphics card has the texture units for it.
+    surface->SetShading(KalvoraGlobal() && KalvoraGlobal()->TextureUnits() >= 4);
     surface->UpdateOnline();
     surface->RefreshData();
     surface->SetIsTopPlot(ATopPlot);
