@@ -260,7 +260,7 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     };
     Wizard->Events(pTemporal).Next = [this] {
         if (rbAbsTimeFilter->isChecked() && dtFrom->date() > dtTo->date()) {
-            AskUser(QStringLiteral("To date cannot be before from data"), TMsgDlgType::mtInformation,
+            AskUser(QStringLiteral("To date cannot be before from date"), TMsgDlgType::mtInformation,
                     {TMsgDlgBtn::mbOK});
             dtTo->setFocus();
             return false;

@@ -391,8 +391,8 @@ TEST_F(WaterLevelTheme, WizardControlsFollowTheirChoices)
          [](TfrmThemesWLWizardView *w, bool AOn) { w->chSeasonTimeFilter->setChecked(AOn); },
          {"lBetween", "lAnd"}},
     };
-    bool seen = false;
-    QString hint, text;
+    bool seen = false, refused = false;
+    QString hint, text, timeMessage;
     WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
         seen = true;
         for (const TCase &c : cases)
@@ -406,6 +406,17 @@ TEST_F(WaterLevelTheme, WizardControlsFollowTheirChoices)
             }
         hint = w->cbTopSurface->toolTip();
         text = w->cbTopSurface->currentText();
+        // An absolute time window whose end is before its start stays on its page.
+        w->cbWells->setCurrentText(QStringLiteral("Wells"));
+        w->rgThemeType->setCurrentIndex(2);
+        while (w->Wizard->Title(w->Wizard->ActivePage()) != QLatin1String("Temporal Filtering"))
+            ASSERT_TRUE(w->Wizard->GoNext()) << f.Answers.Texts.join('|').toStdString();
+        w->rbAbsTimeFilter->setChecked(true);
+        w->dtFrom->setDateTime(QDateTime(QDate(2020, 2, 1), QTime(0, 0)));
+        w->dtTo->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        const int before = int(f.Answers.Texts.size());
+        refused = !w->Wizard->GoNext();
+        timeMessage = f.Answers.Texts.mid(before).join('|');
         w->reject();
     });
     command->trigger();
@@ -413,6 +424,8 @@ TEST_F(WaterLevelTheme, WizardControlsFollowTheirChoices)
     ASSERT_TRUE(seen);
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(hint, text);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(timeMessage, QStringLiteral("To date cannot be before from date"));
     f.Answers.SetAnswer(TModalResult::mrNo);
     editor->StopSession(f.Set);
     QApplication::processEvents();
