@@ -61,6 +61,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -923,11 +924,22 @@ TEST_F(SimulationWizard, ETypeOptionsEnableTheirFieldsAndLabels)
         {"cbPercentile", {"lbPercentage", "sePercentage"}},
     };
     bool seen = false;
-    QStringList groups, labels;
+    QStringList groups, labels, panels;
     OnNextModal<TfrmETYPEWizardView>([&](TfrmETYPEWizardView *w) {
         seen = true;
         for (const QGroupBox *g : w->findChildren<QGroupBox *>())
             groups << g->title();
+        // The continuous "Standard" and the discrete "Advanced" panels start
+        // collapsed; their buttons open them.
+        for (const char *name : {"ContinuousStandard", "DiscreteAdvanced"}) {
+            auto *toggle = w->findChild<QToolButton *>(QString("b") + name);
+            auto *panel = w->findChild<QGroupBox *>(QString("gb") + name);
+            ASSERT_TRUE(toggle && panel) << name;
+            panels << toggle->text();
+            EXPECT_TRUE(panel->isHidden()) << name;
+            toggle->click();
+            EXPECT_FALSE(panel->isHidden()) << name;
+        }
         for (const QLabel *l : w->findChildren<QLabel *>())
             labels << l->text();
         for (const TCase &c : cases) {
@@ -951,9 +963,9 @@ TEST_F(SimulationWizard, ETypeOptionsEnableTheirFieldsAndLabels)
     etype->trigger();
     pump();
     ASSERT_TRUE(seen);
-    for (const char *g :
-         {"Continuous Grids", "Discrete Grids", "Standard", "Advanced", "Below", "Between", "Above", "Percentile"})
+    for (const char *g : {"Continuous Grids", "Discrete Grids", "Standard", "Below", "Between", "Above", "Percentile"})
         EXPECT_TRUE(groups.contains(g)) << g << ": " << groups.join('|').toStdString();
+    EXPECT_EQ(panels, (QStringList{"Standard", "Advanced"}));
     EXPECT_EQ(labels.count("Threshold:"), 2) << labels.join('|').toStdString();
     EXPECT_TRUE(labels.contains("Percentage:"));
 }

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -120,13 +121,27 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
         ALayout->addRow(l, AField);
         return l;
     };
+    // A panel that starts collapsed: its button shows and hides it.
+    auto collapsed = [](QWidget *AParent, QVBoxLayout *ALayout, const char *ACaption, const char *AName) {
+        auto *toggle = new QToolButton(AParent);
+        toggle->setText(ACaption);
+        toggle->setObjectName(QString("b") + AName);
+        toggle->setCheckable(true);
+        auto *panel = new QGroupBox(AParent);
+        panel->setObjectName(QString("gb") + AName);
+        panel->setFlat(true);
+        panel->setVisible(false);
+        QObject::connect(toggle, &QToolButton::toggled, panel, &QWidget::setVisible);
+        ALayout->addWidget(toggle);
+        ALayout->addWidget(panel);
+        return panel;
+    };
     auto *cont = new QGroupBox("Continuous Grids", opt);
     auto *cl = new QVBoxLayout(cont);
-    auto *contStandard = new QGroupBox("Standard", cont);
+    QGroupBox *contStandard = collapsed(cont, cl, "Standard", "ContinuousStandard");
     auto *csl = new QVBoxLayout(contStandard);
     for (QCheckBox *c : {cbMean, cbSTD, cbVariance, cbSkewness, cbOver})
         csl->addWidget(c);
-    cl->addWidget(contStandard);
     auto *disc = new QGroupBox("Discrete Grids", opt);
     auto *dl = new QVBoxLayout(disc);
     auto *discStandard = new QGroupBox("Standard", disc);
@@ -134,7 +149,7 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
     dsl->addWidget(cbMode);
     dsl->addWidget(cbProbability);
     dl->addWidget(discStandard);
-    auto *advanced = new QGroupBox("Advanced", disc);
+    QGroupBox *advanced = collapsed(disc, dl, "Advanced", "DiscreteAdvanced");
     auto *al = new QVBoxLayout(advanced);
     auto *grpBelow = new QGroupBox("Below", advanced);
     auto *bl = new QFormLayout(grpBelow);
@@ -154,7 +169,6 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
     lbAbove = labelled(abl, "Threshold:", seAbove, "lbAboveThreshold");
     abl->addRow(cbNormAbove);
     al->addWidget(grpAbove);
-    dl->addWidget(advanced);
     auto *perc = new QGroupBox("Percentile", opt);
     auto *pl = new QFormLayout(perc);
     pl->addRow(cbPercentile);
