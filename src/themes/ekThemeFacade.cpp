@@ -159,15 +159,9 @@ void TObjHandlingUtils::FillClusterList(const QString &AODVName, QStringList &AN
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!g || !g->ClusterFactory() || AODVName.isEmpty())
         return;
-    TekKalvoraManager *m = FacadeManager();
-    TekKvObject *group = m ? m->GetKvObjectGroup(QStringLiteral("Clusters"), false) : nullptr;
-    if (!group)
-        return;
-    for (int i = 0; i < group->Count(); ++i)
-        if (auto *o = dynamic_cast<TekKvObject *>(group->Children(i))) {
-            ANames << o->DisplayName();
-            AGUIDs << o->Uid().toString();
-        }
+    if (TekKalvoraManager *m = FacadeManager())
+        m->GetClusterList(
+            AODVName, [](TekKvObject *o) { return dynamic_cast<TekKvODVModels *>(o) != nullptr; }, ANames, AGUIDs);
 }
 
 void TObjHandlingUtils::FillLayerList(TObjectList &AList)
@@ -437,7 +431,21 @@ TekKvDataset *TFacadeDatasetFactory::GetDatasetTabular(TekKvSource *ASource, con
 TekKvXYZPoints *TFacadeObjectFactory::GetXYZPointObject(const QString &AGroupName, const QString &AObjectName,
                                                         const QString &ADatasetName, bool ARefresh)
 {
-    TekKvObject *owner = FacadeGroup(AGroupName.isEmpty() ? QStringLiteral("Points") : AGroupName);
+    return GetXYZPointObject(AGroupName, false, AObjectName, ADatasetName, ARefresh);
+}
+
+TekKvXYZPoints *TFacadeObjectFactory::GetXYZPointObject(const QString &AGroupName, bool AInClusterGroup,
+                                                        const QString &AObjectName, const QString &ADatasetName,
+                                                        bool ARefresh)
+{
+    TekKvObject *owner = nullptr;
+    if (AInClusterGroup) {
+        if (TekKalvoraManager *m = FacadeManager())
+            owner = m->GetKvClusterGroup(AGroupName,
+                                         [](TekKvObject *o) { return dynamic_cast<TekKvODVModels *>(o) != nullptr; });
+    } else {
+        owner = FacadeGroup(AGroupName.isEmpty() ? QStringLiteral("Points") : AGroupName);
+    }
     if (!owner)
         return nullptr;
     auto *points = new TekKvXYZPoints(owner);
@@ -477,6 +485,8 @@ TekKvSurface *TFacadeObjectFactory::AddGridObject(const QString &AGroupName, con
     else
         surface->ColorScale()->InitPredefined(QStringLiteral("Terrain 0-175 (blue sea)"));
     surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
+    // Shaded where the graphics card has the texture units for it.
+    surface->SetShading(KalvoraGlobal() && KalvoraGlobal()->TextureUnits() >= 4);
     surface->UpdateOnline();
     surface->RefreshData();
     surface->SetIsTopPlot(ATopPlot);

@@ -71,8 +71,8 @@ public:
     static void FillODVAndClusterList(TObjectList &AList, std::vector<int> &ANoClusters);
     // Enabled profiles.
     static void FillProfileList(TObjectList &AList);
-    // The cluster sets (names and GUID texts) of the group "Clusters" that apply
-    // to the 1D model object; none while the program holds no clustering.
+    // The cluster sets (names and GUID texts) in the "Clusters" group under the
+    // 1D model object; none while the program holds no clustering.
     static void FillClusterList(const QString &AODVName, QStringList &ANames, QStringList &AGUIDs);
     // Freeform layer objects of the layer model (online and enabled).
     static void FillLayerList(TObjectList &AList);
@@ -230,6 +230,11 @@ public:
     // A point set on the dataset, first child of the plain group (default
     // "Points", made when missing); with ARefresh it reads its data.
     TekKvXYZPoints *GetXYZPointObject(const QString &AGroupName, const QString &AObjectName,
+                                      const QString &ADatasetName, bool ARefresh);
+    // With AInClusterGroup the owner is the "Clusters" group under the 1D
+    // models object named AGroupName (made when missing); none without that
+    // object. Otherwise as above.
+    TekKvXYZPoints *GetXYZPointObject(const QString &AGroupName, bool AInClusterGroup, const QString &AObjectName,
                                       const QString &ADatasetName, bool ARefresh);
 };
 

@@ -37,13 +37,24 @@ QString TAquiferParams::GetSurfaceFileName(bool AIsThickMap) const
 
 QString TAquiferParams::GetRemark() const
 {
+    // A list as comma-separated delimited text: an entry with a blank, a comma
+    // or a double quote in double quotes, inner quotes doubled.
+    const auto delimited = [](const QStringList &AList) {
+        QStringList parts;
+        for (const QString &e : AList)
+            parts << (e.contains(QLatin1Char(' ')) || e.contains(QLatin1Char(',')) || e.contains(QLatin1Char('"'))
+                          ? QLatin1Char('"') + QString(e).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                                + QLatin1Char('"')
+                          : e);
+        return parts.join(QLatin1Char(','));
+    };
     QString s;
     if (CalcMode == 1)
-        s = QStringLiteral("Vulnerability maps from aquifer layers: ") + AqiferList.join(QLatin1Char(','))
-            + QStringLiteral(" | Aquitard layers: ") + NonAqiferList.join(QLatin1Char(',')) + QStringLiteral(" | ");
+        s = QStringLiteral("Vulnerability maps from aquifer layers: ") + delimited(AqiferList)
+            + QStringLiteral(" | Aquitard layers: ") + delimited(NonAqiferList) + QStringLiteral(" | ");
     else if (CalcMode == 2)
-        s = QStringLiteral("Vulnerability maps from 3D grid aquifers: ") + AqiferList.join(QLatin1Char(','))
-            + QStringLiteral(" | Aquitards: ") + NonAqiferList.join(QLatin1Char(',')) + QStringLiteral(" | ");
+        s = QStringLiteral("Vulnerability maps from 3D grid aquifers: ") + delimited(AqiferList)
+            + QStringLiteral(" | Aquitards: ") + delimited(NonAqiferList) + QStringLiteral(" | ");
     else
         s = QStringLiteral("Unsupported calcmode in TCalcParams.GetRemark");
     s += QStringLiteral("Min. Aquifer thickness: ") + FloatToStrGeneral(MinAquiferThick)

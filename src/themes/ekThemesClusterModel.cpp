@@ -378,7 +378,7 @@ void TClusterModel::AddSourceDatasetObject(const TClusterParams &AParams, const 
     if (!ds)
         throw kv::EKvError(QStringLiteral("Tabular datasets are not available in this program"));
     TekKvXYZPoints *points =
-        TFacadeObjectFactory().GetXYZPointObject(QStringLiteral("Clusters"), objectName, ds->DatasetName(), false);
+        TFacadeObjectFactory().GetXYZPointObject(AParams.AModels, true, objectName, ds->DatasetName(), false);
     if (!points)
         throw kv::EKvError(QStringLiteral("No point object for the cluster result"));
     const int k = AParams.ANoClusters;

@@ -291,6 +291,6 @@ void TScreenModel::ExecuteScreenCalc(const TScreenParams &AParams)
         return;
     TFacadeMapFactory().AddXYZPointDatesetMapLayerPieChart(
         kept.Points->DatasetName(), AParams.AMapName, QStringLiteral("N_AQUIFER:AQUIFER"),
-        QStringLiteral("NonAqifer:Aqifer"), QStringLiteral("S_SCREENNO"),
+        QStringLiteral("NonAquifer:Aquifer"), QStringLiteral("S_SCREENNO"),
         AParams.AOffset && AParams.AOffsetEasting ? ScreenLabelUpCenter : ScreenLabelMiddleLeft);
 }

@@ -9,11 +9,13 @@
 #include "kvWells.h"
 #include "kvFormatSettings.h"
 #include "qmGrid.h"
+#include "qmProgress.h"
 #include "qmXMLUtils.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -97,6 +99,15 @@ void TWaterLevelModel::ExecuteWaterLevelCalc(const TWaterLevelParams &AParams,
             AParams.ARegion, [](TekKvObject *o) { return dynamic_cast<TekKvFenceRegion *>(o) != nullptr; }));
 
     TDataSet &ds = *data;
+    // The progress form, shown for more than 10,000 records; without a
+    // reliable record count the total is a large guess.
+    const qint64 total = showProgress ? ds.RecordCount() : 10000000;
+    fProgress->Initialize(QStringLiteral("Water Level"), int(std::min<qint64>(total, INT_MAX)), 1000, total > 10000,
+                          false);
+    struct TWLProgressEnd
+    {
+        ~TWLProgressEnd() { fProgress->Hide(); }
+    } progressEnd;
     const int fNo = ds.FieldIndex(QStringLiteral("BOREHOLENO"));
     const int fX = ds.FieldIndex(QStringLiteral("XUTM"));
     const int fY = ds.FieldIndex(QStringLiteral("YUTM"));
@@ -149,7 +160,7 @@ void TWaterLevelModel::ExecuteWaterLevelCalc(const TWaterLevelParams &AParams,
         // The group: the following records of the same borehole (and screen).
         values.clear();
         situations.clear();
-        for (; !ds.Eof(); ds.Next()) {
+        for (; !ds.Eof(); ds.Next(), fProgress->UpdateStatus()) {
             if (TField(&ds, fNo).AsString() != no || (fScreen >= 0 && integer(fScreen) != screenNo))
                 break;
             if (!keep)

@@ -807,6 +807,18 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
         << points->Remark().toStdString();
     EXPECT_EQ(int(points->Points().size()), 45) << asked.join('|').toStdString();
     EXPECT_EQ(models->ClusterGUID, points->Uid());
+    // In the "Clusters" group of its own models object: offered for that object only.
+    auto *group = dynamic_cast<TekKvClusterGroup *>(points->Parent());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->DisplayName(), QStringLiteral("Clusters"));
+    EXPECT_EQ(group->Parent(), static_cast<TGLBaseSceneObject *>(models));
+    QStringList names, guids;
+    TObjHandlingUtils::FillClusterList(QStringLiteral("Soundings"), names, guids);
+    EXPECT_EQ(names, QStringList{QStringLiteral("clusters of soundings")});
+    ASSERT_EQ(guids.size(), 1);
+    EXPECT_EQ(QUuid::fromString(guids[0]), points->Uid());
+    TObjHandlingUtils::FillClusterList(QStringLiteral("Other soundings"), names, guids);
+    EXPECT_TRUE(names.isEmpty());
     // The CSV export: the chosen file kept, one file per cluster and All_ beside it (confirmed over the stale one).
     QFile chosen(csv);
     ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
@@ -1092,7 +1104,7 @@ TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitard
     litho->Symbols()->Clear();
     litho->Symbols()->AddNew(0, QStringLiteral("s"), QStringLiteral("Sand"), clLime);
     litho->Symbols()->AddNew(1, QStringLiteral("g"), QStringLiteral("Gravel"), clGray);
-    litho->Symbols()->AddNew(3, QStringLiteral("c"), QStringLiteral("Clay"), clRed);
+    litho->Symbols()->AddNew(3, QStringLiteral("c"), QStringLiteral("Soft clay"), clRed);
     main->KalvoraManager()->RefreshTree();
     const QString out = tmp.filePath(QStringLiteral("vulnerability"));
     ASSERT_TRUE(QDir().mkpath(out));
@@ -1112,14 +1124,14 @@ TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitard
         SCOPED_TRACE(c.Prefix);
         QStringList input;
         if (c.Voxels)
-            RunAquiferWizard(true, {QStringLiteral("0_S_Sand")}, {QStringLiteral("3_C_Clay")},
+            RunAquiferWizard(true, {QStringLiteral("0_S_Sand")}, {QStringLiteral("3_C_Soft clay")},
                              QString::fromLatin1(c.Upper), QString::fromLatin1(c.Prefix), out, c.MinAquitard,
                              c.MinAquifer, &input);
         else
             RunAquiferWizard(false, {QStringLiteral("Sand")}, {QStringLiteral("Clay")}, QString::fromLatin1(c.Upper),
                              QString::fromLatin1(c.Prefix), out, c.MinAquitard, c.MinAquifer, &input);
         EXPECT_EQ(input, c.Voxels ? (QStringList{QStringLiteral("0_S_Sand"), QStringLiteral("1_G_Gravel"),
-                                                 QStringLiteral("3_C_Clay")})
+                                                 QStringLiteral("3_C_Soft clay")})
                                   : (QStringList{QStringLiteral("Sand"), QStringLiteral("Clay")}));
         const QString thickFile = QDir(out).filePath(QString::fromLatin1(c.Prefix) + QStringLiteral("_Thick.grd"));
         const QString vulnFile = QDir(out).filePath(QString::fromLatin1(c.Prefix) + QStringLiteral("_Vuln.grd"));
@@ -1152,6 +1164,13 @@ TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitard
         EXPECT_EQ(GdalValues(thickFile), thick);
         EXPECT_NE(ThemeSurfaceOrNull(QString::fromLatin1(c.Prefix) + QStringLiteral("_Vuln.grd")), nullptr);
     }
+
+    // The remark lists the lithologies in delimited form: one with a blank is quoted.
+    TekKvSurface *voxels = ThemeSurfaceOrNull(QStringLiteral("Voxels_Thick.grd"));
+    ASSERT_NE(voxels, nullptr);
+    EXPECT_EQ(voxels->Remark(),
+              QStringLiteral("Vulnerability maps from 3D grid aquifers: 0_S_Sand | Aquitards: \"3_C_Soft "
+                             "clay\" | Min. Aquifer thickness: 20 | Min. Aquitard thickness: 10 | "));
 
     // The same prefix again: refused with the file's path, nothing replaced.
     const QString before = QFileInfo(QDir(out).filePath(QStringLiteral("Layers_Thick.grd"))).lastModified().toString();

@@ -26,6 +26,7 @@
 #include "kvMainForm.h"
 #include "kvMap.h"
 #include "kvMapLayer.h"
+#include "kvGis.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -458,6 +459,19 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
         w->PointFrame->SetObjectName(QStringLiteral("Clay thickness"));
         wz->GoNext();
         proposedGrid = w->GridFrame->ObjectName();
+        // The surface's fields and their labels follow "Interpolate Resulting Points to Surface".
+        for (bool on : {true, false, true}) {
+            w->chSurface->setChecked(on);
+            for (const char *name : {"lRadius", "seRadius", "lCellSize", "seCellSize", "GridFrame", "lGridFileName",
+                                     "eGridDirectory", "lMap", "cbMap"}) {
+                auto *wdg = w->findChild<QWidget *>(QString::fromLatin1(name));
+                ASSERT_NE(wdg, nullptr) << name;
+                EXPECT_EQ(wdg->isEnabled(), on) << name << " " << on;
+            }
+        }
+        // The offset and its label follow "Use Z Coordinate from Terrain" (off: no terrain).
+        EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("lOffset"))->isEnabled());
+        EXPECT_FALSE(w->seOffset->isEnabled());
         w->chSurface->setChecked(true);
         w->eGridDirectory->setText(grids);
         w->cbMap->setCurrentText(QStringLiteral("Map 1"));
@@ -722,6 +736,14 @@ TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReloa
     EXPECT_LT(f[3].toDouble(), 1e-4) << out.toStdString();
     EXPECT_EQ(result->PointCount(), f[0].toInt());
     EXPECT_EQ(LayerThemeMapLayers(QStringLiteral("Map 1"), QString()), 1);
+    // The pie charts of the screens: aquitard and aquifer shares with their legend.
+    for (TekKvMap *m : TekKalvoraManager::GetKvObjectsOf<TekKvMap>())
+        if (m->DisplayName() == QLatin1String("Map 1") && m->Layers()->Count() > 0) {
+            TkvGisLayer *gis = m->Layers()->Items(0)->GISLayer();
+            ASSERT_NE(gis, nullptr);
+            EXPECT_EQ(gis->Params.ChartRender, QStringLiteral("::N_AQUIFER:AQUIFER"));
+            EXPECT_EQ(gis->Params.ChartLegend, QStringLiteral("::NonAquifer:Aquifer"));
+        }
 
     // Again from the menu, limited to a region over the western wells: the
     // wizard remembers the spreading, only the wells inside give rows.

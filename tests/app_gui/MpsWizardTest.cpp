@@ -721,7 +721,7 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
     wells->Symbols()->Clear();
     // Two rock symbols of one colour, as symbol lists often have.
     wells->Symbols()->AddNew(7, "KVCLAY", "clay", clBlack);
-    wells->Symbols()->AddNew(8, "KVSAND", "sand", clBlack);
+    wells->Symbols()->AddNew(8, "KVSAND", "fine sand", clBlack);
     for (double e : {0.0, 30.0}) {
         auto s = wells->CreateStack();
         s->SetEasting(e);
@@ -747,7 +747,7 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
         frame->NewCategory("1");
         frame->AddSelected({"7:KVCLAY:clay"});
         frame->NewCategory("2");
-        frame->AddSelected({"8:KVSAND:sand"});
+        frame->AddSelected({"8:KVSAND:fine sand"});
         ASSERT_TRUE(wiz->GoNext());
         TFrameGridSettings *g = w->GridSettings();
         g->seGSWidth->setValue(4);
@@ -770,6 +770,9 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
     pump();
     EXPECT_TRUE(summary.contains("Creating hard data: Yes\nCreating soft data: No")) << summary.toStdString();
     EXPECT_FALSE(summary.contains("-1")) << summary.toStdString();
+    // Each category's entries in delimited form: one with a blank is quoted.
+    EXPECT_TRUE(summary.contains("(Value:Group1,Group2,...,GroupN): \n7:KVCLAY:clay\n\"8:KVSAND:fine sand\"\n"))
+        << summary.toStdString();
     const TGrid h(outDir + "/H_from_Wells.grd3");
     ASSERT_EQ(h.NumNodes(), 8);
     EXPECT_EQ(h.GetValue(0, 0, 0), 1);

@@ -38,6 +38,8 @@
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QLayout>
+#include <array>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -472,7 +474,19 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     QStringList offered;
     QStringList refusals;
     answer = TModalResult::mrOk;
+    std::vector<std::array<int, 4>> placements; // source, destination panel widths; button, group centres
     QCThemeOnNextModal<TfrmInterpretDBsToolWiev>([&](TfrmInterpretDBsToolWiev *d) {
+        for (int width : {700, 1100}) {
+            d->resize(width, d->height());
+            d->layout()->activate();
+            QApplication::processEvents();
+            const QWidget *source = d->findChild<QWidget *>(QStringLiteral("ledSourceDBPanel"));
+            const QWidget *destination = d->findChild<QWidget *>(QStringLiteral("ledDestinationDBPanel"));
+            ASSERT_TRUE(source && destination);
+            const auto *group = qobject_cast<QWidget *>(d->bUpdateTables->parent());
+            placements.push_back({source->width(), destination->width(), d->bUpdateTables->geometry().center().x(),
+                                  group->rect().center().x()});
+        }
         AnswerSaveAs(src);
         d->bSourceDB->click();
         AnswerSaveAs(dst);
@@ -497,6 +511,13 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     });
     command->trigger();
     pump();
+    // The two file panels share the width; "Update Matching Tables" stays centred.
+    ASSERT_EQ(placements.size(), 2u);
+    for (const auto &p : placements) {
+        EXPECT_LE(std::abs(p[0] - p[1]), 2) << p[0] << " " << p[1];
+        EXPECT_LE(std::abs(p[2] - p[3]), 2) << p[2] << " " << p[3];
+    }
+    EXPECT_GT(placements[1][0], placements[0][0]);
     // SpatiaLite catalogues table names in lower case.
     EXPECT_EQ(offered, QStringList{QStringLiteral("top (25832)")});
     EXPECT_EQ(refusals, QStringList{QStringLiteral(

@@ -16,6 +16,7 @@
 #include "kvETYPEWizard.h"
 #include "ekFrameSelectOrderedList.h"
 #include "kvGSLibInterpolators.h"
+#include "kvFenceRegion.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
 #include "kvSurface.h"
@@ -55,9 +56,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -194,6 +198,31 @@ protected:
         return folder;
     }
     TekKvObject *Group(const QString &AName) { return SimChildNamed(main->Kalvora()->KvRootObject(), AName); }
+    // A wells object under the root on a borehole database source of its
+    // own: online when the database file is there.
+    TekKvWells *TransWellsObject(const QString &AName, bool AOnline)
+    {
+        const QString file = tmp.path() + "/" + AName + ".mdb";
+        if (AOnline) {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+        }
+        TekKvSource *source = sources.AddNewSource(TekKvSourceType::stAccess);
+        source->SetSourceName(AName);
+        source->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
+        source->SetSource(file);
+        TekKvDataset *ds = datasets.AddNewDataset(TekKvDatasetType::dstWells);
+        ds->SetDatasetName(AName);
+        ds->SetSourceName(AName);
+        TekKvObject *root = main->Kalvora()->KvRootObject();
+        auto *wells = new TekKvWells(root);
+        root->AddChild(wells);
+        wells->SetSilentDisplayName(AName);
+        wells->SetDatasetName(AName);
+        wells->UpdateOnline();
+        EXPECT_EQ(wells->Online(), AOnline) << AName.toStdString();
+        return wells;
+    }
 
     TekKalvoraSourceManager sources;
     TekKalvoraDatasetManager datasets;
@@ -876,6 +905,71 @@ TEST(TransferFunctionHistogram, UnitBinsOfTheGridValues)
 // "Manual Probability Grid ..." from the Simulation menu: two categories with
 // the same transfer function give 0.5 at every valid node; a blank source
 // node and a node where every density underflows are blank in the results.
+// The E-type options page: the groups and captions of the options, and each
+// threshold or percentage field with its label and "Normalize" box enabled
+// exactly while its check box is checked.
+TEST_F(SimulationWizard, ETypeOptionsEnableTheirFieldsAndLabels)
+{
+    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    ASSERT_NE(etype, nullptr);
+    struct TCase
+    {
+        const char *Check;
+        std::vector<const char *> Followers;
+    };
+    const std::vector<TCase> cases = {
+        {"cbOver", {"lbAboveThreshold", "seAbove", "cbNormAbove"}},
+        {"cbBelow", {"lbBelowThreshold", "seBelow", "cbNormBelow"}},
+        {"cbBetween", {"lbLowest", "seLowest", "lbHighest", "seHighest", "cbNormBetween"}},
+        {"cbPercentile", {"lbPercentage", "sePercentage"}},
+    };
+    bool seen = false;
+    QStringList groups, labels, panels;
+    OnNextModal<TfrmETYPEWizardView>([&](TfrmETYPEWizardView *w) {
+        seen = true;
+        for (const QGroupBox *g : w->findChildren<QGroupBox *>())
+            groups << g->title();
+        // The continuous "Standard" and the discrete "Advanced" panels start
+        // collapsed; their buttons open them.
+        for (const char *name : {"ContinuousStandard", "DiscreteAdvanced"}) {
+            auto *toggle = w->findChild<QToolButton *>(QString("b") + name);
+            auto *panel = w->findChild<QGroupBox *>(QString("gb") + name);
+            ASSERT_TRUE(toggle && panel) << name;
+            panels << toggle->text();
+            EXPECT_TRUE(panel->isHidden()) << name;
+            toggle->click();
+            EXPECT_FALSE(panel->isHidden()) << name;
+        }
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            labels << l->text();
+        for (const TCase &c : cases) {
+            auto *box = w->findChild<QCheckBox *>(c.Check);
+            ASSERT_NE(box, nullptr) << c.Check;
+            EXPECT_FALSE(box->isChecked()) << c.Check;
+            for (bool on : {false, true, false}) {
+                box->setChecked(on);
+                for (const char *f : c.Followers) {
+                    auto *wdg = w->findChild<QWidget *>(f);
+                    ASSERT_NE(wdg, nullptr) << f;
+                    EXPECT_EQ(wdg->isEnabled(), on) << c.Check << " " << on << " " << f;
+                }
+            }
+        }
+        for (const char *n : {"cbNormAbove", "cbNormBelow", "cbNormBetween", "cbProbability"})
+            EXPECT_TRUE(w->findChild<QCheckBox *>(n)->isChecked()) << n;
+        EXPECT_DOUBLE_EQ(w->findChild<QDoubleSpinBox *>("sePercentage")->value(), 0.5);
+        w->reject();
+    });
+    etype->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    for (const char *g : {"Continuous Grids", "Discrete Grids", "Standard", "Below", "Between", "Above", "Percentile"})
+        EXPECT_TRUE(groups.contains(g)) << g << ": " << groups.join('|').toStdString();
+    EXPECT_EQ(panels, (QStringList{"Standard", "Advanced"}));
+    EXPECT_EQ(labels.count("Threshold:"), 2) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("Percentage:"));
+}
+
 TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
 {
     // The target grid holds x + y + z (0 to 17); one node far away, one blank.
@@ -1168,10 +1262,7 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     g.SaveGRD3Binary(file);
     QString error;
     ASSERT_NE(CreateGrid3DFromGridFile(file, "Resistivity", nullptr, &error), nullptr) << error.toStdString();
-    TekKvObject *root = main->Kalvora()->KvRootObject();
-    auto *wells = new TekKvWells(root);
-    root->AddChild(wells);
-    wells->SetSilentDisplayName("Boreholes");
+    TekKvWells *wells = TransWellsObject("Boreholes", true);
     wells->Symbols()->AddNew(9001, "KVCLAY", "clay", 0);
     wells->Symbols()->AddNew(9002, "KVSAND", "sand", 0);
     for (double e : {6.0, 16.0}) {
@@ -1239,6 +1330,83 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     r.Open(outDir + "/Auto_Clay.grd3");
     EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);
     EXPECT_NEAR(r.GetValue(0, 0, 1), 1, 1e-12);
+}
+
+// The automatic transfer function wizard lists the enabled regions and the
+// online, enabled wells objects and value grids, the last object of the
+// tree first; measuring the wells shows the hourglass.
+TEST_F(SimulationWizard, AutomaticTransferFunctionListsAndWaitCursor)
+{
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    TekKvWells *first = TransWellsObject("First boreholes", true);
+    TransWellsObject("Offline boreholes", false);
+    TekKvWells *hidden = TransWellsObject("Disabled boreholes", true);
+    hidden->SetEnabled(false);
+    TransWellsObject("Last boreholes", true);
+    first->Symbols()->AddNew(9001, "KVCLAY", "soft clay", 0);
+    auto s = first->CreateStack();
+    s->SetEasting(1005);
+    s->SetNorthing(2005);
+    s->SetElevation(0);
+    auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    clay->Top = 0;
+    clay->Bottom = 30;
+    clay->SetCode("KVCLAY");
+    first->AddStack(std::move(s));
+    first->UpdateSymbolsUsed();
+    for (const char *name : {"Inside", "Switched off"}) {
+        auto *r = new TekKvFenceRegion(root);
+        root->AddChild(r);
+        r->SetSilentDisplayName(name);
+    }
+    SimChildNamed(root, "Switched off")->SetEnabled(false);
+    main->KalvoraManager()->RefreshTree();
+
+    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    ASSERT_NE(automatic, nullptr);
+    const auto items = [](const QComboBox *ABox) {
+        QStringList l;
+        for (int i = 0; i < ABox->count(); ++i)
+            l << ABox->itemText(i);
+        return l;
+    };
+    QStringList wellsItems, regionItems;
+    bool waitWhileMeasuring = false, restored = false;
+    QString summary;
+    OnNextModal<TfrmTRANSBORHOLEWizardView>([&](TfrmTRANSBORHOLEWizardView *w) {
+        wellsItems = items(w->findChild<QComboBox *>("cbWells"));
+        regionItems = items(w->findChild<QComboBox *>("cbRegions"));
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QComboBox *>("cbWells")->setCurrentText("First boreholes");
+        w->findChild<QComboBox *>("cbGrids")->setCurrentText("Target");
+        TFrameSelectCategory *frame = w->CategoryFrame();
+        frame->NewCategory("Clay");
+        frame->AddSelected({"9001:KVCLAY:soft clay"});
+        QObject::connect(w->findChild<QPlainTextEdit *>("mmSummary"), &QPlainTextEdit::textChanged, w, [&, w] {
+            // The status line of the measuring.
+            if (!w->findChild<QPlainTextEdit *>("mmSummary")->toPlainText().contains("Reading grouping information"))
+                return;
+            const QCursor *c = QApplication::overrideCursor();
+            waitWhileMeasuring = c && c->shape() == Qt::WaitCursor;
+        });
+        ASSERT_TRUE(wiz->GoNext()); // measures the wells
+        restored = QApplication::overrideCursor() == nullptr;
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        ASSERT_TRUE(wiz->GoNext());
+        summary = w->findChild<QPlainTextEdit *>("mmSummary")->toPlainText();
+        w->reject();
+    });
+    automatic->trigger();
+    pump();
+    EXPECT_EQ(wellsItems, (QStringList{"Last boreholes", "First boreholes"}));
+    EXPECT_EQ(regionItems, (QStringList{"(none)", "Inside"}));
+    EXPECT_TRUE(waitWhileMeasuring);
+    EXPECT_TRUE(restored);
+    // The grouping in the summary: the category, then its entries in delimited form.
+    EXPECT_TRUE(summary.contains("(Value:Group1,Group2,...,GroupN): \nClay:\n\"9001:KVCLAY:soft clay\"\n"))
+        << summary.toStdString();
 }
 
 namespace {

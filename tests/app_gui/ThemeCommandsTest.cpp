@@ -18,6 +18,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
@@ -181,6 +182,14 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
 TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReload)
 {
     const ThemeCommandManagers managers;
+    // A graphics card with texture units enough for shading.
+    const int textureUnits = KalvoraGlobal()->TextureUnits();
+    KalvoraGlobal()->SetTextureUnits(8);
+    struct TRestoreUnits
+    {
+        int Units;
+        ~TRestoreUnits() { KalvoraGlobal()->SetTextureUnits(Units); }
+    } restoreUnits{textureUnits};
     // The project's scene covers the area.
     ProjectSettings()->SceneExtent() = TqmExtent(499000, 501500, 6199000, 6201500, -100, 100);
     // A water table of 21 x 17 nodes 25 m apart with one blank node, a pump and a map.
@@ -258,6 +267,7 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     TekKvSurface *lowered = ThemeSurfaceNamed(QStringLiteral("Lowered"));
     ASSERT_NE(lowered, nullptr);
     EXPECT_TRUE(ThemeChildNamed(root, QStringLiteral("Surfaces")) != nullptr);
+    EXPECT_TRUE(lowered->Shading()) << "shaded with four texture units or more";
     EXPECT_TRUE(lowered->Remark().startsWith(
         QStringLiteral("Theis drawdown calculation: Water table grid = Water table | Pump name = P1 | Pump UTMX = ")))
         << lowered->Remark().toStdString();

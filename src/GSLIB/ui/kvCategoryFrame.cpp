@@ -222,6 +222,19 @@ QStringList TFrameSelectCategory::GetFormattedCategories() const
     return out;
 }
 
+QString TCategory::DelimitedList() const
+{
+    QStringList out;
+    for (const QString &e : FList) {
+        bool quote = false;
+        for (const QChar c : e)
+            if (c == ' ' || c == ';' || c == '"' || c.unicode() < 32)
+                quote = true;
+        out << (quote ? '"' + QString(e).replace('"', "\"\"") + '"' : e);
+    }
+    return out.join(';');
+}
+
 void TFrameSelectCategory::SaveToFile(const QString &AFileName) const
 {
     QFile f(AFileName);

@@ -20,6 +20,9 @@ public:
     explicit TCategory(const QString &AName) : FName(AName) {}
     QString FName;
     QStringList FList; // the entries, in order
+    // The entries separated by ";", an entry with a blank, a ";", a double
+    // quote or a control character in double quotes (inner quotes doubled).
+    QString DelimitedList() const;
 };
 
 class TFrameSelectCategory : public QWidget, public ISelectOrderObserver

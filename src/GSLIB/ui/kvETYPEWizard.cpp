@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -99,11 +100,11 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
     cbVariance = check("Variance", "cbVariance");
     cbSkewness = check("Skewness", "cbSkewness");
     cbOver = check("Over", "cbOver");
-    cbBelow = check("Below", "cbBelow");
-    cbBetween = check("Between", "cbBetween");
+    cbBelow = check(QString(), "cbBelow");
+    cbBetween = check(QString(), "cbBetween");
     cbMode = check("Mode", "cbMode");
     cbProbability = check("Probability", "cbProbability", true);
-    cbPercentile = check("Percentile", "cbPercentile");
+    cbPercentile = check(QString(), "cbPercentile");
     cbNormAbove = check("Normalize", "cbNormAbove", true);
     cbNormBelow = check("Normalize", "cbNormBelow", true);
     cbNormBetween = check("Normalize", "cbNormBetween", true);
@@ -112,32 +113,68 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
     seLowest = spin("seLowest");
     seHighest = spin("seHighest");
     sePercentage = spin("sePercentage", 0, 1, 0.5);
+    // A field with its label; both follow the check box that enables them.
+    auto labelled = [](QFormLayout *ALayout, const QString &AText, QWidget *AField, const char *AName) {
+        auto *l = new QLabel(AText);
+        l->setObjectName(AName);
+        l->setBuddy(AField);
+        ALayout->addRow(l, AField);
+        return l;
+    };
+    // A panel that starts collapsed: its button shows and hides it.
+    auto collapsed = [](QWidget *AParent, QVBoxLayout *ALayout, const char *ACaption, const char *AName) {
+        auto *toggle = new QToolButton(AParent);
+        toggle->setText(ACaption);
+        toggle->setObjectName(QString("b") + AName);
+        toggle->setCheckable(true);
+        auto *panel = new QGroupBox(AParent);
+        panel->setObjectName(QString("gb") + AName);
+        panel->setFlat(true);
+        panel->setVisible(false);
+        QObject::connect(toggle, &QToolButton::toggled, panel, &QWidget::setVisible);
+        ALayout->addWidget(toggle);
+        ALayout->addWidget(panel);
+        return panel;
+    };
     auto *cont = new QGroupBox("Continuous Grids", opt);
-    auto *cl = new QFormLayout(cont);
-    cl->addRow(cbMean);
-    cl->addRow(cbSTD);
-    cl->addRow(cbVariance);
-    cl->addRow(cbSkewness);
-    cl->addRow(cbOver);
-    cl->addRow("Threshold (above):", seAbove);
-    cl->addRow(cbNormAbove);
+    auto *cl = new QVBoxLayout(cont);
+    QGroupBox *contStandard = collapsed(cont, cl, "Standard", "ContinuousStandard");
+    auto *csl = new QVBoxLayout(contStandard);
+    for (QCheckBox *c : {cbMean, cbSTD, cbVariance, cbSkewness, cbOver})
+        csl->addWidget(c);
     auto *disc = new QGroupBox("Discrete Grids", opt);
-    auto *dl = new QFormLayout(disc);
-    dl->addRow(cbMode);
-    dl->addRow(cbProbability);
-    dl->addRow(cbBelow);
-    dl->addRow("Threshold (below):", seBelow);
-    dl->addRow(cbNormBelow);
-    dl->addRow(cbBetween);
-    dl->addRow("Lowest:", seLowest);
-    dl->addRow("Highest:", seHighest);
-    dl->addRow(cbNormBetween);
+    auto *dl = new QVBoxLayout(disc);
+    auto *discStandard = new QGroupBox("Standard", disc);
+    auto *dsl = new QVBoxLayout(discStandard);
+    dsl->addWidget(cbMode);
+    dsl->addWidget(cbProbability);
+    dl->addWidget(discStandard);
+    QGroupBox *advanced = collapsed(disc, dl, "Advanced", "DiscreteAdvanced");
+    auto *al = new QVBoxLayout(advanced);
+    auto *grpBelow = new QGroupBox("Below", advanced);
+    auto *bl = new QFormLayout(grpBelow);
+    bl->addRow(cbBelow);
+    lbBelow = labelled(bl, "Threshold:", seBelow, "lbBelowThreshold");
+    bl->addRow(cbNormBelow);
+    al->addWidget(grpBelow);
+    auto *grpBetween = new QGroupBox("Between", advanced);
+    auto *btl = new QFormLayout(grpBetween);
+    btl->addRow(cbBetween);
+    lbLowest = labelled(btl, "Lowest:", seLowest, "lbLowest");
+    lbHighest = labelled(btl, "Highest:", seHighest, "lbHighest");
+    btl->addRow(cbNormBetween);
+    al->addWidget(grpBetween);
+    auto *grpAbove = new QGroupBox("Above", advanced);
+    auto *abl = new QFormLayout(grpAbove);
+    lbAbove = labelled(abl, "Threshold:", seAbove, "lbAboveThreshold");
+    abl->addRow(cbNormAbove);
+    al->addWidget(grpAbove);
     auto *perc = new QGroupBox("Percentile", opt);
     auto *pl = new QFormLayout(perc);
     pl->addRow(cbPercentile);
-    pl->addRow("Percentage:", sePercentage);
+    lbPercentage = labelled(pl, "Percentage:", sePercentage, "lbPercentage");
     ol->addWidget(cont, 0, 0);
-    ol->addWidget(disc, 0, 1);
+    ol->addWidget(disc, 0, 1, 2, 1);
     ol->addWidget(perc, 1, 0);
     for (QCheckBox *c : {cbOver, cbBelow, cbBetween, cbPercentile})
         connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
@@ -236,6 +273,11 @@ void TfrmETYPEWizardView::UpdateEnabled()
     seHighest->setEnabled(cbBetween->isChecked());
     cbNormBetween->setEnabled(cbBetween->isChecked());
     sePercentage->setEnabled(cbPercentile->isChecked());
+    lbAbove->setEnabled(cbOver->isChecked());
+    lbBelow->setEnabled(cbBelow->isChecked());
+    lbLowest->setEnabled(cbBetween->isChecked());
+    lbHighest->setEnabled(cbBetween->isChecked());
+    lbPercentage->setEnabled(cbPercentile->isChecked());
 }
 
 std::vector<TekKvGrid3D *> TfrmETYPEWizardView::ChosenGrids() const

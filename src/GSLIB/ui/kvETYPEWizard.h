@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -49,6 +50,7 @@ private:
     QCheckBox *cbMean, *cbSTD, *cbVariance, *cbSkewness, *cbOver, *cbBelow, *cbBetween, *cbMode, *cbProbability,
         *cbPercentile, *cbNormAbove, *cbNormBelow, *cbNormBetween;
     QDoubleSpinBox *seAbove, *seBelow, *seLowest, *seHighest, *sePercentage;
+    QLabel *lbAbove, *lbBelow, *lbLowest, *lbHighest, *lbPercentage;
     QLineEdit *deOutputDir, *leGridNamePrefix;
     QComboBox *cbGroupNode;
     QPlainTextEdit *mmSummary;

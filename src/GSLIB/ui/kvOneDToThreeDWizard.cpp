@@ -291,7 +291,7 @@ void TfrmOneDToThreeDWizardView::FillSummary()
         "Well Min Thickness: " + n(seMinLayerThickness->value()),
         "Grouping information (Value:Group1,Group2,...,GroupN): "};
     for (const auto &c : FCategories->GetCategories())
-        l << c->FList.join(';');
+        l << c->DelimitedList();
     l << "Creating hard data: " + QString(rbHardData->isChecked() ? "Yes" : "No")
       << "Creating soft data: " + QString(rbSoftData->isChecked() ? "Yes" : "No")
       << "Press Finish to start the calculation ...";

@@ -11,12 +11,14 @@
 #include "kvVariogramChart.h"
 #include "kvWells.h"
 #include "kvWizardControl.h"
+#include "ekThemeFacade.h"
 #include "qmCustomChart.h"
 #include "qmGrid.h"
 #include "qmHelp.h"
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -160,7 +162,7 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
         QStringList l = {"Destination folder: " + deOutputDir->text(), "Prefix name: " + leGridNamePrefix->text(),
                          "Grouping information (Value:Group1,Group2,...,GroupN): "};
         for (const auto &c : FCategories->GetCategories())
-            l << c->FName + ":" << c->FList.join(';');
+            l << c->FName + ":" << c->DelimitedList();
         l << "Press Finish to start the calculation ...";
         mmSummary->setPlainText(l.join('\n'));
         return true;
@@ -191,21 +193,26 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
         reject();
     });
 
-    // Regions, wells, grids and groups of the scene.
+    // Regions, wells and grids of the scene, last first; groups for the results.
     cbRegions->addItem("(none)", QVariant::fromValue<void *>(nullptr));
-    QStringList groups;
-    std::vector<TekKvObject *> objects = TekKalvoraManager::GetKvObjectsOf<TekKvObject>();
     {
         const QSignalBlocker block(cbWells);
-        for (TekKvObject *o : objects) {
-            if (auto *r = dynamic_cast<TekKvFenceRegion *>(o); r && r->Enabled())
-                cbRegions->addItem(r->DisplayName(), QVariant::fromValue<void *>(r));
-            else if (auto *w = dynamic_cast<TekKvWells *>(o); w && w->Enabled())
-                cbWells->addItem(w->DisplayName(), QVariant::fromValue<void *>(w));
-            else if (auto *g = dynamic_cast<TekKvGrid3D *>(o); g && g->Enabled() && g->Grid() && !g->Grid()->Discrete())
-                cbGrids->addItem(g->DisplayName(), QVariant::fromValue<void *>(g));
-        }
+        TObjectList list;
+        TObjHandlingUtils::FillRegionList(list);
+        for (int i = 0; i < list.Names.size(); ++i)
+            cbRegions->addItem(list.Names[i],
+                               QVariant::fromValue<void *>(dynamic_cast<TekKvFenceRegion *>(list.Objects[size_t(i)])));
+        TObjHandlingUtils::FillWellList(list);
+        for (int i = 0; i < list.Names.size(); ++i)
+            cbWells->addItem(list.Names[i],
+                             QVariant::fromValue<void *>(dynamic_cast<TekKvWells *>(list.Objects[size_t(i)])));
+        TObjHandlingUtils::FillGrid3DList(list, false);
+        for (int i = 0; i < list.Names.size(); ++i)
+            cbGrids->addItem(list.Names[i],
+                             QVariant::fromValue<void *>(dynamic_cast<TekKvGrid3D *>(list.Objects[size_t(i)])));
     }
+    QStringList groups;
+    std::vector<TekKvObject *> objects = TekKalvoraManager::GetKvObjectsOf<TekKvObject>();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         if ((*it)->ClassName() == QLatin1String("TekKvObject")
             && !QStringList{"Layers", "Regions", "Lights"}.contains((*it)->DisplayName()))
@@ -270,6 +277,12 @@ void TfrmTRANSBORHOLEWizardView::Compute()
 {
     if (!SelectedWells() || !SelectedGrid() || !FOnComputeHistogram)
         return;
+    // The hourglass while the wells are measured, restored also on an error.
+    struct TWaitCursor
+    {
+        TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    } wait;
     FOnComputeHistogram(SelectedWells(), SelectedGrid(), FCategories->GetFormattedCategories(), seBinSize->value(),
                         SelectedRegion(), ChartMode());
 }

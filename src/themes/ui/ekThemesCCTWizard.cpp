@@ -34,6 +34,14 @@
 
 namespace {
 
+// A label with a name of its own, for the enabled states.
+QLabel *CCTLabel(const QString &AText, const char *AName)
+{
+    auto *l = new QLabel(AText);
+    l->setObjectName(QString::fromLatin1(AName));
+    return l;
+}
+
 // "(none)" first when asked, then the names; the first line chosen; an empty box is disabled.
 void CCTFill(QComboBox *ACombo, const QStringList &ANames, bool ANone)
 {
@@ -102,7 +110,8 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
     seOffset->setObjectName(QStringLiteral("seOffset"));
     place->addRow(rbZFirst);
     place->addRow(rbZTerrain);
-    place->addRow(QStringLiteral("Offset From Terrain (Positive is Upwards)"), seOffset);
+    lOffset = CCTLabel(QStringLiteral("Offset From Terrain (Positive is Upwards)"), "lOffset");
+    place->addRow(lOffset, seOffset);
     pf->addRow(placeBox);
     const int pParticles = Wizard->AddPage(particles, QStringLiteral("Particles"), QString());
 
@@ -157,16 +166,20 @@ TfrmCCTWizard::TfrmCCTWizard(QWidget *AOwner, const QString &ATerrainName, TOnEx
     gf->addRow(GridFrame);
     eGridDirectory = new QLineEdit;
     eGridDirectory->setObjectName(QStringLiteral("eGridDirectory"));
-    gf->addRow(QStringLiteral("Grid File Directory:"), eGridDirectory);
+    lGridFileName = CCTLabel(QStringLiteral("Grid File Directory:"), "lGridFileName");
+    gf->addRow(lGridFileName, eGridDirectory);
     cbMap = new QComboBox;
     cbMap->setObjectName(QStringLiteral("cbMap"));
-    gf->addRow(QStringLiteral("Add Grid to Map:"), cbMap);
+    lMap = CCTLabel(QStringLiteral("Add Grid to Map:"), "lMap");
+    gf->addRow(lMap, cbMap);
     seRadius = CCTSpin(0, 75);
     seRadius->setObjectName(QStringLiteral("seRadius"));
-    gf->addRow(QStringLiteral("Search Radius:"), seRadius);
+    lRadius = CCTLabel(QStringLiteral("Search Radius:"), "lRadius");
+    gf->addRow(lRadius, seRadius);
     seCellSize = CCTSpin(0.01, 100);
     seCellSize->setObjectName(QStringLiteral("seCellSize"));
-    gf->addRow(QStringLiteral("Grid Cell Size:"), seCellSize);
+    lCellSize = CCTLabel(QStringLiteral("Grid Cell Size:"), "lCellSize");
+    gf->addRow(lCellSize, seCellSize);
     const int pGrid = Wizard->AddPage(gridPage, QStringLiteral("Grid Result"), QString());
 
     reFinish = new QPlainTextEdit;
@@ -266,9 +279,11 @@ TfrmCCTWizard::~TfrmCCTWizard()
 void TfrmCCTWizard::UpdateEnabledStates()
 {
     seOffset->setEnabled(rbZTerrain->isChecked());
+    lOffset->setEnabled(rbZTerrain->isChecked());
     cb3DGrid->setEnabled(rb3DGrid->isChecked() && cb3DGrid->count() > 0);
     const bool surface = chSurface->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{seRadius, seCellSize, GridFrame, eGridDirectory, cbMap})
+    for (QWidget *w : std::initializer_list<QWidget *>{lRadius, seRadius, lCellSize, seCellSize, GridFrame,
+                                                       lGridFileName, eGridDirectory, cbMap, lMap})
         w->setEnabled(surface);
 }
 

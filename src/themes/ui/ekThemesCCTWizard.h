@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -53,6 +54,7 @@ public:
     QLineEdit *eGridDirectory = nullptr;
     QComboBox *cbMap = nullptr;
     QDoubleSpinBox *seRadius = nullptr, *seCellSize = nullptr;
+    QLabel *lOffset = nullptr, *lRadius = nullptr, *lCellSize = nullptr, *lGridFileName = nullptr, *lMap = nullptr;
     QPlainTextEdit *reFinish = nullptr;
 
 private:

@@ -20,6 +20,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSizePolicy>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,29 +55,35 @@ TfrmInterpretDBsToolWiev::TfrmInterpretDBsToolWiev(QWidget *AOwner, InterpretDBs
     auto *root = new QVBoxLayout(this);
     root->addWidget(ThemeNeedLabel(TThemeNeed::InterpretationDatabases));
     auto *files = new QGroupBox(QStringLiteral("Source and Destination SpatiaLite Databases and Tables  "));
-    auto *fl = new QFormLayout(files);
+    auto *fl = new QVBoxLayout(files);
+    // The source and destination panels side by side, each half of the width.
+    auto *panels = new QHBoxLayout;
     auto fileRow = [&](QLineEdit *&AEdit, QPushButton *&AButton, const char *AName, const char *ACaption) {
+        auto *panel = new QWidget;
+        panel->setObjectName(QString::fromLatin1(AName) + QStringLiteral("Panel"));
+        auto *pl = new QVBoxLayout(panel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->addWidget(new QLabel(QString::fromLatin1(ACaption)));
         AEdit = new QLineEdit;
         AEdit->setObjectName(QString::fromLatin1(AName));
         AButton = new QPushButton(QStringLiteral("..."));
         auto *row = new QHBoxLayout;
         row->addWidget(AEdit);
         row->addWidget(AButton);
-        fl->addRow(QString::fromLatin1(ACaption), row);
+        pl->addLayout(row);
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panels->addWidget(panel, 1);
     };
     fileRow(ledSourceDB, bSourceDB, "ledSourceDB", "Source Database to Copy Points From");
     fileRow(ledDestinationDB, bDestinationDB, "ledDestinationDB", "Destination Database where Points are Overwritten");
+    fl->addLayout(panels);
     cbbTables = new QListWidget;
     cbbTables->setObjectName(QStringLiteral("cbbTables"));
-    fl->addRow(cbbTables);
+    fl->addWidget(cbbTables);
     bUpdateTables = new QPushButton(QStringLiteral("Update Matching Tables"));
     chkSelectAll = new QCheckBox(QStringLiteral("Select/Deselect All"));
-    auto *tableRow = new QHBoxLayout;
-    tableRow->addWidget(chkSelectAll);
-    tableRow->addStretch(1);
-    tableRow->addWidget(bUpdateTables);
-    tableRow->addStretch(1);
-    fl->addRow(tableRow);
+    fl->addWidget(chkSelectAll);
+    fl->addWidget(bUpdateTables, 0, Qt::AlignHCenter);
     root->addWidget(files);
 
     auto *area = new QGroupBox(QStringLiteral("Overwrite Area Definition"));

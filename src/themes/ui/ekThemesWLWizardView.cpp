@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <tuple>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,7 +102,8 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
 
     auto *volume = new QWidget;
     auto *vl = new QVBoxLayout(volume);
-    auto *topBox = new QGroupBox(QStringLiteral("Top Surface Constrain"));
+    topBox = new QGroupBox(QStringLiteral("Top Surface Constrain"));
+    topBox->setObjectName(QStringLiteral("gbTopSurface"));
     auto *tl = new QHBoxLayout(topBox);
     cbTopSurface = new QComboBox;
     cbTopSurface->setObjectName(QStringLiteral("cbTopSurface"));
@@ -110,7 +112,8 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     rbPartBelow = new QRadioButton(QStringLiteral("Partially Below"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbTopSurface, rbAllBelow, rbCenterBelow, rbPartBelow})
         tl->addWidget(w);
-    auto *bottomBox = new QGroupBox(QStringLiteral("Bottom Surface Constrain"));
+    bottomBox = new QGroupBox(QStringLiteral("Bottom Surface Constrain"));
+    bottomBox->setObjectName(QStringLiteral("gbBottomSurface"));
     auto *bl = new QHBoxLayout(bottomBox);
     cbBottomSurface = new QComboBox;
     cbBottomSurface->setObjectName(QStringLiteral("cbBottomSurface"));
@@ -122,10 +125,13 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     vl->addWidget(topBox);
     vl->addWidget(bottomBox);
     auto *quick = new QHBoxLayout;
-    const std::pair<const char *, int> quicks[] = {
-        {"Entire Screen in Layer", 0}, {"Center in Layer", 1}, {"Part of Screen in Layer", 2}};
-    for (const auto &[caption, which] : quicks) {
+    const std::tuple<const char *, const char *, int> quicks[] = {{"Entire Screen in Layer", "bEntire", 0},
+                                                                  {"Center in Layer", "bCenter", 1},
+                                                                  {"Part of Screen in Layer", "bPart", 2}};
+    for (const auto &[caption, name, which] : quicks) {
         auto *b = new QPushButton(QString::fromLatin1(caption));
+        b->setObjectName(QString::fromLatin1(name));
+        FQuickButtons.push_back(b);
         const int pick = which;
         connect(b, &QPushButton::clicked, this, [this, pick] {
             if (cbTopSurface->currentIndex() <= 0 || cbBottomSurface->currentIndex() <= 0) {
@@ -168,8 +174,12 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     dtTo = new QDateTimeEdit;
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo->setObjectName(QStringLiteral("dtTo"));
-    tf->addRow(QStringLiteral("From"), dtFrom);
-    tf->addRow(QStringLiteral("To"), dtTo);
+    lFrom = new QLabel(QStringLiteral("From"));
+    lFrom->setObjectName(QStringLiteral("lFrom"));
+    lTo = new QLabel(QStringLiteral("To"));
+    lTo->setObjectName(QStringLiteral("lTo"));
+    tf->addRow(lFrom, dtFrom);
+    tf->addRow(lTo, dtTo);
     chSeasonTimeFilter = new QCheckBox(QStringLiteral("Seasonal Time Interval (both Days Inclusive)"));
     chSeasonTimeFilter->setObjectName(QStringLiteral("chSeasonTimeFilter"));
     tf->addRow(chSeasonTimeFilter);
@@ -187,10 +197,14 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     auto *between = new QHBoxLayout;
     between->addWidget(seDateFrom);
     between->addWidget(cbMonthFrom);
-    between->addWidget(new QLabel(QStringLiteral("and")));
+    lAnd = new QLabel(QStringLiteral("and"));
+    lAnd->setObjectName(QStringLiteral("lAnd"));
+    between->addWidget(lAnd);
     between->addWidget(seDateTo);
     between->addWidget(cbMonthTo);
-    tf->addRow(QStringLiteral("Between"), between);
+    lBetween = new QLabel(QStringLiteral("Between"));
+    lBetween->setObjectName(QStringLiteral("lBetween"));
+    tf->addRow(lBetween, between);
     const int pTemporal = Wizard->AddPage(temporal, QStringLiteral("Temporal Filtering"), QString());
 
     auto *output = new QWidget;
@@ -246,7 +260,7 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
     };
     Wizard->Events(pTemporal).Next = [this] {
         if (rbAbsTimeFilter->isChecked() && dtFrom->date() > dtTo->date()) {
-            AskUser(QStringLiteral("To date cannot be before from data"), TMsgDlgType::mtInformation,
+            AskUser(QStringLiteral("To date cannot be before from date"), TMsgDlgType::mtInformation,
                     {TMsgDlgBtn::mbOK});
             dtTo->setFocus();
             return false;
@@ -281,6 +295,9 @@ TfrmThemesWLWizardView::TfrmThemesWLWizardView(QWidget *AOwner, TOnExecuteWaterL
                                                                        chSeasonTimeFilter, rbFixedSTD, rbCalcSTD})
         connect(b, &QAbstractButton::toggled, this, [this] { UpdateEnabledStates(); });
     connect(rgThemeType, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabledStates(); });
+    // A surface box's hint is its text, for names too long for the box.
+    for (QComboBox *c : {cbTopSurface, cbBottomSurface})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabledStates(); });
     if (TqmRegistry *reg = ProgramRegistry())
         reg->GetValue(this);
     LoadRegistry();
@@ -434,12 +451,17 @@ void TfrmThemesWLWizardView::SaveRegistry(const TWaterLevelParams &AParams, bool
 void TfrmThemesWLWizardView::UpdateEnabledStates()
 {
     const bool screens = rgThemeType->currentIndex() == 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{cbTopSurface, rbAllBelow, rbCenterBelow, rbPartBelow,
-                                                       cbBottomSurface, rbAllAbove, rbCenterAbove, rbPartAbove})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{topBox, bottomBox, cbTopSurface, rbAllBelow, rbCenterBelow, rbPartBelow,
+                                          cbBottomSurface, rbAllAbove, rbCenterAbove, rbPartAbove})
         w->setEnabled(screens);
-    dtFrom->setEnabled(rbAbsTimeFilter->isChecked());
-    dtTo->setEnabled(rbAbsTimeFilter->isChecked());
-    for (QWidget *w : std::initializer_list<QWidget *>{seDateFrom, seDateTo, cbMonthFrom, cbMonthTo})
+    for (QPushButton *b : FQuickButtons)
+        b->setEnabled(screens);
+    for (QComboBox *c : {cbTopSurface, cbBottomSurface})
+        c->setToolTip(c->currentText());
+    for (QWidget *w : std::initializer_list<QWidget *>{lFrom, lTo, dtFrom, dtTo})
+        w->setEnabled(rbAbsTimeFilter->isChecked());
+    for (QWidget *w : std::initializer_list<QWidget *>{lBetween, lAnd, seDateFrom, seDateTo, cbMonthFrom, cbMonthTo})
         w->setEnabled(chSeasonTimeFilter->isChecked());
     seFixedSTD->setEnabled(rbFixedSTD->isChecked());
     seDefaultSTD->setEnabled(rbCalcSTD->isChecked());

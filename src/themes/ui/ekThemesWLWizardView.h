@@ -7,12 +7,16 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
 class QPlainTextEdit;
 class QPushButton;
+class QLabel;
+class QGroupBox;
 class QRadioButton;
 class QSpinBox;
 class TekWizardControl;
@@ -56,6 +60,9 @@ public:
     QDoubleSpinBox *seFixedSTD = nullptr, *seDefaultSTD = nullptr;
     QPlainTextEdit *mmSettings = nullptr;
     QPushButton *bLoadSettings = nullptr;
+    QGroupBox *topBox = nullptr, *bottomBox = nullptr;
+    QLabel *lFrom = nullptr, *lTo = nullptr, *lBetween = nullptr, *lAnd = nullptr;
+    std::vector<QPushButton *> FQuickButtons;
     QPushButton *bSaveAndRun = nullptr;
 
 private:

@@ -13,6 +13,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvora.h"
 #include "kvODVModels.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
@@ -813,14 +814,20 @@ TEST_F(SmartInterpretationTheme, TheWizardAppliesAClusterPointSetByItsSpatialInd
     TfKvYZPointsEditorForm *form = StartEditor();
     ASSERT_TRUE(form) << f.Answers.Texts.join('|').toStdString();
     SITestModels *models = SIAddModels(f.Fx.RootObject, QStringLiteral("AEM"), 10, 12);
-    // A cluster point set in the "Clusters" group: a point 0.05 m east of each
-    // model, its elevation the model's cluster (column modulo three); a second
-    // point 0.08 m north of the first model with another cluster, farther than
-    // the first; none near model 7, and one 0.15 m off model 8 (outside the
-    // 0.1 m box), so those two stay uncovered.
-    auto *group = new TekKvObject(f.Fx.RootObject);
-    group->SetSilentDisplayName(QStringLiteral("Clusters"));
-    f.Fx.RootObject->AddChild(group);
+    // A cluster point set in the "Clusters" group of the models object: a
+    // point 0.05 m east of each model, its elevation the model's cluster
+    // (column modulo three); a second point 0.08 m north of the first model
+    // with another cluster, farther than the first; none near model 7, and one
+    // 0.15 m off model 8 (outside the 0.1 m box), so those two stay uncovered.
+    auto *group = new TekKvClusterGroup(models);
+    models->AddChild(group);
+    // A point set in a plain group of that name elsewhere is no cluster result of these models.
+    auto *plain = new TekKvObject(f.Fx.RootObject);
+    plain->SetSilentDisplayName(QStringLiteral("Clusters"));
+    f.Fx.RootObject->AddChild(plain);
+    auto *stray = new TekKvXYZPoints(plain);
+    plain->AddChild(stray);
+    stray->SetDisplayName(QStringLiteral("not a cluster result"));
     auto *set = new TekKvXYZPoints(group);
     group->AddChild(set);
     set->SetDisplayName(QStringLiteral("clusters of AEM"));

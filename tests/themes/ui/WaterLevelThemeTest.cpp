@@ -20,7 +20,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include "qmProgress.h"
 #include <QFile>
+#include <functional>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -289,6 +291,144 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
     for (int i = 0; i < f.Set->PointCount(); ++i)
         reread += f.Set->Point(i).OriginType == TThemeOrigin::porWellWaterLevel ? 1 : 0;
     EXPECT_EQ(reread, int(expected.size()));
+}
+
+// More than 10,000 measurements: the run counts them on the progress form
+// "Water Level" and hides it when done.
+TEST_F(WaterLevelTheme, ManyMeasurementsShowTheProgressForm)
+{
+    const QString file = f.Dir.filePath(QStringLiteral("boreholes.sqlite"));
+    QString error;
+    ASSERT_TRUE(WLMakeDatabase(file, 4600, error)) << error.toStdString();
+    const int records = Sqlite(file, "SELECT count(*) FROM WATLEVEL;").split('\n', Qt::SkipEmptyParts).last().toInt();
+    ASSERT_GT(records, 11000);
+    // A scene that holds every well (they lie in rows 100 m apart northward).
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 506000, 6099000, 6110000, -100, 100);
+    AddWells(file);
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    QAction *command = form->Action(QStringLiteral("aThemeWaterLevelCalc"));
+    ASSERT_TRUE(command && command->isEnabled());
+    bool ran = false;
+    // What the progress form shows while the run lets events through.
+    bool shown = false, stopEnabled = true;
+    int counter = 0, total = 0, interval = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!fProgress->IsShowing() || fProgress->Text() != QLatin1String("Water Level"))
+            return;
+        shown = true;
+        counter = std::max(counter, fProgress->Counter());
+        total = fProgress->TotalCount();
+        interval = fProgress->UpdateInterval();
+        stopEnabled = fProgress->StopEnabled();
+    });
+    WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+        w->cbWells->setCurrentText(QStringLiteral("Wells"));
+        w->rgThemeType->setCurrentIndex(2);
+        w->rbNoTimeFilter->setChecked(true);
+        w->chSeasonTimeFilter->setChecked(false);
+        w->Wizard->ToLastButton()->click();
+        ran = w->Wizard->FinishButton()->isEnabled();
+        if (ran) {
+            probe.start();
+            w->Wizard->FinishButton()->click();
+            probe.stop();
+        } else {
+            w->reject();
+        }
+    });
+    f.Answers.SetAnswer(TModalResult::mrOk);
+    command->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ran) << f.Answers.Texts.join('|').toStdString();
+    EXPECT_TRUE(shown);
+    EXPECT_GT(counter, 0);
+    EXPECT_LE(counter, records);
+    EXPECT_GT(total, 10000);
+    EXPECT_TRUE(total <= records || total == 10000000) << total;
+    EXPECT_EQ(interval, 1000);
+    EXPECT_FALSE(stopEnabled);
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
+}
+
+// The wizard's enabled states: the surface groups and the quick buttons
+// only for water levels with screens, the labels of the time and season
+// windows with their filters, and a surface box's hint its text.
+TEST_F(WaterLevelTheme, WizardControlsFollowTheirChoices)
+{
+    const QString file = f.Dir.filePath(QStringLiteral("boreholes.sqlite"));
+    QString error;
+    ASSERT_TRUE(WLMakeDatabase(file, 20, error)) << error.toStdString();
+    AddWells(file);
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    QAction *command = form->Action(QStringLiteral("aThemeWaterLevelCalc"));
+    ASSERT_TRUE(command && command->isEnabled());
+    struct TCase
+    {
+        const char *Choice;
+        std::function<void(TfrmThemesWLWizardView *, bool)> Set;
+        std::vector<const char *> Followers;
+    };
+    const std::vector<TCase> cases = {
+        {"screens theme",
+         [](TfrmThemesWLWizardView *w, bool AOn) { w->rgThemeType->setCurrentIndex(AOn ? 0 : 2); },
+         {"gbTopSurface", "gbBottomSurface", "cbTopSurface", "cbBottomSurface", "bEntire", "bCenter", "bPart"}},
+        {"absolute time",
+         [](TfrmThemesWLWizardView *w, bool AOn) { (AOn ? w->rbAbsTimeFilter : w->rbNoTimeFilter)->setChecked(true); },
+         {"lFrom", "lTo", "dtFrom", "dtTo"}},
+        {"season",
+         [](TfrmThemesWLWizardView *w, bool AOn) { w->chSeasonTimeFilter->setChecked(AOn); },
+         {"lBetween", "lAnd"}},
+    };
+    bool seen = false, refused = false;
+    QString hint, text, timeMessage;
+    WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+        seen = true;
+        for (const TCase &c : cases)
+            for (bool on : {true, false, true}) {
+                c.Set(w, on);
+                for (const char *name : c.Followers) {
+                    auto *wdg = w->findChild<QWidget *>(QString::fromLatin1(name));
+                    ASSERT_NE(wdg, nullptr) << name;
+                    EXPECT_EQ(wdg->isEnabled(), on) << c.Choice << " " << on << " " << name;
+                }
+            }
+        hint = w->cbTopSurface->toolTip();
+        text = w->cbTopSurface->currentText();
+        // An absolute time window whose end is before its start stays on its page.
+        w->cbWells->setCurrentText(QStringLiteral("Wells"));
+        w->rgThemeType->setCurrentIndex(2);
+        while (w->Wizard->Title(w->Wizard->ActivePage()) != QLatin1String("Temporal Filtering"))
+            ASSERT_TRUE(w->Wizard->GoNext()) << f.Answers.Texts.join('|').toStdString();
+        w->rbAbsTimeFilter->setChecked(true);
+        w->dtFrom->setDateTime(QDateTime(QDate(2020, 2, 1), QTime(0, 0)));
+        w->dtTo->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        const int before = int(f.Answers.Texts.size());
+        refused = !w->Wizard->GoNext();
+        timeMessage = f.Answers.Texts.mid(before).join('|');
+        w->reject();
+    });
+    command->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(hint, text);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(timeMessage, QStringLiteral("To date cannot be before from date"));
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
 }
 
 TEST_F(WaterLevelTheme, ScreensGroupsPrioritisingAndNullLevels)
