@@ -387,7 +387,7 @@ TEST_F(ModelDialogs, TextFileAsSectionsSourceOffersItsTableAndItsColumns)
         EXPECT_TRUE(dlg->Frame->bSetFieldsProfiles->isEnabled());
         OnNextDialog<TfKalvoraDatasetTDVProfileUTMsEditor>([&columns](TfKalvoraDatasetTDVProfileUTMsEditor *f) {
             // The text source names its columns after the file's header.
-            auto pick = [f](QComboBox *ABox, const QString &AStart) {
+            auto pick = [](QComboBox *ABox, const QString &AStart) {
                 for (int i = 0; i < ABox->count(); ++i)
                     if (ABox->itemText(i).startsWith(AStart, Qt::CaseInsensitive))
                         ABox->setCurrentIndex(i);
