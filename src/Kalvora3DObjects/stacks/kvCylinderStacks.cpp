@@ -238,7 +238,7 @@ TekKvStackSubItemsHost *TekKvCylinderStack::SubItemsHost(bool ACreate)
         if (parent)
             parent->AddChild(FSubItemsHost);
         FSubItemsHost->SetIDStr(FIDStr);
-        FSubItemsHost->SetVisible(FVisible);
+        FSubItemsHost->SetVisible(FVisible && !FDisplay.BeyondMaxDist);
     }
     return FSubItemsHost;
 }
@@ -264,7 +264,7 @@ TGLDummyCube *TekKvCylinderStack::EnsureDetailNode()
         FCylinderStacks->GLStacks()->AddChild(FDetailNode);
         FDetailNode->SetPosition(StackScenePosition());
         FDetailNode->SetUp(FAxisUp);
-        FDetailNode->SetVisible(FVisible);
+        FDetailNode->SetVisible(FVisible && !FDisplay.BeyondMaxDist);
         DecisionChanged();
     }
     return FDetailNode;
@@ -402,9 +402,21 @@ void TekKvCylinderStack::SetVisible(bool Value)
         return;
     FVisible = Value;
     if (FDetailNode)
-        FDetailNode->SetVisible(Value);
+        FDetailNode->SetVisible(Value && !FDisplay.BeyondMaxDist);
     if (FSubItemsHost)
-        FSubItemsHost->SetVisible(Value);
+        FSubItemsHost->SetVisible(Value && !FDisplay.BeyondMaxDist);
+    CellChanged();
+}
+
+void TekKvCylinderStack::SetBeyondMaxDist(bool Value)
+{
+    if (FDisplay.BeyondMaxDist == Value)
+        return;
+    FDisplay.BeyondMaxDist = Value;
+    if (FDetailNode)
+        FDetailNode->SetVisible(FVisible && !Value);
+    if (FSubItemsHost)
+        FSubItemsHost->SetVisible(FVisible && !Value);
     CellChanged();
 }
 

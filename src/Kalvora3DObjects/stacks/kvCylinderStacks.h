@@ -177,6 +177,9 @@ struct TekStackDisplayState
     bool Layers = false;      // the layer cylinders
     bool TopLabel = false;    // the label above the stack
     bool DepthLabels = false; // the layer labels
+    // Farther from the camera than the collection's MaxDist: the stack keeps
+    // its parts but none of them is drawn (nor picked).
+    bool BeyondMaxDist = false;
 };
 
 // The part that carries a stack's sub-items (documents placed at the well).
@@ -332,6 +335,7 @@ private:
     void DecisionChanged();
     void FreeLabels();
     void FreeDetailNode();
+    void SetBeyondMaxDist(bool Value);
 
     TekKvCylinderStacks *FCylinderStacks;
     mutable TekKvCylinderLayerInfos FCylinderLayerInfos;

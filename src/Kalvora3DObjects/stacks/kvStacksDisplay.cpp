@@ -23,6 +23,7 @@
 #include <osg/MatrixTransform>
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
+#include <osg/PolygonMode>
 
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -258,7 +259,11 @@ namespace {
 // LayersDist / 4, in front of the camera (an angle below 90 degrees; only
 // looked at within one of the distances). Undecided is no class a decision
 // gives.
-constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kUndecided = 0x80;
+// Drawn: not farther than MaxDist (a MaxDist of -1 or less draws at any
+// distance); it counts only within LayersDist, where a stack may hold its
+// parts beyond MaxDist when LayersDist is the greater.
+constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kDrawn = 16,
+                       kUndecided = 0x80;
 // What a slot's stack showed after its last decision.
 constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
 // The mean number of stacks per cell above which the cells are made finer.
@@ -375,6 +380,7 @@ void TekKvCylinderStacks::RebuildGrid()
         s->FCell = -1;
         s->FSlot = -1;
         s->FreeDetailNode();
+        s->SetBeyondMaxDist(false);
         s->FDisplay = TekStackDisplayState();
     }
     const TekKalvoraSettings *p = ProjectSettings();
@@ -541,6 +547,8 @@ bool TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t A
     if (!AStack->Visible())
         return true; // a hidden stack is not rendered, so nothing is decided for it
     const bool front = AClass & kInFront;
+    // The stack is drawn only as far as MaxDist, whatever parts it holds.
+    AStack->SetBeyondMaxDist((AClass & kInLayersDist) && front && !(AClass & kDrawn));
     const int every = ShowEveryValid();
     const int idx = AStack->Index();
     if ((AClass & kInMaxDist) && front) {
@@ -587,6 +595,8 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
         cls |= kInLayersDist;
     if (d < AFrame.CloseDist)
         cls |= kInCloseDist;
+    if (AFrame.MaxDist <= -1 || d <= AFrame.MaxDist)
+        cls |= kDrawn;
     if ((cls & (kInMaxDist | kInLayersDist)) && AFrame.Side.InFront(dx, dz, d))
         cls |= kInFront;
     // Bits the rule does not read give one class: behind the camera the
@@ -600,7 +610,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
         if (!AFrame.CloseCounts)
             cls &= std::uint8_t(~kInCloseDist);
     } else
-        cls &= std::uint8_t(~kInCloseDist);
+        cls &= std::uint8_t(~(kInCloseDist | kDrawn));
     FSlotVisit[k] = FFrame;
     ++FLastVisits;
     std::uint8_t &flags = FSlotFlags[k];
@@ -792,7 +802,7 @@ void TekKvCylinderStacks::ReserveCellArrays(int ACell, TekStackCellArrays &AArra
     for (int i : cell.Stacks) {
         const TekKvCylinderStack *s = FStacks[size_t(i)].get();
         const int n = s->CylinderLayerInfos()->Count();
-        if (!s->Visible() || n == 0)
+        if (!s->Visible() || s->FDisplay.BeyondMaxDist || n == 0)
             continue;
         // A stack standing on its fit surface has its collar above it as well.
         const std::size_t collar = s->Fitted() ? 1 : 0;
@@ -825,7 +835,7 @@ void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays)
     for (int i : cell.Stacks) {
         TekKvCylinderStack *s = FStacks[size_t(i)].get();
         const TekStackDisplayState &st = s->FDisplay;
-        if (!s->Visible() || !(st.Indicator || st.Layers))
+        if (!s->Visible() || st.BeyondMaxDist || !(st.Indicator || st.Layers))
             continue;
         const TekKvCylinderLayerInfos *infos = s->CylinderLayerInfos();
         const int n = infos->Count();
@@ -948,8 +958,21 @@ void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
             if (lines)
                 a.L->dirty();
         }
-        if (lines && !g->getStateSet())
-            g->getOrCreateStateSet()->setAttributeAndModes(new osg::LineWidth(2.0f));
+        if (lines && !g->getStateSet()) {
+            osg::StateSet *gs = g->getOrCreateStateSet();
+            gs->setAttributeAndModes(new osg::LineWidth(2.0f));
+            if (k == 1) {
+                // The common material is the layers': the indicators stay
+                // opaque, filled and lit in their own colour whatever
+                // blending, polygon mode and lighting the layers take.
+                gs->setAttributeAndModes(
+                    new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::FILL));
+                gs->setMode(GL_BLEND, osg::StateAttribute::OFF);
+                gs->setMode(GL_ALPHA_TEST, osg::StateAttribute::OFF);
+                gs->setMode(GL_LIGHTING, osg::StateAttribute::ON);
+                gs->setRenderingHint(osg::StateSet::OPAQUE_BIN);
+            }
+        }
         g->dirtyBound();
         if (!geode->containsDrawable(g.get())) {
             if (k == 0)
@@ -990,7 +1013,8 @@ bool TekKvCylinderStacks::FindLayerAt(const osg::Vec3d &AScenePoint, int &AStack
             for (int i : FCells[size_t(z * FGridNX + x)].Stacks) {
                 const TekKvCylinderStack *s = FStacks[size_t(i)].get();
                 const TekStackDisplayState &st = s->FDisplay;
-                if (!s->Visible() || !(st.Layers || st.Indicator) || s->CylinderLayerInfos()->Count() == 0)
+                if (!s->Visible() || st.BeyondMaxDist || !(st.Layers || st.Indicator)
+                    || s->CylinderLayerInfos()->Count() == 0)
                     continue;
                 const osg::Vec3d rel = AScenePoint - s->StackScenePosition();
                 const double along = -(rel * s->AxisUp()); // scene length below the top

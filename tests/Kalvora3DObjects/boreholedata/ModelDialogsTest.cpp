@@ -21,6 +21,7 @@
 #include "kvDatasetInfo.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
+#include "kvDatasetLogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvExtentFrame.h"
 #include "kvASCIISourceSettingsForm.h"
@@ -426,12 +427,16 @@ TEST(WhereMemos, ShowTheirVerticalScrollBar)
 {
     TfKalvoraDatasetTDVEditor sections;
     TfKalvoraDatasetLogsEditor logs;
+    TekKvDatasetLogs logsDataset;
+    TfKalvoraDatasetLogsTabularEditor tabular(nullptr, &logsDataset);
     const struct
     {
         const char *Name;
         QDialog *Dialog;
         QPlainTextEdit *Memo;
-    } cases[] = {{"2D models", &sections, sections.mSQLWhere}, {"GERDA logs", &logs, logs.mSQLGerda}};
+    } cases[] = {{"2D models", &sections, sections.mSQLWhere},
+                 {"GERDA logs", &logs, logs.mSQLGerda},
+                 {"tabular logs", &tabular, tabular.Frame->mSQLTabular}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         c.Dialog->show();

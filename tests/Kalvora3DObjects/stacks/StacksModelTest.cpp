@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
+#include <osg/PolygonMode>
+
 #include <cmath>
 #include <vector>
 
@@ -175,6 +181,95 @@ TEST_F(Stacks, DecisionAtExactDistancesAndAngles)
         EXPECT_EQ(st.Indicator, cases[i].Indicator) << cases[i].Id;
         EXPECT_EQ(st.Layers, cases[i].Layers) << cases[i].Id;
     }
+}
+
+// With a detail distance beyond MaxDist the stacks between the two hold their
+// layers and labels, but nothing of them is drawn or picked until the camera
+// comes within MaxDist.
+TEST_F(Stacks, NothingIsDrawnBeyondMaxDist)
+{
+    TekKvCylinderStacks c;
+    c.MaxDist = 1000;
+    c.LayersDist = 3000;
+    c.LabelTopSettings()->Visible = true;
+    c.LabelLayerSettings()->Visible = false;
+    TekKvCylinderStack *s = AddStack(c, "A", 0, 2000, 0, {{0, 10, 1}, {10, 30, 2}});
+    const osg::Vec3d wall = s->StackScenePosition() + osg::Vec3d(c.Radius, -20, 0);
+    struct Case
+    {
+        const char *Where;
+        double CameraNorthing;
+        bool Drawn;
+    } cases[] = {{"between MaxDist and LayersDist", 0, false},
+                 {"at MaxDist", 1000, true},
+                 {"inside MaxDist", 1500, true},
+                 {"back beyond MaxDist", 500, false}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.Where);
+        c.UpdateLevelOfDetail(LookingNorthFrom(0, -k.CameraNorthing));
+        EXPECT_TRUE(s->DisplayState().Layers) << "the parts are kept within LayersDist";
+        EXPECT_FALSE(s->DisplayState().Indicator);
+        EXPECT_EQ(c.MeshVertexCount() > 0, k.Drawn);
+        ASSERT_TRUE(s->DetailNode());
+        EXPECT_TRUE(s->TopLabel());
+        EXPECT_EQ(s->DetailNode()->Visible(), k.Drawn);
+        int si = -1, li = -1;
+        EXPECT_EQ(c.FindLayerAt(wall, si, li), k.Drawn);
+    }
+    // Without a limit every distance is drawn.
+    c.MaxDist = -1;
+    c.UpdateLevelOfDetail(LookingNorthFrom(0, 0));
+    EXPECT_GT(c.MeshVertexCount(), 0u);
+}
+
+// The common material (blending, polygon mode) is the layer cylinders': the
+// indicators keep their own, opaque and filled.
+TEST_F(Stacks, IndicatorsKeepTheirOwnMaterial)
+{
+    TekKvCylinderStacks c;
+    c.LabelTopSettings()->Visible = false;
+    c.LabelLayerSettings()->Visible = false;
+    c.IndicatorColor = TColor(0x0000FF); // red
+    c.StacksMaterial().SetPolygonMode(TPolygonMode::pmLines);
+    c.StacksMaterial().SetBlendingMode(TBlendingMode::bmTransparency);
+    c.UpdateCommonMaterial();
+    AddStack(c, "near", 0, 100, 0, {{0, 10, 1}});
+    AddStack(c, "far", 0, 3000, 0, {{0, 10, 1}});
+    c.UpdateLevelOfDetail(LookingNorthFrom(0, 0));
+    ASSERT_TRUE(c.Stacks(0)->DisplayState().Layers);
+    ASSERT_TRUE(c.Stacks(1)->DisplayState().Indicator);
+    // The drawables of the merged meshes, told apart by their colour.
+    struct Collect : osg::NodeVisitor
+    {
+        Collect() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geode &AGeode) override
+        {
+            for (unsigned i = 0; i < AGeode.getNumDrawables(); ++i)
+                if (osg::Geometry *g = AGeode.getDrawable(i)->asGeometry())
+                    Found.push_back(g);
+        }
+        std::vector<osg::Geometry *> Found;
+    } collect;
+    c.GLStacks()->Node()->accept(collect);
+    int indicators = 0, layers = 0;
+    for (osg::Geometry *g : collect.Found) {
+        const auto *colours = dynamic_cast<const osg::Vec4ubArray *>(g->getColorArray());
+        ASSERT_TRUE(colours && colours->size() > 0);
+        const osg::StateSet *ss = g->getStateSet();
+        const auto *mode =
+            ss ? dynamic_cast<const osg::PolygonMode *>(ss->getAttribute(osg::StateAttribute::POLYGONMODE)) : nullptr;
+        if ((*colours)[0] == osg::Vec4ub(255, 0, 0, 255)) {
+            ++indicators;
+            ASSERT_TRUE(mode) << "the indicators' own polygon mode";
+            EXPECT_EQ(mode->getMode(osg::PolygonMode::FRONT), osg::PolygonMode::FILL);
+            EXPECT_EQ(ss->getMode(GL_BLEND), osg::StateAttribute::OFF);
+        } else {
+            ++layers;
+            EXPECT_FALSE(mode) << "the layers take the common material's polygon mode";
+        }
+    }
+    EXPECT_EQ(indicators, 1);
+    EXPECT_EQ(layers, 1);
 }
 
 TEST_F(Stacks, ShowEveryPicksChildIndicesAndCloseStacksShowAll)

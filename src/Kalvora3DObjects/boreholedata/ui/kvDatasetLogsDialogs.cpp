@@ -445,6 +445,7 @@ TfekKalvoraLogsDatasetFrame::TfekKalvoraLogsDatasetFrame(QWidget *AParent) : QWi
     frExtentTabular->gbMapping->setTitle(QStringLiteral("Extent"));
     cbExtentFixedTabular = new QCheckBox(QStringLiteral("Fixed Extent"), gb);
     mSQLTabular = new QPlainTextEdit(gb);
+    mSQLTabular->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lgb->addWidget(frExtentTabular);
     lgb->addWidget(cbExtentFixedTabular);
     lgb->addWidget(new QLabel(QStringLiteral("Additional \"WHERE\" conditions (optional)"), gb));
