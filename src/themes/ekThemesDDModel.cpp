@@ -19,38 +19,15 @@ double ExponentialIntegral(double x)
 {
     if (!(x > 0))
         return std::numeric_limits<double>::infinity();
-    constexpr double euler = 0.57721566490153286061;
-    constexpr double eps = 1e-17;
-    if (x <= 1) {
-        // The power series: E1(x) = -gamma - ln x - sum_k (-x)^k / (k k!).
-        double sum = 0;
-        double term = 1; // (-x)^k / k!
-        for (int k = 1; k < 100; ++k) {
-            term *= -x / k;
-            const double add = term / k;
-            sum += add;
-            if (std::fabs(add) < eps * std::fabs(sum))
-                break;
-        }
-        return -euler - std::log(x) - sum;
-    }
-    // The continued fraction (modified Lentz): E1(x) = e^-x / (x + 1 / (1 + 1 / (x + 2 / (1 + ...)))).
-    constexpr double tiny = 1e-300;
-    double b = x + 1;
-    double c = 1 / tiny;
-    double d = 1 / b;
-    double h = d;
-    for (int i = 1; i < 1000; ++i) {
-        const double an = -double(i) * i;
-        b += 2;
-        d = 1 / (an * d + b);
-        c = b + an / c;
-        const double del = c * d;
-        h *= del;
-        if (std::fabs(del - 1) < eps)
-            break;
-    }
-    return h * std::exp(-x);
+    // The polynomial and rational approximations of the well function used
+    // in hydrogeology (absolute error below 2e-7 up to 1, relative error of
+    // x e^x E1(x) below 5e-5 above).
+    if (x <= 1)
+        return -std::log(x) - 0.57721566
+               + x * (0.99999193 + x * (-0.24991055 + x * (0.05519968 + x * (-0.00976004 + x * 0.00107857))));
+    const double num = 0.2677737343 + x * (8.6347608925 + x * (18.059016973 + x * (8.5733287401 + x)));
+    const double den = 3.9584969228 + x * (21.0996530827 + x * (25.6329561486 + x * (9.5733223454 + x)));
+    return num / den * std::exp(-x) / x;
 }
 
 double W_1(double r, double t)

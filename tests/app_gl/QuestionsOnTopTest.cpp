@@ -133,12 +133,18 @@ bool StaysOnTop(const QWidget *AWindow)
     return AWindow->windowHandle() && (AWindow->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 
+// The progress window that shows (the program's own and a wizard's may both
+// exist, the first hidden), else any.
 QWidget *ProgressWindow()
 {
+    QWidget *any = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("fProgress"))
-            return w;
-    return nullptr;
+        if (w->objectName() == QLatin1String("fProgress")) {
+            if (w->isVisible())
+                return w;
+            any = any ? any : w;
+        }
+    return any;
 }
 
 // A step that waits for a message box whose text starts with AText to be

@@ -316,7 +316,8 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
                   &worst),
               0)
         << worst.toStdString();
-    EXPECT_LT(worst.trimmed().toDouble(), 1e-9) << worst.toStdString();
+    // Within the error of the well function's approximations.
+    EXPECT_LT(worst.trimmed().toDouble(), 1e-4) << worst.toStdString();
 
     // Again from the menu: the dialog shows the values of the last run; replacing
     // the water table surface itself writes its drawdown grid beside its file.

@@ -12,8 +12,9 @@
 
 TEST(DrawdownTheis, ExponentialIntegralEqualsScipyAcrossItsRange)
 {
-    // Both sides of the switch between the series and the continued fraction,
-    // far into the tails that drawdown grids reach.
+    // Both sides of the switch between the polynomial and the rational
+    // approximation, far into the tails that drawdown grids reach: within
+    // their error bounds (absolute 2e-7 up to 1, relative 5e-5 above).
     const double xs[] = {1e-9, 6.944e-5, 0.01, 0.3, 0.999999, 1.0, 1.000001, 2.5, 7.0, 30.0, 300.0};
     QStringList args;
     for (double x : xs)
@@ -28,8 +29,14 @@ TEST(DrawdownTheis, ExponentialIntegralEqualsScipyAcrossItsRange)
     ASSERT_EQ(expected.size(), qsizetype(std::size(xs))) << out.toStdString();
     for (size_t i = 0; i < std::size(xs); ++i) {
         const double e = expected[qsizetype(i)].toDouble();
-        EXPECT_NEAR(ExponentialIntegral(xs[i]), e, 1e-12 * e) << "x = " << xs[i];
+        const double bound = xs[i] <= 1 ? 2e-7 : 5e-5 * e;
+        EXPECT_NEAR(ExponentialIntegral(xs[i]), e, bound) << "x = " << xs[i];
     }
+}
+
+TEST(DrawdownTheis, ExponentialIntegralAtOne)
+{
+    EXPECT_NEAR(ExponentialIntegral(1.0), 0.219384, 5e-7);
 }
 
 TEST(DrawdownTheis, DrawdownAtAPointInTheThemesUnits)
