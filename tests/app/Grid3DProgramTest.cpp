@@ -455,6 +455,8 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
 {
     RegisterProgramClasses();
+    // The program's start dialogs are turned down; the form's own editors open as they do for the user.
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
     QStringList asked;
     const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
         asked << text;
@@ -602,6 +604,7 @@ TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
 }
 
 // Blend Multiple asks its run parameters in the program's "Multi Blend
