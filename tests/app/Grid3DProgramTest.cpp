@@ -18,7 +18,9 @@
 #include "kvGridEditorFills.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorLinkedForm.h"
+#include "kvMaterialEditor.h"
 #include "kvMessages.h"
+#include "kvModalSteps.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
 #include "kvKalvora.h"
@@ -33,6 +35,7 @@
 #include "kvSource.h"
 #include "kvXYZPointsRender.h"
 #include "kvGLWrappers.h"
+#include "qmColorBar.h"
 #include "qmGrid.h"
 
 #include <QAction>
@@ -40,8 +43,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -437,6 +442,165 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         EXPECT_EQ(again->frSlicesXY->Rows().size(), 1u);
         EXPECT_EQ(again->frSlicesXY->Rows()[0]->seSliceIndex->value(), 4);
         again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+// The "3D Grid" form's limit fields go grey with their labels while their
+// limit is off; a click on the colour bar opens the colour-scale editor as its
+// button does; "Advanced..." of the slices edits their texture too, and an
+// applied node-cube material reaches the single cubes at once.
+TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
+{
+    RegisterProgramClasses();
+    // The program's start dialogs are turned down; the form's own editors open as they do for the user.
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
+        WriteField(file, 0);
+        QString error;
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
+        ASSERT_NE(g, nullptr) << error.toStdString();
+        g->CacheManager()->SetCacheFolder(tempRoot.path());
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        tree->SelectNode(g->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        properties->trigger();
+        QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+        ASSERT_FALSE(form.isNull());
+
+        // Limits: each field and its label follow the "Active" of their group.
+        form->pcMain->setCurrentWidget(form->tsLimits);
+        const struct
+        {
+            QCheckBox *Active;
+            QWidget *Field;
+            const char *Label;
+        } fields[] = {{form->cbUpperSurface, form->cboUpperSurface, "Surface Name:"},
+                      {form->cbUpperSurface, form->seSurfaceStepInterval, "Depth Step Interval"},
+                      {form->cbUpperSurface, form->seOffsetUpperSurface, "Offset in Depth"},
+                      {form->cbLowerSurface, form->cboLowerSurface, "Surface Name:"},
+                      {form->chkProfileLimit, form->cbProfieLimit, "Profile Name:"},
+                      {form->chkProfileLimit, form->seProfileStepInterval, "Step Distance Interval"},
+                      {form->chkProfileLimit, form->seProfileOffset, "Offset  Distance"}};
+        for (const auto &f : fields) {
+            auto *layout = qobject_cast<QFormLayout *>(f.Field->parentWidget()->layout());
+            ASSERT_NE(layout, nullptr) << f.Label;
+            QWidget *label = layout->labelForField(f.Field);
+            ASSERT_NE(label, nullptr) << f.Label;
+            EXPECT_EQ(qobject_cast<QLabel *>(label)->text(), QString::fromLatin1(f.Label));
+            for (bool on : {true, false}) {
+                f.Active->setChecked(on);
+                EXPECT_EQ(f.Field->isEnabled(), on) << f.Label;
+                EXPECT_EQ(label->isEnabled(), on) << f.Label << (on ? " on" : " off");
+            }
+        }
+
+        // Material: a click on the colour bar opens the colour-scale editor.
+        form->pcMain->setCurrentWidget(form->tsMaterial);
+        ASSERT_FALSE(form->ColorBar->isHidden()) << "a continuous grid shows its colour bar";
+        {
+            kvtest::TModalSteps steps({[](QWidget *w) {
+                auto *d = qobject_cast<QDialog *>(w);
+                if (!d)
+                    return false;
+                d->reject();
+                return true;
+            }});
+            const QPointF at(form->ColorBar->width() / 2.0, form->ColorBar->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, form->ColorBar->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, form->ColorBar->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form->ColorBar, &press);
+            QApplication::sendEvent(form->ColorBar, &release);
+            EXPECT_TRUE(steps.Done());
+            EXPECT_EQ(steps.Seen, QStringList({"Color Scale Editor"}));
+        }
+
+        // Slices: "Advanced..." shows the texture page, lighting on offer and
+        // the texture switch not.
+        {
+            bool texturePage = false, lighting = false, textureSwitch = true;
+            kvtest::TModalSteps steps({[&](QWidget *w) {
+                auto *editor = qobject_cast<TfKalvoraMaterialEditor *>(w);
+                if (!editor)
+                    return false;
+                texturePage = editor->PageControl()->indexOf(editor->Page(TMaterialPages::mpTexture)) >= 0;
+                lighting = editor->cbLighting->isEnabled();
+                textureSwitch = editor->cbTextureEnabled->isEnabled();
+                editor->reject();
+                return true;
+            }});
+            kvtest::TModalSteps::Post(form->bAdvanced[2]);
+            while (!steps.Done())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(steps.Seen, QStringList({"Advanced Material Properties"}));
+            EXPECT_TRUE(texturePage);
+            EXPECT_TRUE(lighting);
+            EXPECT_FALSE(textureSwitch);
+        }
+
+        // Node cubes as single cubes: the material applied in "Advanced..."
+        // reaches the drawn cubes before the editor closes.
+        form->pcMain->setCurrentWidget(form->tsNodes);
+        form->cbNodeCubesVisible->setChecked(true);
+        form->rbGeometryCubes->setChecked(true);
+        form->bApply->click();
+        ASSERT_EQ(g->GLNodeCubeBlocks().size(), 1u);
+        ASSERT_NE(g->GLNodeCubeBlocks()[0]->Material().BlendingMode(), TBlendingMode::bmTransparency);
+        {
+            TBlendingMode seenMode = TBlendingMode::bmOpaque;
+            float seenAlpha = 1;
+            kvtest::TModalSteps steps({[&](QWidget *w) {
+                auto *editor = qobject_cast<TfKalvoraMaterialEditor *>(w);
+                if (!editor)
+                    return false;
+                editor->cbBlending->setCurrentIndex(int(TBlendingMode::bmTransparency));
+                editor->seFrontAlpha->setValue(0.3);
+                editor->bApply->click();
+                seenMode = g->GLNodeCubeBlocks()[0]->Material().BlendingMode();
+                seenAlpha = g->GLNodeCubeBlocks()[0]->Material().FrontProperties().DiffuseAlpha();
+                editor->reject();
+                return true;
+            }});
+            form->pcMain->setCurrentWidget(form->tsMaterial);
+            kvtest::TModalSteps::Post(form->bAdvanced[1]);
+            while (!steps.Done())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(seenMode, TBlendingMode::bmTransparency);
+            EXPECT_NEAR(seenAlpha, 0.3, 1e-6);
+        }
+        form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageDlgHandler(old);

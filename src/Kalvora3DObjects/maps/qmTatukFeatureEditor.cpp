@@ -182,21 +182,39 @@ void TfTatukFeatureEditor::ShowPart(int AIndex)
     const TqmTmpPart &part = FTmpParts[std::size_t(AIndex)];
     FGrid->setRowCount(std::max<int>(1, static_cast<int>(part.size())));
     const QLocale locale;
-    for (int r = 0; r < static_cast<int>(part.size()); ++r) {
-        FGrid->setItem(r, 0, new QTableWidgetItem(locale.toString(part[std::size_t(r)].X, 'f', 1)));
-        FGrid->setItem(r, 1, new QTableWidgetItem(locale.toString(part[std::size_t(r)].Y, 'f', 1)));
+    for (int r = 0; r < static_cast<int>(part.size()); ++r)
+        for (int c = 0; c < 2; ++c) {
+            const double v = c == 0 ? part[std::size_t(r)].X : part[std::size_t(r)].Y;
+            auto *item = new QTableWidgetItem(locale.toString(v, 'f', 1));
+            // The cell shows one decimal; the full value stays with it until the cell is edited.
+            item->setData(Qt::UserRole, v);
+            FGrid->setItem(r, c, item);
+        }
+}
+
+bool TfTatukFeatureEditor::CellValue(int ARow, int ACol, double &AValue) const
+{
+    const QLocale locale;
+    const QTableWidgetItem *item = FGrid->item(ARow, ACol);
+    const QString text = item ? item->text().trimmed() : QString();
+    if (item && item->data(Qt::UserRole).isValid()) {
+        const double full = item->data(Qt::UserRole).toDouble();
+        if (text == locale.toString(full, 'f', 1)) {
+            AValue = full;
+            return true;
+        }
     }
+    bool ok = false;
+    AValue = locale.toDouble(text, &ok);
+    return ok;
 }
 
 bool TfTatukFeatureEditor::CheckGrid()
 {
-    const QLocale locale;
     for (int r = 0; r < FGrid->rowCount(); ++r) {
         for (int c = 0; c < 2; ++c) {
-            bool ok = false;
-            const QTableWidgetItem *item = FGrid->item(r, c);
-            locale.toDouble(item ? item->text().trimmed() : QString(), &ok);
-            if (!ok) {
+            double v = 0;
+            if (!CellValue(r, c, v)) {
                 FGrid->setCurrentCell(r, c);
                 MessageDlgOwnerCentered(this,
                                         QStringLiteral("Invalid numeric format in line ") + QString::number(r + 1),
@@ -214,12 +232,14 @@ bool TfTatukFeatureEditor::StoreGrid()
         return false;
     if (FOldPartIndex < 0 || FOldPartIndex >= static_cast<int>(FTmpParts.size()))
         return true;
-    const QLocale locale;
     TqmTmpPart &part = FTmpParts[std::size_t(FOldPartIndex)];
     part.clear();
-    for (int r = 0; r < FGrid->rowCount(); ++r)
-        part.push_back({locale.toDouble(FGrid->item(r, 0)->text().trimmed()),
-                        locale.toDouble(FGrid->item(r, 1)->text().trimmed())});
+    for (int r = 0; r < FGrid->rowCount(); ++r) {
+        TkvGisPoint p{0, 0};
+        CellValue(r, 0, p.X);
+        CellValue(r, 1, p.Y);
+        part.push_back(p);
+    }
     return true;
 }
 
@@ -341,11 +361,13 @@ void TfTatukFeatureEditor::ExportCsv()
     q.Owner = this;
     if (!AskFileName(q))
         return;
-    const QLocale locale;
     TqmTmpPart shown;
-    for (int r = 0; r < FGrid->rowCount(); ++r)
-        shown.push_back({locale.toDouble(FGrid->item(r, 0)->text().trimmed()),
-                         locale.toDouble(FGrid->item(r, 1)->text().trimmed())});
+    for (int r = 0; r < FGrid->rowCount(); ++r) {
+        TkvGisPoint p{0, 0};
+        CellValue(r, 0, p.X);
+        CellValue(r, 1, p.Y);
+        shown.push_back(p);
+    }
     QSaveFile f(q.FileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(VertexCsv(shown).toUtf8()) < 0 || !f.commit()) {
         WriteLog(QStringLiteral("Feature Editor: could not write %1").arg(q.FileName));

@@ -63,6 +63,9 @@ private:
     void ShowPart(int AIndex);
     bool CheckGrid();
     bool StoreGrid();
+    // The number in a grid cell: the full value of a shown vertex while its
+    // cell still shows it, else the typed text (user's locale).
+    bool CellValue(int ARow, int ACol, double &AValue) const;
     void UpdateCaption();
     TkvGisShapeType ShapeType() const;
 

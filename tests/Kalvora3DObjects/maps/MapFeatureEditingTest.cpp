@@ -463,6 +463,68 @@ TEST_F(MapFeatureEdits, FeatureEditorCreatesAndEditsFromTypedAndImportedVertices
     EXPECT_TRUE(Squares->MustSave());
 }
 
+// The feature editor shows vertices with one decimal but keeps their full
+// values: an edit of one vertex leaves the others as they were in the file,
+// and the export writes them whole.
+TEST_F(MapFeatureEdits, FeatureEditorKeepsTheFullValuesOfTheVerticesItShowsRounded)
+{
+    Open();
+    ChooseLayer();
+    const double xy[3][2] = {{500300.04, 6200000.26}, {500380.678, 6200000}, {500340, 6200060.449}};
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTableWidget *g = d->Vertexes();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                g->item(r, c)->setText(QLocale().toString(xy[r][c], 'f', 3));
+        d->findChild<QPushButton *>(QStringLiteral("bApplyCreate"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    ASSERT_EQ(Squares->ShapeCount(), 5);
+    TkvGisShape *made = Squares->Shape(4);
+    ASSERT_EQ(made->Points.size(), 3u);
+
+    Click(500340, 6200020);
+    ASSERT_EQ(Window->FeatureEditing()->SelectedShape(), made);
+    const QString exported = dir.filePath(QStringLiteral("triangle.csv"));
+    QStringList shown;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *d = qobject_cast<TfTatukFeatureEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTableWidget *g = d->Vertexes();
+        ASSERT_EQ(g->rowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            shown << g->item(r, 0)->text() + u'|' + g->item(r, 1)->text();
+        answers.SetFileName(exported);
+        d->findChild<QPushButton *>(QStringLiteral("bExport"))->click();
+        // One vertex edited; the others only looked at.
+        g->item(2, 1)->setText(QLocale().toString(6200070.5, 'f', 1));
+        d->findChild<QPushButton *>(QStringLiteral("bApplyCreate"))->click();
+        d->findChild<QPushButton *>(QStringLiteral("bClose"))->click();
+    });
+    Trigger("aEditAddFeatureEditor");
+    const QLocale l;
+    EXPECT_EQ(shown, QStringList({l.toString(500300.0, 'f', 1) + u'|' + l.toString(6200000.3, 'f', 1),
+                                  l.toString(500380.7, 'f', 1) + u'|' + l.toString(6200000.0, 'f', 1),
+                                  l.toString(500340.0, 'f', 1) + u'|' + l.toString(6200060.4, 'f', 1)}));
+    ASSERT_EQ(made->Points.size(), 3u);
+    const struct
+    {
+        int Vertex;
+        double X, Y;
+    } kept[] = {{0, 500300.04, 6200000.26}, {1, 500380.678, 6200000}, {2, 500340, 6200070.5}};
+    for (const auto &k : kept) {
+        EXPECT_DOUBLE_EQ(made->Points[std::size_t(k.Vertex)].X, k.X) << k.Vertex;
+        EXPECT_DOUBLE_EQ(made->Points[std::size_t(k.Vertex)].Y, k.Y) << k.Vertex;
+    }
+    QFile ex(exported);
+    ASSERT_TRUE(ex.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(ex.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"X;Y", "500300.04;6200000.26", "500380.678;6200000", "500340;6200060.449"}));
+}
+
 // "New Feature From Coordinates..." opens the feature editor where the user
 // left it the last time.
 TEST_F(MapFeatureEdits, FeatureEditorOpensWhereTheUserLeftIt)

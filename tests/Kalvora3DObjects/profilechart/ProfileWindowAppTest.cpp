@@ -31,6 +31,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -348,6 +349,63 @@ TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
         EXPECT_TRUE(a->isEnabled()) << name;
         EXPECT_NE(a->toolTip(), reason) << name;
     }
+}
+
+// "Next Profile" hands the window's place to the next profile of the group:
+// the new window fades in where the old one stood while the old one fades
+// out and then closes; "Previous Profile" on the first wraps to the last.
+TEST_F(ProfileWindowProgram, SwitchingProfilesFadesTheWindowsOverInPlace)
+{
+    TekKvFenceProfile *profiles[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        TqmCoords nodes;
+        nodes.AddNew(1000, 2000 + 60 * i, 0);
+        nodes.AddNew(1100, 2000 + 60 * i, 0);
+        profiles[i] =
+            CreateProfile(QStringLiteral("Section %1").arg(i + 1), nodes, false, 100, -100, 100, -100, 100, -100);
+        ASSERT_NE(profiles[i], nullptr);
+    }
+    const auto window = [](TekKvFenceProfile *AProfile) {
+        return dynamic_cast<TfKvFenceProfileWindow *>(AProfile->ProfileWindow());
+    };
+    // Events run until the condition holds (a hang ends the test at its own limit).
+    const auto until = [](const std::function<bool()> &ADone) {
+        while (!ADone())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    Run(profiles[0], "aManagerShowProfileWindow");
+    QPointer<TfKvFenceProfileWindow> first = window(profiles[0]);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_LT(first->windowOpacity(), 1.0) << "the window starts see-through";
+    until([&] { return first->windowOpacity() >= 1.0; });
+    first->setGeometry(120, 140, 900, 600);
+    ProfileProgramPump();
+    const QRect place = first->geometry();
+
+    const struct
+    {
+        const char *Action;
+        int From, To;
+    } steps[] = {
+        {"aProfileNext", 0, 1}, {"aProfilePrevious", 1, 0}, {"aProfilePrevious", 0, 2}, {"aProfileNext", 2, 0}};
+    for (const auto &step : steps) {
+        QPointer<TfKvFenceProfileWindow> from = window(profiles[step.From]);
+        ASSERT_FALSE(from.isNull()) << step.Action;
+        from->EnableDisable();
+        QAction *a = from->Action(QString::fromLatin1(step.Action));
+        ASSERT_TRUE(a && a->isEnabled()) << step.Action << ": " << (a ? a->toolTip().toStdString() : "none");
+        a->trigger();
+        QPointer<TfKvFenceProfileWindow> to = window(profiles[step.To]);
+        ASSERT_FALSE(to.isNull()) << step.Action << " " << step.To;
+        EXPECT_TRUE(to->isVisible());
+        EXPECT_EQ(to->geometry(), place) << step.Action;
+        EXPECT_FALSE(from.isNull()) << "the old window fades out first";
+        until([&] { return from.isNull() || !from->isVisible(); });
+        until([&] { return to->windowOpacity() >= 1.0; });
+        EXPECT_FALSE(profiles[step.From]->GetProfileWindowVisible()) << step.Action;
+        EXPECT_TRUE(profiles[step.To]->GetProfileWindowVisible()) << step.Action;
+    }
+    profiles[0]->SetProfileWindowVisible(false);
 }
 
 // The grid editor of a surface says that its elevation and eye-dropper

@@ -51,6 +51,12 @@ TEST(SubObjectsFrame, AddCheckDeleteAndEdit)
     EXPECT_FALSE(frame.aDelete->isEnabled());
     EXPECT_FALSE(frame.aEdit->isEnabled());
     EXPECT_FALSE(frame.bEdit->isEnabled());
+    // The disabled buttons say what they wait for.
+    const QString waiting = QStringLiteral("Select a sub object in the list first");
+    for (const QPushButton *b : {frame.bDelete, frame.bEdit}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), waiting) << b->text().toStdString();
+    }
 
     DocSubObject::Edits = 0;
     frame.aAddPlaneDoc->trigger();
@@ -60,6 +66,7 @@ TEST(SubObjectsFrame, AddCheckDeleteAndEdit)
     EXPECT_EQ(frame.clbSubObjects->count(), 2);
     EXPECT_EQ(frame.clbSubObjects->currentRow(), 1);
     EXPECT_TRUE(frame.aDelete->isEnabled());
+    EXPECT_NE(frame.bDelete->toolTip(), waiting);
     EXPECT_EQ(o.SubObjects()->Items(1)->SubObjectID(), 2);
 
     // Unchecking the selected line hides the sub-object.

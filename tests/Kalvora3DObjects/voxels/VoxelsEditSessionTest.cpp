@@ -10,6 +10,7 @@
 #include "kvFenceProfile.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
 #include "kvObjectEditors.h"
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesVoxels.h"
@@ -476,4 +477,58 @@ TEST_F(VoxelSession, UpdatePreviewOfThePickVoxelsDialogPicksWhileItIsOpen)
     EXPECT_EQ(pickedWhileOpen, 1u);
     EXPECT_TRUE(selector.PickedVoxels().empty());
     KvObjectEditors().RegisterPartOf<TekKvVoxelsPickRequest>(TekKvVoxelsPickRequest::Key(), {});
+}
+
+// The insert, delete and split tools act on a click of the 3D view: a release
+// within 2 pixels of the press; one farther away ended a drag of the camera.
+TEST_F(VoxelSession, TheDeleteToolTakesClicksAndNotCameraDrags)
+{
+    InstallVoxelsEditorForm();
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    TekKalvoraViewer viewer;
+    viewer.SetSize(200, 100);
+    viewer.ParseToolEvents = false;
+    fx.Global->SetKalvoraViewer(&viewer);
+    struct TUnset
+    {
+        TekKalvoraGlobal *Global;
+        ~TUnset() { Global->SetKalvoraViewer(nullptr); }
+    } unset{fx.Global.get()};
+    window->aToolVoxelsDelete->trigger();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttVoxelDelete);
+    const struct
+    {
+        int DX, DY;
+        std::uint32_t Voxel;
+        bool Deleted;
+    } cases[] = {{3, 0, 1, false}, {0, -3, 1, false}, {2, 0, 1, true}, {-2, 2, 2, true}, {3, 3, 3, false}};
+    for (const auto &c : cases) {
+        viewer.MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 100, 50);
+        viewer.MouseUp(Qt::LeftButton, TShiftState(), 100, 50);
+        const TqmVoxel *v = model->Voxels().VoxelDict().GetVoxel(c.Voxel);
+        ASSERT_NE(v, nullptr) << c.Voxel;
+        window->ViewerMouseUp(Qt::LeftButton, TShiftState(), 100 + c.DX, 50 + c.DY, v->X(), v->Y(), v->Z(),
+                              model->VoxelCubeBatch());
+        EXPECT_EQ(model->Voxels().VoxelDict().GetVoxel(c.Voxel) == nullptr, c.Deleted)
+            << "moved " << c.DX << "," << c.DY;
+    }
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 4);
+
+    // Space over a voxel stands for a click with the button last released in
+    // the view: after a right click it deletes nothing, after a left one it does.
+    for (const auto &[button, deleted] : {std::pair{Qt::RightButton, false}, std::pair{Qt::LeftButton, true}}) {
+        viewer.MouseDown(button, TShiftState(), 100, 50);
+        viewer.MouseUp(button, TShiftState(), 100, 50);
+        const TqmVoxel *v = model->Voxels().VoxelDict().GetVoxel(4);
+        ASSERT_NE(v, nullptr);
+        window->ViewerMouseMove(TShiftState(), 100, 50, model->VoxelCubeBatch());
+        KalvoraEditor()->MouseCoordKv[0] = v->X();
+        KalvoraEditor()->MouseCoordKv[1] = v->Y();
+        KalvoraEditor()->MouseCoordKv[2] = v->Z();
+        window->ViewerKeyDown(Qt::Key_Space, TShiftState());
+        window->ViewerKeyUp(Qt::Key_Space, TShiftState());
+        EXPECT_EQ(model->Voxels().VoxelDict().GetVoxel(4) == nullptr, deleted) << int(button);
+    }
 }

@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +98,15 @@ void Grid3DRefreshTree()
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager())
             m->RefreshTree();
+}
+
+// Enables a field of a form layout together with its label.
+void Grid3DFieldEnabled(QWidget *AField, bool AEnabled)
+{
+    AField->setEnabled(AEnabled);
+    if (auto *form = AField->parentWidget() ? qobject_cast<QFormLayout *>(AField->parentWidget()->layout()) : nullptr)
+        if (QWidget *label = form->labelForField(AField))
+            label->setEnabled(AEnabled);
 }
 
 } // namespace
@@ -542,6 +552,11 @@ void TfKvGrid3DEditor::BuildMaterial()
     v->addLayout(h);
     v->addStretch();
     connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
+    // A click on the colour bar does what the button beside it does.
+    connect(ColorBar, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *AEvent) {
+        if (AEvent->button() == Qt::LeftButton && bColorScale->isEnabled())
+            ColorScaleClick();
+    });
     connect(bLegend, &QPushButton::clicked, this, [this] {
         if (FKvGrid3D)
             FKvGrid3D->SetLegendVisible(true);
@@ -854,13 +869,13 @@ void TfKvGrid3DEditor::EnableDisable()
     cboSymbol->setEnabled(values && FDiscrete);
     const bool upper = cbUpperSurface->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{cboUpperSurface, seSurfaceStepInterval, seOffsetUpperSurface})
-        w->setEnabled(upper);
-    cboLowerSurface->setEnabled(cbLowerSurface->isChecked());
+        Grid3DFieldEnabled(w, upper);
+    Grid3DFieldEnabled(cboLowerSurface, cbLowerSurface->isChecked());
     cbRegionLimit->setEnabled(chkRegionLimit->isChecked());
     const bool profile = chkProfileLimit->isChecked();
     for (QWidget *w :
          std::initializer_list<QWidget *>{cbProfieLimit, seProfileOffset, seProfileStepInterval, chkProfileLimitInvert})
-        w->setEnabled(profile);
+        Grid3DFieldEnabled(w, profile);
     for (int i = 0; i < 4; ++i) {
         bColor[i]->setEnabled(rbSingleColor[i]->isChecked());
         pColor[i]->setVisible(rbSingleColor[i]->isChecked());
@@ -1051,6 +1066,7 @@ void TfKvGrid3DEditor::AfterEditorApply()
     o.ColorModeNodePoints = TekKvGrid3DColorMode::gcmColorScale;
     o.ColorModeNodeCubes = TekKvGrid3DColorMode::gcmColorScale;
     o.UpdateNodePoints();
+    o.UpdateNodeCubesMaterial();
     o.UpdateNodeCubesFreeform();
     o.UpdateNodeCubesFreeformMaterial();
     o.UpdateSlices();
@@ -1108,6 +1124,8 @@ void TfKvGrid3DEditor::AdvancedClick(int AGroup)
     pages.insert(TMaterialPages::mpGeneral);
     pages.insert(TMaterialPages::mpFront);
     pages.insert(TMaterialPages::mpBack);
+    if (AGroup == 2)
+        pages.insert(TMaterialPages::mpTexture);
     TfKalvoraMaterialEditor editor(this);
     editor.setWindowTitle(QStringLiteral("Advanced Material Properties"));
     editor.Materials().Add(AGroup == 1   ? &o.MaterialCubes()
@@ -1115,8 +1133,11 @@ void TfKvGrid3DEditor::AdvancedClick(int AGroup)
                                          : &o.MaterialIsoSurfaces());
     editor.SetPages(pages);
     editor.SetAllowColor(false);
+    editor.cbLighting->setEnabled(true);
+    editor.cbTextureEnabled->setEnabled(false);
     const auto applied = [this] {
         TekKvGrid3D &g = *FKvGrid3D;
+        g.UpdateNodeCubesMaterial();
         g.UpdateNodeCubesFreeformMaterial();
         g.UpdateSlices();
         g.UpdateIsoSurfaces();

@@ -41,8 +41,10 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QToolBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -103,6 +105,26 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->AddInterface(this);
 
+    FFadeInTimer.setInterval(1);
+    connect(&FFadeInTimer, &QTimer::timeout, this, [this] {
+        FAlpha = std::min(255, FAlpha + 17);
+        setWindowOpacity(FAlpha / 255.0);
+        if (FAlpha < 255)
+            return;
+        FFadeInTimer.stop();
+        // Drawn again once the window is fully there.
+        if (FProfile)
+            FProfile->UpdateBitmapWin();
+    });
+    FFadeOutTimer.setInterval(1);
+    connect(&FFadeOutTimer, &QTimer::timeout, this, [this] {
+        FAlpha = std::max(0, FAlpha - 17);
+        setWindowOpacity(FAlpha / 255.0);
+        if (FAlpha > 0)
+            return;
+        FFadeOutTimer.stop();
+        close();
+    });
     FWheelTimer.setSingleShot(true);
     FWheelTimer.setInterval(1000);
     connect(&FWheelTimer, &QTimer::timeout, this, [this] {
@@ -1371,7 +1393,7 @@ bool TfKvFenceProfileWindow::SwitchProfile(bool ANext)
     target->SetProfileWindowVisible(true);
     if (auto *w = qobject_cast<QWidget *>(target->ProfileWindow()))
         w->setGeometry(bounds);
-    close();
+    FadeOut();
     return true;
 }
 
@@ -1520,9 +1542,27 @@ void TfKvFenceProfileWindow::RepaintMainChart()
 
 // ---- the form -----------------------------------------------------------------------
 
+void TfKvFenceProfileWindow::FadeIn()
+{
+    FFadeOutTimer.stop();
+    FAlpha = 0;
+    setWindowOpacity(0);
+    FFadeInTimer.start();
+}
+
+void TfKvFenceProfileWindow::FadeOut()
+{
+    FFadeInTimer.stop();
+    FAlpha = 255;
+    setWindowOpacity(1);
+    FFadeOutTimer.start();
+}
+
 void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
 {
     QMainWindow::showEvent(AEvent);
+    if (!AEvent->spontaneous())
+        FadeIn();
     if (TqmRegistry *reg = ProgramRegistry()) {
         const QString key = SettingsKey();
         const int w = reg->GetValue(key, QStringLiteral("Width"), 0);

@@ -198,4 +198,11 @@ private:
     QTimer FBitmapZoomTimer;
     QTimer FRefreshTimer;
     QTimer FMouseUpTimer;
+    // The window fades in when it is shown and out when another profile's
+    // window takes its place (17 of 255 per millisecond).
+    QTimer FFadeInTimer;
+    QTimer FFadeOutTimer;
+    int FAlpha = 255;
+    void FadeIn();
+    void FadeOut();
 };

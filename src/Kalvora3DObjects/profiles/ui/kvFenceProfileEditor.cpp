@@ -1010,7 +1010,7 @@ void TfKvFenceProfileEditor::ReverseClick()
 void TfKvFenceProfileEditor::ImportClick()
 {
     TFileNameQuestion q;
-    q.Title = QStringLiteral("Open CSV og KML file");
+    q.Title = QStringLiteral("Open CSV or KML file");
     q.NameFilters = {QStringLiteral("All Supported Formats (*.kml *.csv)"), QStringLiteral("CSV File (*.csv)"),
                      QStringLiteral("KML File (*.kml)")};
     q.Owner = this;

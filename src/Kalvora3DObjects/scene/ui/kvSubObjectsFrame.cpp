@@ -1,5 +1,6 @@
 #include "kvSubObjectsFrame.h"
 
+#include "kvCommandReasons.h"
 #include "kvSubObjects.h"
 
 #include "qmWidgetUtils.h"
@@ -90,8 +91,14 @@ void TfrSubObjectsFrame::UpdateActions()
     const bool lineSelected = clbSubObjects->currentRow() >= 0;
     aDelete->setEnabled(lineSelected);
     aEdit->setEnabled(lineSelected);
+    // While disabled, the buttons say what they wait for.
+    const QString reason = QStringLiteral("Select a sub object in the list first");
+    KvShowStateReason(aDelete, reason);
+    KvShowStateReason(aEdit, reason);
     bDelete->setEnabled(lineSelected);
     bEdit->setEnabled(lineSelected);
+    bDelete->setToolTip(aDelete->toolTip());
+    bEdit->setToolTip(aEdit->toolTip());
 }
 
 void TfrSubObjectsFrame::CheckChanged(int ARow)

@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -1570,12 +1571,18 @@ void TfKvVoxelsEditorForm::RunVoxelTool(Qt::MouseButton AButton, TShiftState ASh
         g->RefreshCurrentViewer();
 }
 
-void TfKvVoxelsEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int, int, double AEasting,
+void TfKvVoxelsEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y, double AEasting,
                                          double ANorthing, double AElevation, TGLBaseSceneObject *APickedObject)
 {
     FPickedObject = APickedObject;
     if (!FKvVoxels)
         return;
+    // A release more than 2 pixels from the press ended a drag of the camera, not a click.
+    if (TekKalvoraViewer *viewer = KalvoraGlobal() ? KalvoraGlobal()->KalvoraViewer() : nullptr) {
+        const QPoint down = viewer->LastMouseDown();
+        if (std::abs(X - down.x()) > 2 || std::abs(Y - down.y()) > 2)
+            return;
+    }
     // The clicked face: the voxel face nearest to the picked point.
     if (TqmVoxel *v = FKvVoxels->Edit_PickedVoxel(APickedObject, AEasting, ANorthing, AElevation))
         FPickedNormal = TekKvVoxels::Edit_FaceNormal(*v, AEasting, ANorthing, AElevation);
@@ -1617,7 +1624,10 @@ void TfKvVoxelsEditorForm::ViewerKeyDown(int AKey, TShiftState Shift)
     TekKalvoraEditor *editor = KalvoraEditor();
     if (!editor || !FPickedObject)
         return;
-    RunVoxelTool(Qt::LeftButton, Shift, editor->MouseCoordKv[0], editor->MouseCoordKv[1], editor->MouseCoordKv[2]);
+    // Space stands for a click with the button last released in the view.
+    TekKalvoraViewer *viewer = KalvoraGlobal() ? KalvoraGlobal()->KalvoraViewer() : nullptr;
+    const Qt::MouseButton button = viewer ? viewer->LastMouseUpButton() : Qt::LeftButton;
+    RunVoxelTool(button, Shift, editor->MouseCoordKv[0], editor->MouseCoordKv[1], editor->MouseCoordKv[2]);
 }
 
 void TfKvVoxelsEditorForm::ViewerKeyUp(int, TShiftState)

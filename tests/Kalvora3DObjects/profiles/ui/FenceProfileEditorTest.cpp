@@ -201,6 +201,8 @@ TEST_F(ProfileEditor, ImportChoosesByTheExactExtension)
     QPointer<TfKvFenceProfileEditor> e = Open();
     answers.SetFileName(upper);
     e->bImport->click();
+    ASSERT_FALSE(answers.FileQuestions.isEmpty());
+    EXPECT_EQ(answers.FileQuestions.last().Title, QStringLiteral("Open CSV or KML file"));
     ASSERT_FALSE(answers.Texts.isEmpty());
     EXPECT_EQ(answers.Texts.first(), QStringLiteral("Unsupported filetype in TfKvFenceProfileEditor.bImportClick"));
     EXPECT_EQ(profile->FenceNodes()->Count(), 3);
