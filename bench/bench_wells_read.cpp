@@ -8,11 +8,11 @@
 // the sums differ. The resident memory follows.
 // Then the wells object as the Add Data wizard's Finish makes it (the read
 // into stacks with the new dataset's metadata, the cache written, the first
-// view's geometry) against the
-// plain query, five pairs interleaved (medians), with the peak resident
-// memory of the Finish; its wells and layers are checked against the plain
-// query's rows. Last, the project reopened from those caches until the wells
-// are on screen again.
+// view's geometry) against the plain query, five pairs interleaved
+// (medians), with the peak resident memory of the Finish; its wells and
+// layers are checked against the plain query's rows, and the processor time
+// of both (every thread) follows. Last, the project reopened from those
+// caches until the wells are on screen again.
 // Usage: bench_wells_read [boreholes...]   (250000 unless given; e.g. 25000 79000 250000)
 // Run it pinned: taskset -c 2 build/bin/bench_wells_read 25000 79000 250000
 #include "dataset/kvDataSet.h"
@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <sqlite3.h>
@@ -180,6 +181,14 @@ void Walk(TDataSet &AData, wellsums::TSums &ASums)
     }
 }
 
+// Processor seconds of every thread of the process so far.
+double ProcessSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 double Median(std::vector<double> AValues)
 {
     std::sort(AValues.begin(), AValues.end());
@@ -310,7 +319,7 @@ int RunSize(int boreholes)
     view.Heading = 0;
     QTemporaryDir cacheDir;
     // Finish against the plain query: five pairs, interleaved.
-    std::vector<double> finishes, plains;
+    std::vector<double> finishes, plains, finishesCpu, plainsCpu;
     int wellsFinish = 0, wellsReopen = 0;
     std::size_t verticesFinish = 0, verticesReopen = 0;
     long rssFinish = 0, peakFinish = 0, rssReopen = 0, startFinish = 0;
@@ -319,9 +328,11 @@ int RunSize(int boreholes)
     QDomElement node = doc.createElement("Object");
     doc.appendChild(node);
     for (int run = 0; run < 5; ++run) {
+        double cpu = ProcessSeconds();
         const double p = wellsums::PlainQuery(file, plain, dateColumns, sumsPlain);
         if (p < 0)
             return 1;
+        plainsCpu.push_back(ProcessSeconds() - cpu);
         plains.push_back(p);
         {
             // Finish: the object reads its stacks, writes its cache and shows.
@@ -336,6 +347,7 @@ int RunSize(int boreholes)
             const long rssBefore = StatusKB("VmRSS:");
             benchpeer::ResetPeak();
             t.restart();
+            cpu = ProcessSeconds();
             TekKvWells w;
             w.SetSilentDisplayName(QStringLiteral("Wells"));
             w.SetDatasetName(QStringLiteral("Wells"));
@@ -344,6 +356,7 @@ int RunSize(int boreholes)
                 return 1;
             w.UpdateLevelOfDetail(view);
             finishes.push_back(double(t.nsecsElapsed()) / 1e9);
+            finishesCpu.push_back(ProcessSeconds() - cpu);
             peakFinish = std::max(peakFinish, StatusKB("VmHWM:"));
             startFinish = std::max(startFinish, rssBefore);
             wellsFinish = w.StackCount();
@@ -391,6 +404,8 @@ int RunSize(int boreholes)
                 drawnSame ? "the same" : "DIFFERENT", drawn.Tops, drawn.Bottoms, plainTops, plainBottoms);
     std::printf("ratio: %.2f (finish to screen / plain query; goal 1.10)\n", finish / plainMedian);
     std::printf("ratio: %.2f (finish to screen / dataset read)\n", finish / bestDs);
+    std::printf("processor time: finish %.3f s on all its threads, plain query %.3f s (medians), ratio %.2f\n",
+                Median(finishesCpu), Median(plainsCpu), Median(finishesCpu) / Median(plainsCpu));
     std::printf("reopened from the caches: %d wells, %zu vertices in %.3f s (limit 3 s)\n", wellsReopen, verticesReopen,
                 bestReopen);
     std::printf("memory: resident %ld MB with the wells made, peak %ld MB in the finish (goal 400 MB at 250,000; "

@@ -662,7 +662,8 @@ bool TekKvWells::RefreshData()
                     // The rows of the read are gone: their memory goes back
                     // to the system before the wells are drawn.
                     TrimWorkingSet();
-                    ListWells();
+                    FWellIndex = QHash<QString, int>();
+                    FWellIndexDue = true;
                     if (phase(QStringLiteral("reading the screens, water levels and inclinations"))) {
                         if (FilterVisible)
                             ReadWellScreens(ds);
@@ -673,6 +674,7 @@ bool TekKvWells::RefreshData()
                     // The index of the keys serves these reads only; its
                     // memory goes before the wells are drawn.
                     FWellIndex = QHash<QString, int>();
+                    FWellIndexDue = false;
                     result = !FReadStopped;
                 }
                 // A read that went through keeps its rock symbols.
@@ -927,9 +929,11 @@ int TekKvWells::ReadWellLayers(TekKvDatasetWells *ADataset)
     return count;
 }
 
-void TekKvWells::ListWells()
+void TekKvWells::ListWells() const
 {
+    FWellIndexDue = false;
     FWellIndex.clear();
+    FWellIndex.reserve(StackCount());
     for (int i = 0; i < StackCount(); ++i) {
         const QString k = Stacks(i)->IDStr().toUpper();
         if (!FWellIndex.contains(k))
@@ -939,6 +943,8 @@ void TekKvWells::ListWells()
 
 TekKvWell *TekKvWells::FindWell(const QString &AKey) const
 {
+    if (FWellIndexDue)
+        ListWells();
     const auto it = FWellIndex.constFind(AKey.toUpper());
     return it == FWellIndex.constEnd() ? nullptr : Well(it.value());
 }

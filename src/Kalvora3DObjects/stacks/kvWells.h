@@ -244,7 +244,7 @@ public:
     void ReadWellInclinations(TekKvDatasetWells *ADataset);
 
 private:
-    void ListWells();
+    void ListWells() const;
     // Tells the object manager that this object changed.
     TekKvWell *FindWell(const QString &AKey) const;
 
@@ -253,7 +253,11 @@ private:
     TqmSymbols FSymbolsSource;
     TGLMaterial FFilterMaterial;
     TGLMaterial FWaterLevelMaterial;
-    QHash<QString, int> FWellIndex; // upper-case key -> first well
+    // Upper-case key -> first well, for the reads after the layers; made by
+    // the first look-up after the layer read (a read without screens, water
+    // levels or inclinations makes none).
+    mutable QHash<QString, int> FWellIndex;
+    mutable bool FWellIndexDue = false;
     // The layers' codes: each text once, the empty code first; the index
     // finds a text's place.
     std::vector<QString> FLayerCodes{QString()};
