@@ -479,6 +479,9 @@ public:
     QFont PrintTitleFont;
     QFont PrintSubtitleFont;
     QFont PrintFooterFont;
+    QColor PrintTitleColor = Qt::black;
+    QColor PrintSubtitleColor = Qt::black;
+    QColor PrintFooterColor = Qt::black;
 
     // Legend groups.
     std::vector<TkvGisHierarchyGroup> Groups;

@@ -1,4 +1,5 @@
 #include "kvMapGraticulesSettingsForm.h"
+#include "qmFontDialog.h"
 #include "qmHelp.h"
 
 #include "kvMapGraticules.h"
@@ -7,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,11 +120,10 @@ void TMapGraticulesSettingsForm::btnFontClick()
     SetFontStyles(font, s.FontStyles);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    bool ok = false;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, font, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
-    if (!ok)
+    // Graticule labels are drawn without effects.
+    if (!TqmFontDialog::Execute(this, font, TqmFontDialog::fdSize))
         return;
+    const QFont &chosen = font;
     s.FontName = chosen.family();
     s.FontSize = chosen.pointSize() > 0 ? chosen.pointSize() : s.FontSize;
     TFontStyles styles;

@@ -1,4 +1,5 @@
 #include "qmTatukPrintMapEditor.h"
+#include "qmFontDialog.h"
 #include "qmHelp.h"
 
 #include "kvGis.h"
@@ -9,7 +10,6 @@
 #include "qmWidgetUtils.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,13 +35,14 @@ QFont PrintEditorDefaultFont()
 }
 
 // One text line of the page, centred, at the top of ARect; returns its height.
-double PaintPageTextLine(QPainter &APainter, const QRectF &ARect, const QString &AText, const QFont &AFont)
+double PaintPageTextLine(QPainter &APainter, const QRectF &ARect, const QString &AText, const QFont &AFont,
+                         const QColor &AColor)
 {
     if (AText.isEmpty())
         return 0;
     APainter.setFont(AFont);
     const double h = QFontMetricsF(AFont, APainter.device()).height();
-    APainter.setPen(Qt::black);
+    APainter.setPen(AColor);
     APainter.drawText(QRectF(ARect.left(), ARect.top(), ARect.width(), h), Qt::AlignHCenter | Qt::AlignTop, AText);
     return h;
 }
@@ -53,14 +54,14 @@ void PaintMapPage(QPainter &APainter, const QRectF &APage, const TkvGisViewer &A
     APainter.save();
     QRectF area = APage;
     const double gap = APage.height() / 100;
-    double h = PaintPageTextLine(APainter, area, AGIS.PrintTitle, AGIS.PrintTitleFont);
+    double h = PaintPageTextLine(APainter, area, AGIS.PrintTitle, AGIS.PrintTitleFont, AGIS.PrintTitleColor);
     area.setTop(area.top() + (h > 0 ? h + gap : 0));
-    h = PaintPageTextLine(APainter, area, AGIS.PrintSubtitle, AGIS.PrintSubtitleFont);
+    h = PaintPageTextLine(APainter, area, AGIS.PrintSubtitle, AGIS.PrintSubtitleFont, AGIS.PrintSubtitleColor);
     area.setTop(area.top() + (h > 0 ? h + gap : 0));
     if (!AGIS.PrintFooter.isEmpty()) {
         const double fh = QFontMetricsF(AGIS.PrintFooterFont, APainter.device()).height();
         PaintPageTextLine(APainter, QRectF(area.left(), area.bottom() - fh, area.width(), fh), AGIS.PrintFooter,
-                          AGIS.PrintFooterFont);
+                          AGIS.PrintFooterFont, AGIS.PrintFooterColor);
         area.setBottom(area.bottom() - fh - gap);
     }
     // Graticule labels stand outside the extent: room for them beside the map.
@@ -154,11 +155,12 @@ TfTatukMapPrintEditor::TfTatukMapPrintEditor(QWidget *AOwner)
     side->addWidget(bClose);
     main->addLayout(side);
 
-    connect(bTitleFont, &QPushButton::clicked, this, [this] { FontClick(FTitleFont, &TkvGisViewer::PrintTitleFont); });
+    connect(bTitleFont, &QPushButton::clicked, this,
+            [this] { FontClick(FTitleFont, FTitleColor, &TkvGisViewer::PrintTitleFont); });
     connect(bSubTitleFont, &QPushButton::clicked, this,
-            [this] { FontClick(FSubTitleFont, &TkvGisViewer::PrintSubtitleFont); });
+            [this] { FontClick(FSubTitleFont, FSubTitleColor, &TkvGisViewer::PrintSubtitleFont); });
     connect(bFooterFont, &QPushButton::clicked, this,
-            [this] { FontClick(FFooterFont, &TkvGisViewer::PrintFooterFont); });
+            [this] { FontClick(FFooterFont, FFooterColor, &TkvGisViewer::PrintFooterFont); });
     connect(bPrintSetup, &QPushButton::clicked, this, &TfTatukMapPrintEditor::PrintSetup);
     connect(bPrint, &QPushButton::clicked, this, [this] { PrintPage(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -196,9 +198,9 @@ void TfTatukMapPrintEditor::showEvent(QShowEvent *AEvent)
     cbFooterVisible->setChecked(FRegistry->GetValue(key, QStringLiteral("FooterVisible"), false));
     eSubTitleText->setText(FRegistry->GetValue(key, QStringLiteral("SubTitleText"), QStringLiteral("Sub Title")));
     eFooterText->setText(FRegistry->GetValue(key, QStringLiteral("FooterText"), QStringLiteral("Footer")));
-    FRegistry->GetValue(key, QStringLiteral("TitleFont"), FTitleFont);
-    FRegistry->GetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont);
-    FRegistry->GetValue(key, QStringLiteral("FooterFont"), FFooterFont);
+    FRegistry->GetValue(key, QStringLiteral("TitleFont"), FTitleFont, &FTitleColor);
+    FRegistry->GetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont, &FSubTitleColor);
+    FRegistry->GetValue(key, QStringLiteral("FooterFont"), FFooterFont, &FFooterColor);
     ApplyPrintSettings();
 }
 
@@ -212,18 +214,20 @@ void TfTatukMapPrintEditor::ApplyPrintSettings()
     GIS->PrintTitleFont = FTitleFont;
     GIS->PrintSubtitleFont = FSubTitleFont;
     GIS->PrintFooterFont = FFooterFont;
+    GIS->PrintTitleColor = kv::toQColor(FTitleColor);
+    GIS->PrintSubtitleColor = kv::toQColor(FSubTitleColor);
+    GIS->PrintFooterColor = kv::toQColor(FFooterColor);
     ControlPrintPreview->updatePreview();
 }
 
-void TfTatukMapPrintEditor::FontClick(QFont &AFont, QFont TkvGisViewer::*AViewerFont)
+void TfTatukMapPrintEditor::FontClick(QFont &AFont, TColor &AColor, QFont TkvGisViewer::*AViewerFont)
 {
-    bool ok = false;
-    const QFont start = GIS ? GIS->*AViewerFont : AFont;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, start, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
-    if (!ok)
+    QFont chosen = GIS ? GIS->*AViewerFont : AFont;
+    TColor color = AColor;
+    if (!TqmFontDialog::Execute(this, chosen, TqmFontDialog::fdAll, &color))
         return;
     AFont = chosen;
+    AColor = color;
     ApplyPrintSettings();
 }
 
@@ -267,9 +271,9 @@ void TfTatukMapPrintEditor::SaveSettings()
     FRegistry->SetValue(key, QStringLiteral("FooterVisible"), cbFooterVisible->isChecked());
     FRegistry->SetValue(key, QStringLiteral("SubTitleText"), eSubTitleText->text());
     FRegistry->SetValue(key, QStringLiteral("FooterText"), eFooterText->text());
-    FRegistry->SetValue(key, QStringLiteral("TitleFont"), FTitleFont);
-    FRegistry->SetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont);
-    FRegistry->SetValue(key, QStringLiteral("FooterFont"), FFooterFont);
+    FRegistry->SetValue(key, QStringLiteral("TitleFont"), FTitleFont, FTitleColor);
+    FRegistry->SetValue(key, QStringLiteral("SubTitleFont"), FSubTitleFont, FSubTitleColor);
+    FRegistry->SetValue(key, QStringLiteral("FooterFont"), FFooterFont, FFooterColor);
 }
 
 void RunMapPrintEditor(QWidget *AOwner, TkvGisViewer *AGIS, TekKvMapGraticules *AGraticules,

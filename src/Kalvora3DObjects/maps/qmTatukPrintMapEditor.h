@@ -4,6 +4,7 @@
 // printing (to a printer or a PDF file). Every change goes at once to the
 // viewer's print texts and fonts and to the preview; there is no Cancel. The
 // choices except the title text are remembered per user.
+#include "kvColor.h"
 #include "qmTypes.h"
 
 #include <QDialog>
@@ -60,13 +61,14 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
-    void FontClick(QFont &AFont, QFont TkvGisViewer::*AViewerFont);
+    void FontClick(QFont &AFont, TColor &AColor, QFont TkvGisViewer::*AViewerFont);
     void PrintSetup();
     void SaveSettings();
 
     std::unique_ptr<TqmRegistry> FRegistry;
     std::unique_ptr<QPrinter> FPrinter;
     QFont FTitleFont, FSubTitleFont, FFooterFont;
+    TColor FTitleColor = clWindowText, FSubTitleColor = clWindowText, FFooterColor = clWindowText;
     bool FShown = false;
 };
 

@@ -36,6 +36,9 @@
 #include "kvUserQuestion.h"
 #include "kvRecordingSceneUi.h"
 #include "qmCustomChart.h"
+#include "kvDecorationWidgets.h"
+#include "kvModalSteps.h"
+#include "qmFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +61,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -623,6 +628,82 @@ TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
 // and the dataset, reads the measurement table on "Refresh Data..." (a sign
 // per positioned row, as sqlite3 counts them) and keeps them over saving and
 // loading the project.
+// The "Font" button of the signs and generic texts editors, answered as a
+// user: the dialog has no size choice (the text height is the size), starts
+// at the editor's font and the font colour panel's colour; OK hands the
+// colour to the panel and keeps name and style for the next opening.
+struct TTextFontCase
+{
+    const char *Kind;
+    std::function<TekKvObject *()> Create;
+    std::function<QWidget *(TekKvObject *)> Form;
+    std::function<QPushButton *(QWidget *)> FontButton;
+    std::function<QFrame *(QWidget *)> ColorPanel;
+};
+
+TEST_F(DecorationProgram, TextEditorsFontDialogTakesNameStyleAndPanelColour)
+{
+    ASSERT_NE(FTree, nullptr);
+    const TTextFontCase cases[] = {
+        {"signs",
+         [this]() -> TekKvObject * { return CreateThroughNewObject<TekKvSigns>(QStringLiteral("aKvObjectsNewSigns")); },
+         [](TekKvObject *o) -> QWidget * { return dynamic_cast<TfKvSignsEditor *>(o->Editor()); },
+         [](QWidget *f) { return static_cast<TfKvSignsEditor *>(f)->bFont; },
+         [](QWidget *f) { return static_cast<TfKvSignsEditor *>(f)->pFontColor; }},
+        {"generic texts",
+         [this]() -> TekKvObject * {
+             return CreateThroughNewObject<TekKvGenericTexts>(QStringLiteral("aGenericText"));
+         },
+         [](TekKvObject *o) -> QWidget * { return dynamic_cast<TfKvGenericTextEditor *>(o->Editor()); },
+         [](QWidget *f) { return static_cast<TfKvGenericTextEditor *>(f)->bFont; },
+         [](QWidget *f) { return static_cast<TfKvGenericTextEditor *>(f)->pFontColor; }},
+    };
+    for (const TTextFontCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TekKvObject *o = c.Create();
+        ASSERT_NE(o, nullptr);
+        QPointer<QWidget> form = c.Form(o);
+        ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+        SetDecorationPanelColor(c.ColorPanel(form), clBlue);
+
+        kvtest::TModalSteps steps({[&](QWidget *w) {
+            auto *d = qobject_cast<TqmFontDialog *>(w);
+            if (!d)
+                return false;
+            EXPECT_FALSE(d->seSize->isVisible());
+            EXPECT_TRUE(d->cbColor->isVisible());
+            EXPECT_TRUE(d->chkStrikeOut->isVisible());
+            EXPECT_EQ(d->cbColor->currentText(), QStringLiteral("Blue"));
+            d->cbFontName->setCurrentText(QStringLiteral("DejaVu Serif"));
+            d->cbFontStyle->setCurrentIndex(d->cbFontStyle->findText(QStringLiteral("Bold Italic")));
+            d->chkStrikeOut->setChecked(true);
+            d->chkUnderline->setChecked(false);
+            d->cbColor->setCurrentIndex(d->cbColor->findText(QStringLiteral("Teal")));
+            d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return true;
+        }});
+        c.FontButton(form)->click();
+        EXPECT_TRUE(steps.Done());
+        EXPECT_EQ(DecorationPanelColor(c.ColorPanel(form)), kv::rgbColor(0, 128, 128));
+
+        kvtest::TModalSteps again({[&](QWidget *w) {
+            auto *d = qobject_cast<TqmFontDialog *>(w);
+            if (!d)
+                return false;
+            EXPECT_EQ(d->cbFontName->currentText(), QStringLiteral("DejaVu Serif"));
+            EXPECT_EQ(d->cbFontStyle->currentText(), QStringLiteral("Bold Italic"));
+            EXPECT_TRUE(d->chkStrikeOut->isChecked());
+            EXPECT_FALSE(d->chkUnderline->isChecked());
+            EXPECT_EQ(d->cbColor->currentText(), QStringLiteral("Teal"));
+            d->reject();
+            return true;
+        }});
+        c.FontButton(form)->click();
+        EXPECT_TRUE(again.Done());
+        o->CloseEditor();
+    }
+}
+
 TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))

@@ -11,11 +11,15 @@
 #include "kvMapEditorProperties.h"
 #include "kvMapExportFileEditor.h"
 #include "kvMapGraticulesSettingsForm.h"
+#include "qmFontDialog.h"
+#include "qmHelp.h"
 #include "kvMapWindow.h"
 #include "kvObjectEditors.h"
 #include "kvCacheManager.h"
 #include "kvUserQuestion.h"
 #include "qmTatukPrintMapEditor.h"
+
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +30,6 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -321,6 +324,29 @@ TEST_F(MapDialogs, PrintToPdfShowsTheTitleSubtitleAndGraticuleLabels)
         d->eSubTitleText->setText(QStringLiteral("Survey Kalvstrup"));
         d->cbSubTitleVisible->click();
         EXPECT_EQ(map->GIS()->PrintSubtitle, QStringLiteral("Survey Kalvstrup"));
+        // The title's "Font...": the whole font dialog, colour too, at the
+        // viewer's title font; OK gives the viewer font and colour at once.
+        bool fontAsked = false;
+        MapDialogsWhenModal<TqmFontDialog>([&](TqmFontDialog *fd) {
+            fontAsked = true;
+            EXPECT_EQ(HelpContextOf(fd), HelpContextOf(d)) << "F1 opens the print dialog's help";
+            EXPECT_TRUE(fd->seSize->isVisible());
+            EXPECT_TRUE(fd->chkUnderline->isVisible());
+            EXPECT_TRUE(fd->chkStrikeOut->isVisible());
+            EXPECT_TRUE(fd->cbColor->isVisible());
+            EXPECT_EQ(fd->cbFontName->currentText(), map->GIS()->PrintTitleFont.family());
+            fd->cbFontName->setCurrentText(QStringLiteral("DejaVu Sans"));
+            fd->cbFontStyle->setCurrentIndex(fd->cbFontStyle->findText(QStringLiteral("Bold")));
+            fd->seSize->setValue(28);
+            fd->cbColor->setCurrentIndex(fd->cbColor->findText(QStringLiteral("Red")));
+            fd->accept();
+        });
+        d->bTitleFont->click();
+        EXPECT_TRUE(fontAsked);
+        EXPECT_EQ(map->GIS()->PrintTitleFont.pointSize(), 28);
+        EXPECT_TRUE(map->GIS()->PrintTitleFont.bold());
+        EXPECT_EQ(map->GIS()->PrintTitleColor, QColor(Qt::red));
+        EXPECT_EQ(map->GIS()->PrintSubtitleColor, QColor(Qt::black));
         // "Print Setup...": the printer dialog's PDF printer with the file.
         MapDialogsWhenModal<QPrintDialog>([&](QPrintDialog *p) {
             auto *printers = p->findChild<QComboBox *>(QStringLiteral("printers"));
@@ -352,6 +378,13 @@ TEST_F(MapDialogs, PrintToPdfShowsTheTitleSubtitleAndGraticuleLabels)
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
     EXPECT_GT(dark, 200) << "the map and its lines are on the page";
+    int red = 0;
+    for (int y = 0; y < page.height() / 8; ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            red += qRed(c) > 180 && qGreen(c) < 100 && qBlue(c) < 100 ? 1 : 0;
+        }
+    EXPECT_GT(red, 20) << "the title is printed in its font's colour";
 
     const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const char *expected : {"Overview", "Survey Kalvstrup", "500100", "500300", "6200100"})
@@ -365,6 +398,17 @@ TEST_F(MapDialogs, PrintToPdfShowsTheTitleSubtitleAndGraticuleLabels)
         EXPECT_TRUE(d->cbSubTitleVisible->isChecked());
         EXPECT_EQ(d->eSubTitleText->text(), QStringLiteral("Survey Kalvstrup"));
         EXPECT_FALSE(d->cbFooterVisible->isChecked());
+        // The title font comes back with its colour.
+        bool fontAsked = false;
+        MapDialogsWhenModal<TqmFontDialog>([&](TqmFontDialog *fd) {
+            fontAsked = true;
+            EXPECT_EQ(fd->cbColor->currentText(), QStringLiteral("Red"));
+            EXPECT_EQ(fd->seSize->value(), 28);
+            fd->reject();
+        });
+        d->bTitleFont->click();
+        EXPECT_TRUE(fontAsked);
+        EXPECT_EQ(map->GIS()->PrintTitleColor, QColor(Qt::red));
         d->cbSubTitleVisible->click(); // leave the next run as it found it
         d->bClose->click();
     });
@@ -389,20 +433,28 @@ TEST_F(MapDialogs, GraticuleSettingsDialogStoresOnOkOnlyAndTheViewShowsTheLines)
     EXPECT_TRUE(s.HasTopLabels);
 
     // A font confirmed in the font dialog is taken at once, also when the
-    // settings dialog is cancelled afterwards; underline is no label style.
-    MapDialogsWhenModal<TMapGraticulesSettingsForm>([](TMapGraticulesSettingsForm *f) {
-        MapDialogsWhenModal<QFontDialog>([](QFontDialog *fd) {
-            EXPECT_EQ(fd->currentFont().pointSize(), 8);
-            QFont chosen(QStringLiteral("DejaVu Sans"), 12);
-            chosen.setBold(true);
-            chosen.setUnderline(true);
-            fd->setCurrentFont(chosen);
+    // settings dialog is cancelled afterwards; the dialog has no effects part
+    // (underline, strike-out and colour are no label styles).
+    bool fontAsked = false;
+    MapDialogsWhenModal<TMapGraticulesSettingsForm>([&fontAsked](TMapGraticulesSettingsForm *f) {
+        MapDialogsWhenModal<TqmFontDialog>([&fontAsked](TqmFontDialog *fd) {
+            fontAsked = true;
+            EXPECT_TRUE(fd->seSize->isVisible());
+            EXPECT_EQ(fd->seSize->value(), 8);
+            EXPECT_FALSE(fd->gbEffects->isVisible());
+            EXPECT_FALSE(fd->chkUnderline->isVisible());
+            EXPECT_FALSE(fd->cbColor->isVisible());
+            fd->cbFontName->setCurrentText(QStringLiteral("DejaVu Sans"));
+            fd->cbFontStyle->setCurrentIndex(fd->cbFontStyle->findText(QStringLiteral("Bold")));
+            fd->seSize->setValue(12);
             fd->accept();
         });
         f->btnFont->click();
         f->btnCancel->click();
     });
     Command("aGraticulesSettings")->trigger();
+    EXPECT_TRUE(fontAsked);
+    EXPECT_EQ(s.FontName, QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(s.FontSize, 12);
     EXPECT_TRUE(s.FontStyles.contains(TFontStyle::fsBold));
     EXPECT_FALSE(s.FontStyles.contains(TFontStyle::fsUnderline));

@@ -1,4 +1,5 @@
 #include "kvLabelFrames.h"
+#include "qmFontDialog.h"
 
 #include "kvLabels.h"
 
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,11 +72,11 @@ void TfrKalvoraLabelBase::ChooseFont()
 {
     QFont f(FFontName);
     SetFontStyles(f, FFontStyles);
-    bool ok = false;
-    // The size is not a label setting (the text height is).
-    const QFont chosen = QFontDialog::getFont(&ok, f, this, QString(), QFontDialog::DontUseNativeDialog);
-    if (ok)
-        TakeFont(chosen, FColor);
+    // The size is not a label setting (the text height is); the font's
+    // colour is the colour panel's.
+    TColor color = FColor;
+    if (TqmFontDialog::Execute(this, f, TqmFontDialog::fdEffects | TqmFontDialog::fdColor, &color))
+        TakeFont(f, color);
 }
 
 void TfrKalvoraLabelBase::ChooseColor()

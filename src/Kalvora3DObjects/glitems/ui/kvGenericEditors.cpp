@@ -1,4 +1,5 @@
 #include "kvGenericEditors.h"
+#include "qmFontDialog.h"
 
 #include "kvDecorationWidgets.h"
 
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -751,10 +751,13 @@ TfKvGenericTextEditor::TfKvGenericTextEditor(QWidget *AOwner)
         f.setItalic(FItem->FontStyles.contains(TFontStyle::fsItalic));
         f.setUnderline(FItem->FontStyles.contains(TFontStyle::fsUnderline));
         f.setStrikeOut(FItem->FontStyles.contains(TFontStyle::fsStrikeOut));
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, f, this);
-        if (!ok)
+        // The size is not an item setting (the text height is); the font's
+        // colour is the font colour panel's.
+        TColor color = DecorationPanelColor(pFontColor);
+        if (!TqmFontDialog::Execute(this, f, TqmFontDialog::fdEffects | TqmFontDialog::fdColor, &color))
             return;
+        const QFont &chosen = f;
+        SetDecorationPanelColor(pFontColor, color);
         FItem->FontName = chosen.family();
         FItem->FontStyles.clear();
         if (chosen.bold())

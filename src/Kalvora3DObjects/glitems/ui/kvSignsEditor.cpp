@@ -1,4 +1,5 @@
 #include "kvSignsEditor.h"
+#include "qmFontDialog.h"
 
 #include "kvDecorationWidgets.h"
 
@@ -19,7 +20,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -283,10 +283,13 @@ void TfKvSignsEditor::FontClick()
     f.setItalic(FFontStyles.contains(TFontStyle::fsItalic));
     f.setUnderline(FFontStyles.contains(TFontStyle::fsUnderline));
     f.setStrikeOut(FFontStyles.contains(TFontStyle::fsStrikeOut));
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, this);
-    if (!ok)
+    // The size is not a sign setting (the text height is); the font's colour
+    // is the font colour panel's.
+    TColor color = DecorationPanelColor(pFontColor);
+    if (!TqmFontDialog::Execute(this, f, TqmFontDialog::fdEffects | TqmFontDialog::fdColor, &color))
         return;
+    const QFont &chosen = f;
+    SetDecorationPanelColor(pFontColor, color);
     FFontName = chosen.family();
     FFontStyles.clear();
     if (chosen.bold())

@@ -1,4 +1,5 @@
 #include "kvFenceProfileEditor.h"
+#include "qmFontDialog.h"
 
 #include "kvDatasetFrames.h"
 #include "kvFenceProfile.h"
@@ -27,7 +28,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -1151,10 +1151,8 @@ void TfKvFenceProfileEditor::ColorClick()
 
 void TfKvFenceProfileEditor::FontClick(bool ATitle)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, ATitle ? FTitleFont : FAxisFont, this);
-    if (ok)
-        (ATitle ? FTitleFont : FAxisFont) = f;
+    // The chart fonts have no colour of their own.
+    TqmFontDialog::Execute(this, ATitle ? FTitleFont : FAxisFont, TqmFontDialog::fdSize | TqmFontDialog::fdEffects);
 }
 
 bool TfKvFenceProfileEditor::eventFilter(QObject *AObject, QEvent *AEvent)

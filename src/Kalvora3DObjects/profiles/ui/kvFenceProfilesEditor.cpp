@@ -1,4 +1,5 @@
 #include "kvFenceProfilesEditor.h"
+#include "qmFontDialog.h"
 #include "qmHelp.h"
 
 #include "kvFenceProfile.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -310,17 +310,11 @@ void TfKvFenceProfilesEditor::BuildControls()
         InitControls();
     });
     connect(bTitleFont, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, FTitleFont, this);
-        if (ok)
-            FTitleFont = f;
+        // Chart titles are drawn without effects.
+        TqmFontDialog::Execute(this, FTitleFont, TqmFontDialog::fdSize);
     });
-    connect(bAsixFont, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, FAxisFont, this);
-        if (ok)
-            FAxisFont = f;
-    });
+    connect(bAsixFont, &QPushButton::clicked, this,
+            [this] { TqmFontDialog::Execute(this, FAxisFont, TqmFontDialog::fdSize); });
     connect(bDefaultBuffer, &QPushButton::clicked, this, [this] {
         const QString text = FloatToStrFixed(seDefaultBuffer->value(), 2, ProfilesDecimalSeparator());
         for (int r = 1; r < sgBuffers->RowCount(); ++r)

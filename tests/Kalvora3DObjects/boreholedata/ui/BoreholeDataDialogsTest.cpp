@@ -12,6 +12,8 @@
 #include "scene/kvGLMaterial.h"
 
 #include "TestAnswers.h"
+#include "kvModalSteps.h"
+#include "qmFontDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,78 @@ TEST(LabelFramesTest, VisibleRuleAndRotationAngle)
     EXPECT_TRUE(s.FontStyles.isEmpty());
     EXPECT_EQ(s.Color, clRed);
     EXPECT_DOUBLE_EQ(s.Oblique, 15);
+}
+
+namespace {
+// The "Font" button of a label frame, answered as a user: the dialog has no
+// size choice (the text height is the label's size), starts at the frame's
+// font and the colour panel's colour, and hands the chosen colour back to the
+// panel; underline and strike-out are label styles.
+template <typename TFrame, typename TSettings> void ChooseLabelFontThroughTheDialog()
+{
+    TSettings s;
+    s.Visible = true;
+    s.FontName = QStringLiteral("DejaVu Sans");
+    s.FontStyles = {TFontStyle::fsItalic};
+    s.Color = clBlue;
+    TFrame frame;
+    frame.Settings = &s;
+    frame.InitControls();
+    ASSERT_TRUE(frame.bFont->isEnabled());
+    bool asked = false;
+    kvtest::TModalSteps steps({[&](QWidget *w) {
+        auto *d = qobject_cast<TqmFontDialog *>(w);
+        if (!d)
+            return false;
+        asked = true;
+        EXPECT_FALSE(d->seSize->isVisible());
+        EXPECT_TRUE(d->cbColor->isVisible());
+        EXPECT_TRUE(d->chkUnderline->isVisible());
+        EXPECT_TRUE(d->chkStrikeOut->isVisible());
+        EXPECT_EQ(d->cbFontName->currentText(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(d->cbFontStyle->currentText(), QStringLiteral("Italic"));
+        EXPECT_EQ(d->cbColor->currentText(), QStringLiteral("Blue"));
+        d->cbFontName->setCurrentText(QStringLiteral("DejaVu Serif"));
+        d->cbFontStyle->setCurrentIndex(d->cbFontStyle->findText(QStringLiteral("Bold")));
+        d->chkUnderline->setChecked(true);
+        d->cbColor->setCurrentIndex(d->cbColor->findText(QStringLiteral("Maroon")));
+        d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        return true;
+    }});
+    frame.bFont->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(steps.Done());
+    frame.ReadControls();
+    EXPECT_EQ(s.FontName, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(s.FontStyles, TFontStyles({TFontStyle::fsBold, TFontStyle::fsUnderline}));
+    EXPECT_EQ(s.Color, kv::rgbColor(128, 0, 0)) << "the colour panel takes the font's colour";
+
+    // Cancel leaves font and colour as they were.
+    kvtest::TModalSteps cancel({[&](QWidget *w) {
+        auto *d = qobject_cast<TqmFontDialog *>(w);
+        if (!d)
+            return false;
+        d->cbColor->setCurrentIndex(d->cbColor->findText(QStringLiteral("Lime")));
+        d->cbFontStyle->setCurrentIndex(0);
+        d->reject();
+        return true;
+    }});
+    frame.bFont->click();
+    EXPECT_TRUE(cancel.Done());
+    frame.ReadControls();
+    EXPECT_EQ(s.FontStyles, TFontStyles({TFontStyle::fsBold, TFontStyle::fsUnderline}));
+    EXPECT_EQ(s.Color, kv::rgbColor(128, 0, 0));
+}
+} // namespace
+
+TEST(LabelFramesTest, FontButtonOfTopLabels)
+{
+    ChooseLabelFontThroughTheDialog<TfrKalvoraLabelTop, TekKvLabelTopSettings>();
+}
+
+TEST(LabelFramesTest, FontButtonOfDepthLabels)
+{
+    ChooseLabelFontThroughTheDialog<TfrKalvoraLabelDepth, TekKvLabelDepthSettings>();
 }
 
 TEST(WellDatasetDialogTest, ConditionLinesRoundTrip)

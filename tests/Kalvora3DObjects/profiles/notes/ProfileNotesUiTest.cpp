@@ -11,6 +11,8 @@
 #include "kvCacheManager.h"
 #include "kvFenceProfileWindow.h"
 #include "kvProfileSeriesNotes.h"
+#include "kvModalSteps.h"
+#include "qmFontDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+
+#include <QComboBox>
+#include <QGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,44 @@ TEST(ProfileNotesEditor, DrawnObjectsFollowTheMouseAndTheEditorsSettings)
     editor.Action(QStringLiteral("aDeleteObject"))->trigger();
     EXPECT_EQ(box.Objects().size(), before - 1);
     EXPECT_EQ(box.SelectedObj(), nullptr);
+}
+
+// "Font" of the editor, answered as a user: the font dialog with size and
+// effects but without a colour (a note's text takes the object line colour)
+// starts at the editor's font; OK gives the font to the selected text, and
+// texts drawn later take it too. A size left alone keeps the font's height.
+TEST(ProfileNotesEditor, FontGoesToTheSelectedTextAndToNewTexts)
+{
+    QImage picture = ChartPicture();
+    TAnnotationEditor editor(nullptr, &picture);
+    tPaintObject *text = DrawKind(editor, "aDrawText", {200, 20}, {250, 40});
+    ASSERT_EQ(editor.PaintBox()->SelectedObj(), text);
+    bool asked = false;
+    kvtest::TModalSteps steps({[&](QWidget *w) {
+        auto *d = qobject_cast<TqmFontDialog *>(w);
+        if (!d)
+            return false;
+        asked = true;
+        EXPECT_TRUE(d->seSize->isVisible());
+        EXPECT_TRUE(d->chkUnderline->isVisible());
+        EXPECT_FALSE(d->cbColor->isVisible());
+        EXPECT_EQ(d->cbFontName->currentText(), QStringLiteral("Arial"));
+        EXPECT_EQ(d->seSize->value(), 10); // 13 pixels
+        d->cbFontName->setCurrentText(QStringLiteral("DejaVu Serif"));
+        d->cbFontStyle->setCurrentIndex(d->cbFontStyle->findText(QStringLiteral("Bold")));
+        d->chkUnderline->setChecked(true);
+        d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        return true;
+    }});
+    editor.Action(QStringLiteral("aFont"))->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(steps.Done());
+    for (tPaintObject *o : {text, DrawKind(editor, "aDrawText", {20, 20}, {70, 40})}) {
+        EXPECT_EQ(o->FontName(), QStringLiteral("DejaVu Serif"));
+        EXPECT_TRUE(o->FontBold());
+        EXPECT_TRUE(o->FontUnderline());
+        EXPECT_EQ(o->FontHeight(), -13);
+    }
 }
 
 TEST(ProfileNotesEditor, OkGivesTheNotesAloneOnWhiteAndFilesKeepTheDrawing)

@@ -29,6 +29,8 @@
 #include "kvXYZPoints.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
+#include "qmFontDialog.h"
+#include "kvModalSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +50,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +274,100 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
     EXPECT_EQ(profiles[0]->Top(), 120);
     EXPECT_EQ(profiles[5]->Top(), 90);
     EXPECT_FALSE(profiles[0]->OutlineVisible());
+}
+
+// "Title Font..." and "Axes Font..." of the profile dialog and of the
+// many-profiles dialog, answered as a user: the dialog starts at the profile's
+// chart font with its size; the profile dialog's has strike-out and underline
+// but no colour (a chart font has none), the many-profiles dialog's has no
+// effects part at all; OK of the form writes name, style and size.
+struct TChartFontCase
+{
+    const char *Form;
+    bool Title;
+    bool Effects;
+};
+
+TEST_F(ProfileDialogsProgram, ChartFontButtonsOfTheProfileDialogs)
+{
+    const TChartFontCase cases[] = {
+        {"profile", true, true},
+        {"profile", false, true},
+        {"many profiles", true, false},
+        {"many profiles", false, false},
+    };
+    for (const TChartFontCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Form) + (c.Title ? " title" : " axes"));
+        auto *group = new TekKvObject(Root());
+        Root()->AddChild(group);
+        group->SetSilentDisplayName(QStringLiteral("Lines %1").arg(&c - cases));
+        std::vector<TekKvFenceProfile *> profiles;
+        for (int i = 0; i < 2; ++i) {
+            profiles.push_back(NewProfile(group, QStringLiteral("L%1").arg(i), 500000, 6200000 + 100 * i, 500));
+            TekKvFenceProfile::TSettings &s = profiles.back()->Settings();
+            (c.Title ? s.TitleFontName : s.AxisFontName) = QStringLiteral("DejaVu Sans");
+            (c.Title ? s.TitleFontSize : s.AxisFontSize) = 11;
+            (c.Title ? s.TitleFontStyles : s.AxisFontStyles) = QStringList{QStringLiteral("fsItalic")};
+        }
+        TekKvFenceProfile *profile = profiles[0];
+        bool asked = false;
+        kvtest::TModalSteps steps({[&](QWidget *w) {
+            auto *d = qobject_cast<TqmFontDialog *>(w);
+            if (!d)
+                return false;
+            asked = true;
+            EXPECT_TRUE(d->seSize->isVisible());
+            EXPECT_EQ(d->seSize->value(), 11);
+            EXPECT_EQ(d->cbFontName->currentText(), QStringLiteral("DejaVu Sans"));
+            EXPECT_EQ(d->cbFontStyle->currentText(), QStringLiteral("Italic"));
+            EXPECT_FALSE(d->cbColor->isVisible());
+            EXPECT_EQ(d->gbEffects->isVisible(), c.Effects);
+            EXPECT_EQ(d->chkUnderline->isVisible(), c.Effects);
+            d->cbFontName->setCurrentText(QStringLiteral("DejaVu Serif"));
+            d->cbFontStyle->setCurrentIndex(d->cbFontStyle->findText(QStringLiteral("Bold")));
+            d->seSize->setValue(15);
+            if (c.Effects)
+                d->chkUnderline->setChecked(true);
+            d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return true;
+        }});
+        if (QString::fromLatin1(c.Form) == QLatin1String("profile")) {
+            Select(profile);
+            Command("aManagerObjectProperties")->trigger();
+            QPointer<TfKvFenceProfileEditor> editor = dynamic_cast<TfKvFenceProfileEditor *>(profile->Editor());
+            ASSERT_NE(editor, nullptr);
+            (c.Title ? editor->bTitleFont : editor->bAxisFont)->click();
+            editor->bOK->click();
+        } else {
+            Select(group);
+            QAction *multi = Command("aManagerProfilesEditor");
+            ASSERT_TRUE(multi->isEnabled()) << multi->toolTip().toStdString();
+            modal = [&](QDialog &ADialog) {
+                auto *e = dynamic_cast<TfKvFenceProfilesEditor *>(&ADialog);
+                EXPECT_NE(e, nullptr);
+                if (!e)
+                    return int(QDialog::Rejected);
+                (c.Title ? e->bTitleFont : e->bAsixFont)->click();
+                e->bOK->click();
+                return e->result();
+            };
+            multi->trigger();
+            modal = nullptr;
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(steps.Done());
+        QStringList want{QStringLiteral("fsBold")};
+        if (c.Effects)
+            want << QStringLiteral("fsUnderline");
+        // The profile dialog edits its profile only, the many-profiles dialog all.
+        for (std::size_t i = 0; i < (c.Effects ? 1u : 2u); ++i) {
+            const TekKvFenceProfile::TSettings &s = profiles[i]->Settings();
+            EXPECT_EQ(c.Title ? s.TitleFontName : s.AxisFontName, QStringLiteral("DejaVu Serif"));
+            EXPECT_EQ(c.Title ? s.TitleFontSize : s.AxisFontSize, 15);
+            EXPECT_EQ(c.Title ? s.TitleFontStyles : s.AxisFontStyles, want);
+        }
+        profile->CloseEditor();
+    }
 }
 
 // A click on the form's colour panel opens the colour dialog at the panel's

@@ -1,4 +1,5 @@
 #include "ekAnnotationEditor.h"
+#include "qmFontDialog.h"
 
 #include "ekActivePaintBox.h"
 #include "ekKvFenceProfileAnnotations.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -135,9 +135,9 @@ void TAnnotationEditor::BuildControls()
     FText = new QLineEdit(QStringLiteral("Text"), this);
     row1->addWidget(FText);
     add(row1, QStringLiteral("aFont"), QStringLiteral("Font"), [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, FFont, this);
-        if (ok)
+        // A note's text takes the object line colour.
+        QFont f = FFont;
+        if (TqmFontDialog::Execute(this, f, TqmFontDialog::fdSize | TqmFontDialog::fdEffects))
             SetFont(f);
     });
     row1->addWidget(new QLabel(QStringLiteral("Round"), this));
