@@ -760,8 +760,7 @@ void TfMain::ConnectManagerCommands()
     AddAction(simulation, QStringLiteral("aSimProbabilityGridBorehole"),
               QStringLiteral("Automatic Transfer Function..."), [this] {
                   if (ISimFactory *factory = SimFactory())
-                      if (std::shared_ptr<ITransferFunctionInterface> c =
-                              factory->GetTransferFunctionBorholeController())
+                      if (std::shared_ptr<ITRANSBORHOLEInterface> c = factory->GetTransferFunctionBorholeController())
                           c->ShowWizardView(this);
                   EnableDisable(true);
               });

@@ -43,6 +43,14 @@ public:
     virtual bool ShowWizardView(QObject *AOwner) = 0;
 };
 
+class ITRANSBORHOLEInterface
+{
+public:
+    virtual ~ITRANSBORHOLEInterface() = default;
+    // Shows the wizard modally; true when it closed with OK.
+    virtual bool ShowWizardView(QObject *AOwner) = 0;
+};
+
 class IOneDToThreeDInterface
 {
 public:
@@ -68,7 +76,7 @@ public:
     // A new manual transfer function controller.
     virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() = 0;
     // A new automatic (borehole) transfer function controller.
-    virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionBorholeController() = 0;
+    virtual std::shared_ptr<ITRANSBORHOLEInterface> GetTransferFunctionBorholeController() = 0;
     // A new E-type statistics controller.
     virtual std::shared_ptr<IETypeInterface> GetETypeController() = 0;
     // A new borehole 3D grids controller.

@@ -44,6 +44,8 @@ public:
     void AddTransferFunctionsCompleteListener(const QString &AKey, TOnTransferFunctionsComplete ACallBack);
     void RemoveTransferFunctionsCompleteListener(const QString &AKey);
     void SetOnSTDTextChanged(TStringCallBack ACallBack) { FOnSTDTextChanged = std::move(ACallBack); }
+    // Forgets the 3D grid the histogram was computed on (the wizard closed).
+    void ClearGrid3D() { FGrid3D = nullptr; }
     void CancelSimulation(bool) {}
 
     // ACategories: "name:value;value;..." per category (the symbol values of

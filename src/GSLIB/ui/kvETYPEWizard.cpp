@@ -1,4 +1,5 @@
 #include "kvETYPEWizard.h"
+#include "kvLog.h"
 
 #include "ekFrameSelectOrderedList.h"
 
@@ -237,6 +238,7 @@ TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExe
             FOnExecuteCalculation(Options(), ChosenGrids(), deOutputDir->text(), leGridNamePrefix->text(),
                                   cbGroupNode->currentText());
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmETYPEWizardView"), QStringLiteral("Finish"));
             OnSTDTextChanged(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }

@@ -1,4 +1,5 @@
 #include "kvGRIDMERGINGWizard.h"
+#include "kvLog.h"
 
 #include "ekFrameSelectOrderedList.h"
 #include "kvErrors.h"
@@ -204,6 +205,7 @@ TfrmGRIDMERGINGWizardView::TfrmGRIDMERGINGWizardView(QWidget *AOwner, TOnExecute
         try {
             FOnExecuteCalculation(Parameters());
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmGRIDMERGINGWizardView"), QStringLiteral("Finish"));
             qWarning() << "Grid merging failed:" << e.Message();
             OnSTDTextChanged(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

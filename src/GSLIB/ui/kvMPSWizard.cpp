@@ -1,4 +1,5 @@
 #include "kvMPSWizard.h"
+#include "kvLog.h"
 
 #include "kvErrors.h"
 #include "kvFenceRegion.h"
@@ -538,6 +539,7 @@ void TfrmMPSWizardView::Finish()
     try {
         FOnExecuteCalculation(Parameters());
     } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfrmMPSWizardView"), QStringLiteral("Finish"));
         qWarning() << "MPS simulation failed:" << e.Message();
         mmFinish->appendPlainText(e.Message());
         AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

@@ -1,4 +1,5 @@
 #include "kvOneDToThreeDWizard.h"
+#include "kvLog.h"
 
 #include "kvCategoryFrame.h"
 #include "kvErrors.h"
@@ -179,6 +180,7 @@ TfrmOneDToThreeDWizardView::TfrmOneDToThreeDWizardView(QWidget *AOwner, TOnExecu
         try {
             FOnExecuteCalculation(Parameters());
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmOneDToThreeDWizardView"), QStringLiteral("Finish"));
             qWarning() << "Borehole 3D grids failed:" << e.Message();
             OnSTDTextChanged(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

@@ -244,6 +244,7 @@ TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEdit
             FOnExecuteCalculation(SelectedSimType(), chRandomSeed->isChecked(), seNoRealizations->value(),
                                   leObjectName->text().trimmed(), cbGroupNode->currentText(), eGridDirectory->text());
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmSGSIMWizardView"), QStringLiteral("Finish"));
             AddStatus(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
@@ -492,7 +493,7 @@ std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFu
     return std::make_shared<TTRANSController>();
 }
 
-std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionBorholeController()
+std::shared_ptr<ITRANSBORHOLEInterface> TSimControllerFactory::GetTransferFunctionBorholeController()
 {
     return std::make_shared<TTRANSBORHOLEController>();
 }

@@ -108,7 +108,7 @@ public:
     std::shared_ptr<ISimInterface> GetSimController(TSimType AKind) override;
     std::shared_ptr<IETypeInterface> GetETypeController() override;
     std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() override;
-    std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionBorholeController() override;
+    std::shared_ptr<ITRANSBORHOLEInterface> GetTransferFunctionBorholeController() override;
     std::shared_ptr<IOneDToThreeDInterface> GetOneDToThreeDController() override;
     std::shared_ptr<IGRIDMERGINGInterface> GetGRIDMERGINGController() override;
     bool SelectSimType(QObject *AOwner, TSimType &AKind) override;

@@ -1,4 +1,5 @@
 #include "kvTRANSBORHOLEWizard.h"
+#include "kvLog.h"
 
 #include "kvCategoryFrame.h"
 #include "kvErrors.h"
@@ -183,6 +184,7 @@ TfrmTRANSBORHOLEWizardView::TfrmTRANSBORHOLEWizardView(QWidget *AOwner, TOnCreat
             FOnExecuteCalculation(FCategories->GetFormattedCategories(), deOutputDir->text(), leGridNamePrefix->text(),
                                   cbGroupNode->currentText(), seBinSize->value());
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmTRANSBORHOLEWizardView"), QStringLiteral("Finish"));
             OnSTDTextChanged(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
@@ -378,6 +380,7 @@ bool TTRANSBORHOLEController::ShowWizardView(QObject *AOwner)
             C->FModel.RemoveCalculationCompleteListener(V->ID());
             C->FModel.RemoveTransferFunctionsCompleteListener(V->ID());
             C->FModel.SetOnSTDTextChanged(nullptr);
+            C->FModel.ClearGrid3D();
             C->FWizardView = nullptr;
         }
     };

@@ -66,7 +66,7 @@ private:
     QPlainTextEdit *mmSummary;
 };
 
-class TTRANSBORHOLEController : public ITransferFunctionInterface
+class TTRANSBORHOLEController : public ITRANSBORHOLEInterface
 {
 public:
     bool ShowWizardView(QObject *AOwner) override;

@@ -1,4 +1,5 @@
 #include "kvTRANSWizard.h"
+#include "kvLog.h"
 
 #include "kvErrors.h"
 #include "kvFenceRegion.h"
@@ -211,6 +212,7 @@ TfrmTRANSWizardView::TfrmTRANSWizardView(QWidget *AOwner, TCallBacks ACallBacks)
         try {
             FCallBacks.Execute();
         } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TfrmTRANSWizardView"), QStringLiteral("Finish"));
             mmSummary->appendPlainText(e.Message());
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
