@@ -17,6 +17,8 @@
 #include "kvSQLDialects.h"
 #include "kvSourceRemote.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
+#include "kvSourceGeoSoft.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
@@ -352,11 +354,22 @@ QString CheckedColumn(TekKvSource *ASource, const QString &ATable, const QString
     raw.X = AColumn;
     return checker.ResolveNames(ASource, raw).X;
 }
-// The table a reference names on its source (a CSV source is its file).
+// A source whose rows are one table of its own: a CSV file, a converted
+// text file (its part tables) or a GeoSoft file.
+bool PresentsOwnTable(const TekKvSource *ASource)
+{
+    return dynamic_cast<const TekKvSourceCSV *>(ASource) || dynamic_cast<const TekKvSourceASCII *>(ASource)
+           || dynamic_cast<const TekKvSourceGeoSoft *>(ASource);
+}
+// The table a reference names on its source (a file source is its own).
 QString RawTable(TekKvSource *ASource, const TekKvSubSourceInfo *ARef)
 {
     if (const auto *csv = dynamic_cast<const TekKvSourceCSV *>(ASource))
         return csv->FileTableName();
+    if (const auto *ascii = dynamic_cast<const TekKvSourceASCII *>(ASource))
+        return ascii->TableName();
+    if (const auto *geosoft = dynamic_cast<const TekKvSourceGeoSoft *>(ASource))
+        return geosoft->TableName();
     return ARef ? ARef->TableName : QString();
 }
 // The column name a data set shows for a (possibly quoted or qualified) name.
@@ -392,10 +405,10 @@ TekKvDatasetWells::ResolveTables(TekKvSource *ASource, const TekWellsTables &ARa
         const QString raw = RawTable(ASource, &ARef);
         const QString quoted = CheckedTable(ASource, raw);
         ARef.TableName = quoted;
-        if (dynamic_cast<const TekKvSourceCSV *>(ASource)) {
+        if (dynamic_cast<const TekKvSourceCSV *>(ASource))
             ARef.SourceName = quoted;
+        if (PresentsOwnTable(ASource))
             r->Tables.FileTable = quoted;
-        }
         return raw;
     };
     auto col = [&](const QString &ATable, QString &AName) { AName = CheckedColumn(ASource, ATable, AName); };

@@ -4,6 +4,8 @@
 #include "kvDatasetInfo.h"
 #include "kvNbUtils.h"
 #include "kvSQLDialects.h"
+#include "kvSourceASCII.h"
+#include "kvSourceGeoSoft.h"
 #include "qmTypes.h"
 
 #include <QFileInfo>
@@ -62,6 +64,39 @@ QString TableOf(const TekKvSubSourceInfo *ARef)
 QString FileTable(const TekWellsTables &T, const QString &AText)
 {
     return T.FileTable.isEmpty() ? AText : T.FileTable;
+}
+// The table a converted file presents as its own: the part tables of a text
+// file, the one table of a GeoSoft file; empty for other sources.
+QString OwnTableOf(const TekKvSource *ASource)
+{
+    if (const auto *a = dynamic_cast<const TekKvSourceASCII *>(ASource))
+        return a->TableName();
+    if (const auto *g = dynamic_cast<const TekKvSourceGeoSoft *>(ASource))
+        return g->TableName();
+    return {};
+}
+// The table text of a source that presents its own table.
+QString OwnTable(const TekKvSource *ASource, const TekWellsTables &T)
+{
+    return FileTable(T, OwnTableOf(ASource));
+}
+// The condition that joins the part tables of a converted text file row by
+// row (empty when the file is one table).
+QString PartJoinOf(const TekKvSource *ASource)
+{
+    const auto *a = dynamic_cast<const TekKvSourceASCII *>(ASource);
+    return a ? a->WhereJoin() : QString();
+}
+// After the conditions of ASQL (AHasConditions: at least one was written):
+// the join of a text file's part tables, with "WHERE" when it is the first.
+void AddPartJoin(const TekKvSource *ASource, QStringList &ASQL, bool AHasConditions)
+{
+    const QString join = PartJoinOf(ASource);
+    if (join.isEmpty())
+        return;
+    if (!AHasConditions)
+        ASQL << QStringLiteral(" WHERE ");
+    SQLAddWhereText(ASQL, join, AHasConditions);
 }
 void Band(const TekKvSource *ASource, QStringList &AList, const TqmExtent &E, const QString &AX, const QString &AY,
           const QString &AIndent)
@@ -122,10 +157,10 @@ void TekKvDatasetWells::GenerateSQL_FilterWaterLevels(const TekKvSource *ASource
 QString TekKvDatasetWells::GenerateSQL_MinMaxXY(const TekKvSource *ASource, const TekKvSubSourceInfo *ALayerRef,
                                                 const QString &AWhere)
 {
-    TekWellsTables t = OwnTables();
-    if (ALayerRef)
-        t.Layers = ALayerRef;
-    return GenerateMinMaxXY(ASource, AWhere, t);
+    // The extent is that of the dataset's own layer table and map, whatever
+    // reference a caller reads the layers through.
+    Q_UNUSED(ALayerRef);
+    return GenerateMinMaxXY(ASource, AWhere, OwnTables());
 }
 
 void TekKvDatasetWells::GenerateSQL_FirstRow(QStringList &ASQL, const TekKvSource *ASource)
@@ -150,12 +185,14 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
     const QString top = SQLTopClause(ASource, FSrcMaxLimit);
     const QString nf = SQLNullsFirst(ASource); // the same NULL order on every engine
     QStringList cond;
-    auto whereAndLimit = [&](const QString &AX, const QString &AY, bool ARowNum) {
+    auto whereAndLimit = [&](const QString &AX, const QString &AY, bool ARowNum, bool AJoinParts = false) {
         cond.clear();
         Band(ASource, cond, E, AX, AY, QStringLiteral("  "));
         SQLAddWhereText(cond, AWhere, !cond.isEmpty());
         if (ARowNum)
             SQLAddRowNumLimit(ASource, cond, FSrcMaxLimit, !cond.isEmpty());
+        if (AJoinParts)
+            SQLAddWhereText(cond, PartJoinOf(ASource), !cond.isEmpty());
         AddWhere(ASQL, cond);
     };
     if (IsJupiterAccess(s)) {
@@ -218,8 +255,8 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
         else if (s == SST::sstCSVCSV || s == SST::sstCSVTXT)
             ASQL << FileTable(T, ASource->SourceName());
         else
-            ASQL << T.FileTable; // the table the file source presents
-        whereAndLimit(L.FieldNameXPosition, L.FieldNameYPosition, true);
+            ASQL << OwnTable(ASource, T); // the table the file source presents
+        whereAndLimit(L.FieldNameXPosition, L.FieldNameYPosition, true, true);
         if (!L.FieldNameWellKey.isEmpty()) {
             ASQL << QStringLiteral("ORDER BY ") + L.FieldNameWellKey + nf;
             if (!L.FieldNameLayerIndex.isEmpty())
@@ -306,14 +343,16 @@ void TekKvDatasetWells::GenerateFilters(const TekKvSource *ASource, QStringList 
         if (IsGenericDatabaseWide(s))
             ASQL << QStringLiteral("  ") + TableOf(T.Filters);
         else if (s == SST::sstASCIIFile)
-            ASQL << T.FileTable;
+            ASQL << OwnTable(ASource, T);
         else
             ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
+        QStringList band;
         if (xy) {
-            QStringList band;
             Band(ASource, band, E, F.FieldNameXPosition, F.FieldNameYPosition, QStringLiteral("  "));
             AddWhere(ASQL, band);
         }
+        if (s == SST::sstASCIIFile)
+            AddPartJoin(ASource, ASQL, !band.isEmpty());
         if (!F.FieldNameWellKey.isEmpty() && !F.FieldNameFilterIndex.isEmpty())
             ASQL << QStringLiteral("ORDER BY ") + F.FieldNameWellKey + nf + QStringLiteral(", ")
                         + F.FieldNameFilterIndex + nf;
@@ -369,14 +408,16 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
         if (IsGenericDatabaseWide(s))
             ASQL << QStringLiteral("  ") + TableOf(T.WaterLevels);
         else if (s == SST::sstASCIIFile)
-            ASQL << T.FileTable;
+            ASQL << OwnTable(ASource, T);
         else
             ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
+        QStringList band;
         if (!W.FieldNameXPosition.isEmpty() && !W.FieldNameYPosition.isEmpty()) {
-            QStringList band;
             Band(ASource, band, E, W.FieldNameXPosition, W.FieldNameYPosition, QStringLiteral("  "));
             AddWhere(ASQL, band);
         }
+        if (s == SST::sstASCIIFile)
+            AddPartJoin(ASource, ASQL, !band.isEmpty());
         // By well, and within a well by time (as the national schema's read):
         // the last level of a well is its latest.
         if (!W.FieldNameWellKey.isEmpty())
@@ -424,14 +465,16 @@ void TekKvDatasetWells::GenerateInclinations(const TekKvSource *ASource, QString
     if (IsGenericDatabaseWide(s))
         ASQL << QStringLiteral("  ") + TableOf(T.Inclinations);
     else if (s == SST::sstASCIIFile)
-        ASQL << T.FileTable;
+        ASQL << OwnTable(ASource, T);
     else
         ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
+    QStringList band;
     if (!I.FieldNameXPosition.isEmpty() && !I.FieldNameYPosition.isEmpty()) {
-        QStringList band;
         Band(ASource, band, E, I.FieldNameXPosition, I.FieldNameYPosition, QStringLiteral("  "));
         AddWhere(ASQL, band);
     }
+    if (s == SST::sstASCIIFile)
+        AddPartJoin(ASource, ASQL, !band.isEmpty());
     LogSQL(ASQL, QStringLiteral("Wells_Inclinations"));
 }
 
@@ -606,10 +649,16 @@ QString TekKvDatasetWells::GenerateMinMaxXY(const TekKvSource *ASource, const QS
         else if (s == SST::sstCSVCSV || s == SST::sstCSVTXT)
             l << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
         else
-            l << QStringLiteral("  ") + T.FileTable;
-        if (!AWhere.isEmpty() && AWhere != QLatin1String("\"\"")) {
+            l << QStringLiteral("  ") + OwnTable(ASource, T);
+        const bool userWhere = !AWhere.isEmpty() && AWhere != QLatin1String("\"\"");
+        if (userWhere) {
             l << QStringLiteral("WHERE");
             SQLAddWhereText(l, AWhere, false);
+        }
+        if (type == ST::stASCIIFile && !PartJoinOf(ASource).isEmpty()) {
+            if (!userWhere)
+                l << QStringLiteral("WHERE");
+            SQLAddWhereText(l, PartJoinOf(ASource), userWhere);
         }
     } else if (s == SST::sstNbPostGreSQL) {
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
@@ -641,11 +690,14 @@ void TekKvDatasetWells::GenerateFirstRow(QStringList &ASQL, const TekKvSource *A
     case ST::stODBC:
     case ST::stNbAccess:
     case ST::stNbMSSQL:
-    case ST::stMSSQL:
-    case ST::stASCIIFile: l << QStringLiteral("SELECT TOP 1 * FROM ") + table; break;
+    case ST::stMSSQL: l << QStringLiteral("SELECT TOP 1 * FROM ") + table; break;
+    case ST::stASCIIFile:
+        // A text file's layers are its own table (the reference names none).
+        l << QStringLiteral("SELECT TOP 1 * FROM ") + (table.isEmpty() ? OwnTable(ASource, T) : table);
+        break;
     case ST::stOracle:
     case ST::stNbOracle: l << QStringLiteral("SELECT * FROM ") + table << QStringLiteral("WHERE ROWNUM = 1"); break;
-    case ST::stGeoSoft: l << QStringLiteral("SELECT TOP 1 * FROM ") + T.FileTable; break;
+    case ST::stGeoSoft: l << QStringLiteral("SELECT TOP 1 * FROM ") + OwnTable(ASource, T); break;
     default: return;
     }
     ASQL = l;
@@ -667,13 +719,20 @@ void TekKvDatasetWells::GenerateLithologySource(QStringList &ASQL, const TekKvSo
         table = T.FileTable.isEmpty() ? SQLQuoteFieldList(ASource, WellsSqlFileNameOf(ASource)) : T.FileTable;
     else if (s == SST::sstNbPostGreSQL)
         table = QStringLiteral("boreholelayers, boreholes");
-    else
-        table = TableOf(T.Layers).startsWith(QLatin1Char('[')) || TableOf(T.Layers).startsWith(QLatin1Char('"'))
-                    ? TableOf(T.Layers)
-                    : SQLQuoteFieldList(ASource, TableOf(T.Layers));
+    else {
+        // A converted file's layers are its own table (the reference names none).
+        const QString layers = TableOf(T.Layers).isEmpty() ? OwnTableOf(ASource) : TableOf(T.Layers);
+        table = layers.startsWith(QLatin1Char('[')) || layers.startsWith(QLatin1Char('"'))
+                    ? layers
+                    : SQLQuoteFieldList(ASource, layers);
+    }
     QStringList l;
     l << QStringLiteral("SELECT DISTINCT ") + QQ(ASource, T.LayerMap->FieldNameRockSymbol) + QStringLiteral(" FROM ")
              + table;
+    if (type == ST::stASCIIFile && !PartJoinOf(ASource).isEmpty()) {
+        l << QStringLiteral(" WHERE ");
+        SQLAddWhereText(l, PartJoinOf(ASource), false);
+    }
     if (s == SST::sstNbPostGreSQL) {
         l << QStringLiteral(" WHERE ");
         SQLAddWhereText(l, Quoted(PortalIdCondition), false);

@@ -10,8 +10,17 @@
 #include "kvDatasetInfo.h"
 #include "kvSQLDialects.h"
 #include "kvSource.h"
+#include "kvConvertedFiles.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
+#include "kvSourceGeoSoft.h"
 #include "qmTypes.h"
+
+#include "TestAnswers.h"
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +390,148 @@ TEST(WellsStatements, ExtentFirstRowAndRockSymbols)
     TTestWells j;
     j.GenerateSQL_LithologySource(sql, fb.get());
     EXPECT_EQ(sql, QStringList{"SELECT DISTINCT \"ROCKSYMBOL\" FROM LITHSAMP"});
+}
+
+// True when APart stands in AAll as consecutive lines.
+bool HasLines(const QStringList &AAll, const QStringList &APart)
+{
+    for (qsizetype i = 0; i + APart.size() <= AAll.size(); ++i)
+        if (AAll.mid(i, APart.size()) == APart)
+            return true;
+    return false;
+}
+
+// A text file converted as the program converts it: AColumns columns (the
+// last one the rock symbol), so that more than 250 split into part tables.
+std::unique_ptr<TekKvSourceASCII> TextFileSource(const QString &AFolder, int AColumns)
+{
+    QByteArray text = "WELL X Y TOP";
+    for (int k = 4; k < AColumns - 1; ++k)
+        text += " P" + QByteArray::number(k);
+    text += " ROCK\n";
+    for (int r = 0; r < 3; ++r) {
+        text += "B" + QByteArray::number(r) + " 150 350 " + QByteArray::number(r);
+        for (int k = 4; k < AColumns - 1; ++k)
+            text += " 0";
+        text += " S\n";
+    }
+    const QString file = AFolder + QStringLiteral("/wells%1.txt").arg(AColumns);
+    kvtest::writeFile(file, text);
+    auto s = std::make_unique<TekKvSourceASCII>();
+    s->SetSourceName("Text");
+    s->SetSource(file);
+    s->SourceASCIISettings().DataDelimiter = "";
+    s->SourceASCIISettings().HeaderLineNumber = 1;
+    return s;
+}
+
+// The layer, screen, water-level, inclination, extent, first-row and
+// rock-symbol statements of the sources that present a table of their own
+// (a text file in one or in two part tables, a GeoSoft well-layer file) read
+// that table, and a text file's part tables are joined row by row after
+// every other condition.
+TEST(WellsStatements, FileSourcesReadTheirOwnTableJoinedPartByPart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString conv = dir.filePath("conv");
+    ASSERT_TRUE(QDir().mkpath(conv));
+    kv::sources::SetConversionDirFn([conv] { return conv; });
+    kvtest::TAnswers answers;
+    const QStringList join = {"  (", "   Table1.Sort_Order_ = Table2.Sort_Order_", "  )"};
+    struct TCase
+    {
+        const char *Name;
+        std::unique_ptr<TekKvSource> Source;
+        QString Table;
+        bool Joined;
+    } cases[] = {{"text file, one table", TextFileSource(dir.path(), 6), "Table1", false},
+                 {"text file, two part tables", TextFileSource(dir.path(), 260), "Table1,Table2", true},
+                 {"GeoSoft well layers", std::make_unique<TekKvSourceGeoSoft>(), "Table1", false}};
+    cases[2].Source->SetSourceSubType(SST::sstGeoSoft_WellLayers);
+    for (TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TekKvSource *src = c.Source.get();
+        if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(src)) {
+            ascii->SetOpen(true);
+            ASSERT_TRUE(ascii->GetOpen()) << answers.Texts.join('\n').toStdString();
+            ASSERT_EQ(ascii->TableName(), c.Table);
+        }
+        TTestWells ds;
+        auto *L = ds.FieldInfoLayers();
+        L->FieldNameWellKey = "WELL";
+        L->FieldNameXPosition = "X";
+        L->FieldNameYPosition = "Y";
+        L->FieldNameLayerTop = "TOP";
+        L->FieldNameRockSymbol = "ROCK";
+        QStringList sql;
+        ds.GenerateSQL(src, sql, Extent, "\"WELL <> 'B1'\"", ds.SourceInfoLayers(), L);
+        EXPECT_TRUE(HasLines(sql, {" FROM ", c.Table, "WHERE"})) << sql.join('\n').toStdString();
+        // The user's condition, then the join of the parts.
+        EXPECT_EQ(HasLines(sql, QStringList{"   WELL <> 'B1'", "  )", "    AND"} + join), c.Joined)
+            << sql.join('\n').toStdString();
+
+        const QString extent = ds.GenerateSQL_MinMaxXY(src, nullptr, "\"WELL <> 'B1'\"");
+        const QString filtered = "FROM\n  " + c.Table + "\nWHERE\n  (\n   WELL <> 'B1'\n  )";
+        EXPECT_EQ(extent, "SELECT\n  MIN(X) AS MINX,\n  MAX(X) AS MAXX,\n  MIN(Y) AS MINY,\n  MAX(Y) AS MAXY\n"
+                              + filtered + (c.Joined ? "\n    AND\n" + join.join('\n') : QString()));
+        // Without a condition of the user's the join opens the WHERE.
+        EXPECT_EQ(ds.GenerateSQL_MinMaxXY(src, nullptr, "")
+                      .endsWith("FROM\n  " + c.Table + (c.Joined ? "\nWHERE\n" + join.join('\n') : QString())),
+                  true)
+            << ds.GenerateSQL_MinMaxXY(src, nullptr, "").toStdString();
+
+        ds.GenerateSQL_FirstRow(sql, src);
+        EXPECT_EQ(sql, QStringList{"SELECT TOP 1 * FROM " + c.Table});
+
+        ds.GenerateSQL_LithologySource(sql, src);
+        ASSERT_FALSE(sql.isEmpty());
+        EXPECT_TRUE(sql.first().endsWith(" FROM " + c.Table)) << sql.join('\n').toStdString();
+        EXPECT_EQ(sql.mid(1), c.Joined ? QStringList{" WHERE "} + join : QStringList{}) << sql.join('\n').toStdString();
+
+        if (src->SourceSubType() != SST::sstASCIIFile)
+            continue;
+        // Screens, water levels and inclinations of a text file: the part
+        // join after the band, or as the only condition.
+        auto *F = ds.FieldInfoFilters();
+        F->FieldNameWellKey = "WELL";
+        F->FieldNameFilterIndex = "TOP";
+        F->FieldNameFilterTop = "TOP";
+        F->FieldNameFilterBottom = "TOP";
+        ds.GenerateSQL_Filters(src, sql, Extent);
+        EXPECT_TRUE(HasLines(sql, {"FROM", c.Table})) << sql.join('\n').toStdString();
+        EXPECT_EQ(HasLines(sql, QStringList{c.Table, " WHERE "} + join), c.Joined) << sql.join('\n').toStdString();
+        F->FieldNameXPosition = "X";
+        F->FieldNameYPosition = "Y";
+        ds.GenerateSQL_Filters(src, sql, Extent);
+        EXPECT_TRUE(HasLines(sql, Band("X", "Y")));
+        EXPECT_EQ(HasLines(sql, Band("X", "Y") + QStringList{"    AND"} + join), c.Joined)
+            << sql.join('\n').toStdString();
+        ds.FieldInfoWaterLevels()->FieldNameWellKey = "WELL";
+        ds.GenerateSQL_WaterLevels(src, sql, Extent);
+        EXPECT_TRUE(HasLines(sql, {"FROM", c.Table})) << sql.join('\n').toStdString();
+        EXPECT_EQ(HasLines(sql, QStringList{c.Table, " WHERE "} + join), c.Joined) << sql.join('\n').toStdString();
+        ds.GenerateSQL_Inclinations(src, sql, Extent);
+        EXPECT_EQ(sql.mid(1),
+                  QStringList({"  *", "FROM", c.Table}) + (c.Joined ? QStringList{" WHERE "} + join : QStringList{}));
+        src->SetOpen(false);
+    }
+    kv::sources::SetConversionDirFn({});
+}
+
+// The extent statement reads the dataset's own layer table, whatever
+// reference the caller reads the layers through.
+TEST(WellsStatements, TheExtentIsThatOfTheOwnLayerTable)
+{
+    TTestWells ds;
+    const auto acc = Src(ST::stAccess, SST::sstAccess);
+    ds.FieldInfoLayers()->FieldNameXPosition = "X";
+    ds.FieldInfoLayers()->FieldNameYPosition = "Y";
+    ds.SourceInfoLayers()->TableName = "Own";
+    TekKvSubSourceInfo other;
+    other.TableName = "Other";
+    EXPECT_EQ(ds.GenerateSQL_MinMaxXY(acc.get(), &other, ""),
+              "SELECT\n  MIN(X) AS MINX,\n  MAX(X) AS MAXX,\n  MIN(Y) AS MINY,\n  MAX(Y) AS MAXY\nFROM\n  Own");
 }
 
 TEST(WellsDatasetModes, SourcePerTableAndThemeSupport)

@@ -432,4 +432,32 @@ TEST_F(CloudGenericWells, AThemeReadAtTheRowLimitSaysSo)
         << answers.Texts.join('\n').toStdString();
 }
 
+// The inclination form of a cloud dataset lists the columns of its served
+// table also while the cloud source has not been opened yet (a source of the
+// Source Manager that knows its service but not yet the kind of its
+// database): the service names them.
+TEST_F(CloudGenericWells, TheInclinationFormListsTheServedTablesColumnsBeforeTheSourceFirstOpens)
+{
+    auto made = std::make_unique<TekKvSourceNimbora>();
+    made->SetSourceName(QStringLiteral("Cloud"));
+    made->SetSource(cloudtest::service().Host);
+    made->SetPort(cloudtest::service().Port);
+    made->SetDataType(QStringLiteral("Jupiter"));
+    made->SetDataName(QStringLiteral("Jupiter test"));
+    made->SetDataVersion(1);
+    TekKvSourceNimbora *cloud = made.get();
+    Sources().Add(std::move(made));
+    ASSERT_FALSE(cloud->GetOpen());
+    TekKvDatasetWells set;
+    set.SetSourceName(QStringLiteral("Cloud"));
+    set.SourceInfoInclinations()->SourceName = QStringLiteral("Cloud");
+    answers.Texts.clear();
+    TInclinationFieldsUpdatedEvent keep = [](const TekKvDatasetWellsInclinationsFieldInfo &) {};
+    TfrmKalvoraWellDatasetInclinationFieldsForm form(nullptr, &set, cloud, QStringLiteral("WELLTILTS"), keep);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+    for (QComboBox *box : {form.cboWellKey, form.cboDirection, form.cboAngle, form.cboXPos, form.cboYPos})
+        for (const char *column : {"WELL", "DIRECTION", "ANGLE", "EAST", "NORTH"})
+            EXPECT_GE(box->findText(QString::fromLatin1(column)), 0) << column << " in " << box->count() << " items";
+}
+
 } // namespace

@@ -17,6 +17,10 @@
 #include "kvODVModels.h"
 #include "kvSourceASCII.h"
 #include "kvTDVModels.h"
+#include "kvWells.h"
+#include "kvDatasetWells.h"
+#include "kvWellFieldForms.h"
+#include "kvWellDatasetDialog.h"
 
 #include "TestUtils.h"
 
@@ -24,6 +28,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -218,6 +224,98 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
     for (TekKvODVModels *m : Objects<TekKvODVModels>())
         after[m->DisplayName()] = Summary(m);
     EXPECT_EQ(after, before);
+}
+
+// ---------------------------------------------------------------------------
+// Wells of a text file
+
+// A text file of wells is read from the table its conversion made: the wells
+// of a condition on the rock symbol are the file's rows that meet it (awk
+// counts them), the dataset's extent is theirs and its rock symbols are the
+// file's.
+TEST_F(ModelFilesWizard, WellsOfATextFileWithAConditionAreTheRowsThatMeetIt)
+{
+    // A layer a line.
+    QByteArray text = "WELL X Y Z TOP BOTTOM ROCK\n";
+    const struct
+    {
+        const char *Well;
+        int X, Y, Top, Bottom;
+        const char *Rock;
+    } layers[] = {{"W1", 1100, 5100, 0, 5, "S"},
+                  {"W1", 1100, 5100, 5, 10, "L"},
+                  {"W2", 1500, 5500, 0, 4, "L"},
+                  {"W3", 1900, 5900, 0, 3, "S"},
+                  {"W4", 1200, 5800, 0, 2, "G"}};
+    for (const auto &l : layers)
+        text += QByteArray(l.Well) + ' ' + QByteArray::number(l.X) + ' ' + QByteArray::number(l.Y) + " 40 "
+                + QByteArray::number(l.Top) + ' ' + QByteArray::number(l.Bottom) + ' ' + QByteArray(l.Rock) + '\n';
+    const QString file = work.filePath("wells.txt");
+    kvtest::writeFile(file, text);
+    // The wells and the box of the layers that are not sand.
+    const QString want =
+        Awk(file, "if ($NF != \"S\") { w[$1] = 1; if (n++ == 0 || $2 < x0) x0 = $2; if ($2 > x1) x1 = $2; "
+                  "if (n == 1 || $3 < y0) y0 = $3; if ($3 > y1) y1 = $3 } } END { print length(w) \"|\" x0 \"|\" x1 "
+                  "\"|\" y0 \"|\" y1");
+    ASSERT_EQ(want, "3|1100|1500|5100|5800");
+
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    if (!d.Child<QAbstractButton>("rbGeoSoftXYZFile")->isChecked())
+        d.Click("rbGeoSoftXYZFile");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpSourceSettings);
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
+        f->Frame()->rbDot->setChecked(true);
+        f->OKButton()->click();
+    });
+    d.Click("bSourceSettings");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectASCII);
+    d.Click("rbASCIIKind1");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectWell);
+    auto *frame = wizard.findChild<TfekKalvoraWellDatasetFrame *>();
+    ASSERT_NE(frame, nullptr);
+    QString rock;
+    OnNextDialog<TfrmKalvoraWellDatasetLayerFieldsForm>([&](TfrmKalvoraWellDatasetLayerFieldsForm *f) {
+        Pick(f->cboWellKey, "WELL");
+        Pick(f->cboXPosition, "X");
+        Pick(f->cboYPosition, "Y");
+        Pick(f->cboElevation, "Z");
+        Pick(f->cboLayerTop, "TOP");
+        Pick(f->cboRockSymbol, "ROCK");
+        f->chUseLayerBottom->setChecked(true);
+        Pick(f->cboLayerBottom, "BOTTOM");
+        rock = f->cboRockSymbol->currentText();
+        f->bOK->click();
+    });
+    frame->bAssignFields[0]->click();
+    ASSERT_FALSE(rock.isEmpty());
+    frame->mSQLWhere->setPlainText(rock + " <> 'S'");
+    while (d.Page() != W::wpFinish)
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(d.FinishAs("Text wells", answers));
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 1u);
+    auto *ds = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset("Text_wells"));
+    ASSERT_NE(ds, nullptr);
+    const TqmExtent &e = ds->ExtentSource();
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4|%5")
+                  .arg(wells[0]->StackCount())
+                  .arg(e.MinX())
+                  .arg(e.MaxX())
+                  .arg(e.MinY())
+                  .arg(e.MaxY()),
+              want)
+        << answers.Texts.join('\n').toStdString();
+    QStringList symbols = ds->LithologySource;
+    symbols.sort();
+    EXPECT_EQ(symbols, QStringList({"G", "L", "S"}));
 }
 
 // A model a line whose DOI column is assigned: Finish makes the models and

@@ -266,7 +266,13 @@ void TfekKalvoraWellDatasetFrame::FillSourceControls(int ATab)
         }
         box->setEditable(false);
         box->addItems(tables);
-        box->setCurrentIndex(int(tables.indexOf(FRefs[ATab].TableName)));
+        if (src->GetSourceType() == ST::stASCIIFile && !tables.isEmpty()) {
+            // A converted text file is its one table (its part tables joined).
+            box->setCurrentIndex(0);
+            FRefs[ATab].TableName = tables.first();
+        } else {
+            box->setCurrentIndex(int(tables.indexOf(FRefs[ATab].TableName)));
+        }
     } else {
         box->addItem(FRefs[ATab].TableName);
         box->setCurrentIndex(0);

@@ -227,8 +227,10 @@ void TfKvWellFieldsForm::ReadSourceLists(TekKvSource *ASource, const QString &AT
     if (!ASource)
         return;
     try {
-        if (IsCloudTable(ASource)) {
-            // The columns of a served table come from the cloud data service.
+        if (IsCloudTable(ASource) || dynamic_cast<TekKvSourceNimbora *>(ASource)) {
+            // The columns of a served table come from the cloud data service
+            // (also of a cloud source not opened yet, whose database kind is
+            // not known before it opens).
             if (auto *cloud = dynamic_cast<TekKvSourceNimbora *>(ASource))
                 cloud->GetServedNames(AText, ATableName);
             else if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource))
@@ -784,16 +786,28 @@ TfrmKalvoraWellDatasetInclinationFieldsForm::~TfrmKalvoraWellDatasetInclinationF
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::FillLists()
 {
-    // The portal gives the inclinations with the layers; a served database
-    // of the plain form lists its tables' columns.
+    // A cloud dataset's inclination table is a table of its own source: all
+    // its columns, by name, from the service (which opens the source first;
+    // the service checks every name again when the rows are read). A table
+    // of another source the dataset's tab names is listed by that source.
     TekKvSource *own = FDatasetWells->GetSource();
-    if (dynamic_cast<TekKvSourceNimbora *>(own) && !IsCloudTable(own)) {
-        FTextList.clear();
-        FNumberList.clear();
-        kvbhdlg::Inform(QStringLiteral("Source not open: ") + own->SourceDisplay());
+    auto *cloud = dynamic_cast<TekKvSourceNimbora *>(own);
+    if (!cloud || (FSource && FSource != own)) {
+        ReadSourceLists(FSource, FTableName, FTextList, FNumberList, nullptr);
         return;
     }
-    ReadSourceLists(FSource, FTableName, FTextList, FNumberList, nullptr);
+    FTextList.clear();
+    FNumberList.clear();
+    try {
+        cloud->GetServedNames(FTextList, FTableName);
+        FNumberList = FTextList;
+    } catch (const std::exception &e) {
+        LogCaught(objectName(), QStringLiteral("reading the columns of ") + FTableName + QStringLiteral(": ")
+                                    + QString::fromUtf8(e.what()));
+        FTextList.clear();
+        FNumberList.clear();
+        kvbhdlg::Inform(QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::SelectColumns()
