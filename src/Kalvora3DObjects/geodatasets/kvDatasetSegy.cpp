@@ -5,6 +5,7 @@
 #include "kvDatasetManager.h"
 #include "kvGis.h"
 #include "kvMapDataSources.h"
+#include "kvSourceSegy.h"
 
 #include "ekSeisSection.h"
 #include "kvWaitCursor.h"
@@ -17,6 +18,25 @@
 #include <algorithm>
 
 using SST = TekKvSourceSubType;
+
+namespace {
+// The reading options of a SEG-Y source: its byte order and whether the
+// trace positions are the group coordinates.
+struct TSegyReadOptions
+{
+    bool BigEndian = true;
+    bool GroupXY = true;
+};
+TSegyReadOptions ReadOptionsOf(const TekKvSource *ASource)
+{
+    TSegyReadOptions o;
+    if (const auto *segy = dynamic_cast<const TekKvSourceFileSegy *>(ASource)) {
+        o.BigEndian = segy->IsBigEndian();
+        o.GroupXY = segy->UseGroupXYCoords();
+    }
+    return o;
+}
+} // namespace
 
 void TekSegySection::Clear()
 {
@@ -58,16 +78,14 @@ void TekKvDatasetSegy::SaveXML(QDomDocument &Doc, QDomElement &DatasetNode)
 {
     TekKvDataset::SaveXML(Doc, DatasetNode);
     XMLWriteInteger(DatasetNode, QStringLiteral("NTraces"), FNTraces);
-    XMLWriteBool(DatasetNode, QStringLiteral("IsBigEndian"), IsBigEndian);
-    XMLWriteBool(DatasetNode, QStringLiteral("UseGroupXYCoords"), UseGroupXYCoords);
 }
 
 void TekKvDatasetSegy::LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep)
 {
     TekKvDataset::LoadXML(Doc, DatasetNode, DecimalSep);
     FNTraces = XMLReadInteger(DatasetNode, QStringLiteral("NTraces"), FNTraces);
-    IsBigEndian = XMLReadBool(DatasetNode, QStringLiteral("IsBigEndian"), IsBigEndian);
-    UseGroupXYCoords = XMLReadBool(DatasetNode, QStringLiteral("UseGroupXYCoords"), UseGroupXYCoords);
+    // Reading options in a dataset node (projects of earlier versions) are
+    // left: the source's own are those the reads take.
 }
 
 bool TekKvDatasetSegy::ShowConfigEditor()
@@ -88,12 +106,13 @@ void TekKvDatasetSegy::GetData(TekSegySection &ASection, bool AHeadersOnly)
         QFile f(src->Source());
         if (!f.open(QIODevice::ReadOnly))
             throw kv::EKvError(f.errorString());
-        ASection.Header.ReadSegyHeader(&f, IsBigEndian, true);
+        const TSegyReadOptions o = ReadOptionsOf(src);
+        ASection.Header.ReadSegyHeader(&f, o.BigEndian, true);
         const qint64 count = ASection.Header.GetNumberOfTraces(&f);
         ASection.Traces.resize(size_t(count));
         for (qint64 t = 0; t < count; ++t)
-            ASection.Traces[size_t(t)].Read(&f, AHeadersOnly, IsBigEndian, ASection.Header.DataSampleFormat(), 1,
-                                            UseGroupXYCoords, ASection.Header.TraceSampleCount());
+            ASection.Traces[size_t(t)].Read(&f, AHeadersOnly, o.BigEndian, ASection.Header.DataSampleFormat(), 1,
+                                            o.GroupXY, ASection.Header.TraceSampleCount());
         ASection.UpdateExtent();
         if (MetaDataMustUpdate())
             UpdateMetaDataFromSection(&ASection);
@@ -126,10 +145,11 @@ void TekKvDatasetSegy::GetData(TekSeisSection &ASection, bool AHeadersOnly, int 
     if (!src->GetOpen() || src->GetSourceType() != TekKvSourceType::stFileSegy || !QFileInfo::exists(src->Source()))
         return;
     try {
+        const TSegyReadOptions o = ReadOptionsOf(src);
         if (AHeadersOnly)
-            ASection.ReadHeaders(src->Source(), IsBigEndian, UseGroupXYCoords);
+            ASection.ReadHeaders(src->Source(), o.BigEndian, o.GroupXY);
         else
-            ASection.ReadSEGY(src->Source(), std::max(1, ATraceStep), 1, IsBigEndian, UseGroupXYCoords);
+            ASection.ReadSEGY(src->Source(), std::max(1, ATraceStep), 1, o.BigEndian, o.GroupXY);
         ExtentSource().Clear();
         if (ASection.GetNumberOfTraces() > 0) {
             ExtentSource().SetMinX(ASection.MinX());

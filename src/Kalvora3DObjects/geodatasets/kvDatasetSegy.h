@@ -38,9 +38,6 @@ public:
     QString ClassName() const override { return QStringLiteral("TekKvDatasetSegy"); }
 
     int NTraces() const { return FNTraces; }
-    // Reading options of the file.
-    bool IsBigEndian = true;
-    bool UseGroupXYCoords = false;
 
     bool GetConfigEditorEnabled() const override { return true; }
     QString GetInfoString() const override;
@@ -52,6 +49,9 @@ public:
     // The "Segy Dataset" dialog; True on OK.
     bool ShowConfigEditor() override;
 
+    // The reads take the byte order and the trace-position columns from the
+    // SEG-Y source (its settings dialog edits them).
+    //
     // Fills the section (headers only, or every trace with every sample). A
     // line with no trace position inside the dataset's extent gives an
     // empty section.

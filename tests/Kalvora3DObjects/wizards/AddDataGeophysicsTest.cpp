@@ -29,6 +29,7 @@
 #include "kvTDVModels.h"
 #include "kvASCIISourceSettingsForm.h"
 #include "kvSourceEditors.h"
+#include "kvSourceManagerEditor.h"
 #include "kvConvertedFiles.h"
 
 #include "TestUtils.h"
@@ -46,6 +47,7 @@
 #include <QDoubleSpinBox>
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -1334,6 +1336,116 @@ TEST_F(FileKindsWizard, ASegyFileBecomesAProfileOfItsTracesAndIsReusedAfterwards
     }
     EXPECT_EQ(Sources().Count(), 1);
     EXPECT_EQ(Datasets().Count(), 2);
+}
+
+// A SEG-Y file of ATraces traces of 8 IEEE samples (format 5) in the byte
+// order asked: trace i has the source position (1100 + 10 i, 5500) and the
+// group position (1500 + 10 i, 5600).
+void WriteSegyFile(const QString &AFile, bool ABigEndian, int ATraces)
+{
+    auto put = [ABigEndian](QByteArray &AData, int AOffset, quint32 AValue, int AWidth) {
+        for (int k = 0; k < AWidth; ++k) {
+            const int shift = 8 * (ABigEndian ? AWidth - 1 - k : k);
+            AData[AOffset + k] = char((AValue >> shift) & 0xFF);
+        }
+    };
+    QByteArray data(3200, char(0x40)); // an EBCDIC textual header of blanks
+    QByteArray binary(400, 0);
+    put(binary, 16, 1000, 2); // sample interval
+    put(binary, 20, 8, 2);    // samples per trace
+    put(binary, 24, 5, 2);    // IEEE floating point
+    data += binary;
+    for (int i = 0; i < ATraces; ++i) {
+        QByteArray header(240, 0);
+        put(header, 0, quint32(i + 1), 4);
+        put(header, 70, 1, 2); // coordinate scalar
+        put(header, 72, quint32(1100 + 10 * i), 4);
+        put(header, 76, 5500, 4);
+        put(header, 80, quint32(1500 + 10 * i), 4);
+        put(header, 84, 5600, 4);
+        put(header, 114, 8, 2);
+        put(header, 116, 1000, 2);
+        data += header;
+        QByteArray samples(8 * 4, 0);
+        for (int k = 0; k < 8; ++k) {
+            const float v = float(i + k);
+            quint32 bits;
+            std::memcpy(&bits, &v, 4);
+            put(samples, 4 * k, bits, 4);
+        }
+        data += samples;
+    }
+    ASSERT_TRUE(kvtest::writeFile(AFile, data));
+}
+
+// The byte order and the coordinate columns chosen in the source's settings
+// on the Source Settings page are those the SEG-Y dataset reads the file
+// with: every trace, at the positions of the columns chosen; the source's
+// dialog opened again shows the choice.
+TEST_F(FileKindsWizard, TheSegySourcesByteOrderAndCoordinateColumnsAreThoseTheLineIsReadWith)
+{
+    // The source's settings dialog, as the program installs it.
+    InstallSourceDialogs();
+    W::SegyProfileMaker() = &TStubProfile::Make;
+    struct Reset
+    {
+        ~Reset() { W::SegyProfileMaker() = nullptr; }
+    } reset;
+    const struct
+    {
+        const char *Name;
+        bool BigEndian, GroupXY;
+        double MinX, MinY;
+    } cases[] = {{"big endian, group", true, true, 1500, 5600},
+                 {"little endian, group", false, true, 1500, 5600},
+                 {"little endian, source", false, false, 1100, 5500},
+                 {"big endian, source", true, false, 1100, 5500}};
+    constexpr int Traces = 6;
+    kvtest::TAnswers answers;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = work.filePath(QStringLiteral("line%1.sgy").arg(++n));
+        WriteSegyFile(file, c.BigEndian, Traces);
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        ASSERT_TRUE(d.Child<QAbstractButton>("rbSegyFile")->isChecked());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        OnNextDialog<TfKalvoraSourceFileSGYEditor>([&](TfKalvoraSourceFileSGYEditor *f) {
+            (c.BigEndian ? f->rbBigEndian : f->rbLittleEndian)->setChecked(true);
+            (c.GroupXY ? f->rbGroupXY : f->rbSourceXY)->setChecked(true);
+            f->bOK->click();
+        });
+        d.Click("bSegySourceSetup");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        d.Type("leObjectName", QString::fromLatin1(c.Name));
+        ASSERT_TRUE(wizard.FinishClick())
+            << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Traces, Traces);
+        auto *ds = dynamic_cast<TekKvDatasetSegy *>(Datasets().GetDataset(p->Dataset));
+        ASSERT_NE(ds, nullptr);
+        const TqmExtent &e = ds->ExtentSource();
+        EXPECT_EQ(QStringLiteral("%1 %2 %3 %4").arg(e.MinX()).arg(e.MaxX()).arg(e.MinY()).arg(e.MaxY()),
+                  QStringLiteral("%1 %2 %3 %4").arg(c.MinX).arg(c.MinX + 10 * (Traces - 1)).arg(c.MinY).arg(c.MinY));
+        TekKvSource *src = ds->GetSource();
+        ASSERT_NE(src, nullptr);
+        bool shown = false;
+        OnNextDialog<TfKalvoraSourceFileSGYEditor>([&](TfKalvoraSourceFileSGYEditor *f) {
+            shown = true;
+            EXPECT_EQ(f->rbBigEndian->isChecked(), c.BigEndian);
+            EXPECT_EQ(f->rbLittleEndian->isChecked(), !c.BigEndian);
+            EXPECT_EQ(f->rbGroupXY->isChecked(), c.GroupXY);
+            EXPECT_EQ(f->rbSourceXY->isChecked(), !c.GroupXY);
+            f->reject();
+        });
+        src->ShowEditor();
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(FileKindsWizard, RealSegyFilesGiveProfilesOfSegyiosTraceCount)

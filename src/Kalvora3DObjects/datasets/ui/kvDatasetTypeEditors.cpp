@@ -1183,12 +1183,8 @@ void TfKalvoraDatasetGraphicEditor::WorldFileEditorClick()
 TfKalvoraDatasetSegyEditor::TfKalvoraDatasetSegyEditor(QWidget *AParent)
     : TfKalvoraDatasetTypeEditor(AParent, QStringLiteral("TfKalvoraDatasetSegyEditor"), QStringLiteral("Segy Dataset"))
 {
-    lInfo = new QLabel(this);
-    cbBigEndian = new QCheckBox(QStringLiteral("Big endian"), this);
-    cbGroupXY = new QCheckBox(QStringLiteral("Use group X/Y coordinates"), this);
-    Form()->addRow(QStringLiteral("File:"), lInfo);
-    Form()->addRow(QString(), cbBigEndian);
-    Form()->addRow(QString(), cbGroupXY);
+    // The byte order and the trace-position columns are the source's
+    // settings ("Seismic Data File Source"); the dataset keeps its extent.
     TeMakeExtent(this, QStringLiteral("Extent"), cbExtentFixed, frExtent);
     Form()->addRow(cbExtentFixed);
     Form()->addRow(frExtent);
@@ -1204,9 +1200,6 @@ void TfKalvoraDatasetSegyEditor::SetKvDatasetSegy(TekKvDatasetSegy *ADataset)
     FDataset = ADataset;
     if (!FDataset)
         return;
-    lInfo->setText(FDataset->GetInfoString());
-    cbBigEndian->setChecked(FDataset->IsBigEndian);
-    cbGroupXY->setChecked(FDataset->UseGroupXYCoords);
     TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
@@ -1214,8 +1207,6 @@ void TfKalvoraDatasetSegyEditor::WriteDataset()
 {
     if (!FDataset)
         return;
-    FDataset->IsBigEndian = cbBigEndian->isChecked();
-    FDataset->UseGroupXYCoords = cbGroupXY->isChecked();
     TeWriteExtent(cbExtentFixed, frExtent, FDataset);
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);

@@ -211,8 +211,6 @@ public:
     explicit TfKalvoraDatasetSegyEditor(QWidget *AParent = nullptr);
     void SetKvDatasetSegy(TekKvDatasetSegy *ADataset);
     TekKvDatasetSegy *KvDatasetSegy() const { return FDataset; }
-    QCheckBox *cbBigEndian, *cbGroupXY;
-    QLabel *lInfo;
     QCheckBox *cbExtentFixed;
     TfrKalvoraExtent *frExtent;
 
