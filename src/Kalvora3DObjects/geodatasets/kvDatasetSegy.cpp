@@ -21,11 +21,12 @@ using SST = TekKvSourceSubType;
 
 namespace {
 // The reading options of a SEG-Y source: its byte order and whether the
-// trace positions are the group coordinates.
+// trace positions are the group coordinates. A plain file source of the
+// SEG-Y type has no options of its own: big-endian, source coordinates.
 struct TSegyReadOptions
 {
     bool BigEndian = true;
-    bool GroupXY = true;
+    bool GroupXY = false;
 };
 TSegyReadOptions ReadOptionsOf(const TekKvSource *ASource)
 {
