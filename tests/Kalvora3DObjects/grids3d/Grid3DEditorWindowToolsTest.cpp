@@ -103,6 +103,10 @@ TEST(Grid3DEditorWindowTools, MouseToolsTakeNoPointFromThePreviewShapes)
         return nodes;
     };
 
+    // No vector theme: Blend Multiple has no line to add.
+    EXPECT_FALSE(form->bBlendAdd->isEnabled());
+    EXPECT_FALSE(form->bBlendAdd->toolTip().isEmpty());
+
     form->aToolGridMoveApply->trigger();
     ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttGridMoveApply);
     for (TGLBaseSceneObject *shape : std::initializer_list<TGLBaseSceneObject *>{
@@ -337,6 +341,13 @@ TEST(Grid3DEditorWindowTools, VectorThemeFieldsFeedTheValuesAndTheBlendLines)
     EXPECT_EQ(rows.Items(0)->PipeMode, TekGridEditPipeMode::gepmBox);
     EXPECT_DOUBLE_EQ(rows.Items(0)->BoxHalfWidth, 3);
     EXPECT_EQ(rows.Items(0)->BlendSortField.toStdString(), "Mapped");
+    // Lines for the theme are added whatever the geometry.
+    form->cbGeometry->setCurrentText(QStringLiteral("Ellipsoid"));
+    form->cbAlgorithm->setCurrentText(QStringLiteral("Blend Multiple"));
+    ASSERT_TRUE(form->bBlendAdd->isEnabled());
+    form->bBlendAdd->click();
+    ASSERT_EQ(form->lbBlendMultiple->count(), 2);
+    EXPECT_TRUE(form->lbBlendMultiple->item(1)->text().startsWith(QStringLiteral("Vector=Faults;")));
     // The order field is read as a number of days.
     std::shared_ptr<const IekVectorThemeAttributes> attributes = theme.Theme->Attributes();
     ASSERT_NE(attributes, nullptr);
