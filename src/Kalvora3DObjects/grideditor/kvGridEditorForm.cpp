@@ -1021,7 +1021,12 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     seVectorDown->setValue(vs.PipeBoxDown);
     // The theme's fields: numeric attributes for the values, dates for the
     // blend order (its first date field is chosen again each time).
-    if (const auto *theme = dynamic_cast<const IekGridEditVectorTheme *>(vs.SrcObject)) {
+    // (Only a theme still in the scene: the reference may be older than it.)
+    std::vector<TekKvObject *> themes;
+    TekKalvoraManager::GetKvObjects(
+        themes, [](TekKvObject *AObject) { return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr; });
+    const bool themeListed = vs.SrcObject && std::find(themes.begin(), themes.end(), vs.SrcObject) != themes.end();
+    if (const auto *theme = themeListed ? dynamic_cast<const IekGridEditVectorTheme *>(vs.SrcObject) : nullptr) {
         cbBlendOrder->clear();
         cbBlendOrder->addItem(kNone);
         cbBlendOrder->addItems(theme->DateFieldNames());
