@@ -52,6 +52,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -715,7 +716,7 @@ QWidget *TfKvGridEditorForm::BuildSettingsPage()
 
 bool TfKvGridEditorForm::Is3D() const
 {
-    return FGrid && FGrid->NumNodesZ() > 1;
+    return FGrid && FGrid->Is3D();
 }
 
 bool TfKvGridEditorForm::IsDiscrete() const
@@ -1018,6 +1019,31 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     seVectorHoriz->setValue(vs.PipeBoxHoriz);
     seVectorUp->setValue(vs.PipeBoxUp);
     seVectorDown->setValue(vs.PipeBoxDown);
+    // The theme's fields: numeric attributes for the values, dates for the
+    // blend order (its first date field is chosen again each time).
+    // (Only a theme still in the scene: the reference may be older than it.)
+    std::vector<TekKvObject *> themes;
+    TekKalvoraManager::GetKvObjects(
+        themes, [](TekKvObject *AObject) { return dynamic_cast<IekGridEditVectorTheme *>(AObject) != nullptr; });
+    const bool themeListed = vs.SrcObject && std::find(themes.begin(), themes.end(), vs.SrcObject) != themes.end();
+    if (const auto *theme = themeListed ? dynamic_cast<const IekGridEditVectorTheme *>(vs.SrcObject) : nullptr) {
+        cbBlendOrder->clear();
+        cbBlendOrder->addItem(kNone);
+        cbBlendOrder->addItems(theme->DateFieldNames());
+        cbBlendOrder->setCurrentIndex(cbBlendOrder->count() > 1 ? 1 : -1);
+        const QStringList numeric = theme->NumericFieldNames();
+        const std::pair<QComboBox *, const QString *> fields[] = {{cbSetField, &S.SetField},
+                                                                  {cbAddField, &S.AddField},
+                                                                  {cbMulField, &S.MulField},
+                                                                  {cbBlendField, &S.BlendField},
+                                                                  {cbMultiField, &S.BlendField}};
+        for (const auto &[combo, name] : fields) {
+            combo->clear();
+            combo->addItem(kNone);
+            combo->addItems(numeric);
+            combo->setCurrentIndex(std::max(combo->findText(*name), 0));
+        }
+    }
     const TekKvGrid3DGridSettings &gs = S.Grid3DSettings;
     if (cbGrid3D->currentText() != gs.SrcName && cbGrid3D->findText(gs.SrcName) >= 0)
         cbGrid3D->setCurrentIndex(cbGrid3D->findText(gs.SrcName));
@@ -1205,22 +1231,21 @@ void TfKvGridEditorForm::EnableDisable()
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.
-    const std::pair<QRadioButton *, QRadioButton *> modes[] = {{rbSetValue, rbSetField},
-                                                               {rbAddValue, rbAddField},
-                                                               {rbMulValue, rbMulField},
-                                                               {rbBlendValue, rbBlendField},
-                                                               {rbMultiValue, rbMultiField}};
+    const std::pair<QRadioButton *, QRadioButton *> modes[] = {
+        {rbSetValue, rbSetField}, {rbAddValue, rbAddField}, {rbMulValue, rbMulField}, {rbBlendValue, rbBlendField}};
     for (const auto &[value, field] : modes) {
         const bool vector = g == TekGridEditGeometry::gegVector;
         field->setEnabled(vector);
         if (!vector && field->isChecked())
             value->setChecked(true);
     }
-    for (QComboBox *c : {cbSetField, cbAddField, cbMulField, cbBlendField, cbMultiField, cbBlendOrder})
+    for (QComboBox *c : {cbSetField, cbAddField, cbMulField, cbBlendField})
         c->setEnabled(g == TekGridEditGeometry::gegVector);
-    // Blend Multiple adds lines from a vector theme; with none there is
-    // nothing to add.
-    bBlendAdd->setEnabled(g == TekGridEditGeometry::gegVector);
+    // Blend Multiple adds lines for the theme of the vector page (whatever
+    // the geometry); with no theme there is nothing to add.
+    const bool theme = !cbVectorTheme->currentText().isEmpty();
+    bBlendAdd->setEnabled(theme);
+    bBlendAdd->setToolTip(theme ? QString() : QStringLiteral("There is no vector theme in the scene to add"));
     bBlendDelete->setEnabled(lbBlendMultiple->currentRow() >= 0);
     // The selections have no centre to move and no shape material.
     pcPages->setTabVisible(1, IsShape(g));
@@ -1265,10 +1290,19 @@ void TfKvGridEditorForm::EnableDisable()
         }
     }
     cbVectorTheme->setToolTip(cbVectorTheme->currentText());
-    // 3D grid mask: each limit with its check box.
-    const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
-    seUpperLimit->setEnabled(source3D && cbUpperLimit->isChecked());
-    seLowerLimit->setEnabled(source3D && cbLowerLimit->isChecked());
+    // 3D grid mask: the source grid of the settings' name (a removed grid is
+    // none), each limit with its check box.
+    bool source3D = false;
+    if (g == TekGridEditGeometry::geg3DGrid && FEditSettings && !FEditSettings->Grid3DSettings.SrcName.isEmpty()) {
+        TekKvGrid3DGridSettings &gs = FEditSettings->Grid3DSettings;
+        gs.SrcObject = ObjectOfName(QStringLiteral("TekKvGrid3D"), gs.SrcName);
+        source3D = gs.SrcObject != nullptr;
+    }
+    const QString noSource = QStringLiteral("Choose a 3D grid of the scene as the source first");
+    for (const auto &[edit, check] : {std::pair{seUpperLimit, cbUpperLimit}, std::pair{seLowerLimit, cbLowerLimit}}) {
+        edit->setEnabled(source3D && check->isChecked());
+        edit->setToolTip(source3D ? QString() : noSource);
+    }
     cbLinkSlices->setEnabled(is3D);
     cbLinkSlices->setToolTip(is3D ? QString() : kNeedsGrid3D);
     for (QWidget *w : std::initializer_list<QWidget *>{seCenterZ, seIncZ, bUp, bDown})
@@ -1587,8 +1621,17 @@ void TfKvGridEditorForm::ViewerMouseMove(TShiftState, int, int, TGLBaseSceneObje
     TekKalvoraEditor *editor = KalvoraEditor();
     if (!g || !editor || !FGridObject || g->ActiveToolType() != TekKvToolType::ttGridMoveApply)
         return;
-    if (FSurface && APickedObject != static_cast<TGLBaseSceneObject *>(FSurface->GLTerrainRenderer()))
-        return;
+    // A surface follows the mouse over its own terrain; a 3D grid over
+    // anything but its own preview shapes (they move with the centre).
+    if (FSurface) {
+        if (APickedObject != static_cast<TGLBaseSceneObject *>(FSurface->GLTerrainRenderer()))
+            return;
+    } else {
+        const std::vector<TGLBaseSceneObject *> shapes = FGridObject->EditPreviewShapes();
+        if (!APickedObject || std::find(shapes.begin(), shapes.end(), APickedObject) != shapes.end())
+            return;
+    }
+    // The point under the mouse, as the viewer last worked it out.
     const double x = editor->MouseCoordKv[0], y = editor->MouseCoordKv[1], z = editor->MouseCoordKv[2];
     TekKalvoraSettings *settings = ProjectSettings();
     if (settings) {
@@ -1604,10 +1647,14 @@ void TfKvGridEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift
 {
     if (Button != Qt::LeftButton || !FGridObject)
         return;
-    if (FSurface && APickedObject != static_cast<TGLBaseSceneObject *>(FSurface->GLTerrainRenderer()))
+    // A 3D grid takes no click on its own preview shape.
+    if (!FSurface && APickedObject && APickedObject == FGridObject->EditPreviewObject())
         return;
     const TekKvToolType tool = KalvoraGlobal() ? KalvoraGlobal()->ActiveToolType() : TekKvToolType::ttNone;
-    if (Shift.contains(TShiftStateItem::ssCtrl)) {
+    const bool ctrl = Shift.contains(TShiftStateItem::ssCtrl);
+    // Ctrl+click puts the centre on the clicked point (on a surface: a point
+    // of its terrain).
+    if (ctrl && (!FSurface || APickedObject == static_cast<TGLBaseSceneObject *>(FSurface->GLTerrainRenderer()))) {
         const bool was = FInitializing;
         FInitializing = true;
         seCenterX->setValue(AEasting);
@@ -1616,10 +1663,14 @@ void TfKvGridEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift
             seCenterZ->setValue(AElevation);
         FInitializing = was;
         ValueChanged();
-    } else if (tool == TekKvToolType::ttGridMove)
+    }
+    if (tool == TekKvToolType::ttGridMove && !ctrl)
         FGridObject->EditMoveTo(AEasting, ANorthing, AElevation);
-    else if (tool == TekKvToolType::ttGridMoveApply) {
-        FGridObject->EditMoveTo(AEasting, ANorthing, AElevation);
+    if (tool == TekKvToolType::ttGridMoveApply) {
+        // A surface moves to the click and applies there; a 3D grid applies
+        // where the mouse moves have put the centre.
+        if (FSurface)
+            FGridObject->EditMoveTo(AEasting, ANorthing, AElevation);
         FGridObject->EditApply();
         EnableDisable();
     }
@@ -1659,10 +1710,17 @@ void TfKvGridEditorForm::LoadSettingsFromFile()
 
 void TfKvGridEditorForm::BlendAdd()
 {
-    const TekGridEditPipeMode pipe = TekGridEditPipeMode::gepmNone;
+    // The theme and its pipe or box from the vector page, the value or field
+    // and the order from the Blend Multiple page.
+    TekGridEditPipeMode pipe = TekGridEditPipeMode::gepmNone;
+    if (rbPipe->isEnabled() && rbPipe->isChecked())
+        pipe = TekGridEditPipeMode::gepmPipe;
+    else if (rbBox->isEnabled() && rbBox->isChecked())
+        pipe = TekGridEditPipeMode::gepmBox;
     const QString line = TekKvGridBlendSettings::MakeLine(
-        QString(), pipe, 0, 0, 0, rbMultiValue->isChecked(), seMultiValue->value(), cbMultiField->currentText(),
-        cbBlendOrder->currentText(), ProgramFormatSettings().DecimalSeparator);
+        cbVectorTheme->currentText(), pipe, seVectorHoriz->value(), seVectorUp->value(), seVectorDown->value(),
+        rbMultiValue->isChecked(), seMultiValue->value(), cbMultiField->currentText(), cbBlendOrder->currentText(),
+        ProgramFormatSettings().DecimalSeparator);
     lbBlendMultiple->addItem(line);
     lbBlendMultiple->setCurrentRow(lbBlendMultiple->count() - 1);
     WriteLogLine(line);

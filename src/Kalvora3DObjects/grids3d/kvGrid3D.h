@@ -445,7 +445,9 @@ public:
     TekEditPreviewBox *EditGLPreviewBox() const { return FEditGLPreviewBox; }
     TekEditPreviewCylinder *EditGLPreviewCylinder() const { return FEditGLPreviewCylinder; }
     // The first visible preview shape; none when no shape shows.
-    TGLBaseSceneObject *EditPreviewObject() const;
+    TGLBaseSceneObject *EditPreviewObject() const override;
+    // The sphere, box and cylinder of the preview (during a session).
+    std::vector<TGLBaseSceneObject *> EditPreviewShapes() const override;
     // Places and sizes the preview shape of the edit geometry; with
     // AMaterial the shapes take the preview material again.
     void EditUpdatePreviewShapes(bool AMaterial = true);

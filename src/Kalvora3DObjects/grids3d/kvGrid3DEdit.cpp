@@ -502,6 +502,16 @@ TGLBaseSceneObject *TekKvGrid3D::EditPreviewObject() const
     return nullptr;
 }
 
+std::vector<TGLBaseSceneObject *> TekKvGrid3D::EditPreviewShapes() const
+{
+    std::vector<TGLBaseSceneObject *> shapes;
+    for (TGLBaseSceneObject *shape :
+         std::initializer_list<TGLBaseSceneObject *>{FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder})
+        if (shape)
+            shapes.push_back(shape);
+    return shapes;
+}
+
 void TekKvGrid3D::EditUpdatePreviewShapes(bool AMaterial)
 {
     if (!FEditGLPreviewRoot)

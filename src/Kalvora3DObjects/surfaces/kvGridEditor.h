@@ -20,6 +20,7 @@
 
 class QObject;
 class TGrid;
+class TGLBaseSceneObject;
 class TGLMaterial;
 class TekKvObject;
 struct TekMultiBlendRun;
@@ -62,6 +63,11 @@ public:
     virtual TGrid *EditGrid() { return nullptr; }
     // The name of the dataset whose file holds the edited grid; empty when none.
     virtual QString EditGridDatasetName() const { return QString(); }
+    // The scene objects that show the edit's shape in the 3D view (a 3D
+    // grid's sphere, box and cylinder), and the one of them shown now; the
+    // window's mouse tools never take a point picked on them.
+    virtual std::vector<TGLBaseSceneObject *> EditPreviewShapes() const { return {}; }
+    virtual TGLBaseSceneObject *EditPreviewObject() const { return nullptr; }
 };
 
 // A discrete grid object (its values are symbol codes) that can repeat the

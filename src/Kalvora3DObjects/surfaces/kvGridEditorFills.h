@@ -10,6 +10,7 @@
 #include "kvGridEditorSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,11 @@ public:
     // The attribute table of the theme's dataset; nullptr when the dataset
     // is missing, is no vector theme or is offline.
     virtual std::shared_ptr<const IekVectorThemeAttributes> Attributes() const = 0;
+    // The numeric attribute fields the theme offers (its point set's list)
+    // and the date and date-time fields of its dataset, for the grid
+    // editor's field and blend order choices.
+    virtual QStringList NumericFieldNames() const { return {}; }
+    virtual QStringList DateFieldNames() const { return {}; }
 };
 
 // A 3D grid object as a source of the eye-dropper and 3D-grid mask fills.

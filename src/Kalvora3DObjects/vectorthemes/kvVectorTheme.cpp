@@ -1,6 +1,7 @@
 #include "kvVectorTheme.h"
 
 #include "kvCacheFile.h"
+#include "dataset/kvDataSet.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
@@ -20,6 +21,9 @@
 #include "qmProgress.h"
 #include "qmMath.h"
 #include "qmXMLUtils.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <osg/Camera>
 #include <osg/MatrixTransform>
@@ -84,11 +88,24 @@ public:
         const std::vector<QVariant> &values = FRows[size_t(row->second)];
         if (size_t(field->second) >= values.size() || values[size_t(field->second)].isNull())
             return false;
+        const QVariant &value = values[size_t(field->second)];
         bool ok = false;
-        const double v = values[size_t(field->second)].toDouble(&ok);
-        if (ok)
+        const double v = value.toDouble(&ok);
+        if (ok) {
             AValue = v;
-        return ok;
+            return true;
+        }
+        // Dates (a blend order) count as days: the layer gives them as text.
+        const QString text = value.toString().trimmed();
+        for (const char *format : {"yyyy/MM/dd", "yyyy-MM-dd"}) {
+            const QDate d = QDate::fromString(text.left(10), QLatin1String(format));
+            if (!d.isValid())
+                continue;
+            const QTime t = text.size() > 10 ? QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss")) : QTime();
+            AValue = double(d.toJulianDay()) + (t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+            return true;
+        }
+        return false;
     }
 
 private:
@@ -393,10 +410,20 @@ std::shared_ptr<const IekVectorThemeAttributes> TekKvVectorTheme::Attributes() c
     TekKvDatasetVectorTheme *ds = ThemeDataset(DatasetName());
     if (!ds || !ds->GetOnLine())
         return nullptr;
-    std::unique_ptr<TkvGisLayerVector> layer = ds->GetData(false);
+    // The features' rows (the structure alone carries no feature).
+    std::unique_ptr<TkvGisLayerVector> layer = ds->GetData(true);
     if (!layer)
         return nullptr;
     return std::make_shared<TVectorThemeAttributes>(*layer, ds->FieldNameID);
+}
+
+QStringList TekKvVectorTheme::DateFieldNames() const
+{
+    QStringList names;
+    TekKvDatasetVectorTheme *ds = ThemeDataset(DatasetName());
+    if (ds && ds->GetOnLine())
+        ds->GetFieldNames(names, TFieldTypeSet{TFieldType::ftDate, TFieldType::ftDateTime});
+    return names;
 }
 
 // ---------------------------------------------------------------- fit

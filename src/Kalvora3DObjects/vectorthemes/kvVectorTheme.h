@@ -143,6 +143,9 @@ public:
     int FeatureCount() const override;
     const TekVectorThemeFeature &Feature(int AIndex) const override;
     std::shared_ptr<const IekVectorThemeAttributes> Attributes() const override;
+    QStringList NumericFieldNames() const override { return FieldNamesNum; }
+    // Read from the dataset (empty while it is missing or offline).
+    QStringList DateFieldNames() const override;
 
     // ---- IekKvProfileBackdropObject ----
     // Profile windows show the theme's shapes in their backdrop while its
