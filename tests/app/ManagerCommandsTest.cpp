@@ -1199,3 +1199,49 @@ TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWith
     EXPECT_FALSE(base->Editing());
     EXPECT_FALSE(top->Editing());
 }
+
+// "Apply" and "Refresh Data..." of the surface form tell the main window, which
+// refills the edit-session bar's list of editable objects: a surface renamed
+// in the form is offered under its new name.
+TEST_F(ManagerCommands, TheSurfaceFormsApplyAndRefreshRefillTheEditableObjectBox)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    grid.Fill(10);
+    const QString file = tempRoot.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), Objects(), &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    global.SetEditActionsMain(true);
+    GiveToolBarButtonsImages();
+    main->resize(1200, 800);
+    main->show();
+    main->EnableDisable(true);
+    pump();
+    QComboBox *box = main->cboEditorObjects();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->findText(QStringLiteral("Top")), 0);
+
+    Select({surface});
+    Run("aManagerObjectProperties");
+    pump();
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(surface->Editor());
+    ASSERT_NE(form, nullptr);
+    struct TCase
+    {
+        const char *Name;
+        QPushButton *Button;
+    };
+    QString before = QStringLiteral("Top");
+    for (const TCase &c : {TCase{"Terrain", form->bApply}, TCase{"Ground", form->bRefreshData}}) {
+        form->leName->setText(QString::fromLatin1(c.Name));
+        c.Button->click();
+        pump();
+        EXPECT_GE(box->findText(QString::fromLatin1(c.Name)), 0) << c.Name;
+        EXPECT_LT(box->findText(before), 0) << c.Name << ": the old name is gone";
+        before = QString::fromLatin1(c.Name);
+    }
+    form->close();
+    pump();
+}

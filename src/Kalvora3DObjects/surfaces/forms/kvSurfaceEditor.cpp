@@ -13,6 +13,7 @@
 #include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvMessages.h"
 #include "kvSource.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -55,6 +56,10 @@
 #include <functional>
 
 namespace {
+
+// The main window refreshes its commands; parameter 1 also refills its list
+// of editable objects.
+constexpr unsigned kSurfaceEdMainFormUpdate = 2025;
 
 using M = TekKvSurfaceBitmapMode;
 // The mode list's items in their order.
@@ -1127,6 +1132,9 @@ void TfKvSurfaceEditor::ApplyClick()
 {
     if (FMultiEditMode) {
         ApplyToSurfaces();
+        for (TekKvSurface *surface : FKvSurfaceList)
+            surface->RefreshGrid();
+        PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
         return;
     }
     if (!FKvSurface || !Validate())
@@ -1142,6 +1150,8 @@ void TfKvSurfaceEditor::ApplyClick()
             m->ObjectChanged(FKvSurface);
             m->RefreshTree();
         }
+    // The main window's commands and its list of editable objects follow.
+    PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
 }
 
 void TfKvSurfaceEditor::OKClick()
@@ -1164,6 +1174,7 @@ void TfKvSurfaceEditor::RefreshDataClick()
             m->ObjectChanged(FKvSurface);
             m->RefreshTree();
         }
+    PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
 }
 
 void TfKvSurfaceEditor::FillGridInfo()
