@@ -8,6 +8,7 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvEditor.h"
 #include "kvCapabilities.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
@@ -209,10 +210,16 @@ TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent, bool AMultiEditMode)
     if (TqmRegistry *r = ProgramRegistry()) {
         r->GetValue(this);
     }
+    // An edit session that starts or ends changes what may be changed here.
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) {
+        if (AMsg == KvMsgEditSessionStarted || AMsg == KvMsgEditSessionEnded)
+            EnableDisable();
+    });
 }
 
 TfKvSurfaceEditor::~TfKvSurfaceEditor()
 {
+    UnregisterMessageWindow(this);
     if (TqmRegistry *r = ProgramRegistry())
         r->SetValue(this);
 }
