@@ -687,6 +687,7 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
         }
         if (TekKalvoraSettings *s = ProjectSettings())
             s->SetTerrainModelName(surface->DisplayName());
+        surfaces->SetTreeNodeExpanded(true);
         // 5 The cameras above the terrain.
         if (TGrid *g = surface->Grid(); g && !g->Empty() && !g->IsBlankValue(g->MaxValue()))
             for (TekKvCamera *c : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>(root)) {
@@ -719,12 +720,18 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
         surface->FromMapName = map->DisplayName();
         surface->UpdateSurfaceBitmap(true);
     }
-    // 8 The tree.
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
+    // 8 The tree, with both roots open, and the scene drawn anew.
+    if (root)
+        root->SetTreeNodeExpanded(true);
+    if (TekKvRootMap *rootMap = scene->KvRootMap())
+        rootMap->SetTreeNodeExpanded(true);
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         if (TekKalvoraManager *m = g->KalvoraManager()) {
             m->UpdateOnline();
             m->RefreshTree();
         }
+        g->RefreshCurrentViewer();
+    }
 }
 
 void TfKalvoraNewProjectWizard::RestoreSettings()

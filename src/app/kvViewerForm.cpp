@@ -15,6 +15,8 @@
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
+#include "kvSceneInterfaces.h"
+#include "kvSceneUi.h"
 #include "kvMovement.h"
 #include "kvODVModels.h"
 #include "kvFence.h"
@@ -719,6 +721,13 @@ void TfViewer::DoFormActivate()
                 other->KalvoraViewer()->Frozen = true;
     FTimerFPS->start();
     CheckTextureUnits(this, FKalvoraViewer);
+    // The grid editor's move tools place their geometry in this view: a
+    // polygon digitized for the editor gives way to the editor's own shape.
+    if (g
+        && (g->ActiveToolType() == TekKvToolType::ttGridMove || g->ActiveToolType() == TekKvToolType::ttGridMoveApply))
+        if (IekKvSceneUi *ui = SceneUi())
+            if (auto *editable = dynamic_cast<IekEditableObject *>(ui->EditedObject()))
+                editable->EditSetNonPolygonGeometry();
     PostMessageToAllForms(KV_WM_USER + 12, quintptr(KvCamera()), 0);
 }
 

@@ -1199,3 +1199,101 @@ TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWith
     EXPECT_FALSE(base->Editing());
     EXPECT_FALSE(top->Editing());
 }
+
+// "Apply" and "Refresh Data..." of the surface form tell the main window, which
+// refills the edit-session bar's list of editable objects: a surface renamed
+// in the form is offered under its new name.
+TEST_F(ManagerCommands, TheSurfaceFormsApplyAndRefreshRefillTheEditableObjectBox)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    grid.Fill(10);
+    const QString file = tempRoot.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), Objects(), &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    global.SetEditActionsMain(true);
+    GiveToolBarButtonsImages();
+    main->resize(1200, 800);
+    main->show();
+    main->EnableDisable(true);
+    pump();
+    QComboBox *box = main->cboEditorObjects();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->findText(QStringLiteral("Top")), 0);
+
+    Select({surface});
+    Run("aManagerObjectProperties");
+    pump();
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(surface->Editor());
+    ASSERT_NE(form, nullptr);
+    struct TCase
+    {
+        const char *Name;
+        QPushButton *Button;
+    };
+    QString before = QStringLiteral("Top");
+    for (const TCase &c : {TCase{"Terrain", form->bApply}, TCase{"Ground", form->bRefreshData}}) {
+        form->leName->setText(QString::fromLatin1(c.Name));
+        c.Button->click();
+        pump();
+        EXPECT_GE(box->findText(QString::fromLatin1(c.Name)), 0) << c.Name;
+        EXPECT_LT(box->findText(before), 0) << c.Name << ": the old name is gone";
+        before = QString::fromLatin1(c.Name);
+    }
+    form->close();
+    pump();
+}
+
+// An open surface form follows an edit session of its surface: while the
+// session runs, the name, the grid dataset, the bitmap type and "Refresh
+// Data..." cannot be changed; when it ends they can again.
+TEST_F(ManagerCommands, TheSurfaceFormLocksItsDataWhileTheSurfaceIsEdited)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    grid.Fill(10);
+    const QString file = tempRoot.filePath(QStringLiteral("edited.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Edited"), Objects(), &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    global.SetEditActionsMain(true);
+    GiveToolBarButtonsImages();
+    main->resize(1200, 800);
+    main->show();
+    main->EnableDisable(true);
+    pump();
+    Select({surface});
+    Run("aManagerObjectProperties");
+    pump();
+    QPointer<TfKvSurfaceEditor> form = qobject_cast<TfKvSurfaceEditor *>(surface->Editor());
+    ASSERT_NE(form, nullptr);
+    const auto locked = [&form] {
+        return std::vector<bool>{form->leName->isEnabled(), form->bRefreshData->isEnabled(),
+                                 form->cboBitmapMode->isEnabled()};
+    };
+    EXPECT_EQ(locked(), (std::vector<bool>{true, true, true}));
+
+    QComboBox *box = main->cboEditorObjects();
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(box->findText(QStringLiteral("Edited")));
+    main->EnableDisable(false);
+    QAction *start = main->Action(QStringLiteral("aEditorStart"));
+    ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+    start->trigger();
+    pump();
+    ASSERT_TRUE(surface->Editing());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(locked(), (std::vector<bool>{false, false, false}));
+
+    answer = TModalResult::mrNo;
+    main->Action(QStringLiteral("aManagerStopAllEditSessions"))->trigger();
+    pump();
+    ASSERT_FALSE(surface->Editing());
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(locked(), (std::vector<bool>{true, true, true}));
+    form->close();
+    pump();
+}

@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -268,6 +269,44 @@ TEST_F(EditSessionWindows, StopEditSessionLeavesTheDefaultPointerActive)
     EXPECT_TRUE(pointer->isChecked());
 }
 
+// With the grid editor's move tool active, a 3D view that becomes the active
+// window turns a map polygon chosen in the editor into the editor's own shape
+// (the ellipse or rectangle shown before the polygon), which the tool places.
+TEST_F(EditSessionWindows, AViewerActivatedWithTheMoveToolLeavesThePolygonGeometry)
+{
+    TekKvSurface *surface = AddSurface(QStringLiteral("Terrain"));
+    ASSERT_NE(surface, nullptr);
+    TfViewer *viewer = ViewerWindows(main->MdiArea()).value(0);
+    ASSERT_NE(viewer, nullptr);
+    StartSession(surface);
+    TfKvGridEditorForm *form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    QAction *move = nullptr;
+    for (QAction *a : main->ToolBar(QStringLiteral("tbEditor"))->actions())
+        if (a->objectName() == QLatin1String("aToolGridMove"))
+            move = a;
+    ASSERT_NE(move, nullptr);
+    move->trigger();
+    pump();
+    ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+    // A map polygon chosen in the editor while the move tool stays active.
+    TekGridEditorSettings &s = *surface->EditSettings();
+    s.Geometry = TekGridEditGeometry::gegPolyHori;
+    form->InitControls(s);
+    pump();
+    ASSERT_EQ(form->cbGeometry->currentText(), QStringLiteral("Map Polygon"));
+    ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+
+    main->MdiArea()->setActiveSubWindow(nullptr);
+    pump();
+    main->MdiArea()->setActiveSubWindow(viewer);
+    pump();
+    const TekGridEditGeometry now = surface->EditSettings()->Geometry;
+    EXPECT_TRUE(now == TekGridEditGeometry::gegEllipsis || now == TekGridEditGeometry::gegRectangle) << int(now);
+    EXPECT_NE(form->cbGeometry->currentText(), QStringLiteral("Map Polygon"));
+    StopSession();
+}
+
 // The map draws the polygon of a grid edit applied in the session (red) while
 // the session runs, and no more once it has stopped; a session ended by a new
 // project leaves none for the new project's maps.
@@ -360,6 +399,9 @@ TEST_F(EditSessionWindows, DiscreteGridsOfOneGeometryBelowTheGroupAreEditedToget
     }
     deepFrame->cbLinked->setChecked(true);
     deepFrame->cbSymbol->setCurrentIndex(deepFrame->cbSymbol->findData(5));
+    // The choice made in the open list hands the focus to "Add...".
+    emit deepFrame->cbSymbol->activated(deepFrame->cbSymbol->currentIndex());
+    EXPECT_EQ(linkedForm->focusWidget(), deepFrame->bAdd);
 
     // A box of symbol 3 around a node, applied in the grid editor window.
     TfKvGridEditorForm *form = GridEditorWindow();

@@ -310,6 +310,17 @@ TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
     EXPECT_EQ(static_cast<TekKvObject *>(terrain->Parent()),
               TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces")));
     EXPECT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Terrain"));
+    // The terrain's group and both roots stand open in the object manager.
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    ASSERT_NE(tree, nullptr);
+    for (TekKvObject *open :
+         {static_cast<TekKvObject *>(terrain->Parent()), static_cast<TekKvObject *>(main->Kalvora()->KvRootObject()),
+          static_cast<TekKvObject *>(main->Kalvora()->KvRootMap())}) {
+        ASSERT_NE(open, nullptr);
+        TekKvNode *node = tree->NodeOfObject(open);
+        ASSERT_NE(node, nullptr) << open->DisplayName().toStdString();
+        EXPECT_TRUE(tree->isExpanded(tree->Model()->IndexOf(node))) << open->DisplayName().toStdString();
+    }
     ASSERT_NE(terrain->Grid(), nullptr);
     ASSERT_NE(KalvoraDatasetManager()->GetDataset(terrain->GridDatasetName()), nullptr);
     EXPECT_EQ(terrain->Grid()->NumNodesX(), 401);

@@ -58,6 +58,8 @@ TfrGridEditorLinkedFrame::TfrGridEditorLinkedFrame(TekKvObject *AGrid, QWidget *
         bAdd->setEnabled(AOn);
     });
     connect(bAdd, &QPushButton::clicked, this, &TfrGridEditorLinkedFrame::bAddClick);
+    // A symbol chosen in the list: the next key goes to "Add...".
+    connect(cbSymbol, &QComboBox::activated, this, [this] { bAdd->setFocus(); });
 }
 
 void TfrGridEditorLinkedFrame::FillSymbols()

@@ -355,9 +355,7 @@ void TekKalvoraManager::PostLoadProject()
     TekStartupDocument startupDocument;
     if (hasStartup) {
         startupDocument = ReadStartupDocument(startup); // a damaged document stops here
-        // The document's extent becomes the scene extent through the move window.
-        if (startupDocument.HasRoot && SceneUi())
-            SceneUi()->RunStartupExtentMove(startupDocument.Extent);
+        StartupFileExtent(startupDocument);
     }
     TekKalvora *scene = Scene();
     if (scene) {

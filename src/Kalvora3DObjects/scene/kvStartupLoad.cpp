@@ -6,6 +6,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvObjectInterfaces.h"
 #include "kvSceneInterfaces.h"
+#include "kvSceneUi.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
 
@@ -24,6 +25,12 @@ const QString kDefaultBuffer = QStringLiteral("DefaultBuffer");
 void SetStartupProfileCreator(TekStartupProfileCreator ACreator)
 {
     profileCreator() = std::move(ACreator);
+}
+
+void StartupFileExtent(const TekStartupDocument &ADocument)
+{
+    if (ADocument.HasRoot && SceneUi())
+        SceneUi()->RunStartupExtentMove(ADocument.Extent);
 }
 
 void StartupFileAfterLoad(const TekStartupDocument &ADocument)

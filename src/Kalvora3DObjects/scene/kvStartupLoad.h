@@ -16,6 +16,10 @@ using TekStartupProfileCreator =
     std::function<void(const QString &AName, const std::vector<std::array<double, 3>> &APoints)>;
 void SetStartupProfileCreator(TekStartupProfileCreator ACreator);
 
+// The document's extent (all zero when it has none) offered as the new scene
+// extent through the scene-extent move window, when it has a document element.
+void StartupFileExtent(const TekStartupDocument &ADocument);
+
 // Profiles of the document (when it has a document element), their points
 // on the project's terrain surface where it has a value; then every visible
 // map zoomed to the scene extent and refreshed; then every camera of the

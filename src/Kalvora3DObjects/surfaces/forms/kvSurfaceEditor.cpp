@@ -8,11 +8,13 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvEditor.h"
 #include "kvCapabilities.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvMessages.h"
 #include "kvSource.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -55,6 +57,10 @@
 #include <functional>
 
 namespace {
+
+// The main window refreshes its commands; parameter 1 also refills its list
+// of editable objects.
+constexpr unsigned kSurfaceEdMainFormUpdate = 2025;
 
 using M = TekKvSurfaceBitmapMode;
 // The mode list's items in their order.
@@ -204,10 +210,16 @@ TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent, bool AMultiEditMode)
     if (TqmRegistry *r = ProgramRegistry()) {
         r->GetValue(this);
     }
+    // An edit session that starts or ends changes what may be changed here.
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) {
+        if (AMsg == KvMsgEditSessionStarted || AMsg == KvMsgEditSessionEnded)
+            EnableDisable();
+    });
 }
 
 TfKvSurfaceEditor::~TfKvSurfaceEditor()
 {
+    UnregisterMessageWindow(this);
     if (TqmRegistry *r = ProgramRegistry())
         r->SetValue(this);
 }
@@ -1127,6 +1139,9 @@ void TfKvSurfaceEditor::ApplyClick()
 {
     if (FMultiEditMode) {
         ApplyToSurfaces();
+        for (TekKvSurface *surface : FKvSurfaceList)
+            surface->RefreshGrid();
+        PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
         return;
     }
     if (!FKvSurface || !Validate())
@@ -1142,6 +1157,8 @@ void TfKvSurfaceEditor::ApplyClick()
             m->ObjectChanged(FKvSurface);
             m->RefreshTree();
         }
+    // The main window's commands and its list of editable objects follow.
+    PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
 }
 
 void TfKvSurfaceEditor::OKClick()
@@ -1164,6 +1181,7 @@ void TfKvSurfaceEditor::RefreshDataClick()
             m->ObjectChanged(FKvSurface);
             m->RefreshTree();
         }
+    PostMessageToMainForm(kSurfaceEdMainFormUpdate, 1, 0);
 }
 
 void TfKvSurfaceEditor::FillGridInfo()
