@@ -44,6 +44,7 @@
 #include "kvSurface.h"
 #include "kvWizardControl.h"
 #include "kvSourceManagerEditor.h"
+#include "kvSourceEditors.h"
 #include "kvSourcesInProgram.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
@@ -438,6 +439,13 @@ protected:
         ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
         QString message;
         onDialog = [&](QDialog &d) {
+            // This line's traces carry their positions in the source columns:
+            // the user picks those in the source's settings.
+            if (auto *segy = dynamic_cast<TfKalvoraSourceFileSGYEditor *>(&d)) {
+                segy->rbSourceXY->setChecked(true);
+                segy->bOK->click();
+                return int(QDialog::Accepted);
+            }
             auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
             if (!w)
                 return int(QDialog::Rejected);
@@ -445,6 +453,7 @@ protected:
             w->NextClick();
             w->SourceFilesChosen({file});
             w->NextClick();
+            w->findChild<QAbstractButton *>(QStringLiteral("bSegySourceSetup"))->click();
             w->NextClick();
             w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
             const bool ok = w->FinishClick();
