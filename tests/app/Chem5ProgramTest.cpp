@@ -17,6 +17,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 
@@ -68,18 +69,12 @@ bool MakeChem5ProgramTables(const QString &AFile, QString *AError)
 
 TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -179,6 +174,4 @@ TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
         ASSERT_EQ(r->PointCount(), 2) << "read from the cache file";
         EXPECT_EQ(r->Chem5Point(1).SampleID, QStringLiteral("3"));
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -31,6 +31,7 @@
 #include "kvMainForm.h"
 #include "kvObjectEditors.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSmallForms.h"
 #include "kvSource.h"
 #include "kvXYZPointsRender.h"
@@ -76,18 +77,12 @@ void WriteField(const QString &AFileName, double AOffset)
 
 TEST(Grid3DProgram, NewObjectAndInterpolationResults)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         // Source and dataset managers as the program's start installs them.
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
@@ -166,8 +161,6 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         EXPECT_EQ(result->Grid()->GetValue(3, 2, 4), 1423.0);
         EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>().size(), 2u);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 namespace {
@@ -192,18 +185,11 @@ void Grid3DFormType(QDoubleSpinBox *AField, double AValue)
 
 TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -444,8 +430,6 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         again->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The "3D Grid" form's limit fields go grey with their labels while their
@@ -454,19 +438,11 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 // applied node-cube material reaches the single cubes at once.
 TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
 {
-    RegisterProgramClasses();
     // The program's start dialogs are turned down; the form's own editors open as they do for the user.
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -603,8 +579,6 @@ TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // Blend Multiple asks its run parameters in the program's "Multi Blend
@@ -655,19 +629,13 @@ TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsD
 // box unticks the box, and ticking it again shows the window with its frames.
 TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    TModalResult answer = TModalResult::mrYes;
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return answer;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrYes);
+    QStringList &asked = answers.Asked;
+    TModalResult &answer = answers.Answer;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -764,8 +732,6 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
         EXPECT_FALSE(grids[0]->Editing());
         EXPECT_TRUE(linked.isNull());
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The iso value row's slider runs over the grid's values until "Slider
@@ -773,18 +739,11 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
 // iso surface in the project. OK sets it, Cancel leaves it.
 TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -922,6 +881,4 @@ TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
             f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

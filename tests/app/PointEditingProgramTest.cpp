@@ -12,6 +12,7 @@
 #include "kvKalvoraManager.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSurface.h"
 #include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
@@ -30,19 +31,12 @@
 TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
 {
     NEED_SQLITE();
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    TModalResult answer = TModalResult::mrNo;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return answer;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
+    TModalResult &answer = answers.Answer;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -126,8 +120,6 @@ TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
         EXPECT_EQ(set->EditInsertPoint(), nullptr);
         EXPECT_EQ(set->CoordsMargin()->Count(), 0);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // A profile constraint of a bulk change takes the profile's polyline with its

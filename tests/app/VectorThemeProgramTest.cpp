@@ -17,6 +17,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvVectorTheme.h"
@@ -46,18 +47,12 @@
 
 TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -169,21 +164,14 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         r->CloseEditor();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The dialog's geometry choices against the dataset's shapes, the fence's
 // centre-point fit, and the node grid's CSV buttons.
 TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QString answerFile;
     QStringList titles;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
@@ -193,9 +181,8 @@ TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
     });
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         datasets.CacheManager()->SetCacheFolder(tempRoot.path());
@@ -302,6 +289,4 @@ TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
         form->close();
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -19,6 +19,7 @@
 #include "kvMainForm.h"
 #include "kvObject.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 
@@ -88,13 +89,8 @@ std::array<double, 6> MeshFilesBounds(TekKvFreeform *AObject)
 TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
 {
     QTemporaryDir root, out;
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
-        asked << AText;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QString answer;
     int filter = 1;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
@@ -244,8 +240,6 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
         EXPECT_DOUBLE_EQ(file->GLFreeform()->Scale().z(), ProjectSettings()->VerticalScale());
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 #include "kvTDVModels.h"
@@ -55,13 +56,8 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         GTEST_SKIP() << "the sqlite3 program is not installed";
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     const QString file = tempRoot.filePath(QStringLiteral("tdv.sqlite"));
     {
@@ -72,9 +68,8 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
         ASSERT_TRUE(tdvfixture::Load(conn.Database(), tdvfixture::Engine::SQLite, &err)) << err.toStdString();
     }
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() =
             TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
         TekKalvoraSourceManager sources;
@@ -151,6 +146,4 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
         EXPECT_EQ(o->CellCount(), cells);
         EXPECT_GT(o->Models(0)->TriangleCount(), 0) << "the sections are drawn";
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

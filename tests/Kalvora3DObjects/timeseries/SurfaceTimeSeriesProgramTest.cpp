@@ -6,6 +6,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSurfaceTimeSeriesEditor.h"
 #include "kvUserQuestion.h"
 
@@ -20,18 +21,12 @@
 
 TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
@@ -107,6 +102,4 @@ TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
         EXPECT_TRUE(form.isNull()) << "OK closes the form";
         EXPECT_EQ(o->Editor(), nullptr);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
