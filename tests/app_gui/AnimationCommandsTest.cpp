@@ -124,20 +124,13 @@ protected:
     std::unique_ptr<TfMain> StartWithNewProject()
     {
         onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
             if (auto *form = qobject_cast<TfKalvoraToolsDigitizerCreate *>(&d)) {
                 form->leName->setText(QStringLiteral("Route"));
                 return form->OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
             }
-            return int(QDialog::Rejected);
+            return NewUserAnswer(d);
         };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
+        return StartProgram();
     }
     // The render clock reads this test's time.
     void TakeTheClock()

@@ -100,20 +100,6 @@ struct ProjectFileManagers
 class ProjectFileCommands : public AppFixture
 {
 protected:
-    std::unique_ptr<TfMain> StartWithNewProject()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
     // The objects selected in the object manager, its commands updated.
     void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
     {

@@ -127,16 +127,8 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
 {
     const ToolboxProgramManagers managers;
     // A new user's start: the welcome dialog's default choice, a new project.
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     // The project: a text file of points as a source, a region and a profile.
     const QString csv = tmp.filePath(QStringLiteral("wells.csv"));
     kvtest::writeFile(csv, "ID;Easting;Northing;Elevation;Value;Remark\n"
@@ -261,16 +253,8 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
 TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
 {
     const ToolboxProgramManagers managers;
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     struct TNode
     {
         double X, Y, Z, V;
@@ -364,16 +348,8 @@ TEST_F(ToolboxFromMain, TheHandOverFileHoldsNoSecretOfTheProjectsSources)
     const ToolboxProgramManagers managers;
     QTemporaryDir keys;
     kv::sources::SetPasswordKeyDir(keys.path());
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     struct TCase
     {
         const char *Name, *Connection, *Secret, *Kept;

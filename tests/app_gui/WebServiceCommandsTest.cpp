@@ -87,23 +87,8 @@ protected:
             .SetListRegistry({});
         AppFixture::TearDown();
     }
-    std::unique_ptr<TfMain> StartWithNewProject()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                // A new project, whatever the recent files hold.
-                w->rbNewProjectWizard->setChecked(true);
-                w->rbNewProjectWizardClick();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
+    // A new project, whatever the recent files hold.
+    std::unique_ptr<TfMain> StartWithNewProject() { return AppFixture::StartWithNewProject(true); }
 
     // A project with a movement path and the camera fly-through "Harbour
     // Tour" along it, as the service hands it out.
