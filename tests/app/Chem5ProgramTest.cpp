@@ -17,6 +17,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -75,20 +76,10 @@ TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
     {
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 5000, 0, 5000, -100, 100);
         const QString db = tempRoot.filePath(QStringLiteral("chem.sqlite"));
         QString err;

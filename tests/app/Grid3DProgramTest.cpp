@@ -31,6 +31,7 @@
 #include "kvMainForm.h"
 #include "kvObjectEditors.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSmallForms.h"
 #include "kvSource.h"
@@ -84,20 +85,8 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
         // Source and dataset managers as the program's start installs them.
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("3D Grids"));
         ASSERT_NE(group, nullptr);
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
@@ -190,20 +179,8 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
     QTemporaryDir tempRoot;
     {
         kvtest::TProgramWindow program(tempRoot.path());
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
         QString error;
@@ -443,20 +420,8 @@ TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
     QTemporaryDir tempRoot;
     {
         kvtest::TProgramWindow program(tempRoot.path());
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0);
         QString error;
@@ -636,20 +601,8 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
     {
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         // A session a failed check left open ends without saving.
         struct TStop
         {
@@ -744,20 +697,8 @@ TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
     QTemporaryDir tempRoot;
     {
         kvtest::TProgramWindow program(tempRoot.path());
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
         QString error;

@@ -12,6 +12,7 @@
 #include "kvKalvoraManager.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSurface.h"
 #include "kvXYZInsertPoint.h"
@@ -37,19 +38,9 @@ TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
     QTemporaryDir tempRoot;
     {
         kvtest::TProgramWindow program(tempRoot.path());
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
 
         const QString db = tempRoot.filePath(QStringLiteral("interp.sqlite"));
         TekKvDatasetTabular *ds = xyzedittest::MakePicks(db, sources, datasets);

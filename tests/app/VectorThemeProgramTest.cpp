@@ -17,6 +17,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
@@ -53,19 +54,7 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
     {
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
         EXPECT_TRUE(KvCapabilities().Has(QString::fromLatin1(kvcap::VectorThemes)));
 
         // New Object under the objects root.
@@ -183,19 +172,8 @@ TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
     {
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         for (const auto &[name, shape] :
              {std::pair{"Roads", TekKvShapeType::stPolyline}, std::pair{"Parcels", TekKvShapeType::stPolygon}}) {
             auto ds = std::make_unique<TekKvDatasetVectorTheme>();

@@ -30,6 +30,7 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvODVModels.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -88,21 +89,7 @@ template <class T> void OnNextAnalysisModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-struct AnalysisManagers
-{
-    AnalysisManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~AnalysisManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    AnalysisManagers(const AnalysisManagers &) = delete;
-    AnalysisManagers &operator=(const AnalysisManagers &) = delete;
-};
+using AnalysisManagers = kvtest::TProgramManagers;
 
 // Answers the file dialogs with the next of the given names ("" cancels).
 struct AnalysisFileAnswers

@@ -23,6 +23,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvMovement.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvWelcome.h"
 #include "scene/kvGLCadencer.h"
@@ -102,21 +103,7 @@ template <typename T> T *AnimTopLevel()
     return nullptr;
 }
 
-struct AnimProgramManagers
-{
-    AnimProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~AnimProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    AnimProgramManagers(const AnimProgramManagers &) = delete;
-    AnimProgramManagers &operator=(const AnimProgramManagers &) = delete;
-};
+using AnimProgramManagers = kvtest::TProgramManagers;
 
 class AnimationCommands : public AppFixture
 {

@@ -18,6 +18,7 @@
 #include "kvMapAddLayerWizard.h"
 #include "kvMapWindow.h"
 #include "kvNewProjectWizard.h"
+#include "kvProgramManagers.h"
 #include "kvSGSIMWizard.h"
 #include "kvSourcesInProgram.h"
 #include "kvVariogramEditor.h"
@@ -117,21 +118,7 @@ void ReadForm(QWidget *AForm, TShown &AShown)
     }
 }
 
-struct TextsManagers
-{
-    TextsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~TextsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    TextsManagers(const TextsManagers &) = delete;
-    TextsManagers &operator=(const TextsManagers &) = delete;
-};
+using TextsManagers = kvtest::TProgramManagers;
 
 class FormTexts : public AppFixture
 {

@@ -13,6 +13,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvUserHelp.h"
@@ -153,21 +154,7 @@ TEST_F(GridDifferenceCommand, CalculateAppendsAreaVolumeAndThicknessOfTheChosenS
 namespace {
 
 // The program's source and dataset managers, as its start-up makes them.
-struct GridAdjustmentManagers
-{
-    GridAdjustmentManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~GridAdjustmentManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    GridAdjustmentManagers(const GridAdjustmentManagers &) = delete;
-    GridAdjustmentManagers &operator=(const GridAdjustmentManagers &) = delete;
-};
+using GridAdjustmentManagers = kvtest::TProgramManagers;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvXYZPoints.h"
 #include "kvDatasetsInProgram.h"
 #include "kvGridGeometryFrame.h"
@@ -107,21 +108,7 @@ QAction *InterpFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 }
 
 // The program's source and dataset managers.
-struct InterpolateManagers
-{
-    InterpolateManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~InterpolateManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    InterpolateManagers(const InterpolateManagers &) = delete;
-    InterpolateManagers &operator=(const InterpolateManagers &) = delete;
-};
+using InterpolateManagers = kvtest::TProgramManagers;
 
 // A point set of the group "Points" selected in the object manager, so that
 // "Interpolate..." works on it.

@@ -13,6 +13,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManagerTree.h"
@@ -42,21 +43,7 @@
 namespace {
 
 // The source and dataset managers as the program installs them.
-struct ModelDBCommandsManagers
-{
-    ModelDBCommandsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ModelDBCommandsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ModelDBCommandsManagers(const ModelDBCommandsManagers &) = delete;
-    ModelDBCommandsManagers &operator=(const ModelDBCommandsManagers &) = delete;
-};
+using ModelDBCommandsManagers = kvtest::TProgramManagers;
 
 class ModelDBCommands : public AppFixture, public ::testing::WithParamInterface<const char *>
 {

@@ -21,6 +21,7 @@
 #include "kvMainForm.h"
 #include "kvMap.h"
 #include "kvNewProjectWizard.h"
+#include "kvProgramManagers.h"
 #include "kvSourceManagerEditor.h"
 #include "kvWizardControl.h"
 #include "kvSurface.h"
@@ -81,21 +82,7 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
     return nullptr;
 }
 
-struct ProjectFileManagers
-{
-    ProjectFileManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ProjectFileManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ProjectFileManagers(const ProjectFileManagers &) = delete;
-    ProjectFileManagers &operator=(const ProjectFileManagers &) = delete;
-};
+using ProjectFileManagers = kvtest::TProgramManagers;
 
 class ProjectFileCommands : public AppFixture
 {

@@ -23,6 +23,7 @@
 #include "ekThemesWellQCWizardView.h"
 #include "kvClassRegistry.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvWells.h"
 #include "qmSymbols.h"
 #include "kvODVModels.h"
@@ -82,21 +83,7 @@ template <class T> void QCThemeOnNextModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-struct QCThemeManagers
-{
-    QCThemeManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~QCThemeManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    QCThemeManagers(const QCThemeManagers &) = delete;
-    QCThemeManagers &operator=(const QCThemeManagers &) = delete;
-};
+using QCThemeManagers = kvtest::TProgramManagers;
 
 template <class T> T *QCThemeObjectNamed(const QString &AName)
 {

@@ -7,6 +7,7 @@
 // grids of the web service, chosen there and read with the login the service
 // accepts.
 #include "AppFixture.h"
+#include "kvProgramManagers.h"
 #include "qmTatukDialogs.h"
 #include "kvWebServiceDialogs.h"
 #include "kvSourceRemote.h"
@@ -157,21 +158,7 @@ TSdmUser::TStep SdmInput(const QString &AText, QString *ALabel = nullptr)
     };
 }
 
-struct SdmManagers
-{
-    SdmManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~SdmManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    SdmManagers(const SdmManagers &) = delete;
-    SdmManagers &operator=(const SdmManagers &) = delete;
-};
+using SdmManagers = kvtest::TProgramManagers;
 
 class SourceDatasetManagers : public AppFixture
 {

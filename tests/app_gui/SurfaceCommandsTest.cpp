@@ -25,6 +25,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMainForm.h"
 #include "kvMaterialEditor.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -65,21 +66,7 @@ namespace {
 
 // The program's source and dataset managers, as its start-up makes them,
 // removed again at the end of the test.
-struct SurfaceCommandsManagers
-{
-    SurfaceCommandsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~SurfaceCommandsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    SurfaceCommandsManagers(const SurfaceCommandsManagers &) = delete;
-    SurfaceCommandsManagers &operator=(const SurfaceCommandsManagers &) = delete;
-};
+using SurfaceCommandsManagers = kvtest::TProgramManagers;
 
 class SurfaceCommands : public AppFixture
 {

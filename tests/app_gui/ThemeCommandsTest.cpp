@@ -7,6 +7,7 @@
 
 #include "TestUtils.h"
 #include "ekThemesDDView.h"
+#include "kvProgramManagers.h"
 #include "kvWizardControl.h"
 #include "ekThemesLLWizardView.h"
 #include "ekThemesWizardFrames.h"
@@ -75,21 +76,7 @@ template <class T> void OnNextThemeModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-struct ThemeCommandManagers
-{
-    ThemeCommandManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ThemeCommandManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ThemeCommandManagers(const ThemeCommandManagers &) = delete;
-    ThemeCommandManagers &operator=(const ThemeCommandManagers &) = delete;
-};
+using ThemeCommandManagers = kvtest::TProgramManagers;
 
 TekKvObject *ThemeChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
 {

@@ -12,6 +12,7 @@
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
 #include "kvSourceDBX.h"
@@ -101,21 +102,7 @@ QAction *MenuActionOfToolbox(QMainWindow &AWindow, const QString &AMenu, const Q
     return nullptr;
 }
 
-struct ToolboxProgramManagers
-{
-    ToolboxProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ToolboxProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ToolboxProgramManagers(const ToolboxProgramManagers &) = delete;
-    ToolboxProgramManagers &operator=(const ToolboxProgramManagers &) = delete;
-};
+using ToolboxProgramManagers = kvtest::TProgramManagers;
 
 class ToolboxFromMain : public AppFixture
 {

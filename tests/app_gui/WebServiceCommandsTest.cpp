@@ -14,6 +14,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMovement.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvWebServiceDialogs.h"
 #include "kvWelcome.h"
@@ -35,21 +36,7 @@
 
 namespace {
 
-struct WsProgramManagers
-{
-    WsProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~WsProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    WsProgramManagers(const WsProgramManagers &) = delete;
-    WsProgramManagers &operator=(const WsProgramManagers &) = delete;
-};
+using WsProgramManagers = kvtest::TProgramManagers;
 
 QAction *WsFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 {

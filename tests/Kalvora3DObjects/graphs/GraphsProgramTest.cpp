@@ -18,6 +18,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 #include "qmChartEditor.h"
@@ -68,19 +69,9 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
@@ -246,19 +237,9 @@ TEST(GraphsProgram, GraphEditorKeepsTheSeriesGridsColumnWidths)
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());

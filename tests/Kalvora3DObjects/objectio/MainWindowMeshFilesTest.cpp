@@ -20,6 +20,7 @@
 #include "kvObject.h"
 #include "kvProgramClasses.h"
 #include "kvProgramWindow.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 
@@ -104,20 +105,8 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
         main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         asked.clear();
         main.NewProject(false);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(root.path());
+        kvtest::TOwnManagers managers(root.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         TekKalvoraManagerTree *tree = main.KalvoraManager();
         TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
         QAction *importCmd = main.Action(QStringLiteral("aManagerObjectImport"));

@@ -17,6 +17,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -72,19 +73,9 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
         TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() =
             TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         auto access = std::make_unique<TekKvSourceAccess>();
         access->SetSourceName(QStringLiteral("Gerda"));
         access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);

@@ -6,6 +6,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvProgramWindow.h"
 #include "kvSurfaceTimeSeriesEditor.h"
 #include "kvUserQuestion.h"
@@ -28,19 +29,9 @@ TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
         kvtest::TProgramWindow program(tempRoot.path());
         TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         for (int s = 0; s < tstest::kSteps; ++s)
             tstest::SurfaceTimeSeriesTest::WriteStepGrid(tempRoot.filePath(QStringLiteral("step%1.grd").arg(s)), s);
         ASSERT_TRUE(
