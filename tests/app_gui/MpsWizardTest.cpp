@@ -20,6 +20,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvModalSteps.h"
 #include "kvMPSWizard.h"
 #include "kvMainForm.h"
 #include "kvOneDToThreeDWizard.h"
@@ -69,23 +70,9 @@ QAction *MpsGuiMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QSt
     return nullptr;
 }
 
-template <class T> void MpsGuiOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
 void MpsGuiChooseKind(const QString &ACaption)
 {
-    MpsGuiOnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
+    kvtest::OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == ACaption)
                 r->setChecked(true);
@@ -212,7 +199,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     ASSERT_TRUE(QDir().mkpath(folder));
     bool seen = false, entropyBefore = true, entropyAfter = false;
     QStringList route, hardGrids, summary;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: MPS Simulation");
         route = w->Wizard()->Route();
@@ -265,7 +252,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     // The parameters are remembered for the next run.
     bool reopened = false;
     int realizations = 0;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         reopened = true;
         realizations = w->findChild<QSpinBox *>("seRealizations")->value();
         w->Wizard()->CancelButton()->click();
@@ -289,7 +276,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     bool seen = false;
     qint64 ms = 0;
     QString memo;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         ASSERT_TRUE(FillMpsPages(w, 5000, outDir, "Geometry"));
         // Cancel once the program reports its first realization.
@@ -353,7 +340,7 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
     EXPECT_EQ(command->text(), "Borehole 3D Grids");
     EXPECT_EQ(main->Action(QStringLiteral("aSim1Dto3D"))->text(), "Conditional Grid from Borehole...");
     bool seen = false;
-    MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
+    kvtest::OnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: Borehole 3D Grids");
         TekWizardControl *wiz = w->Wizard();
@@ -423,7 +410,7 @@ TEST_F(MpsGui, GridMergingIsInTheToolboxMenuToo)
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "3D Grid Merging...");
     bool seen = false;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         w->reject();
     });
@@ -445,7 +432,7 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
     bool seen = false;
     int nodesX = 0;
     double spacingX = 0;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: Grid Merge Wizard");
         TekWizardControl *wiz = w->Wizard();
@@ -519,7 +506,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
     answer = TModalResult::mrOk;
     QStringList available, afterSave, afterClear, afterImport, boundaryGrids;
     QByteArray file;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
         TFrameSelectOrderedList *frame = w->SelectFrame();
@@ -532,7 +519,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
             available << frame->lbInput->item(i)->text();
         frame->AddSelected({"C", "A"});
         const auto fileDialog = [](const QString &AFile) {
-            MpsGuiOnNextModal<QFileDialog>([AFile](QFileDialog *d) {
+            kvtest::OnNextModal<QFileDialog>([AFile](QFileDialog *d) {
                 d->setDirectory(QFileInfo(AFile).absolutePath());
                 d->selectFile(QFileInfo(AFile).fileName());
                 if (auto *edit = d->findChild<QLineEdit *>("fileNameEdit"))
@@ -636,7 +623,7 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
     main->EnableDisable(false);
     bool seen = false;
     std::vector<bool> matches;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         w->findChild<QComboBox *>("cbGrid")->setCurrentText("Same");
         w->findChild<QPushButton *>("bCopy")->click();
@@ -672,7 +659,7 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
     main->EnableDisable(false);
     bool seen = false;
     TGridMergeParameters params;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
@@ -740,7 +727,7 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     QString summary;
-    MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
+    kvtest::OnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
         TFrameSelectCategory *frame = w->Categories();

@@ -7,6 +7,7 @@
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
 #include "kvClassRegistry.h"
 #include "kvInterpolationWizard.h"
+#include "kvModalSteps.h"
 #include "kvXYZPoints.h"
 
 #include "kvCacheManager.h"
@@ -94,20 +95,7 @@ QAction *SimMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QStrin
     return nullptr;
 }
 
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
+using kvtest::OnNextModal;
 
 // Answers the next "Select Simulation Type" with the kind of that caption.
 void SimChooseKind(const QString &ACaption)

@@ -19,6 +19,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvModalSteps.h"
 #include "kvSGSIMWizard.h"
 #include "kvSurface.h"
 #include "kvWizardControl.h"
@@ -72,24 +73,9 @@ QAction *FrameMenuCommand(QMainWindow &AWindow, const QString &AName)
     return nullptr;
 }
 
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void FrameOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
 void FrameChooseSimKind(const QString &ACaption)
 {
-    FrameOnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
+    kvtest::OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == ACaption)
                 r->setChecked(true);
@@ -394,11 +380,11 @@ TEST_F(WizardFrame, ColorscaleOpensInTheFolderOfTheGeneralSettingsAndKeepsTheNew
         QAction *command = FrameMenuCommand(*main, QString::fromLatin1(c.Command));
         ASSERT_NE(command, nullptr);
         ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
-        FrameOnNextModal<QDialog>([&](QDialog *form) {
+        kvtest::OnNextModal<QDialog>([&](QDialog *form) {
             auto *button = form->findChild<QPushButton *>(QString::fromLatin1(c.Button));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text(), QStringLiteral("Colorscale..."));
-            FrameOnNextModal<TfColorScaleEditor>([&](TfColorScaleEditor *e) {
+            kvtest::OnNextModal<TfColorScaleEditor>([&](TfColorScaleEditor *e) {
                 edited = true;
                 startedIn = e->LastDir();
                 // The user loads a scale from another folder.
