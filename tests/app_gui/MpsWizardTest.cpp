@@ -20,6 +20,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvMenuCommand.h"
 #include "kvModalSteps.h"
 #include "kvMPSWizard.h"
 #include "kvMainForm.h"
@@ -59,16 +60,6 @@
 #include <memory>
 
 namespace {
-
-QAction *MpsGuiMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
 
 void MpsGuiChooseKind(const QString &ACaption)
 {
@@ -190,7 +181,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     AddWordGrid("Hard", 30, 30, hard, false);
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *simulate = MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_NE(simulate, nullptr);
     ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
 
@@ -295,7 +286,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
         memo = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText();
     });
     MpsGuiChooseKind("Multiple-point Statistics (MPS)");
-    MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
+    kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
     // The Cancel ended the program long before its 5000 realizations.
@@ -334,7 +325,7 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSim1Dto3D");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "Borehole 3D Grids");
@@ -400,11 +391,11 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
 // "3D Grid Merging..." stands in the Toolbox menu too, and opens the merge wizard there.
 TEST_F(MpsGui, GridMergingIsInTheToolboxMenuToo)
 {
-    QAction *command = MpsGuiMenuCommand(*main, "Toolbox", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Toolbox", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command, main->Action(QStringLiteral("aSimGridMerging")));
     // The Simulation menu's item runs the same command under its own caption.
-    QAction *item = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *item = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "Merge 3D Grids");
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
@@ -425,7 +416,7 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
     AddWordGrid("Categories", 5, 5, std::vector<std::uint16_t>(25, 1));
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "Merge 3D Grids");
@@ -498,7 +489,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
     AddDoubleGrid("C", 0, 6, 20, 5);
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_TRUE(command && command->isEnabled());
     const QString saved = tmp.filePath("chosen.txt");
     const QString typed = tmp.filePath("typed.txt");
@@ -633,7 +624,7 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
     });
     answer = TModalResult::mrCancel;
     MpsGuiChooseKind("Multiple-point Statistics (MPS)");
-    MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
+    kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
     ASSERT_EQ(matches.size(), cases.size());
@@ -680,7 +671,7 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
         params = w->Parameters();
         wiz->FinishButton()->click();
     });
-    MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging")->trigger();
+    kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging")->trigger();
     pump();
     ASSERT_TRUE(seen);
     ASSERT_EQ(params.RegionsInside.size(), 2u);
@@ -723,7 +714,7 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSim1Dto3D");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     QString summary;

@@ -7,6 +7,7 @@
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
 #include "kvClassRegistry.h"
 #include "kvInterpolationWizard.h"
+#include "kvMenuCommand.h"
 #include "kvModalSteps.h"
 #include "kvXYZPoints.h"
 
@@ -81,17 +82,6 @@ TekKvObject *SimChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
     for (int i = 0; i < AParent->Count(); ++i)
         if (auto *o = dynamic_cast<TekKvObject *>(AParent->Children(i)); o && o->DisplayName() == AName)
             return o;
-    return nullptr;
-}
-
-// The command of the main window's menu, found by its name.
-QAction *SimMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
     return nullptr;
 }
 
@@ -223,7 +213,7 @@ protected:
 
 TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
 {
-    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_NE(simulate, nullptr);
     ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
     EXPECT_TRUE(main->UnavailableReason(QStringLiteral("aManagerSimulate3DGrid")).isEmpty());
@@ -308,7 +298,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
 // "Apply" simulates again with the preview's settings.
 TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAgain)
 {
-    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_TRUE(simulate && simulate->isEnabled());
     bool editorSeen = false, scaleSeen = false;
     QString before, afterApply;
@@ -806,7 +796,7 @@ TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
     const QStringList mean = numpyRows.value(0).split(' '), stdDev = numpyRows.value(1).split(' ');
     ASSERT_EQ(mean.size(), nx * ny * nz);
 
-    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    QAction *etype = kvtest::MenuCommand(*main, "Simulation", "aSimETypes");
     ASSERT_NE(etype, nullptr);
     ASSERT_TRUE(etype->isEnabled()) << etype->toolTip().toStdString();
     bool seen = false;
@@ -898,7 +888,7 @@ TEST(TransferFunctionHistogram, UnitBinsOfTheGridValues)
 // exactly while its check box is checked.
 TEST_F(SimulationWizard, ETypeOptionsEnableTheirFieldsAndLabels)
 {
-    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    QAction *etype = kvtest::MenuCommand(*main, "Simulation", "aSimETypes");
     ASSERT_NE(etype, nullptr);
     struct TCase
     {
@@ -963,7 +953,7 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
     // The target grid holds x + y + z (0 to 17); one node far away, one blank.
     target->Grid()->SetValue(0, 0, 0, 1e6);
     target->Grid()->SetValueBlank(1, 0, 0);
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
     QStringList listed;
@@ -1025,7 +1015,7 @@ TEST_F(SimulationWizard, LogNormalTransferFunctionsLeaveNodesAtOrBelowZeroBlank)
     // x + y + z (0 at the first node), two nodes below 0.
     target->Grid()->SetValue(1, 0, 0, -2.5f);
     target->Grid()->SetValue(2, 0, 0, -1e30f);
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
     QStringList listed;
@@ -1096,7 +1086,7 @@ TEST_F(SimulationWizard, LogNormalTransferFunctionsLeaveNodesAtOrBelowZeroBlank)
 // and "Save Chart..." writes the chart in the kind of the chosen filter.
 TEST_F(SimulationWizard, TransferFunctionChartAxesAndSaveChart)
 {
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     const QString png = tmp.path() + "/tf-chart.png";
     bool seen = false, dialogSeen = false;
@@ -1271,7 +1261,7 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
 
-    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    QAction *automatic = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
     ASSERT_NE(automatic, nullptr);
     ASSERT_TRUE(automatic->isEnabled()) << automatic->toolTip().toStdString();
     bool seen = false;
@@ -1350,7 +1340,7 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionListsAndWaitCursor)
     SimChildNamed(root, "Switched off")->SetEnabled(false);
     main->KalvoraManager()->RefreshTree();
 
-    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    QAction *automatic = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
     ASSERT_NE(automatic, nullptr);
     const auto items = [](const QComboBox *ABox) {
         QStringList l;

@@ -12,6 +12,7 @@
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvMainForm.h"
+#include "kvMenuCommand.h"
 #include "kvProgramManagers.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
@@ -92,16 +93,6 @@ void AcceptAllRowsOfToolboxDialog(QWidget *ADialog, QStringList &ARows)
         d->accept();
 }
 
-QAction *MenuActionOfToolbox(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
 using ToolboxProgramManagers = kvtest::TProgramManagers;
 
 class ToolboxFromMain : public AppFixture
@@ -136,7 +127,7 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
     line.AddNew(570900, 6215600, 0);
     ASSERT_NE(CreateProfile(QStringLiteral("Line A"), line, false, 100, -100, 100, -100, 100, -100), nullptr);
 
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
 
@@ -270,7 +261,7 @@ TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
             fence->FenceNodes()->GetItem(int(i))->SetValue(f.Nodes[i].V);
         }
     }
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
 
@@ -363,7 +354,7 @@ TEST_F(ToolboxFromMain, TheHandOverFileHoldsNoSecretOfTheProjectsSources)
     server->SetUserName(QStringLiteral("kv"));
     server->SetPassword(QStringLiteral("S7-hunter"));
 
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
     QString handOver;
