@@ -7,6 +7,7 @@
 // normalises two grids.
 #include "AppFixture.h"
 
+#include "SimulationKindStep.h"
 #include "ekFrameSelectOrderedList.h"
 #include "kvCacheManager.h"
 #include "kvCategoryFrame.h"
@@ -60,16 +61,6 @@
 #include <memory>
 
 namespace {
-
-void MpsGuiChooseKind(const QString &ACaption)
-{
-    kvtest::OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
-}
 
 // Stripes of 1 three nodes wide every eight rows, 0 elsewhere.
 std::vector<std::uint16_t> MpsGuiStripes(int ANx, int ANy)
@@ -208,7 +199,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
         summary = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText().split('\n');
         w->Wizard()->FinishButton()->click(); // closes the wizard on success
     });
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(seen);
@@ -249,7 +240,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
         w->Wizard()->CancelButton()->click();
     });
     answer = TModalResult::mrCancel;
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     simulate->trigger();
     pump();
     EXPECT_TRUE(reopened);
@@ -285,7 +276,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
         ms = t.elapsed();
         memo = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText();
     });
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
@@ -623,7 +614,7 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
         w->Wizard()->CancelButton()->click();
     });
     answer = TModalResult::mrCancel;
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
+#include "SimulationKindStep.h"
 #include "kvClassRegistry.h"
 #include "kvInterpolationWizard.h"
 #include "kvMenuCommand.h"
@@ -86,17 +87,6 @@ TekKvObject *SimChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
 }
 
 using kvtest::OnNextModal;
-
-// Answers the next "Select Simulation Type" with the kind of that caption.
-void SimChooseKind(const QString &ACaption)
-{
-    OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
-}
 
 class SimulationWizard : public AppFixture
 {
@@ -243,7 +233,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(wizardSeen);
@@ -347,7 +337,7 @@ TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAga
         w->findChild<QPushButton *>("bEditVariogram")->click();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(editorSeen);
@@ -383,7 +373,7 @@ TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
     });
     QElapsedTimer all;
     all.start();
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     // The program sleeps for an hour: only the Cancel ends the run this soon.
@@ -408,7 +398,7 @@ TEST_F(SimulationWizard, AFailingProgramShowsItsMessageAndParameterFile)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     const QString joined = asked.join('\n');
@@ -450,7 +440,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
             page = wiz->ActivePage();
             wiz->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         EXPECT_EQ(page, 3) << "the output page stays";
@@ -485,7 +475,7 @@ TEST_F(SimulationWizard, TargetAndModelAreCheckedOnTheirPages)
         lastPage = wiz->ActivePage();
         wiz->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_EQ(offered, QStringList{"Target"});
@@ -505,7 +495,7 @@ TEST_F(SimulationWizard, TargetAndModelAreCheckedOnTheirPages)
         welcomePage = w->Wizard()->ActivePage();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_TRUE(empty);
@@ -537,7 +527,7 @@ TEST_F(SimulationWizard, RealizationsReproduceTheModelAndFollowRandomize)
             w->Wizard()->FinishButton()->click();
             w->Wizard()->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         std::vector<std::vector<double>> fields;
@@ -612,7 +602,7 @@ TEST_F(SimulationWizard, ARunWithNothingUsableSaysSo)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_FALSE(status.contains("Simulation successful :-)")) << status.join('|').toStdString();
@@ -1509,7 +1499,7 @@ TEST_F(SimulationWizard, OutputPageTakesATypedFolder)
             taken = folder->text();
             wiz->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         EXPECT_EQ(page, c.Page) << c.Folder.toStdString();

@@ -6,6 +6,7 @@
 // texts.
 #include "AppFixture.h"
 
+#include "SimulationKindStep.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
@@ -71,16 +72,6 @@ QAction *FrameMenuCommand(QMainWindow &AWindow, const QString &AName)
             if (QAction *found = FrameMenuCommandIn(m->menu(), AName))
                 return found;
     return nullptr;
-}
-
-void FrameChooseSimKind(const QString &ACaption)
-{
-    kvtest::OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
 }
 
 const QString FrameWiki = QStringLiteral("https://www.kalvora3d.example/wiki/");
@@ -220,7 +211,7 @@ TEST_F(WizardFrame, EachWizardsJumpButtonsFollowItsPagesAndItsHelpOpensItsOwnPag
         int toLast = -1, stepwise = -1, afterStart = -1, first = -1;
         bool nextAfterLast = true, lastDisabledAtEnd = true;
         if (c.SimKind)
-            FrameChooseSimKind(QString::fromLatin1(c.SimKind));
+            ChooseSimulationKind(QString::fromLatin1(c.SimKind));
         const bool seen = OnWizardOf(QString::fromLatin1(c.Command), [&](QDialog *, TekWizardControl *w) {
             EXPECT_FALSE(w->ToStartButton()->isHidden());
             EXPECT_FALSE(w->ToLastButton()->isHidden());
