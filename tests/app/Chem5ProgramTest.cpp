@@ -17,6 +17,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 
@@ -68,32 +70,16 @@ bool MakeChem5ProgramTables(const QString &AFile, QString *AError)
 
 TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 5000, 0, 5000, -100, 100);
         const QString db = tempRoot.filePath(QStringLiteral("chem.sqlite"));
         QString err;
@@ -179,6 +165,4 @@ TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
         ASSERT_EQ(r->PointCount(), 2) << "read from the cache file";
         EXPECT_EQ(r->Chem5Point(1).SampleID, QStringLiteral("3"));
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

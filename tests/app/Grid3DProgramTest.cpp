@@ -31,6 +31,8 @@
 #include "kvMainForm.h"
 #include "kvObjectEditors.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSmallForms.h"
 #include "kvSource.h"
 #include "kvXYZPointsRender.h"
@@ -76,33 +78,15 @@ void WriteField(const QString &AFileName, double AOffset)
 
 TEST(Grid3DProgram, NewObjectAndInterpolationResults)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         // Source and dataset managers as the program's start installs them.
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("3D Grids"));
         ASSERT_NE(group, nullptr);
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
@@ -166,8 +150,6 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         EXPECT_EQ(result->Grid()->GetValue(3, 2, 4), 1423.0);
         EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>().size(), 2u);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 namespace {
@@ -192,32 +174,13 @@ void Grid3DFormType(QDoubleSpinBox *AField, double AValue)
 
 TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TProgramWindow program(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
         QString error;
@@ -444,8 +407,6 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         again->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The "3D Grid" form's limit fields go grey with their labels while their
@@ -454,33 +415,13 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 // applied node-cube material reaches the single cubes at once.
 TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
 {
-    RegisterProgramClasses();
     // The program's start dialogs are turned down; the form's own editors open as they do for the user.
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TProgramWindow program(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0);
         QString error;
@@ -603,8 +544,6 @@ TEST(Grid3DProgram, PropertyFormLimitLabelsColourBarAndMaterialEditors)
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // Blend Multiple asks its run parameters in the program's "Multi Blend
@@ -655,33 +594,15 @@ TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsD
 // box unticks the box, and ticking it again shows the window with its frames.
 TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    TModalResult answer = TModalResult::mrYes;
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return answer;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrYes);
+    QStringList &asked = answers.Asked;
+    TModalResult &answer = answers.Answer;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         // A session a failed check left open ends without saving.
         struct TStop
         {
@@ -764,8 +685,6 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
         EXPECT_FALSE(grids[0]->Editing());
         EXPECT_TRUE(linked.isNull());
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The iso value row's slider runs over the grid's values until "Slider
@@ -773,32 +692,13 @@ TEST(Grid3DProgram, ClosingTheLinkedGridsWindowUnticksShowLinkedGrids)
 // iso surface in the project. OK sets it, Cancel leaves it.
 TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        kvtest::TProgramWindow program(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
         WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
         QString error;
@@ -922,6 +822,4 @@ TEST(Grid3DProgram, TheIsoValueSliderTakesTheRangeOfSliderSettingsAndKeepsIt)
             f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

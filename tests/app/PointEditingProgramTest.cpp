@@ -12,6 +12,8 @@
 #include "kvKalvoraManager.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSurface.h"
 #include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
@@ -30,32 +32,15 @@
 TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
 {
     NEED_SQLITE();
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    TModalResult answer = TModalResult::mrNo;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return answer;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
+    TModalResult &answer = answers.Answer;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TProgramWindow program(tempRoot.path());
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
 
         const QString db = tempRoot.filePath(QStringLiteral("interp.sqlite"));
         TekKvDatasetTabular *ds = xyzedittest::MakePicks(db, sources, datasets);
@@ -126,8 +111,6 @@ TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
         EXPECT_EQ(set->EditInsertPoint(), nullptr);
         EXPECT_EQ(set->CoordsMargin()->Count(), 0);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // A profile constraint of a bulk change takes the profile's polyline with its

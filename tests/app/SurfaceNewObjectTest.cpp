@@ -7,6 +7,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSurface.h"
 #include "kvSurfaceEditor.h"
 
@@ -18,18 +19,12 @@
 
 TEST(SurfaceNewObject, NewObjectMenuMakesAnEmptySurfaceInTheSelectedGroup)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces"));
         ASSERT_NE(group, nullptr);
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
@@ -51,6 +46,4 @@ TEST(SurfaceNewObject, NewObjectMenuMakesAnEmptySurfaceInTheSelectedGroup)
         EXPECT_EQ(form->KvSurface(), surfaces[0]);
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -17,6 +17,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvVectorTheme.h"
@@ -46,31 +48,13 @@
 
 TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
+        kvtest::TOwnManagers managers(tempRoot.path());
         EXPECT_TRUE(KvCapabilities().Has(QString::fromLatin1(kvcap::VectorThemes)));
 
         // New Object under the objects root.
@@ -169,21 +153,14 @@ TEST(VectorThemeProgram, NewObjectDialogNodesAndProjectRoundTrip)
         r->CloseEditor();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The dialog's geometry choices against the dataset's shapes, the fence's
 // centre-point fit, and the node grid's CSV buttons.
 TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QString answerFile;
     QStringList titles;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
@@ -193,22 +170,10 @@ TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
     });
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         for (const auto &[name, shape] :
              {std::pair{"Roads", TekKvShapeType::stPolyline}, std::pair{"Parcels", TekKvShapeType::stPolygon}}) {
             auto ds = std::make_unique<TekKvDatasetVectorTheme>();
@@ -302,6 +267,4 @@ TEST(VectorThemeProgram, DialogGeometryByDatasetShapesAndNodeFiles)
         form->close();
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -9,6 +9,7 @@
 // Add Data wizard's refusal of a SEG-Y file while its "Process Info" shows.
 #include "AppFixture.h"
 #include "MapTestSupport.h"
+#include "MapWindowTestSupport.h"
 #include "TestUtils.h"
 
 #include "kvAddDataWizard.h"
@@ -283,34 +284,7 @@ TEST_F(QuestionsOnTop, TheMapEditsQuestionOfAnExtentMoveIsOnTop)
     if (!maptest::haveGdalTools())
         GTEST_SKIP() << "GDAL command line tools are not installed";
     const QString shp = maptest::writeSquaresShapefile(tmp.path(), 2, kEast - 100, kNorth - 100);
-    TekKvRootMap *maps = main->Kalvora()->KvRootMap();
-    auto *map = new TekKvMap(maps);
-    maps->AddChild(map);
-    map->SetDisplayName(QStringLiteral("Squares"));
-    map->CacheManager()->SetCacheFolder(tmp.path());
-    map->SetEPSG(25832);
-    map->SetVisible(true);
-    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
-    ASSERT_NE(window, nullptr);
-    window->AddLayerFiles({shp});
-    window->resize(900, 700);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->GIS()->SetVisibleExtent({kEast - 150, kNorth - 150, kEast + 150, kNorth + 150});
-    pump();
-    auto *squares = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(0));
-    ASSERT_NE(squares, nullptr);
-    auto *combo = window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
-    ASSERT_NE(combo, nullptr);
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    ASSERT_EQ(window->FeatureEditing()->SelectedLayer(), squares);
-    window->Action(QStringLiteral("aEditSelect"))->trigger();
-    QTest::mouseClick(window->Canvas(), Qt::LeftButton, {},
-                      window->GIS()->MapToScreen({kEast - 60, kNorth - 60}).toPoint());
-    QAction *deleteFeature = window->Action(QStringLiteral("aEditDelete"));
-    ASSERT_TRUE(deleteFeature->isEnabled()) << deleteFeature->toolTip().toStdString();
-    deleteFeature->trigger();
-    pump();
+    ASSERT_NE(maptest::openMapWithDeletedSquare(main->Kalvora()->KvRootMap(), tmp.path(), shp, kEast, kNorth), nullptr);
     {
         // Saved once (a move needs a saved project); its questions are not this test's.
         const TMessageDlgHandler real = SetMessageDlgHandler(ownAnswers);

@@ -4,6 +4,7 @@
 // same bins and voxels.
 #include "AppFixture.h"
 
+#include "kvMenuCommand.h"
 #include "TestUtils.h"
 #include "ekFrameSelectOrderedList.h"
 #include "ekKalvoraTheme.h"
@@ -30,6 +31,7 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvODVModels.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -63,16 +65,6 @@
 
 namespace {
 
-QAction *AnalysisMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
 // Runs AStep on the next modal window of type T once it is shown.
 template <class T> void OnNextAnalysisModal(std::function<void(T *)> AStep)
 {
@@ -88,21 +80,7 @@ template <class T> void OnNextAnalysisModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-struct AnalysisManagers
-{
-    AnalysisManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~AnalysisManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    AnalysisManagers(const AnalysisManagers &) = delete;
-    AnalysisManagers &operator=(const AnalysisManagers &) = delete;
-};
+using AnalysisManagers = kvtest::TProgramManagers;
 
 // Answers the file dialogs with the next of the given names ("" cancels).
 struct AnalysisFileAnswers
@@ -193,7 +171,7 @@ TEST_F(AnalysisThemes, FeflowExportWritesEachSurfaceAsASliceOfPlainNumbers)
                                          "3   80.125   60   0   7   1\r\n"
                                          "4 10 10 0 7 2\r\n"));
     const QString out = tmp.filePath(QStringLiteral("elevations.dat"));
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aFileExportFeflow"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aFileExportFeflow"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     AnalysisFileAnswers files({nodes, out});
     QStringList offered;
@@ -277,7 +255,7 @@ TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
     main->KalvoraManager()->RefreshTree();
     const QString nodes = tmp.filePath(QStringLiteral("slice.dat"));
     ASSERT_TRUE(kvtest::writeFile(nodes, "NODE X Y Z ELEM SLICE\r\n1 10 20 0 7 1\r\n"));
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aFileExportFeflow"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aFileExportFeflow"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
 
     struct Case
@@ -435,7 +413,7 @@ TEST_F(AnalysisHistogram, BinsOfTheChosenVoxelsEqualNumpyInEveryMode)
         {"float", true, -5, 7.5},   {"masked", false, 0, 10},  {"masked", true, 2.5, 20},
         {"discrete", false, 0, 10}, {"discrete", true, 0, 10},
     };
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Mode) + (c.Limited ? " limited" : ""));
@@ -536,7 +514,7 @@ TEST_F(AnalysisHistogram, UpdateBinsRecountsTheFirstCopyAndRefusesImpossibleBins
     TekKvGrid3D *res = AddGrid3D(QStringLiteral("Resistivity"), TGridValueType::gvtDouble, Resistivity);
     ASSERT_NE(res, nullptr);
     main->KalvoraManager()->RefreshTree();
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
     ASSERT_TRUE(command && command->isEnabled());
     const QString first = tmp.filePath(QStringLiteral("first.txt"));
     const QString second = tmp.filePath(QStringLiteral("second.txt"));
@@ -595,7 +573,7 @@ TEST_F(AnalysisHistogram, AGridOfSmallValuesShowsItsBarsWithoutSettingTheBins)
                         [](int i, int j, int k) { return (i - 2.5) * 0.6 + (j - 2) * 0.35 + (k % 3) * 0.2; }),
               nullptr);
     main->KalvoraManager()->RefreshTree();
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aHisto"));
     ASSERT_TRUE(command && command->isEnabled());
     int bars = 0, filled = 0;
     double total = 0, barWidth = 0, binSize = 0;
@@ -741,7 +719,7 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("All_models.csv")), "stale\n"));
     AnalysisFileAnswers files({db, csv});
     answer = TModalResult::mrYes;
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     QStringList refusals;
     QStringList offered;
@@ -901,7 +879,7 @@ TEST_F(AnalysisCluster, TheClusterPointsOnTheMapTakeTheColourOfTheirCluster)
 
     AnalysisFileAnswers files({tmp.filePath(QStringLiteral("clusters on the map.sqlite"))});
     answer = TModalResult::mrYes;
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
         d->rbAllLayers->setChecked(true);
@@ -1019,7 +997,7 @@ protected:
                           const QString &AUpper, const QString &APrefix, const QString &AFolder, double AMinAquitard,
                           double AMinAquifer, QStringList *AInput = nullptr)
     {
-        QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
+        QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
         ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
         OnNextAnalysisModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
             w->Wizard->GoNext();

@@ -23,6 +23,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvMovement.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvWelcome.h"
 #include "scene/kvGLCadencer.h"
@@ -102,21 +103,7 @@ template <typename T> T *AnimTopLevel()
     return nullptr;
 }
 
-struct AnimProgramManagers
-{
-    AnimProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~AnimProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    AnimProgramManagers(const AnimProgramManagers &) = delete;
-    AnimProgramManagers &operator=(const AnimProgramManagers &) = delete;
-};
+using AnimProgramManagers = kvtest::TProgramManagers;
 
 class AnimationCommands : public AppFixture
 {
@@ -124,20 +111,13 @@ protected:
     std::unique_ptr<TfMain> StartWithNewProject()
     {
         onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
             if (auto *form = qobject_cast<TfKalvoraToolsDigitizerCreate *>(&d)) {
                 form->leName->setText(QStringLiteral("Route"));
                 return form->OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
             }
-            return int(QDialog::Rejected);
+            return NewUserAnswer(d);
         };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
+        return StartProgram();
     }
     // The render clock reads this test's time.
     void TakeTheClock()

@@ -3,16 +3,20 @@
 // and dialog, as a new user with no settings would start the program.
 #include "kvAppDialogs.h"
 #include "kvKalvoraGlobal.h"
+#include "kvMainForm.h"
 #include "kvMessages.h"
 #include "kvProgramClasses.h"
+#include "kvWelcome.h"
 #include "qmUtils.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -57,6 +61,38 @@ protected:
         dialogs.clear();
         asked.clear();
         types.clear();
+    }
+    // A new user's answer to the welcome dialog: the project list filled and
+    // its default choice taken (a new project while there is no recent one),
+    // or with AWizard "New Project Wizard" whatever the recent files hold.
+    // Any other dialog is turned down.
+    static int NewUserAnswer(QDialog &d, bool AWizard = false)
+    {
+        auto *w = qobject_cast<TfWelcome *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->FillProjectList();
+        if (AWizard) {
+            w->rbNewProjectWizard->setChecked(true);
+            w->rbNewProjectWizardClick();
+        }
+        return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
+    // Starts the main window as the program starts: its start (the 200 ms
+    // timer in the program, the welcome dialog) runs now with onDialog
+    // answering, and the window settles.
+    std::unique_ptr<TfMain> StartProgram()
+    {
+        auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        return main;
+    }
+    // A new user's start: onDialog answers NewUserAnswer (and stays so).
+    std::unique_ptr<TfMain> StartWithNewProject(bool AWizard = false)
+    {
+        onDialog = [AWizard](QDialog &d) { return NewUserAnswer(d, AWizard); };
+        return StartProgram();
     }
     static void pump()
     {

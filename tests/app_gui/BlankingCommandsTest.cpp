@@ -81,16 +81,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject();
         ASSERT_NE(main->Kalvora()->KvRootObject(), nullptr);
     }
     void TearDown() override

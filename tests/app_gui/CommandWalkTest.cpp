@@ -74,16 +74,7 @@ protected:
     }
     std::unique_ptr<TfMain> StartMain()
     {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        auto main = StartWithNewProject();
         onDialog = {};
         return main;
     }

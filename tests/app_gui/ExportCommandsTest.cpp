@@ -19,6 +19,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSourcesInProgram.h"
@@ -56,21 +57,7 @@
 
 namespace {
 
-struct ExportCommandsManagers
-{
-    ExportCommandsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ExportCommandsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ExportCommandsManagers(const ExportCommandsManagers &) = delete;
-    ExportCommandsManagers &operator=(const ExportCommandsManagers &) = delete;
-};
+using ExportCommandsManagers = kvtest::TProgramManagers;
 
 // A raster as GDAL reads it: size and the values from the north row down.
 struct TGdalRaster

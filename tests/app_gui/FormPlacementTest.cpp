@@ -20,6 +20,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvSurfaceEditor.h"
@@ -42,21 +43,7 @@
 
 namespace {
 
-struct PlacementManagers
-{
-    PlacementManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~PlacementManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    PlacementManagers(const PlacementManagers &) = delete;
-    PlacementManagers &operator=(const PlacementManagers &) = delete;
-};
+using PlacementManagers = kvtest::TProgramManagers;
 
 // A grid of a form whose column widths are kept, under its name.
 struct TKeptGrid

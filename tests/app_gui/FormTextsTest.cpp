@@ -17,7 +17,9 @@
 #include "kvMap.h"
 #include "kvMapAddLayerWizard.h"
 #include "kvMapWindow.h"
+#include "kvModalSteps.h"
 #include "kvNewProjectWizard.h"
+#include "kvProgramManagers.h"
 #include "kvSGSIMWizard.h"
 #include "kvSourcesInProgram.h"
 #include "kvVariogramEditor.h"
@@ -47,21 +49,6 @@
 #include <functional>
 
 namespace {
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void TextsOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 TekKvObject *TextsChild(TGLBaseSceneObject *AParent, const QString &AName)
 {
@@ -117,21 +104,7 @@ void ReadForm(QWidget *AForm, TShown &AShown)
     }
 }
 
-struct TextsManagers
-{
-    TextsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~TextsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    TextsManagers(const TextsManagers &) = delete;
-    TextsManagers &operator=(const TextsManagers &) = delete;
-};
+using TextsManagers = kvtest::TProgramManagers;
 
 class FormTexts : public AppFixture
 {
@@ -235,7 +208,7 @@ public:
         set->SetSilentDisplayName(QStringLiteral("Picks"));
         xyztest::SetPoints(*set, {{100, 200, 5}, {150, 260, 7}, {400, 300, 6}});
         Select(set);
-        TextsOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
             w->rb2DIDW->click();
             while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgSearch && w->Next()) {}
             ReadForm(w, shown);
@@ -264,14 +237,14 @@ public:
         if (!target)
             return shown;
         Select(target);
-        TextsOnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        kvtest::OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
             TekWizardControl *wiz = w->Wizard();
             while (wiz->ActivePage() < wiz->PageCount() - 1
                    && wiz->Title(wiz->ActivePage()) != QLatin1String("Output 3D Grids")) {
                 if (wiz->GoNext())
                     continue;
                 // The variogram page waits for a model: the editor's default one.
-                TextsOnNextModal<TTfGSLibVariogramEditorView>([](TTfGSLibVariogramEditorView *e) {
+                kvtest::OnNextModal<TTfGSLibVariogramEditorView>([](TTfGSLibVariogramEditorView *e) {
                     if (auto *ok = e->findChild<QAbstractButton *>(QStringLiteral("btnOK")))
                         ok->click();
                 });
@@ -283,7 +256,7 @@ public:
             ReadForm(w, shown);
             wiz->CancelButton()->click();
         });
-        TextsOnNextModal<TfrmGeneralSimTypeSelection>([](TfrmGeneralSimTypeSelection *d) {
+        kvtest::OnNextModal<TfrmGeneralSimTypeSelection>([](TfrmGeneralSimTypeSelection *d) {
             for (QRadioButton *r : d->findChildren<QRadioButton *>())
                 if (r->text() == QLatin1String("Unconditional Sequential Gaussian Simulation (SGSIM)"))
                     r->setChecked(true);
@@ -313,7 +286,7 @@ public:
             return shown;
         window->Show();
         pump();
-        TextsOnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
+        kvtest::OnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
             ReadForm(w, shown);
             w->reject();
         });
@@ -444,7 +417,7 @@ TEST_F(FormTexts, NamesFilledFromTheFileNameAreReplacedByTyping)
     const QString grid = tmp.filePath(QStringLiteral("gstop_idw.grd"));
     QString filledObject, filledDataset, typedObject, typedDataset;
     bool reached = false;
-    TextsOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+    kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
         w->rb2DIDW->click();
         while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgDestination && w->Next()) {}
         reached = w->CurrentPage() == TfKalvoraInterpolationWizard::pgDestination;
@@ -530,7 +503,7 @@ TEST_F(FormTexts, TheFieldsSayWhatTheyTakeAndLookAsTheyWork)
     });
     bool readOnly = false, looksReadOnly = false, takesFocus = true;
     QString shown, summary;
-    TextsOnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
+    kvtest::OnNextModal<TfKvMapAddLayerWizard>([&](TfKvMapAddLayerWizard *w) {
         w->rbTypeExternal->setChecked(true);
         w->rbExternalNew->setChecked(true);
         readOnly = w->eExternalNew->isReadOnly();

@@ -13,6 +13,8 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvMenuCommand.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvUserHelp.h"
@@ -33,17 +35,6 @@
 #include <QTimer>
 
 namespace {
-
-// The command of the main window's menu, found by its name.
-QAction *gridDifferenceMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
 
 class GridDifferenceCommand : public AppFixture
 {
@@ -92,8 +83,7 @@ TEST_F(GridDifferenceCommand, CalculateAppendsAreaVolumeAndThicknessOfTheChosenS
     AddFlatSurface(QStringLiteral("Ten"), 10);
     AddFlatSurface(QStringLiteral("Four"), 4);
     AddRegion(QStringLiteral("Quarter"), 49.5);
-    QAction *cmd =
-        gridDifferenceMenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsDifference"));
+    QAction *cmd = kvtest::MenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsDifference"));
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->text(), QStringLiteral("Grid Difference Calculation..."));
     ASSERT_TRUE(cmd->isEnabled()) << cmd->toolTip().toStdString();
@@ -153,21 +143,7 @@ TEST_F(GridDifferenceCommand, CalculateAppendsAreaVolumeAndThicknessOfTheChosenS
 namespace {
 
 // The program's source and dataset managers, as its start-up makes them.
-struct GridAdjustmentManagers
-{
-    GridAdjustmentManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~GridAdjustmentManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    GridAdjustmentManagers(const GridAdjustmentManagers &) = delete;
-    GridAdjustmentManagers &operator=(const GridAdjustmentManagers &) = delete;
-};
+using GridAdjustmentManagers = kvtest::TProgramManagers;
 
 } // namespace
 
@@ -194,8 +170,7 @@ TEST_F(GridDifferenceCommand, GridAdjustmentMakesAdjustedSurfacesNextToTheirGrou
             << error.toStdString();
     }
     main->KalvoraManager()->RefreshTree();
-    QAction *cmd =
-        gridDifferenceMenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
+    QAction *cmd = kvtest::MenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->text(), QStringLiteral("Grid Adjustment and Evaluation..."));
     ASSERT_TRUE(cmd->isEnabled()) << cmd->toolTip().toStdString();
@@ -396,8 +371,7 @@ TEST_F(GridDifferenceCommand, SurfacesOfDifferenceGridsFollowANewDifferenceRun)
             << error.toStdString();
     }
     main->KalvoraManager()->RefreshTree();
-    QAction *cmd =
-        gridDifferenceMenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
+    QAction *cmd = kvtest::MenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
     ASSERT_NE(cmd, nullptr);
     ASSERT_TRUE(cmd->isEnabled()) << cmd->toolTip().toStdString();
 

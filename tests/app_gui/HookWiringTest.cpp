@@ -38,18 +38,9 @@ protected:
         oldQuestions = SetUserQuestionUi({});
         TKvApplication::InstallUserQuestions();
         StartKalvora3D();
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
         // Offscreen the window is not shown (its views draw with OpenGL); its
         // first activation runs as the program's does.
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject();
         onDialog = {};
     }
     void TearDown() override

@@ -9,6 +9,8 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvModalSteps.h"
+#include "kvProgramManagers.h"
 #include "kvXYZPoints.h"
 #include "kvDatasetsInProgram.h"
 #include "kvGridGeometryFrame.h"
@@ -66,21 +68,6 @@ class InterpolateCommand : public AppFixture
 {
 };
 
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void InterpOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
 // The wizard's pages from where it stands to the destination, a new grid
 // AFile with object and dataset AName, and on to Finish.
 void InterpFinishAsNew(TfKalvoraInterpolationWizard *AWizard, const QString &AFile, const QString &AName)
@@ -107,21 +94,7 @@ QAction *InterpFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 }
 
 // The program's source and dataset managers.
-struct InterpolateManagers
-{
-    InterpolateManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~InterpolateManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    InterpolateManagers(const InterpolateManagers &) = delete;
-    InterpolateManagers &operator=(const InterpolateManagers &) = delete;
-};
+using InterpolateManagers = kvtest::TProgramManagers;
 
 // A point set of the group "Points" selected in the object manager, so that
 // "Interpolate..." works on it.
@@ -244,7 +217,7 @@ TEST_F(InterpolateCommand, ANewJobStartsFromThePointsItInterpolates)
     // there), then, with AFile, on to Finish with what ATyped types first.
     auto run = [&](const QString &AFile, const std::function<void(TfKalvoraInterpolationWizard *)> &ATyped) {
         Offered o;
-        InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
             w->rb2DIDW->click();
             while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
                 ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
@@ -343,7 +316,7 @@ TEST_F(InterpolateCommand, TheGridGeometryPageCountsWholeSpacingsAsNodes)
         {0, 1000, 300, 4},                   // 3.33: truncated
     };
     std::vector<int> nodesX, nodesY;
-    InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+    kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
         w->rb2DIDW->click();
         while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgGeometry)
             ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
@@ -402,12 +375,12 @@ TEST_F(InterpolateCommand, TheKrigingVarianceGridIsOnlineAfterSaveExitAndReopen)
         QAction *interpolate = main.Action(QStringLiteral("aManagerInterpolate"));
         ASSERT_TRUE(interpolate->isEnabled()) << interpolate->toolTip().toStdString();
         bool modelled = false;
-        InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
             w->rb3DKriging->click();
             while (w->CurrentPage() < TfKalvoraInterpolationWizard::pgVariogram)
                 ASSERT_TRUE(w->Next()) << "stuck on page " << w->CurrentPage();
             // "Edit...": the editor's default structure becomes the model.
-            InterpOnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
+            kvtest::OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
                 modelled = true;
                 e->findChild<QPushButton *>("btnOK")->click();
             });
@@ -494,7 +467,7 @@ TEST_F(InterpolateCommand, TheStatusNamesTheGridFileWhileItIsSaved)
         if (oldStatus)
             oldStatus(AGlobal);
     };
-    InterpOnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+    kvtest::OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
         QObject::connect(w->eStatus, &QLineEdit::textChanged, [&](const QString &AText) { line << AText; });
         w->rb2DIDW->click();
         InterpFinishAsNew(w, file, QStringLiteral("levels"));

@@ -14,6 +14,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
 #include "kvSourcesInProgram.h"
@@ -43,21 +44,7 @@ int closedPort()
     return probe.serverPort();
 }
 
-struct InterpretationManagers
-{
-    InterpretationManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~InterpretationManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    InterpretationManagers(const InterpretationManagers &) = delete;
-    InterpretationManagers &operator=(const InterpretationManagers &) = delete;
-};
+using InterpretationManagers = kvtest::TProgramManagers;
 
 class InterpretationUpdateHelp : public AppFixture
 {

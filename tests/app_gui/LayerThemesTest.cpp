@@ -27,6 +27,7 @@
 #include "kvMap.h"
 #include "kvMapLayer.h"
 #include "kvGis.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -322,21 +323,7 @@ for id_, pts in rows.items():
 print(len(got), len(rows), positive, repr(worst))
 )PY";
 
-struct LayerThemeManagers
-{
-    LayerThemeManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~LayerThemeManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    LayerThemeManagers(const LayerThemeManagers &) = delete;
-    LayerThemeManagers &operator=(const LayerThemeManagers &) = delete;
-};
+using LayerThemeManagers = kvtest::TProgramManagers;
 
 } // namespace
 

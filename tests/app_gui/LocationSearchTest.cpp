@@ -43,18 +43,7 @@ TEST_F(AppFixture, SceneExtentEditorFindsAParcelAndCentresTheExtentOnIt)
     ProgramRegistry()->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_ParcelSearch"),
                                 stub.Base() + QStringLiteral("jordstykker"));
 
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            w->rbNewProjectWizard->setChecked(true);
-            w->rbNewProjectWizardClick();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    auto main = std::make_unique<TfMain>();
-    main->LoadTimerTimer();
-    pump();
+    auto main = StartWithNewProject(true);
     // The extent of a project is edited once it has been saved.
     ASSERT_TRUE(main->SaveProjectToFile(false, tmp.filePath(QStringLiteral("ribe.kvmod"))));
 
@@ -144,18 +133,7 @@ TEST_F(AppFixture, MapExtentEditorSearchesInTheMapsCoordinateSystemAndCentresThe
         R"(<searchresults><place lat="55.3283" lon="8.7633" display_name="Torvet, Ribe"/></searchresults>)";
     ProgramRegistry()->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_AddressSearch"),
                                 stub.Base() + QStringLiteral("search"));
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            w->rbNewProjectWizard->setChecked(true);
-            w->rbNewProjectWizardClick();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    auto main = std::make_unique<TfMain>();
-    main->LoadTimerTimer();
-    pump();
+    auto main = StartWithNewProject(true);
     ASSERT_TRUE(main->SaveProjectToFile(false, tmp.filePath(QStringLiteral("ribe.kvmod"))));
     onDialog = {};
     TekKvObject *maps = main->Kalvora()->KvRootMap();

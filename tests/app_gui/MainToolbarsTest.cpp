@@ -58,20 +58,6 @@ void CollectMenu(QMenu *AMenu, QList<QAction *> &AList)
 class MainToolbars : public AppFixture
 {
 protected:
-    std::unique_ptr<TfMain> Start()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
     QStringList ActionNames(QToolBar *ABar)
     {
         QStringList r;
@@ -85,7 +71,7 @@ protected:
 
 TEST_F(MainToolbars, ToolBarsInTwoRowsWithTheirCommands)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     QStringList names;
     for (QToolBar *t : main->ToolBars())
         names << t->objectName();
@@ -123,7 +109,7 @@ TEST_F(MainToolbars, ToolBarsInTwoRowsWithTheirCommands)
 // in this order; the tool and edit-session commands show their hints.
 TEST_F(MainToolbars, ToolsMenuInItsOrderAndTheCommandsHints)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     QMenu *tools = nullptr;
     for (QAction *m : main->menuBar()->actions())
         if (m->menu() && m->text() == QStringLiteral("Tools"))
@@ -164,7 +150,7 @@ TEST_F(MainToolbars, ToolsMenuInItsOrderAndTheCommandsHints)
 
 TEST_F(MainToolbars, FlightButtonsSteerTheActiveViewer)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     const QList<TekKalvoraFlightControl *> buttons = main->FlightButtons();
     ASSERT_EQ(buttons.size(), 14);
     EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Move forward (UP)"));
@@ -195,7 +181,7 @@ TEST_F(MainToolbars, FlightButtonsSteerTheActiveViewer)
 
 TEST_F(MainToolbars, VerticalScaleBoxRoundTrip)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     TekKalvoraSettings *settings = ProjectSettings();
     ASSERT_NE(settings, nullptr);
     // Elevations in feet: the box shows the scale in that unit.
@@ -259,21 +245,21 @@ TEST_F(MainToolbars, PlacementIsRestoredAndKeptOnAScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        auto main = Start();
+        auto main = StartWithNewProject();
         main->move(screen.left() + 40, screen.top() + 50);
         main->resize(560, 420);
         main->SetNavigationVisible(false);
         pump();
     } // the window stores its placement as it goes
     {
-        auto main = Start();
+        auto main = StartWithNewProject();
         EXPECT_EQ(main->pos(), QPoint(screen.left() + 40, screen.top() + 50));
         EXPECT_EQ(main->size(), QSize(560, 420));
         EXPECT_FALSE(main->NavigationVisible());
         main->SetNavigationVisible(true);
     }
     {
-        auto main = Start();
+        auto main = StartWithNewProject();
         EXPECT_TRUE(main->NavigationVisible());
     }
     // A position far off every screen (a monitor that is gone).
@@ -281,7 +267,7 @@ TEST_F(MainToolbars, PlacementIsRestoredAndKeptOnAScreen)
     ASSERT_NE(reg, nullptr);
     reg->SetValue(QStringLiteral("\\fMain"), QStringLiteral("FormLeft"), 9000);
     reg->SetValue(QStringLiteral("\\fMain"), QStringLiteral("FormTop"), -7000);
-    auto main = Start();
+    auto main = StartWithNewProject();
     const QRect top(main->frameGeometry().topLeft(), QSize(main->frameGeometry().width(), 10));
     EXPECT_TRUE(screen.intersects(top)) << main->x() << "," << main->y();
     EXPECT_LE(main->width(), screen.width());
@@ -289,7 +275,7 @@ TEST_F(MainToolbars, PlacementIsRestoredAndKeptOnAScreen)
 
 TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     onDialog = [](QDialog &d) {
         if (d.objectName() != QLatin1String("fSetMainFormSize"))
             return int(QDialog::Rejected);
@@ -307,7 +293,7 @@ TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
 
 TEST_F(MainToolbars, FewTextureUnitsAreReportedOncePerRun)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     QList<TfViewer *> viewers = ViewerWindows(main->MdiArea());
     ASSERT_FALSE(viewers.isEmpty());
     // No context to ask yet: nothing is said, the question stays open.
@@ -330,7 +316,7 @@ TEST_F(MainToolbars, FewTextureUnitsAreReportedOncePerRun)
 
 TEST_F(MainToolbars, EveryMenuAndToolBarCommandWorksOrSaysWhyNot)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     QList<TfViewer *> viewers = ViewerWindows(main->MdiArea());
     ASSERT_FALSE(viewers.isEmpty());
     QList<QAction *> all;
@@ -368,7 +354,7 @@ TEST_F(MainToolbars, EveryMenuAndToolBarCommandWorksOrSaysWhyNot)
 
 TEST_F(MainToolbars, FlightPanelTakesItsHeightAgainAfterTheSplitterMoved)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     main->resize(560, 600);
     pump();
     auto *splitter = main->findChild<QSplitter *>(QStringLiteral("SplitterNavigation"));

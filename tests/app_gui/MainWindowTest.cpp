@@ -139,9 +139,7 @@ protected:
             }
             return int(QDialog::Rejected);
         };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        auto main = StartProgram();
         return main;
     }
     // "Add Data Wizard..." with the "Data" folder selected, as the object manager offers it.
@@ -230,9 +228,7 @@ TEST_F(MainWindow, TheWelcomeDialogsHintsSayHowToTakeAChoice)
         }
         return int(QDialog::Rejected);
     };
-    auto main = std::make_unique<TfMain>();
-    main->LoadTimerTimer();
-    pump();
+    auto main = StartProgram();
     ASSERT_EQ(hints.size(), 2);
     for (const QString &hint : hints)
         EXPECT_TRUE(hint.endsWith(QStringLiteral("(double click here or press OK)"))) << hint.toStdString();
@@ -1480,9 +1476,7 @@ TEST_F(MainWindow, TheWelcomeDialogShowsTheProgramVersion)
         w->hide();
         return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    auto main = std::make_unique<TfMain>();
-    main->LoadTimerTimer();
-    pump();
+    auto main = StartProgram();
     EXPECT_EQ(shown, GetProgramVersion());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(shown).hasMatch())
         << shown.toStdString();

@@ -13,6 +13,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManagerTree.h"
@@ -42,21 +43,7 @@
 namespace {
 
 // The source and dataset managers as the program installs them.
-struct ModelDBCommandsManagers
-{
-    ModelDBCommandsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ModelDBCommandsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ModelDBCommandsManagers(const ModelDBCommandsManagers &) = delete;
-    ModelDBCommandsManagers &operator=(const ModelDBCommandsManagers &) = delete;
-};
+using ModelDBCommandsManagers = kvtest::TProgramManagers;
 
 class ModelDBCommands : public AppFixture, public ::testing::WithParamInterface<const char *>
 {
@@ -64,16 +51,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject();
         ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
     }
     void TearDown() override

@@ -7,6 +7,7 @@
 // normalises two grids.
 #include "AppFixture.h"
 
+#include "SimulationKindStep.h"
 #include "ekFrameSelectOrderedList.h"
 #include "kvCacheManager.h"
 #include "kvCategoryFrame.h"
@@ -20,6 +21,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvMenuCommand.h"
+#include "kvModalSteps.h"
 #include "kvMPSWizard.h"
 #include "kvMainForm.h"
 #include "kvOneDToThreeDWizard.h"
@@ -58,40 +61,6 @@
 #include <memory>
 
 namespace {
-
-QAction *MpsGuiMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
-template <class T> void MpsGuiOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
-void MpsGuiChooseKind(const QString &ACaption)
-{
-    MpsGuiOnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
-}
 
 // Stripes of 1 three nodes wide every eight rows, 0 elsewhere.
 std::vector<std::uint16_t> MpsGuiStripes(int ANx, int ANy)
@@ -203,7 +172,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     AddWordGrid("Hard", 30, 30, hard, false);
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *simulate = MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_NE(simulate, nullptr);
     ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
 
@@ -212,7 +181,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     ASSERT_TRUE(QDir().mkpath(folder));
     bool seen = false, entropyBefore = true, entropyAfter = false;
     QStringList route, hardGrids, summary;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: MPS Simulation");
         route = w->Wizard()->Route();
@@ -230,7 +199,7 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
         summary = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText().split('\n');
         w->Wizard()->FinishButton()->click(); // closes the wizard on success
     });
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(seen);
@@ -265,13 +234,13 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     // The parameters are remembered for the next run.
     bool reopened = false;
     int realizations = 0;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         reopened = true;
         realizations = w->findChild<QSpinBox *>("seRealizations")->value();
         w->Wizard()->CancelButton()->click();
     });
     answer = TModalResult::mrCancel;
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
     simulate->trigger();
     pump();
     EXPECT_TRUE(reopened);
@@ -289,7 +258,7 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     bool seen = false;
     qint64 ms = 0;
     QString memo;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         ASSERT_TRUE(FillMpsPages(w, 5000, outDir, "Geometry"));
         // Cancel once the program reports its first realization.
@@ -307,8 +276,8 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
         ms = t.elapsed();
         memo = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText();
     });
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
-    MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
+    kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
     // The Cancel ended the program long before its 5000 realizations.
@@ -347,13 +316,13 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSim1Dto3D");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "Borehole 3D Grids");
     EXPECT_EQ(main->Action(QStringLiteral("aSim1Dto3D"))->text(), "Conditional Grid from Borehole...");
     bool seen = false;
-    MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
+    kvtest::OnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: Borehole 3D Grids");
         TekWizardControl *wiz = w->Wizard();
@@ -413,17 +382,17 @@ TEST_F(MpsGui, BoreholeSoftDataGridsThroughTheSimulationMenu)
 // "3D Grid Merging..." stands in the Toolbox menu too, and opens the merge wizard there.
 TEST_F(MpsGui, GridMergingIsInTheToolboxMenuToo)
 {
-    QAction *command = MpsGuiMenuCommand(*main, "Toolbox", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Toolbox", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command, main->Action(QStringLiteral("aSimGridMerging")));
     // The Simulation menu's item runs the same command under its own caption.
-    QAction *item = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *item = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "Merge 3D Grids");
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "3D Grid Merging...");
     bool seen = false;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         w->reject();
     });
@@ -438,14 +407,14 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
     AddWordGrid("Categories", 5, 5, std::vector<std::uint16_t>(25, 1));
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     EXPECT_EQ(command->text(), "Merge 3D Grids");
     bool seen = false;
     int nodesX = 0;
     double spacingX = 0;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         EXPECT_EQ(w->windowTitle(), "Sim Wizard: Grid Merge Wizard");
         TekWizardControl *wiz = w->Wizard();
@@ -511,7 +480,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
     AddDoubleGrid("C", 0, 6, 20, 5);
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging");
     ASSERT_TRUE(command && command->isEnabled());
     const QString saved = tmp.filePath("chosen.txt");
     const QString typed = tmp.filePath("typed.txt");
@@ -519,7 +488,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
     answer = TModalResult::mrOk;
     QStringList available, afterSave, afterClear, afterImport, boundaryGrids;
     QByteArray file;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
         TFrameSelectOrderedList *frame = w->SelectFrame();
@@ -532,7 +501,7 @@ TEST_F(MpsGui, GridMergingChoosesItsGridsInTheOrderedListWithSaveClearAndImport)
             available << frame->lbInput->item(i)->text();
         frame->AddSelected({"C", "A"});
         const auto fileDialog = [](const QString &AFile) {
-            MpsGuiOnNextModal<QFileDialog>([AFile](QFileDialog *d) {
+            kvtest::OnNextModal<QFileDialog>([AFile](QFileDialog *d) {
                 d->setDirectory(QFileInfo(AFile).absolutePath());
                 d->selectFile(QFileInfo(AFile).fileName());
                 if (auto *edit = d->findChild<QLineEdit *>("fileNameEdit"))
@@ -636,7 +605,7 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
     main->EnableDisable(false);
     bool seen = false;
     std::vector<bool> matches;
-    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+    kvtest::OnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         w->findChild<QComboBox *>("cbGrid")->setCurrentText("Same");
         w->findChild<QPushButton *>("bCopy")->click();
@@ -645,8 +614,8 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
         w->Wizard()->CancelButton()->click();
     });
     answer = TModalResult::mrCancel;
-    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
-    MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
+    ChooseSimulationKind("Multiple-point Statistics (MPS)");
+    kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
     pump();
     ASSERT_TRUE(seen);
     ASSERT_EQ(matches.size(), cases.size());
@@ -672,7 +641,7 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
     main->EnableDisable(false);
     bool seen = false;
     TGridMergeParameters params;
-    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+    kvtest::OnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
         seen = true;
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
@@ -693,7 +662,7 @@ TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
         params = w->Parameters();
         wiz->FinishButton()->click();
     });
-    MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging")->trigger();
+    kvtest::MenuCommand(*main, "Simulation", "aSimGridMerging")->trigger();
     pump();
     ASSERT_TRUE(seen);
     ASSERT_EQ(params.RegionsInside.size(), 2u);
@@ -736,11 +705,11 @@ TEST_F(MpsGui, BoreholeHardDataGridShowsEachCategoryInItsOwnColour)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
     main->EnableDisable(false);
-    QAction *command = MpsGuiMenuCommand(*main, "Simulation", "aSim1Dto3D");
+    QAction *command = kvtest::MenuCommand(*main, "Simulation", "aSim1Dto3D");
     ASSERT_NE(command, nullptr);
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
     QString summary;
-    MpsGuiOnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
+    kvtest::OnNextModal<TfrmOneDToThreeDWizardView>([&](TfrmOneDToThreeDWizardView *w) {
         TekWizardControl *wiz = w->Wizard();
         ASSERT_TRUE(wiz->GoNext());
         TFrameSelectCategory *frame = w->Categories();

@@ -110,16 +110,7 @@ protected:
             ++epsgAsked;
             return epsgAnswer;
         });
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject();
     }
     void TearDown() override
     {
@@ -558,9 +549,7 @@ TEST_F(NewProjectWizard, WelcomeDialogsDefaultChoiceOpensTheWizard)
         shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
         return -1;
     };
-    main = std::make_unique<TfMain>();
-    main->LoadTimerTimer();
-    pump();
+    main = StartProgram();
     onModeless = nullptr;
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(main->NewProjectWizard(), shown);

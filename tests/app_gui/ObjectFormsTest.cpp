@@ -114,16 +114,12 @@ protected:
         AppFixture::SetUp();
         SharedDigiCoords().Clear();
         onDialog = [this](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
+            if (qobject_cast<TfWelcome *>(&d))
+                return NewUserAnswer(d);
             return formSeen ? formSeen(d) : int(QDialog::Rejected);
         };
         onModeless = [this](QDialog &d) { return formSeen ? formSeen(d) : int(QDialog::Rejected); };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartProgram();
         tree = main->KalvoraManager();
     }
     void TearDown() override

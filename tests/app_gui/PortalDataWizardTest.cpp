@@ -480,23 +480,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    std::unique_ptr<TfMain> StartMain()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                w->rbNewProjectWizard->setChecked(true);
-                w->rbNewProjectWizardClick();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
-
     // Logs in to the private portal as the basic user through the manager's
     // portal wizard, chooses a kind on the object page, picks AItem, lets
     // AOnPage play each further page before its Next and finishes. The picker's item names go to APicked.
@@ -583,7 +566,7 @@ TEST_F(PortalDataWizard, LogsInPicksAModelGroupAndAddsItAs1DModels)
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569500.5, 571000, 6209000, 6211000.25, -100, 100);
     QAction *portal = main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"));
     ASSERT_NE(portal, nullptr);
@@ -878,7 +861,7 @@ TEST_F(PortalDataWizard, AddsTheBoreholesOfAPortalBoreholeFileWithTheirLayers)
                                   {"rbNbWellsStrat", "Deep strata", {"Deep strata"}, {{"S1", "Q 0-40,Pg 40-90"}}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Kind);
-        auto main = StartMain();
+        auto main = StartWithNewProject(true);
         ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
         QStringList listed;
         QString message;
@@ -960,7 +943,7 @@ TEST_F(PortalDataWizard, AddsAPortal2DGridWhoseNodesAreTheStoredFile)
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -999,7 +982,7 @@ TEST_F(PortalDataWizard, AddsAPortal3DGridWhoseNodesAreTheStoredFile)
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
     const QDir downloads(QDir::temp().filePath(QStringLiteral("Kalvora3D-cloud")));
     const QStringList before = downloads.entryList({QStringLiteral("*.grd3")}, QDir::Files);
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -1086,7 +1069,7 @@ TEST_F(PortalDataWizard, PortalGridsTakeTheExtentBufferAndTheNodeLimitOfTheirDat
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -1192,7 +1175,7 @@ TEST_F(PortalDataWizard, AGridPathFromTheServiceThatLeavesTheDownloadFolderIsRef
     for (const char *item : {"Up steps", "Absolute path"}) {
         SCOPED_TRACE(item);
         const QStringList before = downloads.entryList({QStringLiteral("Portal_*")}, QDir::Files);
-        auto main = StartMain();
+        auto main = StartWithNewProject(true);
         ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
         QStringList listed;
         QString message;
@@ -1215,7 +1198,7 @@ TEST_F(PortalDataWizard, AddsAPortalPointFileWithItsIntDoubleAndStringValues)
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -1249,7 +1232,7 @@ TEST_F(PortalDataWizard, TheSurveysPageAddsTheModelsDepthOfInvestigationAsPointS
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -1308,7 +1291,7 @@ TEST_F(PortalDataWizard, AddsTheLogsOfAPortalLogFileWithTheirValues)
     if (!why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     global.SetURL_Ekor_Nimbora(QStringLiteral("%1:%2").arg(cloud.Host).arg(cloud.Port));
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message;
@@ -1368,7 +1351,7 @@ TEST_F(PortalDataWizard, LineProfilesOfPortalModelsFollowTheirLines)
     stub.ProfileJson = R"({"result":{"count":4,"maxElev":20,"minElev":-5,"maxBtm":60,"mdls":[
         {"lName":"L001","x":570000,"y":6210000},{"lName":"L001","x":570100,"y":6210050},
         {"lName":"L002","x":570000,"y":6210500},{"lName":"L002","x":570300,"y":6210500}]}})";
-    auto main = StartMain();
+    auto main = StartWithNewProject(true);
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6209000, 6211000, -100, 100);
     QStringList listed;
     QString message, why2;

@@ -21,6 +21,7 @@
 #include "kvMainForm.h"
 #include "kvMap.h"
 #include "kvNewProjectWizard.h"
+#include "kvProgramManagers.h"
 #include "kvSourceManagerEditor.h"
 #include "kvWizardControl.h"
 #include "kvSurface.h"
@@ -81,39 +82,11 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
     return nullptr;
 }
 
-struct ProjectFileManagers
-{
-    ProjectFileManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ProjectFileManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ProjectFileManagers(const ProjectFileManagers &) = delete;
-    ProjectFileManagers &operator=(const ProjectFileManagers &) = delete;
-};
+using ProjectFileManagers = kvtest::TProgramManagers;
 
 class ProjectFileCommands : public AppFixture
 {
 protected:
-    std::unique_ptr<TfMain> StartWithNewProject()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
     // The objects selected in the object manager, its commands updated.
     void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
     {

@@ -5,6 +5,7 @@
 // overlaps); the results survive save and reload.
 #include "AppFixture.h"
 
+#include "kvModalSteps.h"
 #include "TestUtils.h"
 #include "ekFrameSelectOrderedList.h"
 #include "ekThemeFacade.h"
@@ -23,6 +24,7 @@
 #include "ekThemesWellQCWizardView.h"
 #include "kvClassRegistry.h"
 #include "kvMainForm.h"
+#include "kvProgramManagers.h"
 #include "kvWells.h"
 #include "qmSymbols.h"
 #include "kvODVModels.h"
@@ -67,36 +69,7 @@ QAction *QCThemeMenuCommand(QMainWindow &AWindow, const QString &AName,
     return nullptr;
 }
 
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void QCThemeOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
-struct QCThemeManagers
-{
-    QCThemeManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~QCThemeManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    QCThemeManagers(const QCThemeManagers &) = delete;
-    QCThemeManagers &operator=(const QCThemeManagers &) = delete;
-};
+using QCThemeManagers = kvtest::TProgramManagers;
 
 template <class T> T *QCThemeObjectNamed(const QString &AName)
 {
@@ -208,7 +181,7 @@ TEST_F(QCThemeCommands, ThicknessQCMapsTheGridConfirmsReplacingAndSurvivesReload
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     auto runWizard = [&](bool ACancelAtEnd) {
-        QCThemeOnNextModal<TfrmThickQCWizard>([&, ACancelAtEnd](TfrmThickQCWizard *w) {
+        kvtest::OnNextModal<TfrmThickQCWizard>([&, ACancelAtEnd](TfrmThickQCWizard *w) {
             w->Wizard->GoNext();
             EXPECT_TRUE(w->rbFloating3DGrid->isChecked());
             EXPECT_EQ(w->cbFloatingGrid->currentText(), QStringLiteral("Resistivity"));
@@ -305,7 +278,7 @@ TEST_F(QCThemeCommands, InterpretationDatabaseQCAddsTheOverlapsAsPointSetsThatSu
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     answer = TModalResult::mrOk;
-    QCThemeOnNextModal<TfrmIntpQCWizard>([&](TfrmIntpQCWizard *w) {
+    kvtest::OnNextModal<TfrmIntpQCWizard>([&](TfrmIntpQCWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         // No file: refused.
         EXPECT_FALSE(w->Wizard->GoNext());
@@ -399,7 +372,7 @@ TEST_F(QCThemeCommands, LayerModelQCWritesTheLayerQCTableBetweenTheSurfacesAndSu
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     answer = TModalResult::mrOk;
-    QCThemeOnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
+    kvtest::OnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         EXPECT_EQ(w->cbModels->currentText(), QStringLiteral("Models"));
         w->seMinRes->setValue(100);
@@ -475,7 +448,7 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     QStringList refusals;
     answer = TModalResult::mrOk;
     std::vector<std::array<int, 4>> placements; // source, destination panel widths; button, group centres
-    QCThemeOnNextModal<TfrmInterpretDBsToolWiev>([&](TfrmInterpretDBsToolWiev *d) {
+    kvtest::OnNextModal<TfrmInterpretDBsToolWiev>([&](TfrmInterpretDBsToolWiev *d) {
         for (int width : {700, 1100}) {
             d->resize(width, d->height());
             d->layout()->activate();
@@ -575,7 +548,7 @@ TEST_F(QCThemeCommands, LayerModelQCOfWellsCountsTheChosenLithologiesInsideTheRe
     ASSERT_TRUE(command && command->isEnabled());
     QStringList refusals;
     answer = TModalResult::mrOk;
-    QCThemeOnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
+    kvtest::OnNextModal<TfrmWellQCWizard>([&](TfrmWellQCWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         // Wells and no 1D models in the project: wells are the choice offered.
         EXPECT_TRUE(w->rbWells->isChecked());

@@ -5,6 +5,7 @@
 // the map window's "Move Scene Extent" refuses.
 #include "AppFixture.h"
 #include "MapTestSupport.h"
+#include "MapWindowTestSupport.h"
 
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
@@ -145,34 +146,7 @@ TEST_F(SceneExtentMoveProgram, AMoveAsksAboutMapEditsReadsDatasetMetadataAndRebu
     // A map whose shape file layer holds an unsaved edit: a square deleted
     // with the feature editor.
     const QString shp = maptest::writeSquaresShapefile(tmp.path(), 2, east - 100, north - 100);
-    TekKvRootMap *maps = main->Kalvora()->KvRootMap();
-    auto *map = new TekKvMap(maps);
-    maps->AddChild(map);
-    map->SetDisplayName(QStringLiteral("Squares"));
-    map->CacheManager()->SetCacheFolder(tmp.path());
-    map->SetEPSG(25832);
-    map->SetVisible(true);
-    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
-    ASSERT_NE(window, nullptr);
-    window->AddLayerFiles({shp});
-    window->resize(900, 700);
-    pump();
-    window->GIS()->SetVisibleExtent({east - 150, north - 150, east + 150, north + 150});
-    pump();
-    auto *squares = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(0));
-    ASSERT_NE(squares, nullptr);
-    auto *combo = window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
-    ASSERT_NE(combo, nullptr);
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    ASSERT_EQ(window->FeatureEditing()->SelectedLayer(), squares);
-    window->Action(QStringLiteral("aEditSelect"))->trigger();
-    QTest::mouseClick(window->Canvas(), Qt::LeftButton, {},
-                      window->GIS()->MapToScreen({east - 60, north - 60}).toPoint());
-    QAction *deleteFeature = window->Action(QStringLiteral("aEditDelete"));
-    ASSERT_TRUE(deleteFeature->isEnabled()) << deleteFeature->toolTip().toStdString();
-    deleteFeature->trigger();
-    pump();
+    ASSERT_NE(maptest::openMapWithDeletedSquare(main->Kalvora()->KvRootMap(), tmp.path(), shp, east, north), nullptr);
 
     // The surface's grid file is written again with more nodes.
     WriteGrid(QStringLiteral("Top"), 31, 10);

@@ -61,20 +61,14 @@ protected:
             });
         oldEpsg = TfKalvoraSetupModelDataWizard::SetEpsgQuery([](QWidget *, int) { return 25832; });
         onDialog = [this](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
             if (auto *w = qobject_cast<TfKalvoraSetupModelDataWizard *>(&d)) {
                 if (play)
                     play(*w);
                 return w->result();
             }
-            return int(QDialog::Rejected);
+            return NewUserAnswer(d);
         };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartProgram();
         QDir(tmp.path()).mkdir(QStringLiteral("grids"));
         // The grids lie inside the project's scene extent.
         x0 = ProjectSettings()->SceneExtent().MinX();

@@ -5,8 +5,11 @@
 #include "AppFixture.h"
 
 #include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
+#include "SimulationKindStep.h"
 #include "kvClassRegistry.h"
 #include "kvInterpolationWizard.h"
+#include "kvMenuCommand.h"
+#include "kvModalSteps.h"
 #include "kvXYZPoints.h"
 
 #include "kvCacheManager.h"
@@ -83,42 +86,7 @@ TekKvObject *SimChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
     return nullptr;
 }
 
-// The command of the main window's menu, found by its name.
-QAction *SimMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
-// Answers the next "Select Simulation Type" with the kind of that caption.
-void SimChooseKind(const QString &ACaption)
-{
-    OnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
-}
+using kvtest::OnNextModal;
 
 class SimulationWizard : public AppFixture
 {
@@ -235,7 +203,7 @@ protected:
 
 TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
 {
-    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_NE(simulate, nullptr);
     ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
     EXPECT_TRUE(main->UnavailableReason(QStringLiteral("aManagerSimulate3DGrid")).isEmpty());
@@ -265,7 +233,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(wizardSeen);
@@ -320,7 +288,7 @@ TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
 // "Apply" simulates again with the preview's settings.
 TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAgain)
 {
-    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    QAction *simulate = kvtest::MenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
     ASSERT_TRUE(simulate && simulate->isEnabled());
     bool editorSeen = false, scaleSeen = false;
     QString before, afterApply;
@@ -369,7 +337,7 @@ TEST_F(SimulationWizard, ThePreviewsColorScaleOpensTheEditorAndApplySimulatesAga
         w->findChild<QPushButton *>("bEditVariogram")->click();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     ASSERT_TRUE(editorSeen);
@@ -405,7 +373,7 @@ TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
     });
     QElapsedTimer all;
     all.start();
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     // The program sleeps for an hour: only the Cancel ends the run this soon.
@@ -430,7 +398,7 @@ TEST_F(SimulationWizard, AFailingProgramShowsItsMessageAndParameterFile)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     const QString joined = asked.join('\n');
@@ -472,7 +440,7 @@ TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
             page = wiz->ActivePage();
             wiz->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         EXPECT_EQ(page, 3) << "the output page stays";
@@ -507,7 +475,7 @@ TEST_F(SimulationWizard, TargetAndModelAreCheckedOnTheirPages)
         lastPage = wiz->ActivePage();
         wiz->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_EQ(offered, QStringList{"Target"});
@@ -527,7 +495,7 @@ TEST_F(SimulationWizard, TargetAndModelAreCheckedOnTheirPages)
         welcomePage = w->Wizard()->ActivePage();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_TRUE(empty);
@@ -559,7 +527,7 @@ TEST_F(SimulationWizard, RealizationsReproduceTheModelAndFollowRandomize)
             w->Wizard()->FinishButton()->click();
             w->Wizard()->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         std::vector<std::vector<double>> fields;
@@ -634,7 +602,7 @@ TEST_F(SimulationWizard, ARunWithNothingUsableSaysSo)
             status << list->item(i)->text();
         w->Wizard()->CancelButton()->click();
     });
-    SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+    ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
     simulate->trigger();
     pump();
     EXPECT_FALSE(status.contains("Simulation successful :-)")) << status.join('|').toStdString();
@@ -818,7 +786,7 @@ TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
     const QStringList mean = numpyRows.value(0).split(' '), stdDev = numpyRows.value(1).split(' ');
     ASSERT_EQ(mean.size(), nx * ny * nz);
 
-    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    QAction *etype = kvtest::MenuCommand(*main, "Simulation", "aSimETypes");
     ASSERT_NE(etype, nullptr);
     ASSERT_TRUE(etype->isEnabled()) << etype->toolTip().toStdString();
     bool seen = false;
@@ -910,7 +878,7 @@ TEST(TransferFunctionHistogram, UnitBinsOfTheGridValues)
 // exactly while its check box is checked.
 TEST_F(SimulationWizard, ETypeOptionsEnableTheirFieldsAndLabels)
 {
-    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    QAction *etype = kvtest::MenuCommand(*main, "Simulation", "aSimETypes");
     ASSERT_NE(etype, nullptr);
     struct TCase
     {
@@ -975,7 +943,7 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
     // The target grid holds x + y + z (0 to 17); one node far away, one blank.
     target->Grid()->SetValue(0, 0, 0, 1e6);
     target->Grid()->SetValueBlank(1, 0, 0);
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
     QStringList listed;
@@ -1037,7 +1005,7 @@ TEST_F(SimulationWizard, LogNormalTransferFunctionsLeaveNodesAtOrBelowZeroBlank)
     // x + y + z (0 at the first node), two nodes below 0.
     target->Grid()->SetValue(1, 0, 0, -2.5f);
     target->Grid()->SetValue(2, 0, 0, -1e30f);
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
     QStringList listed;
@@ -1108,7 +1076,7 @@ TEST_F(SimulationWizard, LogNormalTransferFunctionsLeaveNodesAtOrBelowZeroBlank)
 // and "Save Chart..." writes the chart in the kind of the chosen filter.
 TEST_F(SimulationWizard, TransferFunctionChartAxesAndSaveChart)
 {
-    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    QAction *manual = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGrid");
     ASSERT_NE(manual, nullptr);
     const QString png = tmp.path() + "/tf-chart.png";
     bool seen = false, dialogSeen = false;
@@ -1283,7 +1251,7 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     wells->UpdateSymbolsUsed();
     main->KalvoraManager()->RefreshTree();
 
-    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    QAction *automatic = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
     ASSERT_NE(automatic, nullptr);
     ASSERT_TRUE(automatic->isEnabled()) << automatic->toolTip().toStdString();
     bool seen = false;
@@ -1362,7 +1330,7 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionListsAndWaitCursor)
     SimChildNamed(root, "Switched off")->SetEnabled(false);
     main->KalvoraManager()->RefreshTree();
 
-    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    QAction *automatic = kvtest::MenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
     ASSERT_NE(automatic, nullptr);
     const auto items = [](const QComboBox *ABox) {
         QStringList l;
@@ -1531,7 +1499,7 @@ TEST_F(SimulationWizard, OutputPageTakesATypedFolder)
             taken = folder->text();
             wiz->CancelButton()->click();
         });
-        SimChooseKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
+        ChooseSimulationKind("Unconditional Sequential Gaussian Simulation (SGSIM)");
         simulate->trigger();
         pump();
         EXPECT_EQ(page, c.Page) << c.Folder.toStdString();

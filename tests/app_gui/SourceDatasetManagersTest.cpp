@@ -7,6 +7,8 @@
 // grids of the web service, chosen there and read with the login the service
 // accepts.
 #include "AppFixture.h"
+#include "kvModalSteps.h"
+#include "kvProgramManagers.h"
 #include "qmTatukDialogs.h"
 #include "kvWebServiceDialogs.h"
 #include "kvSourceRemote.h"
@@ -87,54 +89,17 @@
 
 namespace {
 
-// Plays the user's part on the modal windows in turn: each step answers the
-// window it is meant for (true) or waits (false). Clicks are posted, so a
-// window a step opens runs in its own event loop while the steps go on.
-class TSdmUser
-{
-public:
-    using TStep = std::function<bool(QWidget *)>;
-    explicit TSdmUser(std::deque<TStep> ASteps) : FSteps(std::move(ASteps))
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (FSteps.empty() || !w || !w->isVisible())
-                return;
-            if (Seen.isEmpty() || Seen.last() != w->windowTitle())
-                Seen << w->windowTitle();
-            // A step that waits too long fails the test instead of hanging it.
-            if (++FTicks > 2000) {
-                ADD_FAILURE() << "a step waited in vain; windows: " << Seen.join('|').toStdString();
-                FSteps.clear();
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    d->reject();
-                return;
-            }
-            if (FSteps.front()(w)) {
-                FSteps.pop_front();
-                FTicks = 0;
-            }
-        });
-        FTimer.start();
-    }
-    bool Done() const { return FSteps.empty(); }
-    QStringList Seen;
-
-private:
-    std::deque<TStep> FSteps;
-    QTimer FTimer;
-    int FTicks = 0;
-};
+// Plays the user's part on the modal windows in turn (kvModalSteps.h).
+using TSdmUser = kvtest::TModalSteps;
 
 void SdmClick(QAbstractButton *AButton)
 {
-    QTimer::singleShot(0, AButton, &QAbstractButton::click);
+    kvtest::TModalSteps::Post(AButton);
 }
 
 void SdmTrigger(QAction *AAction)
 {
-    QTimer::singleShot(0, AAction, &QAction::trigger);
+    kvtest::TModalSteps::Post(AAction);
 }
 
 template <typename T> T *SdmAs(QWidget *AWidget)
@@ -157,21 +122,47 @@ TSdmUser::TStep SdmInput(const QString &AText, QString *ALabel = nullptr)
     };
 }
 
-struct SdmManagers
+// The Dataset Manager: the type AType chosen, then "Add"; AManager gets the
+// window.
+TSdmUser::TStep SdmAddDataset(const QString &AType, TfKalvoraDatasetManagerEditor *&AManager)
 {
-    SdmManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~SdmManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    SdmManagers(const SdmManagers &) = delete;
-    SdmManagers &operator=(const SdmManagers &) = delete;
-};
+    return [AType, &AManager](QWidget *w) {
+        AManager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+        if (!AManager)
+            return false;
+        AManager->cbType->setCurrentIndex(AManager->cbType->findText(AType));
+        emit AManager->cbType->activated(AManager->cbType->currentIndex());
+        SdmClick(AManager->bAdd);
+        return true;
+    };
+}
+
+// A dataset's editor: "Source...".
+TSdmUser::TStep SdmEditorSource()
+{
+    return [](QWidget *w) {
+        auto *editor = SdmAs<TfDatasetEditor>(w);
+        if (!editor)
+            return false;
+        SdmClick(editor->bSource);
+        return true;
+    };
+}
+
+// The Source Manager as the dataset's source picker: ASource chosen, then OK.
+TSdmUser::TStep SdmPickSource(TekKvSource *ASource)
+{
+    return [ASource](QWidget *w) {
+        auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
+        if (!picker)
+            return false;
+        picker->SelectSource(ASource);
+        SdmClick(picker->bOK);
+        return true;
+    };
+}
+
+using SdmManagers = kvtest::TProgramManagers;
 
 class SourceDatasetManagers : public AppFixture
 {
@@ -308,14 +299,7 @@ TEST_F(SourceDatasetManagers, GridDatasetLivesInTheDatasetManagerAndLeavesWithIt
                  SdmClick(editor->bSource);
                  return true;
              },
-             [&](QWidget *w) {
-                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
-                 if (!picker)
-                     return false;
-                 picker->SelectSource(source);
-                 SdmClick(picker->bOK);
-                 return true;
-             },
+             SdmPickSource(source),
              [&](QWidget *w) {
                  auto *grid = SdmAs<TfKalvoraDatasetGridEditor>(w);
                  if (!grid)
@@ -763,30 +747,7 @@ TEST_F(SourceDatasetManagers, TabularDatasetIsBuiltFromTheTablesTheDatabaseOffer
     source->SetSourceName(QStringLiteral("Sdm points"));
     TfKalvoraDatasetManagerEditor *manager = nullptr;
     RunWith("aFileDatasetManager",
-            {[&](QWidget *w) {
-                 manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
-                 if (!manager)
-                     return false;
-                 manager->cbType->setCurrentIndex(manager->cbType->findText(QStringLiteral("Tabular")));
-                 emit manager->cbType->activated(manager->cbType->currentIndex());
-                 SdmClick(manager->bAdd);
-                 return true;
-             },
-             [&](QWidget *w) {
-                 auto *editor = SdmAs<TfDatasetEditor>(w);
-                 if (!editor)
-                     return false;
-                 SdmClick(editor->bSource);
-                 return true;
-             },
-             [&](QWidget *w) {
-                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
-                 if (!picker)
-                     return false;
-                 picker->SelectSource(source);
-                 SdmClick(picker->bOK);
-                 return true;
-             },
+            {SdmAddDataset(QStringLiteral("Tabular"), manager), SdmEditorSource(), SdmPickSource(source),
              [&](QWidget *w) {
                  auto *tabular = dynamic_cast<TfKalvoraDatasetTabularEditor *>(w);
                  if (!tabular)
@@ -891,21 +852,7 @@ TEST_F(SourceDatasetManagers, GridDatasetOfAWebServiceSourcePicksItsGridFromTheS
                  SdmClick(manager->bAdd);
                  return true;
              },
-             [&](QWidget *w) {
-                 auto *editor = SdmAs<TfDatasetEditor>(w);
-                 if (!editor)
-                     return false;
-                 SdmClick(editor->bSource);
-                 return true;
-             },
-             [&](QWidget *w) {
-                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
-                 if (!picker)
-                     return false;
-                 picker->SelectSource(source);
-                 SdmClick(picker->bOK);
-                 return true;
-             },
+             SdmEditorSource(), SdmPickSource(source),
              [&](QWidget *w) {
                  auto *grid = SdmAs<TfKalvoraDatasetGridEditor>(w);
                  if (!grid)

@@ -25,6 +25,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMainForm.h"
 #include "kvMaterialEditor.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
@@ -65,21 +66,7 @@ namespace {
 
 // The program's source and dataset managers, as its start-up makes them,
 // removed again at the end of the test.
-struct SurfaceCommandsManagers
-{
-    SurfaceCommandsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~SurfaceCommandsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    SurfaceCommandsManagers(const SurfaceCommandsManagers &) = delete;
-    SurfaceCommandsManagers &operator=(const SurfaceCommandsManagers &) = delete;
-};
+using SurfaceCommandsManagers = kvtest::TProgramManagers;
 
 class SurfaceCommands : public AppFixture
 {
@@ -143,6 +130,73 @@ protected:
     bool fileUiSet = false;
     QList<TFileNameQuestion> fileQuestions;
 };
+
+// Plays the user's part in "Change Multiple Objects Color...", run by
+// ACommand: the objects checked in the list are noted (with AFirstWord only
+// the first word of each), then "Color...", AColor in the colour dialog and
+// OK; anything else on top ends the run. Returns how many of the three steps
+// were played; ASeen gets the classes of the windows met.
+int PlayAssociatedColour(QAction *ACommand, const QColor &AColor, bool AFirstWord, QStringList &AListed,
+                         QStringList &ASeen)
+{
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            return;
+        ASeen << QString::fromLatin1(top->metaObject()->className());
+        auto *editor = qobject_cast<TfKalvoraMaterialAssociatedEditor *>(top);
+        auto *pick = qobject_cast<QColorDialog *>(top);
+        if (step == 0 && editor) {
+            for (int i = 0; i < editor->lbObjects->count(); ++i)
+                if (editor->lbObjects->item(i)->checkState() == Qt::Checked) {
+                    const QString text = editor->lbObjects->item(i)->text().trimmed();
+                    AListed << (AFirstWord ? text.section(QLatin1Char(' '), 0, 0) : text);
+                }
+            ++step;
+            // From outside this tick: the colour dialog runs its own loop.
+            QTimer::singleShot(0, editor->bColor, &QPushButton::click);
+        } else if (step == 1 && pick) {
+            ++step;
+            pick->setCurrentColor(AColor);
+            pick->accept();
+        } else if (step == 2 && editor) {
+            ++step;
+            editor->bOK->click();
+        } else if (auto *dialog = qobject_cast<QDialog *>(top)) {
+            dialog->reject();
+        } else {
+            top->close();
+        }
+    });
+    driver.start();
+    ACommand->trigger();
+    driver.stop();
+    return step;
+}
+
+// A grid of 5 x 4 nodes over 1000..1040, 2000..2030 (of 3 layers down to -30
+// with A3D) with the values i + 10 j + 100 k, written to AFile as a 3D grid
+// file or a Surfer 7 grid.
+void WriteSmallGrid(const QString &AFile, bool A3D)
+{
+    TGrid grid(A3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
+    const int nz = A3D ? 3 : 1;
+    if (A3D)
+        grid.InitGrid(1000, 2000, -30, 1040, 2030, 0, 5, 4, nz, true, TGridValueType::gvtSingle);
+    else
+        grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 5; ++i)
+                grid.SetValue(i, j, k, i + 10 * j + 100 * k);
+    if (A3D)
+        grid.SaveGRD3Binary(AFile);
+    else
+        grid.SaveSurferBinary7(AFile);
+}
 
 } // namespace
 
@@ -220,42 +274,8 @@ TEST_F(SurfaceCommands, ChangeMultipleObjectsColorColoursTheSurfaceAndItsPoints)
     answer = TModalResult::mrYes;
     const TColor green = 0x00C000; // BGR
     QStringList listed;
-    // The dialogs on top answered in turn: the list and its "Color...", the
-    // colour, then OK; anything else on top ends the run.
-    int step = 0;
     QStringList seen;
-    QTimer driver;
-    driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget *top = QApplication::activeModalWidget();
-        if (!top)
-            return;
-        seen << QString::fromLatin1(top->metaObject()->className());
-        auto *editor = qobject_cast<TfKalvoraMaterialAssociatedEditor *>(top);
-        auto *pick = qobject_cast<QColorDialog *>(top);
-        if (step == 0 && editor) {
-            for (int i = 0; i < editor->lbObjects->count(); ++i)
-                if (editor->lbObjects->item(i)->checkState() == Qt::Checked)
-                    listed << editor->lbObjects->item(i)->text().trimmed();
-            ++step;
-            // From outside this tick: the colour dialog runs its own loop.
-            QTimer::singleShot(0, editor->bColor, &QPushButton::click);
-        } else if (step == 1 && pick) {
-            ++step;
-            pick->setCurrentColor(QColor(0, 0xC0, 0));
-            pick->accept();
-        } else if (step == 2 && editor) {
-            ++step;
-            editor->bOK->click();
-        } else if (auto *dialog = qobject_cast<QDialog *>(top)) {
-            dialog->reject();
-        } else {
-            top->close();
-        }
-    });
-    driver.start();
-    colour->trigger();
-    driver.stop();
+    const int step = PlayAssociatedColour(colour, QColor(0, 0xC0, 0), false, listed, seen);
     pump();
 
     EXPECT_EQ(step, 3) << seen.join(',').toStdString();
@@ -306,37 +326,12 @@ TEST_F(SurfaceCommands, ChangeMultipleObjectsColorOnASolidLayerColoursItAndItsSu
         ASSERT_TRUE(colour->isEnabled());
         answer = TModalResult::mrYes;
         QStringList listed;
-        int step = 0;
-        QTimer driver;
-        driver.setInterval(20);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            auto *editor = qobject_cast<TfKalvoraMaterialAssociatedEditor *>(dialog);
-            auto *pick = qobject_cast<QColorDialog *>(dialog);
-            if (step == 0 && editor) {
-                for (int i = 0; i < editor->lbObjects->count(); ++i)
-                    if (editor->lbObjects->item(i)->checkState() == Qt::Checked)
-                        listed << editor->lbObjects->item(i)->text().trimmed().section(QLatin1Char(' '), 0, 0);
-                ++step;
-                QTimer::singleShot(0, editor->bColor, &QPushButton::click);
-            } else if (step == 1 && pick) {
-                ++step;
-                pick->setCurrentColor(c.Color);
-                pick->accept();
-            } else if (step == 2 && editor) {
-                ++step;
-                editor->bOK->click();
-            } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
-                other->reject();
-            }
-        });
-        driver.start();
-        colour->trigger();
-        driver.stop();
+        QStringList seen;
+        const int step = PlayAssociatedColour(colour, c.Color, true, listed, seen);
         pump();
 
         const TColor want = kv::fromQColor(c.Color);
-        EXPECT_EQ(step, 3);
+        EXPECT_EQ(step, 3) << seen.join(',').toStdString();
         EXPECT_EQ(listed, c.Listed);
         EXPECT_EQ(layer->Color(), want);
         EXPECT_EQ(layer->ColorMode, TekKvFreeformColorMode::fcmColor);
@@ -413,20 +408,8 @@ TEST_F(SurfaceCommands, TheGridSnapshotOfAPropertyFormNeverOverwritesItsOwnFile)
     for (const bool is3D : {false, true}) {
         SCOPED_TRACE(is3D ? "3D grid" : "surface");
         const QString file = tmp.filePath(is3D ? QStringLiteral("model.grd3") : QStringLiteral("terrain.grd"));
-        TGrid grid(is3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
         const int nz = is3D ? 3 : 1;
-        if (is3D)
-            grid.InitGrid(1000, 2000, -30, 1040, 2030, 0, 5, 4, nz, true, TGridValueType::gvtSingle);
-        else
-            grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
-        for (int k = 0; k < nz; ++k)
-            for (int j = 0; j < 4; ++j)
-                for (int i = 0; i < 5; ++i)
-                    grid.SetValue(i, j, k, i + 10 * j + 100 * k);
-        if (is3D)
-            grid.SaveGRD3Binary(file);
-        else
-            grid.SaveSurferBinary7(file);
+        WriteSmallGrid(file, is3D);
         const QByteArray before = kvtest::readFile(file);
         QString error;
         TekKvObject *object = is3D
@@ -1085,20 +1068,7 @@ TEST_F(SurfaceCommands, VariogramOfAGridInterpolatedWithoutKrigingSaysThereIsNon
     for (const bool is3D : {false, true}) {
         SCOPED_TRACE(is3D ? "3D grid" : "surface");
         const QString file = tmp.filePath(is3D ? QStringLiteral("idw.grd3") : QStringLiteral("idw.grd"));
-        TGrid grid(is3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
-        const int nz = is3D ? 3 : 1;
-        if (is3D)
-            grid.InitGrid(1000, 2000, -30, 1040, 2030, 0, 5, 4, nz, true, TGridValueType::gvtSingle);
-        else
-            grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
-        for (int k = 0; k < nz; ++k)
-            for (int j = 0; j < 4; ++j)
-                for (int i = 0; i < 5; ++i)
-                    grid.SetValue(i, j, k, i + 10 * j + 100 * k);
-        if (is3D)
-            grid.SaveGRD3Binary(file);
-        else
-            grid.SaveSurferBinary7(file);
+        WriteSmallGrid(file, is3D);
         // The settings of an inverse-distance run, beside the grid file.
         TekKalvoraInterpolation settings(tmp.path());
         settings.InterpolationType = is3D ? TekInterpolationType::it3DIDW : TekInterpolationType::it2DIDW;

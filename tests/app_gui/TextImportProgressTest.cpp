@@ -99,18 +99,7 @@ protected:
         AppFixture::SetUp();
         InstallDatasetsInProgram();
         InstallSourcesInProgram();
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                w->rbNewProjectWizard->setChecked(true);
-                w->rbNewProjectWizardClick();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject(true);
         ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
     }
     void TearDown() override

@@ -5,8 +5,10 @@
 // solution computed with scipy and surviving save and reload.
 #include "AppFixture.h"
 
+#include "kvMenuCommand.h"
 #include "TestUtils.h"
 #include "ekThemesDDView.h"
+#include "kvProgramManagers.h"
 #include "kvWizardControl.h"
 #include "ekThemesLLWizardView.h"
 #include "ekThemesWizardFrames.h"
@@ -50,16 +52,6 @@
 
 namespace {
 
-QAction *ThemeMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
 // Runs AStep on the next modal window of type T once it is shown.
 template <class T> void OnNextThemeModal(std::function<void(T *)> AStep)
 {
@@ -75,21 +67,7 @@ template <class T> void OnNextThemeModal(std::function<void(T *)> AStep)
     timer->start();
 }
 
-struct ThemeCommandManagers
-{
-    ThemeCommandManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ThemeCommandManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ThemeCommandManagers(const ThemeCommandManagers &) = delete;
-    ThemeCommandManagers &operator=(const ThemeCommandManagers &) = delete;
-};
+using ThemeCommandManagers = kvtest::TProgramManagers;
 
 TekKvObject *ThemeChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
 {
@@ -170,7 +148,7 @@ TEST_F(ThemeCommands, EachLaunchCommandIsInItsMenuAndWaitsOnlyForItsTheme)
         {"DORMEK", "aInterpretDBsTool", "Interpretation Databases Tool...", nullptr},
     };
     for (const auto &c : cases) {
-        QAction *a = ThemeMenuCommand(*main, QString::fromLatin1(c.Menu), QString::fromLatin1(c.Name));
+        QAction *a = kvtest::MenuCommand(*main, QString::fromLatin1(c.Menu), QString::fromLatin1(c.Name));
         ASSERT_NE(a, nullptr) << c.Name;
         EXPECT_EQ(a->text(), QString::fromLatin1(c.Caption));
         EXPECT_EQ(a->isEnabled(), c.Missing == nullptr) << c.Name;
@@ -223,7 +201,7 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
 
     const QString out = tmp.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
-    QAction *command = ThemeMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aDDTheis"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aDDTheis"));
     ASSERT_TRUE(command && command->isEnabled());
     answer = TModalResult::mrOk;
     QStringList refusals;
@@ -368,7 +346,7 @@ TEST_F(ThemeCommands, LocateLayerMakesAPointObjectThatSurvivesSaveAndReload)
 {
     const ThemeCommandManagers managers;
     ProjectSettings()->SceneExtent() = TqmExtent(499000, 501500, 6199000, 6201500, -100, 100);
-    QAction *command = ThemeMenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aThemeLocateLayer"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aThemeLocateLayer"));
     ASSERT_TRUE(command && command->isEnabled());
     answer = TModalResult::mrOk;
     // Without 1D model objects the wizard says so and keeps the page.

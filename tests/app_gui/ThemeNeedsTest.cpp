@@ -16,6 +16,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvODVModels.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvWells.h"
@@ -37,21 +38,7 @@
 
 namespace {
 
-struct NeedManagers
-{
-    NeedManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~NeedManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    NeedManagers(const NeedManagers &) = delete;
-    NeedManagers &operator=(const NeedManagers &) = delete;
-};
+using NeedManagers = kvtest::TProgramManagers;
 
 // What the user met when a theme command ran: the modal window (if any) with
 // its need sentence, the offered objects and what Next did.

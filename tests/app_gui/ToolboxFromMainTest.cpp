@@ -12,6 +12,8 @@
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvMainForm.h"
+#include "kvMenuCommand.h"
+#include "kvProgramManagers.h"
 #include "kvSelectObjects.h"
 #include "kvSource.h"
 #include "kvSourceDBX.h"
@@ -91,31 +93,7 @@ void AcceptAllRowsOfToolboxDialog(QWidget *ADialog, QStringList &ARows)
         d->accept();
 }
 
-QAction *MenuActionOfToolbox(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
-
-struct ToolboxProgramManagers
-{
-    ToolboxProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~ToolboxProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    ToolboxProgramManagers(const ToolboxProgramManagers &) = delete;
-    ToolboxProgramManagers &operator=(const ToolboxProgramManagers &) = delete;
-};
+using ToolboxProgramManagers = kvtest::TProgramManagers;
 
 class ToolboxFromMain : public AppFixture
 {
@@ -127,16 +105,8 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
 {
     const ToolboxProgramManagers managers;
     // A new user's start: the welcome dialog's default choice, a new project.
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     // The project: a text file of points as a source, a region and a profile.
     const QString csv = tmp.filePath(QStringLiteral("wells.csv"));
     kvtest::writeFile(csv, "ID;Easting;Northing;Elevation;Value;Remark\n"
@@ -157,7 +127,7 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
     line.AddNew(570900, 6215600, 0);
     ASSERT_NE(CreateProfile(QStringLiteral("Line A"), line, false, 100, -100, 100, -100, 100, -100), nullptr);
 
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
 
@@ -261,16 +231,8 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
 TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
 {
     const ToolboxProgramManagers managers;
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     struct TNode
     {
         double X, Y, Z, V;
@@ -299,7 +261,7 @@ TEST_F(ToolboxFromMain, HandedOverFencesKeepTheElevationAndValueOfEveryNode)
             fence->FenceNodes()->GetItem(int(i))->SetValue(f.Nodes[i].V);
         }
     }
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
 
@@ -364,16 +326,8 @@ TEST_F(ToolboxFromMain, TheHandOverFileHoldsNoSecretOfTheProjectsSources)
     const ToolboxProgramManagers managers;
     QTemporaryDir keys;
     kv::sources::SetPasswordKeyDir(keys.path());
-    onDialog = [](QDialog &d) {
-        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-            w->FillProjectList();
-            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        }
-        return int(QDialog::Rejected);
-    };
-    TfMain main;
-    main.LoadTimerTimer();
-    pump();
+    const auto started = StartWithNewProject();
+    TfMain &main = *started;
     struct TCase
     {
         const char *Name, *Connection, *Secret, *Kept;
@@ -400,7 +354,7 @@ TEST_F(ToolboxFromMain, TheHandOverFileHoldsNoSecretOfTheProjectsSources)
     server->SetUserName(QStringLiteral("kv"));
     server->SetPassword(QStringLiteral("S7-hunter"));
 
-    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    QAction *start = kvtest::MenuCommand(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isEnabled());
     QString handOver;

@@ -20,6 +20,7 @@
 #include "kvGrid3D.h"
 #include "kvGLWrappers.h"
 #include "kvGrid3DEyeDropEditor.h"
+#include "kvProgramManagers.h"
 #include "kvVoxelsEyeDropEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -74,21 +75,7 @@
 namespace {
 
 // The source and dataset managers as the program installs them.
-struct VoxelEditorManagers
-{
-    VoxelEditorManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~VoxelEditorManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    VoxelEditorManagers(const VoxelEditorManagers &) = delete;
-    VoxelEditorManagers &operator=(const VoxelEditorManagers &) = delete;
-};
+using VoxelEditorManagers = kvtest::TProgramManagers;
 
 class VoxelEditorProgram : public AppFixture
 {

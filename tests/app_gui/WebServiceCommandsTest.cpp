@@ -14,6 +14,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvMovement.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvWebServiceDialogs.h"
 #include "kvWelcome.h"
@@ -35,21 +36,7 @@
 
 namespace {
 
-struct WsProgramManagers
-{
-    WsProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~WsProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    WsProgramManagers(const WsProgramManagers &) = delete;
-    WsProgramManagers &operator=(const WsProgramManagers &) = delete;
-};
+using WsProgramManagers = kvtest::TProgramManagers;
 
 QAction *WsFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 {
@@ -87,23 +74,8 @@ protected:
             .SetListRegistry({});
         AppFixture::TearDown();
     }
-    std::unique_ptr<TfMain> StartWithNewProject()
-    {
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                // A new project, whatever the recent files hold.
-                w->rbNewProjectWizard->setChecked(true);
-                w->rbNewProjectWizardClick();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        auto main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
-        return main;
-    }
+    // A new project, whatever the recent files hold.
+    std::unique_ptr<TfMain> StartWithNewProject() { return AppFixture::StartWithNewProject(true); }
 
     // A project with a movement path and the camera fly-through "Harbour
     // Tour" along it, as the service hands it out.

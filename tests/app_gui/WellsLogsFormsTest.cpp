@@ -5,6 +5,7 @@
 // open when a question was cancelled.
 #include "AppFixture.h"
 #include "kvAddDataWizard.h"
+#include "kvProgramManagers.h"
 #include "kvWizardControl.h"
 #include "kvWellDatasetDialog.h"
 #include "kvAttributeGroup.h"
@@ -205,21 +206,7 @@ std::vector<double> DarkPerSquareCentimetre(const QImage &APage)
     return cells;
 }
 
-struct WellsFormsManagers
-{
-    WellsFormsManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~WellsFormsManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    WellsFormsManagers(const WellsFormsManagers &) = delete;
-    WellsFormsManagers &operator=(const WellsFormsManagers &) = delete;
-};
+using WellsFormsManagers = kvtest::TProgramManagers;
 
 class WellsLogsForms : public AppFixture
 {
@@ -227,16 +214,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        onDialog = [](QDialog &d) {
-            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
-                w->FillProjectList();
-                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
-        };
-        main = std::make_unique<TfMain>();
-        main->LoadTimerTimer();
-        pump();
+        main = StartWithNewProject();
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 // texts.
 #include "AppFixture.h"
 
+#include "SimulationKindStep.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
@@ -19,6 +20,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvModalSteps.h"
 #include "kvSGSIMWizard.h"
 #include "kvSurface.h"
 #include "kvWizardControl.h"
@@ -70,31 +72,6 @@ QAction *FrameMenuCommand(QMainWindow &AWindow, const QString &AName)
             if (QAction *found = FrameMenuCommandIn(m->menu(), AName))
                 return found;
     return nullptr;
-}
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void FrameOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
-
-void FrameChooseSimKind(const QString &ACaption)
-{
-    FrameOnNextModal<TfrmGeneralSimTypeSelection>([ACaption](TfrmGeneralSimTypeSelection *d) {
-        for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == ACaption)
-                r->setChecked(true);
-        d->accept();
-    });
 }
 
 const QString FrameWiki = QStringLiteral("https://www.kalvora3d.example/wiki/");
@@ -234,7 +211,7 @@ TEST_F(WizardFrame, EachWizardsJumpButtonsFollowItsPagesAndItsHelpOpensItsOwnPag
         int toLast = -1, stepwise = -1, afterStart = -1, first = -1;
         bool nextAfterLast = true, lastDisabledAtEnd = true;
         if (c.SimKind)
-            FrameChooseSimKind(QString::fromLatin1(c.SimKind));
+            ChooseSimulationKind(QString::fromLatin1(c.SimKind));
         const bool seen = OnWizardOf(QString::fromLatin1(c.Command), [&](QDialog *, TekWizardControl *w) {
             EXPECT_FALSE(w->ToStartButton()->isHidden());
             EXPECT_FALSE(w->ToLastButton()->isHidden());
@@ -394,11 +371,11 @@ TEST_F(WizardFrame, ColorscaleOpensInTheFolderOfTheGeneralSettingsAndKeepsTheNew
         QAction *command = FrameMenuCommand(*main, QString::fromLatin1(c.Command));
         ASSERT_NE(command, nullptr);
         ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
-        FrameOnNextModal<QDialog>([&](QDialog *form) {
+        kvtest::OnNextModal<QDialog>([&](QDialog *form) {
             auto *button = form->findChild<QPushButton *>(QString::fromLatin1(c.Button));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->text(), QStringLiteral("Colorscale..."));
-            FrameOnNextModal<TfColorScaleEditor>([&](TfColorScaleEditor *e) {
+            kvtest::OnNextModal<TfColorScaleEditor>([&](TfColorScaleEditor *e) {
                 edited = true;
                 startedIn = e->LastDir();
                 // The user loads a scale from another folder.

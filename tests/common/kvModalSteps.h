@@ -71,4 +71,20 @@ private:
     bool FRunning = false;
 };
 
+// Runs AStep on the next modal window of type T once it is shown (looked for
+// every 20 ms), once.
+template <class T> void OnNextModal(std::function<void(T *)> AStep)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            AStep(w);
+        }
+    });
+    timer->start();
+}
+
 } // namespace kvtest

@@ -30,6 +30,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,21 @@ void RefreshViewer()
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->RefreshCurrentViewer();
+}
+
+// Runs the pick dialog of ARequest's kind. The selection (ASelect) follows the
+// dialog's settings at each apply of the dialog (OK applies what changed),
+// after an OK without changes, and after a Cancel that put back the settings
+// an apply had shown.
+template <typename TRequest> void RunPickDialog(TRequest &ARequest, const std::function<void()> &ASelect)
+{
+    bool applied = false;
+    const bool confirmed = KvObjectEditors().RunPart(TRequest::Key(), &ARequest, [&] {
+        applied = true;
+        ASelect();
+    });
+    if (confirmed != applied)
+        ASelect();
 }
 
 } // namespace
@@ -428,20 +444,10 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
     // buffer, which the 3D-grid selector applies.
     TekKvObject *profile = FEdit_Params->EditedProfileChart ? FEdit_Params->EditedProfile : nullptr;
     TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation, profile};
-    // The selection follows the dialog's settings at each apply of the
-    // dialog (OK applies what changed), after an OK without changes, and
-    // after a Cancel that put back the settings an apply had shown.
-    bool applied = false;
-    const auto select = [this] {
+    RunPickDialog(pick, [this] {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
-    };
-    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
-        applied = true;
-        select();
     });
-    if (confirmed != applied)
-        select();
 }
 
 void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double AEasting, double ANorthing,
@@ -455,20 +461,10 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
     TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    // The selection follows the dialog's settings at each apply of the
-    // dialog (OK applies what changed), after an OK without changes, and
-    // after a Cancel that put back the settings an apply had shown.
-    bool applied = false;
-    const auto select = [this] {
+    RunPickDialog(pick, [this] {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
-    };
-    const bool confirmed = KvObjectEditors().RunPart(TekKvVoxelsPickRequest::Key(), &pick, [&] {
-        applied = true;
-        select();
     });
-    if (confirmed != applied)
-        select();
 }
 
 bool TekKvVoxels::Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh)

@@ -31,6 +31,7 @@
 #include "kvMainForm.h"
 #include "kvObjectUtils.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvSimpleObjects.h"
 #include "kvSimpleObjectsEditor.h"
 #include "kvUserQuestion.h"
@@ -78,24 +79,7 @@ void GenericEdSelectForTest(QComboBox *ABox, const QString &AText)
 }
 
 // A source and a dataset manager of the test's own, the program's while it lives.
-struct TDecorationManagers
-{
-    explicit TDecorationManagers(const QString &ACacheFolder)
-    {
-        Datasets.CacheManager()->SetCacheFolder(ACacheFolder);
-        SetKalvoraSourceManager(&Sources);
-        SetKalvoraDatasetManager(&Datasets);
-    }
-    ~TDecorationManagers()
-    {
-        SetKalvoraDatasetManager(nullptr);
-        SetKalvoraSourceManager(nullptr);
-    }
-    TDecorationManagers(const TDecorationManagers &) = delete;
-    TDecorationManagers &operator=(const TDecorationManagers &) = delete;
-    TekKalvoraSourceManager Sources;
-    TekKalvoraDatasetManager Datasets;
-};
+using TDecorationManagers = kvtest::TOwnManagers;
 
 class DecorationProgram : public ::testing::Test
 {

@@ -18,6 +18,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 #include "qmChartEditor.h"
 #include "qmCustomChart.h"
@@ -59,33 +61,17 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     const QString db = tempRoot.filePath(QStringLiteral("meas.sqlite"));
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
@@ -235,8 +221,6 @@ TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
         EXPECT_EQ(made->GraphCount(), o->GraphCount());
         EXPECT_EQ(PointCount(*made), PointCount(*o));
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // The graph editor of "3D Chart Data Setup...": the series grid's column
@@ -245,33 +229,17 @@ TEST(GraphsProgram, GraphEditorKeepsTheSeriesGridsColumnWidths)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
         GTEST_SKIP() << "the sqlite3 program is not installed";
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     const QString db = tempRoot.filePath(QStringLiteral("meas.sqlite"));
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
 
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
@@ -322,6 +290,4 @@ TEST(GraphsProgram, GraphEditorKeepsTheSeriesGridsColumnWidths)
         form->bClose->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -23,6 +23,7 @@
 #include "kvMapFeatureEditing.h"
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvGrid3D.h"
@@ -332,21 +333,7 @@ TEST_F(MapProgram, MovingTheSceneExtentClosesEveryShownProfileWindow)
 }
 
 // The program's own source and dataset managers for objects read from files.
-struct MapProgramManagers
-{
-    MapProgramManagers()
-    {
-        InstallDatasetsInProgram();
-        InstallSourcesInProgram();
-    }
-    ~MapProgramManagers()
-    {
-        RemoveSourcesFromProgram();
-        RemoveDatasetsFromProgram();
-    }
-    MapProgramManagers(const MapProgramManagers &) = delete;
-    MapProgramManagers &operator=(const MapProgramManagers &) = delete;
-};
+using MapProgramManagers = kvtest::TProgramManagers;
 
 // Whether a pixel within two pixels of APoint has the colour (a little
 // tolerance for smoothing).

@@ -19,6 +19,8 @@
 #include "kvMainForm.h"
 #include "kvObject.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 
@@ -88,13 +90,8 @@ std::array<double, 6> MeshFilesBounds(TekKvFreeform *AObject)
 TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
 {
     QTemporaryDir root, out;
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
-        asked << AText;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QString answer;
     int filter = 1;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
@@ -108,20 +105,8 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
         main.LoadTimerTimer(); // its start, at once: not at a random moment of a slow run
         asked.clear();
         main.NewProject(false);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(root.path());
+        kvtest::TOwnManagers managers(root.path());
         RegisterDatasetClasses();
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
         TekKalvoraManagerTree *tree = main.KalvoraManager();
         TekKvRootObject *objects = TekKalvoraManager::Scene()->KvRootObject();
         QAction *importCmd = main.Action(QStringLiteral("aManagerObjectImport"));
@@ -244,8 +229,6 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
         EXPECT_DOUBLE_EQ(file->GLFreeform()->Scale().z(), ProjectSettings()->VerticalScale());
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 } // namespace

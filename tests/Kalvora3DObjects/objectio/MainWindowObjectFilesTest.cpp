@@ -8,6 +8,7 @@
 #include "kvMainForm.h"
 #include "kvObject.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 
 #include <QAction>
@@ -32,9 +33,7 @@ TEST(MainWindowObjectFiles, ExportAndImportCommandsWriteAndReadArchives)
 {
     QTemporaryDir root, out;
     TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), root.path()};
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([](auto, auto, auto) { return TModalResult::mrNo; });
+    const kvtest::TProgramAnswers answers(TModalResult::mrNo);
     QString answer;
     QStringList titles;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
@@ -81,8 +80,6 @@ TEST(MainWindowObjectFiles, ExportAndImportCommandsWriteAndReadArchives)
         EXPECT_TRUE(childNames(objects).contains(name));
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 } // namespace

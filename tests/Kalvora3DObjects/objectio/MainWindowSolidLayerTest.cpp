@@ -28,6 +28,7 @@
 #include "kvProfileSeriesFreeformLayer.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -88,13 +89,8 @@ double SolidLayerArea(const TekMeshObject &AMesh)
 TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
 {
     QTemporaryDir root, out;
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
-        asked << AText;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QString answer;
     const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
         q.FileName = answer;
@@ -201,8 +197,6 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
         }
     }
     SetFileNameUi(oldFiles);
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 // A surface on a 51 x 41 grid of 20 m cells whose values come from AValue(i,
@@ -252,13 +246,8 @@ double InfoNumber(const QString &AInfo, const QString &AKey)
 TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReopenedProject)
 {
     QTemporaryDir root, out;
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
-        asked << AText;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     const QString file = out.filePath(QStringLiteral("solid.kvmod"));
     std::vector<osg::Vec4f> colours;
     InstallDatasetsInProgram();
@@ -397,8 +386,6 @@ TEST(MainWindowSolidLayer, AttributeColoursRemarkAndInfoThroughTheDialogAndAReop
     }
     RemoveSourcesFromProgram();
     RemoveDatasetsFromProgram();
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 // Plays the user's part on the next modal dialog of class T.
@@ -442,13 +429,8 @@ bool WallsMarked(const TekKvFreeformLayer *ALayer)
 TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOrASubEditorApplied)
 {
     QTemporaryDir root, out;
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler oldAsk = SetMessageDlgHandler([&](const QString &AText, auto, auto) {
-        asked << AText;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     InstallDatasetsInProgram();
     InstallSourcesInProgram();
     {
@@ -584,8 +566,6 @@ TEST(MainWindowSolidLayer, TheDialogWritesTheLayerOnceOnlyWhenSomethingChangedOr
     }
     RemoveSourcesFromProgram();
     RemoveDatasetsFromProgram();
-    SetMessageDlgHandler(oldAsk);
-    SetModalHandler(oldModal);
 }
 
 // The program with two flat surfaces (100 and 20 m), a solid layer between

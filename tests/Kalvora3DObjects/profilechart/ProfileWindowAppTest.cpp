@@ -18,6 +18,7 @@
 #include "kvProfileSeriesSections.h"
 #include "kvProfileSeriesSurface.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvTDVModels.h"
@@ -45,10 +46,7 @@
 
 TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    const TMessageDlgHandler oldDlg =
-        SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
+    const kvtest::TProgramAnswers answers(TModalResult::mrNo);
     QTemporaryDir tempRoot;
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
@@ -77,8 +75,6 @@ TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
         EXPECT_EQ(w->Chart1()->Profile(), profile);
         main.reset();
     }
-    SetMessageDlgHandler(oldDlg);
-    SetModalHandler(oldModal);
 }
 
 namespace {

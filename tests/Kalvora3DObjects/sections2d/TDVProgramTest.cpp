@@ -17,6 +17,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 #include "kvTDVModels.h"
@@ -55,13 +57,8 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
         GTEST_SKIP() << "the sqlite3 program is not installed";
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     const QString file = tempRoot.filePath(QStringLiteral("tdv.sqlite"));
     {
@@ -72,24 +69,13 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
         ASSERT_TRUE(tdvfixture::Load(conn.Database(), tdvfixture::Engine::SQLite, &err)) << err.toStdString();
     }
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() =
             TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         auto access = std::make_unique<TekKvSourceAccess>();
         access->SetSourceName(QStringLiteral("Gerda"));
         access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);
@@ -151,6 +137,4 @@ TEST(TDVProgram, NewObjectPropertiesOpensTheSectionsFormAndOKReadsTheDataset)
         EXPECT_EQ(o->CellCount(), cells);
         EXPECT_GT(o->Models(0)->TriangleCount(), 0) << "the sections are drawn";
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

@@ -6,6 +6,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramManagers.h"
+#include "kvProgramWindow.h"
 #include "kvSurfaceTimeSeriesEditor.h"
 #include "kvUserQuestion.h"
 
@@ -20,32 +22,16 @@
 
 TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
-        TekKalvoraSourceManager sources;
-        TekKalvoraDatasetManager datasets;
-        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
-        SetKalvoraSourceManager(&sources);
-        SetKalvoraDatasetManager(&datasets);
-        struct TRemove
-        {
-            ~TRemove()
-            {
-                SetKalvoraDatasetManager(nullptr);
-                SetKalvoraSourceManager(nullptr);
-            }
-        } remove;
+        kvtest::TOwnManagers managers(tempRoot.path());
+        TekKalvoraSourceManager &sources = managers.Sources;
+        TekKalvoraDatasetManager &datasets = managers.Datasets;
         for (int s = 0; s < tstest::kSteps; ++s)
             tstest::SurfaceTimeSeriesTest::WriteStepGrid(tempRoot.filePath(QStringLiteral("step%1.grd").arg(s)), s);
         ASSERT_TRUE(
@@ -107,6 +93,4 @@ TEST(SurfaceTimeSeriesProgram, NewObjectOpensItsFormWhichLoadsAStep)
         EXPECT_TRUE(form.isNull()) << "OK closes the form";
         EXPECT_EQ(o->Editor(), nullptr);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

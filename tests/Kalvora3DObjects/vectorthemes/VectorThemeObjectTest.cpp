@@ -7,6 +7,7 @@
 #include "TestUtils.h"
 #include "kvCacheFile.h"
 #include "kvDatasetManager.h"
+#include "kvProgramManagers.h"
 #include "kvSource.h"
 #include "kvCacheManager.h"
 #include "kvGLWrappers.h"
@@ -359,19 +360,9 @@ TEST_F(VectorThemeObject, RefreshFromARealShapeFileEqualsOgrinfo)
         QRegularExpression("Extent: \\(([-\\d.]+), ([-\\d.]+)\\) - \\(([-\\d.]+), ([-\\d.]+)\\)").match(out);
     ASSERT_TRUE(count.hasMatch() && extent.hasMatch()) << out.toStdString();
 
-    TekKalvoraSourceManager sources;
-    TekKalvoraDatasetManager datasets;
-    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
-    SetKalvoraSourceManager(&sources);
-    SetKalvoraDatasetManager(&datasets);
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            SetKalvoraDatasetManager(nullptr);
-            SetKalvoraSourceManager(nullptr);
-        }
-    } remove;
+    kvtest::TOwnManagers managers(FTempRoot.path());
+    TekKalvoraSourceManager &sources = managers.Sources;
+    TekKalvoraDatasetManager &datasets = managers.Datasets;
     auto source = std::make_unique<TekKvSourceFile>();
     source->SetSourceName(QStringLiteral("Files"));
     source->SetSourceType(TekKvSourceType::stFile);

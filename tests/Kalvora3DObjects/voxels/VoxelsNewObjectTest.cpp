@@ -15,6 +15,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
@@ -46,18 +47,12 @@
 
 TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraDatasetManager datasets;
         TekKalvoraDatasetManager *before = KalvoraDatasetManager();
         SetKalvoraDatasetManager(&datasets);
@@ -104,8 +99,6 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
         EXPECT_TRUE(model->RefreshData());
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 0);
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 // A click on the profile outline's colour panel opens the colour dialog at the
@@ -114,15 +107,11 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
 // Apply gives the model the colours chosen and keeps the others.
 TEST(VoxelsNewObject, OnlyTheOutlinesColourPanelOpensTheColourDialog)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    const TMessageDlgHandler old =
-        SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    const kvtest::TProgramAnswers answers(TModalResult::mrOk);
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraDatasetManager datasets;
         TekKalvoraDatasetManager *before = KalvoraDatasetManager();
         SetKalvoraDatasetManager(&datasets);
@@ -204,24 +193,16 @@ TEST(VoxelsNewObject, OnlyTheOutlinesColourPanelOpensTheColourDialog)
         for (std::size_t i = 0; i < std::size(cases); ++i)
             EXPECT_EQ(kv::toQColor(cases[i].Applied()), expected[i]) << cases[i].Panel;
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }
 
 TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrOk;
-    });
+    kvtest::TProgramAnswers answers(TModalResult::mrOk);
+    QStringList &asked = answers.Asked;
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         ProjectSettings()->SceneExtent() = TqmExtent(-1000, 1000, -1000, 1000);
         TekKalvoraDatasetManager datasets;
         TekKalvoraDatasetManager *before = KalvoraDatasetManager();
@@ -401,6 +382,4 @@ TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
         EXPECT_TRUE(r->ProNodesOutline);
         EXPECT_EQ(r->Voxels().VoxelDict().Count(), 24) << "the voxels come back from the cache";
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

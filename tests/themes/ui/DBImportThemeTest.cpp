@@ -9,6 +9,7 @@
 #include "ekThemesDBImportViews.h"
 #include "kvDataset.h"
 #include "kvDatasetsInProgram.h"
+#include "kvModalSteps.h"
 #include "kvSourcesInProgram.h"
 #include "kvEditor.h"
 #include "kvFenceRegion.h"
@@ -35,21 +36,6 @@
 using namespace xyzedittest;
 
 namespace {
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void DBImportOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 class DBImportTheme : public ::testing::Test
 {
@@ -137,7 +123,7 @@ TEST_F(DBImportTheme, SurfaceAndPointsComeInWithTheirOriginAndAreSavedWithTheEdi
     // The whole surface at 30 x 20 m: X at +0, +30, +60, +90 (not the maximum), Y at +0, +20, +40.
     QStringList refusals;
     auto importSurface = [&](const QString &ARegion, const QString &ADescription) {
-        DBImportOnNextModal<TfrmSurfaceView>([&, ARegion, ADescription](TfrmSurfaceView *d) {
+        kvtest::OnNextModal<TfrmSurfaceView>([&, ARegion, ADescription](TfrmSurfaceView *d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Import Points From Surface"));
             EXPECT_EQ(d->seResampleX->value(), 10); // the grid's spacing
             d->cbSurface->setCurrentText(QStringLiteral("Plane"));
@@ -187,7 +173,7 @@ TEST_F(DBImportTheme, SurfaceAndPointsComeInWithTheirOriginAndAreSavedWithTheEdi
 
     // The points of the other set, every attribute copied; the source's points show the import in memory.
     bool listed = false;
-    DBImportOnNextModal<TfrmPointView>([&](TfrmPointView *d) {
+    kvtest::OnNextModal<TfrmPointView>([&](TfrmPointView *d) {
         listed =
             d->cbPointsDB->findText(QStringLiteral("Source")) >= 0 && d->cbPointsDB->findText(f.Set->DisplayName()) < 0;
         d->cbPointsDB->setCurrentText(QStringLiteral("Source"));
@@ -278,7 +264,7 @@ TEST_F(DBImportTheme, VectorThemeLinesComeInAsVerticesAndResampledPoints)
 
     QStringList refusals;
     bool listed = false;
-    DBImportOnNextModal<TfrmVectorThemeView>([&](TfrmVectorThemeView *d) {
+    kvtest::OnNextModal<TfrmVectorThemeView>([&](TfrmVectorThemeView *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Import Points From Vector Theme"));
         EXPECT_EQ(d->seResample->value(), 10);
         listed = d->cbVectorTheme->findText(QStringLiteral("Drains")) >= 0;

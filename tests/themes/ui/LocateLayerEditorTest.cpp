@@ -10,6 +10,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvModalSteps.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
 #include "qmSymbols.h"
@@ -37,21 +38,6 @@ public:
     using TekKvODVModels::TekKvODVModels;
     bool GetOnline() override { return true; }
 };
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void LLEditorOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 
@@ -104,7 +90,7 @@ TEST(LocateLayerEditor, FoundLayersGoIntoTheEditedSetAndAreSaved)
 
     QStringList messages;
     bool editorVariant = false;
-    LLEditorOnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
         editorVariant = w->PageFinish == -1 && w->frmOutput->isHidden() && w->windowTitle() == "Locate Layer Wizard";
         ASSERT_TRUE(w->Wizard->GoNext());
         // Nothing chosen, then wells without wells objects: the page stays.
@@ -226,7 +212,7 @@ TEST(LocateLayerEditor, LithologyGroupRunsOfWellsWithTheirIdentifiers)
     ASSERT_TRUE(form);
     const int before = f.Set->PointCount();
     QString refused;
-    LLEditorOnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         w->rbWellGroup->setChecked(true);
         ASSERT_TRUE(w->Wizard->GoNext());

@@ -14,6 +14,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvora.h"
+#include "kvModalSteps.h"
 #include "kvODVModels.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
@@ -143,21 +144,6 @@ for j, model in enumerate(m):
         continue
     print("%.17g %.17g %.17g %.17g" % (model[0], model[1], z, sd))
 )PY";
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void SIOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 TfrmThemesLSIWizardViewPython *SIOpenWizard()
 {
@@ -455,7 +441,7 @@ TEST_F(SmartInterpretationTheme, RunFromTheEditorMatchesTheEstimatorAndIsSavedWi
 
     // Accepted through the form of the editor's command.
     QString caption, button;
-    SIOnNextModal<TfrmThemesLSIDeletePoints>([&](TfrmThemesLSIDeletePoints *d) {
+    kvtest::OnNextModal<TfrmThemesLSIDeletePoints>([&](TfrmThemesLSIDeletePoints *d) {
         caption = d->windowTitle();
         button = d->bExecute->text();
         d->bExecute->click();
@@ -655,7 +641,7 @@ TEST_F(SmartInterpretationTheme, DeleteOrAcceptFormsNameTheirOriginAndChangeOnly
                                  QString(), QString());
     ASSERT_EQ(f.Set->PointCount(), before + 3);
     QString caption;
-    SIOnNextModal<TfrmThemesLSIDeletePoints>([&](TfrmThemesLSIDeletePoints *d) {
+    kvtest::OnNextModal<TfrmThemesLSIDeletePoints>([&](TfrmThemesLSIDeletePoints *d) {
         caption = d->windowTitle();
         d->bExecute->click();
         d->bClose->click();

@@ -11,6 +11,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvModalSteps.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
 #include "kvWells.h"
@@ -40,21 +41,6 @@
 using namespace xyzedittest;
 
 namespace {
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void WLOnNextModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 struct WLRow
 {
@@ -212,7 +198,7 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
         helpOpened << AUrl.toString();
         return true;
     });
-    WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
         w->Wizard->HelpButton()->click();
         // First use: fixed STD 0.01, default 1, centre percentages, February to March, 0.15.
         firstUse = w->rbFixedSTD->isChecked() && w->seFixedSTD->value() == 0.01 && w->seDefaultSTD->value() == 1
@@ -327,7 +313,7 @@ TEST_F(WaterLevelTheme, ManyMeasurementsShowTheProgressForm)
         interval = fProgress->UpdateInterval();
         stopEnabled = fProgress->StopEnabled();
     });
-    WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
         w->cbWells->setCurrentText(QStringLiteral("Wells"));
         w->rgThemeType->setCurrentIndex(2);
         w->rbNoTimeFilter->setChecked(true);
@@ -393,7 +379,7 @@ TEST_F(WaterLevelTheme, WizardControlsFollowTheirChoices)
     };
     bool seen = false, refused = false;
     QString hint, text, timeMessage;
-    WLOnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesWLWizardView>([&](TfrmThemesWLWizardView *w) {
         seen = true;
         for (const TCase &c : cases)
             for (bool on : {true, false, true}) {

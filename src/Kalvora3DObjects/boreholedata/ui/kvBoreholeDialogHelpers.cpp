@@ -3,6 +3,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetDialogs.h"
 #include "kvKalvoraGlobal.h"
+#include "kvSQLDialects.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 
@@ -39,43 +40,8 @@ QString LinesToDelimited(const QStringList &ALines)
 
 QStringList DelimitedToLines(const QString &AText)
 {
-    QStringList out;
-    QString cur;
-    bool inQuotes = false, any = false;
-    auto flush = [&] {
-        if (any)
-            out << cur;
-        cur.clear();
-        any = false;
-    };
-    for (int i = 0; i < AText.size(); ++i) {
-        const QChar c = AText[i];
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < AText.size() && AText[i + 1] == QLatin1Char('"')) {
-                    cur += c;
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                cur += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            inQuotes = true;
-            any = true;
-        } else if (c == QLatin1Char(',')) {
-            any = true;
-            flush();
-        } else if (c.unicode() <= ' ') {
-            flush();
-        } else {
-            cur += c;
-            any = true;
-        }
-    }
-    flush();
-    return out;
+    // The same split as a dataset's stored WHERE text.
+    return SQLWhereTextToLines(AText);
 }
 
 QString MemoToDelimited(QPlainTextEdit *AMemo)

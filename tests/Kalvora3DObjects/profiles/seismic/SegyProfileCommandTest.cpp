@@ -15,6 +15,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,19 +48,13 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
     const TSegyioLine expected = ReadSegyio(dir.path(), QStringLiteral("line"));
     ASSERT_EQ(expected.Traces(), 8);
 
-    RegisterProgramClasses();
+    kvtest::TProgramAnswers answers(TModalResult::mrNo);
+    QStringList &asked = answers.Asked;
     RegisterGeoDatasetClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    QStringList asked;
-    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        asked << text;
-        return TModalResult::mrNo;
-    });
     QTemporaryDir tempRoot;
     {
-        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
-        TfMain main;
-        main.LoadTimerTimer();
+        kvtest::TProgramWindow program(tempRoot.path());
+        TfMain &main = program.Main;
         TekKalvoraSourceManager sources;
         TekKalvoraDatasetManager datasets;
         SetKalvoraSourceManager(&sources);
@@ -221,6 +216,4 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
         w->close();
         QApplication::processEvents();
     }
-    SetMessageDlgHandler(old);
-    SetModalHandler(oldModal);
 }

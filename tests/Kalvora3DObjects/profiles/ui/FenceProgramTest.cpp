@@ -17,6 +17,7 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
+#include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 
 #include <QAction>
@@ -62,10 +63,7 @@ void PressNode(TekKalvoraManagerTree *ATree, TekKvObject *AObject)
 
 TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
 {
-    RegisterProgramClasses();
-    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
-    const TMessageDlgHandler oldDlg =
-        SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
+    const kvtest::TProgramAnswers answers(TModalResult::mrNo);
     QTemporaryDir tempRoot;
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
@@ -146,6 +144,4 @@ TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
         Pump();
         main.reset();
     }
-    SetMessageDlgHandler(oldDlg);
-    SetModalHandler(oldModal);
 }
