@@ -342,6 +342,42 @@ template <typename F> void runThreads(std::size_t threads, F worker)
         th.join();
 }
 
+// Whether the sample deflates to three quarters of its size or less: the
+// sample is deflated at the fastest level into a buffer of that size.
+bool probeShrinks(const unsigned char *data, std::size_t size, TBlockBuffer &out)
+{
+    const std::size_t room = size * 3 / 4;
+#ifdef KV_HAVE_LIBDEFLATE
+    // Several times quicker than zlib on the sample; the compressor is kept
+    // by the thread for the next one.
+    struct TCompressor
+    {
+        libdeflate_compressor *C = libdeflate_alloc_compressor(1);
+        ~TCompressor()
+        {
+            if (C)
+                libdeflate_free_compressor(C);
+        }
+    };
+    thread_local TCompressor compressor;
+    if (compressor.C)
+        return room > 0 && libdeflate_deflate_compress(compressor.C, data, size, out.data(), room) != 0;
+#endif
+    // As compress2 does it, with its tables made present at once.
+    z_stream z{};
+    bool shrinks = false;
+    if (deflateInit(&z, kLevel) == Z_OK) {
+        z.next_in = const_cast<unsigned char *>(data);
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&z, Z_FINISH) == Z_STREAM_END)
+            shrinks = z.total_out <= static_cast<uLong>(room);
+        deflateEnd(&z);
+    }
+    return shrinks;
+}
+
 } // namespace
 
 struct TekZipPlan::Entry
@@ -414,20 +450,7 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
             f.read(reinterpret_cast<char *>(in.data()), static_cast<qint64>(std::min<qint64>(kProbe, e->Size)));
         if (probe < 0)
             throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), f.errorString()), archiveName);
-        bool deflatePays = false;
-        if (probe > 0) {
-            // As compress2 does it, with its tables made present at once.
-            z_stream z{};
-            if (deflateInit(&z, kLevel) == Z_OK) {
-                z.next_in = in.data();
-                z.avail_in = static_cast<uInt>(probe);
-                z.next_out = probeOut.data();
-                z.avail_out = static_cast<uInt>(probeOut.size());
-                if (deflate(&z, Z_FINISH) == Z_STREAM_END)
-                    deflatePays = z.total_out <= static_cast<uLong>(probe) * 3 / 4;
-                deflateEnd(&z);
-            }
-        }
+        const bool deflatePays = probe > 0 && probeShrinks(in.data(), static_cast<std::size_t>(probe), probeOut);
         if (deflatePays) {
             z_stream z{};
             if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -610,11 +633,13 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
     };
     std::vector<TJob> jobs;
     std::vector<std::uint64_t> sizes;
+    bool encrypted = false;
     for (const auto &[plan, base] : plans)
         for (const auto &e : plan->FEntries)
             if (e->Method != Z_DEFLATED) {
                 jobs.push_back({plan, e.get(), base + e->LocalOffset + e->LocalHeaderSize()});
                 sizes.push_back(static_cast<std::uint64_t>(e->Size));
+                encrypted = encrypted || !e->Password.isEmpty();
             }
     std::atomic<bool> failed{false};
     std::mutex errorLock;
@@ -626,7 +651,13 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
         if (!firstError)
             firstError = std::current_exception();
     };
-    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kEntriesAtOnce));
+    // The file takes one write at a time: without the cipher two threads keep
+    // it busy (one writes while the other reads and checksums), a third
+    // would only wait for it.
+    std::size_t threads = streamThreads(sizes, kEntriesAtOnce);
+    if (!encrypted)
+        threads = std::min<std::size_t>(threads, 2);
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, threads);
     runThreads(jobs.empty() ? 0 : assigned.size(), [&](std::size_t t) {
         try {
             // A buffer per entry worked on, kept for the next entry.

@@ -228,8 +228,8 @@ private:
 // northern row is the grid's last node row and the rows go down in memory
 // (a negative line offset), so the warp writes the nodes in place. Every
 // write is told to the row list once its values are in the grid; without a
-// row list the band takes no writes at all (the raster of the warp that only
-// lays out the chunks).
+// row list the band is neither written nor read (the raster of the warp that
+// only lays out the chunks).
 class TWarpGridBand final : public MEMRasterBand
 {
 public:
@@ -254,7 +254,7 @@ public:
                      int ABufYSize, GDALDataType ABufType, GSpacing APixelSpace, GSpacing ALineSpace,
                      GDALRasterIOExtraArg *AExtra) override
     {
-        if (!FRows && ARW == GF_Write)
+        if (!FRows)
             return CE_None;
         const CPLErr e = MEMRasterBand::IRasterIO(ARW, AXOff, AYOff, AXSize, AYSize, AData, ABufXSize, ABufYSize,
                                                   ABufType, APixelSpace, ALineSpace, AExtra);
@@ -338,7 +338,10 @@ public:
         }
         FOptions->padfDstNoDataReal = static_cast<double *>(CPLMalloc(sizeof(double)));
         FOptions->padfDstNoDataReal[0] = -99999;
-        FOptions->papszWarpOptions = CSLSetNameValue(FOptions->papszWarpOptions, "INIT_DEST", "NO_DATA");
+        // The warp that only lays out the chunks writes nothing: its destination
+        // buffers need no start values (nor a read of the grid).
+        if (ARows)
+            FOptions->papszWarpOptions = CSLSetNameValue(FOptions->papszWarpOptions, "INIT_DEST", "NO_DATA");
         FOptions->papszWarpOptions = CSLSetNameValue(FOptions->papszWarpOptions, "NUM_THREADS",
                                                      QByteArray::number(std::max(AThreads, 1)).constData());
         FOptions->pfnTransformer = GDALApproxTransform;
