@@ -836,3 +836,88 @@ TEST_F(ProfileWindowProgram, AValuePickedInTheChartGivesBackTheProfileToolItWasC
     Run(grid3D, "aManagerStopEditSession");
     profile->SetProfileWindowVisible(false);
 }
+
+// The left top plot marks where the orthogonal profile stands, a red line
+// with its band dotted on either side, never beyond the profile's ends
+// whatever the slider's range (the main chart zoomed out past them).
+TEST_F(ProfileWindowProgram, TheTopPlotMarksTheOrthogonalProfileWithinTheProfile)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(100, 100, 1000, 640);
+    window->Action(QStringLiteral("aTopPlotVisible"))->trigger();
+    auto *slider = window->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    TqmCustomChart *top = window->TopPlotChartLeft();
+    // Whether a column of the top plot's plotting area holds a pixel near that colour.
+    const auto columnHas = [top](const QImage &AImage, double AValue, QColor AColor) {
+        const QRect r = top->axisRect()->rect();
+        const int x = int(std::lround(top->xAxis->coordToPixel(AValue)));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int y = r.top() + 1; y < r.bottom(); ++y) {
+                const QColor c = AImage.pixelColor(x + dx, y);
+                if (std::abs(c.red() - AColor.red()) <= 12 && std::abs(c.green() - AColor.green()) <= 12
+                    && std::abs(c.blue() - AColor.blue()) <= 12)
+                    return true;
+            }
+        return false;
+    };
+    const struct
+    {
+        const char *Case;
+        std::function<void()> Do;
+        double Marker;
+    } cases[] = {
+        {"inside the profile", [&] { slider->setValue(40); }, 40},
+        {"the slider beyond the profile's end",
+         [&] {
+             // The zoom-out tool clicked twice in the middle of the main chart.
+             window->Action(QStringLiteral("aToolZoomOut"))->trigger();
+             TekKvFenceProfileChart *chart = window->Chart1();
+             for (int i = 0; i < 2; ++i) {
+                 chart->replot();
+                 QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->axisRect()->rect().center());
+                 ProfileProgramPump();
+             }
+             window->Action(QStringLiteral("aToolDefault"))->trigger();
+             ASSERT_GT(slider->maximum(), 100) << "zoomed out past the end";
+             slider->setValue(slider->maximum());
+         },
+         100},
+        {"the slider before the profile's start",
+         [&] {
+             ASSERT_LT(slider->minimum(), 0);
+             slider->setValue(slider->minimum());
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Do();
+        // Drawn again once the slider has come to rest.
+        const auto marked = [&] {
+            top->replot();
+            return columnHas(top->toPixmap().toImage(), c.Marker, Qt::red);
+        };
+        static_cast<void>(QTest::qWaitFor(marked, 20000));
+        const QImage image = top->toPixmap().toImage();
+        EXPECT_TRUE(columnHas(image, c.Marker, Qt::red));
+        if (slider->value() != c.Marker)
+            EXPECT_FALSE(columnHas(image, slider->value(), Qt::red)) << "not at the slider's " << slider->value();
+        // The band: a twentieth of the visible length on either side.
+        double lo = 0, hi = 0;
+        window->Chart1()->GetBottomRange(lo, hi);
+        EXPECT_NEAR(profile->OrthoBuffer(), (hi - lo) / 20, 1e-9);
+        for (const double d : {c.Marker - profile->OrthoBuffer(), c.Marker + profile->OrthoBuffer()})
+            if (d > lo && d < hi)
+                EXPECT_TRUE(columnHas(image, d, QColor(255, 100, 100))) << d;
+    }
+    profile->SetProfileWindowVisible(false);
+}

@@ -1934,6 +1934,8 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
         FChart1->GetLeftRange(y0, y1);
         *FProfile->ExtentFull() = TqmExtent(x0, x1, y0, y1);
         AddExtentToHistory();
+        // The top plot, the slider and the orthogonal band follow the first view.
+        Chart1Zoom();
     }
     if (const TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveToolType() != TekKvToolType::ttNone)
         ApplyTool(g->ActiveToolType());
