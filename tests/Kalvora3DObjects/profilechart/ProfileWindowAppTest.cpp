@@ -702,7 +702,12 @@ TEST_F(ProfileWindowProgram, TheTopPlotsStandOverTheChartsBelowThem)
              EXPECT_EQ(charts->sizes().value(0), before + 60) << "the charts follow the top plot's splitter";
          }},
         {"the orthogonal profile hidden", [&] { window->Action(QStringLiteral("aOrthoVisible"))->trigger(); }},
-        {"the orthogonal profile shown again", [&] { window->Action(QStringLiteral("aOrthoVisible"))->trigger(); }},
+        {"the orthogonal profile shown again, 180 pixels wide",
+         [&] {
+             window->Action(QStringLiteral("aOrthoVisible"))->trigger();
+             ProfileProgramPump();
+             EXPECT_EQ(window->Chart2()->parentWidget()->width(), 180);
+         }},
         {"the fixed vertical scale, scrolled half way",
          [&] {
              profile->Settings().WinScalePPU = 1;

@@ -1042,6 +1042,11 @@ void TfKvFenceProfileWindow::BuildActions()
         FProfile->SetOrthoVisible(AOn);
         FPChart2->setVisible(AOn);
         FPTrackBar->setVisible(AOn);
+        // Shown again, the orthogonal chart is 180 pixels wide.
+        if (AOn) {
+            const int total = FChartSplitter->width() - FChartSplitter->handleWidth();
+            FChartSplitter->setSizes({std::max(1, total - 180), 180});
+        }
         LayoutCharts();
     });
     AddAction(QStringLiteral("aViewAll"), QStringLiteral("View All"), [this] { ViewAll(); });
