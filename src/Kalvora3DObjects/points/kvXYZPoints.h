@@ -713,6 +713,8 @@ public:
     void ShowEditingSettings();
     void ShowAttributes(bool AAllowEdit);
     bool HideAttributes();
+    // True while the attributes window of the set is open.
+    bool EditorAttributesVisible() const;
     // ---- export ----
     QString ExportDialog(const QString &ADialogTitle, TekXYZPointExportType AExportType,
                          const QString &AColorValueName);
