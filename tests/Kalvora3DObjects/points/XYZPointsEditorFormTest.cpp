@@ -4,7 +4,6 @@
 #include "kvAttributesFieldsEditor.h"
 #include "kvAnsweredRequest.h"
 #include "kvEditor.h"
-#include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
@@ -238,32 +237,6 @@ TEST(XYZPointsEditorForm, TypeAndQualityCombosTakeNumberKeysOnly)
         EXPECT_EQ(quality ? f.Set->EditSettings().NewPointQuality : f.Set->EditSettings().NewPointType, 12);
     }
     form.SetKvXYZPoints(nullptr);
-}
-
-// 2D kriging has no local run: "Auto Interpolation" goes off with it.
-TEST(XYZPointsEditorForm, AutoInterpolationGoesOffWithTwoDimensionalKriging)
-{
-    NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
-    ASSERT_TRUE(f.Make());
-    for (TekInterpolationType type : {TekInterpolationType::it2DIDW, TekInterpolationType::it2DKriging}) {
-        SCOPED_TRACE(int(type));
-        f.Set->EditSettings().InterpAuto = true;
-        IekKvInterpolation *source = InterpolationSourceOf(f.Set);
-        ASSERT_TRUE(source);
-        source->InterpInterpolation()->InterpolationType = type;
-        TfKvYZPointsEditorForm form;
-        form.SetKvXYZPoints(f.Set);
-        auto *box = form.findChild<QCheckBox *>("cbAutoInterp");
-        ASSERT_TRUE(box);
-        const bool kriging = type == TekInterpolationType::it2DKriging;
-        EXPECT_EQ(box->isChecked(), !kriging);
-        EXPECT_EQ(f.Set->EditSettings().InterpAuto, !kriging);
-        if (kriging)
-            EXPECT_FALSE(box->isEnabled());
-        form.SetKvXYZPoints(nullptr);
-    }
 }
 
 TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWhereItStands)

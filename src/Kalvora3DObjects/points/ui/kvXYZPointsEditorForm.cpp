@@ -1,6 +1,4 @@
 #include "kvXYZPointsEditorForm.h"
-
-#include "kvInterpolationSources.h"
 #include "kvCommandReasons.h"
 #include "qmHelp.h"
 
@@ -971,9 +969,8 @@ void TfKvYZPointsEditorForm::UpdateControls()
     }
     // 2D kriging has no local run: automatic interpolation goes off with it
     // (the box's handler stores the setting).
-    const IekKvInterpolation *source = s ? InterpolationSourceOf(s) : nullptr;
-    TekKalvoraInterpolation *ip = source ? const_cast<IekKvInterpolation *>(source)->InterpInterpolation() : nullptr;
-    const bool kriging2D = ip && ip->InterpolationType == TekInterpolationType::it2DKriging;
+    const auto &possible = TekKvXYZPoints::EditServices().InterpLocalPossible;
+    const bool kriging2D = s && possible && !possible(s);
     if (kriging2D && cbAutoInterp->isChecked())
         cbAutoInterp->setChecked(false);
     cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal && !kriging2D);
@@ -1023,7 +1020,7 @@ namespace {
 // edit session leaves it disabled.
 const TKvStateReason kPointsStateReasons[] = {
     {"aSelectUnSelect", "Select points first (in the table or with a selection tool)"},
-    {"aSelectInverse", "Select points first (in the table or with a selection tool)"},
+    {"aSelectInverse", "Start an edit session on the points first"},
     {"aSelectSetType", "Select points first (in the table or with a selection tool)"},
     {"aSelectSetQuality", "Select points first (in the table or with a selection tool)"},
     {"aSelectSetRemark", "Select points first (in the table or with a selection tool)"},
