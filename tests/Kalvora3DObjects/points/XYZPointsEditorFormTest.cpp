@@ -204,6 +204,13 @@ TEST(XYZPointsEditorForm, ToolActionsFollowTheProgramsToolAndActivationChoosesIn
         for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"})
             EXPECT_EQ(form->Action(n)->isChecked(), c.Checked && QLatin1String(n) == QLatin1String(c.Checked)) << n;
     }
+    // Another window first, then this one.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    EXPECT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttInfo);
     form->show();
     QApplication::setActiveWindow(form);
     QApplication::processEvents();
