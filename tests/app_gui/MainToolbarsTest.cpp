@@ -305,6 +305,26 @@ TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
     EXPECT_EQ(main->size(), QSize(640, 480));
 }
 
+// "Set Main Window Size..." stands in the middle of the screen, wherever the
+// main window is.
+TEST_F(MainToolbars, SetMainWindowSizeStandsInTheMiddleOfTheScreen)
+{
+    auto main = Start();
+    main->showNormal();
+    main->setGeometry(10, 10, 400, 300);
+    QPoint centre, screenCentre;
+    onDialog = [&](QDialog &d) {
+        if (d.objectName() == QLatin1String("fSetMainFormSize")) {
+            centre = d.frameGeometry().center();
+            screenCentre = d.screen()->availableGeometry().center();
+        }
+        return int(QDialog::Rejected);
+    };
+    main->Action(QStringLiteral("aFileSetMainFormSize"))->trigger();
+    ASSERT_FALSE(screenCentre.isNull());
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
 TEST_F(MainToolbars, FewTextureUnitsAreReportedOncePerRun)
 {
     auto main = Start();
