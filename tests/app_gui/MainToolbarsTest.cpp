@@ -310,6 +310,9 @@ TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
 TEST_F(MainToolbars, SetMainWindowSizeStandsInTheMiddleOfTheScreen)
 {
     auto main = Start();
+    // The window's state and place are stored for the next start: put back after.
+    const Qt::WindowStates state = main->windowState();
+    const QRect place = main->geometry();
     main->showNormal();
     main->setGeometry(10, 10, 400, 300);
     QPoint centre, screenCentre;
@@ -321,6 +324,8 @@ TEST_F(MainToolbars, SetMainWindowSizeStandsInTheMiddleOfTheScreen)
         return int(QDialog::Rejected);
     };
     main->Action(QStringLiteral("aFileSetMainFormSize"))->trigger();
+    main->setGeometry(place);
+    main->setWindowState(state);
     ASSERT_FALSE(screenCentre.isNull());
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
