@@ -233,7 +233,7 @@ void TfMain::FormCreate()
         if (!name.isEmpty())
             OpenProject(name);
     });
-    aFileNewProject = file->addAction(QStringLiteral("New Project"));
+    aFileNewProject = file->addAction(QStringLiteral("New Project Wizard..."));
     aFileNewProject->setObjectName(QStringLiteral("aFileNewProject"));
     connect(aFileNewProject, &QAction::triggered, this, [this] { ShowNewProjectWizard(true); });
     aFileSave = file->addAction(QStringLiteral("Save Project"));

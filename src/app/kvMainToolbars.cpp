@@ -255,6 +255,13 @@ public:
         // On show: the main window's current size.
         seWidth->setValue(FMainForm->width());
         seHeight->setValue(FMainForm->height());
+        // The dialog stands in the middle of the main window's screen.
+        adjustSize();
+        if (const QScreen *s = FMainForm->screen() ? FMainForm->screen() : QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
     }
     void bApplyClick() { FMainForm->resize(seWidth->value(), seHeight->value()); }
 

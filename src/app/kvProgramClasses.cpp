@@ -267,6 +267,12 @@ void RegisterProgramClasses()
                 });
                 return dialog;
             });
+        // 2D kriging has no local run.
+        s.InterpLocalPossible = [](TekKvXYZPoints *ASet) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            return !ip || ip->InterpolationType != TekInterpolationType::it2DKriging;
+        };
         // Local re-interpolation after point edits: the partial extent is the
         // changed positions (and those before a move) widened by one search
         // radius; the points within two radii are interpolated into it.

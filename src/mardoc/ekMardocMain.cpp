@@ -5,6 +5,8 @@
 #include "qmUtils.h"
 #include "qmQCustomPlot.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -362,6 +364,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
 
     // Child tables.
     FTablePanel = new QWidget(splitter);
+    FTablePanel->setObjectName(QStringLiteral("pnlTables"));
     auto *midL = new QVBoxLayout(FTablePanel);
     midL->setContentsMargins(0, 0, 0, 0);
     auto *tr = new QHBoxLayout();
@@ -416,9 +419,11 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     chrtWells->xAxis->setTickLabels(false);
     chrtWells->xAxis->setTicks(false);
     chrtWells->legend->setVisible(false);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setStretchFactor(2, 2);
+    // The boreholes take the room the window gives; the tables keep 248 pixels and the plot 240.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 0);
+    splitter->setSizes({std::max(1, width() - 248 - 240), 248, 240});
 
     setCentralWidget(central);
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,8 @@
 #include "kvDatasetsInProgram.h"
 #include "kvEditor.h"
 #include "kvGlobalEditor.h"
+#include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -247,7 +249,9 @@ TEST_F(EditingSettingsProgram, DisabledPointEditorCommandsSayWhatTheyWaitFor)
     auto *editor = Shown<TfKvYZPointsEditorForm>(set);
     ASSERT_NE(editor, nullptr);
     const QString select = QStringLiteral("Select points first (in the table or with a selection tool)");
-    const char *const onSelection[] = {"aSelectDelete", "aSelectSetElevation", "aFileExportToCSV", "aSelectInverse"};
+    const char *const onSelection[] = {"aSelectDelete", "aSelectSetElevation", "aFileExportToCSV"};
+    // Inverting an empty selection selects every point: it waits for nothing.
+    EXPECT_TRUE(editor->Action(QStringLiteral("aSelectInverse"))->isEnabled());
     for (const char *n : onSelection) {
         QAction *a = editor->Action(QString::fromLatin1(n));
         ASSERT_NE(a, nullptr) << n;
@@ -269,4 +273,31 @@ TEST_F(EditingSettingsProgram, DisabledPointEditorCommandsSayWhatTheyWaitFor)
     EXPECT_FALSE(editor->Action(QStringLiteral("aSelectDelete"))->isEnabled());
     EXPECT_EQ(editor->Action(QStringLiteral("aSelectDelete"))->toolTip(), select);
     Session(set, false);
+}
+
+// 2D kriging has no local run: "Auto Interpolation" of the point editor is
+// disabled and unticked with it, which turns the set's automatic
+// interpolation off; with inverse distance it stays as the set has it.
+TEST_F(EditingSettingsProgram, AutoInterpolationGoesOffWithTwoDimensionalKriging)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePointSet();
+    ASSERT_NE(set, nullptr);
+    for (TekInterpolationType type : {TekInterpolationType::it2DIDW, TekInterpolationType::it2DKriging}) {
+        SCOPED_TRACE(int(type));
+        const bool kriging = type == TekInterpolationType::it2DKriging;
+        IekKvInterpolation *source = InterpolationSourceOf(set);
+        ASSERT_NE(source, nullptr);
+        source->InterpInterpolation()->InterpolationType = type;
+        set->EditSettings().InterpAuto = true;
+        Session(set, true);
+        auto *editor = Shown<TfKvYZPointsEditorForm>(set);
+        ASSERT_NE(editor, nullptr);
+        auto *box = editor->findChild<QCheckBox *>(QStringLiteral("cbAutoInterp"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isChecked(), !kriging);
+        EXPECT_EQ(box->isEnabled(), !kriging);
+        EXPECT_EQ(set->EditSettings().InterpAuto, !kriging);
+        Session(set, false);
+    }
 }

@@ -1044,6 +1044,84 @@ protected:
     }
 };
 
+// The pages' own checks, through the menu: the entries of the input list show
+// their name as hint (also after a move there and back), a missing output
+// folder and a map asked for where there is none keep the wizard open.
+TEST_F(AnalysisAquifer, ResultPageRefusesAMissingFolderOrMapAndInputEntriesShowTheirNames)
+{
+    const AnalysisManagers managers;
+    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    AddSurface(QStringLiteral("Clay top"), nullptr, [](int i, int) { return 20.0 + i; });
+    AddSurface(QStringLiteral("Sand top"), nullptr, [](int, int) { return 18.0; });
+    AddSurface(QStringLiteral("Sand base"), nullptr, [](int, int) { return 5.0; });
+    const std::pair<const char *, const char *> layers[] = {{"Clay", "Clay top"}, {"Sand", "Sand top"}};
+    for (const auto &l : layers) {
+        auto *layer = new TekKvFreeformLayer(root);
+        root->AddChild(layer);
+        layer->SetSilentDisplayName(QString::fromLatin1(l.first));
+        layer->SetTopSurfaceName(QString::fromLatin1(l.second));
+        layer->SetBotSurfaceName(QString::fromLatin1(l.first) == "Clay" ? QStringLiteral("Sand top")
+                                                                        : QStringLiteral("Sand base"));
+    }
+    main->KalvoraManager()->RefreshTree();
+    const QString out = tmp.filePath(QStringLiteral("refused"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
+    ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
+    bool seen = false;
+    QStringList hints, hintsBack, refusals;
+    bool folderFocused = false, stayedOpen = false;
+    OnNextAnalysisModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
+        seen = true;
+        w->Wizard->GoNext();
+        w->rbLayerModel->setChecked(true);
+        w->Wizard->GoNext();
+        for (int i = 0; i < w->lstInput->count(); ++i)
+            hints << w->lstInput->item(i)->toolTip();
+        // There and back: the entry keeps its hint.
+        w->lstInput->item(0)->setSelected(true);
+        w->bToAquifers->click();
+        w->lstAqifers->item(0)->setSelected(true);
+        w->bFromAquifers->click();
+        for (int i = 0; i < w->lstInput->count(); ++i)
+            hintsBack << w->lstInput->item(i)->text() + QLatin1Char('=') + w->lstInput->item(i)->toolTip();
+        auto pick = [w](const QString &AName, QPushButton *AButton) {
+            w->lstInput->clearSelection();
+            for (int i = 0; i < w->lstInput->count(); ++i)
+                w->lstInput->item(i)->setSelected(w->lstInput->item(i)->text() == AName);
+            AButton->click();
+        };
+        pick(QStringLiteral("Sand"), w->bToAquifers);
+        pick(QStringLiteral("Clay"), w->bToAquitards);
+        EXPECT_TRUE(w->Wizard->GoNext());
+        EXPECT_TRUE(w->Wizard->GoNext());
+        w->frmResult2DGrid->SetObjectName(QStringLiteral("Refused"));
+        // No folder.
+        w->edtGridDirectory->setText(QString());
+        w->chkAddtoMap->setChecked(false);
+        w->Wizard->FinishButton()->click();
+        refusals << asked.value(asked.size() - 1);
+        folderFocused = w->focusWidget() == w->edtGridDirectory;
+        // A map asked for, none in the project.
+        w->edtGridDirectory->setText(out);
+        w->chkAddtoMap->setChecked(true);
+        w->Wizard->FinishButton()->click();
+        refusals << asked.value(asked.size() - 1);
+        stayedOpen = w->isVisible();
+        w->Wizard->CancelButton()->click();
+    });
+    command->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("Sand"), QStringLiteral("Clay")}));
+    EXPECT_EQ(hintsBack, (QStringList{QStringLiteral("Clay=Clay"), QStringLiteral("Sand=Sand")}));
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("Please select a valid directory."),
+                                     QStringLiteral("Please tick off the Add Results to Map option.")}));
+    EXPECT_TRUE(folderFocused);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Refused_Vuln.grd"))));
+}
+
 TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitardThickness)
 {
     const AnalysisManagers managers;

@@ -16,6 +16,7 @@
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
+#include "kvFormatSettings.h"
 #include "kvFenceProfile.h"
 #include "kvFreeformLayer.h"
 #include "kvGrid3D.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -53,6 +55,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -417,6 +421,11 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     bool seen = false;
     QStringList pageMessages;
     QString description, proposedGrid;
+    // The description dates the run in the program's date and time format.
+    TFormatSettings dated = ProgramFormatSettings();
+    dated.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+    dated.LongTimeFormat = QStringLiteral("HH:mm:ss");
+    auto datedScope = std::make_unique<TScopedFormatSettings>(dated);
     OnNextLayerThemeModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
         seen = true;
         TekWizardControl *wz = w->Wizard;
@@ -469,12 +478,16 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     });
     command->trigger();
     pump();
+    datedScope.reset();
     ASSERT_TRUE(seen);
     EXPECT_EQ(pageMessages, QStringList{QStringLiteral("Please select at least one item.")});
     EXPECT_EQ(proposedGrid, QStringLiteral("Clay thickness_S"));
     EXPECT_TRUE(description.contains(QStringLiteral(
         " Cumulative thickness from points: Traces | Layers: Clay, Till | Upper grid constraint: Redox | ")))
         << description.toStdString();
+    const QString dateText = description.section(QStringLiteral(" Cumulative thickness from "), 0, 0);
+    EXPECT_TRUE(QDateTime::fromString(dateText, QStringLiteral("dd.MM.yyyy HH:mm:ss")).isValid())
+        << dateText.toStdString();
     EXPECT_TRUE(fileTitles.contains(QStringLiteral("Save Result Database")));
 
     // The result point set is named after the saved database and coloured by the thickness.

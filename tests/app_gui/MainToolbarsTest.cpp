@@ -291,6 +291,31 @@ TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
     EXPECT_EQ(main->size(), QSize(640, 480));
 }
 
+// "Set Main Window Size..." stands in the middle of the screen, wherever the
+// main window is.
+TEST_F(MainToolbars, SetMainWindowSizeStandsInTheMiddleOfTheScreen)
+{
+    auto main = Start();
+    // The window's state and place are stored for the next start: put back after.
+    const Qt::WindowStates state = main->windowState();
+    const QRect place = main->geometry();
+    main->showNormal();
+    main->setGeometry(10, 10, 400, 300);
+    QPoint centre, screenCentre;
+    onDialog = [&](QDialog &d) {
+        if (d.objectName() == QLatin1String("fSetMainFormSize")) {
+            centre = d.frameGeometry().center();
+            screenCentre = d.screen()->availableGeometry().center();
+        }
+        return int(QDialog::Rejected);
+    };
+    main->Action(QStringLiteral("aFileSetMainFormSize"))->trigger();
+    main->setGeometry(place);
+    main->setWindowState(state);
+    ASSERT_FALSE(screenCentre.isNull());
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
 TEST_F(MainToolbars, FewTextureUnitsAreReportedOncePerRun)
 {
     auto main = StartWithNewProject();

@@ -499,6 +499,35 @@ TEST_F(ProjectFileCommands, NoSaveQuestionRightAfterASave)
 // at it (the object tree's nodes opened and closed, the Source Manager of the
 // File tool bar shown and closed) and then "Exit" asks nothing; a change
 // still asks.
+// The File menu's commands read as their dialogs are named, and the one that
+// starts a new project opens the New Project wizard.
+TEST_F(ProjectFileCommands, FileMenuCaptionsNameTheDialogsTheyOpen)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    for (const char *caption :
+         {"New Project Wizard...", "Open Project From Web Service...", "Save Project", "Save Project As...",
+          "Save Edits...", "Set Main Window Size...", "Project Unit Settings...", "General Settings...",
+          "Project Settings...", "Vertical Scale...", "Exit"}) {
+        SCOPED_TRACE(caption);
+        EXPECT_NE(FileMenuCommand(*main, QLatin1String(caption)), nullptr);
+    }
+    EXPECT_EQ(FileMenuCommandNamed(*main, QStringLiteral("aFileNewProject"))->text(),
+              QStringLiteral("New Project Wizard..."));
+    TfKalvoraNewProjectWizard *wizard = nullptr;
+    onModeless = [&wizard](QDialog &d) {
+        wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+        return int(QDialog::Rejected);
+    };
+    answer = TModalResult::mrNo;
+    QAction *newProject = FileMenuCommand(*main, QStringLiteral("New Project Wizard..."));
+    ASSERT_NE(newProject, nullptr);
+    newProject->trigger();
+    pump();
+    onModeless = nullptr;
+    EXPECT_NE(wizard, nullptr);
+}
+
 TEST_F(ProjectFileCommands, NoSaveQuestionAfterAReopenThatChangedNothing)
 {
     const QString grd = tmp.filePath(QStringLiteral("terrain.grd"));

@@ -46,6 +46,7 @@ std::vector<TRuntimeHook> SceneHooks()
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), InterpLocal),
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), InterpShowWizard),
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), InterpReplaceName),
+        KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), InterpLocalPossible),
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), StackSnapTarget),
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), ProfileZone),
         KV_SERVICE(TekXYZPointEditServices, TekKvXYZPoints::EditServices(), GatherMargin),

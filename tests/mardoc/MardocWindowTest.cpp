@@ -952,3 +952,30 @@ TEST(MardocWindow, TheDatabaseFieldShowsItsWholeHint)
     const int room = contents.width() - m.left() - m.right() - 4;
     EXPECT_GE(room, e->fontMetrics().horizontalAdvance(hint)) << "field " << e->width() << " pixels wide";
 }
+
+// The child tables and the plot keep their widths (the plot 240 pixels)
+// however wide the window is; the boreholes take the rest.
+TEST(MardocWindow, TablesAndPlotKeepTheirWidthsAndTheBoreholesFill)
+{
+    Answers answers;
+    TfMain w;
+    w.resize(1000, 560);
+    w.show();
+    QCoreApplication::processEvents();
+    QWidget *tables = w.findChild<QWidget *>(QStringLiteral("pnlTables"));
+    QWidget *plot = w.findChild<QWidget *>(QStringLiteral("chrtWells"));
+    QWidget *wells = w.findChild<QWidget *>(QStringLiteral("dbgrdWells"));
+    ASSERT_TRUE(tables && plot && wells);
+    const int tablesWidth = tables->width();
+    EXPECT_EQ(plot->width(), 240);
+    int wellsWidth = wells->width();
+    for (const QSize &size : {QSize(1400, 700), QSize(1800, 700)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tables->width(), tablesWidth);
+        EXPECT_EQ(plot->width(), 240);
+        EXPECT_GE(wells->width(), wellsWidth + 350);
+        wellsWidth = wells->width();
+    }
+}

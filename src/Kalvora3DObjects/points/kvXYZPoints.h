@@ -175,6 +175,9 @@ struct TekXYZPointEditServices
     std::function<bool(TekKvXYZPoints *, const TekXYZPointEditLogData &)> InterpLocal;
     std::function<bool(TekKvXYZPoints *, bool AFast)> InterpShowWizard;
     std::function<QString(TekKvXYZPoints *)> InterpReplaceName;
+    // Whether the set's interpolation can run locally after edits (2D
+    // kriging cannot); without it every interpolation counts as able.
+    std::function<bool(TekKvXYZPoints *)> InterpLocalPossible;
     // The well or 1D-model layer under a picked scene object; false when none.
     std::function<bool(TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget)> StackSnapTarget;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
@@ -713,6 +716,8 @@ public:
     void ShowEditingSettings();
     void ShowAttributes(bool AAllowEdit);
     bool HideAttributes();
+    // True while the attributes window of the set is open.
+    bool EditorAttributesVisible() const;
     // ---- export ----
     QString ExportDialog(const QString &ADialogTitle, TekXYZPointExportType AExportType,
                          const QString &AColorValueName);

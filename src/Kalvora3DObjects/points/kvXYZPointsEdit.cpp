@@ -2187,6 +2187,12 @@ void TekKvXYZPoints::ShowAttributes(bool AAllowEdit)
     EditorUpdateSelectionChanged();
 }
 
+bool TekKvXYZPoints::EditorAttributesVisible() const
+{
+    QObject *w = FAttributesWindow;
+    return w && FormHost()->IsVisible(w);
+}
+
 bool TekKvXYZPoints::HideAttributes()
 {
     QObject *w = FAttributesWindow;

@@ -315,18 +315,24 @@ void TfrmAquiferWizard::FillInputList()
     lstInput->clear();
     lstAqifers->clear();
     lstNonAqifers->clear();
+    QStringList names;
     if (rbLayerModel->isChecked()) {
         TObjectList list;
         TObjHandlingUtils::FillLayerList(list);
-        lstInput->addItems(list.Names);
-        return;
+        names = list.Names;
+    } else {
+        TqmSymbols symbols;
+        TObjHandlingUtils::GetGrid3DSymbols(cbGrid3D->currentText(), symbols);
+        for (int i = 0; i < symbols.Count(); ++i) {
+            const TqmSymbol *s = symbols.Items(i);
+            names << QString::number(s->Value()) + QLatin1Char('_') + s->Code().toUpper() + QLatin1Char('_')
+                         + s->Text();
+        }
     }
-    TqmSymbols symbols;
-    TObjHandlingUtils::GetGrid3DSymbols(cbGrid3D->currentText(), symbols);
-    for (int i = 0; i < symbols.Count(); ++i) {
-        const TqmSymbol *s = symbols.Items(i);
-        lstInput->addItem(QString::number(s->Value()) + QLatin1Char('_') + s->Code().toUpper() + QLatin1Char('_')
-                          + s->Text());
+    // The hint of an entry is the entry itself (names longer than the list is wide).
+    for (const QString &n : names) {
+        auto *item = new QListWidgetItem(n, lstInput);
+        item->setToolTip(n);
     }
 }
 
@@ -341,7 +347,7 @@ void TfrmAquiferWizard::MoveSelected(QListWidget *AFrom, QListWidget *ATo)
         return;
     }
     for (int r : rows)
-        ATo->addItem(AFrom->item(r)->text());
+        ATo->addItem(AFrom->item(r)->clone());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         delete AFrom->takeItem(*it);
 }
@@ -352,11 +358,11 @@ bool TfrmAquiferWizard::Finish()
         return false;
     if (edtGridDirectory->text().isEmpty() || !QFileInfo(edtGridDirectory->text()).isDir()) {
         AskUser(QStringLiteral("Please select a valid directory."), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-        bGridDirectory->setFocus();
+        edtGridDirectory->setFocus();
         return false;
     }
     if (chkAddtoMap->isChecked() && cbMaps->currentIndex() < 0) {
-        AskUser(QStringLiteral("Please tics off the Add Results to Map option."), TMsgDlgType::mtInformation,
+        AskUser(QStringLiteral("Please tick off the Add Results to Map option."), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         chkAddtoMap->setFocus();
         return false;

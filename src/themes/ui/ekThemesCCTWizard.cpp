@@ -345,9 +345,8 @@ TCCTParams TfrmCCTWizard::CollectParams() const
 
 QString TfrmCCTWizard::Description(const TCCTParams &AParams) const
 {
-    QString s = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                + QStringLiteral(" Cumulative thickness from ") + QStringLiteral("points: ") + AParams.ATracePointsName
-                + QStringLiteral(" | ");
+    QString s = DateTimeToStr(QDateTime::currentDateTime()) + QStringLiteral(" Cumulative thickness from ")
+                + QStringLiteral("points: ") + AParams.ATracePointsName + QStringLiteral(" | ");
     s += AParams.A3DGridMode
              ? QStringLiteral("3D Grid: ") + AParams.AInput3DGrid + QStringLiteral(" using Lithologies: ")
              : QStringLiteral("Layers: ");

@@ -622,7 +622,7 @@ TEST_F(MapProgram, NewProjectFromTheFileMenuClosesTheProfileWindowsFirst)
     for (QAction *menu : Main->menuBar()->actions())
         if (menu->menu())
             for (QAction *a : menu->menu()->actions())
-                if (a->text() == QStringLiteral("New Project"))
+                if (a->text() == QStringLiteral("New Project Wizard..."))
                     newProject = a;
     ASSERT_NE(newProject, nullptr);
     QStringList status;

@@ -6,6 +6,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
 #include "kvSqlConnection.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <thread>
@@ -114,6 +117,133 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     EXPECT_EQ(Dump(f.Db), before);
     EXPECT_EQ(f.Set->PointCount(), 5);
     EXPECT_FALSE(f.Set->GetEditBackupOK());
+}
+
+// What the window enables and shows follows the selection and its snap: no
+// selection, a point that moves, a point snapped to a well.
+TEST(XYZPointsEditorForm, CommandsAndStateLabelFollowTheSelectionAndItsSnap)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    auto *label = form->findChild<QLabel *>("lbState");
+    ASSERT_TRUE(label);
+    int snapped = -1, free = -1;
+    for (int i = 0; i < f.Set->PointCount(); ++i)
+        (f.Set->Point(i).SnapType != 0 ? snapped : free) = i;
+    ASSERT_GE(snapped, 0);
+    ASSERT_GE(free, 0);
+    struct TCase
+    {
+        int Point; // -1: none selected
+        bool Delete, RemoveSnap, Inverse;
+        QString Text, Colour;
+    };
+    for (const TCase &c :
+         {TCase{-1, false, false, true, QString(), QString()}, TCase{free, true, false, true, "Movable", "green"},
+          TCase{snapped, true, true, true, "Snapped", "red"}}) {
+        SCOPED_TRACE(c.Point);
+        f.Set->UnselectAll(false);
+        if (c.Point >= 0)
+            f.Set->SelectObject(c.Point, true);
+        else
+            f.Set->UnselectAll(true);
+        EXPECT_EQ(form->Action("aSelectDelete")->isEnabled(), c.Delete);
+        EXPECT_EQ(form->Action("aSelectRemoveSnap")->isEnabled(), c.RemoveSnap);
+        EXPECT_EQ(form->Action("aSelectInverse")->isEnabled(), c.Inverse);
+        EXPECT_EQ(label->isVisibleTo(form), !c.Text.isEmpty());
+        EXPECT_EQ(label->text(), c.Text);
+        EXPECT_TRUE(label->styleSheet().contains(c.Colour)) << label->styleSheet().toStdString();
+    }
+    // "Snapped" blinks: its text goes and comes back.
+    bool gone = false, back = false;
+    QElapsedTimer t;
+    t.start();
+    while (!(gone && back) && t.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        gone = gone || label->text().isEmpty();
+        back = gone && label->text() == QLatin1String("Snapped");
+    }
+    EXPECT_TRUE(gone && back);
+    // The Snap page and "Attributes Table" show the settings at each refresh.
+    f.Set->EditSettings().SnapWellLayer = !f.Set->EditSettings().SnapWellLayer;
+    form->UpdateControls();
+    EXPECT_EQ(form->SnapBox("SnapWellLayer")->isChecked(), f.Set->EditSettings().SnapWellLayer);
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+}
+
+// The tool actions follow the program's tool wherever it is chosen, and the
+// window chooses the insert tool each time it becomes the active window.
+TEST(XYZPointsEditorForm, ToolActionsFollowTheProgramsToolAndActivationChoosesInsert)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    struct TCase
+    {
+        TekKvToolType Tool;
+        const char *Checked; // none of the three for another tool
+    };
+    for (const TCase &c : {TCase{TekKvToolType::ttDefault, "aToolDefault"},
+                           TCase{TekKvToolType::ttXYZMove, "aToolXYZMove"}, TCase{TekKvToolType::ttInfo, nullptr}}) {
+        SCOPED_TRACE(int(c.Tool));
+        SetActiveTool(c.Tool);
+        QApplication::processEvents();
+        for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"})
+            EXPECT_EQ(form->Action(n)->isChecked(), c.Checked && QLatin1String(n) == QLatin1String(c.Checked)) << n;
+    }
+    // Another window first, then this one.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    EXPECT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttInfo);
+    form->show();
+    QApplication::setActiveWindow(form);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    EXPECT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
+    EXPECT_TRUE(form->Action("aToolXYZInsert")->isChecked());
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+}
+
+// Typed into "Type:" or "Quality:", only digits, "-" and the decimal
+// separator stay; the whole number typed becomes the setting.
+TEST(XYZPointsEditorForm, TypeAndQualityCombosTakeNumberKeysOnly)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TfKvYZPointsEditorForm form;
+    form.SetKvXYZPoints(f.Set);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (const bool quality : {false, true}) {
+        SCOPED_TRACE(quality);
+        QComboBox *combo = quality ? form.QualityCombo() : form.TypeCombo();
+        combo->setFocus();
+        combo->setEditText(QString());
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("a1x2 q"));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("12"));
+        EXPECT_EQ(quality ? f.Set->EditSettings().NewPointQuality : f.Set->EditSettings().NewPointType, 12);
+    }
+    form.SetKvXYZPoints(nullptr);
 }
 
 TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWhereItStands)

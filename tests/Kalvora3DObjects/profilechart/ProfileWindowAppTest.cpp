@@ -33,10 +33,20 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QPointer>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -520,4 +530,395 @@ TEST_F(ProfileWindowProgram, TheChartDrawsSectionsBetweenTheGridsAndTheSurfaces)
         ASSERT_NE(at, order.end());
         EXPECT_LT(int(at - order.begin()), surfaceAt);
     }
+}
+
+namespace {
+
+// A plotting area in the window's coordinates.
+QRect PlotInWindow(const QCustomPlot *AChart, const QWidget *AWindow)
+{
+    const QRect r = AChart->axisRect()->rect();
+    return QRect(AChart->mapTo(AWindow, r.topLeft()), r.size());
+}
+
+// The widest tick label an axis shows, in its font.
+int WidestTickLabel(const QCPAxis *AAxis)
+{
+    const QFontMetrics metrics(AAxis->tickLabelFont());
+    int widest = 0;
+    for (const QString &t : AAxis->tickVectorLabels())
+        widest = std::max(widest, metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, t).width());
+    return widest;
+}
+
+// Where the slider's handle centre stands at a value, in the window's coordinates.
+int SliderHandleCentre(const QSlider *ASlider, int AValue, const QWidget *AWindow)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(ASlider);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = ASlider->orientation();
+    opt.maximum = ASlider->maximum();
+    opt.minimum = ASlider->minimum();
+    opt.tickPosition = ASlider->tickPosition();
+    opt.tickInterval = ASlider->tickInterval();
+    opt.upsideDown = ASlider->invertedAppearance();
+    opt.direction = ASlider->layoutDirection();
+    opt.sliderPosition = AValue;
+    opt.sliderValue = AValue;
+    opt.singleStep = ASlider->singleStep();
+    opt.pageStep = ASlider->pageStep();
+    const QRect handle = ASlider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, ASlider);
+    return ASlider->mapTo(AWindow, handle.center()).x();
+}
+
+// Drags a splitter's handle sideways by ADx pixels, as the mouse does.
+void DragSplitter(QSplitter *ASplitter, int ADx)
+{
+    QSplitterHandle *handle = ASplitter->handle(1);
+    const QPoint from = handle->rect().center(), to = from + QPoint(ADx, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, handle->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+}
+
+// What keeps the top plots from standing over the charts below them, or the
+// slider from spanning the main chart's plotting area; empty when nothing.
+QString LayoutFaults(TfKvFenceProfileWindow *AWindow)
+{
+    QStringList faults;
+    const auto near = [](int A, int B) { return std::abs(A - B) <= 1; };
+    const auto text = [](const QRect &R) { return QStringLiteral("%1..%2").arg(R.left()).arg(R.left() + R.width()); };
+    const auto compare = [&](const char *AName, const QCustomPlot *ATop, const QCustomPlot *AChart) {
+        const QRect top = PlotInWindow(ATop, AWindow), below = PlotInWindow(AChart, AWindow);
+        if (!near(top.left(), below.left()) || !near(top.left() + top.width(), below.left() + below.width()))
+            faults << QStringLiteral("%1: top plot %2, chart %3").arg(QLatin1String(AName), text(top), text(below));
+        // The top plot's axis labels have their room.
+        const QRect r = ATop->axisRect()->rect();
+        if (r.left() < WidestTickLabel(ATop->yAxis))
+            faults << QStringLiteral("%1: left labels of %2 px in %3 px")
+                          .arg(QLatin1String(AName))
+                          .arg(WidestTickLabel(ATop->yAxis))
+                          .arg(r.left());
+        if (ATop->width() - (r.left() + r.width()) < WidestTickLabel(ATop->yAxis2))
+            faults << QStringLiteral("%1: right labels of %2 px in %3 px")
+                          .arg(QLatin1String(AName))
+                          .arg(WidestTickLabel(ATop->yAxis2))
+                          .arg(ATop->width() - (r.left() + r.width()));
+    };
+    compare("left", AWindow->TopPlotChartLeft(), AWindow->Chart1());
+    const bool ortho = AWindow->Chart2()->isVisible();
+    if (AWindow->TopPlotChartRight()->isVisible() != ortho)
+        faults << QStringLiteral("the right top plot is %1 over a %2 orthogonal chart")
+                      .arg(AWindow->TopPlotChartRight()->isVisible() ? "shown" : "hidden")
+                      .arg(ortho ? "shown" : "hidden");
+    if (ortho) {
+        compare("right", AWindow->TopPlotChartRight(), AWindow->Chart2());
+        const int room1 = AWindow->Chart1()->axisRect()->margins().left();
+        const int room2 = AWindow->Chart2()->axisRect()->margins().left();
+        if (!near(room1, room2))
+            faults << QStringLiteral("left axis room %1 px in the main chart, %2 px in the orthogonal one")
+                          .arg(room1)
+                          .arg(room2);
+        const QSlider *slider = AWindow->findChild<QSlider *>();
+        const QRect plot = PlotInWindow(AWindow->Chart1(), AWindow);
+        const int at0 = SliderHandleCentre(slider, slider->minimum(), AWindow);
+        const int at1 = SliderHandleCentre(slider, slider->maximum(), AWindow);
+        const int want0 =
+            AWindow->Chart1()
+                ->mapTo(AWindow, QPoint(int(std::lround(AWindow->Chart1()->xAxis->coordToPixel(slider->minimum()))), 0))
+                .x();
+        const int want1 =
+            AWindow->Chart1()
+                ->mapTo(AWindow, QPoint(int(std::lround(AWindow->Chart1()->xAxis->coordToPixel(slider->maximum()))), 0))
+                .x();
+        if (std::abs(at0 - want0) > 2 || std::abs(at1 - want1) > 2)
+            faults << QStringLiteral("slider %1..%2 over the plotting area %3").arg(at0).arg(at1).arg(text(plot));
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+// The top plots stand over the charts below them: the left one over the main
+// chart and the right one over the orthogonal chart, their plotting areas
+// starting and ending with the charts', with room for the widest axis labels
+// on both sides, after the splitters are moved, the window resized, the
+// orthogonal chart hidden and with the fixed vertical scale scrolled; the
+// slider under the main chart spans its plotting area.
+TEST_F(ProfileWindowProgram, TheTopPlotsStandOverTheChartsBelowThem)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    // Top plot values much wider than the elevations of the charts.
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 200000, 0, 900000, 0);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(100, 100, 1000, 640);
+    QAction *top = window->Action(QStringLiteral("aTopPlotVisible"));
+    ASSERT_TRUE(top && top->isEnabled());
+    top->trigger();
+    ASSERT_TRUE(window->TopPlotChartLeft()->isVisible());
+    // The splitter between the main and the orthogonal chart.
+    QSplitter *charts = nullptr;
+    for (QWidget *w = window->Chart2(); w && !charts; w = w->parentWidget())
+        if (auto *s = qobject_cast<QSplitter *>(w); s && s->orientation() == Qt::Horizontal)
+            charts = s;
+    ASSERT_NE(charts, nullptr);
+    QScrollArea *scrollBox = nullptr;
+    for (QWidget *w = window->Chart1(); w && !scrollBox; w = w->parentWidget())
+        scrollBox = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scrollBox, nullptr);
+
+    const struct
+    {
+        const char *Case;
+        std::function<void()> Do;
+    } steps[] = {
+        {"the window as it opens", [] {}},
+        {"the charts' splitter dragged to the left", [&] { DragSplitter(charts, -150); }},
+        {"the window made narrower", [&] { window->resize(820, 600); }},
+        {"the top plot's splitter dragged to the right",
+         [&] {
+             auto *s = window->findChild<QSplitter *>(QStringLiteral("splitterTopPlot"));
+             ASSERT_NE(s, nullptr);
+             const int before = charts->sizes().value(0);
+             DragSplitter(s, 60);
+             ProfileProgramPump();
+             EXPECT_EQ(charts->sizes().value(0), before + 60) << "the charts follow the top plot's splitter";
+         }},
+        {"the orthogonal profile hidden", [&] { window->Action(QStringLiteral("aOrthoVisible"))->trigger(); }},
+        {"the orthogonal profile shown again, 180 pixels wide",
+         [&] {
+             window->Action(QStringLiteral("aOrthoVisible"))->trigger();
+             ProfileProgramPump();
+             EXPECT_EQ(window->Chart2()->parentWidget()->width(), 180);
+         }},
+        {"the fixed vertical scale, scrolled half way",
+         [&] {
+             profile->Settings().WinScalePPU = 1;
+             profile->Settings().WinScaleValue = 0.1;
+             window->Action(QStringLiteral("aWinScaleFixed"))->trigger();
+             ProfileProgramPump();
+             QScrollBar *bar = scrollBox->horizontalScrollBar();
+             ASSERT_GT(bar->maximum(), 100) << "the chart is wider than its box";
+             bar->setValue(bar->maximum() / 2);
+         }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Case);
+        step.Do();
+        ProfileProgramPump();
+        // The layout follows once the view has come to rest.
+        static_cast<void>(QTest::qWaitFor([&] { return LayoutFaults(window).isEmpty(); }, 20000));
+        EXPECT_EQ(LayoutFaults(window).toStdString(), "");
+    }
+    profile->SetProfileWindowVisible(false);
+}
+
+// While an edit session runs, its commands stand in a tool bar of their own:
+// below the main tool bar when the navigation tool bar stands beside it (a
+// movable profile), else right beside the main tool bar.
+TEST_F(ProfileWindowProgram, TheEditorToolBarStandsBesideTheMainToolBarUnlessNavigationIsThere)
+{
+    QString error;
+    TekKvSurface *surface = RampSurface(&error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    KalvoraGlobal()->SetEditActionsProfile(true);
+    const struct
+    {
+        const char *Case;
+        bool Movable;
+    } cases[] = {{"a straight profile with its handles shown", true}, {"a profile of three nodes", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TqmCoords nodes;
+        nodes.AddNew(1000, 2060, 0);
+        nodes.AddNew(1100, 2060, 0);
+        if (!c.Movable)
+            nodes.AddNew(1100, 2000, 0);
+        TekKvFenceProfile *profile =
+            CreateProfile(QStringLiteral("Line"), nodes, c.Movable, 100, -100, 100, -100, 100, -100);
+        ASSERT_NE(profile, nullptr);
+        Run(profile, "aManagerShowProfileWindow");
+        auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+        ASSERT_NE(window, nullptr);
+        window->setGeometry(100, 100, 1200, 600);
+        Run(surface, "aManagerStartEditSession");
+        auto *main = window->findChild<QToolBar *>(QStringLiteral("tbMain"));
+        auto *navigate = window->findChild<QToolBar *>(QStringLiteral("tbNavigate"));
+        QToolBar *editor = window->EditorToolBar();
+        ASSERT_TRUE(main && navigate && editor);
+        static_cast<void>(QTest::qWaitFor([&] { return editor->isVisible(); }, 20000));
+        ASSERT_TRUE(editor->isVisible());
+        EXPECT_EQ(navigate->isVisible(), c.Movable);
+        if (c.Movable) {
+            EXPECT_EQ(navigate->y(), main->y());
+            EXPECT_GT(navigate->x(), main->x());
+            EXPECT_GT(editor->y(), main->y()) << "a second row";
+            EXPECT_EQ(editor->x(), main->x()) << "below the main tool bar";
+        } else {
+            EXPECT_EQ(editor->y(), main->y()) << "the first row";
+            EXPECT_GT(editor->x(), main->x());
+            for (QToolBar *other : window->findChildren<QToolBar *>())
+                if (other != main && other != editor && other->isVisible() && other->y() == main->y())
+                    EXPECT_FALSE(other->x() > main->x() && other->x() < editor->x())
+                        << other->objectName().toStdString() << " stands between them";
+        }
+        Run(surface, "aManagerStopEditSession");
+        profile->SetProfileWindowVisible(false);
+        ProfileProgramPump();
+    }
+    KalvoraGlobal()->SetEditActionsProfile(false);
+}
+
+// A click of the grid editor's value picker in the main chart gives back the
+// profile tool it was chosen from (the vertical polygon or the grid-node
+// picker); after another tool the picker stays.
+TEST_F(ProfileWindowProgram, AValuePickedInTheChartGivesBackTheProfileToolItWasChosenFrom)
+{
+    QString error;
+    TekKvGrid3D *grid3D = BlockGrid3D(true, &error);
+    ASSERT_NE(grid3D, nullptr) << error.toStdString();
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    Run(grid3D, "aManagerStartEditSession");
+    TfKvGridEditorForm *form = GridEditorWindow();
+    ASSERT_NE(form, nullptr);
+    using T = TekKvToolType;
+    const struct
+    {
+        const char *Case;
+        QAction *Before;
+        T After;
+    } cases[] = {
+        {"after the vertical polygon tool", form->aToolGridPolyVert, T::ttGridPolyVert},
+        {"after the grid-node picker", form->aToolGridEyeDropperGrid, T::ttGridEyeDropperGrid},
+        {"after the default tool", form->aToolDefault, T::ttGridEyeDropper},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        ASSERT_TRUE(c.Before->isEnabled()) << c.Before->toolTip().toStdString();
+        c.Before->trigger();
+        ProfileProgramPump();
+        ASSERT_TRUE(form->aToolGridEyeDropper->isEnabled()) << form->aToolGridEyeDropper->toolTip().toStdString();
+        form->aToolGridEyeDropper->trigger();
+        ProfileProgramPump();
+        ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), T::ttGridEyeDropper);
+        // A click on a node of the grid in the main chart.
+        TekKvFenceProfileChart *chart = window->Chart1();
+        chart->replot();
+        const QPoint at(int(std::lround(chart->xAxis->coordToPixel(40))),
+                        int(std::lround(chart->yAxis->coordToPixel(-20))));
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+        if (c.After != T::ttGridEyeDropper)
+            static_cast<void>(QTest::qWaitFor([&] { return KalvoraGlobal()->ActiveToolType() == c.After; }, 20000));
+        else
+            QTest::qWait(400);
+        EXPECT_EQ(KalvoraGlobal()->ActiveToolType(), c.After);
+    }
+    Run(grid3D, "aManagerStopEditSession");
+    profile->SetProfileWindowVisible(false);
+}
+
+// The left top plot marks where the orthogonal profile stands, a red line
+// with its band dotted on either side, never beyond the profile's ends
+// whatever the slider's range (the main chart zoomed out past them).
+TEST_F(ProfileWindowProgram, TheTopPlotMarksTheOrthogonalProfileWithinTheProfile)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2060, 0);
+    nodes.AddNew(1100, 2060, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->setGeometry(100, 100, 1000, 640);
+    window->Action(QStringLiteral("aTopPlotVisible"))->trigger();
+    auto *slider = window->findChild<QSlider *>();
+    ASSERT_NE(slider, nullptr);
+    TqmCustomChart *top = window->TopPlotChartLeft();
+    // Whether a column of the top plot's plotting area holds a pixel near that colour.
+    const auto columnHas = [top](const QImage &AImage, double AValue, QColor AColor) {
+        const QRect r = top->axisRect()->rect();
+        const int x = int(std::lround(top->xAxis->coordToPixel(AValue)));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int y = r.top() + 1; y < r.bottom(); ++y) {
+                const QColor c = AImage.pixelColor(x + dx, y);
+                if (std::abs(c.red() - AColor.red()) <= 12 && std::abs(c.green() - AColor.green()) <= 12
+                    && std::abs(c.blue() - AColor.blue()) <= 12)
+                    return true;
+            }
+        return false;
+    };
+    const struct
+    {
+        const char *Case;
+        std::function<void()> Do;
+        double Marker;
+    } cases[] = {
+        {"inside the profile", [&] { slider->setValue(40); }, 40},
+        {"the slider beyond the profile's end",
+         [&] {
+             // The zoom-out tool clicked twice in the middle of the main chart.
+             window->Action(QStringLiteral("aToolZoomOut"))->trigger();
+             TekKvFenceProfileChart *chart = window->Chart1();
+             for (int i = 0; i < 2; ++i) {
+                 chart->replot();
+                 QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->axisRect()->rect().center());
+                 ProfileProgramPump();
+             }
+             window->Action(QStringLiteral("aToolDefault"))->trigger();
+             ASSERT_GT(slider->maximum(), 100) << "zoomed out past the end";
+             slider->setValue(slider->maximum());
+         },
+         100},
+        {"the slider before the profile's start",
+         [&] {
+             ASSERT_LT(slider->minimum(), 0);
+             slider->setValue(slider->minimum());
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Do();
+        // Drawn again once the slider has come to rest.
+        const auto marked = [&] {
+            top->replot();
+            return columnHas(top->toPixmap().toImage(), c.Marker, Qt::red);
+        };
+        static_cast<void>(QTest::qWaitFor(marked, 20000));
+        const QImage image = top->toPixmap().toImage();
+        EXPECT_TRUE(columnHas(image, c.Marker, Qt::red));
+        if (slider->value() != c.Marker)
+            EXPECT_FALSE(columnHas(image, slider->value(), Qt::red)) << "not at the slider's " << slider->value();
+        // The band: a twentieth of the visible length on either side.
+        double lo = 0, hi = 0;
+        window->Chart1()->GetBottomRange(lo, hi);
+        EXPECT_NEAR(profile->OrthoBuffer(), (hi - lo) / 20, 1e-9);
+        for (const double d : {c.Marker - profile->OrthoBuffer(), c.Marker + profile->OrthoBuffer()})
+            if (d > lo && d < hi)
+                EXPECT_TRUE(columnHas(image, d, QColor(255, 100, 100))) << d;
+    }
+    profile->SetProfileWindowVisible(false);
 }

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,11 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
         reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     }
     qApp->installEventFilter(this);
+    // The tool actions follow the program's tool; a refresh asked of every window refreshes this one.
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr AWParam, qintptr) {
+        if (AMsg == KvMsgToolChanged || AMsg == KvMsgEnableDisable)
+            UpdateControls();
+    });
     if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->SetEditorActionsMenu(FPopup);
         editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
@@ -98,6 +104,7 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
 
 TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
 {
+    UnregisterMessageWindow(this);
     qApp->removeEventFilter(this);
     // The smart interpretation wizard never outlives its editor.
     if (FLSICrtl)
@@ -407,6 +414,12 @@ void TfKvYZPointsEditorForm::BuildPages()
     seValueSTD = Spin(0, 1e8, 3, 0.005);
     edAuthor = new QLineEdit;
     lbState = new QLabel;
+    lbState->setObjectName(QStringLiteral("lbState"));
+    // "Snapped" blinks: its text comes and goes twice a second.
+    FBlink = new QTimer(this);
+    FBlink->setInterval(500);
+    connect(FBlink, &QTimer::timeout, lbState,
+            [this] { lbState->setText(lbState->text().isEmpty() ? QStringLiteral("Snapped") : QString()); });
     pf->addRow(QStringLiteral("Type:"), cbType);
     pf->addRow(QStringLiteral("Quality:"), cbQuality);
     pf->addRow(QStringLiteral("Elev. STD:"), seElevSTD);
@@ -420,6 +433,7 @@ void TfKvYZPointsEditorForm::BuildPages()
     cbAttributes = new QCheckBox(QStringLiteral("Attributes Table"));
     cbShowLog = new QCheckBox(QStringLiteral("Show Log"));
     cbAutoInterp = new QCheckBox(QStringLiteral("Auto Interpolation"));
+    cbAutoInterp->setObjectName(QStringLiteral("cbAutoInterp"));
     for (QCheckBox *c : {cbAttributes, cbShowLog, cbAutoInterp})
         sl->addWidget(c);
     gl->addWidget(settings, 0, 1);
@@ -785,6 +799,16 @@ bool TfKvYZPointsEditorForm::LoadPointDefinitions(const QString &AFileName)
     return true;
 }
 
+void TfKvYZPointsEditorForm::changeEvent(QEvent *AEvent)
+{
+    QDialog::changeEvent(AEvent);
+    // Each time the window becomes the active one: refreshed, and points are inserted.
+    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && FKvXYZPoints) {
+        UpdateControls();
+        SetActiveTool(TekKvToolType::ttXYZInsert);
+    }
+}
+
 bool TfKvYZPointsEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // Keys pressed anywhere in the program reach the quick menu; they go on
@@ -799,6 +823,13 @@ bool TfKvYZPointsEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
             FQIsDown = AEvent->type() == QEvent::KeyPress;
         else if (AEvent->type() == QEvent::KeyPress)
             QuickMenuKey(k->key(), FQIsDown);
+    }
+    // "Type:" and "Quality:" take digits, "-" and the decimal separator only.
+    if (AEvent->type() == QEvent::KeyPress && w && (w == cbType->lineEdit() || w == cbQuality->lineEdit())) {
+        const QString text = static_cast<QKeyEvent *>(AEvent)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()
+            && !IsNumberKey(text.at(0), static_cast<const QLineEdit *>(w)->text(), true))
+            return true;
     }
     return QDialog::eventFilter(AWatched, AEvent);
 }
@@ -913,10 +944,14 @@ void TfKvYZPointsEditorForm::UpdateControls()
     const bool any = s && s->SelectedPoint() >= 0;
     const bool snapped = any && s->EditSelectedPointsSnapped();
     for (const char *n :
-         {"aSelectUnSelect", "aSelectInverse", "aSelectSetType", "aSelectSetQuality", "aSelectSetRemark",
-          "aSelectSetElevation", "aSelectSetElevationSTD", "aSelectSetPointValue", "aSelectSetPointValueSTD",
-          "aSelectSetPointAccepted", "aSelectFitToSurface", "aSelectRemoveSnap", "aSelectDelete", "aFileExportToCSV"})
+         {"aSelectUnSelect", "aSelectSetType", "aSelectSetQuality", "aSelectSetRemark", "aSelectSetElevation",
+          "aSelectSetElevationSTD", "aSelectSetPointValue", "aSelectSetPointValueSTD", "aSelectSetPointAccepted",
+          "aSelectFitToSurface", "aSelectDelete", "aFileExportToCSV"})
         Action(QString::fromLatin1(n))->setEnabled(any);
+    // Inverting an empty selection selects every point.
+    Action("aSelectInverse")->setEnabled(s);
+    // Only a snapped point has a snap to remove.
+    Action("aSelectRemoveSnap")->setEnabled(snapped);
     const bool surfaces = KvObjectEditors().Has(TekXYZPointsDialogRequest::SelectSurfaceKey());
     Action("aSelectFitToSurface")->setEnabled(any && surfaces);
     const TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
@@ -932,12 +967,42 @@ void TfKvYZPointsEditorForm::UpdateControls()
         Action(QString::fromLatin1(n))->setEnabled(interp);
         KvBindCommand(Action(QString::fromLatin1(n)), {kvcap::Interpolation});
     }
-    cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal);
+    // 2D kriging has no local run: automatic interpolation goes off with it
+    // (the box's handler stores the setting).
+    const auto &possible = TekKvXYZPoints::EditServices().InterpLocalPossible;
+    const bool kriging2D = s && possible && !possible(s);
+    if (kriging2D && cbAutoInterp->isChecked())
+        cbAutoInterp->setChecked(false);
+    cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal && !kriging2D);
     KvBindCommand(cbAutoInterp, {kvcap::LocalInterpolation});
+    if (s) {
+        // The Snap page and "Attributes Table" show the settings as they are now.
+        const bool wasInitializing = FInitializing;
+        FInitializing = true;
+        const TekXYZEditSettings &es = s->EditSettings();
+        const std::map<QString, bool> values = {{"SnapActive", es.SnapActive},     {"SnapXYZ", es.SnapXYZ},
+                                                {"SnapXYZSTD", es.SnapXYZSTD},     {"InheritSnapID", es.InheritSnapID},
+                                                {"SnapWellXY", es.SnapWellXY},     {"SnapWellLayer", es.SnapWellLayer},
+                                                {"SnapWellSTD", es.SnapWellSTD},   {"SnapODVXY", es.SnapODVXY},
+                                                {"SnapODVLayer", es.SnapODVLayer}, {"SnapODVSTD", es.SnapODVSTD}};
+        for (auto &[k, c] : FSnapBoxes)
+            c->setChecked(values.at(k));
+        seWellDist->setValue(es.SnapWellLayerDistance);
+        seODVDist->setValue(es.SnapODVLayerDistance);
+        cbAttributes->setChecked(s->EditorAttributesVisible());
+        FInitializing = wasInitializing;
+        UpdateSnapControls();
+    }
     for (QPushButton *b : FMoveButtons)
         b->setEnabled(any && !snapped);
+    // A snapped selection blinks red; a movable one stands green.
     lbState->setText(!any ? QString() : (snapped ? QStringLiteral("Snapped") : QStringLiteral("Movable")));
-    lbState->setStyleSheet(snapped ? QStringLiteral("color: red") : QString());
+    lbState->setStyleSheet(snapped ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    lbState->setVisible(any);
+    if (snapped && !FBlink->isActive())
+        FBlink->start();
+    else if (!snapped)
+        FBlink->stop();
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         const TekKvToolType t = g->ActiveToolType();
         const char *name = t == TekKvToolType::ttDefault     ? "aToolDefault"
@@ -955,7 +1020,7 @@ namespace {
 // edit session leaves it disabled.
 const TKvStateReason kPointsStateReasons[] = {
     {"aSelectUnSelect", "Select points first (in the table or with a selection tool)"},
-    {"aSelectInverse", "Select points first (in the table or with a selection tool)"},
+    {"aSelectInverse", "Start an edit session on the points first"},
     {"aSelectSetType", "Select points first (in the table or with a selection tool)"},
     {"aSelectSetQuality", "Select points first (in the table or with a selection tool)"},
     {"aSelectSetRemark", "Select points first (in the table or with a selection tool)"},

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -94,6 +95,7 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void keyReleaseEvent(QKeyEvent *AEvent) override;
 
@@ -136,6 +138,7 @@ private:
     QDoubleSpinBox *seMapElevation = nullptr, *seOffset = nullptr, *seIncXY = nullptr, *seIncZ = nullptr;
     QDoubleSpinBox *seWellDist = nullptr, *seODVDist = nullptr;
     QLineEdit *edAuthor = nullptr;
+    QTimer *FBlink = nullptr;
     QLabel *lbState = nullptr, *lbWellDist = nullptr, *lbODVDist = nullptr;
     QCheckBox *cbAttributes = nullptr, *cbShowLog = nullptr, *cbAutoInterp = nullptr;
     QRadioButton *rbFixed = nullptr, *rbSurface = nullptr;

@@ -40,6 +40,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -97,6 +99,8 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         if (!FProfile)
             return;
         FProfile->UpdateCrossings(false, true);
+        FTopPlotChartLeft->replot(QCustomPlot::rpQueuedReplot);
+        SyncTopPlotScroll();
         FChart2->SetOrthogonalPos(FProfile->OrthoPos());
         FChart2->ResetScale();
     });
@@ -145,6 +149,14 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         FChart1->ClearMarks();
         FChart2->ClearMarks();
     });
+    FResetToolTimer.setSingleShot(true);
+    FResetToolTimer.setInterval(100);
+    connect(&FResetToolTimer, &QTimer::timeout, this, [] {
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        const TekKvToolType previous = g ? g->PreviousToolType() : TekKvToolType::ttNone;
+        if (previous == TekKvToolType::ttGridPolyVert || previous == TekKvToolType::ttGridEyeDropperGrid)
+            SetActiveTool(previous);
+    });
     FMouseUpTimer.setSingleShot(true);
     FMouseUpTimer.setInterval(100);
     connect(&FMouseUpTimer, &QTimer::timeout, this, [this] {
@@ -168,6 +180,10 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     FChart1->OnPointsChanged = [this] {
         if (TekKalvoraEditor *editor = KalvoraEditor())
             editor->ProfileAction(FProfile, TekKvProfileAction::paClicked);
+        // A value picked for the polygon or the grid-node tools: that tool comes back.
+        if (const TekKalvoraGlobal *g = KalvoraGlobal();
+            FClickedChart && g && g->ActiveToolType() == TekKvToolType::ttGridEyeDropper)
+            FResetToolTimer.start();
         const TqmChartTool t = FChart1->ChartTool();
         if (t == TqmChartTool::ctPan || t == TqmChartTool::ctZoomIn || t == TqmChartTool::ctZoomOut) {
             Chart1Zoom();
@@ -197,6 +213,7 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     UpdateSlider();
     RefreshTopPlot();
     EnableDisable();
+    LayoutToolbars();
 }
 
 TfKvFenceProfileWindow::~TfKvFenceProfileWindow()
@@ -348,8 +365,10 @@ void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)
     FChart2->EditorStarting(AEditedObject);
     AddEditorToolbar();
     TekKalvoraEditor *editor = KalvoraEditor();
-    if (!editor || !editor->SwitchingSame())
+    if (!editor || !editor->SwitchingSame()) {
+        LayoutToolbars();
         EnableDisable();
+    }
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -383,6 +402,7 @@ void TfKvFenceProfileWindow::EditorStopping(TekKvObject *AEditedObject)
                 b->UpdateSeries();
             }
         EnableDisable();
+        LayoutToolbars();
     }
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
@@ -507,47 +527,90 @@ QString TfKvFenceProfileWindow::SettingsKey() const
 void TfKvFenceProfileWindow::BuildLayout()
 {
     auto *all = new QWidget(this);
+    all->setObjectName(QStringLiteral("pAll"));
     auto *allLayout = new QVBoxLayout(all);
     allLayout->setContentsMargins(0, 0, 0, 0);
     FMainSplitter = new QSplitter(Qt::Vertical, all);
+    FMainSplitter->setObjectName(QStringLiteral("Splitter2"));
     allLayout->addWidget(FMainSplitter);
 
+    // The top plots: the left one in a scroll box that scrolls with the main
+    // chart's, the right one over the orthogonal chart; their splitter stands
+    // where the charts' splitter stands.
     FTopPlot = new QWidget(FMainSplitter);
+    FTopPlot->setObjectName(QStringLiteral("pTopPlot"));
     FTopPlot->setMinimumHeight(50);
     auto *topLayout = new QHBoxLayout(FTopPlot);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    FTopPlotChartLeft = new TqmCustomChart(FTopPlot);
-    FTopPlotChartRight = new TqmCustomChart(FTopPlot);
+    FTopPlotSplitter = new QSplitter(Qt::Horizontal, FTopPlot);
+    FTopPlotSplitter->setObjectName(QStringLiteral("splitterTopPlot"));
+    FTopPlotSplitter->setChildrenCollapsible(false);
+    topLayout->addWidget(FTopPlotSplitter);
+    FTopPlotScrollBox = new QScrollArea(FTopPlotSplitter);
+    FTopPlotScrollBox->setObjectName(QStringLiteral("sbTopPlotLeft"));
+    FTopPlotScrollBox->setFrameShape(QFrame::NoFrame);
+    FTopPlotScrollBox->setWidgetResizable(false);
+    FTopPlotScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FTopPlotScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPTopPlotLeft = new QWidget;
+    FPTopPlotLeft->setObjectName(QStringLiteral("pTopPlotLeft"));
+    auto *topLeftLayout = new QVBoxLayout(FPTopPlotLeft);
+    topLeftLayout->setContentsMargins(0, 0, 0, 0);
+    FTopPlotScrollBox->setWidget(FPTopPlotLeft);
+    FPTopPlotRight = new QWidget(FTopPlotSplitter);
+    FPTopPlotRight->setObjectName(QStringLiteral("pTopPlotRight"));
+    auto *topRightLayout = new QVBoxLayout(FPTopPlotRight);
+    topRightLayout->setContentsMargins(0, 0, 0, 0);
+    FTopPlotChartLeft = new TqmCustomChart(FPTopPlotLeft);
+    FTopPlotChartLeft->setObjectName(QStringLiteral("TopPlotChartLeft"));
+    FTopPlotChartRight = new TqmCustomChart(FPTopPlotRight);
+    FTopPlotChartRight->setObjectName(QStringLiteral("TopPlotChartRight"));
+    topLeftLayout->addWidget(FTopPlotChartLeft);
+    topRightLayout->addWidget(FTopPlotChartRight);
     for (TqmCustomChart *c : {FTopPlotChartLeft, FTopPlotChartRight}) {
         c->legend->setVisible(false);
         c->Title()->setVisible(false);
         c->RightAxis()->setVisible(true);
     }
-    FTopPlotChartRight->setFixedWidth(180);
-    topLayout->addWidget(FTopPlotChartLeft, 1);
-    topLayout->addWidget(FTopPlotChartRight);
 
-    FChartSplitter = new QSplitter(Qt::Horizontal, FMainSplitter);
+    auto *elevationBased = new QWidget(FMainSplitter);
+    elevationBased->setObjectName(QStringLiteral("pElevationBasedCharts"));
+    auto *elevationLayout = new QHBoxLayout(elevationBased);
+    elevationLayout->setContentsMargins(0, 0, 0, 0);
+    FChartSplitter = new QSplitter(Qt::Horizontal, elevationBased);
+    FChartSplitter->setObjectName(QStringLiteral("splitterMainChart"));
+    FChartSplitter->setChildrenCollapsible(false);
+    elevationLayout->addWidget(FChartSplitter);
+    FTopPlotSplitter->setHandleWidth(FChartSplitter->handleWidth());
     // The main chart sits in a scroll box: with a fixed vertical scale the
     // chart keeps its size and the box scrolls.
     FScrollBox = new QScrollArea(FChartSplitter);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FScrollBox->setWidgetResizable(true);
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *pChart1 = new QWidget;
+    pChart1->setObjectName(QStringLiteral("pChart1"));
     FPChart1 = pChart1;
     FScrollBox->setWidget(pChart1);
     auto *chart1Layout = new QVBoxLayout(pChart1);
     chart1Layout->setContentsMargins(0, 0, 0, 0);
+    chart1Layout->setSpacing(0);
     FChart1 = new TekKvFenceProfileChart(pChart1);
     FChart1->setObjectName(QStringLiteral("Chart1"));
     FChart1->SetTopPlotChart(FTopPlotChartLeft);
     chart1Layout->addWidget(FChart1, 1);
-    FOrthoSlider = new QSlider(Qt::Horizontal, pChart1);
-    FOrthoSlider->setFixedHeight(24);
+    FPTrackBar = new QWidget(pChart1);
+    FPTrackBar->setObjectName(QStringLiteral("pTrackBar"));
+    FPTrackBar->setFixedHeight(24);
+    auto *trackLayout = new QHBoxLayout(FPTrackBar);
+    trackLayout->setContentsMargins(0, 0, 0, 0);
+    FOrthoSlider = new QSlider(Qt::Horizontal, FPTrackBar);
+    FOrthoSlider->setObjectName(QStringLiteral("tbOrtho"));
     FOrthoSlider->setTickPosition(QSlider::NoTicks);
     FOrthoSlider->setRange(0, 100);
-    chart1Layout->addWidget(FOrthoSlider);
+    trackLayout->addWidget(FOrthoSlider);
+    chart1Layout->addWidget(FPTrackBar);
     connect(FOrthoSlider, &QSlider::valueChanged, this, [this](int AValue) {
         if (FProfile) {
             FProfile->SetOrthoPos(AValue);
@@ -558,6 +621,7 @@ void TfKvFenceProfileWindow::BuildLayout()
         }
     });
     FPChart2 = new QWidget(FChartSplitter);
+    FPChart2->setObjectName(QStringLiteral("pChart2"));
     auto *chart2Layout = new QVBoxLayout(FPChart2);
     chart2Layout->setContentsMargins(0, 0, 0, 24);
     FChart2 = new TekKvFenceProfileChart(FPChart2);
@@ -566,32 +630,299 @@ void TfKvFenceProfileWindow::BuildLayout()
     chart2Layout->addWidget(FChart2);
     FChartSplitter->setStretchFactor(0, 1);
     FChartSplitter->setSizes({812, 180});
+    FTopPlotSplitter->setStretchFactor(0, 1);
+    FTopPlotSplitter->setSizes({812, 180});
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({184, 367});
     setCentralWidget(all);
 
-    // Each top plot keeps its plotting area over that of the chart below it.
-    for (const auto &pair : {std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart1, FTopPlotChartLeft},
-                             std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart2, FTopPlotChartRight}}) {
-        TekKvFenceProfileChart *chart = pair.first;
-        TqmCustomChart *top = pair.second;
-        top->axisRect()->setAutoMargins(QCP::msTop | QCP::msBottom);
-        connect(chart, &QCustomPlot::afterReplot, top, [chart, top] {
-            const QMargins below = chart->axisRect()->margins();
-            QMargins m = top->axisRect()->margins();
-            if (m.left() == below.left() && m.right() == below.right())
-                return;
-            m.setLeft(below.left());
-            m.setRight(below.right());
-            top->axisRect()->setMargins(m);
-            top->replot(QCustomPlot::rpQueuedReplot);
-        });
-    }
+    // The layout is done again after splitter moves and resizes; the top
+    // plot's splitter moves the charts' splitter with it.
+    connect(FChartSplitter, &QSplitter::splitterMoved, this, [this] {
+        LayoutCharts();
+        if (FProfile && FProfile->Settings().WinScaleFixed)
+            FResizeTimer.start();
+    });
+    connect(FTopPlotSplitter, &QSplitter::splitterMoved, this, [this] {
+        FChartSplitter->setSizes(FTopPlotSplitter->sizes());
+        LayoutCharts();
+        FResizeTimer.start();
+    });
+    connect(FMainSplitter, &QSplitter::splitterMoved, this, [this] { LayoutCharts(); });
+    for (QWidget *w :
+         {static_cast<QWidget *>(FChart1), static_cast<QWidget *>(FChart2), static_cast<QWidget *>(FTopPlotChartLeft),
+          static_cast<QWidget *>(FTopPlotChartRight), FPChart1, FTopPlotScrollBox->viewport(), FScrollBox->viewport()})
+        w->installEventFilter(this);
+    // The left top plot follows the main chart's scroll box (fixed vertical scale).
+    QScrollBar *horizontal = FScrollBox->horizontalScrollBar();
+    connect(horizontal, &QScrollBar::valueChanged, this, [this] { SyncTopPlotScroll(); });
+    connect(horizontal, &QScrollBar::rangeChanged, this, [this] {
+        SyncTopPlotScroll();
+        LayoutCharts();
+    });
+    FResizeTimer.setSingleShot(true);
+    FResizeTimer.setInterval(300);
+    connect(&FResizeTimer, &QTimer::timeout, this, [this] {
+        // The builders (pictures sized in pixels) and the zoomed backdrop follow the new size.
+        bool updated = false;
+        FChart1->UpdateAfterResize(updated);
+        FChart2->UpdateAfterResize(updated);
+        if (updated) {
+            FChart1->replot(QCustomPlot::rpQueuedReplot);
+            FChart2->replot(QCustomPlot::rpQueuedReplot);
+        }
+        if (FProfile && FProfile->BitmapWinZoomed() && FChart1->axisRect()->rect().size() != FBitmapZoomSize)
+            UpdateBitmapZoom();
+        LayoutCharts();
+    });
+    FResizeTimer.start();
+    FResizeToolbarTimer.setSingleShot(true);
+    FResizeToolbarTimer.setInterval(200);
+    connect(&FResizeToolbarTimer, &QTimer::timeout, this, &TfKvFenceProfileWindow::LayoutToolbars);
+    // The slider stays under the main chart's plotting area whatever moved it.
+    connect(FChart1, &QCustomPlot::afterReplot, this, &TfKvFenceProfileWindow::PlaceSlider);
+    // After each drawing of the top plots the layout is checked again.
+    FTopPlotChartLeft->SetOnAfterDraw([this](TqmCustomChart *, QPainter *APainter) {
+        PaintTopPlotMarker(APainter);
+        FResizeTimer.start();
+    });
+    FTopPlotChartRight->SetOnAfterDraw([this](TqmCustomChart *, QPainter *) { FResizeTimer.start(); });
     for (TekKvFenceProfileChart *c : {FChart1, FChart2}) {
         c->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(c, &QWidget::customContextMenuRequested, this,
                 [this, c](const QPoint &APos) { ShowContextMenu(c, c == FChart1 ? FPumChart1 : FPumChart2, APos); });
     }
+}
+
+namespace {
+
+// The widest tick label an axis shows (0 without labels), as the chart
+// measures it.
+int TickLabelsWidth(const QCPAxis *AAxis)
+{
+    if (!AAxis->visible() || !AAxis->tickLabels())
+        return 0;
+    const QFontMetrics metrics(AAxis->tickLabelFont());
+    int widest = 0;
+    for (const QString &t : AAxis->tickVectorLabels())
+        widest = std::max(widest, metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, t).width());
+    return widest;
+}
+
+// The room of an axis besides its labels and its title: offset, padding,
+// outer ticks and the paddings of the labels and the title.
+int AxisFixedRoom(const QCPAxis *AAxis)
+{
+    return AAxis->offset() + AAxis->padding() + std::max(0, std::max(AAxis->tickLengthOut(), AAxis->subTickLengthOut()))
+           + AAxis->tickLabelPadding() + AAxis->labelPadding();
+}
+
+// Sets the left and right margins of a chart's plotting area (top and
+// bottom stay the chart's own); true when they changed.
+bool SetSideMargins(QCustomPlot *AChart, int ALeft, int ARight)
+{
+    QCPAxisRect *r = AChart->axisRect();
+    QMargins m = r->margins();
+    if (r->autoMargins() == (QCP::msTop | QCP::msBottom) && m.left() == ALeft && m.right() == ARight)
+        return false;
+    r->setAutoMargins(QCP::msTop | QCP::msBottom);
+    m.setLeft(ALeft);
+    m.setRight(ARight);
+    r->setMargins(m);
+    return true;
+}
+
+// The chart lays its margins out itself again.
+bool SetAutoMargins(QCustomPlot *AChart)
+{
+    if (AChart->axisRect()->autoMargins() == QCP::msAll)
+        return false;
+    AChart->axisRect()->setAutoMargins(QCP::msAll);
+    return true;
+}
+
+} // namespace
+
+void TfKvFenceProfileWindow::LayoutCharts()
+{
+    if (!FProfile || !FChart1 || FLayingOut)
+        return;
+    FLayingOut = true;
+    const TekKvFenceProfile::TSettings &s = FProfile->Settings();
+    const bool ortho = !FPChart2->isHidden();
+    bool changed1 = false, changed2 = false;
+    if (!FTopPlot->isHidden()) {
+        // The top plots take the charts' widths and places.
+        const QList<int> sizes = FChartSplitter->sizes();
+        FPTopPlotRight->setVisible(ortho);
+        if (FTopPlotSplitter->sizes() != sizes) {
+            const QSignalBlocker block(FTopPlotSplitter);
+            FTopPlotSplitter->setSizes(sizes);
+        }
+        const QSize leftSize(FPChart1->width(), FTopPlotScrollBox->viewport()->height());
+        if (FPTopPlotLeft->size() != leftSize)
+            FPTopPlotLeft->resize(leftSize);
+        SyncTopPlotScroll();
+
+        // One room for the left axes' labels in all four charts: the title's
+        // height and the wider labels of the main chart and the left top plot.
+        const int h = QFontMetrics(FChart1->yAxis->labelFont())
+                          .boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignHCenter | Qt::AlignVCenter,
+                                        s.LeftTitle.isEmpty() ? QStringLiteral("X") : s.LeftTitle)
+                          .height();
+        const int left = AxisFixedRoom(FChart1->yAxis) + h
+                         + std::max(TickLabelsWidth(FChart1->yAxis), TickLabelsWidth(FTopPlotChartLeft->yAxis));
+        const int right = AxisFixedRoom(FTopPlotChartLeft->yAxis2) + h + TickLabelsWidth(FTopPlotChartLeft->yAxis2);
+        for (TqmCustomChart *top : {FTopPlotChartLeft, FTopPlotChartRight}) {
+            if (SetSideMargins(top, left, right))
+                top->replot(QCustomPlot::rpQueuedReplot);
+            // The top plots take their charts' colours.
+            TqmCustomChart *below = top == FTopPlotChartLeft ? static_cast<TqmCustomChart *>(FChart1) : FChart2;
+            if (top->ColorSceme() != below->ColorSceme())
+                top->SetColorSceme(below->ColorSceme());
+        }
+        // Each chart's plotting area ends where its top plot's bottom axis
+        // ends: the chart's width less that end, both measured in the window.
+        const auto axisEnd = [this](TqmCustomChart *ATop, int ARight) {
+            return ATop->mapTo(this, QPoint(ATop->width() - ATop->plotLayout()->margins().right() - ARight, 0)).x();
+        };
+        const auto rightOf = [this, &axisEnd, right](TekKvFenceProfileChart *AChart, TqmCustomChart *ATop) {
+            const int chartRight = AChart->mapTo(this, QPoint(AChart->width(), 0)).x();
+            return std::max(0, chartRight - axisEnd(ATop, right) - AChart->plotLayout()->margins().right());
+        };
+        changed1 = SetSideMargins(FChart1, left, rightOf(FChart1, FTopPlotChartLeft));
+        if (ortho)
+            changed2 = SetSideMargins(FChart2, left, rightOf(FChart2, FTopPlotChartRight));
+    } else {
+        changed1 = SetAutoMargins(FChart1);
+        changed2 = SetAutoMargins(FChart2);
+    }
+    if (changed1)
+        FChart1->replot(QCustomPlot::rpQueuedReplot);
+    if (changed2)
+        FChart2->replot(QCustomPlot::rpQueuedReplot);
+    PlaceSlider();
+    FLayingOut = false;
+}
+
+void TfKvFenceProfileWindow::PlaceSlider()
+{
+    if (!FProfile || !FProfile->Settings().OrthoVisible || FPTrackBar->isHidden())
+        return;
+    // Where the handle's centre stands at the slider's ends: the slider
+    // reaches past the plotting area by that much on either side.
+    QStyleOptionSlider opt;
+    opt.initFrom(FOrthoSlider);
+    opt.orientation = Qt::Horizontal;
+    opt.minimum = 0;
+    opt.maximum = 100;
+    opt.sliderPosition = 0;
+    opt.sliderValue = 0;
+    opt.rect = QRect(0, 0, 400, FOrthoSlider->height());
+    const QRect handle =
+        FOrthoSlider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, FOrthoSlider);
+    const int inset = handle.center().x() - opt.rect.left();
+    const QRect plot = FChart1->axisRect()->rect();
+    const int left = std::max(0, FChart1->x() + plot.left() - inset);
+    const int right = std::max(0, FPChart1->width() - (FChart1->x() + plot.left() + plot.width()) - inset);
+    const QMargins wanted(left, 0, right, 0);
+    if (FPTrackBar->layout()->contentsMargins() != wanted)
+        FPTrackBar->layout()->setContentsMargins(wanted);
+}
+
+void TfKvFenceProfileWindow::SyncTopPlotScroll()
+{
+    QScrollBar *from = FScrollBox->horizontalScrollBar();
+    QScrollBar *to = FTopPlotScrollBox->horizontalScrollBar();
+    if (to->minimum() != from->minimum() || to->maximum() != from->maximum())
+        to->setRange(from->minimum(), from->maximum());
+    if (to->value() != from->value())
+        to->setValue(from->value());
+}
+
+void TfKvFenceProfileWindow::PaintTopPlotMarker(QPainter *APainter)
+{
+    if (!FProfile || !FProfile->Settings().OrthoVisible)
+        return;
+    const TqmChartRect r = FTopPlotChartLeft->ChartRect();
+    QCPAxis *bottom = FTopPlotChartLeft->BottomAxis();
+    const int length = int(std::lround(FProfile->GetLengthFence()));
+    const int p = std::clamp(FOrthoSlider->value(), 0, std::max(0, length));
+    APainter->save();
+    APainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    APainter->setPen(QPen(Qt::red, 1));
+    const double x = bottom->coordToPixel(p);
+    APainter->drawLine(QPointF(x, r.Top), QPointF(x, r.Bottom));
+    APainter->setPen(QPen(QColor(255, 100, 100), 1, Qt::DotLine));
+    const double buffer = FProfile->OrthoBuffer();
+    for (const double d : {p - buffer, p + buffer}) {
+        const double px = bottom->coordToPixel(d);
+        if (px >= r.Left && px <= r.Right)
+            APainter->drawLine(QPointF(px, r.Top), QPointF(px, r.Bottom));
+    }
+    APainter->restore();
+}
+
+void TfKvFenceProfileWindow::LayoutToolbars()
+{
+    auto *main = findChild<QToolBar *>(QStringLiteral("tbMain"));
+    if (!main || !FNavigateBar || !FEditorBar)
+        return;
+    std::vector<QToolBar *> order{main};
+    const bool navigate = !FNavigateBar->isHidden();
+    if (navigate)
+        order.push_back(FNavigateBar);
+    else
+        order.push_back(FEditorBar);
+    for (const char *n : {"tbAnnotate", "tbProfileSwitch"})
+        if (auto *tb = findChild<QToolBar *>(QString::fromLatin1(n)))
+            order.push_back(tb);
+    // A hidden one at the end of the first row.
+    order.push_back(navigate ? FEditorBar : FNavigateBar);
+    std::vector<bool> hidden;
+    for (QToolBar *tb : order)
+        hidden.push_back(tb->isHidden());
+    for (QToolBar *tb : order)
+        removeToolBar(tb);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (navigate && order[i] == FEditorBar)
+            addToolBarBreak();
+        addToolBar(Qt::TopToolBarArea, order[i]);
+        order[i]->setVisible(!hidden[i]);
+    }
+}
+
+void TfKvFenceProfileWindow::resizeEvent(QResizeEvent *AEvent)
+{
+    QMainWindow::resizeEvent(AEvent);
+    FResizeToolbarTimer.start();
+    FResizeTimer.start();
+}
+
+bool TfKvFenceProfileWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    const QEvent::Type type = AEvent->type();
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+        if (AWatched == FTopPlotScrollBox->viewport()) {
+            // The left top plot fills its box's height (its width is the main chart's).
+            FPTopPlotLeft->resize(FPChart1->width(), FTopPlotScrollBox->viewport()->height());
+        } else if (AWatched == FTopPlotChartLeft || AWatched == FTopPlotChartRight) {
+            // A top plot follows its splitter while the user drags it; the
+            // charts follow when the drag ends.
+            FResizeTimer.start();
+        } else {
+            // A chart or its box took another size: the top plots follow at
+            // once, the labels' room once the charts have been drawn again.
+            LayoutCharts();
+            FResizeTimer.start();
+        }
+    }
+    // A chart lays itself out while it takes its new size, before its
+    // margins follow the size: it is drawn once more afterwards.
+    if (type == QEvent::Resize)
+        if (auto *chart = qobject_cast<QCustomPlot *>(AWatched))
+            chart->replot(QCustomPlot::rpQueuedReplot);
+    return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 QAction *TfKvFenceProfileWindow::Action(const QString &AName) const
@@ -692,6 +1023,7 @@ void TfKvFenceProfileWindow::BuildActions()
     AddAction(QStringLiteral("aRefreshProfile"), QStringLiteral("Refresh Profile"), [this] {
         FProfile->UpdateBitmapWin();
         RefreshProfileWindow();
+        FResizeTimer.start();
     });
     QAction *top = AddAction(QStringLiteral("aTopPlotVisible"), QStringLiteral("aTopPlotVisible"));
     top->setToolTip(QStringLiteral("Show Top Chart"));
@@ -709,7 +1041,13 @@ void TfKvFenceProfileWindow::BuildActions()
     connect(ortho, &QAction::triggered, this, [this](bool AOn) {
         FProfile->SetOrthoVisible(AOn);
         FPChart2->setVisible(AOn);
-        FOrthoSlider->setVisible(AOn);
+        FPTrackBar->setVisible(AOn);
+        // Shown again, the orthogonal chart is 180 pixels wide.
+        if (AOn) {
+            const int total = FChartSplitter->width() - FChartSplitter->handleWidth();
+            FChartSplitter->setSizes({std::max(1, total - 180), 180});
+        }
+        LayoutCharts();
     });
     AddAction(QStringLiteral("aViewAll"), QStringLiteral("View All"), [this] { ViewAll(); });
     auto print = [](TekKvFenceProfileChart *AChart) {
@@ -979,8 +1317,7 @@ void TfKvFenceProfileWindow::BuildActions()
                                                       "aNaviRotateLeft", "aNaviRotateRight", "aNaviUp", "aNaviDown"});
     bar(QStringLiteral("tbAnnotate"), {"aAnnotationDraw", "aAnnotationDelete"});
     bar(QStringLiteral("tbProfileSwitch"), {"aProfilePrevious", "aProfileNext", "aRefreshProfile"});
-    // Filled with the edit session's commands while a session runs, in a row of its own.
-    addToolBarBreak();
+    // Filled with the edit session's commands while a session runs.
     FEditorBar = bar(QStringLiteral("tbEditor"), {});
     FEditorBar->setVisible(false);
     Action(QStringLiteral("aRefreshProfile"))->setToolTip(QStringLiteral("Refresh Profile Data"));
@@ -1123,8 +1460,12 @@ void TfKvFenceProfileWindow::EnableDisable()
     }
     // Navigation only for a straight profile with its handles shown.
     const bool movable = FProfile->GetIsMovable();
-    if (FNavigateBar)
+    if (FNavigateBar && FNavigateBar->isHidden() == movable) {
         FNavigateBar->setVisible(movable);
+        // The edit session's tool bar makes room for it or takes its place.
+        LayoutToolbars();
+    }
+    SyncTopPlotScroll();
     if (FNavigateMenu)
         FNavigateMenu->menuAction()->setVisible(movable);
     for (QAction *a : FNavigateMenu ? FNavigateMenu->actions() : QList<QAction *>())
@@ -1246,6 +1587,7 @@ void TfKvFenceProfileWindow::UpdateFixedScale()
         FScrollBox->setWidgetResizable(true);
         FChart2->setMinimumHeight(0);
         FChart2->setMaximumHeight(QWIDGETSIZE_MAX);
+        LayoutCharts();
         return;
     }
     FChart1->ResetScale();
@@ -1265,7 +1607,7 @@ void TfKvFenceProfileWindow::UpdateFixedScale()
     refresh();
     const QRect plot = FChart1->PlotRect();
     FPChart1->resize(w + plot.left() + (FChart1->width() - plot.right()),
-                     h + int(std::lround(2.5 * plot.top())) + FOrthoSlider->height());
+                     h + int(std::lround(2.5 * plot.top())) + FPTrackBar->height());
     refresh();
     if (FChart1->ChartHeight() == h && FChart1->ChartWidth() == w
         && std::abs(FChart1->GetVerticalScale() - s.WinScaleValue) <= 0.05)
@@ -1284,6 +1626,7 @@ void TfKvFenceProfileWindow::UpdateFixedScale()
         }
     }
     FChart2->setFixedHeight(FChart1->height());
+    LayoutCharts();
 }
 
 bool TfKvFenceProfileWindow::Navigate(TekKvProfileNaviType AType)
@@ -1321,6 +1664,7 @@ void TfKvFenceProfileWindow::UpdateBitmapZoom()
     FChart1->GetBottomRange(x0, x1);
     FChart1->GetLeftRange(y0, y1);
     const QRect plot = FChart1->axisRect()->rect();
+    FBitmapZoomSize = plot.size();
     FProfile->UpdateBitmapWinZoom(x0, x1, y0, y1, plot.width(), plot.height());
     FChart1->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -1346,6 +1690,7 @@ void TfKvFenceProfileWindow::ViewAll()
     Chart1Zoom();
     FChart1->replot();
     FChart2->replot();
+    FResizeTimer.start();
     AddExtentToHistory();
     EnableDisable();
 }
@@ -1411,6 +1756,7 @@ void TfKvFenceProfileWindow::RefreshTopPlot()
     const TekKvFenceProfile::TSettings &s = FProfile->Settings();
     Action(QStringLiteral("aTopPlotVisible"))->setChecked(s.TopPlotVisible);
     FTopPlot->setVisible(s.TopPlotVisible);
+    LayoutCharts();
     for (TqmCustomChart *c : {FTopPlotChartLeft, FTopPlotChartRight}) {
         TqmCustomChart::SetAxisLogarithmic(c->LeftAxis(), s.TopPlotLeftLog && s.TopPlotLeftBottom > 0);
         c->LeftAxis()->setRange(s.TopPlotLeftBottom, s.TopPlotLeftTop);
@@ -1576,7 +1922,7 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
     KeepWindowInsideScreen(this);
     const TekKvFenceProfile::TSettings &s = FProfile->Settings();
     FPChart2->setVisible(s.OrthoVisible);
-    FOrthoSlider->setVisible(s.OrthoVisible);
+    FPTrackBar->setVisible(s.OrthoVisible);
     if (s.WinOrthoSliderLeft > 0)
         FChartSplitter->setSizes({std::max(1, width() - s.WinOrthoSliderLeft), s.WinOrthoSliderLeft});
     if (s.WinTopPlotSliderTop > 0)
@@ -1593,6 +1939,8 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
         FChart1->GetLeftRange(y0, y1);
         *FProfile->ExtentFull() = TqmExtent(x0, x1, y0, y1);
         AddExtentToHistory();
+        // The top plot, the slider and the orthogonal band follow the first view.
+        Chart1Zoom();
     }
     if (const TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveToolType() != TekKvToolType::ttNone)
         ApplyTool(g->ActiveToolType());

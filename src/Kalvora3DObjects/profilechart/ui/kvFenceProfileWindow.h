@@ -22,6 +22,7 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 class QSlider;
 class QScrollArea;
 class QSplitter;
@@ -82,6 +83,14 @@ public:
     int ChartRefreshCount() const { return FChartRefreshCount; }
     // The edit session's commands for profile windows (hidden without a session).
     QToolBar *EditorToolBar() const { return FEditorBar; }
+    // The top plots over the charts below them: the same widths as the
+    // charts, one room for the left axes' labels in all four, room for the
+    // top plots' right axes, and the slider under the main chart's plotting
+    // area.
+    void LayoutCharts();
+    // The main tool bar first; the navigation tool bar beside it puts the
+    // edit session's tool bar in a second row, else that stands beside it.
+    void LayoutToolbars();
 
     // ---- what the profile tells ----
     void ProfileObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
@@ -138,6 +147,8 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void keyReleaseEvent(QKeyEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     // Each disabled command's reason in its tool tip (after each state update).
@@ -149,6 +160,12 @@ private:
     // "Annotation Draw": a note drawn over the picture of the main chart.
     void DrawNote();
     void BuildLayout();
+    // The left top plot scrolls with the main chart's scroll box.
+    void SyncTopPlotScroll();
+    // The slider's ends under the ends of the main chart's plotting area.
+    void PlaceSlider();
+    // The orthogonal profile's place and band on the left top plot.
+    void PaintTopPlotMarker(QPainter *APainter);
     // The chart the mouse is over (or moved over last).
     TekKvFenceProfileChart *ChartBelowMouse() const;
     TekKvFenceProfileChart *FChartBelowMouse = nullptr;
@@ -180,8 +197,19 @@ private:
     QWidget *FPChart2 = nullptr;
     QScrollArea *FScrollBox = nullptr;
     QSlider *FOrthoSlider = nullptr;
+    QWidget *FPTrackBar = nullptr;
     QSplitter *FMainSplitter = nullptr;
     QSplitter *FChartSplitter = nullptr;
+    QSplitter *FTopPlotSplitter = nullptr;
+    QScrollArea *FTopPlotScrollBox = nullptr;
+    QWidget *FPTopPlotLeft = nullptr;
+    QWidget *FPTopPlotRight = nullptr;
+    // The layout is done again once sizes have come to rest.
+    QTimer FResizeTimer;
+    QTimer FResizeToolbarTimer;
+    bool FLayingOut = false;
+    // The main chart's plotting area the zoomed backdrop was last rendered for.
+    QSize FBitmapZoomSize;
     QMenu *FPumChart1 = nullptr;
     QMenu *FPumChart2 = nullptr;
     QMenu *FNavigateMenu = nullptr;
@@ -198,6 +226,9 @@ private:
     QTimer FBitmapZoomTimer;
     QTimer FRefreshTimer;
     QTimer FMouseUpTimer;
+    // After a click of the grid editor's value picker the tool it was
+    // chosen from comes back.
+    QTimer FResetToolTimer;
     // The window fades in when it is shown and out when another profile's
     // window takes its place (17 of 255 per millisecond).
     QTimer FFadeInTimer;
