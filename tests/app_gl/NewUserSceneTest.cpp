@@ -45,6 +45,7 @@
 #include "kvWizardControl.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourceEditors.h"
+#include "kvModalSteps.h"
 #include "kvSourcesInProgram.h"
 #include "kvViewerForm.h"
 #include "kvWells.h"
@@ -439,13 +440,6 @@ protected:
         ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
         QString message;
         onDialog = [&](QDialog &d) {
-            // This line's traces carry their positions in the source columns:
-            // the user picks those in the source's settings.
-            if (auto *segy = dynamic_cast<TfKalvoraSourceFileSGYEditor *>(&d)) {
-                segy->rbSourceXY->setChecked(true);
-                segy->bOK->click();
-                return int(QDialog::Accepted);
-            }
             auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
             if (!w)
                 return int(QDialog::Rejected);
@@ -453,6 +447,12 @@ protected:
             w->NextClick();
             w->SourceFilesChosen({file});
             w->NextClick();
+            // This line's traces carry their positions in the source columns:
+            // the user picks those in the source's settings.
+            kvtest::OnNextModal<TfKalvoraSourceFileSGYEditor>([](TfKalvoraSourceFileSGYEditor *segy) {
+                segy->rbSourceXY->setChecked(true);
+                segy->bOK->click();
+            });
             w->findChild<QAbstractButton *>(QStringLiteral("bSegySourceSetup"))->click();
             w->NextClick();
             w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
