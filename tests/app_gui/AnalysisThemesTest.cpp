@@ -1066,7 +1066,7 @@ TEST_F(AnalysisAquifer, ResultPageRefusesAMissingFolderOrMapAndInputEntriesShowT
     main->KalvoraManager()->RefreshTree();
     const QString out = tmp.filePath(QStringLiteral("refused"));
     ASSERT_TRUE(QDir().mkpath(out));
-    QAction *command = AnalysisMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     bool seen = false;
     QStringList hints, hintsBack, refusals;

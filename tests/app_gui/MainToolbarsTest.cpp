@@ -295,7 +295,7 @@ TEST_F(MainToolbars, SetMainWindowSizeAppliesTheBoxes)
 // main window is.
 TEST_F(MainToolbars, SetMainWindowSizeStandsInTheMiddleOfTheScreen)
 {
-    auto main = Start();
+    auto main = StartWithNewProject();
     // The window's state and place are stored for the next start: put back after.
     const Qt::WindowStates state = main->windowState();
     const QRect place = main->geometry();
