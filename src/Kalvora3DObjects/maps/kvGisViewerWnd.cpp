@@ -279,16 +279,21 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
     }
     if (FMode == TMode::gisSelect && e->button() == Qt::LeftButton) {
         TkvGisLayerVector *layer = nullptr;
-        TkvGisShape *s = Pick(pos, 3, &layer);
+        TkvGisShape *s = Pick(pos, 5, &layer);
         const bool ctrl = e->modifiers() & Qt::ControlModifier;
-        if (!ctrl) {
-            for (int i = 0; i < FViewer.ItemCount(); ++i)
-                if (auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i)))
-                    for (int k = 0; k < v->ShapeCount(); ++k)
-                        v->Shape(k)->IsSelected = false;
+        // A click on a selected shape deselects it alone; on any other spot
+        // the selection starts anew unless Ctrl is held.
+        if (s && s->IsSelected) {
+            s->IsSelected = false;
+        } else {
+            if (!ctrl)
+                for (int i = 0; i < FViewer.ItemCount(); ++i)
+                    if (auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i)))
+                        for (int k = 0; k < v->ShapeCount(); ++k)
+                            v->Shape(k)->IsSelected = false;
+            if (s)
+                s->IsSelected = true;
         }
-        if (s)
-            s->IsSelected = ctrl ? !s->IsSelected : true;
         emit ShapeSelected(s, layer);
         update();
     }

@@ -52,6 +52,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 using namespace maptest;
 
@@ -587,6 +588,52 @@ TEST(MapFeatureEditorCsv, VertexFilesReadFromTheSecondLineAndStopAtTheFirstBadLi
     }
     EXPECT_EQ(TfTatukFeatureEditor::VertexCsv({{512345.7, 6200000.25}, {-1, 0}}),
               QStringLiteral("X;Y\n512345.7;6200000.25\n-1;0\n"));
+}
+
+// Clicks with the default pointer on the features of the chosen layer: a plain
+// click replaces the selection, Ctrl+click adds to it, a click on a selected
+// feature deselects it, a click on empty map clears the selection unless Ctrl
+// is held. The feature window follows the clicked feature.
+TEST_F(MapFeatureEdits, ClicksSelectAddDeselectAndClearFeatures)
+{
+    Open();
+    ChooseLayer();
+    Trigger("aSelectionAttrFeature");
+    ASSERT_NE(Window->FeatureEditing()->FeatureWindow(), nullptr);
+    struct TClick
+    {
+        const char *What;
+        double X, Y;
+        bool Ctrl;
+        std::set<std::string> Selected;
+        const char *Clicked; // the feature the window then shows, nullptr for none
+        int Dx = 0;          // pixels right of the point
+    };
+    const TClick clicks[] = {
+        {"a plain click selects sq0", 500040, 6200040, false, {"sq0"}, "sq0"},
+        {"Ctrl+click adds sq1", 500140, 6200040, true, {"sq0", "sq1"}, "sq1"},
+        {"a plain click on the selected sq1 deselects it alone", 500140, 6200040, false, {"sq0"}, nullptr},
+        {"Ctrl+click adds sq3", 500140, 6200140, true, {"sq0", "sq3"}, "sq3"},
+        {"Ctrl+click on empty map keeps the selection", 500090, 6200090, true, {"sq0", "sq3"}, nullptr},
+        {"a plain click on sq2 replaces the selection", 500040, 6200140, false, {"sq2"}, "sq2"},
+        {"Ctrl+click on the selected sq2 deselects it", 500040, 6200140, true, {}, nullptr},
+        {"a plain click selects sq1 again", 500140, 6200040, false, {"sq1"}, "sq1"},
+        {"a plain click on empty map clears the selection", 500090, 6200090, false, {}, nullptr},
+        {"a click 4 pixels beside sq0 is a click on it", 500080, 6200040, false, {"sq0"}, "sq0", 4},
+    };
+    for (const TClick &c : clicks) {
+        QTest::mouseClick(Window->Canvas(), Qt::LeftButton, c.Ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                          Screen(c.X, c.Y) + QPoint(c.Dx, 0));
+        QCoreApplication::processEvents();
+        std::set<std::string> selected;
+        for (int i = 0; i < Squares->ShapeCount(); ++i)
+            if (Squares->Shape(i)->IsSelected)
+                selected.insert(Squares->GetField(Squares->Shape(i), QStringLiteral("NAME")).toString().toStdString());
+        EXPECT_EQ(selected, c.Selected) << c.What;
+        TkvGisShape *clicked = c.Clicked ? ShapeNamed(QLatin1String(c.Clicked)) : nullptr;
+        EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), clicked) << c.What;
+        EXPECT_EQ(Window->FeatureEditing()->FeatureWindow()->Shape(), clicked) << c.What;
+    }
 }
 
 TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
