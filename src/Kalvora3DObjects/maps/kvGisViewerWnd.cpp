@@ -282,13 +282,15 @@ void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
         TkvGisShape *s = Pick(pos, 5, &layer);
         const bool ctrl = e->modifiers() & Qt::ControlModifier;
         // A click on a selected shape deselects it alone; on any other spot
-        // the selection starts anew unless Ctrl is held.
+        // the selection of the selectable layers starts anew unless Ctrl is
+        // held.
         if (s && s->IsSelected) {
             s->IsSelected = false;
         } else {
             if (!ctrl)
                 for (int i = 0; i < FViewer.ItemCount(); ++i)
-                    if (auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i)))
+                    if (auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i));
+                        v && (!IsSelectable || IsSelectable(v)))
                         for (int k = 0; k < v->ShapeCount(); ++k)
                             v->Shape(k)->IsSelected = false;
             if (s)

@@ -615,9 +615,13 @@ void TekKvMapFeatureEditing::ShapeSelected(TkvGisShape *AShape, TkvGisLayerVecto
     FWindow->UpdateActionStates();
 }
 
-void TekKvMapFeatureEditing::SelectionChanged()
+void TekKvMapFeatureEditing::SelectionChanged(bool AAdded)
 {
+    FSelectedShape = nullptr;
+    if (FSelectedLayer && !AAdded)
+        ShowFeatureAttributes(nullptr);
     ShowLayerAttributes();
+    FWindow->UpdateActionStates();
 }
 
 void TekKvMapFeatureEditing::ShowFeatureAttributes(TkvGisShape *AShape)

@@ -38,8 +38,10 @@ public:
     bool Filter(QEvent *AEvent);
     // A click selected (or deselected) a shape of some layer.
     void ShapeSelected(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
-    // Features were selected by box or circle: the layer window follows.
-    void SelectionChanged();
+    // Features were selected by box or circle: no feature is the clicked one;
+    // the feature window shows nothing unless Ctrl added to the selection, and
+    // the layer window follows.
+    void SelectionChanged(bool AAdded);
 
     TkvGisLayerVector *SelectedLayer() const { return FSelectedLayer; }
     TkvGisShape *SelectedShape() const { return FSelectedShape; }

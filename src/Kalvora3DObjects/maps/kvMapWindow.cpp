@@ -88,7 +88,11 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     FGISWnd = new TkvGisViewerWnd(this);
     setCentralWidget(FGISWnd);
     FGISWnd->SetShowNorthArrow(true);
+    // Clicks, boxes and circles select in the layer chosen in the feature
+    // editor's combo only; with "(none)" they select nothing.
     FGISWnd->IsSelectable = [this](TkvGisLayerVector *v) {
+        if (!FFeatureEditing || v != FFeatureEditing->SelectedLayer())
+            return false;
         TekKvMapLayer *l = FKvMap ? FKvMap->Layers()->GetKvMapLayer(v) : nullptr;
         return !l || l->Selectable();
     };
@@ -1572,8 +1576,8 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
         if (FKvMap)
             FKvMap->Layers()->GISMouseSelectCircle(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), centre,
                                                    click ? 0 : radius);
-        // Every selectable vector layer: unless Ctrl is held the selection
-        // starts anew; the shapes at least partly inside the circle join it.
+        // The chosen layer: unless Ctrl is held the selection starts anew; the
+        // shapes at least partly inside the circle join it.
         for (int i = 0; i < GIS()->ItemCount(); ++i) {
             auto *v = dynamic_cast<TkvGisLayerVector *>(GIS()->Item(i));
             if (!v || (FGISWnd->IsSelectable && !FGISWnd->IsSelectable(v)))
@@ -1586,7 +1590,7 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
         }
         FGISWnd->update();
         if (FFeatureEditing)
-            FFeatureEditing->SelectionChanged();
+            FFeatureEditing->SelectionChanged(ctrl);
         return true;
     }
     // A new scene extent outline: the frame of the move mode takes it (Escape held: nothing).
@@ -1868,7 +1872,7 @@ void TfKvMapWindow::BoxFilter(QEvent *AEvent)
     }
     FGISWnd->update();
     if (FFeatureEditing)
-        FFeatureEditing->SelectionChanged();
+        FFeatureEditing->SelectionChanged(ctrl);
 }
 
 void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)

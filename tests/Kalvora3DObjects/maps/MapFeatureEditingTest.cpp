@@ -636,6 +636,153 @@ TEST_F(MapFeatureEdits, ClicksSelectAddDeselectAndClearFeatures)
     }
 }
 
+// Two layers side by side: clicks, boxes and circles select in the layer
+// chosen in the combo only, and with "(none)" they select nothing. Each case
+// starts with sq3 of both layers selected.
+TEST_F(MapFeatureEdits, ClicksBoxesAndCirclesSelectInTheChosenLayerOnly)
+{
+    Open();
+    QDir(dir.path()).mkdir(QStringLiteral("east"));
+    Window->AddLayerFiles({writeSquaresShapefile(dir.filePath(QStringLiteral("east")), 2, 500200)});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Window->GIS()->ItemCount(), 2);
+    TkvGisLayerVector *west = Squares;
+    auto *east = dynamic_cast<TkvGisLayerVector *>(Window->GIS()->Item(1));
+    ASSERT_NE(east, nullptr);
+    auto *combo = Window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    ASSERT_NE(combo, nullptr);
+    const auto choose = [&](TkvGisLayerVector *ALayer) {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 1; i < combo->count() && Window->FeatureEditing()->SelectedLayer() != ALayer; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    };
+    const auto selectedOf = [](TkvGisLayerVector *ALayer) {
+        std::set<std::string> names;
+        for (int i = 0; i < ALayer->ShapeCount(); ++i)
+            if (ALayer->Shape(i)->IsSelected)
+                names.insert(ALayer->GetField(ALayer->Shape(i), QStringLiteral("NAME")).toString().toStdString());
+        return names;
+    };
+    enum class TGesture { Click, Box, Circle };
+    struct TCase
+    {
+        const char *What;
+        bool West, East; // the chosen layer (neither: "(none)")
+        TGesture Gesture;
+        double X1, Y1, X2, Y2; // click point; box corners; circle centre and rim
+        std::set<std::string> WestSelected, EastSelected;
+    };
+    // West squares: x 500000..500080 and 500100..500180; east: 500200..500280
+    // and 500300..500380; y 6200000..6200080 and 6200100..6200180.
+    const TCase cases[] = {
+        {"a click on the chosen layer's feature",
+         true,
+         false,
+         TGesture::Click,
+         500040,
+         6200040,
+         0,
+         0,
+         {"sq0"},
+         {"sq3"}},
+        {"a click on the other layer's feature", true, false, TGesture::Click, 500240, 6200040, 0, 0, {}, {"sq3"}},
+        {"a click with no layer chosen", false, false, TGesture::Click, 500040, 6200040, 0, 0, {"sq3"}, {"sq3"}},
+        {"a click with the east layer chosen", false, true, TGesture::Click, 500240, 6200040, 0, 0, {"sq3"}, {"sq0"}},
+        {"a box over both layers, the east one chosen",
+         false,
+         true,
+         TGesture::Box,
+         500050,
+         6200060,
+         500250,
+         6200020,
+         {"sq3"},
+         {"sq0"}},
+        {"a box over both layers, the west one chosen",
+         true,
+         false,
+         TGesture::Box,
+         500050,
+         6200060,
+         500250,
+         6200020,
+         {"sq0", "sq1"},
+         {"sq3"}},
+        {"a box with no layer chosen", false, false, TGesture::Box, 500050, 6200060, 500250, 6200020, {"sq3"}, {"sq3"}},
+        {"a circle over both layers, the west one chosen",
+         true,
+         false,
+         TGesture::Circle,
+         500190,
+         6200040,
+         500225,
+         6200005,
+         {"sq1"},
+         {"sq3"}},
+        {"a circle over both layers, the east one chosen",
+         false,
+         true,
+         TGesture::Circle,
+         500190,
+         6200040,
+         500225,
+         6200005,
+         {"sq3"},
+         {"sq0"}},
+        {"a circle with no layer chosen",
+         false,
+         false,
+         TGesture::Circle,
+         500190,
+         6200040,
+         500225,
+         6200005,
+         {"sq3"},
+         {"sq3"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        choose(c.West ? west : c.East ? east : nullptr);
+        ASSERT_EQ(Window->FeatureEditing()->SelectedLayer(), c.West ? west : c.East ? east : nullptr);
+        for (TkvGisLayerVector *v : {west, east})
+            for (int i = 0; i < v->ShapeCount(); ++i)
+                v->Shape(i)->IsSelected = v->GetField(v->Shape(i), QStringLiteral("NAME")).toString() == "sq3";
+        const char *tool = c.Gesture == TGesture::Circle ? "aToolSelectCircle" : "aToolDefault";
+        if (!Act(tool)->isChecked())
+            Trigger(tool);
+        if (c.Gesture == TGesture::Click)
+            Click(c.X1, c.Y1);
+        else
+            Drag(c.X1, c.Y1, c.X2, c.Y2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selectedOf(west), c.WestSelected);
+        EXPECT_EQ(selectedOf(east), c.EastSelected);
+    }
+
+    // A box or a circle selects no clicked feature: the feature window that
+    // showed the clicked one shows nothing after it.
+    choose(west);
+    Trigger("aSelectionAttrFeature");
+    ASSERT_NE(Window->FeatureEditing()->FeatureWindow(), nullptr);
+    for (TGesture g : {TGesture::Box, TGesture::Circle}) {
+        SCOPED_TRACE(g == TGesture::Box ? "box" : "circle");
+        if (!Act("aToolDefault")->isChecked())
+            Trigger("aToolDefault");
+        Click(500040, 6200040);
+        ASSERT_EQ(Window->FeatureEditing()->FeatureWindow()->Shape(), ShapeNamed(QStringLiteral("sq0")));
+        const char *tool = g == TGesture::Circle ? "aToolSelectCircle" : "aToolDefault";
+        if (!Act(tool)->isChecked())
+            Trigger(tool);
+        Drag(500130, 6200050, 500150, 6200030);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(selectedOf(west), (std::set<std::string>{"sq1"}));
+        EXPECT_EQ(Window->FeatureEditing()->SelectedShape(), nullptr);
+        EXPECT_EQ(Window->FeatureEditing()->FeatureWindow()->Shape(), nullptr);
+    }
+}
+
 TEST_F(MapFeatureEdits, LayerWindowAndMapSelectionFollowEachOther)
 {
     Open();

@@ -14,10 +14,12 @@
 #include "kvKalvoraTools.h"
 #include "kvUserQuestion.h"
 #include "kvCacheManager.h"
+#include "kvMapFeatureEditing.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -77,6 +79,12 @@ TEST_F(MapWindow, ShowsTheLayerInTheLegendAndPicksWithTheMouse)
     ASSERT_NE(v, nullptr);
     const TkvGisShape *target = v->Shape(5);
     const QPointF at = map->GIS()->MapToScreen(target->Centroid());
+    // Clicks select in the layer chosen in the feature editor's combo.
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(window->FeatureEditing()->SelectedLayer(), v);
     QTest::mouseClick(window->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
     EXPECT_TRUE(target->IsSelected);
     int selected = 0;
@@ -400,6 +408,12 @@ TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)
     TkvGisViewerWnd *canvas = window->Canvas();
     auto *squares = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(0));
     ASSERT_NE(squares, nullptr);
+    // The squares are chosen in the feature editor's layer combo: selection works in that layer.
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(window->FeatureEditing()->SelectedLayer(), squares);
 
     // Circle selection: the squares (80 wide on a 100 grid) reaching into the circle.
     QAction *circle = window->Action(QStringLiteral("aToolSelectCircle"));

@@ -15,12 +15,14 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvMap.h"
+#include "kvMapFeatureEditing.h"
 #include "kvMapWindow.h"
 #include "kvProgramClasses.h"
 #include "kvProgramWindow.h"
 #include "kvUserQuestion.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QTemporaryDir>
@@ -127,11 +129,18 @@ TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
         PressNode(tree, region);
         EXPECT_FALSE(line->IsSelected);
 
-        // Map to tree: a click on the line selects the profile.
+        // Map to tree: a click on the line, its layer chosen in the feature
+        // editor's combo, selects the profile.
         auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
         ASSERT_NE(window, nullptr);
         window->show();
         Pump();
+        auto *combo = window->findChild<QComboBox *>(QStringLiteral("cboLayerSelected"));
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        for (int i = 1; i < combo->count() && window->FeatureEditing()->SelectedLayer() != gis; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(window->FeatureEditing()->SelectedLayer(), gis);
         TkvGisViewer *viewer = window->Canvas()->Viewer();
         viewer->FullExtent();
         const QPointF onLine = viewer->MapToScreen({500500, 6200500});
