@@ -129,10 +129,18 @@ TekKvGrid3D *NewGrid3D(const QString &AFileName, const QString &ADatasetName, co
     return g;
 }
 
+// Reloads the object from its file; its value limits become the range of the
+// new values and its node points follow them.
 void RefreshGrid3D(TekKvGrid3D *AGrid)
 {
     MarkDatasetForUpdate(AGrid->GridDatasetName());
     AGrid->RefreshData();
+    if (TGrid *g = AGrid->Grid(); g && !g->Empty()) {
+        g->UpdateValueProperties();
+        AGrid->LimitsValueMin = g->MinValue();
+        AGrid->LimitsValueMax = g->MaxValue();
+        AGrid->UpdateNodePoints();
+    }
     Announce(AGrid);
 }
 
@@ -197,7 +205,7 @@ public:
                 if (!grid || grid->FileName().isEmpty())
                     continue;
                 Announce(NewGrid3D(grid->FileName(), ASettings.DatasetName + QLatin1Char('_') + key,
-                                   ASettings.ObjectName + QLatin1Char('_') + key, group));
+                                   ASettings.ObjectName + QLatin1Char('_') + key, QStringLiteral("3D Grids")));
             }
             NewObjectMade(ASettings, main, main->GridDatasetName());
             return;

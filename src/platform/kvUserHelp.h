@@ -22,6 +22,8 @@ struct TUserQuestionLook
     int ButtonWidth = 0;
     bool HasDefaultButton = false;
     TMsgDlgBtn DefaultButton = TMsgDlgBtn::mbOK;
+    // The caption of the question's window; empty: the one of its kind.
+    QString Title;
     // The caption of AButton; empty when it keeps its standard one.
     QString CaptionOf(TMsgDlgBtn AButton) const;
 };

@@ -149,6 +149,30 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         InterpolationResultObjects()->Update3D(settings, false, {});
         EXPECT_EQ(result->Grid()->GetValue(3, 2, 4), 1423.0);
         EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>().size(), 2u);
+        // Its value limits follow the new values (1000 to 1000 + 9 + 60 + 400).
+        EXPECT_EQ(result->LimitsValueMin, 1000.0);
+        EXPECT_EQ(result->LimitsValueMax, 1469.0);
+
+        // A new result with extra grids in a group of the user's choice: the
+        // extra grids go to "3D Grids".
+        const QString file2 = tempRoot.filePath(QStringLiteral("kriged2.grd3"));
+        const QString variance = tempRoot.filePath(QStringLiteral("kriged2_variance.grd3"));
+        WriteField(file2, 0);
+        WriteField(variance, 5);
+        TGrid varianceGrid(variance);
+        TekKalvoraInterpolation settings2(tempRoot.path());
+        settings2.FileName = file2;
+        settings2.ObjectName = QStringLiteral("Kriged2");
+        settings2.DatasetName = QStringLiteral("Kriged2 grid");
+        settings2.GroupNodeName = QStringLiteral("Kriging results");
+        InterpolationResultObjects()->Update3D(settings2, false, {{QStringLiteral("Variance"), &varianceGrid}});
+        TekKvObject *main2 = TekKalvoraManager::GetKvObject(QStringLiteral("Kriged2"));
+        TekKvObject *extra2 = TekKalvoraManager::GetKvObject(QStringLiteral("Kriged2_Variance"));
+        ASSERT_NE(main2, nullptr) << asked.join(QLatin1Char('|')).toStdString();
+        ASSERT_NE(extra2, nullptr) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(main2->Parent(), TekKalvoraManager::GetKvObject(QStringLiteral("Kriging results")));
+        EXPECT_NE(main2->Parent(), group);
+        EXPECT_EQ(extra2->Parent(), group);
     }
 }
 

@@ -3,6 +3,7 @@
 // the elevation file FEFLOW reads, and histograms equal to numpy's on the
 // same bins and voxels.
 #include "AppFixture.h"
+#include "kvModalSteps.h"
 
 #include "kvMenuCommand.h"
 #include "TestUtils.h"
@@ -64,21 +65,6 @@
 #include <set>
 
 namespace {
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextAnalysisModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 using AnalysisManagers = kvtest::TProgramManagers;
 
@@ -177,7 +163,7 @@ TEST_F(AnalysisThemes, FeflowExportWritesEachSurfaceAsASliceOfPlainNumbers)
     QStringList offered;
     QString refusedMesh;
     QString refusedLayers;
-    OnNextAnalysisModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
+    kvtest::OnNextModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         // No file yet: the page stays.
         EXPECT_FALSE(w->Wizard->GoNext());
@@ -219,7 +205,7 @@ TEST_F(AnalysisThemes, FeflowExportWritesEachSurfaceAsASliceOfPlainNumbers)
     const QString bad = tmp.filePath(QStringLiteral("bad.dat"));
     ASSERT_TRUE(kvtest::writeFile(bad, "NODE X Y Z ELEM SLICE\r\n1 x10 20 0 7 1\r\n"));
     AnalysisFileAnswers again({bad, out});
-    OnNextAnalysisModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
+    kvtest::OnNextModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
         w->Wizard->GoNext();
         w->bCoordinateFile->click();
         w->Wizard->GoNext();
@@ -276,7 +262,7 @@ TEST_F(AnalysisThemes, FeflowWizardStartsOnTheLastSurfaceGroupAndNextKeepsIt)
         AnalysisFileAnswers files({nodes, out});
         QString welcomeChoice, startGroup, layerGroup;
         QStringList groups, offered;
-        OnNextAnalysisModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
+        kvtest::OnNextModal<TfrmFeflowWizard>([&](TfrmFeflowWizard *w) {
             auto *need = w->findChild<TThemeNeedPanel *>();
             ASSERT_NE(need, nullptr);
             welcomeChoice = need->cbThemeInput->currentText();
@@ -421,7 +407,7 @@ TEST_F(AnalysisHistogram, BinsOfTheChosenVoxelsEqualNumpyInEveryMode)
         const QString exported = tmp.filePath(mode + (c.Limited ? "_l" : "") + QStringLiteral(".txt"));
         AnalysisFileAnswers files({exported});
         QString title;
-        OnNextAnalysisModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
+        kvtest::OnNextModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
             ASSERT_TRUE(w->Wizard->GoNext());
             (mode == "float"    ? w->rbFloating3DGrid
              : mode == "masked" ? w->rbFloatingMasked
@@ -521,7 +507,7 @@ TEST_F(AnalysisHistogram, UpdateBinsRecountsTheFirstCopyAndRefusesImpossibleBins
     AnalysisFileAnswers files({first, second});
     double xMaxKept = 0;
     QString tooMany;
-    OnNextAnalysisModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
+    kvtest::OnNextModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
         w->Wizard->GoNext();
         w->Wizard->GoNext();
         ASSERT_TRUE(w->Wizard->GoNext());
@@ -577,7 +563,7 @@ TEST_F(AnalysisHistogram, AGridOfSmallValuesShowsItsBarsWithoutSettingTheBins)
     ASSERT_TRUE(command && command->isEnabled());
     int bars = 0, filled = 0;
     double total = 0, barWidth = 0, binSize = 0;
-    OnNextAnalysisModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
+    kvtest::OnNextModal<TfrmHistoWizard>([&](TfrmHistoWizard *w) {
         ASSERT_TRUE(w->Wizard->GoNext());
         ASSERT_TRUE(w->Wizard->GoNext());
         ASSERT_TRUE(w->Wizard->GoNext()); // the histogram page counts at once
@@ -723,7 +709,7 @@ TEST_F(AnalysisCluster, KMeansThroughTheDialogEqualsNumpyAndItsResultSurvivesSav
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
     QStringList refusals;
     QStringList offered;
-    OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
+    kvtest::OnNextModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
         for (int i = 0; i < d->cbModels->count(); ++i)
             offered << d->cbModels->itemText(i);
         EXPECT_EQ(d->seClusters->value(), 4);
@@ -881,7 +867,7 @@ TEST_F(AnalysisCluster, TheClusterPointsOnTheMapTakeTheColourOfTheirCluster)
     answer = TModalResult::mrYes;
     QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Themes"), QStringLiteral("aCluster"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
-    OnNextAnalysisModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
+    kvtest::OnNextModal<TfrmThemesClusterView>([&](TfrmThemesClusterView *d) {
         d->rbAllLayers->setChecked(true);
         d->seClusters->setValue(3);
         d->seIterations->setValue(10);
@@ -999,7 +985,7 @@ protected:
     {
         QAction *command = kvtest::MenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aAquifer"));
         ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "");
-        OnNextAnalysisModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
+        kvtest::OnNextModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
             w->Wizard->GoNext();
             (AVoxels ? w->rbGrid3DModel : w->rbLayerModel)->setChecked(true);
             w->Wizard->GoNext();
@@ -1071,7 +1057,7 @@ TEST_F(AnalysisAquifer, ResultPageRefusesAMissingFolderOrMapAndInputEntriesShowT
     bool seen = false;
     QStringList hints, hintsBack, refusals;
     bool folderFocused = false, stayedOpen = false;
-    OnNextAnalysisModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
+    kvtest::OnNextModal<TfrmAquiferWizard>([&](TfrmAquiferWizard *w) {
         seen = true;
         w->Wizard->GoNext();
         w->rbLayerModel->setChecked(true);

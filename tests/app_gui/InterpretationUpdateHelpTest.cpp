@@ -72,6 +72,7 @@ protected:
             helpCaptions << (look ? look->CaptionOf(TMsgDlgBtn::mbHelp) : QString());
             helpIsDefault << (look && look->HasDefaultButton && look->DefaultButton == TMsgDlgBtn::mbHelp);
             helpWidths << (look ? look->ButtonWidth : 0);
+            titles << (look ? look->Title : QString());
             return AButtons.contains(TMsgDlgBtn::mbHelp) ? TModalResult::mrHelp : answer;
         });
     }
@@ -147,6 +148,7 @@ protected:
     QStringList helpCaptions;
     QList<bool> helpIsDefault;
     QList<int> helpWidths;
+    QStringList titles;
     QStringList opened;
     TWebOpener oldOpener = SetWebOpener([this](const QUrl &AUrl) {
         opened << AUrl.toString();
@@ -177,6 +179,9 @@ TEST_F(InterpretationUpdateHelp, StartEditSessionOnAnAccessTableAsksForTheUpdate
                                                  "interpretation")))
         << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(QStringLiteral("Click Help for instructions")));
+    // "Update Required" is the box's caption, not a line of its text.
+    EXPECT_EQ(titles.value(0), QStringLiteral("Update Required"));
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The database \""))) << asked[0].toStdString();
     EXPECT_TRUE(offeredHelp[0]);
     EXPECT_TRUE(helpCaptions[0].isEmpty()) << "its Help keeps the standard caption";
     EXPECT_FALSE(helpIsDefault[0]);

@@ -5,6 +5,7 @@
 // equal to a plain SQL query of the borehole database; the result databases,
 // point sets, surface and map layers surviving save and reload.
 #include "AppFixture.h"
+#include "kvModalSteps.h"
 
 #include "TestUtils.h"
 #include "ekFrameSelectOrderedList.h"
@@ -68,21 +69,6 @@ QAction *LayerThemeCommand(QMainWindow &AWindow, const QString &AName)
                 if (a->objectName() == AName)
                     return a;
     return nullptr;
-}
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextLayerThemeModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
 }
 
 template <class T> T *LayerThemeObject(const QString &AName)
@@ -426,7 +412,7 @@ TEST_F(LayerThemes, CumulativeThicknessOfTheTracesEqualsABruteForceSumAndSurvive
     dated.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
     dated.LongTimeFormat = QStringLiteral("HH:mm:ss");
     auto datedScope = std::make_unique<TScopedFormatSettings>(dated);
-    OnNextLayerThemeModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
+    kvtest::OnNextModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
         seen = true;
         TekWizardControl *wz = w->Wizard;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Cumulative Layer Thickness Theme"));
@@ -573,7 +559,7 @@ TEST_F(LayerThemes, CumulativeThicknessThroughTheLithologiesOfA3DGridEqualsABrut
     QStringList items;
     QString title, description;
     bool seen = false;
-    OnNextLayerThemeModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
+    kvtest::OnNextModal<TfrmCCTWizard>([&](TfrmCCTWizard *w) {
         seen = true;
         TekWizardControl *wz = w->Wizard;
         EXPECT_TRUE(w->rb3DGrid->isEnabled());
@@ -673,7 +659,7 @@ TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReloa
     QStringList pageMessages;
     bool firstUse = false;
     QStringList backAgain;
-    OnNextLayerThemeModal<TfrmScreenWizard>([&](TfrmScreenWizard *w) {
+    kvtest::OnNextModal<TfrmScreenWizard>([&](TfrmScreenWizard *w) {
         seen = true;
         TekWizardControl *wz = w->Wizard;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Screen Theme Wizard"));
@@ -755,7 +741,7 @@ TEST_F(LayerThemes, ScreenSharesEqualAPlainSqlQueryOfTheBoreholesAndSurviveReloa
     main->KalvoraManager()->RefreshTree();
     saveAs = tmp.filePath(QStringLiteral("screens west.sqlite"));
     bool remembered = false;
-    OnNextLayerThemeModal<TfrmScreenWizard>([&](TfrmScreenWizard *w) {
+    kvtest::OnNextModal<TfrmScreenWizard>([&](TfrmScreenWizard *w) {
         remembered = w->chkOffset->isChecked() && w->rbEasting->isChecked() && w->seOffsetValue->value() == 10;
         TekWizardControl *wz = w->Wizard;
         wz->GoNext();

@@ -528,7 +528,12 @@ TEST_F(MapProfileEditing, TheMoveToolOfTheMapWindowDragsTheSelectedPoints)
     ASSERT_NE(layer, nullptr);
     auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
     ASSERT_TRUE(v && v->ShapeCount() == 5);
-    // B and C selected with Ctrl+clicks.
+    // B and C selected with Ctrl+clicks of the pointer (the editor window
+    // chose the insert tool when it became active).
+    QAction *pointer = window->Action(QStringLiteral("aToolDefault"));
+    ASSERT_NE(pointer, nullptr);
+    pointer->trigger();
+    pump();
     set->UnselectAll(true);
     for (int k : {1, 2})
         QTest::mouseClick(window->Canvas(), Qt::LeftButton, Qt::ControlModifier,

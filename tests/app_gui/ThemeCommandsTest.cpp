@@ -4,6 +4,7 @@
 // (a surface, a drawdown grid file and a map layer) equal to the Theis
 // solution computed with scipy and surviving save and reload.
 #include "AppFixture.h"
+#include "kvModalSteps.h"
 
 #include "kvMenuCommand.h"
 #include "TestUtils.h"
@@ -51,21 +52,6 @@
 #include <QTimer>
 
 namespace {
-
-// Runs AStep on the next modal window of type T once it is shown.
-template <class T> void OnNextThemeModal(std::function<void(T *)> AStep)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AStep(w);
-        }
-    });
-    timer->start();
-}
 
 using ThemeCommandManagers = kvtest::TProgramManagers;
 
@@ -205,7 +191,7 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     ASSERT_TRUE(command && command->isEnabled());
     answer = TModalResult::mrOk;
     QStringList refusals;
-    OnNextThemeModal<TfrmThemesDDView>([&](TfrmThemesDDView *d) {
+    kvtest::OnNextModal<TfrmThemesDDView>([&](TfrmThemesDDView *d) {
         // First use shows the defaults.
         EXPECT_EQ(d->seQ->value(), 5);
         EXPECT_EQ(d->seTrans->value(), 1);
@@ -301,7 +287,7 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     // the water table surface itself writes its drawdown grid beside its file.
     const double tableBefore = table->GetValue(8, 6);
     bool remembered = false;
-    OnNextThemeModal<TfrmThemesDDView>([&](TfrmThemesDDView *d) {
+    kvtest::OnNextModal<TfrmThemesDDView>([&](TfrmThemesDDView *d) {
         remembered = d->seTrans->value() == 0.001 && d->seS->value() == 0.0001 && d->cbCyl->currentText() == "P1"
                      && d->eGridDirectory->text() == out;
         d->rbReplace->setChecked(true);
@@ -351,7 +337,7 @@ TEST_F(ThemeCommands, LocateLayerMakesAPointObjectThatSurvivesSaveAndReload)
     answer = TModalResult::mrOk;
     // Without 1D model objects the wizard says so and keeps the page.
     QString refused;
-    OnNextThemeModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
         w->Wizard->GoNext();
         w->rbODVs->setChecked(true);
         EXPECT_FALSE(w->Wizard->GoNext());
@@ -391,7 +377,7 @@ TEST_F(ThemeCommands, LocateLayerMakesAPointObjectThatSurvivesSaveAndReload)
     const QString csv = tmp.filePath(QStringLiteral("located_layers.csv"));
     QString noName;
     bool finishPage = false;
-    OnNextThemeModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
+    kvtest::OnNextModal<TfrmThemesLLWizardView>([&](TfrmThemesLLWizardView *w) {
         w->Wizard->GoNext();
         w->rbODVs->setChecked(true);
         ASSERT_TRUE(w->Wizard->GoNext());

@@ -6,6 +6,7 @@
 #include "kvClassRegistry.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetManager.h"
+#include "kvFenceCommands.h"
 #include "kvGridEditProfileChart.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -675,10 +676,15 @@ void TekKvGrid3D::EditPreviewTimer2()
     try {
         if (!FEditIsLinked)
             EditUpdatePreview();
+        // Views, maps and charts of this grid follow the edit, and the
+        // blanking fences blank the changed nodes again.
+        EditNotifyChanged(this);
+        if (!FEditIsLinked)
+            RefreshAllBlanking();
         if (IekGridEditorWindow *w = EditorWindow(); w && !FEditIsLinked)
             w->EnableDisable();
     } catch (const kv::EKvError &) {
-        LogCaught(DisplayName(), QStringLiteral("preview after an undo or redo"));
+        LogCaught(DisplayName(), QStringLiteral("refresh after an apply, undo or redo"));
     }
 }
 

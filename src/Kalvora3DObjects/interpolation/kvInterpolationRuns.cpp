@@ -666,9 +666,10 @@ bool ExecuteInterpolationLocal(TekKalvoraInterpolation &ASettings, TekKvInterpol
         return false;
     }
     if (ASettings.DestinationMode != TekInterpolationDest::idReplace) {
-        AskUser(QStringLiteral("Automatic local interpolation is valid only when updating existing object\rRun "
-                               "interpolation wizard Object Manager to configure or turn off automatic interpolation"),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(
+            QStringLiteral("Automatic local interpolation is valid only when updating existing object\rRun "
+                           "interpolation wizard from Object Manager to configure or turn off automatic interpolation"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return false;
     }
     struct TLocalFlag

@@ -285,4 +285,7 @@ void RunMapPrintEditor(QWidget *AOwner, TkvGisViewer *AGIS, TekKvMapGraticules *
     dialog.GraticulesExtent = AGraticulesExtent;
     dialog.DefaultTitle = ADefaultTitle;
     dialog.exec();
+    // The map is drawn again with what the dialog left on its viewer.
+    if (AGIS)
+        AGIS->Update();
 }

@@ -164,10 +164,12 @@ bool TekKvXYZPoints::NeedUpdateToSpatiaLite()
     if (dynamic_cast<TekKvSourceSpatiaLite *>(src))
         return false;
     const QString path = src ? src->Source() : QString();
-    AskUser(QStringLiteral("Update Required\n\nThe database \"") + path
+    TUserQuestionLook look;
+    look.Title = QStringLiteral("Update Required");
+    AskUser(QStringLiteral("The database \"") + path
                 + QStringLiteral("\" needs to be updated to a SpatiaLite format in order to start interpretation.\r\n"
                                  "\r\nClick Help for instructions on how to perform the update."),
-            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, kHelpUpdateToSpatiaLite);
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, kHelpUpdateToSpatiaLite, look);
     return true;
 }
 

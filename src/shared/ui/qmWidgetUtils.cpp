@@ -148,7 +148,10 @@ TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsg
     if (!buttons)
         buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
-    // The captions and the default button the question asks for.
+    // The window caption, button captions and default button the question
+    // asks for.
+    if (const TUserQuestionLook *look = CurrentUserQuestionLook(); look && !look->Title.isEmpty())
+        box.setWindowTitle(look->Title);
     if (const TUserQuestionLook *look = CurrentUserQuestionLook())
         for (const Map &m : kMap) {
             auto *b = qobject_cast<QPushButton *>(box.button(m.std));

@@ -403,8 +403,10 @@ TEST_F(InterpolationRunsTest, LocalRunRefusesNewObjectsAndReportsFailures)
         kvtest::TAnswers answers(TModalResult::mrOk);
         EXPECT_FALSE(ExecuteInterpolationLocal(*s));
         ASSERT_EQ(answers.Texts.size(), 1);
-        EXPECT_TRUE(answers.Texts.front().startsWith(
-            "Automatic local interpolation is valid only when updating existing object"));
+        EXPECT_EQ(answers.Texts.front(),
+                  QStringLiteral("Automatic local interpolation is valid only when updating existing object\r"
+                                 "Run interpolation wizard from Object Manager to configure or turn off automatic "
+                                 "interpolation"));
         EXPECT_FALSE(QFile::exists(s->FileName));
         EXPECT_FALSE(QFile::exists(GetInterpolationSettingsFileName(s->FileName)));
     }

@@ -803,6 +803,7 @@ TEST_F(SourceDialogs, CloudLoginDialogShowsTheHostAndKeepsTheUserTyped)
                 EXPECT_EQ(d->UserName(), QString::fromLatin1(c.Shown));
                 d->eUserName->setText(QStringLiteral("typed-user"));
                 d->ePassword->setText(QStringLiteral("typed-pw"));
+                EXPECT_EQ(d->ePassword->displayText(), QStringLiteral("********"));
                 d->bCancel->click();
             },
             &seen);

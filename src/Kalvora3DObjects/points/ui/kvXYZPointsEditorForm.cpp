@@ -80,6 +80,7 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
     FBaseCaption = windowTitle();
     BuildMenu();
     BuildPages();
+    resize(417, 261);
     // The window comes back where the user left it (quick menu collapsed).
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);

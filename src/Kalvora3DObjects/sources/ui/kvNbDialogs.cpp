@@ -76,6 +76,8 @@ TfNbClientLogin::TfNbClientLogin(QWidget *AParent) : QDialog(AParent)
     ePassword = new QLineEdit(this);
     ePassword->setObjectName(QStringLiteral("ePassword"));
     ePassword->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*".
+    ePassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     form->addRow(QStringLiteral("Password:"), ePassword);
     auto *lPasswordInfo = new QLabel(QStringLiteral("Leave blank for \"KvPublic\""), this);
     lPasswordInfo->setObjectName(QStringLiteral("lPasswordInfo"));
