@@ -4,6 +4,7 @@
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvUserQuestion.h"
 #include "kvVariogramChart.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
@@ -1095,7 +1096,17 @@ int EditSessionVariogram(TekGSLibSession *ASession, QWidget *AOwner)
     if (!path.endsWith('/'))
         path += '/';
     const QString dataFile = path + "GSLIBData.dat";
-    ASession->SaveGslibDataFile(dataFile);
+    try {
+        ASession->SaveGslibDataFile(dataFile);
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("Variogram editor"), e.Message());
+    }
+    // No data to look at: the editor is not opened.
+    if (!QFile::exists(dataFile)) {
+        AskUser(QStringLiteral("Datafile not found: ") + dataFile, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        ASession->CoordsClear();
+        return 0;
+    }
     int result = 0;
     {
         TVariogramEditorController controller(AOwner, dataFile, ASession);

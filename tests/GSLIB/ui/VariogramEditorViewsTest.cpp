@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QMenu>
@@ -71,6 +72,32 @@ protected:
     std::unique_ptr<TekGSLibSession> FSession;
     TMessageDlgHandler FPrev;
 };
+
+// A session whose data file cannot be written: "Datafile not found: " and
+// the file's name, and no editor.
+TEST_F(VariogramEditorViews, NoDataFileShowsTheErrorAndOpensNoEditor)
+{
+    // The working folder lies below a plain file, so nothing can be written there.
+    const QString blocker = FDir.filePath(QStringLiteral("plain"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TekGSLibSession session(nullptr, blocker + QStringLiteral("/work"));
+    TqmCoords points;
+    points.AddNew(1, 2, 3);
+    session.CoordsAddNew(&points);
+    QStringList said;
+    SetMessageDlgHandler([&](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        said << AText;
+        return TModalResult::mrOk;
+    });
+    // An editor shown would wait for the user here (the run's time limit ends it).
+    EXPECT_EQ(EditSessionVariogram(&session, nullptr), 0);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Datafile not found: "))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("GSLIBData.dat"))) << said[0].toStdString();
+}
 
 TEST_F(VariogramEditorViews, MainViewStructuresNuggetAndFitRules)
 {
