@@ -208,6 +208,26 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // A flat 11 x 11 grid of 10 written to AFileName in the test's folder.
+    QString FlatGridFile(const QString &AFileName)
+    {
+        TGrid grid(TGridValueType::gvtDouble);
+        grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+        grid.Fill(10);
+        const QString file = tempRoot.filePath(AFileName);
+        grid.SaveSurferBinary7(file);
+        return file;
+    }
+    // The main window shown with the edit session's bar, its commands up to date.
+    void ShowMainWithEditBar()
+    {
+        global.SetEditActionsMain(true);
+        GiveToolBarButtonsImages();
+        main->resize(1200, 800);
+        main->show();
+        main->EnableDisable(true);
+        pump();
+    }
     const TqmExtent &SceneExtent() const { return ProjectSettings()->SceneExtent(); }
     double MidX() const { return SceneExtent().MinX() + SceneExtent().Width() / 2; }
     double MidY() const { return SceneExtent().MinY() + SceneExtent().Height() / 2; }
@@ -1101,11 +1121,7 @@ TEST_F(ManagerCommands, ArrangedToolBarsSitSideBySideAndAHiddenOneTakesNoRoom)
 
 TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWithTheirImageAndColour)
 {
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    grid.Fill(10);
-    const QString file = tempRoot.filePath(QStringLiteral("top.grd"));
-    grid.SaveSurferBinary7(file);
+    const QString file = FlatGridFile(QStringLiteral("top.grd"));
     QString error;
     TekKvSurface *top = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), Objects(), &error);
     ASSERT_NE(top, nullptr) << error.toStdString();
@@ -1113,12 +1129,7 @@ TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWith
     ASSERT_NE(base, nullptr) << error.toStdString();
     top->Color = 0x00C800;  // RGB 0, 200, 0
     base->Color = 0xC80000; // RGB 0, 0, 200
-    global.SetEditActionsMain(true);
-    GiveToolBarButtonsImages();
-    main->resize(1200, 800);
-    main->show();
-    main->EnableDisable(true);
-    pump();
+    ShowMainWithEditBar();
     QComboBox *box = main->cboEditorObjects();
     ASSERT_NE(box, nullptr);
     const int iTop = box->findText(QStringLiteral("Top")), iBase = box->findText(QStringLiteral("Base"));
@@ -1205,20 +1216,11 @@ TEST_F(ManagerCommands, TheEditableObjectBoxFramesTheEditedAndPausedSurfacesWith
 // in the form is offered under its new name.
 TEST_F(ManagerCommands, TheSurfaceFormsApplyAndRefreshRefillTheEditableObjectBox)
 {
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    grid.Fill(10);
-    const QString file = tempRoot.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
+    const QString file = FlatGridFile(QStringLiteral("terrain.grd"));
     QString error;
     TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Top"), Objects(), &error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
-    global.SetEditActionsMain(true);
-    GiveToolBarButtonsImages();
-    main->resize(1200, 800);
-    main->show();
-    main->EnableDisable(true);
-    pump();
+    ShowMainWithEditBar();
     QComboBox *box = main->cboEditorObjects();
     ASSERT_NE(box, nullptr);
     ASSERT_GE(box->findText(QStringLiteral("Top")), 0);
@@ -1251,20 +1253,11 @@ TEST_F(ManagerCommands, TheSurfaceFormsApplyAndRefreshRefillTheEditableObjectBox
 // Data..." cannot be changed; when it ends they can again.
 TEST_F(ManagerCommands, TheSurfaceFormLocksItsDataWhileTheSurfaceIsEdited)
 {
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    grid.Fill(10);
-    const QString file = tempRoot.filePath(QStringLiteral("edited.grd"));
-    grid.SaveSurferBinary7(file);
+    const QString file = FlatGridFile(QStringLiteral("edited.grd"));
     QString error;
     TekKvSurface *surface = CreateSurfaceFromGridFile(file, QStringLiteral("Edited"), Objects(), &error);
     ASSERT_NE(surface, nullptr) << error.toStdString();
-    global.SetEditActionsMain(true);
-    GiveToolBarButtonsImages();
-    main->resize(1200, 800);
-    main->show();
-    main->EnableDisable(true);
-    pump();
+    ShowMainWithEditBar();
     Select({surface});
     Run("aManagerObjectProperties");
     pump();
