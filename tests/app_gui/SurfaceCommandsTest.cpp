@@ -177,6 +177,19 @@ int PlayAssociatedColour(QAction *ACommand, const QColor &AColor, bool AFirstWor
     return step;
 }
 
+// "Terrain": a surface read from an 11 x 11 grid file rising from 10 in the
+// west to 20 in the east (written to AFile), so that it can be edited.
+TekKvSurface *RampTerrain(const QString &AFile, QString *AError)
+{
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    grid.SaveSurferBinary7(AFile);
+    return CreateSurfaceFromGridFile(AFile, QStringLiteral("Terrain"), nullptr, AError);
+}
+
 // A grid of 5 x 4 nodes over 1000..1040, 2000..2030 (of 3 layers down to -30
 // with A3D) with the values i + 10 j + 100 k, written to AFile as a 3D grid
 // file or a Surfer 7 grid.
@@ -472,15 +485,8 @@ TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolB
 {
     const SurfaceCommandsManagers managers;
     // A surface read from a grid file, so that it can be edited.
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.SetValue(i, j, 10 + i);
-    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
     QString error;
-    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *s = RampTerrain(tmp.filePath(QStringLiteral("terrain.grd")), &error);
     ASSERT_NE(s, nullptr) << error.toStdString();
     QToolBar *bar = main->ToolBar(QStringLiteral("tbEditor"));
     ASSERT_NE(bar, nullptr);
@@ -538,15 +544,8 @@ TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolB
 TEST_F(SurfaceCommands, TheGridEditorsDisabledCommandsSayWhatTheyMiss)
 {
     const SurfaceCommandsManagers managers;
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.SetValue(i, j, 10 + i);
-    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
     QString error;
-    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *s = RampTerrain(tmp.filePath(QStringLiteral("terrain.grd")), &error);
     ASSERT_NE(s, nullptr) << error.toStdString();
     SharedDigiCoords().Clear();
     Select(s);
@@ -619,15 +618,8 @@ TEST_F(SurfaceCommands, TheGridEditorsDisabledCommandsSayWhatTheyMiss)
 TEST_F(SurfaceCommands, TheGridEditorsKeysKeepTheViewRenderingUndoRedoAndLeaveTheFieldsAlone)
 {
     const SurfaceCommandsManagers managers;
-    TGrid grid(TGridValueType::gvtDouble);
-    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
-    for (int j = 0; j < 11; ++j)
-        for (int i = 0; i < 11; ++i)
-            grid.SetValue(i, j, 10 + i);
-    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
-    grid.SaveSurferBinary7(file);
     QString error;
-    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    TekKvSurface *s = RampTerrain(tmp.filePath(QStringLiteral("terrain.grd")), &error);
     ASSERT_NE(s, nullptr) << error.toStdString();
     Select(s);
     main->EnableDisable(true);
