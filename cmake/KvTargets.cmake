@@ -323,7 +323,7 @@ function(kv_add_library name)
       # The references of the layer's code to its own functions are bound
       # when it is linked, as a library's own are (below).
       if(KV_LOAD_ORDER)
-        target_link_options(${_layer} PRIVATE "LINKER:-Bsymbolic-functions")
+        target_link_options(${_layer} PRIVATE "LINKER:-Bsymbolic")
       endif()
       set_property(GLOBAL APPEND PROPERTY KV_LAYER_TARGETS ${_layer})
     endif()
@@ -347,7 +347,7 @@ function(kv_add_library name)
     # is linked, not looked up along the loaded libraries at every start;
     # Qt's libraries are linked so too. Data keeps one address in the program.
     if(KV_LOAD_ORDER AND NOT KV_SANITIZE AND NOT KV_FUZZ)
-      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
+      target_link_options(${name} PRIVATE "LINKER:-Bsymbolic")
     endif()
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -486,7 +486,9 @@ function(kv_add_tests name)
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # The scene graph's libraries themselves: tests look at the scene's nodes
+  # by their classes, which our libraries reach through their stand-in.
+  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} kv_osg GTest::gtest GTest::gmock)
   kv_use_precompiled_headers(${name} Tests)
   kv_use_unity_build(${name})
   kv_check_target_headers(${name} ${ARG_SOURCES})

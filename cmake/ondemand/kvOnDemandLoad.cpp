@@ -31,7 +31,7 @@ void *kvOnDemandResolve(std::uint32_t AIndex) __attribute__((visibility("hidden"
 
 namespace {
 
-constexpr unsigned kMaxLibraries = 8;
+constexpr unsigned kMaxLibraries = 16;
 std::atomic<void *> gHandles[kMaxLibraries];
 
 const char *onDemandLibraryName(unsigned ALibrary)

@@ -10,7 +10,11 @@ fills the slot and returns its address; the entry then jumps there with the
 caller's registers as they were. The table, the names and the library names are
 written beside the entries.
 
-Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY...
+Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY... [--keep LIBRARY...]
+
+The functions that a library after --keep exports as well (a library the
+programs load at start anyway) get no entry: their callers keep binding to
+that library, and the outside library is not loaded for them.
 """
 import os
 import subprocess
@@ -38,18 +42,37 @@ def functions(path):
         if len(parts) != 3 or parts[1] != 'T':
             continue
         name = parts[2]
+        # A versioned library's default version ("name@@Qt_6") stands under
+        # the plain name: our libraries linked against the entries ask for no
+        # version, and an object without versions answers any request.
+        if '@@' in name:
+            name = name.split('@@')[0]
         if '@' in name or name in SKIP_NAMES or name.startswith(SKIP_PREFIXES):
             continue
         names.append(name)
     return names
 
 
+def kept_functions(path):
+    out = subprocess.run(['nm', '-D', '--defined-only', path], check=True, capture_output=True, text=True).stdout
+    return {parts[2].split('@')[0] for parts in (line.split() for line in out.splitlines())
+            if len(parts) == 3 and parts[1] in ('T', 'W', 'i')}
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     output, libraries = sys.argv[1], sys.argv[2:]
+    keep = []
+    if '--keep' in libraries:
+        at = libraries.index('--keep')
+        libraries, keep = libraries[:at], libraries[at + 1:]
+    if not libraries:
+        sys.exit(__doc__)
     entries = []  # (name, library index)
     seen = set()
+    for path in keep:
+        seen.update(kept_functions(path))
     for index, path in enumerate(libraries):
         for name in functions(path):
             if name not in seen:
