@@ -340,3 +340,87 @@ TEST(ProgramStart, ToolboxWithoutItsModuleSaysSoAndEndsWithAnError)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("No such file or directory"))) << output.toStdString();
 }
+
+namespace {
+
+// The file names of the shared libraries mapped into the process APid whose
+// name starts with one of APrefixes.
+QStringList MappedLibraries(qint64 APid, const QStringList &APrefixes)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(APid));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
+        for (const QString &prefix : APrefixes)
+            if (file.startsWith(prefix) && !found.contains(file))
+                found << file;
+    }
+    return found;
+}
+
+} // namespace
+
+// The modelling program shows its main window without the libraries it only
+// calls once it reads or shows through them (the scene graph's readers,
+// viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
+// Windows metafiles); a run file given on its command line is read as XML,
+// which loads Qt XML then, and no other of them.
+TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
+{
+#ifndef KV_LIBS_ON_DEMAND
+    GTEST_SKIP() << "this build links those libraries themselves";
+#endif
+    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const TPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
+    QTemporaryDir home;
+    // No run of a cloud project in it: the program goes on to its welcome dialog.
+    const QString run = home.filePath("start.kvrun");
+    kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
+    const QStringList later = {"libosgDB.",  "libosgViewer.", "libosgGA.", "libosgText.",
+                               "libQt6Xml.", "libsqlite3.",   "libquazip", "libuemf."};
+    QProcess p;
+    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
+    p.setProgram(QDir(kvtest::binDir()).filePath("Kalvora3D"));
+    p.setArguments({run});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(20000));
+    // Until its start-up timer fires (200 ms after the window was made) the
+    // program has read nothing. The look at its libraries comes before the
+    // search that finds the window; when that search took long, the timer may
+    // have fired in between, and only Qt XML may have come with it.
+    QStringList atStart;
+    bool quickLook = false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        atStart = MappedLibraries(p.processId(), later);
+        QElapsedTimer search;
+        search.start();
+        if (!Xdo(display.Name(), {"search", "--onlyvisible", "--name", "^Kalvora3D$"}).isEmpty()) {
+            quickLook = search.elapsed() < 150;
+            break;
+        }
+        p.waitForFinished(20);
+    }
+    if (!quickLook)
+        atStart.removeIf([](const QString &AFile) { return AFile.startsWith(QStringLiteral("libQt6Xml.")); });
+    EXPECT_EQ(atStart, QStringList()) << "loaded before the main window showed";
+    QStringList afterRun;
+    t.restart();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        afterRun = MappedLibraries(p.processId(), later);
+        if (!afterRun.isEmpty())
+            break;
+        p.waitForFinished(100);
+    }
+    EXPECT_EQ(afterRun.size(), 1) << afterRun.join(u' ').toStdString();
+    EXPECT_TRUE(!afterRun.isEmpty() && afterRun.front().startsWith(QStringLiteral("libQt6Xml.")))
+        << afterRun.join(u' ').toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running) << "the program ended";
+    p.kill();
+    p.waitForFinished(5000);
+}
