@@ -320,8 +320,8 @@ function(kv_add_library name)
     if(NOT TARGET ${_layer})
       add_library(${_layer} SHARED)
       set_target_properties(${_layer} PROPERTIES DEFINE_SYMBOL "" LINKER_LANGUAGE CXX AUTOMOC OFF)
-      # The references of the layer's code to its own functions are bound
-      # when it is linked, as a library's own are (below).
+      # The references of the layer's code to its own functions and data are
+      # bound when it is linked, as a library's own are (below).
       if(KV_LOAD_ORDER)
         target_link_options(${_layer} PRIVATE "LINKER:-Bsymbolic")
       endif()
@@ -342,10 +342,16 @@ function(kv_add_library name)
     # No <name>_EXPORTS macro: the objects compile alike whichever way the
     # library is built, and nothing of ours reads it.
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
-    # A library's references to its own functions (vtables, function
-    # addresses, calls from one of its sources to another) are bound when it
-    # is linked, not looked up along the loaded libraries at every start;
-    # Qt's libraries are linked so too. Data keeps one address in the program.
+    # A library's references to its own functions and data (calls from one
+    # of its sources to another, function addresses, vtables, type
+    # information, variables) are bound when it is linked, not looked up
+    # along the loaded libraries at every start. Data still has one address
+    # in the program: what the compiler marks unique (function-local statics
+    # of inline functions, static members of templates) is left to the
+    # loader, the C++ runtime compares type information by its name where
+    # two libraries have a copy of a class's, and the programs are compiled as
+    # position-independent code (Qt asks for it), so no program takes a copy
+    # of a library's variable.
     if(KV_LOAD_ORDER AND NOT KV_SANITIZE AND NOT KV_FUZZ)
       target_link_options(${name} PRIVATE "LINKER:-Bsymbolic")
     endif()
