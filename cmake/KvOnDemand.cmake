@@ -61,21 +61,29 @@ function(kv_on_demand_files out)
 endfunction()
 
 # kv_add_on_demand_library(<name> <imported targets or library files...>
-#   [KEEP <targets or files...>] [HEADERS <targets...>]): the stand-in library
-# when KV_ON_DEMAND_GDAL is on and the build is neither sanitized nor fuzzed,
-# else an interface library that links the libraries themselves. The
-# functions that a KEEP library (one the programs load at start anyway)
-# exports too stay with it; HEADERS adds the include folders of targets whose
-# headers the libraries' own headers include.
+#   [LOCAL <targets or files...>] [KEEP <targets or files...>]
+#   [HEADERS <targets...>]): the stand-in library when KV_ON_DEMAND_GDAL is on
+# and the build is neither sanitized nor fuzzed, else an interface library
+# that links the libraries themselves. A LOCAL library is loaded apart from
+# the program's global scope, binding to itself first, and only its C++
+# functions get entries (one that exports C functions under another
+# library's names). The functions that a KEEP library (one the programs load
+# at start anyway) exports too stay with it; HEADERS adds the include folders
+# of targets whose headers the libraries' own headers include.
 function(kv_add_on_demand_library name)
-  cmake_parse_arguments(ARG "" "" "KEEP;HEADERS" ${ARGN})
-  set(_targets ${ARG_UNPARSED_ARGUMENTS})
+  cmake_parse_arguments(ARG "" "" "LOCAL;KEEP;HEADERS" ${ARGN})
+  set(_targets ${ARG_UNPARSED_ARGUMENTS} ${ARG_LOCAL})
   if(NOT KV_ON_DEMAND_BUILT)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${_targets})
     return()
   endif()
-  kv_on_demand_files(_files ${_targets})
+  kv_on_demand_files(_files ${ARG_UNPARSED_ARGUMENTS})
+  kv_on_demand_files(_local_files ${ARG_LOCAL})
+  set(_local)
+  if(_local_files)
+    set(_local --local ${_local_files})
+  endif()
   kv_on_demand_files(_keep ${ARG_KEEP})
   if(_keep)
     list(PREPEND _keep --keep)
@@ -83,8 +91,8 @@ function(kv_add_on_demand_library name)
   set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.S)
   set(_generator ${PROJECT_SOURCE_DIR}/cmake/ondemand/kv_on_demand_stub.py)
   add_custom_command(OUTPUT ${_stub}
-      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} ${_files} ${_keep}
-      DEPENDS ${_generator} ${_files}
+      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} ${_files} ${_local} ${_keep}
+      DEPENDS ${_generator} ${_files} ${_local_files}
       COMMENT "Entries of ${name} for ${_targets}"
       VERBATIM)
   add_library(${name} SHARED ${_stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)

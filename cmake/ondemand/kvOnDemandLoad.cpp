@@ -23,6 +23,7 @@ extern const std::uint32_t kvOnDemandCount;
 extern const std::uint32_t kvOnDemandLibraryCount;
 extern const std::uint32_t kvOnDemandNameOffsets[];
 extern const std::uint8_t kvOnDemandLibraryOf[];
+extern const std::uint8_t kvOnDemandLibraryLocal[];
 extern const char kvOnDemandNames[];
 extern const char kvOnDemandLibraries[];
 
@@ -61,7 +62,11 @@ void *kvOnDemandResolve(std::uint32_t AIndex)
         onDemandFail("Cannot look up", name, libraryName);
     void *handle = gHandles[library].load(std::memory_order_acquire);
     if (!handle) {
-        handle = dlopen(libraryName, RTLD_LAZY | RTLD_GLOBAL);
+        // A library loaded apart binds to itself first and stays out of the
+        // global scope (kv_on_demand_stub.py, --local).
+        const int flags =
+            kvOnDemandLibraryLocal[library] ? RTLD_LAZY | RTLD_LOCAL | RTLD_DEEPBIND : RTLD_LAZY | RTLD_GLOBAL;
+        handle = dlopen(libraryName, flags);
         if (!handle)
             onDemandFail("Cannot load the library for", name, libraryName);
         gHandles[library].store(handle, std::memory_order_release);

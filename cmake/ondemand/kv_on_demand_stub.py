@@ -10,11 +10,17 @@ fills the slot and returns its address; the entry then jumps there with the
 caller's registers as they were. The table, the names and the library names are
 written beside the entries.
 
-Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY... [--keep LIBRARY...]
+Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY... [--local LIBRARY...] [--keep LIBRARY...]
 
 The functions that a library after --keep exports as well (a library the
 programs load at start anyway) get no entry: their callers keep binding to
 that library, and the outside library is not loaded for them.
+
+A library after --local is loaded apart from the program's global scope and
+binds its own references to itself first: it exports C functions under the
+names of another library's (QuaZip's copy of minizip: zipOpen, unzOpen ...
+with another meaning), which must neither capture that library's callers nor
+be captured by it. Only its C++ functions get entries.
 """
 import os
 import subprocess
@@ -67,6 +73,12 @@ def main():
     if '--keep' in libraries:
         at = libraries.index('--keep')
         libraries, keep = libraries[:at], libraries[at + 1:]
+    local = []
+    if '--local' in libraries:
+        at = libraries.index('--local')
+        libraries, local = libraries[:at], libraries[at + 1:]
+    flags = [0] * len(libraries) + [1] * len(local)
+    libraries = libraries + local
     if not libraries:
         sys.exit(__doc__)
     entries = []  # (name, library index)
@@ -75,6 +87,8 @@ def main():
         seen.update(kept_functions(path))
     for index, path in enumerate(libraries):
         for name in functions(path):
+            if flags[index] and not name.startswith('_Z'):
+                continue
             if name not in seen:
                 seen.add(name)
                 entries.append((name, index))
@@ -171,6 +185,10 @@ def main():
     lines += ['\t.globl kvOnDemandLibraryOf', '\t.hidden kvOnDemandLibraryOf', 'kvOnDemandLibraryOf:']
     for _, index in entries:
         lines.append(f'\t.byte {index}')
+    # Per library: 1 when it is loaded apart (--local).
+    lines += ['\t.globl kvOnDemandLibraryLocal', '\t.hidden kvOnDemandLibraryLocal', 'kvOnDemandLibraryLocal:']
+    for flag in flags:
+        lines.append(f'\t.byte {flag}')
     lines += ['\t.globl kvOnDemandNames', '\t.hidden kvOnDemandNames', 'kvOnDemandNames:']
     for name, _ in entries:
         lines.append(f'\t.asciz "{name}"')

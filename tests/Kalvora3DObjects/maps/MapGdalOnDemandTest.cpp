@@ -2,9 +2,11 @@
 // converts through them: a fresh process of this test program (which links
 // the map and coordinate libraries, not GDAL) starts without them, and a real
 // shape file read by a map and a coordinate transform load them and give the
-// file's and PROJ's figures.
+// file's and PROJ's figures. The project archives' library, loaded at its
+// first use too, and GDAL's own zip library then work side by side.
 #include "kvCoordUtils.h"
 #include "kvMap.h"
+#include "kvObjectArchive.h"
 #include "kvCacheManager.h"
 #include "kvGis.h"
 #include "kvMapLayer.h"
@@ -17,6 +19,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <gdal.h>
+#include <ogr_api.h>
 
 #include <link.h>
 
@@ -95,6 +100,49 @@ TEST(GdalOnDemandChild, LoadsGdalAndProjOnFirstUse)
     }
     SetMessageDlgHandler(old);
     EXPECT_TRUE(loaded("libgdal.so"));
+
+    // GDAL has brought minizip; the project archives' library, which exports
+    // a copy of minizip under the same names with another meaning, comes
+    // now and must use its own copy: an archive is written and read back.
+    EXPECT_TRUE(loaded("libminizip.so"));
+    EXPECT_FALSE(loaded("libquazip")) << "the archives' library is loaded before the first archive";
+    const QString member = dir.filePath(QStringLiteral("member.txt"));
+    kvtest::writeFile(member, "abc");
+    const QString archive = dir.filePath(QStringLiteral("objects.kvpro"));
+    ZipArchiveAddFiles(archive, {member});
+    EXPECT_EQ(ZipArchiveEntryNames(archive), QStringList{QStringLiteral("member.txt")});
+    EXPECT_TRUE(loaded("libquazip"));
+
+    // And GDAL's KML driver, a user of minizip, still writes and reads a KMZ
+    // file through minizip itself, not through the archives' library.
+    GDALDriverH kml = GDALGetDriverByName("LIBKML");
+    ASSERT_NE(kml, nullptr);
+    const QByteArray kmz = dir.filePath(QStringLiteral("points.kmz")).toUtf8();
+    {
+        GDALDatasetH ds = GDALCreate(kml, kmz.constData(), 0, 0, 0, GDT_Unknown, nullptr);
+        ASSERT_NE(ds, nullptr);
+        OGRLayerH points = GDALDatasetCreateLayer(ds, "points", nullptr, wkbPoint, nullptr);
+        ASSERT_NE(points, nullptr);
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(points));
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, 10.5, 55.25);
+        OGR_F_SetGeometryDirectly(feature, point);
+        EXPECT_EQ(OGR_L_CreateFeature(points, feature), OGRERR_NONE);
+        OGR_F_Destroy(feature);
+        GDALClose(ds);
+    }
+    GDALDatasetH back = GDALOpenEx(kmz.constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(back, nullptr) << "the KMZ file cannot be read back";
+    ASSERT_GE(GDALDatasetGetLayerCount(back), 1);
+    OGRLayerH layer = GDALDatasetGetLayer(back, 0);
+    EXPECT_EQ(OGR_L_GetFeatureCount(layer, 1), 1);
+    OGR_L_ResetReading(layer);
+    OGRFeatureH first = OGR_L_GetNextFeature(layer);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(OGR_G_GetX(OGR_F_GetGeometryRef(first), 0), 10.5, 1e-9);
+    EXPECT_NEAR(OGR_G_GetY(OGR_F_GetGeometryRef(first), 0), 55.25, 1e-9);
+    OGR_F_Destroy(first);
+    GDALClose(back);
 }
 
 TEST(GdalOnDemand, NotLoadedUntilFirstUse)
