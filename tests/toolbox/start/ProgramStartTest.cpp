@@ -126,16 +126,25 @@ QProcessEnvironment NewUserEnvironment(const QTemporaryDir &AHome, const QString
     return env;
 }
 
+// Starts AProgram (a path, or a program of the build by name) with AArgs as
+// a new user on the display; true once it runs.
+bool StartAsNewUser(QProcess &AProcess, const QString &AProgram, const QStringList &AArgs, const QTemporaryDir &AHome,
+                    const QString &ADisplay)
+{
+    AProcess.setProcessEnvironment(NewUserEnvironment(AHome, ADisplay));
+    AProcess.setProgram(AProgram.contains(u'/') ? AProgram : QDir(kvtest::binDir()).filePath(AProgram));
+    AProcess.setArguments(AArgs);
+    AProcess.start();
+    return AProcess.waitForStarted(20000);
+}
+
 // Starts the program and waits (up to a minute) until a window of at least
 // 400 x 300 pixels stands still on the screen.
 Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome, const QString &ADisplay)
 {
     QProcess p;
-    p.setProcessEnvironment(NewUserEnvironment(AHome, ADisplay));
-    p.setProgram(QDir(kvtest::binDir()).filePath(AProgram));
-    p.start();
     Started s;
-    if (!p.waitForStarted(20000))
+    if (!StartAsNewUser(p, AProgram, {}, AHome, ADisplay))
         return s;
     const QString shotFile = AHome.filePath("shot.png");
     QRect last;
@@ -288,11 +297,7 @@ TEST(ProgramStart, ToolboxShowsItsToolWindowForTheHandOverAndEndsOnExit)
     kvtest::writeFile(handOver,
                       "<?xml version=\"1.0\"?>\n<Root><DecimalSep>.</DecimalSep><Sources/><Objects/></Root>\n");
     QProcess p;
-    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
-    p.setProgram(QDir(kvtest::binDir()).filePath("Kalvora3DToolbox"));
-    p.setArguments({handOver});
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(20000));
+    ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3DToolbox"), {handOver}, home, display.Name()));
     // A message box (a hand-over that cannot be read) is smaller than the tool window.
     const qulonglong window = WaitForWindow(p, display.Name(), QStringLiteral("Kalvora3D Toolbox"), QSize(600, 400));
     EXPECT_NE(window, 0u) << "no tool window appeared";
@@ -322,10 +327,7 @@ TEST(ProgramStart, ToolboxWithoutItsModuleSaysSoAndEndsWithAnError)
     const QString program = alone.filePath("Kalvora3DToolbox");
     ASSERT_TRUE(QFile::copy(QDir(kvtest::binDir()).filePath("Kalvora3DToolbox"), program));
     QProcess p;
-    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
-    p.setProgram(program);
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(20000));
+    ASSERT_TRUE(StartAsNewUser(p, program, {}, home, display.Name()));
     const qulonglong box = WaitForWindow(p, display.Name(), QStringLiteral("Kalvora3D Toolbox"), QSize(100, 50));
     EXPECT_NE(box, 0u) << "no message box appeared";
     if (box)
@@ -383,11 +385,7 @@ TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
     const QStringList later = {"libosgDB.",  "libosgViewer.", "libosgGA.", "libosgText.",
                                "libQt6Xml.", "libsqlite3.",   "libquazip", "libuemf."};
     QProcess p;
-    p.setProcessEnvironment(NewUserEnvironment(home, display.Name()));
-    p.setProgram(QDir(kvtest::binDir()).filePath("Kalvora3D"));
-    p.setArguments({run});
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(20000));
+    ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the
     // program has read nothing. The look at its libraries comes before the
     // search that finds the window; when that search took long, the timer may
