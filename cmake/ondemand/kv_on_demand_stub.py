@@ -40,29 +40,27 @@ def soname(path):
     return os.path.basename(path)
 
 
-def functions(path):
+def exported(path):
+    """The (type, name) of every symbol the library defines; a default
+    version ("name@@Qt_6") stands under the plain name: our libraries linked
+    against the entries ask for no version, and an object without versions
+    answers any request."""
     out = subprocess.run(['nm', '-D', '--defined-only', path], check=True, capture_output=True, text=True).stdout
-    names = []
+    symbols = []
     for line in out.splitlines():
         parts = line.split()
-        if len(parts) != 3 or parts[1] != 'T':
-            continue
-        name = parts[2]
-        # A versioned library's default version ("name@@Qt_6") stands under
-        # the plain name: our libraries linked against the entries ask for no
-        # version, and an object without versions answers any request.
-        if '@@' in name:
-            name = name.split('@@')[0]
-        if '@' in name or name in SKIP_NAMES or name.startswith(SKIP_PREFIXES):
-            continue
-        names.append(name)
-    return names
+        if len(parts) == 3:
+            symbols.append((parts[1], parts[2].split('@@')[0]))
+    return symbols
+
+
+def functions(path):
+    return [name for kind, name in exported(path)
+            if kind == 'T' and '@' not in name and name not in SKIP_NAMES and not name.startswith(SKIP_PREFIXES)]
 
 
 def kept_functions(path):
-    out = subprocess.run(['nm', '-D', '--defined-only', path], check=True, capture_output=True, text=True).stdout
-    return {parts[2].split('@')[0] for parts in (line.split() for line in out.splitlines())
-            if len(parts) == 3 and parts[1] in ('T', 'W', 'i')}
+    return {name.split('@')[0] for kind, name in exported(path) if kind in ('T', 'W', 'i')}
 
 
 def main():

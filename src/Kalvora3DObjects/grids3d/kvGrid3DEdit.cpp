@@ -936,9 +936,7 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     IekGridEditProfileChart *chart = FEditSettings->EditedProfile ? FEditSettings->EditedProfileChart : nullptr;
     TekKvGrid3DPickRequest pick{src,       &eye,       AEasting,
                                 ANorthing, AElevation, chart ? FEditSettings->EditedProfile : nullptr};
-    // The preview shows the nodes the dialog's settings pick at each apply
-    // of the dialog (OK applies what changed), after an OK without changes,
-    // and after a Cancel that put back the settings an apply had shown.
+    // The preview shows the nodes the dialog's settings pick (RunPartFollowed).
     const auto preview = [this, src, &eye, chart] {
         TekKvGridEditor &ge = *GridEditor();
         if (!ge.OnOffGrid())
@@ -950,13 +948,7 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
             w->InitControls(*FEditSettings);
         EditUpdatePreview();
     };
-    bool applied = false;
-    const bool confirmed = KvObjectEditors().RunPart(TekKvGrid3DPickRequest::Key(), &pick, [&] {
-        applied = true;
-        preview();
-    });
-    if (confirmed != applied)
-        preview();
+    KvObjectEditors().RunPartFollowed(TekKvGrid3DPickRequest::Key(), &pick, preview);
 }
 
 // ---------------------------------------------------------------- preview dragging

@@ -113,6 +113,23 @@ public:
         return dialog && RunForm(dialog);
     }
 
+    // RunPart for a dialog whose settings AFollow shows (a pick dialog's
+    // selection): AFollow runs at each apply (OK applies what changed), after
+    // an OK without changes, and after a Cancel that put back the settings an
+    // apply had shown. Whether the user confirmed.
+    template <typename T>
+    bool RunPartFollowed(const QString &AKey, T *APart, const std::function<void()> &AFollow) const
+    {
+        bool applied = false;
+        const bool confirmed = RunPart(AKey, APart, [&] {
+            applied = true;
+            AFollow();
+        });
+        if (confirmed != applied)
+            AFollow();
+        return confirmed;
+    }
+
     static QString CapabilityKey(const QString &AClassName) { return QStringLiteral("editor:") + AClassName; }
     // The key of a further window of a class ("TekKvPseudoWell.Chart").
     static QString WindowKey(const QString &AClassName, const QString &AWindow)

@@ -30,7 +30,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -81,21 +80,6 @@ void RefreshViewer()
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->RefreshCurrentViewer();
-}
-
-// Runs the pick dialog of ARequest's kind. The selection (ASelect) follows the
-// dialog's settings at each apply of the dialog (OK applies what changed),
-// after an OK without changes, and after a Cancel that put back the settings
-// an apply had shown.
-template <typename TRequest> void RunPickDialog(TRequest &ARequest, const std::function<void()> &ASelect)
-{
-    bool applied = false;
-    const bool confirmed = KvObjectEditors().RunPart(TRequest::Key(), &ARequest, [&] {
-        applied = true;
-        ASelect();
-    });
-    if (confirmed != applied)
-        ASelect();
 }
 
 } // namespace
@@ -444,7 +428,7 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
     // buffer, which the 3D-grid selector applies.
     TekKvObject *profile = FEdit_Params->EditedProfileChart ? FEdit_Params->EditedProfile : nullptr;
     TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation, profile};
-    RunPickDialog(pick, [this] {
+    KvObjectEditors().RunPartFollowed(TekKvGrid3DPickRequest::Key(), &pick, [this] {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
     });
@@ -461,7 +445,7 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
     TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
-    RunPickDialog(pick, [this] {
+    KvObjectEditors().RunPartFollowed(TekKvVoxelsPickRequest::Key(), &pick, [this] {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
     });
