@@ -160,6 +160,20 @@ protected:
         pump();
         ASSERT_FALSE(KalvoraEditor()->Editing());
     }
+    // The grid editor's move tool chosen on the main window's editor tool bar.
+    void ChooseGridMoveTool()
+    {
+        QToolBar *bar = main->ToolBar(QStringLiteral("tbEditor"));
+        ASSERT_NE(bar, nullptr);
+        QAction *move = nullptr;
+        for (QAction *a : bar->actions())
+            if (a->objectName() == QLatin1String("aToolGridMove"))
+                move = a;
+        ASSERT_NE(move, nullptr);
+        move->trigger();
+        pump();
+        ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+    }
     TfKvGridEditorForm *GridEditorWindow() const
     {
         return dynamic_cast<TfKvGridEditorForm *>(KalvoraEditor()->ActiveEditorForm());
@@ -251,16 +265,7 @@ TEST_F(EditSessionWindows, StopEditSessionLeavesTheDefaultPointerActive)
     TekKvSurface *surface = AddSurface(QStringLiteral("Terrain"));
     ASSERT_NE(surface, nullptr);
     StartSession(surface);
-    QToolBar *bar = main->ToolBar(QStringLiteral("tbEditor"));
-    ASSERT_NE(bar, nullptr);
-    QAction *move = nullptr;
-    for (QAction *a : bar->actions())
-        if (a->objectName() == QLatin1String("aToolGridMove"))
-            move = a;
-    ASSERT_NE(move, nullptr);
-    move->trigger();
-    pump();
-    ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+    ASSERT_NO_FATAL_FAILURE(ChooseGridMoveTool());
 
     StopSession();
     EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
@@ -281,14 +286,7 @@ TEST_F(EditSessionWindows, AViewerActivatedWithTheMoveToolLeavesThePolygonGeomet
     StartSession(surface);
     TfKvGridEditorForm *form = GridEditorWindow();
     ASSERT_NE(form, nullptr);
-    QAction *move = nullptr;
-    for (QAction *a : main->ToolBar(QStringLiteral("tbEditor"))->actions())
-        if (a->objectName() == QLatin1String("aToolGridMove"))
-            move = a;
-    ASSERT_NE(move, nullptr);
-    move->trigger();
-    pump();
-    ASSERT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+    ASSERT_NO_FATAL_FAILURE(ChooseGridMoveTool());
     // A map polygon chosen in the editor while the move tool stays active.
     TekGridEditorSettings &s = *surface->EditSettings();
     s.Geometry = TekGridEditGeometry::gegPolyHori;

@@ -5,6 +5,7 @@
 // overlaps); the results survive save and reload.
 #include "AppFixture.h"
 
+#include "kvMenuCommand.h"
 #include "kvModalSteps.h"
 #include "TestUtils.h"
 #include "ekFrameSelectOrderedList.h"
@@ -57,17 +58,6 @@
 #include <QTimer>
 
 namespace {
-
-QAction *QCThemeMenuCommand(QMainWindow &AWindow, const QString &AName,
-                            const QString &AMenu = QStringLiteral("QC and Statistics"))
-{
-    for (QAction *m : AWindow.menuBar()->actions())
-        if (m->text() == AMenu && m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->objectName() == AName)
-                    return a;
-    return nullptr;
-}
 
 using QCThemeManagers = kvtest::TProgramManagers;
 
@@ -177,7 +167,7 @@ TEST_F(QCThemeCommands, ThicknessQCMapsTheGridConfirmsReplacingAndSurvivesReload
     const QString out = tmp.filePath(QStringLiteral("qc out"));
     ASSERT_TRUE(QDir().mkpath(out));
 
-    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aThickQC"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aThickQC"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     auto runWizard = [&](bool ACancelAtEnd) {
@@ -274,7 +264,7 @@ TEST_F(QCThemeCommands, InterpretationDatabaseQCAddsTheOverlapsAsPointSetsThatSu
     const QString saved = tmp.filePath(QStringLiteral("overlaps.sqlite"));
     AnswerSaveAs(saved);
 
-    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aIntpQC"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aIntpQC"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     answer = TModalResult::mrOk;
@@ -368,7 +358,7 @@ TEST_F(QCThemeCommands, LayerModelQCWritesTheLayerQCTableBetweenTheSurfacesAndSu
     const QString saved = tmp.filePath(QStringLiteral("layer qc.sqlite"));
     AnswerSaveAs(saved);
 
-    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aLayerModelQC"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aLayerModelQC"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList refusals;
     answer = TModalResult::mrOk;
@@ -442,7 +432,7 @@ TEST_F(QCThemeCommands, InterpretationDatabasesToolOverwritesInsideTheAreaOnlyAf
     AddRegion(QStringLiteral("Hole"), {{45, 45}, {60, 45}, {60, 60}, {45, 60}});
     main->KalvoraManager()->RefreshTree();
 
-    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aInterpretDBsTool"), QStringLiteral("DORMEK"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("DORMEK"), QStringLiteral("aInterpretDBsTool"));
     ASSERT_TRUE(command && command->isEnabled()) << (command ? command->toolTip().toStdString() : "missing");
     QStringList offered;
     QStringList refusals;
@@ -544,7 +534,7 @@ TEST_F(QCThemeCommands, LayerModelQCOfWellsCountsTheChosenLithologiesInsideTheRe
     const QString saved = tmp.filePath(QStringLiteral("wells qc.sqlite"));
     AnswerSaveAs(saved);
 
-    QAction *command = QCThemeMenuCommand(*main, QStringLiteral("aLayerModelQC"));
+    QAction *command = kvtest::MenuCommand(*main, QStringLiteral("QC and Statistics"), QStringLiteral("aLayerModelQC"));
     ASSERT_TRUE(command && command->isEnabled());
     QStringList refusals;
     answer = TModalResult::mrOk;

@@ -666,81 +666,35 @@ TEST_F(MapFeatureEdits, ClicksBoxesAndCirclesSelectInTheChosenLayerOnly)
         return names;
     };
     enum class TGesture { Click, Box, Circle };
+    struct TGestureAt
+    {
+        TGesture Gesture;
+        double X1, Y1, X2, Y2; // click point; box corners; circle centre and rim
+    };
     struct TCase
     {
         const char *What;
         bool West, East; // the chosen layer (neither: "(none)")
-        TGesture Gesture;
-        double X1, Y1, X2, Y2; // click point; box corners; circle centre and rim
+        TGestureAt At;
         std::set<std::string> WestSelected, EastSelected;
     };
     // West squares: x 500000..500080 and 500100..500180; east: 500200..500280
     // and 500300..500380; y 6200000..6200080 and 6200100..6200180.
+    const TGestureAt clickWest{TGesture::Click, 500040, 6200040, 0, 0};
+    const TGestureAt clickEast{TGesture::Click, 500240, 6200040, 0, 0};
+    const TGestureAt boxOverBoth{TGesture::Box, 500050, 6200060, 500250, 6200020};
+    const TGestureAt circleOverBoth{TGesture::Circle, 500190, 6200040, 500225, 6200005};
     const TCase cases[] = {
-        {"a click on the chosen layer's feature",
-         true,
-         false,
-         TGesture::Click,
-         500040,
-         6200040,
-         0,
-         0,
-         {"sq0"},
-         {"sq3"}},
-        {"a click on the other layer's feature", true, false, TGesture::Click, 500240, 6200040, 0, 0, {}, {"sq3"}},
-        {"a click with no layer chosen", false, false, TGesture::Click, 500040, 6200040, 0, 0, {"sq3"}, {"sq3"}},
-        {"a click with the east layer chosen", false, true, TGesture::Click, 500240, 6200040, 0, 0, {"sq3"}, {"sq0"}},
-        {"a box over both layers, the east one chosen",
-         false,
-         true,
-         TGesture::Box,
-         500050,
-         6200060,
-         500250,
-         6200020,
-         {"sq3"},
-         {"sq0"}},
-        {"a box over both layers, the west one chosen",
-         true,
-         false,
-         TGesture::Box,
-         500050,
-         6200060,
-         500250,
-         6200020,
-         {"sq0", "sq1"},
-         {"sq3"}},
-        {"a box with no layer chosen", false, false, TGesture::Box, 500050, 6200060, 500250, 6200020, {"sq3"}, {"sq3"}},
-        {"a circle over both layers, the west one chosen",
-         true,
-         false,
-         TGesture::Circle,
-         500190,
-         6200040,
-         500225,
-         6200005,
-         {"sq1"},
-         {"sq3"}},
-        {"a circle over both layers, the east one chosen",
-         false,
-         true,
-         TGesture::Circle,
-         500190,
-         6200040,
-         500225,
-         6200005,
-         {"sq3"},
-         {"sq0"}},
-        {"a circle with no layer chosen",
-         false,
-         false,
-         TGesture::Circle,
-         500190,
-         6200040,
-         500225,
-         6200005,
-         {"sq3"},
-         {"sq3"}},
+        {"a click on the chosen layer's feature", true, false, clickWest, {"sq0"}, {"sq3"}},
+        {"a click on the other layer's feature", true, false, clickEast, {}, {"sq3"}},
+        {"a click with no layer chosen", false, false, clickWest, {"sq3"}, {"sq3"}},
+        {"a click with the east layer chosen", false, true, clickEast, {"sq3"}, {"sq0"}},
+        {"a box over both layers, the east one chosen", false, true, boxOverBoth, {"sq3"}, {"sq0"}},
+        {"a box over both layers, the west one chosen", true, false, boxOverBoth, {"sq0", "sq1"}, {"sq3"}},
+        {"a box with no layer chosen", false, false, boxOverBoth, {"sq3"}, {"sq3"}},
+        {"a circle over both layers, the west one chosen", true, false, circleOverBoth, {"sq1"}, {"sq3"}},
+        {"a circle over both layers, the east one chosen", false, true, circleOverBoth, {"sq3"}, {"sq0"}},
+        {"a circle with no layer chosen", false, false, circleOverBoth, {"sq3"}, {"sq3"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
@@ -749,13 +703,14 @@ TEST_F(MapFeatureEdits, ClicksBoxesAndCirclesSelectInTheChosenLayerOnly)
         for (TkvGisLayerVector *v : {west, east})
             for (int i = 0; i < v->ShapeCount(); ++i)
                 v->Shape(i)->IsSelected = v->GetField(v->Shape(i), QStringLiteral("NAME")).toString() == "sq3";
-        const char *tool = c.Gesture == TGesture::Circle ? "aToolSelectCircle" : "aToolDefault";
+        const TGestureAt &g = c.At;
+        const char *tool = g.Gesture == TGesture::Circle ? "aToolSelectCircle" : "aToolDefault";
         if (!Act(tool)->isChecked())
             Trigger(tool);
-        if (c.Gesture == TGesture::Click)
-            Click(c.X1, c.Y1);
+        if (g.Gesture == TGesture::Click)
+            Click(g.X1, g.Y1);
         else
-            Drag(c.X1, c.Y1, c.X2, c.Y2);
+            Drag(g.X1, g.Y1, g.X2, g.Y2);
         QCoreApplication::processEvents();
         EXPECT_EQ(selectedOf(west), c.WestSelected);
         EXPECT_EQ(selectedOf(east), c.EastSelected);

@@ -1,6 +1,6 @@
 // The point editor window on a session started through the session manager
 // (table made and read by sqlite3), and the import and property dialogs.
-#include "XYZPointsEditFixture.h"
+#include "XYZPointsProgramEditFixture.h"
 #include "kvAttributesFieldsEditor.h"
 #include "kvAnsweredRequest.h"
 #include "kvEditor.h"
@@ -69,14 +69,12 @@ void SetSceneExtent()
 TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     const QString before = Dump(f.Db);
     TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     EXPECT_EQ(form->KvXYZPoints(), f.Set);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("XYZ Points Editor: ") + f.Set->DisplayName());
     form->Action("aToolXYZInsert")->trigger();
@@ -107,9 +105,7 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     // Stopping without saving drops the edits: the table is as it was, and
     // the form leaves the session and goes.
     const QPointer<TfKvYZPointsEditorForm> formGuard(form);
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(formGuard.isNull());
     for (const QPointer<QWidget> &w : editor->EditorInterfaces())
@@ -124,13 +120,10 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
 TEST(XYZPointsEditorForm, CommandsAndStateLabelFollowTheSelectionAndItsSnap)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
-    TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     auto *label = form->findChild<QLabel *>("lbState");
     ASSERT_TRUE(label);
     int snapped = -1, free = -1;
@@ -174,9 +167,7 @@ TEST(XYZPointsEditorForm, CommandsAndStateLabelFollowTheSelectionAndItsSnap)
     f.Set->EditSettings().SnapWellLayer = !f.Set->EditSettings().SnapWellLayer;
     form->UpdateControls();
     EXPECT_EQ(form->SnapBox("SnapWellLayer")->isChecked(), f.Set->EditSettings().SnapWellLayer);
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
 }
 
 // The tool actions follow the program's tool wherever it is chosen, and the
@@ -184,13 +175,10 @@ TEST(XYZPointsEditorForm, CommandsAndStateLabelFollowTheSelectionAndItsSnap)
 TEST(XYZPointsEditorForm, ToolActionsFollowTheProgramsToolAndActivationChoosesInsert)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
-    TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     struct TCase
     {
         TekKvToolType Tool;
@@ -217,9 +205,7 @@ TEST(XYZPointsEditorForm, ToolActionsFollowTheProgramsToolAndActivationChoosesIn
     ASSERT_TRUE(form->isActiveWindow());
     EXPECT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
     EXPECT_TRUE(form->Action("aToolXYZInsert")->isChecked());
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
 }
 
 // Typed into "Type:" or "Quality:", only digits, "-" and the decimal
@@ -227,8 +213,7 @@ TEST(XYZPointsEditorForm, ToolActionsFollowTheProgramsToolAndActivationChoosesIn
 TEST(XYZPointsEditorForm, TypeAndQualityCombosTakeNumberKeysOnly)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TfKvYZPointsEditorForm form;
     form.SetKvXYZPoints(f.Set);
@@ -249,13 +234,10 @@ TEST(XYZPointsEditorForm, TypeAndQualityCombosTakeNumberKeysOnly)
 TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWhereItStands)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
-    TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     TekXYZInsertPoint *marker = f.Set->EditInsertPoint();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->Parent(), f.Fx.Scene->RootTemp());
@@ -303,17 +285,14 @@ TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWher
     EXPECT_DOUBLE_EQ(marker->GetEasting(), 500100);
 
     // The session's end frees the marker.
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
     EXPECT_EQ(f.Set->EditInsertPoint(), nullptr);
 }
 
 TEST(XYZPointsEditorForm, AllFourMapInsertionSettingsAreShownAndKept)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TekXYZEditSettings &s = f.Set->EditSettings();
     s.FixedMapElevation = false;
@@ -447,8 +426,7 @@ TEST(XYZPointsDialogs, EditingSettingsApplyThenCancelKeepsTheAppliedValues)
 TEST(XYZPointsDialogs, AttributesWindowEditsCellsLogsThemAndFollowsTheSelection)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TekKalvoraEditor *editor = KalvoraEditor();
     ASSERT_TRUE(editor->StartSession(f.Set));
@@ -506,8 +484,7 @@ TEST(XYZPointsDialogs, AttributesWindowEditsCellsLogsThemAndFollowsTheSelection)
 TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSessions)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TekKalvoraEditor *editor = KalvoraEditor();
     ASSERT_TRUE(editor->StartSession(f.Set));
@@ -673,14 +650,12 @@ TEST(XYZPointsDialogs, PointDataFollowsTheDialogAndCancelGivesNone)
 TEST(XYZPointsEditorForm, QuickMenuSetsTypeAndQualityByClickAndDigitKeys)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     ResetProjectSettings();
     TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set));
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     TekXYZEditSettings &s = f.Set->EditSettings();
     EXPECT_EQ(form->QuickItem(false, 0)->text(), QStringLiteral("1: Type 1"));
     EXPECT_EQ(form->QuickItem(true, 9)->text(), QStringLiteral("10: Quality 10"));
@@ -752,8 +727,7 @@ TEST(XYZPointsEditorForm, QuickMenuSetsTypeAndQualityByClickAndDigitKeys)
 TEST(XYZPointsEditorForm, SnapControlsFollowActiveLayerAndXYBoxes)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TfKvYZPointsEditorForm form;
     form.SetKvXYZPoints(f.Set);
@@ -800,13 +774,10 @@ TEST(XYZPointsEditorForm, PlacementComesBackWithTheQuickMenuCollapsed)
 TEST(XYZPointsEditorForm, EditShortcutsStoresTheChosenKeysForTheNextWindow)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
-    TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     QAction *shortcuts = form->Action("aSettingsShortcuts");
     ASSERT_TRUE(shortcuts->isEnabled()) << shortcuts->toolTip().toStdString();
     QStringList listed;
@@ -830,9 +801,7 @@ TEST(XYZPointsEditorForm, EditShortcutsStoresTheChosenKeysForTheNextWindow)
     EXPECT_FALSE(listed.contains(QStringLiteral("aSelectDelete")));
     EXPECT_FALSE(listed.contains(QStringLiteral("aSettings")));
     EXPECT_EQ(form->Action("aSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
     // A new window comes with the stored key.
     TfKvYZPointsEditorForm next;
     EXPECT_EQ(next.Action("aSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
@@ -889,15 +858,13 @@ void AnswerGenerator(std::function<void(QDialog *)> AAnswer, int ATries = 3000)
 TEST(XYZPointsEditorForm, GeneratePointsAddsOnePointPerWellAtTheChosenLayerBoundary)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     SetSceneExtent();
     GeneratorWells(f, {{500010, 6100020, 50, true}, {500020, 6100040, 40, false}, {500030, 6100060, 30, true}});
     TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     QAction *generate = form->Action("aEditGenerate");
     ASSERT_TRUE(generate->isEnabled()) << generate->toolTip().toStdString();
     EXPECT_EQ(generate->text(), QStringLiteral("Generate Points..."));
@@ -949,13 +916,11 @@ TEST(XYZPointsEditorForm, GeneratePointsAddsOnePointPerWellAtTheChosenLayerBound
 TEST(XYZPointsEditorForm, ItsDialogsOpenWhereTheUserLeftThem)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     TekKalvoraEditor *editor = KalvoraEditor();
-    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
-    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
-    ASSERT_TRUE(form);
+    TfKvYZPointsEditorForm *form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(f.StartSession(form));
     int k = 0;
     for (const char *name : {"aSettings", "aSelect", "aMultiChangeProps"}) {
         QAction *a = form->Action(name);

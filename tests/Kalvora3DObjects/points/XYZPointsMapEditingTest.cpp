@@ -1,7 +1,7 @@
 // A point set in its edit session, edited from map windows: the maps' view of
 // the session (editing, insertion settings), a point inserted at a map
 // position through the session's log, and its selection.
-#include "XYZPointsEditFixture.h"
+#include "XYZPointsProgramEditFixture.h"
 
 #include "kvEditor.h"
 #include "kvMapLayerXYZ.h"
@@ -15,8 +15,7 @@ using namespace xyzedittest;
 TEST(XYZPointsMapEditing, MapsInsertAndSelectThroughTheSession)
 {
     NEED_SQLITE();
-    TEditFixture f(false);
-    InstallXYZPointsEditing();
+    TProgramEditFixture f;
     ASSERT_TRUE(f.Make());
     IekKvMapXYZEditor *maps = KvMapXYZEditor();
     ASSERT_NE(maps, nullptr);
@@ -58,8 +57,6 @@ TEST(XYZPointsMapEditing, MapsInsertAndSelectThroughTheSession)
     EXPECT_FALSE(maps->Editing(f.Set));
     f.Set->SetEditingPaused(false);
 
-    f.Answers.SetAnswer(TModalResult::mrNo);
-    ASSERT_TRUE(editor->StopSession(f.Set));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.StopSessionDroppingEdits());
     EXPECT_FALSE(maps->Editing(f.Set));
 }
