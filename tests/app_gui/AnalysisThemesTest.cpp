@@ -961,6 +961,21 @@ protected:
         EXPECT_NE(s, nullptr) << error.toStdString();
         return s;
     }
+    // The freeform layers "Clay" (from "Clay top" to "Sand top") and "Sand"
+    // (from "Sand top" to "Sand base") at the scene's root.
+    static void AddClayAndSandLayers()
+    {
+        TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
+        const std::pair<const char *, const char *> layers[] = {{"Clay", "Clay top"}, {"Sand", "Sand top"}};
+        for (const auto &l : layers) {
+            auto *layer = new TekKvFreeformLayer(root);
+            root->AddChild(layer);
+            layer->SetSilentDisplayName(QString::fromLatin1(l.first));
+            layer->SetTopSurfaceName(QString::fromLatin1(l.second));
+            layer->SetBotSurfaceName(QString::fromLatin1(l.first) == "Clay" ? QStringLiteral("Sand top")
+                                                                            : QStringLiteral("Sand base"));
+        }
+    }
     // The grid file's values as GDAL reads them, rows from the south: "blank" for no data.
     static QStringList GdalValues(const QString &AFile)
     {
@@ -1036,19 +1051,10 @@ protected:
 TEST_F(AnalysisAquifer, ResultPageRefusesAMissingFolderOrMapAndInputEntriesShowTheirNames)
 {
     const AnalysisManagers managers;
-    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
     AddSurface(QStringLiteral("Clay top"), nullptr, [](int i, int) { return 20.0 + i; });
     AddSurface(QStringLiteral("Sand top"), nullptr, [](int, int) { return 18.0; });
     AddSurface(QStringLiteral("Sand base"), nullptr, [](int, int) { return 5.0; });
-    const std::pair<const char *, const char *> layers[] = {{"Clay", "Clay top"}, {"Sand", "Sand top"}};
-    for (const auto &l : layers) {
-        auto *layer = new TekKvFreeformLayer(root);
-        root->AddChild(layer);
-        layer->SetSilentDisplayName(QString::fromLatin1(l.first));
-        layer->SetTopSurfaceName(QString::fromLatin1(l.second));
-        layer->SetBotSurfaceName(QString::fromLatin1(l.first) == "Clay" ? QStringLiteral("Sand top")
-                                                                        : QStringLiteral("Sand base"));
-    }
+    AddClayAndSandLayers();
     main->KalvoraManager()->RefreshTree();
     const QString out = tmp.filePath(QStringLiteral("refused"));
     ASSERT_TRUE(QDir().mkpath(out));
@@ -1112,22 +1118,13 @@ TEST_F(AnalysisAquifer, LayerAndVoxelModelsGiveTheProtectedNodesAndTheirAquitard
 {
     const AnalysisManagers managers;
     ProjectSettings()->SceneExtent() = TqmExtent(-10, 110, -10, 110, -100, 100);
-    TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
     // Clay from 18 + i down to 18 (blank top at node 2, 3), sand from 18 down to 5.
     AddSurface(QStringLiteral("Clay top"), nullptr,
                [](int i, int j) { return i == 2 && j == 3 ? std::nan("") : 18.0 + i; });
     AddSurface(QStringLiteral("Sand top"), nullptr, [](int, int) { return 18.0; });
     AddSurface(QStringLiteral("Sand base"), nullptr, [](int, int) { return 5.0; });
     AddSurface(QStringLiteral("Limit"), nullptr, [](int, int) { return 25.0; });
-    const std::pair<const char *, const char *> layers[] = {{"Clay", "Clay top"}, {"Sand", "Sand top"}};
-    for (const auto &l : layers) {
-        auto *layer = new TekKvFreeformLayer(root);
-        root->AddChild(layer);
-        layer->SetSilentDisplayName(QString::fromLatin1(l.first));
-        layer->SetTopSurfaceName(QString::fromLatin1(l.second));
-        layer->SetBotSurfaceName(QString::fromLatin1(l.first) == "Clay" ? QStringLiteral("Sand top")
-                                                                        : QStringLiteral("Sand base"));
-    }
+    AddClayAndSandLayers();
     // Voxels: 6 x 5 columns of eight 5 m cells; from the top 0, 1 or 2 clay cells (3), then sand (0), then gravel (1).
     TGrid v(TGridValueType::gvtByte);
     v.InitGrid(0, 0, 2.5, 50, 40, 37.5, 6, 5, 8, true, TGridValueType::gvtByte);

@@ -3,6 +3,7 @@
 // Move and Apply applies), the field and blend order choices of a vector
 // theme read from its dataset, the Blend Multiple lines built from the
 // vector page, and the 3D grid source of the "3D Grid" selection.
+#include "Grid3DEditedGrid.h"
 #include "Grid3DTestGrids.h"
 #include "TestUtils.h"
 #include "kvCapabilities.h"
@@ -62,12 +63,7 @@ void MoveMouse(TfKvGridEditorForm *AForm, double AE, double AN, double AZ, TGLBa
 TEST(Grid3DEditorWindowTools, MouseToolsTakeNoPointFromThePreviewShapes)
 {
     TProject p;
-    InstallGridEditorForm();
-    InstallGrid3DEditWindows();
-    auto grid = MakeGrid(8, 6, 4, [](int, int, int) { return 1.0; });
-    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
-    grid->SaveGRD3Binary(file);
-    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    TekKvGrid3D *g = EditedGrid3D(p, false);
     ASSERT_NE(g, nullptr);
     // The terrain the mouse goes over.
     auto *terrain = new TekKvSurface(p.Root());
@@ -277,13 +273,7 @@ struct TFieldTheme
 TEST(Grid3DEditorWindowTools, VectorThemeFieldsFeedTheValuesAndTheBlendLines)
 {
     TProject p;
-    InstallGridEditorForm();
-    InstallGrid3DEditWindows();
-    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes));
-    auto grid = MakeGrid(8, 6, 4, [](int, int, int) { return 1.0; });
-    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
-    grid->SaveGRD3Binary(file);
-    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    TekKvGrid3D *g = EditedGrid3D(p, true);
     ASSERT_NE(g, nullptr);
     TFieldTheme theme(p);
     ASSERT_EQ(theme.Theme->FeatureCount(), 1);

@@ -1,6 +1,7 @@
 // The grid editor's vector-theme selection in a 3D grid edit session: the
 // window lists the scene's vector themes, its vector commands are enabled,
 // and a box along a theme's line feature sets the nodes inside the box.
+#include "Grid3DEditedGrid.h"
 #include "Grid3DTestGrids.h"
 #include "kvCapabilities.h"
 #include "kvGis.h"
@@ -21,13 +22,7 @@ using namespace grid3dtest;
 TEST(Grid3DVectorThemeEdit, BoxAlongALineFeatureSetsTheNodesInside)
 {
     TProject p;
-    InstallGridEditorForm();
-    InstallGrid3DEditWindows();
-    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes));
-    auto grid = MakeGrid(8, 6, 4, [](int, int, int) { return 1.0; });
-    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
-    grid->SaveGRD3Binary(file);
-    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    TekKvGrid3D *g = EditedGrid3D(p, true);
     ASSERT_NE(g, nullptr);
 
     // A line along the node row y = 2020 at the elevation of layer 2 (-96).
@@ -88,13 +83,7 @@ TEST(Grid3DVectorThemeEdit, BoxAlongALineFeatureSetsTheNodesInside)
 TEST(Grid3DVectorThemeEdit, ThePipeAndBoxControlsFollowTheChosenTheme)
 {
     TProject p;
-    InstallGridEditorForm();
-    InstallGrid3DEditWindows();
-    KvCapabilities().Provide(QString::fromLatin1(kvcap::VectorThemes));
-    auto grid = MakeGrid(8, 6, 4, [](int, int, int) { return 1.0; });
-    const QString file = p.Dir.filePath(QStringLiteral("a.grd3"));
-    grid->SaveGRD3Binary(file);
-    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("A"));
+    TekKvGrid3D *g = EditedGrid3D(p, true);
     ASSERT_NE(g, nullptr);
     struct Case
     {

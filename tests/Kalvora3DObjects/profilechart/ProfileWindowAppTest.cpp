@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -46,6 +47,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST(ProfileWindowCommand, ShowProfileWindowOpensTheSelectedProfilesWindow)
 {
@@ -136,6 +139,27 @@ protected:
         a->trigger();
         ProfileProgramPump();
     }
+    // The nodes of a straight profile along the northing 2060 across the
+    // ground of RampSurface and BlockGrid3D.
+    static inline const std::vector<QPointF> AlongNorthing2060{{1000, 2060}, {1100, 2060}};
+    // A new profile named AName through ANodes (its top and bottom 100 and
+    // -100, its top plots' ranges ATopPlots: left top and bottom, right top
+    // and bottom) and its window, opened with the object manager's command.
+    void ShowNewProfile(TekKvFenceProfile *&AProfile, TfKvFenceProfileWindow *&AWindow,
+                        const std::vector<QPointF> &ANodes = AlongNorthing2060,
+                        const QString &AName = QStringLiteral("Section"), bool AHandlesVisible = false,
+                        const std::array<double, 4> &ATopPlots = {100, -100, 100, -100})
+    {
+        TqmCoords nodes;
+        for (const QPointF &p : ANodes)
+            nodes.AddNew(p.x(), p.y(), 0);
+        AProfile = CreateProfile(AName, nodes, AHandlesVisible, 100, -100, ATopPlots[0], ATopPlots[1], ATopPlots[2],
+                                 ATopPlots[3]);
+        ASSERT_NE(AProfile, nullptr);
+        Run(AProfile, "aManagerShowProfileWindow");
+        AWindow = dynamic_cast<TfKvFenceProfileWindow *>(AProfile->ProfileWindow());
+        ASSERT_NE(AWindow, nullptr);
+    }
     static TfKvGridEditorForm *GridEditorWindow()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -214,15 +238,9 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
     ASSERT_NE(surface, nullptr) << error.toStdString();
     TekKvGrid3D *grid3D = BlockGrid3D(true, &error);
     ASSERT_NE(grid3D, nullptr) << error.toStdString();
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
     ASSERT_TRUE(window->isVisible());
 
     struct Case
@@ -321,15 +339,9 @@ TEST_F(ProfileWindowProgram, TheProfileWindowDrawsTheGridToolPreviewBeforeAnyApp
 // the handles shown let them work, with their own hints again.
 TEST_F(ProfileWindowProgram, DisabledProfileCommandsSayWhatTheyWaitFor)
 {
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
     window->EnableDisable();
     const QString move = QStringLiteral("Only a straight profile (two nodes) with its handles shown is moved: show the "
                                         "handles on the profile's \"Handles\" page");
@@ -488,15 +500,9 @@ TEST_F(ProfileWindowProgram, TheChartDrawsSectionsBetweenTheGridsAndTheSurfaces)
     tdv->ColorScale()->FitToMinMax(10, 20);
     tdv->UpdateGeometry();
 
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
     TekKvProfileChartCore &chart = *window->Chart1();
 
     // The drawing position (0 at the back) of the first series of a builder.
@@ -654,16 +660,11 @@ QString LayoutFaults(TfKvFenceProfileWindow *AWindow)
 // slider under the main chart spans its plotting area.
 TEST_F(ProfileWindowProgram, TheTopPlotsStandOverTheChartsBelowThem)
 {
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
     // Top plot values much wider than the elevations of the charts.
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 200000, 0, 900000, 0);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        ShowNewProfile(profile, window, AlongNorthing2060, QStringLiteral("Section"), false, {200000, 0, 900000, 0}));
     window->setGeometry(100, 100, 1000, 640);
     QAction *top = window->Action(QStringLiteral("aTopPlotVisible"));
     ASSERT_TRUE(top && top->isEnabled());
@@ -742,17 +743,12 @@ TEST_F(ProfileWindowProgram, TheEditorToolBarStandsBesideTheMainToolBarUnlessNav
     } cases[] = {{"a straight profile with its handles shown", true}, {"a profile of three nodes", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
-        TqmCoords nodes;
-        nodes.AddNew(1000, 2060, 0);
-        nodes.AddNew(1100, 2060, 0);
+        std::vector<QPointF> nodes = AlongNorthing2060;
         if (!c.Movable)
-            nodes.AddNew(1100, 2000, 0);
-        TekKvFenceProfile *profile =
-            CreateProfile(QStringLiteral("Line"), nodes, c.Movable, 100, -100, 100, -100, 100, -100);
-        ASSERT_NE(profile, nullptr);
-        Run(profile, "aManagerShowProfileWindow");
-        auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-        ASSERT_NE(window, nullptr);
+            nodes.emplace_back(1100, 2000);
+        TekKvFenceProfile *profile = nullptr;
+        TfKvFenceProfileWindow *window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window, nodes, QStringLiteral("Line"), c.Movable));
         window->setGeometry(100, 100, 1200, 600);
         Run(surface, "aManagerStartEditSession");
         auto *main = window->findChild<QToolBar *>(QStringLiteral("tbMain"));
@@ -790,15 +786,9 @@ TEST_F(ProfileWindowProgram, AValuePickedInTheChartGivesBackTheProfileToolItWasC
     QString error;
     TekKvGrid3D *grid3D = BlockGrid3D(true, &error);
     ASSERT_NE(grid3D, nullptr) << error.toStdString();
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
     Run(grid3D, "aManagerStartEditSession");
     TfKvGridEditorForm *form = GridEditorWindow();
     ASSERT_NE(form, nullptr);
@@ -843,15 +833,9 @@ TEST_F(ProfileWindowProgram, AValuePickedInTheChartGivesBackTheProfileToolItWasC
 // whatever the slider's range (the main chart zoomed out past them).
 TEST_F(ProfileWindowProgram, TheTopPlotMarksTheOrthogonalProfileWithinTheProfile)
 {
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2060, 0);
-    nodes.AddNew(1100, 2060, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
-    ASSERT_NE(window, nullptr);
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
     window->setGeometry(100, 100, 1000, 640);
     window->Action(QStringLiteral("aTopPlotVisible"))->trigger();
     auto *slider = window->findChild<QSlider *>();

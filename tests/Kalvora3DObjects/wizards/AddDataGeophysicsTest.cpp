@@ -8,6 +8,7 @@
 #include "LogsFixture.h"
 #include "ODVFixture.h"
 #include "TDVFixture.h"
+#include "TextSourceSteps.h"
 #include "WizardSupport.h"
 
 #include "kvDatasetLogs.h"
@@ -972,17 +973,7 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
         Driver d(wizard);
         if (c.TextFile) {
             d.ToLocalSource(answers, file);
-            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-            ASSERT_EQ(d.Page(), W::wpSourceSettings);
-            OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-                f->Frame()->seColNamesLine->setValue(1);
-                f->Frame()->rbSpace->setChecked(true);
-                f->Frame()->rbDot->setChecked(true);
-                f->OKButton()->click();
-            });
-            d.Click("bSourceSettings");
-            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-            ASSERT_EQ(d.Page(), W::wpObjectASCII);
+            ASSERT_NO_FATAL_FAILURE(wizardtest::ThroughTextSourceSettings(d, answers));
             d.Click("rbASCIIKind5");
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         } else {

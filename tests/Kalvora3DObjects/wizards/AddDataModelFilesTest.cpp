@@ -3,6 +3,7 @@
 // layer a line) through Object Type and 1D Models Data, and 2D models of ERT
 // XYZ files straight from Local Source. Each ends as an object whose counts
 // equal a plain count of the file, or is refused on Local Source.
+#include "TextSourceSteps.h"
 #include "WizardSupport.h"
 
 #include "kvASCIISourceSettingsForm.h"
@@ -135,17 +136,7 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
         // A .txt file is taken as a CSV table; text files have their own kind.
         if (!d.Child<QAbstractButton>("rbGeoSoftXYZFile")->isChecked())
             d.Click("rbGeoSoftXYZFile");
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ASSERT_EQ(d.Page(), W::wpSourceSettings);
-        OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-            f->Frame()->seColNamesLine->setValue(1);
-            f->Frame()->rbSpace->setChecked(true);
-            f->Frame()->rbDot->setChecked(true);
-            f->OKButton()->click();
-        });
-        d.Click("bSourceSettings");
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-        ASSERT_EQ(d.Page(), W::wpObjectASCII);
+        ASSERT_NO_FATAL_FAILURE(wizardtest::ThroughTextSourceSettings(d, answers));
         for (const char *name : {"rbASCIIKind3", "rbASCIIKind4"}) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(d.Child<QAbstractButton>(name)->isEnabled())
@@ -265,17 +256,7 @@ TEST_F(ModelFilesWizard, WellsOfATextFileWithAConditionAreTheRowsThatMeetIt)
     d.ToLocalSource(answers, file);
     if (!d.Child<QAbstractButton>("rbGeoSoftXYZFile")->isChecked())
         d.Click("rbGeoSoftXYZFile");
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-    ASSERT_EQ(d.Page(), W::wpSourceSettings);
-    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->Frame()->seColNamesLine->setValue(1);
-        f->Frame()->rbSpace->setChecked(true);
-        f->Frame()->rbDot->setChecked(true);
-        f->OKButton()->click();
-    });
-    d.Click("bSourceSettings");
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-    ASSERT_EQ(d.Page(), W::wpObjectASCII);
+    ASSERT_NO_FATAL_FAILURE(wizardtest::ThroughTextSourceSettings(d, answers));
     d.Click("rbASCIIKind1");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectWell);
