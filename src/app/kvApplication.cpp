@@ -1,5 +1,6 @@
 #include "kvApplication.h"
 
+#include "kvApplicationStyle.h"
 #include "kvKalvoraGlobal.h"
 #include "qmWidgetUtils.h"
 
@@ -8,6 +9,7 @@
 TKvApplication::TKvApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     InstallUserQuestions();
+    TKvApplicationStyle::Install();
 }
 
 void TKvApplication::InstallUserQuestions()

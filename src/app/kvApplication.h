@@ -7,7 +7,8 @@
 class TKvApplication : public QApplication
 {
 public:
-    // Also installs the message box that answers the questions of model code.
+    // Also installs the message box that answers the questions of model code
+    // and the programs' style (TKvApplicationStyle).
     TKvApplication(int &argc, char **argv);
     // The message box of the questions, centred on the active window.
     static void InstallUserQuestions();

@@ -84,6 +84,11 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
     FormCreate();
 }
 
+QStringList TfMain::FontFamilies()
+{
+    return {TekKalvoraManagerTree::CanvasFontFamily()};
+}
+
 TfMain::~TfMain()
 {
     qApp->removeEventFilter(this);

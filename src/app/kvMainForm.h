@@ -48,6 +48,8 @@ public:
     // AArguments: the command line without the program (a project path opens it).
     explicit TfMain(const QStringList &AArguments = {}, QWidget *AParent = nullptr);
     ~TfMain() override;
+    // The font families the window draws with besides the application's font.
+    static QStringList FontFamilies();
 
     TekKalvora *Kalvora() const { return FKalvora.get(); }
     TekKalvoraManagerTree *KalvoraManager() const { return FKalvoraManager; }

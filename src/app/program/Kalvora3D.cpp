@@ -7,20 +7,26 @@
 #include "kvMainForm.h"
 #include "kvProgramStart.h"
 
+#include <QScopeGuard>
+
 int main(int argc, char *argv[])
 {
-    // Fonts are read while the application object connects to the display.
+    // The font configuration is read while the application object connects
+    // to the display, the font list while the program's objects are made.
     TKvFontWarmUp fonts;
     kv::nameLocalTimeZone();
     TKvApplication app(argc, argv);
+    fonts.ReadFonts(TfMain::FontFamilies());
+    // The thread is done before the application object goes, however main() ends.
+    const auto fontsRead = qScopeGuard([&fonts] { fonts.Wait(); });
     QApplication::setApplicationName(QStringLiteral("Kalvora3D"));
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     StartKalvora3D();
-    fonts.Wait();
     int result = 0;
     {
         TfMain main(QApplication::arguments().mid(1));
+        fonts.Wait();
         main.show();
         result = QApplication::exec();
     }

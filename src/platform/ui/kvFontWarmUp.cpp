@@ -2,6 +2,10 @@
 
 #include "kvLog.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #include <fontconfig/fontconfig.h>
 
 #include <system_error>
@@ -9,9 +13,7 @@
 TKvFontWarmUp::TKvFontWarmUp()
 {
     try {
-        // Font configuration is thread-safe: a call of the toolkit's that
-        // came before the thread is done would only do the same work again.
-        FThread = std::thread([] { FcInit(); });
+        FThread = std::thread([this] { Run(); });
     } catch (const std::system_error &) {
         // Without a thread the toolkit reads the configuration when it needs it.
         LogCaught(QStringLiteral("TKvFontWarmUp"), QStringLiteral("start the font thread"));
@@ -23,8 +25,56 @@ TKvFontWarmUp::~TKvFontWarmUp()
     Wait();
 }
 
+void TKvFontWarmUp::ReadFonts(const QStringList &AFamilies)
+{
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        if (FStop)
+            return;
+        FFamilies = AFamilies;
+        FReadFonts = true;
+    }
+    FTold.notify_one();
+}
+
 void TKvFontWarmUp::Wait()
 {
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FStop = true;
+    }
+    FTold.notify_one();
     if (FThread.joinable())
         FThread.join();
+}
+
+void TKvFontWarmUp::Run()
+{
+    // Font configuration is thread-safe: a call of the toolkit's that came
+    // before the thread is done would only do the same work again.
+    FcInit();
+    QStringList families;
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FTold.wait(lock, [this] { return FReadFonts || FStop; });
+        if (!FReadFonts)
+            return;
+        families = FFamilies;
+    }
+    if (!QGuiApplication::instance())
+        return;
+    // The toolkit's font list and its look-ups of families and substitutes
+    // are shared by the threads, under its own lock; the fonts' engines made
+    // here are this thread's and go with it. A font the first window asks for
+    // later is found in the list, its substitutes in the toolkit's cache.
+    const QString sample = QStringLiteral("Kalvora3D 0123456789");
+    families.prepend(QString());
+    for (const QString &family : families) {
+        QFont font = QGuiApplication::font();
+        if (!family.isEmpty())
+            font.setFamily(family);
+        const QFontMetrics metrics(font);
+        static_cast<void>(metrics.height());
+        static_cast<void>(metrics.horizontalAdvance(sample));
+    }
 }

@@ -1,9 +1,15 @@
 #pragma once
-// The system's font configuration (its files read and its font list built)
-// made ready on a worker thread while the program starts, so that the first
-// widget that lays out text does not wait for it. Start it first thing in
-// main(); the object waits for the thread when it goes, which must be before
-// the first window is built.
+// The system's font configuration (its files read) and then the toolkit's
+// font list (built once the application object exists, with the fonts the
+// first window draws with looked up, their substitutes included) made ready on
+// a worker thread while the program starts, so that the first widget that
+// lays out text waits less for them. Start it first thing in main(); call
+// ReadFonts() once the application object exists, and Wait() before that
+// object goes (the object waits for the thread when it goes, too).
+#include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 class TKvFontWarmUp
@@ -13,9 +19,21 @@ public:
     ~TKvFontWarmUp();
     TKvFontWarmUp(const TKvFontWarmUp &) = delete;
     TKvFontWarmUp &operator=(const TKvFontWarmUp &) = delete;
-    // Waits for the thread (once); the font configuration is ready after.
+    // The thread goes on to the toolkit's font list and looks up the
+    // application's font and the families given. The application object
+    // must exist, and stay until Wait().
+    void ReadFonts(const QStringList &AFamilies);
+    // Waits for the thread (once); a thread not told to read the fonts stops
+    // after the configuration.
     void Wait();
 
 private:
+    void Run();
+
+    std::mutex FMutex;
+    std::condition_variable FTold;
+    bool FReadFonts = false;
+    bool FStop = false;
+    QStringList FFamilies;
     std::thread FThread;
 };

@@ -660,7 +660,7 @@ TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     QFont f = font();
-    f.setFamily(QStringLiteral("Ariel"));
+    f.setFamily(CanvasFontFamily());
     setFont(f);
     FDblClickTimer.setInterval(200);
     FDblClickTimer.setSingleShot(true);

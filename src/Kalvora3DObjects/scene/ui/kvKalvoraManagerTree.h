@@ -143,6 +143,8 @@ class TekKalvoraManagerTree : public QTreeView, public TekKalvoraManager
 public:
     explicit TekKalvoraManagerTree(QWidget *AParent = nullptr);
     ~TekKalvoraManagerTree() override;
+    // The family of the font the tree draws its nodes with.
+    static QString CanvasFontFamily() { return QStringLiteral("Ariel"); }
 
     TekKalvoraManagerModel *Model() const { return FModel; }
     int TopCount() const { return int(FTopNodes.size()); }
