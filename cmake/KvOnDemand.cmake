@@ -62,16 +62,18 @@ endfunction()
 
 # kv_add_on_demand_library(<name> <imported targets or library files...>
 #   [LOCAL <targets or files...>] [KEEP <targets or files...>]
-#   [HEADERS <targets...>]): the stand-in library when KV_ON_DEMAND_GDAL is on
+#   [HEADERS <targets...>] [SIGNALS <targets...>]): the stand-in library when KV_ON_DEMAND_GDAL is on
 # and the build is neither sanitized nor fuzzed, else an interface library
 # that links the libraries themselves. A LOCAL library is loaded apart from
 # the program's global scope, binding to itself first, and only its C++
 # functions get entries (one that exports C functions under another
 # library's names). The functions that a KEEP library (one the programs load
 # at start anyway) exports too stay with it; HEADERS adds the include folders
-# of targets whose headers the libraries' own headers include.
+# of targets whose headers the libraries' own headers include. The Qt
+# signals that the headers of a SIGNALS target declare get no entries
+# (kv_on_demand_stub.py): our code connects to them by name.
 function(kv_add_on_demand_library name)
-  cmake_parse_arguments(ARG "" "" "LOCAL;KEEP;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LOCAL;KEEP;HEADERS;SIGNALS" ${ARGN})
   set(_targets ${ARG_UNPARSED_ARGUMENTS} ${ARG_LOCAL})
   if(NOT KV_ON_DEMAND_BUILT)
     add_library(${name} INTERFACE)
@@ -88,10 +90,22 @@ function(kv_add_on_demand_library name)
   if(_keep)
     list(PREPEND _keep --keep)
   endif()
+  set(_signals)
+  foreach(_t ${ARG_SIGNALS})
+    get_target_property(_dirs ${_t} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(_d ${_dirs})
+      if(IS_DIRECTORY "${_d}")
+        list(APPEND _signals ${_d})
+      endif()
+    endforeach()
+  endforeach()
+  if(_signals)
+    list(PREPEND _signals --signals-in)
+  endif()
   set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.S)
   set(_generator ${PROJECT_SOURCE_DIR}/cmake/ondemand/kv_on_demand_stub.py)
   add_custom_command(OUTPUT ${_stub}
-      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} ${_files} ${_local} ${_keep}
+      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} ${_files} ${_local} ${_keep} ${_signals}
       DEPENDS ${_generator} ${_files} ${_local_files}
       COMMENT "Entries of ${name} for ${_targets}"
       VERBATIM)

@@ -11,6 +11,7 @@ caller's registers as they were. The table, the names and the library names are
 written beside the entries.
 
 Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY... [--local LIBRARY...] [--keep LIBRARY...]
+                            [--signals-in FOLDER...]
 
 The functions that a library after --keep exports as well (a library the
 programs load at start anyway) get no entry: their callers keep binding to
@@ -21,8 +22,16 @@ binds its own references to itself first: it exports C functions under the
 names of another library's (QuaZip's copy of minizip: zipOpen, unzOpen ...
 with another meaning), which must neither capture that library's callers nor
 be captured by it. Only its C++ functions get entries.
+
+The Qt signals declared in the headers of the folders after --signals-in
+(under Q_SIGNALS:) get no entry: a connection by member function compares
+the signal's address with the library's own, and a library loaded later
+(Qt's own plug-ins) that connects to them must bind to the library, not to
+an entry. Our code connects to those signals by name (kvSignalConnect.h).
 """
+import glob
 import os
+import re
 import subprocess
 import sys
 
@@ -59,6 +68,38 @@ def functions(path):
             if kind == 'T' and '@' not in name and name not in SKIP_NAMES and not name.startswith(SKIP_PREFIXES)]
 
 
+CLASS = re.compile(r'^\s*class\s+(?:Q_[A-Z_]+_EXPORT\s+)?([A-Za-z_]\w*)\b[^;]*$')
+SECTION = re.compile(r'^\s*(?:public|protected|private|Q_SLOTS|Q_SIGNALS|signals|slots)\b[^:]*:(?!:)')
+SIGNAL = re.compile(r'\b([A-Za-z_]\w*)\s*\(')
+
+
+def qt_signals(folders):
+    """Class::name of every signal declared in the headers of the folders."""
+    names = set()
+    for folder in folders:
+        for header in sorted(glob.glob(os.path.join(folder, '*.h'))):
+            with open(header, encoding='utf-8', errors='replace') as f:
+                current, in_signals = None, False
+                for line in f:
+                    m = CLASS.match(line)
+                    if m and not line.rstrip().endswith(';'):
+                        current, in_signals = m.group(1), False
+                        continue
+                    if SECTION.match(line):
+                        in_signals = bool(re.match(r'^\s*(?:Q_SIGNALS|signals)\s*:', line))
+                        continue
+                    if in_signals and current:
+                        m = SIGNAL.search(line)
+                        if m:
+                            names.add(current + '::' + m.group(1))
+    return names
+
+
+def demangled(names):
+    out = subprocess.run(['c++filt'], input='\n'.join(names), check=True, capture_output=True, text=True).stdout
+    return out.split('\n')[:len(names)]
+
+
 def kept_functions(path):
     return {name.split('@')[0] for kind, name in exported(path) if kind in ('T', 'W', 'i')}
 
@@ -67,6 +108,10 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     output, libraries = sys.argv[1], sys.argv[2:]
+    signal_folders = []
+    if '--signals-in' in libraries:
+        at = libraries.index('--signals-in')
+        libraries, signal_folders = libraries[:at], libraries[at + 1:]
     keep = []
     if '--keep' in libraries:
         at = libraries.index('--keep')
@@ -90,6 +135,10 @@ def main():
             if name not in seen:
                 seen.add(name)
                 entries.append((name, index))
+    signals = qt_signals(signal_folders)
+    if signals:
+        plain = demangled([name for name, _ in entries])
+        entries = [e for e, p in zip(entries, plain) if p.split('(')[0] not in signals]
     if not entries:
         sys.exit('kv_on_demand_stub.py: no functions in ' + ' '.join(libraries))
     lines = [

@@ -1,6 +1,7 @@
 #include "kvRestResources.h"
 
 #include "kvLog.h"
+#include "kvSignalConnect.h"
 #include "kvSettings.h"
 #include "kvSourcePassword.h"
 #include "kvUserQuestion.h"
@@ -224,7 +225,7 @@ TfRestResources::TReply TfRestResources::Send(bool APost, const QString &AUrl, c
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    KvConnectSignal(reply.get(), "finished()", &loop, [&loop] { loop.quit(); });
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(FTimeout);
     if (!reply->isFinished())

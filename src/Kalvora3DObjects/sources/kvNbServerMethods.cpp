@@ -2,6 +2,7 @@
 
 #include "dataset/kvClientDataSet.h"
 #include "kvLog.h"
+#include "kvSignalConnect.h"
 #include "kvNbHttpAnswer.h"
 
 #include <QEventLoop>
@@ -196,13 +197,13 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                 answer.ended();
                 stop();
             };
-            QObject::connect(socket, &QAbstractSocket::disconnected, &loop, [&] {
+            KvConnectSignal(socket, "disconnected()", &loop, [&] {
                 if (feeding)
                     endPending = true;
                 else
                     ending();
             });
-            QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError) {
+            KvConnectSignal(socket, "errorOccurred(QAbstractSocket::SocketError)", &loop, [&] {
                 if (failure.isEmpty())
                     failure = socket->errorString();
                 if (feeding)
@@ -218,8 +219,8 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                 socket->write(request);
             } else {
                 // Requests and answers are small and go one after the other: no waiting for more to send.
-                QObject::connect(socket, &QAbstractSocket::connected, &loop,
-                                 [&] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+                KvConnectSignal(socket, "connected()", &loop,
+                                [&] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
                 if (tls) {
                     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
                     if (!FCaFile.isEmpty()) {
@@ -228,10 +229,10 @@ QByteArray TNbConnection::post(const QString &APath, const QJsonObject &ABody, b
                         ssl.setCaCertificates(cas);
                     }
                     socket->setSslConfiguration(ssl);
-                    QObject::connect(socket, &QSslSocket::encrypted, &loop, [&] { socket->write(request); });
+                    KvConnectSignal(socket, "encrypted()", &loop, [&] { socket->write(request); });
                     socket->connectToHostEncrypted(FHost, quint16(FPort));
                 } else {
-                    QObject::connect(socket, &QAbstractSocket::connected, &loop, [&] { socket->write(request); });
+                    KvConnectSignal(socket, "connected()", &loop, [&] { socket->write(request); });
                     socket->connectToHost(FHost, quint16(FPort));
                 }
             }

@@ -1,6 +1,7 @@
 #include "kvServiceSoap.h"
 
 #include "kvLog.h"
+#include "kvSignalConnect.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -245,13 +246,13 @@ QDomElement ServiceSoap::Call(const QString &AOperation, const QList<QPair<QStri
     std::unique_ptr<QNetworkReply> reply(FManager->post(request, Envelope(AOperation, AParams)));
     FRunning = reply.get();
     if (FProgress) {
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress,
-                         [this](qint64 ADone, qint64 ATotal) { FProgress(true, ADone, ATotal); });
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
-                         [this](qint64 ADone, qint64 ATotal) { FProgress(false, ADone, ATotal); });
+        KvConnectSignal(reply.get(), "uploadProgress(qint64,qint64)", nullptr,
+                        [this](qint64 ADone, qint64 ATotal) { FProgress(true, ADone, ATotal); });
+        KvConnectSignal(reply.get(), "downloadProgress(qint64,qint64)", nullptr,
+                        [this](qint64 ADone, qint64 ATotal) { FProgress(false, ADone, ATotal); });
     }
     QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    KvConnectSignal(reply.get(), "finished()", &loop, [&loop] { loop.quit(); });
     if (!reply->isFinished())
         loop.exec();
     FRunning = nullptr;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSize>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -367,8 +369,8 @@ QStringList MappedLibraries(qint64 APid, const QStringList &APrefixes)
 // The modelling program shows its main window without the libraries it only
 // calls once it reads or shows through them (the scene graph's readers,
 // viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
-// Windows metafiles); a run file given on its command line is read as XML,
-// which loads Qt XML then, and no other of them.
+// Windows metafiles, Qt Network with Kerberos); a run file given on its
+// command line is read as XML, which loads Qt XML then, and no other of them.
 TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
 {
 #ifndef KV_LIBS_ON_DEMAND
@@ -382,8 +384,8 @@ TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
     // No run of a cloud project in it: the program goes on to its welcome dialog.
     const QString run = home.filePath("start.kvrun");
     kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
-    const QStringList later = {"libosgDB.",  "libosgViewer.", "libosgGA.", "libosgText.",
-                               "libQt6Xml.", "libsqlite3.",   "libquazip", "libuemf."};
+    const QStringList later = {"libosgDB.",   "libosgViewer.", "libosgGA.", "libosgText.",    "libQt6Xml.",
+                               "libsqlite3.", "libquazip",     "libuemf.",  "libQt6Network.", "libkrb5."};
     QProcess p;
     ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the
@@ -418,6 +420,59 @@ TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
     EXPECT_EQ(afterRun.size(), 1) << afterRun.join(u' ').toStdString();
     EXPECT_TRUE(!afterRun.isEmpty() && afterRun.front().startsWith(QStringLiteral("libQt6Xml.")))
         << afterRun.join(u' ').toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running) << "the program ended";
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+// A run file that names a project of a web service: the download loads Qt
+// Network (and its TLS plug-in, over https) through the stand-in, and a
+// service that does not answer ends in the program's error message, the
+// program running on.
+TEST(ProgramStart, ModellingProgramLoadsQtNetworkForADownload)
+{
+#ifndef KV_LIBS_ON_DEMAND
+    GTEST_SKIP() << "this build links those libraries themselves";
+#endif
+    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const TPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
+    QTemporaryDir home;
+    // A port nobody listens on: the connection is refused at once.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString run = home.filePath("cloud.kvrun");
+    kvtest::writeFile(run, QStringLiteral("<?xml version=\"1.0\"?>\n<Root><KvRun Service=\"https://127.0.0.1:%1/KvWS/"
+                                          "service.asmx\" Username=\"KvPublic\" Pwd=\"\" ProjectID=\"7\"/></Root>\n")
+                               .arg(port)
+                               .toUtf8());
+    QProcess p;
+    ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
+    const QStringList network = {"libQt6Network.", "libqopensslbackend."};
+    QStringList loaded;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        loaded = MappedLibraries(p.processId(), network);
+        if (loaded.size() == network.size())
+            break;
+        p.waitForFinished(100);
+    }
+    EXPECT_EQ(loaded.size(), network.size()) << loaded.join(u' ').toStdString();
+    // The program's error message of the refused connection.
+    QString message;
+    t.restart();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running && message.isEmpty()) {
+        message = Xdo(display.Name(), {"search", "--onlyvisible", "--name", "^Error$"}).trimmed();
+        if (message.isEmpty())
+            p.waitForFinished(100);
+    }
+    EXPECT_FALSE(message.isEmpty()) << "no error message";
     EXPECT_EQ(p.state(), QProcess::Running) << "the program ended";
     p.kill();
     p.waitForFinished(5000);
