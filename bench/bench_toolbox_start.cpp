@@ -4,8 +4,8 @@
 // window is mapped, then ended; and a do-nothing tool linked with every
 // library of the tree against a C program that does nothing, each timed from
 // its start to its end. One warm-up start of each, then five pairs,
-// interleaved; prints the median of both, their ratio and the peak resident
-// memory of both processes, the number of shared libraries each window
+// interleaved; prints the median of both, their ratio, the peak resident
+// memory of the window programs when their window is mapped, the number of shared libraries each window
 // program has loaded when its window is mapped (all, and the suite's own), and
 // the toolbox's time less its 100 ms start timer against the bare window. Fails when a program shows no window within
 // a minute, Kalvora3D's first window is not its main window ("Kalvora3D") or
@@ -23,7 +23,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char **environ;
@@ -106,6 +106,23 @@ struct TStart
     int Libraries = 0, SuiteLibraries = 0; // shared libraries mapped, and of them the suite's (libkv_*)
 };
 
+// The peak resident memory of a running process (VmHWM). The peak that wait4()
+// reports after the end is no use here: it includes the memory of the
+// spawning process, which the child shares until it runs its program.
+double benchPeakMB(pid_t APid)
+{
+    std::FILE *status = std::fopen(("/proc/" + std::to_string(APid) + "/status").c_str(), "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double mb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            mb = std::atof(line + 6) / 1024.0;
+    std::fclose(status);
+    return mb;
+}
+
 // Counts the shared library files a running process has mapped.
 void benchCountLibraries(pid_t APid, TStart &AStart)
 {
@@ -158,19 +175,18 @@ TStart benchStart(xcb_connection_t *AConn, const std::vector<std::string> &AArgs
                 s.Seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
                 s.Title = benchWindowName(AConn, m->window);
                 benchCountLibraries(pid, s);
+                s.PeakMB = benchPeakMB(pid);
             }
         }
         std::free(e);
     }
     kill(pid, SIGTERM);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    s.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    waitpid(pid, &status, 0);
     return s;
 }
 
-// Starts the program and waits for its end.
+// Starts the program and waits for its end (no peak memory: see benchPeakMB).
 TStart benchRun(const std::vector<std::string> &AArgs)
 {
     TStart s;
@@ -180,11 +196,9 @@ TStart benchRun(const std::vector<std::string> &AArgs)
     if (pid <= 0)
         return s;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         s.Seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    s.PeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return s;
 }
 
@@ -207,8 +221,12 @@ struct TPair
 void benchPrint(const char *AOurs, const char *APeer, const TPair &APair, const char *AGoal)
 {
     const double o = APair.MedianOurs(), p = APair.MedianPeer();
-    std::printf("  %-26s %.3f s  peak %.0f MB\n", APeer, p, APair.PeerMB);
-    std::printf("  %-26s %.3f s  peak %.0f MB\n", AOurs, o, APair.OursMB);
+    for (const auto &[name, seconds, mb] : {std::tuple{APeer, p, APair.PeerMB}, std::tuple{AOurs, o, APair.OursMB}}) {
+        if (mb > 0)
+            std::printf("  %-26s %.3f s  peak %.0f MB at the window\n", name, seconds, mb);
+        else
+            std::printf("  %-26s %.3f s\n", name, seconds);
+    }
     std::printf("  ratio %s / %s %.2f (%s)\n", AOurs, APeer, o / p, AGoal);
     if (APair.OursLibraries > 0)
         std::printf("  shared libraries loaded: %s %d, %d of them the suite's; %s %d\n", AOurs, APair.OursLibraries,
@@ -259,8 +277,12 @@ int main(int argc, char **argv)
     xcb_change_window_attributes(conn, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(conn);
     const std::string configHome = home.filePath(QStringLiteral("config")).toStdString();
+    // The programs' temporary folders go to the private home: a program ended
+    // by SIGTERM leaves its folder.
+    const std::string tempDir = home.filePath(QStringLiteral("tmp")).toStdString();
+    QDir().mkpath(QString::fromStdString(tempDir));
     const std::vector<std::string> env = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + configHome,
-                                          "HOME=" + home.path().toStdString()};
+                                          "HOME=" + home.path().toStdString(), "TMPDIR=" + tempDir};
     const std::string suite = QDir(bin).filePath(QStringLiteral("Kalvora3D")).toStdString();
     const std::string emptyTool = QDir(bin).filePath(QStringLiteral("bench_empty_tool")).toStdString();
     const std::string emptyC = QDir(bin).filePath(QStringLiteral("bench_empty_c")).toStdString();
@@ -301,8 +323,6 @@ int main(int argc, char **argv)
         if (keep) {
             empty.Peer.push_back(p.Seconds);
             empty.Ours.push_back(o.Seconds);
-            empty.PeerMB = std::max(empty.PeerMB, p.PeakMB);
-            empty.OursMB = std::max(empty.OursMB, o.PeakMB);
         }
     }
     xcb_disconnect(conn);
