@@ -301,7 +301,15 @@ void SettingsStore::writeRaw(const QString &name, const QString &tagged)
     QString stored = findValueName(*d->settings, d->group, name);
     if (stored.isEmpty())
         stored = name;
-    d->settings->setValue(fullName(d->group, stored), tagged);
+    const QString key = fullName(d->group, stored);
+    // The same value again leaves the file as it is: every value set makes
+    // the settings write their whole file anew.
+    if (d->settings->contains(key)) {
+        const QVariant old = d->settings->value(key);
+        if (old.typeId() == QMetaType::QString && old.toString() == tagged)
+            return;
+    }
+    d->settings->setValue(key, tagged);
 }
 
 bool SettingsStore::ValueExists(const QString &name) const

@@ -3,12 +3,16 @@
 #include "kvSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using kv::SettingsDataType;
@@ -152,4 +156,47 @@ TEST(SettingsStoreTest, WritesReachTheFileOnFlushAndWhenTheStoreGoes)
         s.WriteString("B", "kept");
     }
     EXPECT_TRUE(fileText().contains("B=sz:kept")) << fileText().toStdString();
+}
+
+// A value written again as it is leaves the file alone (the whole file is
+// written anew for any change); another value, or another type, is written.
+TEST(SettingsStoreTest, TheSameValueAgainLeavesTheFileAsItIs)
+{
+    const QString key = QStringLiteral("Software\\Ekor\\SettingsSameValueTest");
+    const QString file = SettingsStore::fileForKey(key);
+    // The file is replaced by a new one (another inode) when it is written.
+    auto id = [&] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    SettingsStore s;
+    ASSERT_TRUE(s.OpenKey(key + "\\Values", true));
+    s.WriteBool("NewInstall", false);
+    s.WriteString("Name", "kept");
+    s.Flush();
+    const ino_t first = id();
+    ASSERT_NE(first, ino_t(0));
+    s.WriteBool("NewInstall", false);
+    s.WriteString("name", "kept"); // names ignore case
+    s.Flush();
+    EXPECT_EQ(id(), first) << "written again";
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Write;
+        const char *Text;
+    };
+    for (const TCase &c : {TCase{"another value", [&] { s.WriteBool("NewInstall", true); }, "NewInstall="},
+                           TCase{"another type", [&] { s.WriteInteger("Name", 1); }, "Name=dword:1"}}) {
+        SCOPED_TRACE(c.What);
+        const ino_t before = id();
+        c.Write();
+        s.Flush();
+        EXPECT_NE(id(), before);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(c.Text));
+    }
 }
