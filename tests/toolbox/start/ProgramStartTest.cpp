@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Bounding box of the pixels that differ from the empty (black) screen.
@@ -366,21 +368,38 @@ QStringList MappedLibraries(qint64 APid, const QStringList &APrefixes)
 
 } // namespace
 
+namespace {
+
+// The modelling program on a private display, in a build whose libraries of
+// first use go through the stand-in.
+class ProgramStartOnDemand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#ifndef KV_LIBS_ON_DEMAND
+        GTEST_SKIP() << "this build links those libraries themselves";
+#endif
+        if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        Display = std::make_unique<TPrivateDisplay>();
+        ASSERT_FALSE(Display->Name().isEmpty()) << "no virtual display could start";
+    }
+    std::unique_ptr<TPrivateDisplay> Display;
+    QTemporaryDir Home;
+};
+
+} // namespace
+
 // The modelling program shows its main window without the libraries it only
 // calls once it reads or shows through them (the scene graph's readers,
 // viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
 // Windows metafiles, Qt Network with Kerberos); a run file given on its
 // command line is read as XML, which loads Qt XML then, and no other of them.
-TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
+TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
 {
-#ifndef KV_LIBS_ON_DEMAND
-    GTEST_SKIP() << "this build links those libraries themselves";
-#endif
-    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    const TPrivateDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
-    QTemporaryDir home;
+    const TPrivateDisplay &display = *Display;
+    QTemporaryDir &home = Home;
     // No run of a cloud project in it: the program goes on to its welcome dialog.
     const QString run = home.filePath("start.kvrun");
     kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
@@ -429,16 +448,10 @@ TEST(ProgramStart, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
 // Network (and its TLS plug-in, over https) through the stand-in, and a
 // service that does not answer ends in the program's error message, the
 // program running on.
-TEST(ProgramStart, ModellingProgramLoadsQtNetworkForADownload)
+TEST_F(ProgramStartOnDemand, ModellingProgramLoadsQtNetworkForADownload)
 {
-#ifndef KV_LIBS_ON_DEMAND
-    GTEST_SKIP() << "this build links those libraries themselves";
-#endif
-    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("xdotool"))
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    const TPrivateDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
-    QTemporaryDir home;
+    const TPrivateDisplay &display = *Display;
+    QTemporaryDir &home = Home;
     // A port nobody listens on: the connection is refused at once.
     quint16 port = 0;
     {
