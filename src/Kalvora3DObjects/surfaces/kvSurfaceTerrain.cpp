@@ -684,7 +684,7 @@ osg::Geode *TekGLTerrainRenderer::ChunkGeode(const TekTerrainChunk &AChunk)
 
 void TekGLTerrainRenderer::Cull(osg::NodeVisitor &ANv)
 {
-    auto *cv = dynamic_cast<osgUtil::CullVisitor *>(&ANv);
+    auto *cv = ANv.asCullVisitor();
     if (!cv)
         return;
     TekTerrainLodResult sel = SelectFor(cv->getEyeLocal());

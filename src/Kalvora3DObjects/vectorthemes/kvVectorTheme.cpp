@@ -225,7 +225,7 @@ public:
         if (FTheme) {
             if (ANv->getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
                 FTheme->RunPendingDetailPass();
-            } else if (auto *cv = dynamic_cast<osgUtil::CullVisitor *>(ANv)) {
+            } else if (auto *cv = ANv->asCullVisitor()) {
                 if (osg::Camera *cam = cv->getCurrentCamera()) {
                     osg::Vec3d eye, centre, up;
                     cam->getViewMatrixAsLookAt(eye, centre, up);

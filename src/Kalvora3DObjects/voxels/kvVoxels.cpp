@@ -118,7 +118,7 @@ public:
         if (FModel) {
             if (ANv->getVisitorType() == osg::NodeVisitor::UPDATE_VISITOR) {
                 FModel->RunPendingCubePass();
-            } else if (auto *cv = dynamic_cast<osgUtil::CullVisitor *>(ANv)) {
+            } else if (auto *cv = ANv->asCullVisitor()) {
                 if (osg::Camera *cam = cv->getCurrentCamera()) {
                     osg::Vec3d eye, centre, up;
                     cam->getViewMatrixAsLookAt(eye, centre, up);

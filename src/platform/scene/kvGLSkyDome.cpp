@@ -38,7 +38,7 @@ public:
 
     bool computeLocalToWorldMatrix(osg::Matrix &AMatrix, osg::NodeVisitor *AVisitor) const override
     {
-        if (auto *cv = dynamic_cast<osgUtil::CullVisitor *>(AVisitor)) {
+        if (auto *cv = AVisitor->asCullVisitor()) {
             const osg::Vec3 eye = cv->getEyeLocal();
             const double r = RadiusFor(*cv->getProjectionMatrix());
             AMatrix.preMult(osg::Matrix::scale(r, r, r) * osg::Matrix::translate(eye));
@@ -48,7 +48,7 @@ public:
 
     bool computeWorldToLocalMatrix(osg::Matrix &AMatrix, osg::NodeVisitor *AVisitor) const override
     {
-        if (auto *cv = dynamic_cast<osgUtil::CullVisitor *>(AVisitor)) {
+        if (auto *cv = AVisitor->asCullVisitor()) {
             const osg::Vec3 eye = cv->getEyeLocal();
             const double r = RadiusFor(*cv->getProjectionMatrix());
             AMatrix.postMult(osg::Matrix::translate(-eye) * osg::Matrix::scale(1 / r, 1 / r, 1 / r));

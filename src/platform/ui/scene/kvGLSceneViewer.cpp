@@ -192,8 +192,10 @@ TGLBaseSceneObject *TGLSceneViewer::GetPickedObject(int AX, int AY) const
     // Collecting the nodes also brings pending meshes up to date.
     std::unordered_map<const osg::Node *, TGLBaseSceneObject *> nodes;
     CollectNodes(root, nodes);
-    osgUtil::IntersectionVisitor iv(li.get());
-    root->Node()->accept(iv);
+    // On the heap: the visitor's destructor, inline, would name its class's
+    // vtable, which ties the scene graph's utilities to the program's start.
+    const osg::ref_ptr<osgUtil::IntersectionVisitor> iv = new osgUtil::IntersectionVisitor(li.get());
+    root->Node()->accept(*iv);
     if (!li->containsIntersections())
         return nullptr;
     TRenderContextInfo rci;
@@ -233,8 +235,8 @@ bool TGLSceneViewer::RayCastIntersect(TGLBaseSceneObject *AObject, const osg::Ve
     const double reach = 1e9;
     osg::ref_ptr<osgUtil::LineSegmentIntersector> li =
         new osgUtil::LineSegmentIntersector(AStart, AStart + dir * reach);
-    osgUtil::IntersectionVisitor iv(li.get());
-    frame->accept(iv);
+    const osg::ref_ptr<osgUtil::IntersectionVisitor> iv = new osgUtil::IntersectionVisitor(li.get());
+    frame->accept(*iv);
     frame->removeChild(AObject->Content());
     if (!li->containsIntersections())
         return false;
