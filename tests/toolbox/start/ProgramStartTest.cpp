@@ -392,8 +392,8 @@ protected:
 } // namespace
 
 // The modelling program shows its main window without the libraries it only
-// calls once it reads or shows through them (the scene graph's readers,
-// viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
+// calls once it reads or shows through them (the scene graph's utilities,
+// readers, viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
 // Windows metafiles, Qt Network with Kerberos); a run file given on its
 // command line is read as XML, which loads Qt XML then, and no other of them.
 TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
@@ -403,8 +403,9 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     // No run of a cloud project in it: the program goes on to its welcome dialog.
     const QString run = home.filePath("start.kvrun");
     kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
-    const QStringList later = {"libosgDB.",   "libosgViewer.", "libosgGA.", "libosgText.",    "libQt6Xml.",
-                               "libsqlite3.", "libquazip",     "libuemf.",  "libQt6Network.", "libkrb5."};
+    const QStringList later = {"libosgUtil.", "libosgDB.",      "libosgViewer.", "libosgGA.",
+                               "libosgText.", "libQt6Xml.",     "libsqlite3.",   "libquazip",
+                               "libuemf.",    "libQt6Network.", "libkrb5."};
     QProcess p;
     ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the
