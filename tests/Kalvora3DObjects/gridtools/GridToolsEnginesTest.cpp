@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,17 @@ TEST_F(GridMathRuns, NoMemoryForEitherGridEndsTheJobWithAMessage)
     // Each case in a program of its own, started for this test alone: the
     // heap holds nothing that earlier tests freed.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // That program ends without its clean-up: its temporary folders go into
+    // this test's own, which goes when the test ends.
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Dir.path()));
+    const auto restoreTemp = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
     // Large blocks are mapped and unmapped by themselves, and all threads
     // share one heap: no block freed after writing the large grid, nor the
     // heap of a finished thread, is left for the reads.
