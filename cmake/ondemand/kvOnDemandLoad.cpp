@@ -19,6 +19,7 @@
 extern "C" {
 // Written by kv_on_demand_stub.py beside the entries.
 extern std::atomic<void *> kvOnDemandSlots[];
+extern std::atomic<void *> kvOnDemandHandles[];
 extern const std::uint32_t kvOnDemandCount;
 extern const std::uint32_t kvOnDemandLibraryCount;
 extern const std::uint32_t kvOnDemandNameOffsets[];
@@ -31,9 +32,6 @@ void *kvOnDemandResolve(std::uint32_t AIndex) __attribute__((visibility("hidden"
 }
 
 namespace {
-
-constexpr unsigned kMaxLibraries = 16;
-std::atomic<void *> gHandles[kMaxLibraries];
 
 const char *onDemandLibraryName(unsigned ALibrary)
 {
@@ -58,9 +56,9 @@ void *kvOnDemandResolve(std::uint32_t AIndex)
     const char *name = kvOnDemandNames + kvOnDemandNameOffsets[AIndex];
     const unsigned library = kvOnDemandLibraryOf[AIndex];
     const char *libraryName = onDemandLibraryName(library);
-    if (library >= kMaxLibraries || library >= kvOnDemandLibraryCount)
+    if (library >= kvOnDemandLibraryCount)
         onDemandFail("Cannot look up", name, libraryName);
-    void *handle = gHandles[library].load(std::memory_order_acquire);
+    void *handle = kvOnDemandHandles[library].load(std::memory_order_acquire);
     if (!handle) {
         // A library loaded apart binds to itself first and stays out of the
         // global scope (kv_on_demand_stub.py, --local).
@@ -69,7 +67,7 @@ void *kvOnDemandResolve(std::uint32_t AIndex)
         handle = dlopen(libraryName, flags);
         if (!handle)
             onDemandFail("Cannot load the library for", name, libraryName);
-        gHandles[library].store(handle, std::memory_order_release);
+        kvOnDemandHandles[library].store(handle, std::memory_order_release);
     }
     void *address = dlsym(handle, name);
     if (!address)

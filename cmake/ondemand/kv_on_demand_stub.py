@@ -104,25 +104,27 @@ def kept_functions(path):
     return {name.split('@')[0] for kind, name in exported(path) if kind in ('T', 'W', 'i')}
 
 
+def options(args, flags):
+    """The arguments by the flag before them (None: before any flag)."""
+    groups = {flag: [] for flag in (None,) + flags}
+    current = None
+    for arg in args:
+        if arg in flags:
+            current = arg
+        else:
+            groups[current].append(arg)
+    return groups
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    output, libraries = sys.argv[1], sys.argv[2:]
-    signal_folders = []
-    if '--signals-in' in libraries:
-        at = libraries.index('--signals-in')
-        libraries, signal_folders = libraries[:at], libraries[at + 1:]
-    keep = []
-    if '--keep' in libraries:
-        at = libraries.index('--keep')
-        libraries, keep = libraries[:at], libraries[at + 1:]
-    local = []
-    if '--local' in libraries:
-        at = libraries.index('--local')
-        libraries, local = libraries[:at], libraries[at + 1:]
+    output = sys.argv[1]
+    groups = options(sys.argv[2:], ('--local', '--keep', '--signals-in'))
+    libraries, local, keep, signal_folders = (groups[k] for k in (None, '--local', '--keep', '--signals-in'))
     flags = [0] * len(libraries) + [1] * len(local)
     libraries = libraries + local
-    if not libraries:
+    if not libraries or len(libraries) > 255:  # a library's number is a byte
         sys.exit(__doc__)
     entries = []  # (name, library index)
     seen = set()
@@ -210,6 +212,11 @@ def main():
         '\t.hidden kvOnDemandSlots',
         'kvOnDemandSlots:',
         f'\t.zero {8 * len(entries)}',
+        # Per library: its handle once loaded.
+        '\t.globl kvOnDemandHandles',
+        '\t.hidden kvOnDemandHandles',
+        'kvOnDemandHandles:',
+        f'\t.zero {8 * len(libraries)}',
         '\t.section .rodata',
         '\t.globl kvOnDemandCount',
         '\t.hidden kvOnDemandCount',
