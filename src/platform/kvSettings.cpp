@@ -304,11 +304,9 @@ void SettingsStore::writeRaw(const QString &name, const QString &tagged)
     const QString key = fullName(d->group, stored);
     // The same value again leaves the file as it is: every value set makes
     // the settings write their whole file anew.
-    if (d->settings->contains(key)) {
-        const QVariant old = d->settings->value(key);
-        if (old.typeId() == QMetaType::QString && old.toString() == tagged)
-            return;
-    }
+    const QVariant old = d->settings->value(key); // invalid where there is none
+    if (old.typeId() == QMetaType::QString && old.toString() == tagged)
+        return;
     d->settings->setValue(key, tagged);
 }
 

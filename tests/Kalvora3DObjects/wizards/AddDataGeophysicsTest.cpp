@@ -1088,12 +1088,7 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     EXPECT_TRUE(d.Child<QWidget>("bSourceSettings")->isEnabled());
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
-    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->Frame()->seColNamesLine->setValue(1);
-        f->Frame()->rbSpace->setChecked(true);
-        f->Frame()->rbDot->setChecked(true);
-        f->OKButton()->click();
-    });
+    wizardtest::AnswerTextSourceSettings();
     d.Click("bSourceSettings");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectASCII);
@@ -1151,11 +1146,7 @@ TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
     d.ToLocalSource(answers, file);
     ASSERT_TRUE(d.Next());
     ASSERT_EQ(d.Page(), W::wpSourceSettings);
-    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->Frame()->seColNamesLine->setValue(1);
-        f->Frame()->rbSpace->setChecked(true);
-        f->OKButton()->click();
-    });
+    wizardtest::AnswerTextSourceSettings(false);
     d.Click("bSourceSettings");
     EXPECT_EQ(wizard.LastMessage(),
               "The file has: 251 Columns. The maximum is 250. Remove all columns not to be selected, and then redo "

@@ -320,12 +320,7 @@ TEST_F(ModelFilesWizard, AnAssignedDOIColumnGivesAPointSetBesideTheModels)
     Driver d(wizard);
     d.ToLocalSource(answers, file);
     ASSERT_TRUE(d.Next());
-    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->Frame()->seColNamesLine->setValue(1);
-        f->Frame()->rbSpace->setChecked(true);
-        f->Frame()->rbDot->setChecked(true);
-        f->OKButton()->click();
-    });
+    wizardtest::AnswerTextSourceSettings();
     d.Click("bSourceSettings");
     ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
     d.Click("rbASCIIKind3");
@@ -387,11 +382,7 @@ TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFaile
             Driver d(wizard);
             d.ToLocalSource(answers, file);
             ASSERT_TRUE(d.Next());
-            OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-                f->Frame()->seColNamesLine->setValue(1);
-                f->Frame()->rbSpace->setChecked(true);
-                f->OKButton()->click();
-            });
+            wizardtest::AnswerTextSourceSettings(false);
             d.Click("bSourceSettings");
             ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
             d.Click("rbASCIIKind3");
@@ -560,11 +551,7 @@ TEST_F(ModelFilesWizard, ASectionsSourceOfTheTwoDPageGoesAgainWhenFinishFails)
     });
     frame->bSetFieldsLayers->click();
     // The sections file becomes a text source of the project.
-    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->Frame()->seColNamesLine->setValue(1);
-        f->Frame()->rbSpace->setChecked(true);
-        f->OKButton()->click();
-    });
+    wizardtest::AnswerTextSourceSettings(false);
     answers.SetFileName(sections);
     frame->bProfilesLocal->click();
     answers.SetFileName(QString());
