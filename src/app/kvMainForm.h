@@ -50,6 +50,9 @@ public:
     ~TfMain() override;
     // The font families the window draws with besides the application's font.
     static QStringList FontFamilies();
+    // The characters besides letters and digits that the window shows in the
+    // application's font (the navigation buttons' arrows).
+    static QString FontSample();
 
     TekKalvora *Kalvora() const { return FKalvora.get(); }
     TekKalvoraManagerTree *KalvoraManager() const { return FKalvoraManager; }

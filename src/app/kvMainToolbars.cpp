@@ -95,6 +95,9 @@ const TFlightButton kFlightButtons[] = {
     {TekFlyDirection::ekFlyZoomOut, "\u2212", "Zoom Out (NUMPAD -)"},
 };
 
+// The camera reset button's.
+constexpr char16_t kPanicText[] = u"\u2302";
+
 // A scene object that still exists (a box item may outlive its object).
 TekKvObject *LiveSceneObject(const void *AObject)
 {
@@ -224,6 +227,14 @@ double VerticalUnitFactor(const TekKalvoraSettings *ASettings)
 }
 
 } // namespace
+
+QString TfMain::FontSample()
+{
+    QString text = QString::fromUtf16(kPanicText);
+    for (const TFlightButton &b : kFlightButtons)
+        text += QString::fromUtf8(b.Text);
+    return text;
+}
 
 // ---- "Set Main Window Size" ------------------------------------------------------------------
 
@@ -687,7 +698,7 @@ void TfMain::BuildFlightPanel()
     }
     auto *panic = new QToolButton(FControls);
     panic->setObjectName(QStringLiteral("bPanic"));
-    panic->setText(QStringLiteral("\u2302"));
+    panic->setText(QString::fromUtf16(kPanicText));
     panic->setToolTip(QStringLiteral("Reset camera position"));
     panic->setAutoRaise(true);
     panic->setFixedSize(24, 24);

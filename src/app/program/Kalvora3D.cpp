@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     TKvFontWarmUp fonts;
     kv::nameLocalTimeZone();
     TKvApplication app(argc, argv);
-    fonts.ReadFonts(TfMain::FontFamilies());
+    fonts.ReadFonts(TfMain::FontFamilies(), TfMain::FontSample());
     // The thread is done before the application object goes, however main() ends.
     const auto fontsRead = qScopeGuard([&fonts] { fonts.Wait(); });
     QApplication::setApplicationName(QStringLiteral("Kalvora3D"));

@@ -25,13 +25,14 @@ TKvFontWarmUp::~TKvFontWarmUp()
     Wait();
 }
 
-void TKvFontWarmUp::ReadFonts(const QStringList &AFamilies)
+void TKvFontWarmUp::ReadFonts(const QStringList &AFamilies, const QString &AText)
 {
     {
         const std::lock_guard<std::mutex> lock(FMutex);
         if (FStop)
             return;
         FFamilies = AFamilies;
+        FText = AText;
         FReadFonts = true;
     }
     FTold.notify_one();
@@ -54,19 +55,23 @@ void TKvFontWarmUp::Run()
     // before the thread is done would only do the same work again.
     FcInit();
     QStringList families;
+    QString text;
     {
         std::unique_lock<std::mutex> lock(FMutex);
         FTold.wait(lock, [this] { return FReadFonts || FStop; });
         if (!FReadFonts)
             return;
         families = FFamilies;
+        text = FText;
     }
     if (!QGuiApplication::instance())
         return;
     // The toolkit's font list and its look-ups of families and substitutes
     // are shared by the threads, under its own lock; the fonts' engines made
     // here are this thread's and go with it. A font the first window asks for
-    // later is found in the list, its substitutes in the toolkit's cache.
+    // later is found in the list, its substitutes in the toolkit's cache, and
+    // so are the fonts to fall back on for the application's font (the list of
+    // them is sorted once for a family).
     const QString sample = QStringLiteral("Kalvora3D 0123456789");
     families.prepend(QString());
     for (const QString &family : families) {
@@ -75,6 +80,6 @@ void TKvFontWarmUp::Run()
             font.setFamily(family);
         const QFontMetrics metrics(font);
         static_cast<void>(metrics.height());
-        static_cast<void>(metrics.horizontalAdvance(sample));
+        static_cast<void>(metrics.horizontalAdvance(family.isEmpty() ? sample + text : sample));
     }
 }

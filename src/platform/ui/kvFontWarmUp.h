@@ -20,9 +20,10 @@ public:
     TKvFontWarmUp(const TKvFontWarmUp &) = delete;
     TKvFontWarmUp &operator=(const TKvFontWarmUp &) = delete;
     // The thread goes on to the toolkit's font list and looks up the
-    // application's font and the families given. The application object
-    // must exist, and stay until Wait().
-    void ReadFonts(const QStringList &AFamilies);
+    // application's font and the families given, with the fonts that stand
+    // in for the characters of AText that the application's font lacks. The
+    // application object must exist, and stay until Wait().
+    void ReadFonts(const QStringList &AFamilies, const QString &AText = {});
     // Waits for the thread (once); a thread not told to read the fonts stops
     // after the configuration.
     void Wait();
@@ -35,5 +36,6 @@ private:
     bool FReadFonts = false;
     bool FStop = false;
     QStringList FFamilies;
+    QString FText;
     std::thread FThread;
 };

@@ -393,9 +393,11 @@ protected:
 
 // The modelling program shows its main window without the libraries it only
 // calls once it reads or shows through them (the scene graph's utilities,
-// readers, viewers, manipulators and fonts, Qt XML, SQLite, the project archives,
-// Windows metafiles, Qt Network with Kerberos); a run file given on its
-// command line is read as XML, which loads Qt XML then, and no other of them.
+// readers, viewers, manipulators and fonts, Qt XML, SQLite, Qt SQL, the project
+// archives, Windows metafiles, Qt Network with Kerberos, Qt SVG); a run file
+// given on its command line is read as XML, which loads Qt XML then, and no
+// other of them. (Qt SVG comes later anyway with the toolkit's SVG icon and
+// image plug-ins, so it is looked for at the start only.)
 TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUsesThem)
 {
     const TPrivateDisplay &display = *Display;
@@ -405,7 +407,7 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
     const QStringList later = {"libosgUtil.", "libosgDB.",      "libosgViewer.", "libosgGA.",
                                "libosgText.", "libQt6Xml.",     "libsqlite3.",   "libquazip",
-                               "libuemf.",    "libQt6Network.", "libkrb5."};
+                               "libuemf.",    "libQt6Network.", "libkrb5.",      "libQt6Sql."};
     QProcess p;
     ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the
@@ -417,7 +419,7 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
-        atStart = MappedLibraries(p.processId(), later);
+        atStart = MappedLibraries(p.processId(), later + QStringList{QStringLiteral("libQt6Svg.")});
         QElapsedTimer search;
         search.start();
         if (!Xdo(display.Name(), {"search", "--onlyvisible", "--name", "^Kalvora3D$"}).isEmpty()) {
