@@ -581,8 +581,10 @@ void TfMain::BuildToolbars()
     FVerticalScaleBox->setObjectName(QStringLiteral("cboVerticalScale"));
     FVerticalScaleBox->setEditable(true);
     FVerticalScaleBox->setInsertPolicy(QComboBox::NoInsert);
+    QStringList scales;
     for (int v = 1; v <= 10; ++v)
-        FVerticalScaleBox->addItem(QString::number(v));
+        scales << QString::number(v);
+    FVerticalScaleBox->addItems(scales);
     FVerticalScaleBox->setMinimumContentsLength(5);
     tbVerticalScale->addWidget(FVerticalScaleBox);
     connect(FVerticalScaleBox, &QComboBox::editTextChanged, this,
@@ -599,8 +601,7 @@ void TfMain::BuildToolbars()
     QToolBar *tbHelp = bar("tbHelp", QStringLiteral("Help"));
     add(tbHelp, "aHelpDesktop");
 
-    for (QToolBar *t : {tbFile, tbTools, tbBlanking, tbVerticalScale, tbManager, tbEditSession, tbHelp, tbEditor})
-        addToolBar(Qt::TopToolBarArea, t);
+    // The bars go into the window in their rows.
     ArrangeToolbars();
 
     BuildFlightPanel();
