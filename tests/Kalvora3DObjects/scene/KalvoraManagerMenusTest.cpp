@@ -7,6 +7,7 @@
 #include "FakeFence.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -139,6 +140,33 @@ TEST_F(KalvoraManagerMenusTest, RightClickOpensTheMenuAtThePress)
     tree->Click(QPoint(5, 390), Qt::RightButton);
     ASSERT_EQ(tree->Popups.size(), 2u);
     EXPECT_EQ(tree->Popups[1], menus->pumManager());
+}
+
+// The tree starts without its popup menus (the program's start makes some
+// thirty menus fewer); the first right click makes them, and the menu it opens
+// already shows the state of the selection the left clicks made.
+TEST_F(KalvoraManagerMenusTest, FirstRightClickMakesThePopupMenusInTheStateOfTheSelection)
+{
+    const auto menuCount = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<QMenu *>(w) != nullptr;
+        return n;
+    };
+    const int before = menuCount();
+    const QPoint root = tree->visualRect(tree->Model()->IndexOf(tree->NodeOfObject(fx.RootObject))).center();
+    tree->Click(root, Qt::LeftButton);
+    EXPECT_EQ(menuCount(), before) << "a left click makes no popup menu";
+    tree->Click(root, Qt::RightButton);
+    EXPECT_GT(menuCount(), before);
+    ASSERT_EQ(tree->Popups.size(), 1u);
+    EXPECT_EQ(tree->Popups[0], menus->pumObjects());
+    EXPECT_TRUE(menus->ObjectNewObjectMenu()->menuAction()->isEnabled());
+    const QPoint m = tree->visualRect(tree->Model()->IndexOf(tree->NodeOfObject(map))).center();
+    tree->Click(m, Qt::RightButton);
+    ASSERT_EQ(tree->Popups.size(), 2u);
+    EXPECT_EQ(tree->Popups[1], menus->pumMap());
+    EXPECT_FALSE(menus->ObjectNewObjectMenu()->menuAction()->isEnabled());
 }
 
 TEST_F(KalvoraManagerMenusTest, RootsEnableTheirOwnCommandsOnly)

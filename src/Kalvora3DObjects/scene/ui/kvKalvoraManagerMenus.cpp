@@ -227,6 +227,19 @@ void TekKalvoraManagerMenus::BuildMenus()
             target->addAction(a);
         }
     }
+}
+
+void TekKalvoraManagerMenus::EnsurePopups()
+{
+    if (FManager)
+        return;
+    BuildPopups();
+    // The menus take the state of the tree's selection.
+    UpdateManagerActions();
+}
+
+void TekKalvoraManagerMenus::BuildPopups()
+{
     // A "New Object" submenu holding the same commands (one level of submenus).
     auto copyNewObjectMenu = [this](QMenu *AInto) {
         QMenu *sub = AInto->addMenu(QStringLiteral("New Object"));
@@ -600,8 +613,11 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     A("aManagerShowSelected")->setEnabled(Leaf && siblingHidden);
     A("aManagerHideSelected")->setEnabled(Leaf && siblingVisible);
 
+    // The popup menus are made when one is first shown or asked for.
+    const bool popups = FManager != nullptr;
     const bool groupOrObjects = (Group || ObjectsRoot) && one;
-    FObjectNewObject->menuAction()->setEnabled(groupOrObjects);
+    if (popups)
+        FObjectNewObject->menuAction()->setEnabled(groupOrObjects);
     A("aManagerProfilesGenerate")->setVisible(groupOrObjects);
     A("aManagerProfilesImport")->setVisible(groupOrObjects);
     A("aManagerRegionsImport")->setVisible(groupOrObjects);
@@ -623,7 +639,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         A("aManagerProfilesExport")->setVisible(P > 0);
         A("aManagerInterpolateXYZ")->setVisible(X > 1);
         A("aManagerProfilesFromObject")->setVisible(O > 0 || T > 0);
-        FProfilesFromObjectSeparator->setVisible(O > 0 || T > 0);
+        if (popups)
+            FProfilesFromObjectSeparator->setVisible(O > 0 || T > 0);
     }
 
     A("aKvObjectsNewCamera")->setEnabled(ObjectsRoot && one);
@@ -646,7 +663,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         A("aManagerObjectMoveDown")->setEnabled(index > 0);
     }
 
-    FObjectsExport->menuAction()->setVisible(!Root);
+    if (popups)
+        FObjectsExport->menuAction()->setVisible(!Root);
     A("aManagerObjectExport")->setEnabled(S && !Root && one);
     A("aManagerObjectImport")->setEnabled((Group || ObjectsRoot || MapsRoot) && one);
     for (const char *name :
@@ -708,7 +726,7 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     A("aManagerEditAttributeWells")->setVisible(S && one && IsAttributeGroup(S));
     A("aKvObjectsSetupModelDataWizard")->setEnabled(true);
 
-    // The menu a right click opens.
+    // The menu a right click opens (none until the menus are made).
     QMenu *menu = FManager.get();
     if (!S)
         menu = FManager.get();

@@ -33,15 +33,44 @@ public:
 
     // The action of that name; nil when there is none.
     QAction *Action(const QString &AName) const;
-    QMenu *pumManager() const { return FManager.get(); }
-    QMenu *pumObjects() const { return FObjects.get(); }
-    QMenu *pumMaps() const { return FMaps.get(); }
-    QMenu *pumMap() const { return FMap.get(); }
-    QMenu *pumObject() const { return FObject.get(); }
+    // The tree's popup menus, made when one is first shown or asked for (the
+    // program starts without them); their actions are there from the start.
+    QMenu *pumManager()
+    {
+        EnsurePopups();
+        return FManager.get();
+    }
+    QMenu *pumObjects()
+    {
+        EnsurePopups();
+        return FObjects.get();
+    }
+    QMenu *pumMaps()
+    {
+        EnsurePopups();
+        return FMaps.get();
+    }
+    QMenu *pumMap()
+    {
+        EnsurePopups();
+        return FMap.get();
+    }
+    QMenu *pumObject()
+    {
+        EnsurePopups();
+        return FObject.get();
+    }
     // The new-object commands; the "New Object" submenus show the same actions.
     QMenu *pumAddNewObject() const { return FAddNewObject.get(); }
     // The "New Object" submenu of pumObject.
-    QMenu *ObjectNewObjectMenu() const { return FObjectNewObject; }
+    QMenu *ObjectNewObjectMenu()
+    {
+        EnsurePopups();
+        return FObjectNewObject;
+    }
+    // Makes the popup menus if they are not made yet, in the state of the
+    // tree's selection.
+    void EnsurePopups();
 
     // Brings visibility, enabled state, captions and check marks in line with
     // the tree's selection and assigns the tree's popup menu.
@@ -66,6 +95,7 @@ private:
     QAction *Add(const QString &AName, const QString &ACaption, const QString &AHint = QString());
     void Connect(const QString &AName, std::function<void()> AHandler);
     void BuildMenus();
+    void BuildPopups();
     void ConnectCommands();
     void SetObjectsEnabled(bool AEnable);
     void ShowSelected(bool AVisible);

@@ -1189,10 +1189,18 @@ void TekKalvoraManagerTree::mouseReleaseEvent(QMouseEvent *event)
         UpdateProfiles();
         FMenus->UpdateManagerActions();
     } else if (event->button() == Qt::RightButton && FMouseDownButton == Qt::RightButton) {
+        FMenus->EnsurePopups();
         if (FPopupMenu)
             PopupMenuAt(FPopupMenu, viewport()->mapToGlobal(QPoint(FMouseDownX, FMouseDownY)));
         Repaint();
     }
+}
+
+QMenu *TekKalvoraManagerTree::PopupMenu() const
+{
+    if (FMenus)
+        FMenus->EnsurePopups();
+    return FPopupMenu;
 }
 
 void TekKalvoraManagerTree::PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos)

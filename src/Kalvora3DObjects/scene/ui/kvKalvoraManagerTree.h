@@ -171,8 +171,9 @@ public:
 
     // The popup menus of the tree and the actions they show.
     TekKalvoraManagerMenus *Menus() const { return FMenus; }
-    // The menu a right click opens (nil: none).
-    QMenu *PopupMenu() const { return FPopupMenu; }
+    // The menu a right click opens (nil: none); the popup menus are made
+    // when first asked for.
+    QMenu *PopupMenu() const;
     void SetPopupMenu(QMenu *AMenu) { FPopupMenu = AMenu; }
 
     void RefreshTree() override;
