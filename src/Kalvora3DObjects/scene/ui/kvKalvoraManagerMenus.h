@@ -35,31 +35,11 @@ public:
     QAction *Action(const QString &AName) const;
     // The tree's popup menus, made when one is first shown or asked for (the
     // program starts without them); their actions are there from the start.
-    QMenu *pumManager()
-    {
-        EnsurePopups();
-        return FManager.get();
-    }
-    QMenu *pumObjects()
-    {
-        EnsurePopups();
-        return FObjects.get();
-    }
-    QMenu *pumMaps()
-    {
-        EnsurePopups();
-        return FMaps.get();
-    }
-    QMenu *pumMap()
-    {
-        EnsurePopups();
-        return FMap.get();
-    }
-    QMenu *pumObject()
-    {
-        EnsurePopups();
-        return FObject.get();
-    }
+    QMenu *pumManager() { return Popup(FManager); }
+    QMenu *pumObjects() { return Popup(FObjects); }
+    QMenu *pumMaps() { return Popup(FMaps); }
+    QMenu *pumMap() { return Popup(FMap); }
+    QMenu *pumObject() { return Popup(FObject); }
     // The new-object commands; the "New Object" submenus show the same actions.
     QMenu *pumAddNewObject() const { return FAddNewObject.get(); }
     // The "New Object" submenu of pumObject.
@@ -96,6 +76,11 @@ private:
     void Connect(const QString &AName, std::function<void()> AHandler);
     void BuildMenus();
     void BuildPopups();
+    QMenu *Popup(const std::unique_ptr<QMenu> &AMenu)
+    {
+        EnsurePopups();
+        return AMenu.get();
+    }
     void ConnectCommands();
     void SetObjectsEnabled(bool AEnable);
     void ShowSelected(bool AVisible);
