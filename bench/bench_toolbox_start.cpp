@@ -3,7 +3,7 @@
 // private X server (Xvfb) and timed from its start until its first top-level
 // window is mapped, then ended; and a do-nothing tool linked with every
 // library of the tree against a C program that does nothing, each timed from
-// its start to its end. One warm-up start of each, then five pairs,
+// its start to its end. One warm-up start of each, then fifteen pairs,
 // interleaved; prints the median of both, their ratio, the peak resident
 // memory of the window programs when their window is mapped, the number of shared libraries each window
 // program has loaded when its window is mapped (all, and the suite's own), and
@@ -208,7 +208,8 @@ double benchMedian(std::vector<double> AValues)
     return AValues.empty() ? -1 : AValues[AValues.size() / 2];
 }
 
-// One program against its peer: a warm-up start of each, then five pairs.
+// One program against its peer: a warm-up start of each, then fifteen pairs
+// (the machine's speed may change by a quarter within a minute).
 struct TPair
 {
     std::vector<double> Ours, Peer;
@@ -310,7 +311,7 @@ int main(int argc, char **argv)
         APair.OursSuiteLibraries = o.SuiteLibraries;
         APair.PeerLibraries = p.Libraries;
     };
-    for (int round = 0; round < 6 && !failed; ++round) {
+    for (int round = 0; round < 16 && !failed; ++round) {
         const bool keep = round > 0; // the first round warms up
         window(main3d, suite, "Kalvora3D", "Kalvora3D", keep);
         window(tools, toolbox, "the toolbox", "Kalvora3D Toolbox", keep);
@@ -328,7 +329,7 @@ int main(int argc, char **argv)
     xcb_disconnect(conn);
     stopXvfb();
     if (!failed) {
-        std::printf("start until the first window is mapped (median of five pairs, Xvfb)\n");
+        std::printf("start until the first window is mapped (median of fifteen pairs, Xvfb)\n");
         benchPrint("Kalvora3D", "bare Qt window", main3d, "goal 2.0");
         benchPrint("toolbox", "bare Qt window", tools, "goal 2.0");
         // The toolbox's hidden main object makes its window on the first tick
@@ -336,7 +337,7 @@ int main(int argc, char **argv)
         const double rest = tools.MedianOurs() - 0.1;
         std::printf("  toolbox less its 100 ms start timer %.3f s, ratio to the bare Qt window %.2f\n", rest,
                     rest / tools.MedianPeer());
-        std::printf("start to end of a program that does nothing (median of five pairs)\n");
+        std::printf("start to end of a program that does nothing (median of fifteen pairs)\n");
         benchPrint("tool on every library", "C program", empty, "the libraries' loading and initialisation");
     }
     std::printf(failed ? "FAILED\n" : "ok\n");
