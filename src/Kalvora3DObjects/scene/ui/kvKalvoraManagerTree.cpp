@@ -646,9 +646,6 @@ TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
       FFreeformLayers(std::make_unique<TekKvObjects>()),
       FFences(std::make_unique<TekKvObjects>())
 {
-    FStateImages.emplace_back();
-    for (int s = 1; s <= 5; ++s)
-        FStateImages.push_back(MakeStateImage(s));
     setModel(FModel);
     setItemDelegate(new TekKalvoraManagerDelegate(this));
     setHeaderHidden(true);
@@ -750,7 +747,7 @@ QPixmap TekKalvoraManagerTree::NodePicture(const TekKvNode *ANode) const
     {
         QPainter p(&pm);
         if (state >= 1 && state <= 5)
-            p.drawPixmap(0, 0, FStateImages[std::size_t(state)].pixmap(n, n));
+            p.drawPixmap(0, 0, StateImages()[std::size_t(state)].pixmap(n, n));
         const auto &images = ObjectImages();
         if (image >= 0 && image < int(images.size()))
             p.drawPixmap(n + TekKalvoraManagerModel::PictureGap, 0, images[std::size_t(image)]);
@@ -1194,6 +1191,16 @@ void TekKalvoraManagerTree::mouseReleaseEvent(QMouseEvent *event)
             PopupMenuAt(FPopupMenu, viewport()->mapToGlobal(QPoint(FMouseDownX, FMouseDownY)));
         Repaint();
     }
+}
+
+const std::vector<QIcon> &TekKalvoraManagerTree::StateImages() const
+{
+    if (FStateImages.empty()) {
+        FStateImages.emplace_back();
+        for (int s = 1; s <= 5; ++s)
+            FStateImages.push_back(MakeStateImage(s));
+    }
+    return FStateImages;
 }
 
 QMenu *TekKalvoraManagerTree::PopupMenu() const

@@ -162,8 +162,9 @@ public:
     const std::vector<TekKvNode *> &DraggedNodes() const { return FDraggedNodes; }
     bool Dragging() const { return FDragging; }
 
-    // The 5 state pictures, indexed 1..5 (index 0 unused).
-    const std::vector<QIcon> &StateImages() const { return FStateImages; }
+    // The 5 state pictures, indexed 1..5 (index 0 unused); drawn when first
+    // asked for (the program starts with an empty tree).
+    const std::vector<QIcon> &StateImages() const;
     // The object pictures (ilKvObjects), one per image index of the object kinds.
     static const std::vector<QPixmap> &ObjectImages();
     // The node's decoration: state picture and object picture side by side.
@@ -250,7 +251,7 @@ private:
 
     TekKalvoraManagerModel *FModel;
     std::vector<std::unique_ptr<TekKvNode>> FTopNodes;
-    std::vector<QIcon> FStateImages;
+    mutable std::vector<QIcon> FStateImages;
     bool FDragging = false;
     bool FDragUnderWay = false;
     std::vector<TekKvNode *> FDraggedNodes;
