@@ -565,6 +565,10 @@ void TekKvFenceProfile::ProfileWindowBeforeClose()
     UpdateEditorWinVisible();
     FWindowClosing = false;
     SetBitmapWinZoomed(false);
+    // The closed window deletes itself at the next turn of the event loop;
+    // showing the profile again before that makes a new one instead of
+    // showing the doomed one.
+    FProfileWindow = nullptr;
 }
 
 bool TekKvFenceProfile::RefreshData()

@@ -419,11 +419,38 @@ TEST_F(ProfileWindowProgram, SwitchingProfilesFadesTheWindowsOverInPlace)
         EXPECT_EQ(to->geometry(), place) << step.Action;
         EXPECT_FALSE(from.isNull()) << "the old window fades out first";
         until([&] { return from.isNull() || !from->isVisible(); });
-        until([&] { return to->windowOpacity() >= 1.0; });
+        until([&] { return to.isNull() || to->windowOpacity() >= 1.0; });
+        ASSERT_FALSE(to.isNull()) << step.Action << ": the new window was deleted";
         EXPECT_FALSE(profiles[step.From]->GetProfileWindowVisible()) << step.Action;
         EXPECT_TRUE(profiles[step.To]->GetProfileWindowVisible()) << step.Action;
     }
     profiles[0]->SetProfileWindowVisible(false);
+}
+
+// A profile shown again right after its window was closed, before the closed
+// window is gone, gets a window that stays.
+TEST_F(ProfileWindowProgram, AProfileShownAgainRightAfterItsWindowClosedKeepsItsNewWindow)
+{
+    TqmCoords nodes;
+    nodes.AddNew(1000, 2000, 0);
+    nodes.AddNew(1100, 2000, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section 1"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    Run(profile, "aManagerShowProfileWindow");
+    QPointer<QWidget> closed = qobject_cast<QWidget *>(profile->ProfileWindow());
+    ASSERT_FALSE(closed.isNull());
+    ProfileProgramPump();
+    closed->close();
+    EXPECT_FALSE(profile->GetProfileWindowVisible());
+    Run(profile, "aManagerShowProfileWindow");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull()) << "the closed window is deleted";
+    QPointer<QWidget> shown = qobject_cast<QWidget *>(profile->ProfileWindow());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(profile->GetProfileWindowVisible());
+    profile->SetProfileWindowVisible(false);
 }
 
 // The grid editor of a surface says that its elevation and eye-dropper
