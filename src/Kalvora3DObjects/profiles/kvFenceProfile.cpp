@@ -31,6 +31,7 @@
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -204,6 +205,10 @@ void TekKvFenceProfile::SetSolidLayersShown(bool ABuffer, bool AValue)
 TekKvFenceProfile::~TekKvFenceProfile()
 {
     CloseProfileWindow();
+    // Closed windows still waiting for their deletion go with it: they show
+    // this profile.
+    for (const QPointer<QObject> &w : std::exchange(FClosedWindows, {}))
+        delete w.data();
     try {
         RemoveFreeformLayers();
     } catch (const std::exception &) {
@@ -568,6 +573,9 @@ void TekKvFenceProfile::ProfileWindowBeforeClose()
     // The closed window deletes itself at the next turn of the event loop;
     // showing the profile again before that makes a new one instead of
     // showing the doomed one.
+    std::erase_if(FClosedWindows, [](const QPointer<QObject> &AWindow) { return AWindow.isNull(); });
+    if (FProfileWindow)
+        FClosedWindows.push_back(FProfileWindow);
     FProfileWindow = nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TekKvFenceProfileAnnotations;
 
@@ -262,6 +263,9 @@ private:
     double FOrthoBuffer = 0;
     bool FMaxBufferUpdated = false;
     QPointer<QObject> FProfileWindow;
+    // Windows closed and waiting for their deletion; they go with the
+    // profile if it goes first.
+    std::vector<QPointer<QObject>> FClosedWindows;
     std::unique_ptr<TekKvFenceProfileAnnotations> FAnnotations;
     QImage FBitmapWin;
     QImage FBitmapWinZoom;

@@ -450,7 +450,15 @@ TEST_F(ProfileWindowProgram, AProfileShownAgainRightAfterItsWindowClosedKeepsIts
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(profile->GetProfileWindowVisible());
-    profile->SetProfileWindowVisible(false);
+
+    // A profile deleted right after its window closed takes the closed
+    // window with it: nothing is left that shows a profile no more there.
+    shown->close();
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_TRUE(Main->KalvoraManager()->DeleteObject(profile));
+    EXPECT_TRUE(shown.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ProfileProgramPump();
 }
 
 // The grid editor of a surface says that its elevation and eye-dropper
