@@ -431,15 +431,10 @@ TEST_F(ProfileWindowProgram, SwitchingProfilesFadesTheWindowsOverInPlace)
 // window is gone, gets a window that stays.
 TEST_F(ProfileWindowProgram, AProfileShownAgainRightAfterItsWindowClosedKeepsItsNewWindow)
 {
-    TqmCoords nodes;
-    nodes.AddNew(1000, 2000, 0);
-    nodes.AddNew(1100, 2000, 0);
-    TekKvFenceProfile *profile =
-        CreateProfile(QStringLiteral("Section 1"), nodes, false, 100, -100, 100, -100, 100, -100);
-    ASSERT_NE(profile, nullptr);
-    Run(profile, "aManagerShowProfileWindow");
-    QPointer<QWidget> closed = qobject_cast<QWidget *>(profile->ProfileWindow());
-    ASSERT_FALSE(closed.isNull());
+    TekKvFenceProfile *profile = nullptr;
+    TfKvFenceProfileWindow *window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowNewProfile(profile, window));
+    QPointer<QWidget> closed = window;
     ProfileProgramPump();
     closed->close();
     EXPECT_FALSE(profile->GetProfileWindowVisible());
