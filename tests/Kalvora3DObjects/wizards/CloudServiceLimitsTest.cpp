@@ -895,7 +895,12 @@ TEST_F(CloudLimits, UnreadCatalogueAnswersHoldNoMoreThanTheBoundOfAnswersWaiting
     // The bound, and what the heap keeps of the answers built meanwhile (the
     // service's heap keeps up to 64 MB of what it has freed).
     EXPECT_LT(held, 16 + 64) << "800 unread answers hold " << held << " MB (" << refusedCount << " refused)";
-    EXPECT_GT(refusedCount, 700);
+    // Most are refused: one answer fits the bound at a time, and another
+    // only once the system has taken the waiting ones' bytes into the
+    // readers' sockets. On a busy machine the fetches come more slowly and
+    // more of them find room (693 of 800 refused in a sanitized run on a
+    // loaded machine, 797 alone).
+    EXPECT_GT(refusedCount, 400);
     EXPECT_GE(LogCount(s, "the answers waiting for their readers are at their bound"), 1);
     // Readers that take their answers are answered again.
     readers.clear();
