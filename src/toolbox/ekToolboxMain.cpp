@@ -62,6 +62,9 @@ const TToolboxWindowCalls &TfToolboxMain::Window()
 
 TfKalvoraToolBox *TfToolboxMain::CreateToolBox()
 {
+    // A window made before the timer fired (by a caller of its own) is the
+    // window: the timer would free it, maybe while one of its dialogs runs.
+    FTimer.stop();
     if (!Window().IsSet())
         return nullptr;
     if (FToolBox)

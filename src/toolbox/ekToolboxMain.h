@@ -44,7 +44,8 @@ public:
     // The window while it is shown (for the program's users and tests).
     TfKalvoraToolBox *ToolBox() const { return FToolBox; }
     // Builds the window from the hand-over (the first half of the timer
-    // tick); null when the window's calls are not there.
+    // tick; called before it, it stops the timer); null when the window's
+    // calls are not there.
     TfKalvoraToolBox *CreateToolBox();
 
 signals:

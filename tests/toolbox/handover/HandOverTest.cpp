@@ -563,6 +563,7 @@ TEST(ToolboxHandOver, ProjectSourcesAreHandedOverWithTheirLocatedFiles)
 #include "kvSourceManagerEditor.h"
 
 #include <QMenuBar>
+#include <QPointer>
 
 // "File > Add Files From Source Manager..." shows the project's handed-over
 // sources in the Source Manager dialog, only the grid and text files among
@@ -664,4 +665,34 @@ TEST(ToolboxHandOver, AddFilesFromSourceManagerListsTheFilesOfTheChosenSources)
     other.PrepareShow();
     EXPECT_FALSE(other.Action("aFileAddSource")->isEnabled());
     EXPECT_EQ(other.Action("aFileAddSource")->toolTip(), "The Kalvora3D project has no grid or text file source");
+}
+
+// A window made before the start timer fired is the program's window: the
+// timer does not free it and make another (it fired inside a dialog of the
+// first window on a slow machine).
+TEST(ToolboxHandOver, AWindowMadeBeforeTheStartTimerIsKept)
+{
+    Fixture fx;
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(fx.HandOver, u'.', Sources(fx.Grids), {}, err));
+    TfToolboxMain main(fx.HandOver);
+    QPointer<TfKalvoraToolBox> tb = main.CreateToolBox();
+    ASSERT_FALSE(tb.isNull());
+    bool finished = false;
+    QObject::connect(&main, &TfToolboxMain::Finished, [&] { finished = true; });
+    // A window the timer shows is closed, so that the test fails instead of
+    // waiting.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfKalvoraToolBox *>(w) && w->isVisible())
+                w->close();
+    });
+    closer.start(50);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(tb.isNull()) << "the timer freed the window";
+    EXPECT_FALSE(finished) << "the timer made and showed another window";
 }
