@@ -411,25 +411,35 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     QProcess p;
     ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the
-    // program has read nothing. The look at its libraries comes before the
-    // search that finds the window; when that search took long, the timer may
-    // have fired in between, and only Qt XML may have come with it.
+    // program has read nothing. The look at its libraries comes between two
+    // searches for the window: the window not there before it and there after
+    // it, the search after it quick. Otherwise the look may have come after
+    // the window's first paint (the toolkit's SVG plug-ins bring Qt SVG) or
+    // after the timer (Qt XML), and only those two may have come with it.
+    const auto shown = [&] {
+        return !Xdo(display.Name(), {"search", "--onlyvisible", "--name", "^Kalvora3D$"}).isEmpty();
+    };
     QStringList atStart;
     bool quickLook = false;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        const bool before = shown();
         atStart = MappedLibraries(p.processId(), later + QStringList{QStringLiteral("libQt6Svg.")});
+        if (before)
+            break;
         QElapsedTimer search;
         search.start();
-        if (!Xdo(display.Name(), {"search", "--onlyvisible", "--name", "^Kalvora3D$"}).isEmpty()) {
+        if (shown()) {
             quickLook = search.elapsed() < 150;
             break;
         }
         p.waitForFinished(20);
     }
     if (!quickLook)
-        atStart.removeIf([](const QString &AFile) { return AFile.startsWith(QStringLiteral("libQt6Xml.")); });
+        atStart.removeIf([](const QString &AFile) {
+            return AFile.startsWith(QStringLiteral("libQt6Xml.")) || AFile.startsWith(QStringLiteral("libQt6Svg."));
+        });
     EXPECT_EQ(atStart, QStringList()) << "loaded before the main window showed";
     QStringList afterRun;
     t.restart();
