@@ -100,47 +100,56 @@ void TkvGisLayerPixel::Open()
         return;
     }
     QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    std::vector<GByte> buf(static_cast<std::size_t>(w) * h);
-    auto readBand = [&](int band) {
-        if (ds->GetRasterBand(band)->RasterIO(GF_Read, 0, 0, W, H, buf.data(), w, h, GDT_Byte, 0, 0) != CE_None)
-            throw EKvGisError(QStringLiteral("Cannot read %1").arg(Path));
-    };
-    std::vector<QRgb> px(static_cast<std::size_t>(w) * h, qRgba(0, 0, 0, 255));
+    if (img.isNull())
+        throw EKvGisError(QStringLiteral("The picture of %1 is too large to hold").arg(Path));
     if (bands >= 3) {
-        for (int c = 0; c < 3; ++c) {
-            readBand(c + 1);
-            for (std::size_t i = 0; i < px.size(); ++i) {
-                const QRgb o = px[i];
-                int r = qRed(o), g = qGreen(o), b = qBlue(o);
-                (c == 0 ? r : c == 1 ? g : b) = buf[i];
-                px[i] = qRgba(r, g, b, 255);
-            }
-        }
-        if (bands >= 4 && ds->GetRasterBand(4)->GetColorInterpretation() == GCI_AlphaBand) {
-            readBand(4);
-            for (std::size_t i = 0; i < px.size(); ++i)
-                px[i] = qRgba(qRed(px[i]), qGreen(px[i]), qBlue(px[i]), buf[i]);
-        }
+        // The bands go straight into the picture's pixels, each band to its
+        // byte of them: red, green, blue and, when the fourth band is marked
+        // as alpha, alpha (else every pixel stays opaque).
+        const bool alpha = bands >= 4 && ds->GetRasterBand(4)->GetColorInterpretation() == GCI_AlphaBand;
+        img.fill(qRgba(0, 0, 0, 255));
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // An ARGB32 pixel's bytes: blue, green, red, alpha.
+        int bandMap[4] = {3, 2, 1, 4};
+        GByte *first = img.bits();
+#else
+        // Alpha, red, green, blue.
+        int bandMap[4] = {4, 1, 2, 3};
+        if (!alpha)
+            std::copy(bandMap + 1, bandMap + 4, bandMap);
+        GByte *first = img.bits() + (alpha ? 0 : 1);
+#endif
+        if (ds->RasterIO(GF_Read, 0, 0, W, H, first, w, h, GDT_Byte, alpha ? 4 : 3, bandMap, 4, img.bytesPerLine(), 1,
+                         nullptr)
+            != CE_None)
+            throw EKvGisError(QStringLiteral("Cannot read %1").arg(Path));
     } else {
-        readBand(1);
+        // One band: its bytes through its colour table, or as grey.
+        std::vector<GByte> buf(static_cast<std::size_t>(w) * h);
+        if (b1->RasterIO(GF_Read, 0, 0, W, H, buf.data(), w, h, GDT_Byte, 0, 0) != CE_None)
+            throw EKvGisError(QStringLiteral("Cannot read %1").arg(Path));
         const GDALColorTable *ct = b1->GetColorTable();
         int hasNoData = 0;
         const double noData = b1->GetNoDataValue(&hasNoData);
-        for (std::size_t i = 0; i < px.size(); ++i) {
-            const int v = buf[i];
+        // The 256 colours a byte can take, looked up once.
+        QRgb colours[256];
+        for (int v = 0; v < 256; ++v) {
             if (hasNoData && v == static_cast<int>(noData)) {
-                px[i] = qRgba(0, 0, 0, 0);
+                colours[v] = qRgba(0, 0, 0, 0);
             } else if (ct && v < ct->GetColorEntryCount()) {
                 const GDALColorEntry *e = ct->GetColorEntry(v);
-                px[i] = qRgba(e->c1, e->c2, e->c3, e->c4);
+                colours[v] = qRgba(e->c1, e->c2, e->c3, e->c4);
             } else {
-                px[i] = qRgba(v, v, v, 255);
+                colours[v] = qRgba(v, v, v, 255);
             }
         }
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            const GByte *src = buf.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                line[x] = colours[src[x]];
+        }
     }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(img.scanLine(y), px.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w) * 4);
     FImage = img;
 }
 

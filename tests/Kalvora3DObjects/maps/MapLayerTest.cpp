@@ -12,10 +12,12 @@
 #include "kvCacheManager.h"
 #include "kvKalvoraSettings.h"
 
+#include <gdal.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <set>
@@ -395,5 +397,101 @@ TEST(MapLayer, ShapeFileOfSeveralGeometryTypesIsRefusedAndLeavesNoFiles)
             EXPECT_TRUE(info.contains(QStringLiteral("Geometry: Point"))) << info.toStdString();
             EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 1"))) << info.toStdString();
         }
+    }
+}
+
+// Pictures read through GDAL show the colours GDAL wrote: three bands as red,
+// green and blue; a fourth band as alpha only when it is marked so; a band
+// with a colour table through it (its no-data value transparent); a plain
+// byte band as grey. A picture wider than 4096 pixels is read at 4096.
+TEST(MapLayer, PicturesShowTheColoursOfTheirBandsAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GDALAllRegister();
+    GDALDriverH tiff = GDALGetDriverByName("GTiff");
+    ASSERT_NE(tiff, nullptr);
+    enum TKind { Rgb, RgbAlpha, RgbUndefinedFourth, Palette, Grey };
+    const struct
+    {
+        const char *Name;
+        TKind Kind;
+        int Width, Height;
+        int ExpectWidth, ExpectHeight;
+    } cases[] = {{"rgb", Rgb, 5, 3, 5, 3},
+                 {"rgb alpha", RgbAlpha, 4, 2, 4, 2},
+                 {"four bands, the fourth not alpha", RgbUndefinedFourth, 3, 3, 3, 3},
+                 {"colour table", Palette, 4, 1, 4, 1},
+                 {"grey", Grey, 3, 2, 3, 2},
+                 {"wider than 4096", Rgb, 8192, 2, 4096, 1}};
+    // The value of band ABand at column AX, row AY.
+    const auto value = [](int ABand, int AX, int AY) { return (ABand * 60 + AX * 7 + AY * 31) % 256; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int bands = c.Kind == Rgb ? 3 : c.Kind == Palette || c.Kind == Grey ? 1 : 4;
+        const QByteArray file = dir.filePath(QStringLiteral("%1.tif").arg(QString::fromLatin1(c.Name))).toUtf8();
+        GDALDatasetH ds = GDALCreate(tiff, file.constData(), c.Width, c.Height, bands, GDT_Byte, nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {1000, 2, 0, 2000, 0, -2};
+        GDALSetGeoTransform(ds, gt);
+        std::vector<GByte> row(static_cast<std::size_t>(c.Width) * c.Height);
+        for (int b = 1; b <= bands; ++b) {
+            for (int y = 0; y < c.Height; ++y)
+                for (int x = 0; x < c.Width; ++x)
+                    row[static_cast<std::size_t>(y) * c.Width + x] = static_cast<GByte>(value(b, x, y));
+            GDALRasterBandH band = GDALGetRasterBand(ds, b);
+            ASSERT_EQ(
+                GDALRasterIO(band, GF_Write, 0, 0, c.Width, c.Height, row.data(), c.Width, c.Height, GDT_Byte, 0, 0),
+                CE_None);
+            if (b == 4)
+                GDALSetRasterColorInterpretation(band, c.Kind == RgbAlpha ? GCI_AlphaBand : GCI_Undefined);
+        }
+        if (c.Kind == Palette) {
+            GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+            for (int i = 0; i < 256; ++i) {
+                // (A TIFF palette holds no alpha.)
+                const GDALColorEntry e{static_cast<short>(i), static_cast<short>(255 - i), 7, 255};
+                GDALSetColorEntry(table, i, &e);
+            }
+            GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+            GDALSetRasterColorTable(band, table);
+            GDALSetRasterColorInterpretation(band, GCI_PaletteIndex);
+            GDALSetRasterNoDataValue(band, value(1, 2, 0));
+            GDALDestroyColorTable(table);
+        }
+        GDALClose(ds);
+
+        TkvGisLayerPixel layer;
+        layer.Path = QString::fromUtf8(file);
+        layer.Open();
+        const QImage &img = layer.Picture();
+        ASSERT_EQ(img.width(), c.ExpectWidth);
+        ASSERT_EQ(img.height(), c.ExpectHeight);
+        EXPECT_FALSE(layer.IsGrid());
+        EXPECT_NEAR(layer.Extent().XMin, 1000, 1e-9);
+        EXPECT_NEAR(layer.Extent().YMax, 2000, 1e-9);
+        const int step = c.Width / c.ExpectWidth;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                // The file's pixel a reduced read takes: the one at the centre
+                // of the picture's pixel.
+                const int fx = (2 * x + 1) * step / 2, fy = (2 * y + 1) * (c.Height / c.ExpectHeight) / 2;
+                const QRgb got = img.pixel(x, y);
+                QRgb want = 0;
+                switch (c.Kind) {
+                case Rgb:
+                case RgbUndefinedFourth: want = qRgba(value(1, fx, fy), value(2, fx, fy), value(3, fx, fy), 255); break;
+                case RgbAlpha:
+                    want = qRgba(value(1, fx, fy), value(2, fx, fy), value(3, fx, fy), value(4, fx, fy));
+                    break;
+                case Palette: {
+                    const int v = value(1, fx, fy);
+                    want = v == value(1, 2, 0) ? qRgba(0, 0, 0, 0) : qRgba(v, 255 - v, 7, 255);
+                    break;
+                }
+                case Grey: want = qRgba(value(1, fx, fy), value(1, fx, fy), value(1, fx, fy), 255); break;
+                }
+                ASSERT_EQ(got, want) << "pixel " << x << ", " << y << ": " << std::hex << got << " against " << want;
+            }
     }
 }
