@@ -76,7 +76,6 @@ TfKalvoraToolBox *TfToolboxMain::CreateToolBox()
 
 void TfToolboxMain::TimerTimer()
 {
-    FTimer.stop();
     if (!CreateToolBox()) {
         emit Finished();
         QCoreApplication::exit(1);

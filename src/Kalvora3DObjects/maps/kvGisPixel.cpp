@@ -105,9 +105,10 @@ void TkvGisLayerPixel::Open()
     if (bands >= 3) {
         // The bands go straight into the picture's pixels, each band to its
         // byte of them: red, green, blue and, when the fourth band is marked
-        // as alpha, alpha (else every pixel stays opaque).
+        // as alpha, alpha (else every pixel is made opaque first).
         const bool alpha = bands >= 4 && ds->GetRasterBand(4)->GetColorInterpretation() == GCI_AlphaBand;
-        img.fill(qRgba(0, 0, 0, 255));
+        if (!alpha)
+            img.fill(qRgba(0, 0, 0, 255));
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         // An ARGB32 pixel's bytes: blue, green, red, alpha.
         int bandMap[4] = {3, 2, 1, 4};

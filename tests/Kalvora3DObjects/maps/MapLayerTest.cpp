@@ -434,14 +434,14 @@ TEST(MapLayer, PicturesShowTheColoursOfTheirBandsAsWritten)
         ASSERT_NE(ds, nullptr);
         double gt[6] = {1000, 2, 0, 2000, 0, -2};
         GDALSetGeoTransform(ds, gt);
-        std::vector<GByte> row(static_cast<std::size_t>(c.Width) * c.Height);
+        std::vector<GByte> pixels(static_cast<std::size_t>(c.Width) * c.Height);
         for (int b = 1; b <= bands; ++b) {
             for (int y = 0; y < c.Height; ++y)
                 for (int x = 0; x < c.Width; ++x)
-                    row[static_cast<std::size_t>(y) * c.Width + x] = static_cast<GByte>(value(b, x, y));
+                    pixels[static_cast<std::size_t>(y) * c.Width + x] = static_cast<GByte>(value(b, x, y));
             GDALRasterBandH band = GDALGetRasterBand(ds, b);
             ASSERT_EQ(
-                GDALRasterIO(band, GF_Write, 0, 0, c.Width, c.Height, row.data(), c.Width, c.Height, GDT_Byte, 0, 0),
+                GDALRasterIO(band, GF_Write, 0, 0, c.Width, c.Height, pixels.data(), c.Width, c.Height, GDT_Byte, 0, 0),
                 CE_None);
             if (b == 4)
                 GDALSetRasterColorInterpretation(band, c.Kind == RgbAlpha ? GCI_AlphaBand : GCI_Undefined);
@@ -470,12 +470,12 @@ TEST(MapLayer, PicturesShowTheColoursOfTheirBandsAsWritten)
         EXPECT_FALSE(layer.IsGrid());
         EXPECT_NEAR(layer.Extent().XMin, 1000, 1e-9);
         EXPECT_NEAR(layer.Extent().YMax, 2000, 1e-9);
-        const int step = c.Width / c.ExpectWidth;
+        const int xStep = c.Width / c.ExpectWidth, yStep = c.Height / c.ExpectHeight;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 // The file's pixel a reduced read takes: the one at the centre
                 // of the picture's pixel.
-                const int fx = (2 * x + 1) * step / 2, fy = (2 * y + 1) * (c.Height / c.ExpectHeight) / 2;
+                const int fx = (2 * x + 1) * xStep / 2, fy = (2 * y + 1) * yStep / 2;
                 const QRgb got = img.pixel(x, y);
                 QRgb want = 0;
                 switch (c.Kind) {
