@@ -7,7 +7,11 @@
 // interleaved; prints the median of both, their ratio, the peak resident
 // memory of the window programs when their window is mapped, the number of shared libraries each window
 // program has loaded when its window is mapped (all, and the suite's own), and
-// the toolbox's time less its 100 ms start timer against the bare window. Fails when a program shows no window within
+// the toolbox's time less its 100 ms start timer against the bare window.
+// Kalvora3D's rounds also time three windows that show where its time goes:
+// a main window with one menu (text: the font configuration is read and a
+// font loaded), and the bare and the one-menu window of a program linked with
+// every library Kalvora3D loads at start. Fails when a program shows no window within
 // a minute, Kalvora3D's first window is not its main window ("Kalvora3D") or
 // the toolbox's is not its tool window ("Kalvora3D Toolbox").
 // Run it pinned, so that both sides of a pair have the same cores:
@@ -287,7 +291,23 @@ int main(int argc, char **argv)
     const std::string suite = QDir(bin).filePath(QStringLiteral("Kalvora3D")).toStdString();
     const std::string emptyTool = QDir(bin).filePath(QStringLiteral("bench_empty_tool")).toStdString();
     const std::string emptyC = QDir(bin).filePath(QStringLiteral("bench_empty_c")).toStdString();
+    const std::string onLibraries =
+        QDir(bin).filePath(QStringLiteral("bench_qt_window_on_program_libraries")).toStdString();
     TPair main3d, tools, empty;
+    // Where Kalvora3D's time goes, in the rounds of its pairs: a window that
+    // shows text, the bare window with Kalvora3D's libraries loaded, and the
+    // window with text and those libraries.
+    struct TStep
+    {
+        const char *Name;
+        std::vector<std::string> Args;
+        std::vector<double> Seconds;
+    };
+    std::vector<TStep> steps = {
+        {"Qt main window with one menu", {bare, "--menu"}, {}},
+        {"bare Qt window on Kalvora3D's libraries", {onLibraries}, {}},
+        {"one-menu window on Kalvora3D's libraries", {onLibraries, "--menu"}, {}},
+    };
     bool failed = false;
     auto window = [&](TPair &APair, const std::string &AProgram, const char *AName, const char *ATitle, bool AKeep) {
         const TStart p = benchStart(conn, {bare}, env);
@@ -314,6 +334,15 @@ int main(int argc, char **argv)
     for (int round = 0; round < 16 && !failed; ++round) {
         const bool keep = round > 0; // the first round warms up
         window(main3d, suite, "Kalvora3D", "Kalvora3D", keep);
+        for (TStep &step : steps) {
+            const TStart w = benchStart(conn, step.Args, env);
+            if (w.Seconds < 0) {
+                std::printf("FAILED: the %s showed no window\n", step.Name);
+                failed = true;
+            } else if (keep) {
+                step.Seconds.push_back(w.Seconds);
+            }
+        }
         window(tools, toolbox, "the toolbox", "Kalvora3D Toolbox", keep);
         const TStart p = benchRun({emptyC});
         const TStart o = benchRun({emptyTool});
@@ -331,6 +360,12 @@ int main(int argc, char **argv)
     if (!failed) {
         std::printf("start until the first window is mapped (median of fifteen pairs, Xvfb)\n");
         benchPrint("Kalvora3D", "bare Qt window", main3d, "goal 2.0");
+        std::printf("  where Kalvora3D's time goes (medians of the same rounds; the goal is %.3f s):\n",
+                    2 * main3d.MedianPeer());
+        std::printf("    %-42s %.3f s\n", "bare Qt window", main3d.MedianPeer());
+        for (const TStep &step : steps)
+            std::printf("    %-42s %.3f s\n", step.Name, benchMedian(step.Seconds));
+        std::printf("    %-42s %.3f s\n", "Kalvora3D", main3d.MedianOurs());
         benchPrint("toolbox", "bare Qt window", tools, "goal 2.0");
         // The toolbox's hidden main object makes its window on the first tick
         // of its 100 ms timer; what is left is the wait the program adds.
