@@ -6,15 +6,18 @@
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
 #include "kvProgramStart.h"
+#include "kvSessionBus.h"
 
 #include <QScopeGuard>
 
 int main(int argc, char *argv[])
 {
+    // The environment is settled before the first thread starts.
+    kv::nameLocalTimeZone();
+    kv::skipSessionBusLaunchThatCannotSucceed();
     // The font configuration is read while the application object connects
     // to the display, the font list while the program's objects are made.
     TKvFontWarmUp fonts;
-    kv::nameLocalTimeZone();
     TKvApplication app(argc, argv);
     fonts.ReadFonts(TfMain::FontFamilies(), TfMain::FontSample());
     // The thread is done before the application object goes, however main() ends.
