@@ -928,6 +928,16 @@ TekKalvoraFlightControl::TekKalvoraFlightControl(QWidget *AParent) : QToolButton
     connect(this, &QToolButton::released, this, &TekKalvoraFlightControl::Release);
 }
 
+QSize TekKalvoraFlightControl::sizeHint() const
+{
+    return minimumSize() == maximumSize() ? minimumSize() : QToolButton::sizeHint();
+}
+
+QSize TekKalvoraFlightControl::minimumSizeHint() const
+{
+    return minimumSize() == maximumSize() ? minimumSize() : QToolButton::minimumSizeHint();
+}
+
 void TekKalvoraFlightControl::SetKalvoraViewer(TekKalvoraViewer *AViewer)
 {
     FKalvoraViewer = AViewer;

@@ -263,6 +263,11 @@ public:
     void Press();
     void Release();
 
+    // A button of a fixed size hints that size: its arrow is laid out when
+    // it is drawn, not for hints its layout does not use.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
     QPointer<TekKalvoraViewer> FKalvoraViewer;
     QString FHint;
