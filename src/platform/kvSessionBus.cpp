@@ -1,21 +1,15 @@
 #include "kvSessionBus.h"
 
+#include <QStandardPaths>
+#include <QStringList>
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 namespace kv {
 
 namespace {
-
-bool isExecutableFile(const std::string &AFile)
-{
-    struct stat st
-    {
-    };
-    return stat(AFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(AFile.c_str(), X_OK) == 0;
-}
 
 bool isSocket(const std::string &AFile)
 {
@@ -34,22 +28,15 @@ bool sessionBusLaunchCannotSucceed(const char *AAddress, const char *ARuntimeDir
         return false;
     if (ARuntimeDir && *ARuntimeDir && isSocket(std::string(ARuntimeDir) + "/bus"))
         return false;
-    if (!ALauncherDir.empty() && isExecutableFile(ALauncherDir + "/dbus-launch"))
-        return false;
-    // The search path as the C library's execvp() reads it: folders between
-    // colons, an empty one being the current folder.
-    const std::string path = APath ? APath : "/bin:/usr/bin";
-    std::string::size_type from = 0;
-    while (from <= path.size()) {
-        std::string::size_type to = path.find(':', from);
-        if (to == std::string::npos)
-            to = path.size();
-        const std::string dir = to > from ? path.substr(from, to - from) : std::string(".");
-        if (isExecutableFile(dir + "/dbus-launch"))
-            return false;
-        from = to + 1;
-    }
-    return true;
+    // The folders the library tries: its own first, then the search path as
+    // the C library's execvp() reads it (an empty folder is the current one).
+    QStringList dirs = QString::fromLocal8Bit(APath ? APath : "/bin:/usr/bin").split(QLatin1Char(':'));
+    for (QString &dir : dirs)
+        if (dir.isEmpty())
+            dir = QStringLiteral(".");
+    if (!ALauncherDir.empty())
+        dirs.prepend(QString::fromStdString(ALauncherDir));
+    return QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), dirs).isEmpty();
 }
 
 void skipSessionBusLaunchThatCannotSucceed()
