@@ -48,6 +48,7 @@ protected:
         AppFixture::SetUp();
         StartKalvora3D();
         main = std::make_unique<TfMain>();
+        main->LoadTimerTimer(); // its start, at once: not in the middle of a move
         main->NewProject(false);
         pump();
         const TqmExtent &e = ProjectSettings()->SceneExtent();
