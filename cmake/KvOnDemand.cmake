@@ -141,3 +141,108 @@ function(kv_link_on_demand standin)
     kv_rewrite_links(${_t} FROM ${_replaced} TO ${standin})
   endforeach()
 endfunction()
+
+# kv_add_on_demand_part(<name> FILES <sources...> [LINKS <libraries...>]):
+# with the stand-ins built and the layer libraries on, the sources leave the
+# libraries that list them for the shared library <name> (which links those
+# libraries and LINKS), and their layers' libraries link <name>_on_demand:
+# a stand-in with an entry for every function the sources define, which loads
+# <name> on the first call. It is for code that must link an outside library
+# for its data (classes derived from the outside library's, their type
+# information and meta-objects) when the rest of our code reaches that
+# library through kv_libs_on_demand: the charts derive from QCustomPlot's
+# classes. What calls into <name> must use only its functions: a class of it
+# derived from, its meta-object or type information named (qobject_cast,
+# dynamic_cast, a connection to its signal by member function) is no entry.
+# Otherwise the sources stay where they are, and <name> and <name>_on_demand
+# are empty interfaces. Test programs link <name> itself.
+function(kv_add_on_demand_part name)
+  cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
+  if(NOT KV_ON_DEMAND_BUILT OR NOT KV_USE_LAYER_LIBS)
+    add_library(${name} INTERFACE)
+    add_library(${name}_on_demand INTERFACE)
+    return()
+  endif()
+  get_property(_libs GLOBAL PROPERTY KV_LIBRARIES)
+  # The sources that open a unity batch change with the sources (they are
+  # recounted below for each library that gives sources up, and for <name>).
+  get_property(_openers GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  set(_owners)
+  foreach(_f ${ARG_FILES})
+    set(_owner)
+    foreach(_l ${_libs})
+      get_target_property(_sources ${_l} SOURCES)
+      if(_f IN_LIST _sources)
+        set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        kv_headers_compiled_first(_first ${_sources})
+        get_property(_was GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        if(_was)
+          list(REMOVE_ITEM _openers ${_was})
+        endif()
+        list(REMOVE_ITEM _sources ${_f})
+        if(NOT _sources)
+          # A library that held only such sources (the well logs' chart)
+          # keeps an empty one, and generates no code.
+          set(_sources ${PROJECT_BINARY_DIR}/kv_no_sources.cpp)
+          if(NOT EXISTS ${_sources})
+            file(WRITE ${_sources} "// Written by kv_add_on_demand_part (cmake/KvOnDemand.cmake): a library whose sources moved.\n")
+          endif()
+          set_target_properties(${_l} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        endif()
+        set_property(TARGET ${_l} PROPERTY SOURCES ${_sources})
+        set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        kv_headers_compiled_first(_first ${_sources})
+        get_property(_now GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        list(APPEND _openers ${_now})
+        set(_owner ${_l})
+        break()
+      endif()
+    endforeach()
+    if(NOT _owner)
+      message(FATAL_ERROR "kv_add_on_demand_part(${name}): no library lists ${_f}")
+    endif()
+    list(APPEND _owners ${_owner})
+  endforeach()
+  list(REMOVE_DUPLICATES _owners)
+  set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  kv_headers_compiled_first(_first ${ARG_FILES})
+  get_property(_now GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  list(APPEND _openers ${_now})
+  set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS ${_openers})
+  add_library(${name}_objects OBJECT ${ARG_FILES})
+  target_link_libraries(${name}_objects PUBLIC ${_owners} ${ARG_LINKS})
+  kv_target_warnings(${name}_objects)
+  kv_use_precompiled_headers(${name}_objects Ui)
+  kv_use_unity_build(${name}_objects)
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" LINKER_LANGUAGE CXX)
+  # Privately: a test program that links <name> for its classes takes no
+  # installers of those libraries with it.
+  target_link_libraries(${name} PRIVATE ${_owners} PUBLIC ${ARG_LINKS})
+  if(KV_LOAD_ORDER)
+    target_link_options(${name} PRIVATE "LINKER:-Bsymbolic")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KV_LIBRARY_FILES "${name}|ui")
+  set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_on_demand_entries.S)
+  set(_generator ${PROJECT_SOURCE_DIR}/cmake/ondemand/kv_on_demand_stub.py)
+  add_custom_command(OUTPUT ${_stub}
+      COMMAND ${Python3_EXECUTABLE} ${_generator} ${_stub} --objects $<TARGET_FILE_NAME:${name}>
+              $<TARGET_OBJECTS:${name}_objects>
+      DEPENDS ${_generator} $<TARGET_OBJECTS:${name}_objects> ${name}_objects
+      COMMENT "Entries of ${name}"
+      VERBATIM COMMAND_EXPAND_LISTS)
+  add_library(${name}_on_demand SHARED ${_stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)
+  # The library beside the stand-in is found from it.
+  set_target_properties(${name}_on_demand PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
+      DEFINE_SYMBOL "" BUILD_RPATH "$ORIGIN")
+  target_link_libraries(${name}_on_demand PRIVATE ${CMAKE_DL_LIBS})
+  target_link_options(${name}_on_demand PRIVATE "LINKER:--no-undefined")
+  kv_target_warnings(${name}_on_demand)
+  # The layer's library links the stand-in, not the library that listed the
+  # sources: that one's code generation would wait for the stand-in, which
+  # waits for the sources' objects.
+  foreach(_o ${_owners})
+    get_target_property(_layer ${_o} KV_LAYER_TARGET)
+    target_link_libraries(${_layer} PUBLIC ${name}_on_demand)
+  endforeach()
+endfunction()

@@ -505,15 +505,28 @@ function(kv_write_library_manifest)
 endfunction()
 
 function(kv_add_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "CHARTS_ON_DEMAND" "DIR" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "kv_add_tests(${name}): list the test files with SOURCES")
   endif()
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
-  # The scene graph's libraries themselves: tests look at the scene's nodes
-  # by their classes, which our libraries reach through their stand-in.
-  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} kv_osg GTest::gtest GTest::gmock)
+  # The scene graph's libraries and the charts themselves: tests look at the
+  # scene's nodes and the charts by their classes, which our libraries reach
+  # through their stand-ins. CHARTS_ON_DEMAND: the test program reaches the
+  # charts as the programs do, and the charts' library is made before it.
+  set(_charts kv_charts)
+  if(ARG_CHARTS_ON_DEMAND)
+    set(_charts)
+  endif()
+  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} kv_osg ${_charts} GTest::gtest GTest::gmock)
+  if(ARG_CHARTS_ON_DEMAND)
+    add_dependencies(${name} kv_charts)
+    get_target_property(_charts_type kv_charts TYPE)
+    if(_charts_type STREQUAL "SHARED_LIBRARY")
+      target_compile_definitions(${name} PRIVATE KV_CHARTS_ON_DEMAND=1)
+    endif()
+  endif()
   kv_use_precompiled_headers(${name} Tests)
   kv_use_unity_build(${name})
   kv_check_target_headers(${name} ${ARG_SOURCES})

@@ -10,8 +10,8 @@ fills the slot and returns its address; the entry then jumps there with the
 caller's registers as they were. The table, the names and the library names are
 written beside the entries.
 
-Usage: kv_on_demand_stub.py OUTPUT.S LIBRARY... [--local LIBRARY...] [--keep LIBRARY...]
-                            [--signals-in FOLDER...]
+Usage: kv_on_demand_stub.py OUTPUT.S [LIBRARY...] [--local LIBRARY...] [--keep LIBRARY...]
+                            [--signals-in FOLDER_OR_HEADER...] [--objects SONAME OBJECT...]
 
 The functions that a library after --keep exports as well (a library the
 programs load at start anyway) get no entry: their callers keep binding to
@@ -23,8 +23,13 @@ names of another library's (QuaZip's copy of minizip: zipOpen, unzOpen ...
 with another meaning), which must neither capture that library's callers nor
 be captured by it. Only its C++ functions get entries.
 
-The Qt signals declared in the headers of the folders after --signals-in
-(under Q_SIGNALS:) get no entry: a connection by member function compares
+A library of our own whose callers are linked before it (the charts, which
+the forms that show them call) is named after --objects by its soname and
+the object files it is linked from: the entries are made from the functions
+those files define, so the stand-in does not wait for the library's link.
+
+The Qt signals declared in the headers of the folders (or the header files)
+after --signals-in (under Q_SIGNALS:) get no entry: a connection by member function compares
 the signal's address with the library's own, and a library loaded later
 (Qt's own plug-ins) that connects to them must bind to the library, not to
 an entry. Our code connects to those signals by name (kvSignalConnect.h).
@@ -68,30 +73,46 @@ def functions(path):
             if kind == 'T' and '@' not in name and name not in SKIP_NAMES and not name.startswith(SKIP_PREFIXES)]
 
 
+def object_functions(paths):
+    """The functions that object files define for other files (global text
+    symbols), in the order of the files."""
+    out = subprocess.run(['nm', '--defined-only', '--extern-only'] + paths, check=True, capture_output=True,
+                         text=True).stdout
+    names = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1] == 'T' and parts[2] not in SKIP_NAMES \
+                and not parts[2].startswith(SKIP_PREFIXES):
+            names.append(parts[2])
+    return names
+
+
 CLASS = re.compile(r'^\s*class\s+(?:Q_[A-Z_]+_EXPORT\s+)?([A-Za-z_]\w*)\b[^;]*$')
 SECTION = re.compile(r'^\s*(?:public|protected|private|Q_SLOTS|Q_SIGNALS|signals|slots)\b[^:]*:(?!:)')
 SIGNAL = re.compile(r'\b([A-Za-z_]\w*)\s*\(')
 
 
 def qt_signals(folders):
-    """Class::name of every signal declared in the headers of the folders."""
+    """Class::name of every signal declared in the headers (of the folders)."""
     names = set()
+    headers = []
     for folder in folders:
-        for header in sorted(glob.glob(os.path.join(folder, '*.h'))):
-            with open(header, encoding='utf-8', errors='replace') as f:
-                current, in_signals = None, False
-                for line in f:
-                    m = CLASS.match(line)
-                    if m and not line.rstrip().endswith(';'):
-                        current, in_signals = m.group(1), False
-                        continue
-                    if SECTION.match(line):
-                        in_signals = bool(re.match(r'^\s*(?:Q_SIGNALS|signals)\s*:', line))
-                        continue
-                    if in_signals and current:
-                        m = SIGNAL.search(line)
-                        if m:
-                            names.add(current + '::' + m.group(1))
+        headers += [folder] if os.path.isfile(folder) else sorted(glob.glob(os.path.join(folder, '*.h')))
+    for header in headers:
+        with open(header, encoding='utf-8', errors='replace') as f:
+            current, in_signals = None, False
+            for line in f:
+                m = CLASS.match(line)
+                if m and not line.rstrip().endswith(';'):
+                    current, in_signals = m.group(1), False
+                    continue
+                if SECTION.match(line):
+                    in_signals = bool(re.match(r'^\s*(?:Q_SIGNALS|signals)\s*:', line))
+                    continue
+                if in_signals and current:
+                    m = SIGNAL.search(line)
+                    if m:
+                        names.add(current + '::' + m.group(1))
     return names
 
 
@@ -120,18 +141,27 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     output = sys.argv[1]
-    groups = options(sys.argv[2:], ('--local', '--keep', '--signals-in'))
-    libraries, local, keep, signal_folders = (groups[k] for k in (None, '--local', '--keep', '--signals-in'))
+    groups = options(sys.argv[2:], ('--local', '--keep', '--signals-in', '--objects'))
+    libraries, local, keep, signal_folders, objects = (
+        groups[k] for k in (None, '--local', '--keep', '--signals-in', '--objects'))
     flags = [0] * len(libraries) + [1] * len(local)
     libraries = libraries + local
-    if not libraries or len(libraries) > 255:  # a library's number is a byte
+    names = [soname(path) for path in libraries]
+    listed = [functions(path) for path in libraries]
+    if objects:
+        if len(objects) < 2:
+            sys.exit(__doc__)
+        flags.append(0)
+        names.append(objects[0])
+        listed.append(object_functions(objects[1:]))
+    if not names or len(names) > 255:  # a library's number is a byte
         sys.exit(__doc__)
     entries = []  # (name, library index)
     seen = set()
     for path in keep:
         seen.update(kept_functions(path))
-    for index, path in enumerate(libraries):
-        for name in functions(path):
+    for index, library_functions in enumerate(listed):
+        for name in library_functions:
             if flags[index] and not name.startswith('_Z'):
                 continue
             if name not in seen:
@@ -142,7 +172,7 @@ def main():
         plain = demangled([name for name, _ in entries])
         entries = [e for e, p in zip(entries, plain) if p.split('(')[0] not in signals]
     if not entries:
-        sys.exit('kv_on_demand_stub.py: no functions in ' + ' '.join(libraries))
+        sys.exit('kv_on_demand_stub.py: no functions in ' + ' '.join(names))
     lines = [
         '# Written by cmake/ondemand/kv_on_demand_stub.py: do not edit.',
         '\t.text',
@@ -216,7 +246,7 @@ def main():
         '\t.globl kvOnDemandHandles',
         '\t.hidden kvOnDemandHandles',
         'kvOnDemandHandles:',
-        f'\t.zero {8 * len(libraries)}',
+        f'\t.zero {8 * len(names)}',
         '\t.section .rodata',
         '\t.globl kvOnDemandCount',
         '\t.hidden kvOnDemandCount',
@@ -226,7 +256,7 @@ def main():
         '\t.globl kvOnDemandLibraryCount',
         '\t.hidden kvOnDemandLibraryCount',
         'kvOnDemandLibraryCount:',
-        f'\t.long {len(libraries)}',
+        f'\t.long {len(names)}',
         # Per entry: the offset of its name in kvOnDemandNames and its library.
         '\t.globl kvOnDemandNameOffsets',
         '\t.hidden kvOnDemandNameOffsets',
@@ -248,8 +278,8 @@ def main():
         lines.append(f'\t.asciz "{name}"')
     # The library names, one after the other, in the order of LIBRARY.
     lines += ['\t.globl kvOnDemandLibraries', '\t.hidden kvOnDemandLibraries', 'kvOnDemandLibraries:']
-    for path in libraries:
-        lines.append(f'\t.asciz "{soname(path)}"')
+    for name in names:
+        lines.append(f'\t.asciz "{name}"')
     lines.append('\t.section .note.GNU-stack,"",@progbits')
     text = '\n'.join(lines) + '\n'
     old = None

@@ -164,15 +164,9 @@ TfTatukMapPrintEditor::TfTatukMapPrintEditor(QWidget *AOwner)
     connect(bPrintSetup, &QPushButton::clicked, this, &TfTatukMapPrintEditor::PrintSetup);
     connect(bPrint, &QPushButton::clicked, this, [this] { PrintPage(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ControlPrintPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *APrinter) {
-        if (!GIS)
-            return;
-        QPainter p(APrinter);
-        PaintMapPage(
-            p,
-            APrinter->pageRect(QPrinter::DevicePixel).translated(-APrinter->pageRect(QPrinter::DevicePixel).topLeft()),
-            *GIS, Graticules, GraticulesExtent);
-    });
+    // By the signal's name: Print Support loads at its first use, and the
+    // address its stand-in would give for the signal is not the library's own.
+    connect(ControlPrintPreview, SIGNAL(paintRequested(QPrinter *)), this, SLOT(PaintPreview(QPrinter *)));
 
     resize(820, 560);
     DefaultTitle = QStringLiteral("Title");
@@ -182,6 +176,16 @@ TfTatukMapPrintEditor::TfTatukMapPrintEditor(QWidget *AOwner)
 TfTatukMapPrintEditor::~TfTatukMapPrintEditor()
 {
     SaveSettings();
+}
+
+void TfTatukMapPrintEditor::PaintPreview(QPrinter *APrinter)
+{
+    if (!GIS)
+        return;
+    QPainter p(APrinter);
+    PaintMapPage(
+        p, APrinter->pageRect(QPrinter::DevicePixel).translated(-APrinter->pageRect(QPrinter::DevicePixel).topLeft()),
+        *GIS, Graticules, GraticulesExtent);
 }
 
 void TfTatukMapPrintEditor::showEvent(QShowEvent *AEvent)

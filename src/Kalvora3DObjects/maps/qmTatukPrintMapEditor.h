@@ -60,6 +60,10 @@ public:
 protected:
     void showEvent(QShowEvent *AEvent) override;
 
+private Q_SLOTS:
+    // Paints the page for the preview (its paintRequested signal).
+    void PaintPreview(QPrinter *APrinter);
+
 private:
     void FontClick(QFont &AFont, TColor &AColor, QFont TkvGisViewer::*AViewerFont);
     void PrintSetup();

@@ -19,13 +19,15 @@
 
 namespace {
 
+// The classes are told by name: the charts' library and QCustomPlot, which
+// hold their meta-objects, load at the first chart.
 QCPTextElement *chartTitle(QCustomPlot *chart)
 {
-    if (auto *custom = qobject_cast<TqmCustomChart *>(chart))
-        return custom->Title();
+    if (chart && chart->inherits("TqmCustomChart"))
+        return static_cast<TqmCustomChart *>(chart)->Title();
     for (int i = 0; chart && i < chart->plotLayout()->elementCount(); ++i)
-        if (auto *t = qobject_cast<QCPTextElement *>(chart->plotLayout()->elementAt(i)))
-            return t;
+        if (QCPLayoutElement *e = chart->plotLayout()->elementAt(i); e && e->inherits("QCPTextElement"))
+            return static_cast<QCPTextElement *>(e);
     return nullptr;
 }
 

@@ -550,6 +550,36 @@ void TqmCustomChart::SetOnAfterDraw(TAfterDrawEvent handler)
     FAfterDraw->Handler = std::move(handler);
 }
 
+QMetaObject::Connection TqmCustomChart::OnMouseMove(QObject *context, std::function<void(QMouseEvent *)> function)
+{
+    return connect(this, &QCustomPlot::mouseMove, context, std::move(function));
+}
+
+QMetaObject::Connection TqmCustomChart::OnMouseRelease(QObject *context, std::function<void(QMouseEvent *)> function)
+{
+    return connect(this, &QCustomPlot::mouseRelease, context, std::move(function));
+}
+
+QMetaObject::Connection TqmCustomChart::OnAfterReplot(QObject *context, std::function<void()> function)
+{
+    return connect(this, &QCustomPlot::afterReplot, context, std::move(function));
+}
+
+QMetaObject::Connection TqmCustomChart::OnRangeChanged(QCPAxis *axis, QObject *context, std::function<void()> function)
+{
+    return connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), context, std::move(function));
+}
+
+QSharedPointer<QCPAxisTickerText> TqmCustomChart::NewTextTicker()
+{
+    return QSharedPointer<QCPAxisTickerText>::create();
+}
+
+QSharedPointer<QCPAxisTickerDateTime> TqmCustomChart::NewDateTimeTicker()
+{
+    return QSharedPointer<QCPAxisTickerDateTime>::create();
+}
+
 // ---------------------------------------------------------------- printing, images
 
 void TqmCustomChart::PrintTo(QPrinter &printer)

@@ -146,6 +146,20 @@ public:
     void SetOnAfterDraw(TAfterDrawEvent handler);
     void SetOnMouseMove(TMouseMoveEvent handler) { FOnMouseMove = std::move(handler); }
 
+    // --- QCustomPlot's signals, for the code outside the charts' library
+    // (which the programs load at their first chart, with QCustomPlot): a
+    // connection by member function names the signal's class's meta-object,
+    // which is QCustomPlot's data. Each runs AFunction while AContext lives.
+    QMetaObject::Connection OnMouseMove(QObject *context, std::function<void(QMouseEvent *)> function);
+    QMetaObject::Connection OnMouseRelease(QObject *context, std::function<void(QMouseEvent *)> function);
+    QMetaObject::Connection OnAfterReplot(QObject *context, std::function<void()> function);
+    // When the range of an axis of the chart changes.
+    static QMetaObject::Connection OnRangeChanged(QCPAxis *axis, QObject *context, std::function<void()> function);
+    // Axis tickers, made here for the same reason: a ticker made in place
+    // names its class's vtable.
+    static QSharedPointer<QCPAxisTickerText> NewTextTicker();
+    static QSharedPointer<QCPAxisTickerDateTime> NewDateTimeTicker();
+
     // --- printing and images
     void Print();
     void PrintPreview();

@@ -443,7 +443,7 @@ void TfrmHistoWizard::DrawResult()
         if (cGrid->Title())
             cGrid->Title()->setText(p.ByteGrid);
         cGrid->legend->setVisible(true);
-        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        auto ticker = TqmCustomChart::NewTextTicker();
         int largest = 0;
         for (int i = 0; i < p.Symbols.Count(); ++i) {
             const TqmSymbol *s = p.Symbols.Items(i);

@@ -394,7 +394,8 @@ protected:
 // The modelling program shows its main window without the libraries it only
 // calls once it reads or shows through them (the scene graph's utilities,
 // readers, viewers, manipulators and fonts, Qt XML, SQLite, Qt SQL, the project
-// archives, Windows metafiles, Qt Network with Kerberos, Qt SVG); a run file
+// archives, Windows metafiles, Qt Network with Kerberos, Qt SVG, the charts
+// with QCustomPlot and Qt Print Support); a run file
 // given on its command line is read as XML, which loads Qt XML then, and no
 // other of them. (Qt SVG comes later anyway with the toolkit's SVG icon and
 // image plug-ins, so it is looked for at the start only.)
@@ -405,9 +406,9 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     // No run of a cloud project in it: the program goes on to its welcome dialog.
     const QString run = home.filePath("start.kvrun");
     kvtest::writeFile(run, "<?xml version=\"1.0\"?>\n<Root/>\n");
-    const QStringList later = {"libosgUtil.", "libosgDB.",      "libosgViewer.", "libosgGA.",
-                               "libosgText.", "libQt6Xml.",     "libsqlite3.",   "libquazip",
-                               "libuemf.",    "libQt6Network.", "libkrb5.",      "libQt6Sql."};
+    const QStringList later = {"libosgUtil.", "libosgDB.",   "libosgViewer.", "libosgGA.",      "libosgText.",
+                               "libQt6Xml.",  "libsqlite3.", "libquazip",     "libuemf.",       "libQt6Network.",
+                               "libkrb5.",    "libQt6Sql.",  "libkv_charts.", "libQCustomPlot", "libQt6PrintSupport."};
     QProcess p;
     ASSERT_TRUE(StartAsNewUser(p, QStringLiteral("Kalvora3D"), {run}, home, display.Name()));
     // Until its start-up timer fires (200 ms after the window was made) the

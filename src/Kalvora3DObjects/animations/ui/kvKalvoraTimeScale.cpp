@@ -1,7 +1,7 @@
 #include "kvKalvoraTimeScale.h"
 #include "qmHelp.h"
 
-#include "qmQCustomPlot.h"
+#include "qmCustomChart.h"
 #include "qmRegistry.h"
 
 #include <QCloseEvent>
@@ -22,13 +22,6 @@ double TimeScaleToDays(double ASeconds)
 {
     return ASeconds / 86400.0 + kTimeScaleUnixDay;
 }
-
-// The red arrow drawn over the plot at the date on the bottom axis.
-class TTimeScaleArrow : public QCPItemLine
-{
-public:
-    explicit TTimeScaleArrow(QCustomPlot *APlot) : QCPItemLine(APlot) {}
-};
 } // namespace
 
 TfKalvoraTimeScale::TfKalvoraTimeScale(QWidget *AOwner) : QWidget(AOwner, Qt::Tool)
@@ -46,14 +39,15 @@ TfKalvoraTimeScale::TfKalvoraTimeScale(QWidget *AOwner) : QWidget(AOwner, Qt::To
     FChart->legend->setVisible(false);
     FChart->yAxis->setTickLabels(false);
     FChart->yAxis->setRange(0, 1);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = TqmCustomChart::NewDateTimeTicker();
     ticker->setDateTimeFormat(QStringLiteral("dd.MM.yyyy"));
     FChart->xAxis->setTicker(ticker);
     // One point series with invisible points over the dates.
     QCPGraph *series = FChart->addGraph();
     series->setLineStyle(QCPGraph::lsNone);
     series->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
-    auto *arrow = new TTimeScaleArrow(FChart);
+    // The red arrow drawn over the plot at the date on the bottom axis.
+    auto *arrow = new QCPItemLine(FChart);
     arrow->setObjectName(QStringLiteral("TimeScaleArrow"));
     arrow->setPen(QPen(Qt::red, 2));
     arrow->setHead(QCPLineEnding(QCPLineEnding::esSpikeArrow, 10, 12));
@@ -79,7 +73,8 @@ void TfKalvoraTimeScale::SetDateTime(double AValue)
     FDateTime = AValue;
     const double x = TimeScaleToSeconds(AValue);
     for (int i = 0; i < FChart->itemCount(); ++i)
-        if (auto *arrow = dynamic_cast<QCPItemLine *>(FChart->item(i))) {
+        if (FChart->item(i)->inherits("QCPItemLine")) {
+            auto *arrow = static_cast<QCPItemLine *>(FChart->item(i));
             // From 2 pixels below the top to 2 pixels above the bottom of the plot.
             const int h = std::max(1, FChart->axisRect()->height());
             arrow->start->setCoords(x, 2.0 / h);

@@ -96,8 +96,8 @@ void TekKvPseudoWellsForm::FormShow()
 
     // The axes carry labels of their own: the bottom one the column titles,
     // the left one the surface names at their elevations.
-    auto bottomLabels = QSharedPointer<QCPAxisTickerText>::create();
-    auto leftLabels = QSharedPointer<QCPAxisTickerText>::create();
+    auto bottomLabels = TqmCustomChart::NewTextTicker();
+    auto leftLabels = TqmCustomChart::NewTextTicker();
     for (const TekKvPseudoWellChartColumn &column : FContent.Columns) {
         for (const TekKvPseudoWellChartBlock &b : column.Blocks) {
             QCPCurve *curve = AddPolygon(&c, column.Title);

@@ -1112,8 +1112,11 @@ void TfKvGenericChartsEditor::TakeChartSettings()
         QCPAbstractPlottable *p = FChartPlot->plottable(i);
         if (TekKvGenericChartSerie *s = chart.Serie(p->name())) {
             // The bars' outline is the chart editor's pen; their colour is the fill.
-            s->Color = qobject_cast<QCPBars *>(p) ? p->brush().color() : p->pen().color();
-            if (qobject_cast<QCPBars *>(p) && p->pen().color() != s->Color.darker())
+            // Told by name: QCustomPlot, which holds the bars' meta-object,
+            // loads at the first chart.
+            const bool bars = p->inherits("QCPBars");
+            s->Color = bars ? p->brush().color() : p->pen().color();
+            if (bars && p->pen().color() != s->Color.darker())
                 s->Color = p->pen().color();
             s->Visible = p->visible();
             s->Width = p->pen().widthF();

@@ -108,7 +108,7 @@ void BuildGraphChart(const TekKvGraphChart &AChart, TqmCustomChart &c)
     }
     TekKvGraphChartAxis bottom = AChart.BottomAxis;
     if (dates) {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        auto ticker = TqmCustomChart::NewDateTimeTicker();
         ticker->setDateTimeSpec(Qt::UTC);
         ticker->setDateTimeFormat(QStringLiteral("dd.MM.yyyy"));
         c.xAxis->setTicker(ticker);

@@ -553,7 +553,7 @@ void TfKvGrid3DEditor::BuildMaterial()
     v->addStretch();
     connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
     // A click on the colour bar does what the button beside it does.
-    connect(ColorBar, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *AEvent) {
+    ColorBar->OnMouseRelease(this, [this](QMouseEvent *AEvent) {
         if (AEvent->button() == Qt::LeftButton && bColorScale->isEnabled())
             ColorScaleClick();
     });

@@ -31,6 +31,10 @@ constexpr TColor kPalette[] = {clRed,    clGreen,  clYellow, clBlue,   clWhite, 
 
 // ---------------------------------------------------------------- layer chart
 
+TekKvODVLayerChart::TekKvODVLayerChart(QWidget *AOwner) : TekKvCylinderStackChart(AOwner) {}
+
+TekKvODVLayerChart::~TekKvODVLayerChart() = default;
+
 void TekKvODVLayerChart::SetKvODVModel(TekKvODVModel *AValue)
 {
     FKvODVModel = AValue;

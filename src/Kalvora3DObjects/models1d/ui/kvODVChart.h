@@ -19,7 +19,8 @@ class QCPAxis;
 class TekKvODVLayerChart : public TekKvCylinderStackChart
 {
 public:
-    using TekKvCylinderStackChart::TekKvCylinderStackChart;
+    explicit TekKvODVLayerChart(QWidget *AOwner = nullptr);
+    ~TekKvODVLayerChart() override;
 
     TekKvODVModel *KvODVModel() const { return FKvODVModel; }
     // Stores the model (not owned), also as the chart's stack, and plots it.

@@ -24,6 +24,26 @@ QPageLayout pageLayout(const TekReportPage *APage)
                        QMarginsF(0, 0, 0, 0));
 }
 
+// Paints the report's pages when the preview asks (its paintRequested
+// signal). Connected by the signal's name: Print Support loads at its first
+// use, and the address its stand-in would give for the signal is not the
+// library's own.
+class TekReportPreviewPainter : public QObject
+{
+    Q_OBJECT
+public:
+    TekReportPreviewPainter(const std::vector<const TekReportPage *> &APages, QObject *AParent)
+        : QObject(AParent), FPages(APages)
+    {
+    }
+
+public Q_SLOTS:
+    void Paint(QPrinter *APrinter) { PrintReportPages(*APrinter, FPages); }
+
+private:
+    const std::vector<const TekReportPage *> &FPages;
+};
+
 } // namespace
 
 void PrintReportPages(QPrinter &APrinter, const std::vector<const TekReportPage *> &APages)
@@ -66,10 +86,13 @@ bool ExecuteReport(const std::vector<const TekReportPage *> &APages, TekReportDe
         QPrinter printer(QPrinter::HighResolution);
         QPrintPreviewDialog dialog(&printer, AParent);
         dialog.setWindowTitle(system.PreviewTitle);
-        if (QPrintPreviewWidget *preview = dialog.findChild<QPrintPreviewWidget *>())
-            preview->setZoomFactor(system.PreviewZoom / 100.0);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                         [&](QPrinter *target) { PrintReportPages(*target, APages); });
+        for (QWidget *child : dialog.findChildren<QWidget *>())
+            if (child->inherits("QPrintPreviewWidget")) {
+                static_cast<QPrintPreviewWidget *>(child)->setZoomFactor(system.PreviewZoom / 100.0);
+                break;
+            }
+        auto *painter = new TekReportPreviewPainter(APages, &dialog);
+        QObject::connect(&dialog, SIGNAL(paintRequested(QPrinter *)), painter, SLOT(Paint(QPrinter *)));
         dialog.exec();
         return true;
     }
@@ -163,3 +186,5 @@ bool RunReport(const std::vector<const TekReportPage *> &APages, QWidget *AParen
         return false;
     return ExecuteReport(APages, setup.Destination(), AParent);
 }
+
+#include "kvReportOutput.moc"

@@ -139,7 +139,7 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     FBitmapZoomTimer.setInterval(150);
     connect(&FBitmapZoomTimer, &QTimer::timeout, this, &TfKvFenceProfileWindow::UpdateBitmapZoom);
     for (QCPAxis *axis : {FChart1->xAxis, FChart1->yAxis})
-        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this] {
+        TqmCustomChart::OnRangeChanged(axis, this, [this] {
             if (FProfile && FProfile->BitmapWinZoomed())
                 FBitmapZoomTimer.start();
         });
@@ -680,7 +680,7 @@ void TfKvFenceProfileWindow::BuildLayout()
     FResizeToolbarTimer.setInterval(200);
     connect(&FResizeToolbarTimer, &QTimer::timeout, this, &TfKvFenceProfileWindow::LayoutToolbars);
     // The slider stays under the main chart's plotting area whatever moved it.
-    connect(FChart1, &QCustomPlot::afterReplot, this, &TfKvFenceProfileWindow::PlaceSlider);
+    FChart1->OnAfterReplot(this, [this] { PlaceSlider(); });
     // After each drawing of the top plots the layout is checked again.
     FTopPlotChartLeft->SetOnAfterDraw([this](TqmCustomChart *, QPainter *APainter) {
         PaintTopPlotMarker(APainter);
@@ -920,7 +920,7 @@ bool TfKvFenceProfileWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
     // A chart lays itself out while it takes its new size, before its
     // margins follow the size: it is drawn once more afterwards.
     if (type == QEvent::Resize)
-        if (auto *chart = qobject_cast<QCustomPlot *>(AWatched))
+        if (auto *chart = AWatched->inherits("QCustomPlot") ? static_cast<QCustomPlot *>(AWatched) : nullptr)
             chart->replot(QCustomPlot::rpQueuedReplot);
     return QMainWindow::eventFilter(AWatched, AEvent);
 }

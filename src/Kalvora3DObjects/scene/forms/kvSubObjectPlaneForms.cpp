@@ -263,8 +263,7 @@ TfSubObjectPlaneDocItemEditor::TfSubObjectPlaneDocItemEditor(TekSubItemPlaneDoc 
     FChart->setBackgroundScaled(true);
     FChart->setMouseTracking(true);
     layout->addWidget(FChart);
-    connect(FChart, &QCustomPlot::mouseMove, this,
-            [this](QMouseEvent *e) { ChartMouseMove(int(e->position().y()), e->modifiers()); });
+    FChart->OnMouseMove(this, [this](QMouseEvent *e) { ChartMouseMove(int(e->position().y()), e->modifiers()); });
     restorePlacement(this);
 }
 

@@ -1,0 +1,81 @@
+// The charts load at their first use: this test program reaches them as the
+// programs do, through the charts' stand-in. Until a chart is made neither the
+// charts' library nor QCustomPlot nor Qt Print Support is loaded; the colour
+// scale legend's bar then loads them, draws its scale and follows it.
+#include "qmColorBar.h"
+#include "qmColorScale.h"
+#include "qmColorScaleLegend.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The files of this process's mapped shared libraries whose names start with
+// one of APrefixes.
+QStringList MappedLibraries(const QStringList &APrefixes)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
+        for (const QString &prefix : APrefixes)
+            if (file.startsWith(prefix) && !found.contains(file))
+                found << file;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(ChartsOnDemand, TheFirstChartLoadsTheChartsAndDrawsThem)
+{
+#ifndef KV_CHARTS_ON_DEMAND
+    GTEST_SKIP() << "this build links the charts themselves";
+#endif
+    const QStringList charts = {QStringLiteral("libkv_charts."), QStringLiteral("libQCustomPlot"),
+                                QStringLiteral("libQt6PrintSupport.")};
+    ASSERT_EQ(MappedLibraries(charts), QStringList()) << "loaded before the first chart";
+
+    TqmColorScale scale;
+    scale.ColorNodes().AddNew(0, kv::rgbColor(0, 0, 0));
+    scale.ColorNodes().AddNew(100, kv::rgbColor(255, 255, 255));
+    QPointer<TfColorScaleLegend> legend = new TfColorScaleLegend;
+    legend->SetColorScale(&scale);
+    legend->resize(120, 400);
+    legend->show();
+    QCoreApplication::processEvents();
+
+    QStringList loaded = MappedLibraries(charts);
+    loaded.sort();
+    ASSERT_EQ(loaded.size(), 3) << loaded.join(u' ').toStdString();
+    EXPECT_TRUE(loaded[0].startsWith(QStringLiteral("libQCustomPlot")));
+    EXPECT_TRUE(loaded[1].startsWith(QStringLiteral("libQt6PrintSupport.")));
+    EXPECT_TRUE(loaded[2].startsWith(QStringLiteral("libkv_charts.")));
+
+    // The bar draws the ramp from black at the bottom to white at the top.
+    QWidget *bar = legend->ColorBar();
+    const QImage image = bar->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const int grey = qGray(image.pixel(image.width() / 2, y));
+        darkest = std::min(darkest, grey);
+        lightest = std::max(lightest, grey);
+    }
+    EXPECT_LT(darkest, 40);
+    EXPECT_GT(lightest, 215);
+
+    // It follows its scale, through the library it loaded.
+    scale.ColorNodes()[1]->SetValue(400);
+    scale.FireUpdate();
+    EXPECT_EQ(legend->ColorBar()->MaxValue(), 400.0);
+    legend->close();
+    delete legend;
+}
