@@ -8,12 +8,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <sched.h>
+
 #include <system_error>
 
 TKvFontWarmUp::TKvFontWarmUp()
 {
     try {
-        FThread = std::thread([this] { Run(); });
+        FThread = std::thread([this, maker = sched_getcpu()] { Run(maker); });
     } catch (const std::system_error &) {
         // Without a thread the toolkit reads the configuration when it needs it.
         LogCaught(QStringLiteral("TKvFontWarmUp"), QStringLiteral("start the font thread"));
@@ -49,11 +51,26 @@ void TKvFontWarmUp::Wait()
         FThread.join();
 }
 
-void TKvFontWarmUp::Run()
+void TKvFontWarmUp::Run(int AMakerProcessor)
 {
+    // The scheduler may keep a new thread on its maker's processor for some
+    // milliseconds, where it takes turns with the main thread: the
+    // configuration is read on another of the processors the program may run
+    // on, and the thread is free again afterwards.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    bool moved = false;
+    if (AMakerProcessor >= 0 && AMakerProcessor < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed, &allowed) == 0
+        && CPU_ISSET(AMakerProcessor, &allowed) && CPU_COUNT(&allowed) > 1) {
+        cpu_set_t others = allowed;
+        CPU_CLR(AMakerProcessor, &others);
+        moved = sched_setaffinity(0, sizeof others, &others) == 0;
+    }
     // Font configuration is thread-safe: a call of the toolkit's that came
     // before the thread is done would only do the same work again.
     FcInit();
+    if (moved)
+        sched_setaffinity(0, sizeof allowed, &allowed);
     QStringList families;
     QString text;
     {

@@ -29,7 +29,8 @@ public:
     void Wait();
 
 private:
-    void Run();
+    // AMakerProcessor: the processor the thread was made on (-1: not known).
+    void Run(int AMakerProcessor);
 
     std::mutex FMutex;
     std::condition_variable FTold;
