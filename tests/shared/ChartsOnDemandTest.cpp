@@ -1,7 +1,8 @@
 // The charts load at their first use: this test program reaches them as the
 // programs do, through the charts' stand-in. Until a chart is made neither the
 // charts' library nor QCustomPlot nor Qt Print Support is loaded; the colour
-// scale legend's bar then loads them, draws its scale and follows it.
+// scale legend's bar then loads them, draws its scale, signals its drawing
+// and follows its scale.
 #include "qmColorBar.h"
 #include "qmColorScale.h"
 #include "qmColorScaleLegend.h"
@@ -71,6 +72,14 @@ TEST(ChartsOnDemand, TheFirstChartLoadsTheChartsAndDrawsThem)
     }
     EXPECT_LT(darkest, 40);
     EXPECT_GT(lightest, 215);
+
+    // A connection to QCustomPlot's signal made in the charts' library fires
+    // when the chart is drawn: the signal's address is the same for
+    // QCustomPlot and for the charts, both bound through the stand-ins.
+    int replots = 0;
+    EXPECT_TRUE(legend->ColorBar()->OnAfterReplot(legend, [&replots] { ++replots; }));
+    legend->ColorBar()->replot();
+    EXPECT_EQ(replots, 1);
 
     // It follows its scale, through the library it loaded.
     scale.ColorNodes()[1]->SetValue(400);
