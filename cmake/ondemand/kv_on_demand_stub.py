@@ -11,7 +11,7 @@ caller's registers as they were. The table, the names and the library names are
 written beside the entries.
 
 Usage: kv_on_demand_stub.py OUTPUT.S [LIBRARY...] [--local LIBRARY...] [--keep LIBRARY...]
-                            [--signals-in FOLDER_OR_HEADER...] [--objects SONAME OBJECT...]
+                            [--signals-in FOLDER...] [--objects SONAME OBJECT...]
 
 The functions that a library after --keep exports as well (a library the
 programs load at start anyway) get no entry: their callers keep binding to
@@ -28,8 +28,8 @@ the forms that show them call) is named after --objects by its soname and
 the object files it is linked from: the entries are made from the functions
 those files define, so the stand-in does not wait for the library's link.
 
-The Qt signals declared in the headers of the folders (or the header files)
-after --signals-in (under Q_SIGNALS:) get no entry: a connection by member function compares
+The Qt signals declared in the headers of the folders after --signals-in
+(under Q_SIGNALS:) get no entry: a connection by member function compares
 the signal's address with the library's own, and a library loaded later
 (Qt's own plug-ins) that connects to them must bind to the library, not to
 an entry. Our code connects to those signals by name (kvSignalConnect.h).
@@ -93,26 +93,24 @@ SIGNAL = re.compile(r'\b([A-Za-z_]\w*)\s*\(')
 
 
 def qt_signals(folders):
-    """Class::name of every signal declared in the headers (of the folders)."""
+    """Class::name of every signal declared in the headers of the folders."""
     names = set()
-    headers = []
     for folder in folders:
-        headers += [folder] if os.path.isfile(folder) else sorted(glob.glob(os.path.join(folder, '*.h')))
-    for header in headers:
-        with open(header, encoding='utf-8', errors='replace') as f:
-            current, in_signals = None, False
-            for line in f:
-                m = CLASS.match(line)
-                if m and not line.rstrip().endswith(';'):
-                    current, in_signals = m.group(1), False
-                    continue
-                if SECTION.match(line):
-                    in_signals = bool(re.match(r'^\s*(?:Q_SIGNALS|signals)\s*:', line))
-                    continue
-                if in_signals and current:
-                    m = SIGNAL.search(line)
-                    if m:
-                        names.add(current + '::' + m.group(1))
+        for header in sorted(glob.glob(os.path.join(folder, '*.h'))):
+            with open(header, encoding='utf-8', errors='replace') as f:
+                current, in_signals = None, False
+                for line in f:
+                    m = CLASS.match(line)
+                    if m and not line.rstrip().endswith(';'):
+                        current, in_signals = m.group(1), False
+                        continue
+                    if SECTION.match(line):
+                        in_signals = bool(re.match(r'^\s*(?:Q_SIGNALS|signals)\s*:', line))
+                        continue
+                    if in_signals and current:
+                        m = SIGNAL.search(line)
+                        if m:
+                            names.add(current + '::' + m.group(1))
     return names
 
 

@@ -71,4 +71,19 @@ bool haveProgram(const QString &program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+QStringList mappedLibraries(qint64 pid, const QStringList &prefixes)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
+        for (const QString &prefix : prefixes)
+            if (file.startsWith(prefix) && !found.contains(file))
+                found << file;
+    }
+    return found;
+}
+
 } // namespace kvtest

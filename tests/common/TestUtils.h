@@ -43,5 +43,8 @@ bool writeFile(const QString &path, const QByteArray &data);
 int runProgram(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 480000);
 // True when a program is on the PATH.
 bool haveProgram(const QString &program);
+// The file names of the shared libraries mapped into the process pid whose
+// names start with one of prefixes.
+QStringList mappedLibraries(qint64 pid, const QStringList &prefixes);
 
 } // namespace kvtest

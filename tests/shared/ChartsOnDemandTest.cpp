@@ -6,34 +6,13 @@
 #include "qmColorBar.h"
 #include "qmColorScale.h"
 #include "qmColorScaleLegend.h"
+#include "TestUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <gtest/gtest.h>
-
-namespace {
-
-// The files of this process's mapped shared libraries whose names start with
-// one of APrefixes.
-QStringList MappedLibraries(const QStringList &APrefixes)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QStringList found;
-    if (!maps.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
-        for (const QString &prefix : APrefixes)
-            if (file.startsWith(prefix) && !found.contains(file))
-                found << file;
-    }
-    return found;
-}
-
-} // namespace
 
 TEST(ChartsOnDemand, TheFirstChartLoadsTheChartsAndDrawsThem)
 {
@@ -42,7 +21,8 @@ TEST(ChartsOnDemand, TheFirstChartLoadsTheChartsAndDrawsThem)
 #endif
     const QStringList charts = {QStringLiteral("libkv_charts."), QStringLiteral("libQCustomPlot"),
                                 QStringLiteral("libQt6PrintSupport.")};
-    ASSERT_EQ(MappedLibraries(charts), QStringList()) << "loaded before the first chart";
+    ASSERT_EQ(kvtest::mappedLibraries(QCoreApplication::applicationPid(), charts), QStringList())
+        << "loaded before the first chart";
 
     TqmColorScale scale;
     scale.ColorNodes().AddNew(0, kv::rgbColor(0, 0, 0));
@@ -53,7 +33,7 @@ TEST(ChartsOnDemand, TheFirstChartLoadsTheChartsAndDrawsThem)
     legend->show();
     QCoreApplication::processEvents();
 
-    QStringList loaded = MappedLibraries(charts);
+    QStringList loaded = kvtest::mappedLibraries(QCoreApplication::applicationPid(), charts);
     loaded.sort();
     ASSERT_EQ(loaded.size(), 3) << loaded.join(u' ').toStdString();
     EXPECT_TRUE(loaded[0].startsWith(QStringLiteral("libQCustomPlot")));

@@ -349,27 +349,6 @@ TEST(ProgramStart, ToolboxWithoutItsModuleSaysSoAndEndsWithAnError)
 
 namespace {
 
-// The file names of the shared libraries mapped into the process APid whose
-// name starts with one of APrefixes.
-QStringList MappedLibraries(qint64 APid, const QStringList &APrefixes)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(APid));
-    QStringList found;
-    if (!maps.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
-        for (const QString &prefix : APrefixes)
-            if (file.startsWith(prefix) && !found.contains(file))
-                found << file;
-    }
-    return found;
-}
-
-} // namespace
-
-namespace {
-
 // The modelling program on a private display, in a build whose libraries of
 // first use go through the stand-in.
 class ProgramStartOnDemand : public ::testing::Test
@@ -426,7 +405,7 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     t.start();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
         const bool before = shown();
-        atStart = MappedLibraries(p.processId(), later + QStringList{QStringLiteral("libQt6Svg.")});
+        atStart = kvtest::mappedLibraries(p.processId(), later + QStringList{QStringLiteral("libQt6Svg.")});
         if (before)
             break;
         QElapsedTimer search;
@@ -445,7 +424,7 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsTheLibrariesOfFirstUseWhenItUs
     QStringList afterRun;
     t.restart();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
-        afterRun = MappedLibraries(p.processId(), later);
+        afterRun = kvtest::mappedLibraries(p.processId(), later);
         if (!afterRun.isEmpty())
             break;
         p.waitForFinished(100);
@@ -485,7 +464,7 @@ TEST_F(ProgramStartOnDemand, ModellingProgramLoadsQtNetworkForADownload)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
-        loaded = MappedLibraries(p.processId(), network);
+        loaded = kvtest::mappedLibraries(p.processId(), network);
         if (loaded.size() == network.size())
             break;
         p.waitForFinished(100);
