@@ -149,11 +149,11 @@ public:
     // --- QCustomPlot's signals, for the code outside the charts' library
     // (which the programs load at their first chart, with QCustomPlot): a
     // connection by member function names the signal's class's meta-object,
-    // which is QCustomPlot's data. Each runs AFunction while AContext lives.
+    // which is QCustomPlot's data. Each runs function while context lives.
     QMetaObject::Connection OnMouseMove(QObject *context, std::function<void(QMouseEvent *)> function);
     QMetaObject::Connection OnMouseRelease(QObject *context, std::function<void(QMouseEvent *)> function);
     QMetaObject::Connection OnAfterReplot(QObject *context, std::function<void()> function);
-    // When the range of an axis of the chart changes.
+    // When the range of an axis (of any chart) changes.
     static QMetaObject::Connection OnRangeChanged(QCPAxis *axis, QObject *context, std::function<void()> function);
     // Axis tickers, made here for the same reason: a ticker made in place
     // names its class's vtable.
