@@ -66,6 +66,12 @@ int main(int argc, char **argv)
     // handed back to the system after it. What the heap keeps is its peak.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // Each thread (sixteen for the statements, the pool's for the requests)
+    // took an arena of its own, and each arena kept its own share of freed
+    // pieces: with 32 clients at once the service grew from 45 to 61 MB over
+    // 30 rounds and was still growing. Four arenas shared by all stay flat
+    // (42-46 MB) and answer as fast.
+    mallopt(M_ARENA_MAX, 4);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kvnimbora"));
