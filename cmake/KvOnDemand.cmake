@@ -60,6 +60,16 @@ function(kv_on_demand_files out)
   set(${out} ${_files} PARENT_SCOPE)
 endfunction()
 
+# The shared library <name> of the entries in <stub> (written by
+# kv_on_demand_stub.py) and their lookup.
+function(kv_on_demand_standin name stub)
+  add_library(${name} SHARED ${stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF DEFINE_SYMBOL "")
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  kv_target_warnings(${name})
+endfunction()
+
 # kv_add_on_demand_library(<name> <imported targets or library files...>
 #   [LOCAL <targets or files...>] [KEEP <targets or files...>]
 #   [HEADERS <targets...>] [SIGNALS <targets...>]): the stand-in library when KV_ON_DEMAND_GDAL is on
@@ -109,11 +119,7 @@ function(kv_add_on_demand_library name)
       DEPENDS ${_generator} ${_files} ${_local_files}
       COMMENT "Entries of ${name} for ${_targets}"
       VERBATIM)
-  add_library(${name} SHARED ${_stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF DEFINE_SYMBOL "")
-  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
-  target_link_options(${name} PRIVATE "LINKER:--no-undefined")
-  kv_target_warnings(${name})
+  kv_on_demand_standin(${name} ${_stub})
   # Their headers (and compile definitions) without their libraries.
   foreach(_t ${_targets} ${ARG_HEADERS})
     if(TARGET ${_t})
@@ -156,6 +162,17 @@ endfunction()
 # dynamic_cast, a connection to its signal by member function) is no entry.
 # Otherwise the sources stay where they are, and <name> and <name>_on_demand
 # are empty interfaces. Test programs link <name> itself.
+# The sources of <sources...> that open a unity batch (kv_headers_compiled_first
+# counts them into KV_UNITY_BATCH_OPENERS).
+function(kv_unity_openers_of out)
+  get_property(_kept GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  kv_headers_compiled_first(_first ${ARGN})
+  get_property(_openers GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS ${_kept})
+  set(${out} ${_openers} PARENT_SCOPE)
+endfunction()
+
 function(kv_add_on_demand_part name)
   cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
   if(NOT KV_ON_DEMAND_BUILT OR NOT KV_USE_LAYER_LIBS)
@@ -173,9 +190,7 @@ function(kv_add_on_demand_part name)
     foreach(_l ${_libs})
       get_target_property(_sources ${_l} SOURCES)
       if(_f IN_LIST _sources)
-        set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
-        kv_headers_compiled_first(_first ${_sources})
-        get_property(_was GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        kv_unity_openers_of(_was ${_sources})
         if(_was)
           list(REMOVE_ITEM _openers ${_was})
         endif()
@@ -190,9 +205,7 @@ function(kv_add_on_demand_part name)
           set_target_properties(${_l} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         endif()
         set_property(TARGET ${_l} PROPERTY SOURCES ${_sources})
-        set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
-        kv_headers_compiled_first(_first ${_sources})
-        get_property(_now GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+        kv_unity_openers_of(_now ${_sources})
         list(APPEND _openers ${_now})
         set(_owner ${_l})
         break()
@@ -204,9 +217,7 @@ function(kv_add_on_demand_part name)
     list(APPEND _owners ${_owner})
   endforeach()
   list(REMOVE_DUPLICATES _owners)
-  set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
-  kv_headers_compiled_first(_first ${ARG_FILES})
-  get_property(_now GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS)
+  kv_unity_openers_of(_now ${ARG_FILES})
   list(APPEND _openers ${_now})
   set_property(GLOBAL PROPERTY KV_UNITY_BATCH_OPENERS ${_openers})
   add_library(${name}_objects OBJECT ${ARG_FILES})
@@ -231,13 +242,9 @@ function(kv_add_on_demand_part name)
       DEPENDS ${_generator} $<TARGET_OBJECTS:${name}_objects> ${name}_objects
       COMMENT "Entries of ${name}"
       VERBATIM COMMAND_EXPAND_LISTS)
-  add_library(${name}_on_demand SHARED ${_stub} ${PROJECT_SOURCE_DIR}/cmake/ondemand/kvOnDemandLoad.cpp)
+  kv_on_demand_standin(${name}_on_demand ${_stub})
   # The library beside the stand-in is found from it.
-  set_target_properties(${name}_on_demand PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
-      DEFINE_SYMBOL "" BUILD_RPATH "$ORIGIN")
-  target_link_libraries(${name}_on_demand PRIVATE ${CMAKE_DL_LIBS})
-  target_link_options(${name}_on_demand PRIVATE "LINKER:--no-undefined")
-  kv_target_warnings(${name}_on_demand)
+  set_target_properties(${name}_on_demand PROPERTIES BUILD_RPATH "$ORIGIN")
   # The layer's library links the stand-in, not the library that listed the
   # sources: that one's code generation would wait for the stand-in, which
   # waits for the sources' objects.
